@@ -1,0 +1,258 @@
+#include "frame/unavailable_commands.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "frame/command_table.h"
+
+EdfxPrintFn edfxPrintHook = &std::vprintf;
+
+namespace {
+
+int edfxPrint(const char* format, ...)
+{
+    EdfxPrintFn print = edfxPrintHook ? edfxPrintHook : &std::vprintf;
+    std::va_list args;
+    va_start(args, format);
+    int n = print(format, args);
+    va_end(args);
+    return n;
+}
+
+}  // namespace
+
+void edfxReportUnavailable(const char* globalName)
+{
+    edfxPrint("\nComando %s non disponibile.", globalName ? globalName : "");
+}
+
+// The commands still without a handler, by local name. A subsystem that lands a handler
+// removes its line here in the same change.
+#define EDFX_UNAVAILABLE_COMMANDS(U) \
+    U(EDFHELP) \
+    U(EDFPREF) \
+    U(OPZAPER) \
+    U(FSCALA) \
+    U(EDFAUDIT) \
+    U(SEZIONI) \
+    U(PRT) \
+    U(PRTOFF) \
+    U(PROSP) \
+    U(QZ) \
+    U(CZ) \
+    U(VXD) \
+    U(TRASLAP) \
+    U(PREFPIANI) \
+    U(PCORRENTE) \
+    U(DISPIANO) \
+    U(SELPIANO) \
+    U(VSOLAI) \
+    U(VTETTI) \
+    U(EDFXSETVAR) \
+    U(PSUPIANO) \
+    U(TLFUN) \
+    U(LTETTI) \
+    U(MURO) \
+    U(MUROD) \
+    U(LMURO) \
+    U(DEFMURI) \
+    U(ATTMURI) \
+    U(DEFMXT) \
+    U(DMURI) \
+    U(CMURO) \
+    U(EMURO) \
+    U(ANGOLO) \
+    U(T) \
+    U(CROCE) \
+    U(INTERROMPI) \
+    U(CTESTA) \
+    U(MRET) \
+    U(DDMURO) \
+    U(MFORO) \
+    U(LFUN) \
+    U(XLM3D) \
+    U(DDFMURO) \
+    U(SSOVRA) \
+    U(PREFSSOVRA) \
+    U(VSSOVRA) \
+    U(MLMURI) \
+    U(ASSEGNAIDM) \
+    U(RIMUOVIIDM) \
+    U(LNMURO) \
+    U(ANTEMURI) \
+    U(DEMOMURO) \
+    U(RIPRIAPER) \
+    U(CMD_EDF_S) \
+    U(OGGETTO) \
+    U(MODIFICA) \
+    U(LIBRERIA) \
+    U(GRUPPIG) \
+    U(OGGETTOF) \
+    U(TIPOF) \
+    U(SOSTF) \
+    U(COPIAOGG) \
+    U(SQUOTA) \
+    U(DETLUCE) \
+    U(SCALE2D) \
+    U(APROP) \
+    U(PFISSION) \
+    U(PFISSIOFF) \
+    U(RINETI) \
+    U(CATBLOCCHI) \
+    U(ETINF) \
+    U(METINF) \
+    U(DEFINF) \
+    U(OGGETTOSOST) \
+    U(SETPFISSO) \
+    U(DDLCOLOR) \
+    U(ATESTOQ) \
+    U(EDFIMNU) \
+    U(SOLAIO) \
+    U(T3D) \
+    U(TPAD) \
+    U(TCOP) \
+    U(TCAP) \
+    U(ECOP) \
+    U(TRAVETTI) \
+    U(RTRAVETTI) \
+    U(VBOTTE) \
+    U(VCROCIERA) \
+    U(TPFALDA) \
+    U(ECOPP) \
+    U(CREAP) \
+    U(GENRS) \
+    U(GPROF) \
+    U(U3F) \
+    U(PROFZ) \
+    U(EPROFZ) \
+    U(TEGOLE3D) \
+    U(COLMI3D) \
+    U(EPERP) \
+    U(CREASCALA) \
+    U(MODELSCALA) \
+    U(ESCALA) \
+    U(DEFSCALA) \
+    U(CORRIMANO) \
+    U(GENSC) \
+    U(VPIANO) \
+    U(ESTRAIV) \
+    U(UNITAMB) \
+    U(UNITAMBR) \
+    U(MTABELLA) \
+    U(TOTAB) \
+    U(DDCOMP) \
+    U(MODETI) \
+    U(DEFETI) \
+    U(UNITAMBV) \
+    U(INFOVANO) \
+    U(CNOMETAB) \
+    U(ETIFIX) \
+    U(RINETIVANI) \
+    U(TABDATI) \
+    U(XDATI) \
+    U(FABC) \
+    U(PABC) \
+    U(ABC) \
+    U(INDABC) \
+    U(TOTABC) \
+    U(XABC) \
+    U(SREPTRIANG) \
+    U(DETRAIPOLI) \
+    U(XTERMO) \
+    U(INFOTERMO) \
+    U(LAYEROFF) \
+    U(LAYERFRZ) \
+    U(CANCL) \
+    U(LAYERISO) \
+    U(EDFINB) \
+    U(SLA) \
+    U(LINV) \
+    U(TRATT3D) \
+    U(TPAV) \
+    U(TMURO) \
+    U(QE) \
+    U(QI) \
+    U(QPUNTO) \
+    U(QA) \
+    U(QV) \
+    U(QSPEZ) \
+    U(ADIST) \
+    U(CAMBIAT) \
+    U(CAMBIATL) \
+    U(CAMBIAC) \
+    U(CAMBIAL) \
+    U(OFFSETCL) \
+    U(ROTUGUALE) \
+    U(SNAPR) \
+    U(CRASTER) \
+    U(ULINEE) \
+    U(SCALAF) \
+    U(PSUP) \
+    U(TRIANG1) \
+    U(TRIANG2) \
+    U(RETTANGL) \
+    U(BREAKA) \
+    U(BREAKX) \
+    U(MAGLIA) \
+    U(EDFINS) \
+    U(EDFRIQ) \
+    U(CLOGGETTO) \
+    U(NLUNG) \
+    U(RTLINEA) \
+    U(RTPUNTI) \
+    U(RPLINEA) \
+    U(ROLINEA) \
+    U(TRIMOGGETTI) \
+    U(IMPORT2D) \
+    U(M3D) \
+    U(M3DF) \
+    U(ST3D) \
+    U(GENSEZ) \
+    U(SELSEZ) \
+    U(SEZVISTA) \
+    U(GOMBRE) \
+    U(PREFOMBRE) \
+    U(PDTM) \
+    U(TDTM) \
+    U(CDTM) \
+    U(DDTM) \
+    U(PIANADTM) \
+    U(POVRAYD) \
+    U(POVRAYF) \
+    U(POVMAT) \
+    U(WRLOUT) \
+    U(WRLMAT) \
+    U(PREFPOV) \
+    U(DEFMATPOV) \
+    U(GENPROSP) \
+    U(IMPORTASU) \
+    U(CREADOCFA) \
+    U(SALVADOCFA) \
+    U(DOCFAPOLIG) \
+    U(IFCOUT) \
+    U(IFCGEN) \
+    U(ESPORTASU) \
+    U(IMPORTAIFC) \
+    U(PROPSET) \
+    U(PROPOGGETTO) \
+    U(CREAIFC)
+
+#define EDFX_UNAVAILABLE_HANDLER(local) \
+    void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }
+EDFX_UNAVAILABLE_COMMANDS(EDFX_UNAVAILABLE_HANDLER)
+#undef EDFX_UNAVAILABLE_HANDLER
+
+namespace {
+
+#define EDFX_UNAVAILABLE_NAME(local) #local,
+// Ends in a null so that the array stays valid when the last command has landed.
+constexpr const char* kUnavailable[] = {EDFX_UNAVAILABLE_COMMANDS(EDFX_UNAVAILABLE_NAME) nullptr};
+#undef EDFX_UNAVAILABLE_NAME
+
+}  // namespace
+
+std::span<const char* const> edfxUnavailableCommands()
+{
+    return std::span<const char* const>(kUnavailable, std::size(kUnavailable) - 1);
+}

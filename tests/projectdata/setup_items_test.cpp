@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "projectdata/setup_items.h"
 
@@ -60,6 +62,41 @@ TEST(SetupItemTable, ShapeOfTheTable)
     EXPECT_EQ(byRule[SetupUnitRule::Decimals], 2);
     EXPECT_EQ(setupItemName(-1), nullptr);
     EXPECT_EQ(setupItemName(373), nullptr);
+}
+
+// The lengths converted with the unit, written out as ranges independently of the table.
+TEST(SetupItemTable, LengthItemsAreTheConvertedOnes)
+{
+    const std::vector<std::pair<int, int>> ranges = {
+        {4, 4},     {17, 18},   {21, 24},   {26, 30},   {32, 33},   {41, 41},   {45, 46},
+        {53, 55},   {58, 58},   {62, 63},   {67, 67},   {69, 70},   {72, 72},   {84, 91},
+        {104, 107}, {141, 147}, {151, 151}, {162, 169}, {171, 174}, {178, 178}, {184, 186},
+        {189, 190}, {192, 193}, {196, 197}, {202, 203}, {208, 208}, {211, 212}, {219, 220},
+        {223, 224}, {236, 237}, {240, 240}, {243, 244}, {251, 251}, {256, 257}, {259, 260},
+        {274, 274}, {278, 278}, {284, 287}, {290, 290}, {292, 293}, {298, 299}, {307, 307},
+        {321, 321}, {323, 323}, {329, 332}, {336, 336}, {343, 344}, {349, 353}, {355, 357},
+        {359, 360}, {369, 369},
+    };
+    std::set<int> expected;
+    for (auto [a, b] : ranges)
+        for (int i = a; i <= b; ++i) expected.insert(i);
+    std::set<int> lengths;
+    for (const SetupItemDef& d : setupItemTable()) {
+        if (d.unitRule == SetupUnitRule::Length) lengths.insert(d.index);
+        switch (d.unitRule) {
+        case SetupUnitRule::None: break;
+        case SetupUnitRule::Decimals: EXPECT_EQ(d.typeCode, kSetupShort) << d.index; break;
+        default: EXPECT_EQ(d.typeCode, kSetupReal) << d.index; break;
+        }
+    }
+    EXPECT_EQ(lengths, expected);
+    auto table = setupItemTable();
+    EXPECT_EQ(table[14].unitRule, SetupUnitRule::Area);
+    EXPECT_EQ(table[15].unitRule, SetupUnitRule::Area);
+    EXPECT_EQ(table[13].unitRule, SetupUnitRule::UnitRatio);
+    EXPECT_EQ(table[5].unitRule, SetupUnitRule::UnitFactor);
+    EXPECT_EQ(table[20].unitRule, SetupUnitRule::Decimals);
+    EXPECT_EQ(table[74].unitRule, SetupUnitRule::Decimals);
 }
 
 TEST(SetupItemTable, SampleItemsAndTheirDefaults)

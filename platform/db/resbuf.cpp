@@ -34,7 +34,7 @@ OdGroupValueKind odGroupValueKind(int code)
     if (code == -4 || code == 0 || code == 100 || code == 102)
         return kGvString;
     if (code == 5 || code == 105)
-        return kGvHandle;
+        return kGvString;
     if (code >= 1 && code <= 9)
         return kGvString;
     if (code >= 10 && code <= 17)
@@ -62,7 +62,7 @@ OdGroupValueKind odGroupValueKind(int code)
     if (code >= 310 && code <= 319)
         return kGvBinary;
     if (code >= 320 && code <= 329)
-        return kGvHandle;
+        return kGvString;
     if (code >= 330 && code <= 369)
         return kGvName;  // object ids: entity names in entity lists
     if (code >= 370 && code <= 389)
@@ -90,7 +90,7 @@ OdGroupValueKind odGroupValueKind(int code)
     if (code == 1004)
         return kGvBinary;
     if (code == 1005)
-        return kGvHandle;
+        return kGvString;
     if (code >= 1000 && code <= 1009)
         return kGvString;
     if (code >= 1010 && code <= 1019)
@@ -114,10 +114,14 @@ static char* dupText(const char* s)
     return p;
 }
 
+char* odutStrDup(const char* s)
+{
+    return dupText(s);
+}
+
 static bool ownsText(const resbuf* rb)
 {
-    OdGroupValueKind k = odGroupValueKind(rb->restype);
-    return k == kGvString || k == kGvHandle;
+    return odGroupValueKind(rb->restype) == kGvString;
 }
 
 resbuf* odutNewRb(int type)
@@ -175,7 +179,6 @@ resbuf* odutBuildList(int type, ...)
             rb->resval.rlong = va_arg(ap, int32_t);
             break;
         case kGvString:
-        case kGvHandle:
             rb->resval.rstring = dupText(va_arg(ap, const char*));
             break;
         case kGvName: {
@@ -209,7 +212,7 @@ resbuf* odutBuildList(int type, ...)
     return head;
 }
 
-resbuf* odutCopyRb(const resbuf* src)
+static resbuf* copyOne(const resbuf* src)
 {
     if (!src)
         return nullptr;
@@ -231,7 +234,7 @@ resbuf* odutCopyList(const resbuf* src)
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     for (; src; src = src->rbnext) {
-        resbuf* rb = odutCopyRb(src);
+        resbuf* rb = copyOne(src);
         if (tail)
             tail->rbnext = rb;
         else
@@ -239,4 +242,9 @@ resbuf* odutCopyList(const resbuf* src)
         tail = rb;
     }
     return head;
+}
+
+resbuf* odutCopyRb(const resbuf* rb, bool whole)
+{
+    return whole ? odutCopyList(rb) : copyOne(rb);
 }

@@ -64,9 +64,18 @@ enum OdGroupValueKind {
     kGvLong,
     kGvString,
     kGvName,    // entity name or selection set (two words)
-    kGvHandle,  // handle text (group 5, 105, 320..369, 390..399, 480, 481, 1005)
     kGvBinary,
 };
+// The same kinds under the names the database code uses. Handles (groups 5, 105, 320..329,
+// 1005) travel as text.
+constexpr OdGroupValueKind kRbNone = kGvNone;
+constexpr OdGroupValueKind kRbReal = kGvReal;
+constexpr OdGroupValueKind kRbPoint = kGvPoint;
+constexpr OdGroupValueKind kRbShort = kGvShort;
+constexpr OdGroupValueKind kRbLong = kGvLong;
+constexpr OdGroupValueKind kRbString = kGvString;
+constexpr OdGroupValueKind kRbName = kGvName;
+constexpr OdGroupValueKind kRbBinary = kGvBinary;
 
 OdGroupValueKind odGroupValueKind(int code);
 
@@ -76,9 +85,11 @@ void odutRelRb(resbuf* rb);
 // type: double, const double* (point), int (short), int32_t (long), const char* (string),
 // const int64_t* (name), and for binary chunks an int length followed by a const char*.
 resbuf* odutBuildList(int type, ...);
-// Deep copy of one item or of a whole list.
-resbuf* odutCopyRb(const resbuf* rb);
+// Deep copy of a whole list, or of its first item only when whole is false.
+resbuf* odutCopyRb(const resbuf* rb, bool whole = true);
 resbuf* odutCopyList(const resbuf* rb);
+// strdup with malloc, for resbuf strings.
+char* odutStrDup(const char* s);
 // Sets the text of a string item, releasing its previous text.
 void odutSetRbString(resbuf* rb, const char* text);
 

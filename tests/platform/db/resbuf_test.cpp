@@ -47,9 +47,9 @@ TEST(Resbuf, GroupKinds)
         int code;
         OdGroupValueKind kind;
     } cases[] = {
-        {0, kGvString},    {5, kGvHandle},    {8, kGvString},   {10, kGvPoint},  {38, kGvReal},
+        {0, kGvString},    {5, kGvString},    {8, kGvString},   {10, kGvPoint},  {38, kGvReal},
         {62, kGvShort},    {90, kGvLong},     {210, kGvPoint},  {330, kGvName},  {370, kGvShort},
-        {1001, kGvString}, {1005, kGvHandle}, {1010, kGvPoint}, {1040, kGvReal}, {1070, kGvShort},
+        {1001, kGvString}, {1005, kGvString}, {1010, kGvPoint}, {1040, kGvReal}, {1070, kGvShort},
         {1071, kGvLong},   {RTSTR, kGvString}, {RTENAME, kGvName}, {RTLB, kGvNone}, {-3, kGvNone},
     };
     for (const Case& c : cases)

@@ -1,0 +1,4 @@
+// Entity kinds beyond the core set.
+#include "db/OdDbEntities.h"
+
+void odDbRegisterMoreClasses() {}

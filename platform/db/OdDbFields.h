@@ -1,0 +1,94 @@
+// One table of DXF fields per class level: group code, value kind, member, default.
+// dxfOutFields/dxfInFields of every kind are driven by these tables, so the DXF files
+// and the host's entity lists share one definition.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "db/OdDbObject.h"
+
+enum class OdFk : uint8_t {
+  Int8,      // int8_t member, written as int16 group
+  Int16,     // int16_t
+  Int32,     // int32_t
+  Bool,      // bool, written as int16 (or 290-series bool)
+  Double,    // double
+  Angle,     // double in radians; degrees in a file, radians in an entity list
+  Point2d,   // OdGePoint2d
+  Point3d,   // OdGePoint3d
+  Vector3d,  // OdGeVector3d
+  String,    // std::string
+  Id,        // OdDbObjectId (pointer or ownership, by group code)
+  Name,      // OdDbObjectId of a symbol table record, carried as its name; def[0] the table
+  Int16Ex,   // int16_t written always, even when optional elsewhere
+  Hook       // variable part: handled by functions
+};
+
+enum : uint8_t {
+  kFfOptional = 1,   // written only when not equal to the default
+  kFfFileOnly = 2,   // not in entity lists
+  kFfListOnly = 4,   // only in entity lists
+  kFfNoRead = 8      // written, ignored on read (derived values)
+};
+
+// Tables of Name fields.
+enum : int { kTblLayer = 1, kTblLinetype = 2, kTblStyle = 3, kTblDimStyle = 4, kTblBlock = 5 };
+
+struct OdDbField {
+  int16_t code;
+  OdFk kind;
+  uint8_t flags;
+  void* (*member)(OdDbObject*);
+  double def[3];
+  // Hooks: out writes the whole variable part; in reads one group (and may pull more
+  // from the filer), returning false when the group is not its own.
+  void (*hookOut)(const OdDbObject*, OdDbDxfFiler*);
+  bool (*hookIn)(OdDbObject*, OdDbDxfFiler*, int code);
+  void (*hookDwgOut)(const OdDbObject*, OdDbDwgFiler*);
+  void (*hookDwgIn)(OdDbObject*, OdDbDwgFiler*);
+};
+
+struct OdDbFieldTable {
+  const char* subclass;  // subclass marker, or null
+  std::vector<OdDbField> fields;
+};
+
+namespace oddbfld {
+template <class T>
+struct MemberClass;
+template <class C, class M>
+struct MemberClass<M C::*> {
+  using type = C;
+};
+template <auto M>
+void* member(OdDbObject* o) {
+  using C = typename MemberClass<decltype(M)>::type;
+  return &(static_cast<C*>(o)->*M);
+}
+}  // namespace oddbfld
+
+#define ODFLD(code, kind, mem, ...) \
+  OdDbField { code, OdFk::kind, 0, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
+#define ODFLDF(code, kind, mem, flags, ...) \
+  OdDbField { code, OdFk::kind, flags, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
+#define ODHOOK(out, in, dout, din) \
+  OdDbField { 0, OdFk::Hook, 0, nullptr, {0, 0, 0}, out, in, dout, din }
+
+// Writes the subclass marker and every field of the table.
+void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f);
+// Reads the groups of one level: requires the subclass marker when the table has one
+// (an entity list may omit markers), then takes groups until the next marker or
+// the end of the object. Unknown groups are skipped.
+OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f);
+// The same tables through the binary filer: every field in table order.
+void odDbWriteFieldsDwg(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f);
+void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f);
+// Reads one plain group into the field.
+void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f);
+
+// Reads the groups of every level of a class in one pass: subclass markers select the
+// level, a group no level knows is skipped; groups may come in any order and markers
+// may be missing (entity lists).
+OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels, OdDbDxfFiler* f);

@@ -1,0 +1,612 @@
+#include "db/OdDbObject.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbDictionary.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "gi/OdGi.h"
+
+// Extended data of one application, encoded compactly: per group its code and value.
+struct XApp {
+  std::string app;
+  std::vector<uint8_t> data;
+};
+
+struct OdDbObject::Extra {
+  std::vector<XApp> xdata;
+  OdDbObjectId xdict;
+  std::vector<OdDbObjectId> preactors;
+  std::vector<OdDbObjectReactor*> treactors;
+};
+
+OdDbObject::Extra& OdDbObject::extra() {
+  if (!m_extra) m_extra = std::make_unique<Extra>();
+  return *m_extra;
+}
+
+// OdGiDrawable.
+OdRxClass* OdGiDrawable::desc() {
+  static OdRxClass* c = odrxRegisterBuiltin("OdGiDrawable", OdRxObject::desc(), nullptr, nullptr);
+  return c;
+}
+OdRxClass* OdGiDrawable::isA() const { return desc(); }
+OdRxObject* OdGiDrawable::queryX(const OdRxClass* c) const { return odrxQueryXImpl(this, isA(), c); }
+bool OdGiDrawable::worldDraw(OdGiWorldDraw* wd) const { return wd ? subWorldDraw(wd) : false; }
+
+ODRX_DEFINE_MEMBERS(OdDbObject, OdGiDrawable, "", "")
+ODRX_DEFINE_MEMBERS(OdDbEntity, OdDbObject, "", "AcDbEntity")
+
+OdDbObject::OdDbObject() = default;
+
+OdDbObject::~OdDbObject() {
+  if (m_extra)
+    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->goodbye(this);
+}
+
+std::string OdDbObject::dxfTypeName() const {
+  OdRxClass* c = isA();
+  for (; c; c = c->myParent())
+    if (!c->dxfName().empty()) return c->dxfName();
+  return std::string();
+}
+
+// Open state.
+void OdDbObject::assertReadEnabled() const {
+  if (!isReadEnabled()) throw OdError(eNotOpenForRead);
+}
+
+void OdDbObject::assertWriteEnabled(bool, bool recordModified) {
+  if (!isWriteEnabled()) throw OdError(eNotOpenForWrite);
+  if (recordModified && m_stub) {
+    if (!(m_flags & kModified)) {
+      m_flags |= kModified;
+      if (m_stub->db) m_stub->db->fireObjectOpenedForModify(this);
+      if (m_extra)
+        for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->openedForModify(this);
+    }
+    if (m_stub->db) m_stub->db->setModified(true);
+  }
+}
+
+void OdDbObject::assertNotifyEnabled() const {
+  if (!m_notify && !isReadEnabled()) throw OdError(eNotOpenForRead);
+}
+
+OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased) {
+  if (isErased() && !openErased) return eWasErased;
+  switch (mode) {
+    case OdDb::kForRead:
+      if (m_write) return eWasOpenForWrite;
+      if (m_readers == 255) return eAtMaxReaders;
+      ++m_readers;
+      return eOk;
+    case OdDb::kForWrite:
+      if (m_write) return eWasOpenForWrite;
+      if (m_readers > 0) return eWasOpenForRead;
+      if (m_notify) return eWasOpenForNotify;
+      m_write = true;
+      m_flags &= ~kModified;
+      return eOk;
+    case OdDb::kForNotify:
+      m_notify = true;
+      return eOk;
+    default:
+      return eInvalidInput;
+  }
+}
+
+void OdDbObject::dbOpenAsAdded() {
+  m_readers = 0;
+  m_write = true;
+  m_flags &= ~kModified;
+}
+
+OdResult OdDbObject::upgradeOpen() {
+  if (m_write) return eOk;
+  if (m_readers != 1) return m_readers == 0 ? eNotOpenForRead : eWasOpenForRead;
+  m_readers = 0;
+  m_write = true;
+  m_flags &= ~kModified;
+  return eOk;
+}
+
+OdResult OdDbObject::downgradeOpen() {
+  if (!m_write) return eNotOpenForWrite;
+  fireModified();
+  m_write = false;
+  m_readers = 1;
+  return eOk;
+}
+
+void OdDbObject::fireModified() {
+  if (!(m_flags & kModified)) return;
+  m_flags &= ~kModified;
+  if (!m_stub || !m_stub->db) return;
+  OdDbDatabase* db = m_stub->db;
+  db->fireObjectModified(this);
+  if (m_extra) {
+    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->modified(this);
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
+      if (OdDbObject* o = id.rawObject(); o && !o->isErased() && o != this) o->modified(this);
+  }
+}
+
+void OdDbObject::close() {
+  if (m_write) {
+    m_write = false;
+    m_flags &= ~kNew;
+    // Notified while still readable, so reactors can look at the new state.
+    m_notify = true;
+    fireModified();
+    m_notify = false;
+  } else if (m_readers > 0) {
+    --m_readers;
+  } else {
+    m_notify = false;
+  }
+}
+
+OdResult OdDbObject::erase(bool erasing) {
+  if (!m_stub) return eNotInDatabase;
+  if (!m_write) return eNotOpenForWrite;
+  if (erasing == isErased()) return erasing ? eWasErased : eOk;
+  // The standard records and tables cannot go.
+  if (erasing && m_stub->db) {
+    OdDbDatabase* db = m_stub->db;
+    OdDbObjectId me(m_stub);
+    if (me == db->getModelSpaceId() || me == db->getPaperSpaceId() || me == db->getLayerZeroId() ||
+        me == db->getNamedObjectsDictionaryId() || me == db->getLinetypeByLayerId() ||
+        me == db->getLinetypeByBlockId() || me == db->getLinetypeContinuousId() || me == db->getBlockTableId() ||
+        me == db->getLayerTableId())
+      return eCannotBeErasedByCaller;
+  }
+  assertWriteEnabled();
+  dbSetErasedFlag(erasing);
+  if (m_stub->db) m_stub->db->fireObjectErased(this, erasing);
+  if (m_extra) {
+    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->erased(this, erasing);
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
+      if (OdDbObject* o = id.rawObject(); o && o != this) o->erased(this, erasing);
+  }
+  // Sub-entities follow their owner.
+  OdDbObjectIdArray owned;
+  if (OdDbBlockReference::cast(this).get() || isKindOf(odrxClassByName("OdDb2dPolyline")) ||
+      isKindOf(odrxClassByName("OdDb3dPolyline")) || isKindOf(odrxClassByName("OdDbPolyFaceMesh")))
+    getOwnedIds(owned);
+  for (const OdDbObjectId& id : owned) {
+    OdDbObject* o = nullptr;
+    if (odOpenObject(o, id, OdDb::kForWrite, true) == eOk) {
+      if (o->isErased() != erasing) o->erase(erasing);
+      o->close();
+    }
+  }
+  return eOk;
+}
+
+// Extended data.
+namespace {
+void putBytes(std::vector<uint8_t>& d, const void* p, size_t n) {
+  const uint8_t* b = static_cast<const uint8_t*>(p);
+  d.insert(d.end(), b, b + n);
+}
+template <class T>
+void put(std::vector<uint8_t>& d, T v) { putBytes(d, &v, sizeof v); }
+template <class T>
+bool get(const std::vector<uint8_t>& d, size_t& pos, T& v) {
+  if (pos + sizeof v > d.size()) return false;
+  std::memcpy(&v, d.data() + pos, sizeof v);
+  pos += sizeof v;
+  return true;
+}
+
+// Groups of an application's data as a resbuf list.
+resbuf* decodeXApp(const XApp& a, resbuf**& tail) {
+  resbuf* head = odutNewRb(1001);
+  head->resval.rstring = odutStrDup(a.app.c_str());
+  *tail = head;
+  tail = &head->rbnext;
+  size_t pos = 0;
+  const auto& d = a.data;
+  int16_t code;
+  while (get(d, pos, code)) {
+    resbuf* rb = odutNewRb(code);
+    switch (odGroupValueKind(code)) {
+      case kRbReal: get(d, pos, rb->resval.rreal); break;
+      case kRbPoint: for (double& x : rb->resval.rpoint) get(d, pos, x); break;
+      case kRbShort: get(d, pos, rb->resval.rint); break;
+      case kRbLong: get(d, pos, rb->resval.rlong); break;
+      case kRbBinary: {
+        uint16_t n = 0;
+        get(d, pos, n);
+        rb->resval.rbinary.clen = static_cast<short>(n);
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(n ? n : 1));
+        if (pos + n <= d.size()) std::memcpy(rb->resval.rbinary.buf, d.data() + pos, n);
+        pos += n;
+        break;
+      }
+      default: {
+        uint32_t n = 0;
+        get(d, pos, n);
+        if (pos + n > d.size()) n = 0;
+        std::string s(reinterpret_cast<const char*>(d.data() + pos), n);
+        pos += n;
+        rb->resval.rstring = odutStrDup(s.c_str());
+        break;
+      }
+    }
+    *tail = rb;
+    tail = &rb->rbnext;
+  }
+  return head;
+}
+
+bool validXDataCode(int c) { return c >= 1000 && c <= 1071 && c != 1001; }
+
+void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
+  int16_t code = rb->restype;
+  put(d, code);
+  switch (odGroupValueKind(code)) {
+    case kRbReal: put(d, rb->resval.rreal); break;
+    case kRbPoint: for (double x : rb->resval.rpoint) put(d, x); break;
+    case kRbShort: put(d, static_cast<int16_t>(rb->resval.rint)); break;
+    case kRbLong: put(d, rb->resval.rlong); break;
+    case kRbBinary: {
+      uint16_t n = rb->resval.rbinary.clen > 0 ? static_cast<uint16_t>(rb->resval.rbinary.clen) : 0;
+      put(d, n);
+      if (n && rb->resval.rbinary.buf) putBytes(d, rb->resval.rbinary.buf, n);
+      else d.insert(d.end(), n, 0);
+      break;
+    }
+    default: {
+      const char* s = rb->resval.rstring ? rb->resval.rstring : "";
+      uint32_t n = static_cast<uint32_t>(std::strlen(s));
+      put(d, n);
+      putBytes(d, s, n);
+      break;
+    }
+  }
+}
+}  // namespace
+
+resbuf* OdDbObject::xData(const char* app) const {
+  assertReadEnabled();
+  if (!m_extra) return nullptr;
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (const XApp& a : m_extra->xdata)
+    if (!app || odEqualNoCase(a.app, app)) {
+      decodeXApp(a, tail);
+      if (app) break;
+    }
+  return head;
+}
+
+OdResult OdDbObject::setXData(const resbuf* xd) {
+  assertWriteEnabled();
+  // Check everything before changing anything.
+  const resbuf* rb = xd;
+  while (rb && rb->restype == -3) rb = rb->rbnext;
+  if (!rb) return eOk;
+  if (rb->restype != 1001) return eInvalidXData;
+  OdDbDatabase* db = database();
+  int depth = 0;
+  for (const resbuf* p = rb; p; p = p->rbnext) {
+    if (p->restype == 1001) {
+      if (!p->resval.rstring || !*p->resval.rstring) return eInvalidXData;
+      if (db && db->getRegAppId(p->resval.rstring).isNull()) return eRegappIdNotFound;
+      if (depth != 0) return eInvalidXData;
+    } else if (!validXDataCode(p->restype)) {
+      return eInvalidXData;
+    } else if (p->restype == 1002) {
+      const char* s = p->resval.rstring ? p->resval.rstring : "";
+      if (!std::strcmp(s, "{")) ++depth;
+      else if (!std::strcmp(s, "}")) { if (--depth < 0) return eInvalidXData; }
+      else return eInvalidXData;
+    }
+    if (p->rbnext && p->rbnext->restype == 1001 && depth != 0) return eInvalidXData;
+  }
+  if (depth != 0) return eInvalidXData;
+  Extra& ex = extra();
+  size_t total = 0;
+  for (const resbuf* p = rb; p;) {
+    std::string app = p->resval.rstring;
+    XApp a;
+    a.app = app;
+    for (p = p->rbnext; p && p->restype != 1001; p = p->rbnext) encodeGroup(a.data, p);
+    auto it = std::find_if(ex.xdata.begin(), ex.xdata.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
+    if (a.data.empty()) {
+      if (it != ex.xdata.end()) ex.xdata.erase(it);
+    } else if (it != ex.xdata.end()) {
+      it->data = std::move(a.data);
+    } else {
+      ex.xdata.push_back(std::move(a));
+    }
+  }
+  for (auto& a : ex.xdata) total += a.data.size();
+  (void)total;
+  return eOk;
+}
+
+std::vector<std::string> OdDbObject::xDataApps() const {
+  std::vector<std::string> r;
+  if (m_extra)
+    for (auto& a : m_extra->xdata) r.push_back(a.app);
+  return r;
+}
+bool OdDbObject::hasXData() const { return m_extra && !m_extra->xdata.empty(); }
+
+// Extension dictionary and reactors.
+OdDbObjectId OdDbObject::extensionDictionary() const { return m_extra ? m_extra->xdict : OdDbObjectId(); }
+
+OdResult OdDbObject::createExtensionDictionary() {
+  OdDbDatabase* db = database();
+  if (!db) return eNoDatabase;
+  if (!extensionDictionary().isNull()) return eOk;
+  assertWriteEnabled();
+  OdDbDictionaryPtr d = OdDbDictionary::createObject();
+  d->setTreatElementsAsHard(true);
+  OdDbObjectId id = db->addOdDbObject(d, objectId());
+  d->addPersistentReactor(objectId());
+  d->close();
+  extra().xdict = id;
+  return eOk;
+}
+
+OdResult OdDbObject::releaseExtensionDictionary() {
+  OdDbObjectId id = extensionDictionary();
+  if (id.isNull()) return eOk;
+  OdDbDictionary* d = nullptr;
+  OdResult r = odOpenObject(d, id, OdDb::kForWrite);
+  if (r != eOk) return r;
+  if (d->numEntries() > 0) {
+    d->close();
+    return eInvalidInput;  // not empty
+  }
+  assertWriteEnabled();
+  d->erase();
+  d->close();
+  m_extra->xdict = OdDbObjectId();
+  return eOk;
+}
+
+void OdDbObject::addPersistentReactor(const OdDbObjectId& id) {
+  if (id.isNull()) return;
+  assertWriteEnabled();
+  auto& v = extra().preactors;
+  if (std::find(v.begin(), v.end(), id) == v.end()) v.push_back(id);
+}
+void OdDbObject::removePersistentReactor(const OdDbObjectId& id) {
+  if (!m_extra) return;
+  assertWriteEnabled();
+  auto& v = m_extra->preactors;
+  v.erase(std::remove(v.begin(), v.end(), id), v.end());
+}
+OdDbObjectIdArray OdDbObject::getPersistentReactors() const { return m_extra ? m_extra->preactors : OdDbObjectIdArray(); }
+bool OdDbObject::hasPersistentReactor(const OdDbObjectId& id) const {
+  return m_extra && std::find(m_extra->preactors.begin(), m_extra->preactors.end(), id) != m_extra->preactors.end();
+}
+void OdDbObject::addReactor(OdDbObjectReactor* r) {
+  if (!r) return;
+  auto& v = extra().treactors;
+  if (std::find(v.begin(), v.end(), r) == v.end()) v.push_back(r);
+}
+void OdDbObject::removeReactor(OdDbObjectReactor* r) {
+  if (!m_extra) return;
+  auto& v = m_extra->treactors;
+  v.erase(std::remove(v.begin(), v.end(), r), v.end());
+}
+
+// Filers: the common data.
+void OdDbObject::dwgOutFields(OdDbDwgFiler* f) const {
+  assertReadEnabled();
+  f->wrSoftPointerId(ownerId());
+  f->wrHardOwnershipId(extensionDictionary());
+  const auto& pr = getPersistentReactors();
+  f->wrInt32(static_cast<int32_t>(pr.size()));
+  for (auto& id : pr) f->wrSoftPointerId(id);
+  uint32_t n = m_extra ? static_cast<uint32_t>(m_extra->xdata.size()) : 0;
+  f->wrInt32(static_cast<int32_t>(n));
+  for (uint32_t i = 0; i < n; ++i) {
+    const XApp& a = m_extra->xdata[i];
+    f->wrString(a.app);
+    f->wrInt32(static_cast<int32_t>(a.data.size()));
+    f->wrBytes(a.data.data(), static_cast<uint32_t>(a.data.size()));
+  }
+}
+
+OdResult OdDbObject::dwgInFields(OdDbDwgFiler* f) {
+  assertWriteEnabled();
+  OdDbObjectId owner = f->rdSoftPointerId();
+  if (f->filerType() != OdDb::kCopyFiler || !m_owner) m_owner = owner.stub();
+  OdDbObjectId xd = f->rdHardOwnershipId();
+  int32_t n = f->rdInt32();
+  if (f->filerStatus() != eOk || n < 0 || n > (1 << 24)) return f->filerStatus() != eOk ? f->filerStatus() : eFilerError;
+  std::vector<OdDbObjectId> pr;
+  for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) pr.push_back(f->rdSoftPointerId());
+  int32_t na = f->rdInt32();
+  if (f->filerStatus() != eOk || na < 0 || na > (1 << 20)) return f->filerStatus() != eOk ? f->filerStatus() : eFilerError;
+  std::vector<XApp> xd2;
+  for (int32_t i = 0; i < na && f->filerStatus() == eOk; ++i) {
+    XApp a;
+    a.app = f->rdString();
+    int32_t len = f->rdInt32();
+    if (len < 0 || len > (1 << 24) || f->filerStatus() != eOk) return eFilerError;
+    a.data.resize(len);
+    f->rdBytes(a.data.data(), static_cast<uint32_t>(len));
+    xd2.push_back(std::move(a));
+  }
+  if (f->filerStatus() != eOk) return f->filerStatus();
+  if (f->filerType() != OdDb::kCopyFiler && !xd.isNull()) extra().xdict = xd;
+  if (!pr.empty() || m_extra) extra().preactors = std::move(pr);
+  if (!xd2.empty() || m_extra) extra().xdata = std::move(xd2);
+  return eOk;
+}
+
+void OdDbObject::dxfOutCommon(OdDbDxfFiler* f) const {
+  bool bag = f->filerType() == OdDb::kBagFiler;
+  if (bag) {
+    f->wrObjectId(330, ownerId());
+    f->wrHandle(5, objectHandle());
+    return;
+  }
+  f->wrHandle(5, objectHandle());
+  const auto pr = getPersistentReactors();
+  if (!pr.empty()) {
+    f->wrString(102, "{ACAD_REACTORS");
+    for (auto& id : pr) f->wrObjectId(330, id);
+    f->wrString(102, "}");
+  }
+  if (!extensionDictionary().isNull()) {
+    f->wrString(102, "{ACAD_XDICTIONARY");
+    f->wrObjectId(360, extensionDictionary());
+    f->wrString(102, "}");
+  }
+  f->wrObjectId(330, ownerId());
+}
+
+OdResult OdDbObject::dxfInCommon(OdDbDxfFiler* f) {
+  for (;;) {
+    int code = f->nextItem();
+    if (code == OdDbDxfFiler::kEndOfFile) break;
+    if (code == 5 || code == 105) {
+      f->rdHandle();  // the handle is the reader's business
+    } else if (code == 330) {
+      OdDbObjectId id = f->rdObjectId();
+      if (f->filerType() != OdDb::kBagFiler || !id.isNull()) m_owner = id.stub();
+    } else if (code == -1 || code == 0) {
+      f->rdString();
+    } else if (code == 102) {
+      std::string s = f->rdString();
+      if (s == "{ACAD_REACTORS") {
+        std::vector<OdDbObjectId> pr;
+        for (;;) {
+          int c = f->nextItem();
+          if (c == 330) pr.push_back(f->rdObjectId());
+          else { if (c == 102) f->rdString(); else f->pushBackItem(); break; }
+        }
+        extra().preactors = std::move(pr);
+      } else if (s == "{ACAD_XDICTIONARY") {
+        for (;;) {
+          int c = f->nextItem();
+          if (c == 360) extra().xdict = f->rdObjectId();
+          else { if (c == 102) f->rdString(); else f->pushBackItem(); break; }
+        }
+      } else if (!s.empty() && s[0] == '{') {
+        // An application's group: skipped to its end.
+        for (;;) {
+          int c = f->nextItem();
+          if (c == OdDbDxfFiler::kEndOfFile) break;
+          if (c == 102) { f->rdString(); break; }
+        }
+      }
+    } else {
+      f->pushBackItem();
+      break;
+    }
+  }
+  return f->filerStatus();
+}
+
+void OdDbObject::dxfOutFields(OdDbDxfFiler* f) const {
+  assertReadEnabled();
+  dxfOutCommon(f);
+}
+
+OdResult OdDbObject::dxfInFields(OdDbDxfFiler* f) {
+  assertWriteEnabled();
+  return dxfInCommon(f);
+}
+
+void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const {
+  if (!hasXData()) return;
+  resbuf* rb = xData(nullptr);
+  bool bag = f->filerType() == OdDb::kBagFiler;
+  if (bag) f->wrInt16(-3, 0);
+  for (resbuf* p = rb; p; p = p->rbnext) {
+    int code = p->restype;
+    switch (odGroupValueKind(code)) {
+      case kRbReal: f->wrDouble(code, p->resval.rreal); break;
+      case kRbPoint: f->wrPoint3d(code, OdGePoint3d(p->resval.rpoint[0], p->resval.rpoint[1], p->resval.rpoint[2])); break;
+      case kRbShort: f->wrInt16(code, p->resval.rint); break;
+      case kRbLong: f->wrInt32(code, p->resval.rlong); break;
+      case kRbBinary:
+        f->wrBinaryChunk(code, reinterpret_cast<const uint8_t*>(p->resval.rbinary.buf),
+                         static_cast<uint32_t>(p->resval.rbinary.clen > 0 ? p->resval.rbinary.clen : 0));
+        break;
+      default: f->wrString(code, p->resval.rstring ? p->resval.rstring : ""); break;
+    }
+  }
+  odutRelRb(rb);
+}
+
+OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (;;) {
+    int code = f->nextItem();
+    if (code == OdDbDxfFiler::kEndOfFile) break;
+    if (code == -3) { f->rdInt16(); continue; }
+    if (code < 1000 || code > 1071) { f->pushBackItem(); break; }
+    resbuf* rb = odutNewRb(code);
+    switch (odGroupValueKind(code)) {
+      case kRbReal: rb->resval.rreal = f->rdDouble(); break;
+      case kRbPoint: {
+        OdGePoint3d p = f->rdPoint3d();
+        rb->resval.rpoint[0] = p.x; rb->resval.rpoint[1] = p.y; rb->resval.rpoint[2] = p.z;
+        break;
+      }
+      case kRbShort: rb->resval.rint = f->rdInt16(); break;
+      case kRbLong: rb->resval.rlong = f->rdInt32(); break;
+      case kRbBinary: {
+        auto b = f->rdBinaryChunk();
+        size_t n = std::min<size_t>(b.size(), 32767);
+        rb->resval.rbinary.clen = static_cast<short>(n);
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(n ? n : 1));
+        if (n) std::memcpy(rb->resval.rbinary.buf, b.data(), n);
+        break;
+      }
+      default: rb->resval.rstring = odutStrDup(f->rdString().c_str()); break;
+    }
+    *tail = rb;
+    tail = &rb->rbnext;
+  }
+  OdResult r = eOk;
+  if (head) {
+    // Applications missing from the table are registered, as a reader does.
+    if (OdDbDatabase* db = database())
+      for (resbuf* p = head; p; p = p->rbnext)
+        if (p->restype == 1001 && p->resval.rstring) db->registerApp(p->resval.rstring);
+    r = setXData(head);
+  }
+  odutRelRb(head);
+  return r;
+}
+
+OdDbObjectPtr OdDbObject::clone() const {
+  assertReadEnabled();
+  OdRxObjectPtr o = isA() ? isA()->create() : OdRxObjectPtr();
+  OdDbObjectPtr copy = OdDbObject::cast(o.get());
+  if (!copy) return OdDbObjectPtr();
+  OdDbMemDwgFiler filer(database(), OdDb::kCopyFiler);
+  dwgOutFields(&filer);
+  filer.rewind();
+  if (copy->dwgInFields(&filer) != eOk) return OdDbObjectPtr();
+  copy->m_owner = nullptr;
+  return copy;
+}
+
+// Opening.
+OdResult odOpenObject(OdDbObject*& obj, const OdDbObjectId& id, OdDb::OpenMode mode, bool openErased) {
+  obj = nullptr;
+  if (id.isNull()) return eNullObjectId;
+  OdDbObject* o = id.rawObject();
+  if (!o) return ePermanentlyErased;
+  OdResult r = o->dbOpen(mode, openErased);
+  if (r != eOk) return r;
+  obj = o;
+  return eOk;
+}

@@ -150,7 +150,11 @@ bool takeInputLine(std::string& line) { return source().takeLine(line); }
 
 // ---- output ----------------------------------------------------------------------------------
 
-void setOutputSink(OutputSink sink) { gSink = std::move(sink); }
+void setOutputSink(OutputSink sink)
+{
+    gSink = std::move(sink);
+    gLineStart = true;  // a new sink starts on a fresh line
+}
 void setQuiet(bool quiet) { gQuiet = quiet; }
 bool isQuiet() { return gQuiet; }
 
@@ -561,20 +565,18 @@ double userAngleToDirection(double radians, bool absolute)
 
 static bool parseCoords(std::string_view t, double out[3], int& count)
 {
-    std::size_t pos = 0;
     count = 0;
-    while (count < 3) {
+    std::size_t pos = 0;
+    for (;;) {
         std::size_t comma = t.find(',', pos);
         std::string_view part = t.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
-        if (!parseReal(part, out[count]))
+        if (count == 3 || !parseReal(part, out[count]))
             return false;
         ++count;
         if (comma == std::string_view::npos)
             break;
         pos = comma + 1;
     }
-    if (pos < t.size() && count == 3 && t.find(',', pos) != std::string_view::npos)
-        return false;
     return count >= 2;
 }
 

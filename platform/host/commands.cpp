@@ -173,7 +173,7 @@ UndoHooks gUndo;
 void (*gRegen)() = nullptr;
 int gUndoDepth = 0, gUndoMarks = 0;
 std::vector<std::string> gMenuGroups;
-const std::size_t kStackSize = 2u << 20;
+const std::size_t kStackSize = 8u << 20;  // reserved, touched only as used
 
 void resume(CmdContext* co)
 {

@@ -180,8 +180,15 @@ double userAngleToDirection(double radians, bool absolute);
 // its z from ELEVATION; relative points are relative to LASTPOINT.
 bool parsePoint(std::string_view text, double out[3]);
 
-// Point of an answer: typed text or a list point. Updates nothing.
+// Point of an answer: typed text or a list point. Updates nothing. Text that is not a point
+// goes to the point hook when one is installed.
 bool inputToPoint(const HostInput& in, double out[3]);
+
+// Part B's object snaps: called with an answer of a point prompt that is not a point (such as
+// "_NEAR", "_MID" followed by the pick, which the hook reads with nextInput). Returns true with
+// the point when it took the answer.
+using PointInputHook = bool (*)(const HostInput& in, double out[3]);
+void setPointInputHook(PointInputHook hook);
 
 // Sets LASTPOINT.
 void setLastPoint(const double pt[3]);

@@ -629,6 +629,12 @@ bool parsePoint(std::string_view text, double out[3])
     return true;
 }
 
+namespace {
+PointInputHook gPointHook = nullptr;
+}
+
+void setPointInputHook(PointInputHook hook) { gPointHook = hook; }
+
 bool inputToPoint(const HostInput& in, double out[3])
 {
     if (in.kind == HostInput::kPoint) {
@@ -637,9 +643,9 @@ bool inputToPoint(const HostInput& in, double out[3])
         out[2] = in.restype == RTPOINT ? sysVarReal("ELEVATION") : in.pt[2];
         return true;
     }
-    if (in.kind == HostInput::kText)
-        return parsePoint(in.text, out);
-    return false;
+    if (in.kind == HostInput::kText && parsePoint(in.text, out))
+        return true;
+    return gPointHook && gPointHook(in, out);
 }
 
 void setLastPoint(const double pt[3]) { setSysVarPoint("LASTPOINT", pt); }

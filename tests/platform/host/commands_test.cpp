@@ -310,3 +310,21 @@ TEST_F(CommandTest, LispCallsReachTheDispatcherWithTheirArguments)
     gcedUndef("lista", 2);
     gchSetLispDispatcher(nullptr);
 }
+
+namespace {
+void cmdQueuesRedraw()
+{
+    // As the context menu does: the redraw runs once this command has ended.
+    gcDocManager->sendStringToExecute(gcDocManager->curDocument(), "_REDRAW\n", true, false, false);
+    gEvents.push_back("queued");
+}
+}  // namespace
+
+TEST_F(CommandTest, StringSentDuringACommandWaitsForItsEnd)
+{
+    ASSERT_TRUE(odedRegCmds()->addCommand("TEST", "EDFXMENU", "MENU", 0, cmdQueuesRedraw));
+    feed({"MENU", "ASK", "1,1"});
+    gch::runCommandLoop();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXMENU", "queued", "end EDFXMENU", "start REDRAW",
+                                                 "end REDRAW", "start EDFXASK", "ask 5100", "end EDFXASK"}));
+}

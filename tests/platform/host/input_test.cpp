@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/textutil.h"
 #include "host_fixture.h"
 
 namespace {
@@ -288,4 +289,39 @@ TEST_F(InputTest, ScriptFileLinesWithCrLf)
     EXPECT_EQ(gcedGetPoint(nullptr, "\nP:", p), RTCAN);
     gch::ScriptInput missing;
     EXPECT_FALSE(missing.open(dir + "/nope.scr"));
+}
+
+namespace {
+// An object snap as part B adds it: "_NEAR" takes the next answer and snaps it to the x axis.
+bool nearHook(const gch::HostInput& in, double out[3])
+{
+    if (in.kind != gch::HostInput::kText || !gch::equalsNoCase(in.text, "_NEAR"))
+        return false;
+    gch::HostInput pick = gch::nextInput("\nto ");
+    double p[3];
+    if (!gch::inputToPoint(pick, p))
+        return false;
+    out[0] = p[0];
+    out[1] = 0;
+    out[2] = p[2];
+    return true;
+}
+}  // namespace
+
+TEST_F(InputTest, PointHookTakesObjectSnapsAndUserBreakIsTakenOnce)
+{
+    gch::setPointInputHook(nearHook);
+    feed({"_near", "3,4", "_MID"});
+    double p[3];
+    ASSERT_EQ(gcedGetPoint(nullptr, "\nPunto:", p), RTNORM);
+    EXPECT_EQ(p[0], 3);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_NE(out.find("Punto:_near\nto 3,4"), std::string::npos);
+    EXPECT_EQ(gcedGetPoint(nullptr, "\nPunto:", p), RTCAN);  // "_MID" refused, then the end
+    gch::setPointInputHook(nullptr);
+
+    EXPECT_EQ(gcedUsrBrk(), 0);
+    gch::requestUserBreak();
+    EXPECT_EQ(gcedUsrBrk(), 1);
+    EXPECT_EQ(gcedUsrBrk(), 0);
 }

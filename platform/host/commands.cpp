@@ -212,8 +212,8 @@ int runResolved(const Resolved& r)
     }
     // A command this one sent and left waiting is finished by the user.
     drainPending(ctx);
-    if (ctx->failed && st == RTCAN)
-        st = RTERROR;
+    if (ctx->failed)
+        st = RTERROR;  // an answer of its list was refused
     if (st == RTNORM)
         odedEditor()->fireCommandEnded(rc.name.c_str());
     else if (st == RTCAN)
@@ -499,8 +499,11 @@ int executeCommandLine(std::string_view line)
     std::string t = trim(line);
     if (t.empty())
         return RTNORM;
-    if (t[0] == '(')
-        return gchEvalLispLine(t);
+    if (t[0] == '(') {
+        int st = gchEvalLispLine(t);
+        drainPending(gCurrent);  // a command the function sent and left open
+        return st;
+    }
     Resolved r = resolve(t);
     if (!r.valid()) {
         std::string n = t;

@@ -138,6 +138,7 @@ struct Keyword {
     std::string local;     // as written in the list ("ANnulla")
     std::string global;    // the global form ("_" section), equal to local when none is given
     std::string abbrev;    // the letters that must be typed at least
+    std::string globalAbbrev;
 };
 
 struct InitGet {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "host/cmdcontext.h"
+#include "host/commands.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
@@ -281,6 +282,8 @@ HostInput nextInput(std::string_view prompt)
                 }
             }
         }
+        if (in.kind == HostInput::kEnd && isCommandActive())
+            hostWrite("\n*Cancel*");  // the input ended inside a command
         if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
             detail::noteCancel();
         return in;
@@ -317,6 +320,7 @@ static Keyword makeKeyword(std::string word)
     k.local = word;
     k.global = word;
     k.abbrev = abbrev;
+    k.globalAbbrev = abbrev;
     return k;
 }
 
@@ -332,8 +336,10 @@ std::vector<Keyword> parseKeywordList(std::string_view list)
         (inGlobal ? global : local).push_back(makeKeyword(std::move(w)));
     }
     if (inGlobal) {
-        for (std::size_t i = 0; i < local.size() && i < global.size(); ++i)
+        for (std::size_t i = 0; i < local.size() && i < global.size(); ++i) {
             local[i].global = global[i].local;
+            local[i].globalAbbrev = global[i].abbrev;
+        }
     }
     return local;
 }
@@ -365,7 +371,7 @@ bool matchKeyword(const std::vector<Keyword>& keywords, std::string_view typed, 
                 return true;
             }
         for (const Keyword& k : keywords)
-            if (typedMatches(g, k.global, k.global == k.local ? k.abbrev : k.global)) {
+            if (typedMatches(g, k.global, k.globalAbbrev)) {
                 keyword = k.global;
                 return true;
             }

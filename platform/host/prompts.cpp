@@ -183,14 +183,17 @@ int getAngleCommon(const double* base, const char* prompt, double* result, bool 
             *result = normAngle(orient ? d : d - angbase);
             return RTNORM;
         }
-        std::string typed;
-        if (in.kind == HostInput::kText)
-            typed = in.text;
-        else if (in.kind == HostInput::kReal || in.kind == HostInput::kInt)
-            typed = gch::describeInput(in);
         double a;
         bool absolute = false;
-        if (!typed.empty() && typed.find(',') == std::string::npos && gch::parseAngle(typed, a, absolute)) {
+        if (in.kind == HostInput::kReal || in.kind == HostInput::kInt) {
+            // A number of a list is an angle in AUNITS, as if typed.
+            double v = in.kind == HostInput::kReal ? in.real : static_cast<double>(in.ival);
+            int au = gch::sysVarInt("AUNITS");
+            a = au == 3 ? v : au == 2 ? v * kPi / 200.0 : v * kPi / 180.0;
+            dir = gch::userAngleToDirection(a, false);
+            have = true;
+        } else if (in.kind == HostInput::kText && in.text.find(',') == std::string::npos &&
+                   gch::parseAngle(in.text, a, absolute)) {
             dir = gch::userAngleToDirection(a, absolute);
             have = true;
         } else {

@@ -10,6 +10,13 @@ std::vector<std::string> gEvents;
 std::vector<std::string> gPoints;
 
 // A host command that asks for two points, as host commands read their options.
+double gAngle = -1;
+int cmdAngle()
+{
+    double base[3] = {0, 0, 0};
+    return gcedGetAngle(base, "\nAngle: ", &gAngle);
+}
+
 int cmdTwoPoints()
 {
     double a[3], b[3];
@@ -63,6 +70,7 @@ protected:
         gEvents.clear();
         gPoints.clear();
         gch::registerHostCommand("TWOPTS", cmdTwoPoints);
+        gch::registerHostCommand("ANG", cmdAngle);
         odedRegCmds()->removeGroup("TEST");
         ASSERT_TRUE(odedRegCmds()->addCommand("TEST", "EDFXRIQ", "EDFRIQ", 0, cmdRiq));
         ASSERT_TRUE(odedRegCmds()->addCommand("TEST", "EDFXASK", "ASK", 0, cmdAsk));
@@ -74,6 +82,7 @@ protected:
         odedEditor()->removeReactor(&rec);
         odedRegCmds()->removeGroup("TEST");
         gch::unregisterHostCommand("TWOPTS");
+        gch::unregisterHostCommand("ANG");
         HostTest::TearDown();
     }
     Recorder rec;
@@ -327,4 +336,17 @@ TEST_F(CommandTest, StringSentDuringACommandWaitsForItsEnd)
     gch::runCommandLoop();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXMENU", "queued", "end EDFXMENU", "start REDRAW",
                                                  "end REDRAW", "start EDFXASK", "ask 5100", "end EDFXASK"}));
+}
+
+TEST_F(CommandTest, NumbersOfAListAreAnglesInAunits)
+{
+    gch::setSysVarInt("AUNITS", 3);
+    const double a = 1.2345678901234567;
+    EXPECT_EQ(gcedCommand(RTSTR, "_ANG", RTREAL, a, RTNONE), RTNORM);
+    EXPECT_DOUBLE_EQ(gAngle, a);  // no precision lost on the way
+    gch::setSysVarInt("AUNITS", 0);
+    EXPECT_EQ(gcedCommand(RTSTR, "_ANG", RTSHORT, 90, RTNONE), RTNORM);
+    EXPECT_DOUBLE_EQ(gAngle, 3.14159265358979323846 / 2);
+    EXPECT_EQ(gcedCommand(RTSTR, "_ANG", RTANG, 0.5, RTNONE), RTNORM);
+    EXPECT_DOUBLE_EQ(gAngle, 0.5);
 }

@@ -102,6 +102,11 @@ TEST_F(InputTest, KeywordAbbreviationsFollowTheCapitals)
     ASSERT_TRUE(gch::matchKeyword(both, "_yes", kw));
     EXPECT_EQ(kw, "Yes");
     EXPECT_FALSE(gch::matchKeyword(both, "_si", kw));
+    auto glob = gch::parseKeywordList("Annulla Chiudi _ Undo Close");
+    ASSERT_TRUE(gch::matchKeyword(glob, "_U", kw));  // the global word's own capitals
+    EXPECT_EQ(kw, "Undo");
+    ASSERT_TRUE(gch::matchKeyword(glob, "_clo", kw));
+    EXPECT_EQ(kw, "Close");
     // A keyword without capitals is typed whole; "Word,Abbrev" names its abbreviation.
     auto whole = gch::parseKeywordList("centro 3punti LTYPE,LT");
     EXPECT_FALSE(gch::matchKeyword(whole, "cen", kw));

@@ -282,6 +282,8 @@ int gcdbRToS(double value, int unit, int precision, char* result, std::size_t si
     std::string s;
     bool neg = value < 0;
     double a = std::fabs(value);
+    if (unit >= 3 && a >= 1e15)
+        return RTERROR;  // feet and fractions of such a number are not representable
     switch (unit) {
     case 1: {
         char buf[64];

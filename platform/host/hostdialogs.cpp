@@ -166,6 +166,11 @@ int gcedGetFileNavDialog(const char* title, const char* defaultName, const char*
     std::string key = dialogName ? dialogName : "";
     std::string folder = rememberedFolders()[key];
     std::string def = slashes(defaultName ? defaultName : "");
+    std::error_code ec;
+    if (!def.empty() && fs::is_directory(def, ec)) {  // a folder to start in, no name
+        folder = def;
+        def.clear();
+    }
     bool newFile = flags & 1;
     for (;;) {
         std::string name;

@@ -60,6 +60,7 @@ struct Reader {
     std::string_view s;
     std::size_t i = 0;
     std::string error;
+    int depth = 0;
 
     void skip()
     {
@@ -148,6 +149,10 @@ struct Reader {
     // A list: two or three numbers make a point; others are RTLB ... RTLE.
     bool list(resbuf**& tail)
     {
+        if (++depth > 64) {
+            error = "lists nested too deeply";
+            return false;
+        }
         ++i;  // '('
         resbuf* items = nullptr;
         resbuf** itail = &items;
@@ -183,6 +188,7 @@ struct Reader {
                 rb->resval.rpoint[2] = 0;
             odutRelRb(items);
             append(tail, rb);
+            --depth;
             return true;
         }
         append(tail, odutNewRb(RTLB));
@@ -193,6 +199,7 @@ struct Reader {
             items = next;
         }
         append(tail, odutNewRb(RTLE));
+        --depth;
         return true;
     }
 

@@ -270,6 +270,10 @@ int setSysVar(std::string_view name, const SysVarValue& in, bool internal)
     case RTSTR:
         if (in.type != RTSTR)
             return RTERROR;
+        // The current layer, style, linetype and colour always name something.
+        if (trim(in.text).empty() && (d->name == "CLAYER" || d->name == "TEXTSTYLE" || d->name == "CELTYPE" ||
+                                      d->name == "CECOLOR" || d->name == "DIMSTYLE"))
+            return RTERROR;
         v.text = in.text;
         break;
     default:

@@ -315,6 +315,9 @@ TEST_F(CommandTest, LispCallsReachTheDispatcherWithTheirArguments)
     EXPECT_EQ(gcedUndef("edfxsetvar", 1), RTERROR);  // wrong code
     EXPECT_EQ(gcedUndef("edfxsetvar", 0), RTNORM);
     EXPECT_EQ(gchEvalLisp("(edfxsetvar 1)"), RTERROR);
+    std::string deep = "(edfxgetvar " + std::string(100000, '(') + std::string(100000, ')') + ")";
+    EXPECT_EQ(gchEvalLisp(deep.c_str()), RTERROR);  // refused, not a stack overflow
+    EXPECT_NE(out.find("nested too deeply"), std::string::npos);
     gcedUndef("edfxgetvar", 1);
     gcedUndef("lista", 2);
     gchSetLispDispatcher(nullptr);

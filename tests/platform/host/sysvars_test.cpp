@@ -84,6 +84,9 @@ TEST_F(SysVarTest, WritesAreCheckedForTypeRangeAndReadOnly)
         EXPECT_EQ(gcedSetVar(ro, &s), RTERROR) << ro;
     EXPECT_EQ(gcedSetVar("CLAYER", &s), RTNORM);
     EXPECT_EQ(gch::sysVarString("CLAYER"), "x");
+    s.resval.rstring = const_cast<char*>("  ");
+    EXPECT_EQ(gcedSetVar("CLAYER", &s), RTERROR);  // a current layer without a name
+    EXPECT_EQ(gch::sysVarString("CLAYER"), "x");
     // A 2-D point variable keeps the type the host reads it with.
     resbuf p{};
     p.restype = RT3DPOINT;

@@ -230,7 +230,12 @@ int runResolved(const Resolved& r)
 void coEntry()
 {
     CmdContext* co = gStarting;
-    co->status = runResolved(co->cmd);
+    // Nothing may leave this stack by an exception (a reactor's included).
+    try {
+        co->status = runResolved(co->cmd);
+    } catch (...) {
+        co->status = RTERROR;
+    }
     if (co->failed && co->status != RTCAN && co->status != RTERROR)
         co->status = RTERROR;
     co->finished = true;

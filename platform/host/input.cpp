@@ -277,7 +277,8 @@ HostInput nextInput(std::string_view prompt)
             if (in.kind == HostInput::kText && in.text.size() > 1 && in.text[0] == '\'') {
                 bool handled = false;
                 if (detail::runTransparent(std::string_view(in.text).substr(1), handled) || handled) {
-                    hostWrite("\nResuming command.");
+                    if (isCommandActive())
+                        hostWrite("\nResuming command.");
                     continue;
                 }
             }

@@ -203,10 +203,9 @@ TEST_F(CommandTest, CommandLeftOpenByAModuleCommandIsFinishedByTheUser)
 TEST_F(CommandTest, TransparentCommandsRunInsideAPrompt)
 {
     feed({"'VXD", "'EDFXASK", "2,2"});
-    double p[3];
-    ASSERT_EQ(gcedGetPoint(nullptr, "\nPunto:", p), RTNORM);
-    EXPECT_EQ(p[0], 2);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXVXD", "transparent ran", "end EDFXVXD"}));
+    EXPECT_EQ(gch::executeCommandLine("EDFXASK"), RTNORM);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXASK", "start EDFXVXD", "transparent ran", "end EDFXVXD",
+                                                 "ask 5100", "end EDFXASK"}));
     EXPECT_NE(out.find("** That command may not be invoked transparently **"), std::string::npos);
     EXPECT_NE(out.find("Resuming command."), std::string::npos);
 }

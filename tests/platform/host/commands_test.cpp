@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <vector>
 
@@ -351,4 +352,41 @@ TEST_F(CommandTest, NumbersOfAListAreAnglesInAunits)
     EXPECT_DOUBLE_EQ(gAngle, 3.14159265358979323846 / 2);
     EXPECT_EQ(gcedCommand(RTSTR, "_ANG", RTANG, 0.5, RTNONE), RTNORM);
     EXPECT_DOUBLE_EQ(gAngle, 0.5);
+}
+
+namespace {
+int cmdThrows() { throw std::runtime_error("guasto"); }
+// A host command that sends another one and answers part of it itself.
+int cmdOuter()
+{
+    double p[3] = {4, 4, 0};
+    int st = gcedCommand(RTSTR, "_TWOPTS", RTPOINT, p, RTNONE);
+    gCmdNamesSeen = gch::sysVarString("CMDNAMES");
+    return st;
+}
+}  // namespace
+
+TEST_F(CommandTest, NestedSentCommandsAndFailingHostCommands)
+{
+    gch::registerHostCommand("THROWS", cmdThrows);
+    gch::registerHostCommand("OUTER", cmdOuter);
+    EXPECT_EQ(gcedCommand(RTSTR, "THROWS", RTNONE), RTERROR);
+    EXPECT_EQ(gEvents.back(), "fail THROWS");
+    EXPECT_FALSE(gch::isCommandActive());
+    // OUTER runs on its own stack and leaves TWOPTS waiting inside it; when OUTER's handler
+    // returns, the user answers the second point.
+    gch::setSysVarInt("CMDECHO", 0);
+    gEvents.clear();
+    feed({"6,6"});
+    EXPECT_EQ(gcedCommand(RTSTR, "_OUTER", RTNONE), RTNORM);
+    EXPECT_EQ(gCmdNamesSeen, "OUTER'TWOPTS");
+    EXPECT_EQ(gPoints, (std::vector<std::string>{"4,4 6,6"}));
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"start OUTER", "start TWOPTS", "end TWOPTS", "end OUTER"}));
+    // A registered command sent in a list runs as well, with its answers from the list.
+    gEvents.clear();
+    double p[3] = {1, 1, 0};
+    EXPECT_EQ(gcedCommand(RTSTR, "EDFXASK", RTPOINT, p, RTNONE), RTNORM);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXASK", "ask 5100", "end EDFXASK"}));
+    gch::unregisterHostCommand("THROWS");
+    gch::unregisterHostCommand("OUTER");
 }

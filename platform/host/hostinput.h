@@ -64,7 +64,12 @@ class TerminalInput : public InputSource {
 public:
     using LineReader = std::function<bool(std::string& line)>;
     TerminalInput();
-    void setLineReader(LineReader reader) { reader_ = std::move(reader); }
+    // A new reader starts afresh (a previous end of input is forgotten).
+    void setLineReader(LineReader reader)
+    {
+        reader_ = std::move(reader);
+        havePeek_ = eof_ = false;
+    }
     bool peekLine(std::string& line) override;
     bool takeLine(std::string& line) override;
     bool echoesItself() const override { return true; }
@@ -79,6 +84,8 @@ private:
 // The source prompts read from; null restores the terminal. The source is not owned.
 void setInputSource(InputSource* source);
 InputSource* inputSource();
+// The host's terminal (to give it another line reader).
+TerminalInput& terminalInput();
 
 // For the dialog driver: lines of the source (those beginning with "@" are its own).
 bool peekInputLine(std::string& line);

@@ -128,11 +128,13 @@ namespace {
 
 InputSource* gSource = nullptr;
 
-InputSource& source()
+TerminalInput& terminal()
 {
-    static TerminalInput terminal;
-    return gSource ? *gSource : terminal;
+    static TerminalInput t;
+    return t;
 }
+
+InputSource& source() { return gSource ? *gSource : static_cast<InputSource&>(terminal()); }
 
 OutputSink gSink;
 bool gQuiet = false;
@@ -145,6 +147,7 @@ std::vector<TempVector> gTempVectors;
 }  // namespace
 
 void setInputSource(InputSource* s) { gSource = s; }
+TerminalInput& terminalInput() { return terminal(); }
 InputSource* inputSource() { return &source(); }
 bool peekInputLine(std::string& line) { return source().peekLine(line); }
 bool takeInputLine(std::string& line) { return source().takeLine(line); }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "host/textutil.h"
 #include "host_fixture.h"
@@ -329,4 +330,24 @@ TEST_F(InputTest, PointHookTakesObjectSnapsAndUserBreakIsTakenOnce)
     gch::requestUserBreak();
     EXPECT_EQ(gcedUsrBrk(), 1);
     EXPECT_EQ(gcedUsrBrk(), 0);
+}
+
+TEST_F(InputTest, TerminalTakesItsLinesFromItsReaderAndDoesNotEchoThem)
+{
+    std::vector<std::string> lines = {"5,6", "*cancel*"};
+    std::size_t next = 0;
+    gch::terminalInput().setLineReader([&](std::string& l) {
+        if (next >= lines.size())
+            return false;
+        l = lines[next++];
+        return true;
+    });
+    gch::setInputSource(nullptr);
+    double p[3];
+    EXPECT_EQ(gcedGetPoint(nullptr, "\nP:", p), RTNORM);
+    EXPECT_EQ(p[0], 5);
+    EXPECT_EQ(gcedGetPoint(nullptr, "\nQ:", p), RTCAN);
+    EXPECT_EQ(gcedGetPoint(nullptr, "\nR:", p), RTCAN);  // the reader has ended
+    EXPECT_EQ(out, "P:Q:R:");  // the terminal shows what was typed; prompts start fresh lines
+    gch::terminalInput().setLineReader(nullptr);
 }

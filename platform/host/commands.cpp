@@ -31,7 +31,7 @@ void registerBuiltinCommands();
 // ---- the command stack -------------------------------------------------------------------------
 
 bool OdEdCommandStack::addCommand(const char* group, const char* globalName, const char* localName,
-                                  int flags, OdEdCommandFunction handler)
+                                  int flags, OdEdCommandFunction handler, void*, int, void*)
 {
     if (!group || !globalName || !*globalName || !handler)
         return false;

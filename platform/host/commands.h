@@ -28,8 +28,11 @@ class OdEdCommandStack {
 public:
     // Adds a command. Names are compared without regard to case; a global or local name already
     // used by another command of any group is refused (false).
+    // The user-interface context, function code and resource handle of the host's interface are
+    // accepted and not used.
     bool addCommand(const char* group, const char* globalName, const char* localName, int flags,
-                    OdEdCommandFunction handler);
+                    OdEdCommandFunction handler, void* uiContext = nullptr, int funcCode = -1,
+                    void* resourceHandle = nullptr);
     // Removes every command of a group; returns how many were removed.
     int removeGroup(const char* group);
     bool removeCmd(const char* group, const char* globalName);

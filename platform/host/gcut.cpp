@@ -258,9 +258,18 @@ int gcutWcMatch(const char* text, const char* pattern)
 {
     if (!text || !pattern)
         return RTERROR;
-    std::vector<WcAlt> alts;
-    if (!parsePattern(gch::utf8Decode(pattern), alts))
-        return RTNONE;
+    // Selection filters match one pattern against many names: keep the last one read.
+    static std::string lastPattern;
+    static std::vector<WcAlt> alts;
+    static bool lastValid = false;
+    if (!lastValid || lastPattern != pattern) {
+        alts.clear();
+        lastValid = false;
+        if (!parsePattern(gch::utf8Decode(pattern), alts))
+            return RTNONE;
+        lastPattern = pattern;
+        lastValid = true;
+    }
     std::u32string s = gch::utf8Decode(text);
     for (const WcAlt& a : alts)
         if (matchAlt(a.toks, s) != a.negate)

@@ -527,10 +527,16 @@ void runPendingStrings()
     if (isCommandActive())
         return;
     GcApDocument* doc = gcDocManager->curDocument();
+    bool echo = true;
     while (!doc->pendingInput().empty() || !detail::feedEmpty()) {
         if (detail::feedEmpty()) {
             std::string s = std::move(doc->pendingInput().front());
             doc->pendingInput().pop_front();
+            echo = true;
+            if (!doc->pendingEcho().empty()) {
+                echo = doc->pendingEcho().front();
+                doc->pendingEcho().pop_front();
+            }
             std::vector<std::string> lines;
             std::size_t b = 0;
             while (b < s.size()) {
@@ -542,9 +548,9 @@ void runPendingStrings()
                 if (b < s.size() && s[b - 1] == '\r' && s[b] == '\n')
                     ++b;
             }
-            detail::pushFeedLines(lines, true);
+            detail::pushFeedLines(lines, echo);
         }
-        HostInput in = nextInput("\nCommand: ");
+        HostInput in = nextInput(echo ? "\nCommand: " : "");
         if (in.kind == HostInput::kText)
             executeCommandLine(in.text);
         doc = gcDocManager->curDocument();

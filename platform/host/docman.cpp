@@ -143,10 +143,10 @@ int GcApDocManager::sendStringToExecute(GcApDocument* doc, const std::string& te
                                         bool wrapUpInactiveDoc, bool echoString)
 {
     (void)wrapUpInactiveDoc;
-    (void)echoString;
     if (!isDocument(doc))
         return 1;
     doc->pending_.push_back(text);
+    doc->pendingEcho_.push_back(echoString);
     if (activate)
         setCurDocument(doc, true);
     return 0;

@@ -44,6 +44,8 @@ public:
     std::map<std::string, gch::SysVarValue>& sysVarValues() { return vars_; }
     // Strings sent for execution after the current command (one command line per "\n").
     std::deque<std::string>& pendingInput() { return pending_; }
+    // Whether each pending string is echoed on the command line.
+    std::deque<bool>& pendingEcho() { return pendingEcho_; }
 
 private:
     friend class GcApDocManager;
@@ -52,6 +54,7 @@ private:
     std::vector<GcApLockMode> locks_;
     std::map<std::string, gch::SysVarValue> vars_;
     std::deque<std::string> pending_;
+    std::deque<bool> pendingEcho_;
 };
 
 class GcApDocManagerReactor {

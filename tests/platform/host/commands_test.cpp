@@ -339,6 +339,7 @@ TEST_F(CommandTest, StringSentDuringACommandWaitsForItsEnd)
     gch::runCommandLoop();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXMENU", "queued", "end EDFXMENU", "start REDRAW",
                                                  "end REDRAW", "start EDFXASK", "ask 5100", "end EDFXASK"}));
+    EXPECT_EQ(out.find("_REDRAW"), std::string::npos);  // sent without echo
 }
 
 TEST_F(CommandTest, NumbersOfAListAreAnglesInAunits)

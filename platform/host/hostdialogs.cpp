@@ -49,6 +49,17 @@ std::string withExtension(std::string name, const std::string& ext)
 
 enum class FileAnswer { kName, kCancel, kTypeIt };
 
+// "@set CONTROL VALUE" and "@select CONTROL ITEM" of the dialog driver's syntax give the value.
+bool driverValue(const std::string& t, std::string& value)
+{
+    auto words = gch::splitWords(t);
+    if (words.size() < 3 || !(gch::equalsNoCase(words[0], "@set") || gch::equalsNoCase(words[0], "@select")))
+        return false;
+    auto pos = t.find(words[1], t.find(words[0]) + words[0].size());
+    value = gch::trim(std::string_view(t).substr(pos + words[1].size()));
+    return true;
+}
+
 // One answer of a file dialog: the name, Enter for the default, "@ok", "@cancel", "@type".
 FileAnswer askFile(const std::string& title, const std::string& shown, bool allowType, std::string& name)
 {
@@ -79,6 +90,9 @@ FileAnswer askFile(const std::string& title, const std::string& shown, bool allo
     }
     if (gch::equalsNoCase(t, "@type") && allowType)
         return FileAnswer::kTypeIt;
+    std::string v;
+    if (driverValue(t, v))
+        t = v;
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
         t = t.substr(1, t.size() - 2);
     name = t;
@@ -207,6 +221,9 @@ int readColorAnswer(const std::string& prompt, bool allowMeta, bool trueColor, u
     if (in.kind == HostInput::kEnter)
         return 0;
     std::string t = in.kind == HostInput::kText ? gch::trim(in.text) : gch::describeInput(in);
+    std::string v;
+    if (driverValue(t, v))
+        t = v;
     std::string u = gch::upperCase(t);
     if (u == "@CANCEL")
         return -1;

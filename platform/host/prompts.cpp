@@ -483,6 +483,14 @@ int gcedAlert(const char* message)
     gch::hostWrite("\n** ");
     gch::hostWrite(message ? message : "");
     gch::hostWrite(" **");
+    // A message box of one button: a script's "@answer ..." or "@ok" for it is taken.
+    std::string line;
+    if (gch::peekInputLine(line)) {
+        std::string t = gch::trim(line);
+        auto words = gch::splitWords(t);
+        if (!words.empty() && (gch::equalsNoCase(words[0], "@answer") || gch::equalsNoCase(words[0], "@ok")))
+            gch::takeInputLine(line);
+    }
     return RTNORM;
 }
 

@@ -151,7 +151,7 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     EXPECT_EQ(gcedGetFileD("Apri", "", "txt", 0, &rb), RTCAN);  // missing file asked again, then Esc
     EXPECT_NE(out.find("Cannot find the file"), std::string::npos);
 
-    feed({"povray", (root + "/oggetto").c_str(), "oggetto"});
+    feed({"@set nome povray", (root + "/oggetto").c_str(), "oggetto"});
     resbuf* list = nullptr;
     EXPECT_EQ(gcedGetFileNavDialog("Immagine", "", "txt;bmp", "povRayOut", 1, &list), RTNORM);
     EXPECT_NE(std::string(list->resval.rstring).find("povray.txt"), std::string::npos);
@@ -163,7 +163,7 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     EXPECT_STREQ(list->resval.rstring, (root + "/oggetto.txt").c_str());
     odutRelRb(list);
 
-    feed({"12", "", "bylayer", "BYLAYER", "300", "rosso", "red", "*cancel*"});
+    feed({"@set colore 12", "", "bylayer", "BYLAYER", "300", "rosso", "red", "*cancel*"});
     int color = 7;
     EXPECT_TRUE(gcedSetColorDialog(color, false, 1));
     EXPECT_EQ(color, 12);
@@ -182,6 +182,18 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     EXPECT_EQ(tc, 0xC20A141Eu);
     EXPECT_TRUE(gcedSetColorDialogTrueColor(tc, false, 0xC3000001));
     EXPECT_EQ(tc, 0xC3000005u);
+}
+
+TEST_F(UtilTest, AlertTakesAnAnswerMeantForIt)
+{
+    feed({"@answer OK", "1,1"});
+    gcedAlert("Tratteggio troppo denso");
+    EXPECT_EQ(out, "** Tratteggio troppo denso **");
+    std::string line;
+    ASSERT_TRUE(gch::peekInputLine(line));
+    EXPECT_EQ(line, "1,1");
+    gcedAlert("Ancora");  // a point is not for the alert
+    EXPECT_EQ(input.remaining(), 1u);
 }
 
 TEST_F(UtilTest, PaletteOfTheHost)

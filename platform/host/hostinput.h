@@ -204,6 +204,31 @@ void setLastPoint(const double pt[3]);
 // A pending Escape for gcedUsrBrk (the console host sets it from its interrupt handler).
 void requestUserBreak();
 
+// ---- tests ------------------------------------------------------------------------------------
+
+// Back to a fresh host: no running or waiting command, one new document, default variables,
+// no keyword restrictions, no temporary vectors, the terminal as source and standard output.
+// Registered commands, host commands and reactors stay.
+void resetHost();
+
+// For tests: a queue as the input source and a string as the command line while it lives.
+class ScriptedSession {
+public:
+    ScriptedSession();
+    ~ScriptedSession();
+    ScriptedSession(const ScriptedSession&) = delete;
+    ScriptedSession& operator=(const ScriptedSession&) = delete;
+    QueueInput& input() { return input_; }
+    void feed(std::initializer_list<std::string> lines) { input_.push(lines); }
+    const std::string& output() const { return output_; }
+    void clearOutput() { output_.clear(); }
+
+private:
+    QueueInput input_;
+    std::string output_;
+    InputSource* previous_;
+};
+
 // ---- temporary vectors (gcedGrDraw), cleared by a redraw -------------------------------------
 
 struct TempVector {

@@ -6,6 +6,7 @@
 
 #include "host/cmdcontext.h"
 #include "host/commands.h"
+#include "host/docman.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
@@ -671,6 +672,31 @@ bool takeUserBreak()
 }
 void addTempVector(const TempVector& v) { gTempVectors.push_back(v); }
 }  // namespace detail
+
+ScriptedSession::ScriptedSession() : previous_(gSource)
+{
+    setInputSource(&input_);
+    setOutputSink([this](std::string_view t) { output_.append(t); });
+}
+
+ScriptedSession::~ScriptedSession()
+{
+    setInputSource(previous_);
+    setOutputSink(nullptr);
+}
+
+void resetHost()
+{
+    resetCommandState();
+    gcDocManager->closeAll();
+    resetSysVars();
+    gInitGet = InitGet();
+    gTempVectors.clear();
+    gLastInput.clear();
+    gUserBreak = false;
+    detail::clearFeed();
+    gcDocManager->curDocument();
+}
 
 const std::vector<TempVector>& tempVectors() { return gTempVectors; }
 void clearTempVectors() { gTempVectors.clear(); }

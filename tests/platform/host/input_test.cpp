@@ -351,3 +351,24 @@ TEST_F(InputTest, TerminalTakesItsLinesFromItsReaderAndDoesNotEchoThem)
     EXPECT_EQ(out, "P:Q:R:");  // the terminal shows what was typed; prompts start fresh lines
     gch::terminalInput().setLineReader(nullptr);
 }
+
+TEST(HostSession, ScriptedSessionAndResetGiveAFreshHost)
+{
+    gch::resetHost();
+    {
+        gch::ScriptedSession s;
+        s.feed({"1,2"});
+        gch::setSysVarReal("ELEVATION", 5);
+        gcedInitGet(RSG_NONULL, "Uno Due");
+        double p[3];
+        ASSERT_EQ(gcedGetPoint(nullptr, "\nP:", p), RTNORM);
+        EXPECT_EQ(p[2], 5);
+        EXPECT_EQ(s.output(), "P:1,2");
+        gcedInitGet(0, "Uno");
+        gch::resetHost();
+        EXPECT_EQ(gch::sysVarReal("ELEVATION"), 0);
+        EXPECT_TRUE(gch::currentInitGet().keywords.empty());
+        EXPECT_EQ(gcDocManager->documentCount(), 1);
+    }
+    EXPECT_EQ(gch::inputSource(), static_cast<gch::InputSource*>(&gch::terminalInput()));
+}

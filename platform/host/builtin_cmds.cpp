@@ -1,0 +1,245 @@
+// Host commands that need no drawing database: UNDO, REDRAW, REGEN, ZOOM, MSLIDE, CUILOAD.
+#include <cstdlib>
+#include <string>
+
+#include "host/commands.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "host/sysvars.h"
+#include "host/textutil.h"
+
+namespace gch::detail {
+void undoBegin();
+bool undoEnd();
+void undoMark();
+bool undoBack();
+void regen();
+}  // namespace gch::detail
+
+using gch::HostInput;
+
+namespace {
+
+// One answer that is a keyword of the list, a number, or Enter. kind: 0 keyword, 1 number,
+// 2 Enter; returns RTNORM or RTCAN.
+int optionOrNumber(const char* prompt, const char* keywords, std::string& keyword, double& number,
+                   int& kind)
+{
+    auto kws = gch::parseKeywordList(keywords);
+    for (;;) {
+        HostInput in = gch::nextInput(prompt);
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
+            return RTCAN;
+        if (in.kind == HostInput::kEnter) {
+            kind = 2;
+            return RTNORM;
+        }
+        if (in.kind == HostInput::kReal || in.kind == HostInput::kInt) {
+            number = in.kind == HostInput::kReal ? in.real : static_cast<double>(in.ival);
+            kind = 1;
+            return RTNORM;
+        }
+        if (in.kind == HostInput::kText) {
+            if (gch::matchKeyword(kws, in.text, keyword)) {
+                kind = 0;
+                return RTNORM;
+            }
+            if (gch::parseReal(in.text, number)) {
+                kind = 1;
+                return RTNORM;
+            }
+        }
+        gch::hostWrite("\nInvalid option keyword.");
+        if (gch::rejectListAnswer(in))
+            return RTCAN;
+    }
+}
+
+int cmdUndo()
+{
+    std::string kw;
+    double n = 1;
+    int kind = 0;
+    int st = optionOrNumber("\nEnter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: ",
+                            "Auto Control BEgin End Mark Back", kw, n, kind);
+    if (st != RTNORM)
+        return st;
+    if (kind != 0) {
+        if (kind == 1 && (n < 1 || n != static_cast<double>(static_cast<long>(n)))) {
+            gch::hostWrite("\nRequires a positive integer.");
+            return RTERROR;
+        }
+        return RTNORM;  // undo steps are accepted; they are not replayed here
+    }
+    if (kw == "BEgin") {
+        gch::detail::undoBegin();
+        return RTNORM;
+    }
+    if (kw == "End") {
+        if (!gch::detail::undoEnd()) {
+            gch::hostWrite("\nNo UNDO group is open.");
+            return RTERROR;
+        }
+        return RTNORM;
+    }
+    if (kw == "Mark") {
+        gch::detail::undoMark();
+        return RTNORM;
+    }
+    if (kw == "Back") {
+        if (gch::undoMarkCount() == 0) {
+            gcedInitGet(0, "Yes No");
+            std::string yn;
+            int s = gcedGetKword("\nThis will undo everything. OK? <Y>: ", yn);
+            if (s == RTCAN)
+                return RTCAN;
+            if (s == RTNORM && yn == "No")
+                return RTNORM;
+        }
+        if (gch::detail::undoBack())
+            gch::hostWrite("\nMark encountered");
+        else
+            gch::hostWrite("\nEverything has been undone");
+        return RTNORM;
+    }
+    std::string sub;
+    if (kw == "Auto") {
+        gcedInitGet(0, "ON OFF");
+        int s = gcedGetKword("\nEnter UNDO Auto mode [ON/OFF] <On>: ", sub);
+        return s == RTCAN ? RTCAN : RTNORM;
+    }
+    gcedInitGet(0, "All None One Combine Layer");
+    int s = gcedGetKword("\nEnter an UNDO control option [All/None/One/Combine/Layer] <All>: ", sub);
+    return s == RTCAN ? RTCAN : RTNORM;
+}
+
+int cmdRedraw()
+{
+    gch::clearTempVectors();
+    return RTNORM;
+}
+
+int cmdRegen()
+{
+    gch::clearTempVectors();
+    gch::detail::regen();
+    gch::hostWrite("\nRegenerating model.");
+    return RTNORM;
+}
+
+int cmdZoom()
+{
+    std::string kw;
+    double n = 0;
+    int kind = 0;
+    for (;;) {
+        gcedInitGet(0, "All Center Dynamic Extents Previous Scale Window Object");
+        double p[3];
+        int st = gcedGetPoint(nullptr,
+                              "\nSpecify corner of window, enter a scale factor (nX or nXP), or\n"
+                              "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
+                              p);
+        if (st == RTCAN || st == RTERROR)
+            return st;
+        if (st == RTNONE)
+            return RTNORM;
+        if (st == RTNORM) {
+            double q[3];
+            return gcedGetCorner(p, "\nSpecify opposite corner: ", q) == RTCAN ? RTCAN : RTNORM;
+        }
+        gcedGetInput(kw);
+        break;
+    }
+    double p[3], q[3];
+    if (kw == "Window") {
+        if (gcedGetPoint(nullptr, "\nSpecify first corner: ", p) == RTCAN)
+            return RTCAN;
+        return gcedGetCorner(p, "\nSpecify opposite corner: ", q) == RTCAN ? RTCAN : RTNORM;
+    }
+    if (kw == "Center") {
+        if (gcedGetPoint(nullptr, "\nSpecify center point: ", p) == RTCAN)
+            return RTCAN;
+        std::string s;
+        return gcedGetString(0, "\nEnter magnification or height: ", s) == RTCAN ? RTCAN : RTNORM;
+    }
+    if (kw == "Scale") {
+        std::string s;
+        return gcedGetString(0, "\nEnter a scale factor (nX or nXP): ", s) == RTCAN ? RTCAN : RTNORM;
+    }
+    (void)n;
+    (void)kind;
+    return RTNORM;  // the view is the console host's affair
+}
+
+// A file name as the command line asks for it (FILEDIA 0) or through the file dialog.
+int askFileName(const char* prompt, const char* title, const char* ext, int flags, std::string& name)
+{
+    if (gch::sysVarInt("FILEDIA") == 0) {
+        int st = gcedGetString(1, prompt, name);
+        if (st != RTNORM)
+            return st;
+        name = gch::trim(name);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        return name.empty() ? RTNONE : RTNORM;
+    }
+    resbuf rb{};
+    int st = gcedGetFileD(title, "", ext, flags, &rb);
+    if (st != RTNORM)
+        return st;
+    if (rb.restype != RTSTR)
+        return RTNONE;
+    name = rb.resval.rstring ? rb.resval.rstring : "";
+    std::free(rb.resval.rstring);
+    return RTNORM;
+}
+
+int cmdMslide()
+{
+    std::string name;
+    int st = askFileName("\nEnter name of slide file to create: ", "Create Slide File", "sld", 1, name);
+    if (st == RTCAN)
+        return RTCAN;
+    return RTNORM;  // accepted; no picture of the view is made here
+}
+
+int cmdCuiload()
+{
+    std::string name;
+    int st = askFileName("\nEnter name of customization file to load: ", "Select Customization File",
+                         "cuix", 0, name);
+    if (st != RTNORM)
+        return st == RTNONE ? RTNORM : st;
+    std::string found;
+    if (gcedFindFile(name.c_str(), found) != RTNORM) {
+        gch::hostWrite("\nUnable to find the customization file \"" + name + "\".");
+        return RTERROR;
+    }
+    // The menu group is the file's name without folder and extension.
+    std::string base = name;
+    auto slash = base.find_last_of("/\\");
+    if (slash != std::string::npos)
+        base.erase(0, slash + 1);
+    auto dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    gch::loadMenuGroup(gch::upperCase(base));
+    gch::hostWrite("\nCustomization file loaded successfully. Customization Group: " + gch::upperCase(base));
+    return RTNORM;
+}
+
+}  // namespace
+
+namespace gch::detail {
+
+void registerBuiltinCommands()
+{
+    registerHostCommand("UNDO", cmdUndo);
+    registerHostCommand("REDRAW", cmdRedraw, kCmdTransparent);
+    registerHostCommand("REGEN", cmdRegen);
+    registerHostCommand("ZOOM", cmdZoom, kCmdTransparent);
+    registerHostCommand("MSLIDE", cmdMslide);
+    registerHostCommand("CUILOAD", cmdCuiload);
+}
+
+}  // namespace gch::detail

@@ -1,0 +1,111 @@
+// The command stack of registered commands, the host's own commands, the command loop and the
+// machinery behind gcedCommand/gcedCmd.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/resbuf.h"
+
+// Command flags of the command stack.
+enum {
+    kCmdModal = 0,
+    kCmdTransparent = 1,  // may start inside another command ("'NAME")
+    kCmdUsePickSet = 2,   // the pick-first set is handed to the command
+    kCmdRedraw = 4,       // the pick-first set and grips are kept when the command starts
+};
+
+typedef void (*OdEdCommandFunction)();
+
+struct OdEdCommandEntry {
+    std::string group, globalName, localName;
+    int flags;
+    OdEdCommandFunction handler;
+};
+
+class OdEdCommandStack {
+public:
+    // Adds a command. Names are compared without regard to case; a global or local name already
+    // used by another command of any group is refused (false).
+    // The user-interface context, function code and resource handle of the host's interface are
+    // accepted and not used.
+    bool addCommand(const char* group, const char* globalName, const char* localName, int flags,
+                    OdEdCommandFunction handler, void* uiContext = nullptr, int funcCode = -1,
+                    void* resourceHandle = nullptr);
+    // Removes every command of a group; returns how many were removed.
+    int removeGroup(const char* group);
+    bool removeCmd(const char* group, const char* globalName);
+    // Looks a command up by its global name, or by its local name unless globalOnly.
+    const OdEdCommandEntry* lookupCmd(std::string_view name, bool globalOnly = false) const;
+    int count() const { return static_cast<int>(cmds_.size()); }
+    const std::vector<OdEdCommandEntry>& commands() const { return cmds_; }
+
+private:
+    std::vector<OdEdCommandEntry> cmds_;
+};
+
+OdEdCommandStack* odedRegCmds();
+
+namespace gch {
+
+// A command of the host itself (UNDO, REDRAW, -LAYER ...): it reads its options with the prompt
+// functions and returns RTNORM when done, RTCAN when cancelled, RTERROR when it failed.
+typedef int (*HostCommandFunction)();
+
+// Registers a host command under its global (English) name, e.g. "-LAYER" or "UNDO".
+// An existing registration of that name is replaced.
+void registerHostCommand(const char* name, HostCommandFunction fn, int flags = 0);
+bool unregisterHostCommand(const char* name);
+bool isHostCommand(std::string_view name);
+
+// Runs one line typed at the "Command:" prompt: a command name ("_" global, "." host command,
+// "'" transparent prefixes), or a LISP expression "(...)". Further answers come from the input
+// source. Returns the command's status (RTNORM, RTCAN, RTERROR for an unknown command).
+int executeCommandLine(std::string_view line);
+// Reads command lines from the input source until it ends: the console host's command loop.
+// Strings sent to the current document run first. Returns how many lines were executed.
+int runCommandLoop();
+// Runs the strings sent to the current document with sendStringToExecute.
+void runPendingStrings();
+
+// Sends a command list as gcedCmd does (a resbuf chain of command names and answers).
+int sendCommandList(const resbuf* list);
+
+// The running commands, outermost first (CMDNAMES joins them with "'").
+std::vector<std::string> runningCommands();
+bool isCommandActive();
+// A command sent with gcedCommand that is waiting for more answers.
+bool hasPendingCommand();
+
+// Pick-first hooks of part B: called when a command starts (clear unless the flags keep the
+// set) and when it ends.
+struct PickfirstHooks {
+    void (*commandStarting)(int flags) = nullptr;
+    void (*commandEnded)(int flags) = nullptr;
+};
+void setPickfirstHooks(const PickfirstHooks& hooks);
+
+// UNDO groups of the UNDO command (undo is not replayed here; part B may install hooks).
+struct UndoHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+    void (*mark)() = nullptr;
+    void (*back)() = nullptr;
+};
+void setUndoHooks(const UndoHooks& hooks);
+int undoGroupDepth();
+int undoMarkCount();
+
+// Regeneration hook (REGEN), installed by part B.
+void setRegenHook(void (*regen)());
+
+// The menu groups loaded by CUILOAD.
+bool isMenuGroupLoaded(std::string_view group);
+void loadMenuGroup(std::string_view group);
+
+// Back to the state at start-up: no running command, no pending list, UNDO groups closed, no
+// menu groups; registered commands and host commands stay.
+void resetCommandState();
+
+}  // namespace gch

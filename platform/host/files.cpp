@@ -1,0 +1,165 @@
+// The support search path and the host's file search.
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/docman.h"
+#include "host/gced.h"
+#include "host/textutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>& supportFolders()
+{
+    static std::vector<std::string> v;
+    return v;
+}
+
+bool isFile(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool isDir(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// The entry of a folder whose name equals name without regard to case.
+bool findNoCase(const fs::path& folder, const std::string& name, fs::path& found)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+    if (ec)
+        return false;
+    for (; it != end; it.increment(ec)) {
+        if (ec)
+            return false;
+        std::string n = it->path().filename().string();
+        if (gch::equalsNoCase(n, name)) {
+            found = folder.empty() ? fs::path(n) : folder / n;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A relative (or absolute) path resolved under base, each part matched exactly or else by case.
+bool resolveIn(const fs::path& base, const fs::path& rel, fs::path& out)
+{
+    fs::path exact = base.empty() ? rel : base / rel;
+    if (isFile(exact)) {
+        out = exact;
+        return true;
+    }
+    fs::path cur = base;
+    std::vector<fs::path> parts(rel.begin(), rel.end());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const fs::path& part = parts[i];
+        std::string ps = part.string();
+        if (ps.empty())
+            continue;
+        if (part == "/" && i == 0 && cur.empty()) {
+            cur = "/";
+            continue;
+        }
+        fs::path next = cur.empty() ? part : cur / part;
+        bool last = i + 1 == parts.size();
+        if (last ? isFile(next) : isDir(next)) {
+            cur = next;
+            continue;
+        }
+        fs::path f;
+        if (ps == "." || ps == ".." || !findNoCase(cur, ps, f) || (last ? !isFile(f) : !isDir(f)))
+            return false;
+        cur = f;
+    }
+    if (!isFile(cur))
+        return false;
+    out = cur;
+    return true;
+}
+
+std::string toSlashes(std::string s)
+{
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+}  // namespace
+
+void gchSetSupportPath(const std::string& folders)
+{
+    auto& v = supportFolders();
+    v.clear();
+    std::size_t b = 0;
+    while (b <= folders.size()) {
+        std::size_t e = folders.find(';', b);
+        if (e == std::string::npos)
+            e = folders.size();
+        std::string f = gch::trim(std::string_view(folders).substr(b, e - b));
+        if (!f.empty())
+            v.push_back(toSlashes(f));
+        b = e + 1;
+    }
+}
+
+std::string gchSupportPath()
+{
+    std::string s;
+    for (const auto& f : supportFolders())
+        s += (s.empty() ? "" : ";") + f;
+    return s;
+}
+
+int gcedFindFile(const char* fileName, std::string& result)
+{
+    if (!fileName)
+        return RTERROR;
+    std::string name = toSlashes(gch::trim(fileName));
+    if (name.empty())
+        return RTERROR;
+    fs::path p(name);
+    fs::path found;
+    bool absolute = p.is_absolute() || (name.size() > 1 && name[1] == ':');
+    if (absolute) {
+        if (!resolveIn(fs::path(), p, found))
+            return RTERROR;
+    } else {
+        bool ok = false;
+        std::string docFolder = gcDocManager->curDocument()->folder();
+        std::vector<std::string> folders;
+        if (!docFolder.empty())
+            folders.push_back(toSlashes(docFolder));
+        for (const auto& f : supportFolders())
+            folders.push_back(f);
+        for (const auto& f : folders)
+            if ((ok = resolveIn(fs::path(f), p, found)))
+                break;
+        if (!ok)
+            return RTERROR;
+    }
+    std::error_code ec;
+    fs::path full = fs::absolute(found, ec);
+    result = (ec ? found : full).lexically_normal().string();
+    return RTNORM;
+}
+
+int gcedFindFile(const char* fileName, char* result, std::size_t size)
+{
+    std::string s;
+    int st = gcedFindFile(fileName, s);
+    if (st != RTNORM)
+        return st;
+    if (!result || size == 0)
+        return RTERROR;
+    // A path cut to fit would name another file: refuse it instead.
+    return gch::copyToBuffer(s, result, size) ? RTNORM : RTERROR;
+}

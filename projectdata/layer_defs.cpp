@@ -149,7 +149,9 @@ LayerResolution resolveLayerDefinition(const AAR_LAYERC& table, std::string_view
     res.name.assign(name);
     if (const AA_LAYERC* r = table.findGeneric(name)) {
         if (!r->layerName.empty()) res.name = r->layerName;
-        res.colour = r->colour;
+        // A layer has a colour of its own: a colour that is no index (256 by layer, or one
+        // the line did not give) would make the layer command fail.
+        res.colour = r->colour >= 1 && r->colour <= 255 ? r->colour : 7;
         res.linetype = r->linetype.empty() ? "Continuous" : r->linetype;
         res.lineweight = r->lineweight;
         res.defined = true;

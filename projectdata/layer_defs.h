@@ -62,6 +62,7 @@ struct LayerResolution {
     int lineweight = -3;
     bool defined = false;                  // a record of the table matched
 };
+// A colour outside 1..255 in the record resolves to 7.
 LayerResolution resolveLayerDefinition(const AAR_LAYERC& table, std::string_view name);
 
 // Whether a new layer is created off by the view-mode rule: only in model space (TILEMODE not

@@ -103,3 +103,37 @@ bool isWallLayerName(std::string_view layerName, const std::vector<std::string>&
         if (equalsNoCase(prefix, layerQp ? base : "EDFX" + base)) return true;
     return false;
 }
+
+WallFaceCheck checkWallFaceData(std::string_view entityType, std::string_view wantedType,
+                                std::string_view layer, bool hasConstructionLineXdata,
+                                bool refuseConstructionLines, bool levelCheck, double level,
+                                bool layerQp, const std::vector<std::string>& wallLayers)
+{
+    static const char kNotValidLayer[] = "\nEntità non è su un layer valido";
+    WallFaceCheck res;
+    res.level = level;
+    if (refuseConstructionLines && hasConstructionLineXdata) {
+        res.message = kNotValidLayer;
+        return res;
+    }
+    if (!equalsNoCase(entityType, wantedType)) {
+        res.message = "\nEntità non è una " + std::string(wantedType);
+        return res;
+    }
+    double entityLevel = 0.0;
+    if (layerQp) {
+        res.level = 0.0;
+    } else if (!parseStoreyLayerName(layer, entityLevel, nullptr, false)) {
+        res.message = kNotValidLayer;
+        return res;
+    }
+    // Exact: the caller asks for the storey it stands on.
+    if (levelCheck && entityLevel != res.level) {
+        res.message = "\nEntità selezionata non è sulla quota pavimento valida";
+        return res;
+    }
+    if (!isWallLayerName(layer, wallLayers, layerQp)) return res;
+    res.ok = true;
+    if (!levelCheck) res.level = entityLevel;
+    return res;
+}

@@ -42,3 +42,15 @@ std::string storeyLayerPrefix(std::string_view layerName, bool layerQp);
 // equals "EDFX" + base (or the base alone with the scheme off), without regard to case.
 bool isWallLayerName(std::string_view layerName, const std::vector<std::string>& wallLayers,
                      bool layerQp);
+
+// The decision of checkWallEntity on what was read of the entity: its type (group 0), its layer
+// (group 8) and whether it carries construction-line xdata ("EDFX13CAD$_$RECTANGLINE-").
+struct WallFaceCheck {
+    bool ok = false;
+    double level = 0.0;    // the level argument as the check leaves it
+    std::string message;   // the message to print when asked ("" for a silent refusal)
+};
+WallFaceCheck checkWallFaceData(std::string_view entityType, std::string_view wantedType,
+                                std::string_view layer, bool hasConstructionLineXdata,
+                                bool refuseConstructionLines, bool levelCheck, double level,
+                                bool layerQp, const std::vector<std::string>& wallLayers);

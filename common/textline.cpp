@@ -154,24 +154,20 @@ std::string toUpperUtf8(std::string_view text) { return mapChars(text, upperChar
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    // Folding keeps the length of every character of Windows-1252, so ASCII-only text can be
-    // compared without building copies.
-    if (a.size() != b.size()) {
-        return foldCaseUtf8(a) == foldCaseUtf8(b);
-    }
-    bool ascii = true;
+    // Folding keeps the byte length of every character, so texts of different lengths differ
+    // and ASCII text is compared without building copies.
+    if (a.size() != b.size()) return false;
     for (size_t k = 0; k < a.size(); ++k) {
         unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
-        if (x >= 0x80 || y >= 0x80) { ascii = false; break; }
+        if (x >= 0x80 || y >= 0x80) return foldCaseUtf8(a) == foldCaseUtf8(b);
         if (foldChar(x) != foldChar(y)) return false;
     }
-    return ascii || foldCaseUtf8(a) == foldCaseUtf8(b);
+    return true;
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    std::string t = foldCaseUtf8(text), p = foldCaseUtf8(prefix);
-    return t.starts_with(p);
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool readFileBytes(const std::string& path, std::string& bytes)

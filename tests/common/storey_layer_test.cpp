@@ -119,3 +119,41 @@ TEST(StoreyLayer, WallLayerNames)
     EXPECT_FALSE(isWallLayerName("EDFX2DMURI$300", walls, true));
     EXPECT_EQ(storeyLayerPrefix("EDFX2DMURI$300", false), "EDFX2DMURI");
 }
+
+TEST(StoreyLayer, WallFaceCheck)
+{
+    const std::vector<std::string> walls = {"2DMURI"};
+    const char* notValid = "\nEntità non è su un layer valido";
+    struct Case {
+        const char* type;
+        const char* layer;
+        bool rectangLine, refuse, levelCheck;
+        double level;
+        bool qp;
+        bool ok;
+        double levelOut;
+        const char* message;
+    } cases[] = {
+        {"LINE", "EDFX2DMURI$300", false, false, false, 0.0, false, true, 300.0, ""},
+        {"line", "edfx2dmuri$300", false, false, true, 300.0, false, true, 300.0, ""},
+        // Exact comparison of the levels.
+        {"LINE", "EDFX2DMURI$300", false, false, true, 300.0000001, false, false, 300.0000001,
+         "\nEntità selezionata non è sulla quota pavimento valida"},
+        {"ARC", "EDFX2DMURI$300", false, false, false, 0.0, false, false, 0.0,
+         "\nEntità non è una LINE"},
+        {"LINE", "EDFX2DMURI$300", true, true, false, 0.0, false, false, 0.0, notValid},
+        {"LINE", "EDFX2DMURI$300", true, false, false, 0.0, false, true, 300.0, ""},
+        {"LINE", "MURI", false, false, false, 5.0, false, false, 5.0, notValid},
+        {"LINE", "EDFX2DLFUN$300", false, false, false, 5.0, false, false, 5.0, ""},  // silent
+        {"LINE", "2DMURI", false, false, false, 5.0, true, true, 0.0, ""},
+        {"LINE", "EDFX2DMURI$0", false, false, false, 5.0, true, false, 0.0, ""},
+    };
+    for (const Case& c : cases) {
+        const char* wanted = std::string(c.type) == "ARC" ? "LINE" : c.type;
+        WallFaceCheck r = checkWallFaceData(c.type, wanted, c.layer, c.rectangLine, c.refuse,
+                                            c.levelCheck, c.level, c.qp, walls);
+        EXPECT_EQ(r.ok, c.ok) << c.layer;
+        EXPECT_EQ(r.level, c.levelOut) << c.layer;
+        EXPECT_EQ(r.message, c.message) << c.layer;
+    }
+}

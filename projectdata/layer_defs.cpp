@@ -1,5 +1,6 @@
 #include "projectdata/layer_defs.h"
 
+#include "common/storey_layer.h"
 #include "common/textline.h"
 
 namespace {
@@ -186,4 +187,26 @@ std::vector<LayerCommandArg> layerCreationCommand(const LayerSpec& spec)
     }
     args.push_back(text(""));
     return args;
+}
+
+LayerSpec describeLayer(const AAR_LAYERC& table, std::string_view name, const LayerRequest& request,
+                        const std::vector<std::string>& layerNames)
+{
+    LayerResolution res = resolveLayerDefinition(table, name);
+    LayerSpec spec;
+    spec.name = res.name;
+    if (request.storeySuffix && !request.layerQp)
+        spec.name = getStoreyLayerName(res.name, request.level, false, layerNames);
+    spec.linetype = res.linetype;
+    spec.lineweight = res.lineweight;
+    spec.colour = res.colour;
+    spec.needsCreating = true;
+    for (const std::string& l : layerNames)
+        if (equalsNoCase(l, spec.name)) {
+            spec.needsCreating = false;
+            break;
+        }
+    spec.off = spec.needsCreating && request.viewModeCheck &&
+               isLayerOffInViewMode(spec.name, request.vxdState, request.modelSpace);
+    return spec;
 }

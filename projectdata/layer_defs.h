@@ -90,3 +90,22 @@ struct LayerCommandArg {
     friend bool operator==(const LayerCommandArg&, const LayerCommandArg&) = default;
 };
 std::vector<LayerCommandArg> layerCreationCommand(const LayerSpec& spec);
+
+// How a layer is asked for: the storey suffix (with the scheme's EDFXLAYERQP flag) and the
+// view-mode rule (with VXDSTATE and whether model space is current).
+struct LayerRequest {
+    bool storeySuffix = false;
+    double level = 0.0;
+    bool layerQp = false;
+    bool viewModeCheck = false;
+    int vxdState = 69;
+    bool modelSpace = true;
+};
+
+// The pure part of ensureLayerExists: resolves `name` through the table, adds the storey suffix
+// (reusing a layer of `layerNames`, the layer table in its order, whose level matches) and
+// describes the layer: needsCreating when no layer of that name (without regard to case)
+// exists, off by the view-mode rule. Whether the name is a valid symbol name is the host's
+// test, made by the caller on spec.name.
+LayerSpec describeLayer(const AAR_LAYERC& table, std::string_view name, const LayerRequest& request,
+                        const std::vector<std::string>& layerNames);

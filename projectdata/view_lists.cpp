@@ -92,3 +92,44 @@ int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, in
         if (matches(wc)) return value3d;
     return -1;
 }
+
+std::vector<std::pair<std::string, bool>> planViewMode(const VxdList& list, int mode,
+                                                       const std::vector<std::string>& layerNames,
+                                                       const WildcardMatchFn& match)
+{
+    std::vector<std::pair<std::string, bool>> plan;
+    if (!list.hasV2d || !match) return plan;
+    std::vector<std::string> upper;
+    upper.reserve(layerNames.size());
+    for (const std::string& n : layerNames) upper.push_back(toUpperUtf8(n));
+    auto apply = [&](const std::vector<std::string>& wildcards, bool show) {
+        for (const std::string& wc : wildcards) {
+            const std::string w = toUpperUtf8(wc);
+            for (size_t k = 0; k < layerNames.size(); ++k)
+                if (match(upper[k], w)) plan.emplace_back(layerNames[k], show);
+        }
+    };
+    apply(list.wildcards2d, viewModeShows2d(mode));
+    apply(list.wildcards3d, viewModeShows3d(mode));
+    return plan;
+}
+
+std::vector<std::string> layersMatchingList(const std::vector<std::string>& wildcards,
+                                            const std::vector<std::string>& layerNames,
+                                            const WildcardMatchFn& match)
+{
+    std::vector<std::string> out;
+    if (!match) return out;
+    std::vector<std::string> upper;
+    upper.reserve(wildcards.size());
+    for (const std::string& w : wildcards) upper.push_back(toUpperUtf8(w));
+    for (const std::string& n : layerNames) {
+        const std::string name = toUpperUtf8(n);
+        for (const std::string& w : upper)
+            if (match(name, w)) {
+                out.push_back(n);
+                break;
+            }
+    }
+    return out;
+}

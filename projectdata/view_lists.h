@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 inline constexpr int kViewModePlan = 50;  // '2'
@@ -46,3 +47,17 @@ using WildcardMatchFn = std::function<bool(std::string_view name, std::string_vi
 // compared as written (as per-viewport storey switching does).
 int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, int value2d,
                              int value3d, const WildcardMatchFn& match, bool ignoreCase);
+
+// The pure part of applyViewModeFromVxdList: for each wildcard of the V2D section and then of
+// the V3D section, every layer of `layerNames` whose upper-cased name matches the upper-cased
+// wildcard, with true to show it (mode 50 or 69 for the plan family, 51 or 69 for the 3-D
+// family) or false to hide it; in that order, so a later entry for the same layer wins.
+std::vector<std::pair<std::string, bool>> planViewMode(const VxdList& list, int mode,
+                                                       const std::vector<std::string>& layerNames,
+                                                       const WildcardMatchFn& match);
+
+// The layers of `layerNames` that a VLSOLAI.LST / VLTETTI.LST list names (upper-cased match),
+// each once, in table order.
+std::vector<std::string> layersMatchingList(const std::vector<std::string>& wildcards,
+                                            const std::vector<std::string>& layerNames,
+                                            const WildcardMatchFn& match);

@@ -181,3 +181,38 @@ TEST(LayerDefs, ViewModeRuleAndTheLayerCommand)
                               t("_C"), A{A::Int, "", 0.0, 8}, t("3DMURI"), t("_OFF"), t("3DMURI"),
                               t("")}));
 }
+
+TEST(LayerDefs, DescribingALayerForCreation)
+{
+    AAR_LAYERC table;
+    table.parseLayercDef("**Muri,\r\n2DMURI,2DMURI,7, ,Continuous,50\r\n"
+                         "3DMURI,3DMURI,8, ,Continuous,-1\r\n");
+    const std::vector<std::string> layers = {"0", "edfx2dmuri$300.0", "3DMURI"};
+    struct Case {
+        const char* name;
+        LayerRequest req;
+        const char* expectedName;
+        bool create, off;
+    } cases[] = {
+        {"2DMURI", {true, 300.0, false, false, 69, true}, "edfx2dmuri$300.0", false, false},
+        {"2DMURI", {true, 300.0, true, false, 69, true}, "2DMURI", true, false},  // scheme off
+        {"2DMURI", {true, 12.5, false, true, 51, true}, "EDFX2DMURI$12.5", true, true},
+        {"3DMURI", {true, 0.0, false, true, 50, true}, "EDFX3DMURI$0", true, true},
+        {"3DMURI", {true, 0.0, false, true, 69, true}, "EDFX3DMURI$0", true, false},
+        {"3DMURI", {true, 0.0, false, true, 50, false}, "EDFX3DMURI$0", true, false},  // layout
+        {"3DMURI", {false, 0.0, false, true, 50, true}, "3DMURI", false, false},  // exists
+        {"NUOVO", {false, 0.0, false, false, 69, true}, "NUOVO", true, false},
+    };
+    for (const Case& c : cases) {
+        LayerSpec s = describeLayer(table, c.name, c.req, layers);
+        EXPECT_EQ(s.name, c.expectedName) << c.name;
+        EXPECT_EQ(s.needsCreating, c.create) << c.name << " " << c.expectedName;
+        EXPECT_EQ(s.off, c.off) << c.name << " " << c.expectedName;
+    }
+    LayerSpec s = describeLayer(table, "NUOVO", {}, layers);
+    EXPECT_EQ(s.colour, 7);
+    EXPECT_EQ(s.linetype, "Continuous");
+    EXPECT_EQ(s.lineweight, -3);
+    s = describeLayer(table, "2dmuri", {}, layers);
+    EXPECT_EQ(s.lineweight, 50);
+}

@@ -79,3 +79,23 @@ TEST(LayerListFile, OneWildcardPerLine)
     EXPECT_FALSE(readVxdListFile("/nessun/file/VXD.LST", l));
     EXPECT_FALSE(l.hasV2d);
 }
+
+TEST(VxdList, PlanOfAViewMode)
+{
+    const VxdList l = parseVxdList("V2D\r\nedfx2d*\r\nV3D\r\nEDFX3D*\r\nEND\r\n");
+    const Strings layers = {"0", "EDFX2DMURI$300", "edfx3dmuri$300", "EDFX2DQ_E$0"};
+    using Plan = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(planViewMode(l, kViewModePlan, layers, simpleMatch),
+              (Plan{{"EDFX2DMURI$300", true}, {"EDFX2DQ_E$0", true}, {"edfx3dmuri$300", false}}));
+    EXPECT_EQ(planViewMode(l, kViewMode3d, layers, simpleMatch),
+              (Plan{{"EDFX2DMURI$300", false}, {"EDFX2DQ_E$0", false}, {"edfx3dmuri$300", true}}));
+    EXPECT_EQ(planViewMode(l, kViewModeBoth, layers, simpleMatch),
+              (Plan{{"EDFX2DMURI$300", true}, {"EDFX2DQ_E$0", true}, {"edfx3dmuri$300", true}}));
+    EXPECT_EQ(planViewMode(l, 0, layers, simpleMatch),
+              (Plan{{"EDFX2DMURI$300", false}, {"EDFX2DQ_E$0", false}, {"edfx3dmuri$300", false}}));
+    EXPECT_TRUE(planViewMode(parseVxdList("2D*\n"), kViewModePlan, layers, simpleMatch).empty());
+
+    EXPECT_EQ(layersMatchingList({"3dsolai*", "*SOLAI*"}, {"3DSOLAI_L", "2DSOLAI", "0", "3dsolai"},
+                                 simpleMatch),
+              (Strings{"3DSOLAI_L", "2DSOLAI", "3dsolai"}));
+}

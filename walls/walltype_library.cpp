@@ -77,6 +77,13 @@ bool fail(MxtProblem* problem, int line, const char* reason)
 
 }  // namespace
 
+std::string wallTypeFolder(const FindFileFn& find)
+{
+    std::string folder;
+    if (!getDconfigFolder(find, folder)) folder.clear();
+    return folder;
+}
+
 CListStrati::iterator CListStrati::findByItemKey(int32_t key)
 {
     return std::find_if(begin(), end(), [key](const CStrato& s) { return s.itemKey == key; });
@@ -259,6 +266,13 @@ bool CMuro::writeMxtFile(const std::string& folder) const
 {
     if (!isValidMxtFileName(fileName)) return false;
     return writeFileBytesAtomic(mxtPath(folder, fileName, "mxt"), formatMxt(*this));
+}
+
+std::string describeMxtProblem(const MxtProblem& problem)
+{
+    std::string text = problem.fileBaseName;
+    if (problem.line > 0) text += ", riga " + std::to_string(problem.line);
+    return text + ": " + problem.reason;
 }
 
 void backupMxtFiles(const std::string& folder)

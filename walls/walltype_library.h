@@ -13,6 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/support_files.h"
+
+// The wall-type folder: the folder of edfxDconfig.cfg on the support path; empty (names
+// relative to the current folder) when it is not found.
+std::string wallTypeFolder(const FindFileFn& find);
+
 class CStrato {
 public:
     int32_t itemKey = 0;            // (serial << 16) | 4 once inserted into a CListStrati
@@ -75,6 +81,10 @@ struct MxtProblem {
     int line = 0;         // 1-based line of the fault, 0 when the file could not be opened
     std::string reason;   // Italian, for the user
 };
+
+// "Muro30, riga 6: il file finisce dentro un blocco STRATIFICAZIONE": where a bad file went
+// wrong, for the command line next to the message box "Errore nel file: Muro30".
+std::string describeMxtProblem(const MxtProblem& problem);
 
 // What loading the library found.
 struct MxtLoadReport {

@@ -162,9 +162,9 @@ TEST(ShippedSupport, ConfigurationMarksTheWallTypeFolder)
 
 TEST(ShippedSupport, WallTypeLibraryLoadsWhole)
 {
-    const FindFileFn find = makeFolderSearch({kSupport});
-    std::string folder;
-    ASSERT_EQ(getDconfigFolder(find, folder), 1);
+    const FindFileFn find = makeFolderSearch({std::string(EDFX_SOURCE_DIR), kSupport});
+    const std::string folder = wallTypeFolder(find);
+    ASSERT_FALSE(folder.empty());
     CListMuri lib;
     MxtLoadReport report;
     ASSERT_TRUE(lib.loadFromMxtFolder(folder, report));

@@ -219,6 +219,9 @@ TEST_F(WallTypeFolder, LoadSkipsBadFilesWithAClearMessage)
     ASSERT_EQ(report.problems.size(), 2u);
     EXPECT_EQ(report.problems[0].fileBaseName, "a");
     EXPECT_EQ(report.problems[0].line, 6);
+    EXPECT_EQ(describeMxtProblem(report.problems[0]),
+              "a, riga 6: il file finisce dentro un blocco STRATIFICAZIONE");
+    EXPECT_EQ(describeMxtProblem(report.problems[1]), "d, riga 1: il file ha meno di cinque righe");
     // The bad file a still named its wall layer; the short file d did not.
     EXPECT_EQ(report.wallLayers, (std::vector<std::string>{"2DMURIROTTO", "2DMURI", "2DMURIEST"}));
 

@@ -1,0 +1,339 @@
+#include "common/textline.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char32_t kBad = 0xFFFFFFFF;
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one character at `i` and advances; kBad (one byte consumed) for a broken sequence.
+char32_t nextCodePoint(std::string_view s, size_t& i)
+{
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    int extra;
+    char32_t c;
+    if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1F; }
+    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; c = b & 0x0F; }
+    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; c = b & 0x07; }
+    else { ++i; return kBad; }
+    if (i + extra >= s.size()) {
+        ++i;
+        return kBad;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char n = static_cast<unsigned char>(s[i + k]);
+        if ((n & 0xC0) != 0x80) { ++i; return kBad; }
+        c = (c << 6) | (n & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return kBad;
+    }
+    i += extra + 1;
+    return c;
+}
+
+int cp1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == c) return 0x80 + k;
+    return -1;
+}
+
+char32_t foldChar(char32_t c)
+{
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    switch (c) {
+    case 0x0160: return 0x0161;
+    case 0x0152: return 0x0153;
+    case 0x017D: return 0x017E;
+    case 0x0178: return 0x00FF;
+    default: return c;
+    }
+}
+
+char32_t upperChar(char32_t c)
+{
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    switch (c) {
+    case 0x0161: return 0x0160;
+    case 0x0153: return 0x0152;
+    case 0x017E: return 0x017D;
+    case 0x00FF: return 0x0178;
+    default: return c;
+    }
+}
+
+template <class F>
+std::string mapChars(std::string_view text, F f)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        char32_t c = nextCodePoint(text, i);
+        if (c == kBad) out.append(text.substr(start, i - start));  // kept as it was
+        else appendUtf8(out, f(c));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string cp1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char ch : bytes) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        if (b < 0x80) out += ch;
+        else if (b < 0xA0) appendUtf8(out, kCp1252High[b - 0x80]);
+        else appendUtf8(out, b);
+    }
+    return out;
+}
+
+std::string utf8ToCp1252(std::string_view utf8, char replacement)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = nextCodePoint(utf8, i);
+        int b = c == kBad ? -1 : cp1252Byte(c);
+        out += b < 0 ? replacement : static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string foldCaseUtf8(std::string_view text) { return mapChars(text, foldChar); }
+std::string toUpperUtf8(std::string_view text) { return mapChars(text, upperChar); }
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    // Folding keeps the byte length of every character, so texts of different lengths differ
+    // and ASCII text is compared without building copies.
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+        if (x >= 0x80 || y >= 0x80) return foldCaseUtf8(a) == foldCaseUtf8(b);
+        if (foldChar(x) != foldChar(y)) return false;
+    }
+    return true;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool readFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TextLineReader::open(const std::string& path)
+{
+    std::string bytes;
+    bool ok = readFileBytes(path, bytes);
+    bytes_ = std::move(bytes);
+    pos_ = 0;
+    lineNumber_ = 0;
+    return ok;
+}
+
+void TextLineReader::setBytes(std::string_view fileBytes)
+{
+    bytes_.assign(fileBytes);
+    pos_ = 0;
+    lineNumber_ = 0;
+}
+
+bool TextLineReader::readTextLine(std::string& line)
+{
+    if (pos_ >= bytes_.size()) return false;
+    std::string_view all(bytes_);
+    size_t eol = all.find('\n', pos_);
+    std::string_view raw = all.substr(pos_, eol == std::string_view::npos ? all.npos : eol - pos_);
+    pos_ = eol == std::string_view::npos ? all.size() : eol + 1;
+    // Text mode turns CR LF into LF, and one CR or LF at the end is removed.
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    line = cp1252ToUtf8(raw);
+    ++lineNumber_;
+    return true;
+}
+
+std::vector<std::string> splitTextLines(std::string_view fileBytes)
+{
+    std::vector<std::string> lines;
+    TextLineReader reader(fileBytes);
+    std::string line;
+    while (reader.readTextLine(line)) lines.push_back(line);
+    return lines;
+}
+
+bool readTextFileLines(const std::string& path, std::vector<std::string>& lines)
+{
+    lines.clear();
+    std::string bytes;
+    if (!readFileBytes(path, bytes)) return false;
+    lines = splitTextLines(bytes);
+    return true;
+}
+
+std::string encodeTextLines(const std::vector<std::string>& lines, bool crlf)
+{
+    std::string out;
+    for (const std::string& l : lines) {
+        out += utf8ToCp1252(l);
+        out += crlf ? "\r\n" : "\n";
+    }
+    return out;
+}
+
+bool writeFileBytesAtomic(const std::string& path, std::string_view bytes)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    if (target.filename().empty() || fs::is_directory(target, ec)) return false;
+    fs::path temp = target;
+    temp += ".tmp~";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+bool scanCInt(std::string_view s, size_t& i, int& out)
+{
+    size_t j = i;
+    while (j < s.size() && isCSpace(s[j])) ++j;
+    bool negative = false;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) negative = s[j++] == '-';
+    if (j >= s.size() || s[j] < '0' || s[j] > '9') return false;
+    long long v = 0;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+        v = v * 10 + (s[j] - '0');
+        if (v > 2147483648LL) return false;
+        ++j;
+    }
+    if (negative) v = -v;
+    if (v < -2147483648LL || v > 2147483647LL) return false;
+    out = static_cast<int>(v);
+    i = j;
+    return true;
+}
+
+bool scanCReal(std::string_view s, size_t& i, double& out)
+{
+    size_t j = i;
+    while (j < s.size() && isCSpace(s[j])) ++j;
+    size_t start = j;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t digits = 0;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') { ++j; ++digits; }
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') { ++j; ++digits; }
+    }
+    if (digits == 0) return false;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        if (k < s.size() && s[k] >= '0' && s[k] <= '9') {
+            while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+            j = k;
+        }
+    }
+    std::string_view num = s.substr(start, j - start);
+    if (!num.empty() && num[0] == '+') num.remove_prefix(1);
+    double v = 0.0;
+    auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (ec != std::errc() || end != num.data() + num.size() || !std::isfinite(v)) return false;
+    out = v;
+    i = j;
+    return true;
+}
+
+std::string formatCFixed(double value)
+{
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (ec != std::errc()) return "0.000000";
+    return std::string(buf, end);
+}

@@ -1,0 +1,148 @@
+// Uniform grids over segments for the polygon operations: they keep crossing searches and
+// point location near linear on polygons of thousands of vertices. Internal to common/.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace geomindex {
+
+struct Box {
+  double minx = 0, miny = 0, maxx = 0, maxy = 0;
+  void reset(double x, double y) { minx = maxx = x; miny = maxy = y; }
+  void add(double x, double y) {
+    minx = std::min(minx, x); maxx = std::max(maxx, x);
+    miny = std::min(miny, y); maxy = std::max(maxy, y);
+  }
+};
+
+// Segments (by integer id) registered in the cells their bounding boxes cover.
+class SegmentGrid {
+ public:
+  void init(const Box& box, int expected, double margin) {
+    margin_ = margin;
+    minx_ = box.minx - margin;
+    miny_ = box.miny - margin;
+    double w = std::max(box.maxx - box.minx + 2 * margin, 1e-9);
+    double h = std::max(box.maxy - box.miny + 2 * margin, 1e-9);
+    double cells = std::max(1.0, static_cast<double>(expected));
+    double size = std::sqrt(w * h / cells);
+    if (!(size > 0.0)) size = std::max(w, h);
+    nx_ = std::clamp(static_cast<int>(w / size) + 1, 1, 1024);
+    ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
+    cw_ = w / nx_;
+    ch_ = h / ny_;
+    cells_.assign(static_cast<size_t>(nx_) * ny_, {});
+    stamp_.clear();
+    tick_ = 0;
+  }
+
+  void insert(int id, const double* a, const double* b) {
+    int x0, y0, x1, y1;
+    range(a, b, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * nx_ + x].push_back(id);
+    if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
+  }
+
+  // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
+  // f returns true to stop the search early; query returns whether it was stopped.
+  template <class F>
+  bool query(const double* a, const double* b, F&& f) {
+    if (++tick_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      tick_ = 1;
+    }
+    int x0, y0, x1, y1;
+    range(a, b, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const std::vector<int>& cell = cells_[static_cast<size_t>(y) * nx_ + x];
+        for (int id : cell) {
+          if (stamp_[id] == tick_) continue;
+          stamp_[id] = tick_;
+          if (f(id)) return true;
+        }
+      }
+    return false;
+  }
+
+  // Ids in the cells around a point within a radius (duplicates possible across calls).
+  template <class F>
+  void queryRadius(const double* p, double r, F&& f) {
+    double a[3] = {p[0] - r, p[1] - r, 0}, b[3] = {p[0] + r, p[1] + r, 0};
+    query(a, b, [&](int id) { f(id); return false; });
+  }
+
+  double cellSize() const { return std::max(cw_, ch_); }
+  double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
+
+ private:
+  void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const {
+    double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
+    double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
+    x0 = cell(lx, minx_, cw_, nx_);
+    x1 = cell(hx, minx_, cw_, nx_);
+    y0 = cell(ly, miny_, ch_, ny_);
+    y1 = cell(hy, miny_, ch_, ny_);
+  }
+  static int cell(double v, double lo, double size, int n) {
+    double c = std::floor((v - lo) / size);
+    if (!(c >= 0.0)) return 0;  // also NaN
+    if (c >= n) return n - 1;
+    return static_cast<int>(c);
+  }
+
+  double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1;
+  int nx_ = 1, ny_ = 1;
+  std::vector<std::vector<int>> cells_;
+  std::vector<unsigned> stamp_;
+  unsigned tick_ = 0;
+};
+
+// Horizontal strips of segments for crossing-number point location.
+class StripIndex {
+ public:
+  template <class GetY>
+  void build(int count, double miny, double maxy, double margin, GetY&& getY) {
+    margin_ = margin;
+    miny_ = miny - margin;
+    double h = std::max(maxy - miny + 2 * margin, 1e-9);
+    n_ = std::clamp(count, 1, 1 << 16);
+    sh_ = h / n_;
+    start_.assign(n_ + 1, 0);
+    std::vector<std::pair<int, int>> span(count);
+    for (int i = 0; i < count; ++i) {
+      double y0, y1;
+      getY(i, y0, y1);
+      int s0 = strip(std::min(y0, y1) - margin), s1 = strip(std::max(y0, y1) + margin);
+      span[i] = {s0, s1};
+      for (int s = s0; s <= s1; ++s) ++start_[s + 1];
+    }
+    for (int s = 0; s < n_; ++s) start_[s + 1] += start_[s];
+    ids_.assign(start_[n_], 0);
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < count; ++i)
+      for (int s = span[i].first; s <= span[i].second; ++s) ids_[fill[s]++] = i;
+  }
+
+  template <class F>
+  void forStrip(double y, F&& f) const {
+    int s = strip(y);
+    for (int k = start_[s]; k < start_[s + 1]; ++k) f(ids_[k]);
+  }
+
+ private:
+  int strip(double y) const {
+    double c = std::floor((y - miny_) / sh_);
+    if (!(c >= 0.0)) return 0;
+    if (c >= n_) return n_ - 1;
+    return static_cast<int>(c);
+  }
+  double margin_ = 0, miny_ = 0, sh_ = 1;
+  int n_ = 1;
+  std::vector<int> start_, ids_;
+};
+
+}  // namespace geomindex

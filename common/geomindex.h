@@ -39,10 +39,7 @@ class SegmentGrid {
   }
 
   void insert(int id, const double* a, const double* b) {
-    int x0, y0, x1, y1;
-    range(a, b, x0, y0, x1, y1);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * nx_ + x].push_back(id);
+    forCells(a, b, [&](size_t c) { cells_[c].push_back(id); return false; });
     if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
   }
 
@@ -54,31 +51,73 @@ class SegmentGrid {
       std::fill(stamp_.begin(), stamp_.end(), 0u);
       tick_ = 1;
     }
-    int x0, y0, x1, y1;
-    range(a, b, x0, y0, x1, y1);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const std::vector<int>& cell = cells_[static_cast<size_t>(y) * nx_ + x];
-        for (int id : cell) {
-          if (stamp_[id] == tick_) continue;
-          stamp_[id] = tick_;
-          if (f(id)) return true;
-        }
+    return forCells(a, b, [&](size_t c) {
+      for (int id : cells_[c]) {
+        if (stamp_[id] == tick_) continue;
+        stamp_[id] = tick_;
+        if (f(id)) return true;
       }
-    return false;
+      return false;
+    });
   }
 
   // Ids in the cells around a point within a radius (duplicates possible across calls).
   template <class F>
   void queryRadius(const double* p, double r, F&& f) {
-    double a[3] = {p[0] - r, p[1] - r, 0}, b[3] = {p[0] + r, p[1] + r, 0};
-    query(a, b, [&](int id) { f(id); return false; });
+    if (++tick_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      tick_ = 1;
+    }
+    int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
+    int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (int id : cells_[static_cast<size_t>(y) * nx_ + x]) {
+          if (stamp_[id] == tick_) continue;
+          stamp_[id] = tick_;
+          f(id);
+        }
   }
 
   double cellSize() const { return std::max(cw_, ch_); }
   double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
 
  private:
+  // Visits the cells met by the segment a-b grown by the margin, column by column (or row by
+  // row for steep segments), so that a long segment costs its length, not its bounding box.
+  template <class F>
+  bool forCells(const double* a, const double* b, F&& f) const {
+    int x0, y0, x1, y1;
+    range(a, b, x0, y0, x1, y1);
+    bool byColumn = (x1 - x0) >= (y1 - y0);
+    int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
+    int k = byColumn ? 0 : 1, o = 1 - k;  // k: the stepping axis, o: the other one
+    double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
+    double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_;
+    int on = byColumn ? ny_ : nx_;
+    double d = b[k] - a[k];
+    for (int u = u0; u <= u1; ++u) {
+      // The part of the segment over this column (its span grown by the margin).
+      double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
+      double ov0, ov1;
+      if (std::fabs(d) < 1e-300) {
+        ov0 = std::min(a[o], b[o]);
+        ov1 = std::max(a[o], b[o]);
+      } else {
+        double t0 = std::clamp((s0 - a[k]) / d, 0.0, 1.0), t1 = std::clamp((s1 - a[k]) / d, 0.0, 1.0);
+        double v0 = a[o] + t0 * (b[o] - a[o]), v1 = a[o] + t1 * (b[o] - a[o]);
+        ov0 = std::min(v0, v1);
+        ov1 = std::max(v0, v1);
+      }
+      int c0 = cell(ov0 - margin_, olo, osize, on), c1 = cell(ov1 + margin_, olo, osize, on);
+      for (int c = c0; c <= c1; ++c) {
+        size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
+        if (f(idx)) return true;
+      }
+    }
+    return false;
+  }
+
   void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const {
     double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
     double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;

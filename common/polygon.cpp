@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -803,76 +805,128 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged) {
     holes.push_back(std::move(h));
   }
 
-  // Best visible reference of every hole vertex: distance, and the earliest reference at it.
+  // Every hole vertex keeps either a lower bound of its distance to the result (the nearest
+  // reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
+  // in the result on equal distances). A heap on those keys finds the closest pair without
+  // evaluating the hole vertices that are far from the result.
   const double inf = std::numeric_limits<double>::infinity();
-  struct Best { double d; int ref; };
-  std::vector<std::vector<Best>> best(holes.size());
+  struct HoleVertex {
+    int k, j;
+    bool evaluated;
+    double key;  // lower bound, or the distance of the best visible reference
+    int ref;
+    unsigned version;
+  };
+  std::vector<HoleVertex> hv;
+  for (size_t k = 0; k < holes.size(); ++k)
+    for (size_t j = 0; j < holes[k].v.size(); ++j)
+      hv.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
   geomindex::SegmentGrid refGrid;
   refGrid.init(box, static_cast<int>(allPts.size()), margin);
   for (int id : res) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
-  std::vector<unsigned> tested(refVertex.size() + allPts.size() * 2 + 8, 0);
-  unsigned testTick = 0;
-  for (size_t k = 0; k < holes.size(); ++k) {
-    best[k].assign(holes[k].v.size(), {inf, -1});
-    for (size_t j = 0; j < holes[k].v.size(); ++j) {
-      const VertexNode* h = holes[k].v[j];
-      ++testTick;
-      double r = std::max(refGrid.cellSize(), 1e-9);
-      for (;;) {
-        std::vector<std::pair<double, int>> cand;
-        refGrid.queryRadius(h->pt, r, [&](int id) {
-          double d = getDistance3d(refVertex[id]->pt, h->pt);
-          if (d <= r && tested[id] != testTick) cand.push_back({d, id});
-        });
-        std::sort(cand.begin(), cand.end(), [&](const auto& a, const auto& b) {
-          return a.first < b.first || (a.first == b.first && pos[a.second] < pos[b.second]);
-        });
-        Best& bj = best[k][j];
-        for (auto& [d, id] : cand) {
-          if (d > bj.d) break;
-          tested[id] = testTick;
-          if (d == bj.d && pos[id] > pos[bj.ref]) continue;
-          if (visible(refVertex[id], h)) bj = {d, id};
-        }
-        if (bj.ref >= 0 || r > 2.0 * refGrid.extent() + getDistance2d(h->pt, allPts[0]->pt)) break;
-        r *= 2.0;
-      }
-    }
-  }
+  const double reach = 4.0 * refGrid.extent() + 1.0;
 
-  PolygonNode* afterOuter = rings;  // bridged holes are moved to just after the outer contour
+  auto nearestDistance = [&](const VertexNode* h) {
+    for (double r = std::max(refGrid.cellSize(), 1e-9);; r *= 2.0) {
+      double best = inf;
+      refGrid.queryRadius(h->pt, r, [&](int id) {
+        best = std::min(best, getDistance3d(refVertex[id]->pt, h->pt));
+      });
+      if (best <= r || r > reach) return best;
+    }
+  };
+  std::vector<unsigned> tested;
+  unsigned testTick = 0;
+  auto evaluate = [&](HoleVertex& x) {
+    const VertexNode* h = holes[x.k].v[x.j];
+    if (tested.size() < refVertex.size()) tested.resize(refVertex.size() * 2, 0);
+    ++testTick;
+    double bd = inf;
+    int bref = -1;
+    for (double r = std::max({refGrid.cellSize(), x.key, 1e-9});; r *= 2.0) {
+      std::vector<std::pair<double, int>> cand;
+      refGrid.queryRadius(h->pt, r, [&](int id) {
+        double d = getDistance3d(refVertex[id]->pt, h->pt);
+        if (d <= r && tested[id] != testTick) cand.push_back({d, id});
+      });
+      std::sort(cand.begin(), cand.end(), [&](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && pos[a.second] < pos[b.second]);
+      });
+      for (auto& [d, id] : cand) {
+        if (d > bd) break;
+        tested[id] = testTick;
+        if (d == bd && pos[id] > pos[bref]) continue;
+        if (visible(refVertex[id], h)) {
+          bd = d;
+          bref = id;
+        }
+      }
+      if (bref >= 0 || r > reach) break;
+    }
+    x.evaluated = true;
+    x.key = bd;
+    x.ref = bref;
+  };
+
+  using Entry = std::tuple<double, int, unsigned>;  // key, hole vertex, version
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+  for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
+    hv[i].key = nearestDistance(holes[hv[i].k].v[hv[i].j]);
+    heap.push({hv[i].key, i, hv[i].version});
+  }
+  auto repush = [&](int i) {
+    ++hv[i].version;
+    heap.push({hv[i].key, i, hv[i].version});
+  };
+
   size_t remaining = holes.size();
   while (remaining > 0) {
-    // The first pair in the order references, holes, hole vertices at the smallest distance.
-    int hk = -1, hj = -1;
-    double bd = inf;
-    for (size_t k = 0; k < holes.size(); ++k) {
-      if (holes[k].done) continue;
-      for (size_t j = 0; j < holes[k].v.size(); ++j) {
-        const Best& b = best[k][j];
-        if (b.ref < 0) continue;
-        if (b.d < bd || (b.d == bd && pos[b.ref] < pos[best[hk][hj].ref])) {
-          bd = b.d;
-          hk = static_cast<int>(k);
-          hj = static_cast<int>(j);
-        }
+    // The closest visible pairs; of them the first in the order references, holes, vertices.
+    double dstar = inf;
+    std::vector<int> ties;
+    while (!heap.empty()) {
+      auto [key, i, ver] = heap.top();
+      HoleVertex& x = hv[i];
+      if (ver != x.version || holes[x.k].done) {
+        heap.pop();
+        continue;
       }
+      if (key > dstar || key == inf) break;
+      heap.pop();
+      if (!x.evaluated) {
+        evaluate(x);
+        repush(i);
+        continue;
+      }
+      dstar = key;
+      ties.push_back(i);
     }
-    if (hk < 0) break;
+    for (int i : ties) heap.push({hv[i].key, i, hv[i].version});
+    if (ties.empty()) break;
+    int win = ties[0];
+    for (int i : ties) {
+      const HoleVertex& a = hv[i];
+      const HoleVertex& w = hv[win];
+      if (pos[a.ref] < pos[w.ref] ||
+          (pos[a.ref] == pos[w.ref] && (a.k < w.k || (a.k == w.k && a.j < w.j))))
+        win = i;
+    }
+    const int hk = hv[win].k, hj = hv[win].j;
+    const double bd = hv[win].key;
     Hole& hole = holes[hk];
     VertexNode* h = hole.v[hj];
-    int g = best[hk][hj].ref;
+    int g = hv[win].ref;
     // Among references at the same distance and the same point, the one whose outgoing
     // direction turns least towards the hole vertex.
     {
-      std::vector<int> ties;
+      std::vector<int> same;
       refGrid.queryRadius(h->pt, bd, [&](int id) {
         if (id != g && getDistance3d(refVertex[id]->pt, h->pt) == bd && pos[id] > pos[g])
-          ties.push_back(id);
+          same.push_back(id);
       });
-      std::sort(ties.begin(), ties.end(), [&](int a, int b) { return pos[a] < pos[b]; });
+      std::sort(same.begin(), same.end(), [&](int a, int b) { return pos[a] < pos[b]; });
       auto nextOf = [&](int id) { return refVertex[res[(pos[id] + 1) % res.size()]]; };
-      for (int id : ties) {
+      for (int id : same) {
         if (!arePointsCoincident(refVertex[id]->pt, refVertex[g]->pt, 1)) continue;
         if (!visible(refVertex[id], h)) continue;
         double ag = getAngleBetweenDirections(refVertex[g]->pt, nextOf(g)->pt, refVertex[g]->pt, h->pt);
@@ -892,13 +946,12 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged) {
     refVertex.push_back(refVertex[g]);
     res.insert(res.begin() + pos[g] + 1, added.begin(), added.end());
     refreshPositions();
-    if (tested.size() < refVertex.size()) tested.resize(refVertex.size() * 2, 0);
     for (int id : added) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
     hole.done = true;
     --remaining;
 
     // Move the hole's ring to just after the outer contour.
-    if (afterOuter->next != hole.node) {
+    if (rings->next != hole.node) {
       PolygonNode* p = rings;
       while (p->next != hole.node) p = p->next;
       p->next = hole.node->next;
@@ -910,20 +963,31 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged) {
     geomindex::Box nb;
     nb.reset(h->x, h->y);
     for (int id : added) nb.add(refVertex[id]->x, refVertex[id]->y);
-    for (size_t k = 0; k < holes.size(); ++k) {
-      if (holes[k].done) continue;
-      for (size_t j = 0; j < holes[k].v.size(); ++j) {
-        const VertexNode* q = holes[k].v[j];
-        Best& bj = best[k][j];
-        double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
-        double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
-        if (dx * dx + dy * dy > bj.d * bj.d) continue;
-        for (int id : added) {
-          double d = getDistance3d(refVertex[id]->pt, q->pt);
-          if (d > bj.d || (d == bj.d && pos[id] > pos[bj.ref])) continue;
-          if (visible(refVertex[id], q)) bj = {d, id};
+    for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
+      HoleVertex& x = hv[i];
+      if (holes[x.k].done) continue;
+      const VertexNode* q = holes[x.k].v[x.j];
+      double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
+      double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
+      if (dx * dx + dy * dy > x.key * x.key) continue;
+      bool changed = false;
+      for (int id : added) {
+        double d = getDistance3d(refVertex[id]->pt, q->pt);
+        if (!x.evaluated) {
+          if (d < x.key) {
+            x.key = d;
+            changed = true;
+          }
+          continue;
+        }
+        if (d > x.key || (d == x.key && x.ref >= 0 && pos[id] > pos[x.ref])) continue;
+        if (visible(refVertex[id], q)) {
+          x.key = d;
+          x.ref = id;
+          changed = true;
         }
       }
+      if (changed) repush(i);
     }
   }
   if (unbridged) *unbridged = static_cast<int>(remaining);

@@ -247,7 +247,7 @@ int intersectLines2d(const double* a1, const double* a2, const double* b1, const
                      double* out, const double* tol, int segments) {
   double ux = a2[0] - a1[0], uy = a2[1] - a1[1];
   double vx = b2[0] - b1[0], vy = b2[1] - b1[1];
-  double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+  double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
   if (lu <= tol[0] || lv <= tol[0]) return 0;
   double cross = ux * vy - uy * vx;
   if (std::fabs(cross) <= tol[1] * lu * lv) return 0;  // parallel

@@ -43,6 +43,20 @@ class SegmentGrid {
     if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
   }
 
+  // Takes a segment out again; a and b must be the ends it was inserted with.
+  void erase(int id, const double* a, const double* b) {
+    forCells(a, b, [&](size_t c) {
+      std::vector<int>& cell = cells_[c];
+      for (size_t k = 0; k < cell.size(); ++k)
+        if (cell[k] == id) {
+          cell[k] = cell.back();
+          cell.pop_back();
+          break;
+        }
+      return false;
+    });
+  }
+
   // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
   // f returns true to stop the search early; query returns whether it was stopped.
   template <class F>

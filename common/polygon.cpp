@@ -969,22 +969,22 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged) {
       const VertexNode* q = holes[x.k].v[x.j];
       double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
       double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
-      if (dx * dx + dy * dy > x.key * x.key) continue;
+      double boxDist = std::sqrt(dx * dx + dy * dy);
+      if (boxDist > x.key) continue;
       bool changed = false;
-      for (int id : added) {
-        double d = getDistance3d(refVertex[id]->pt, q->pt);
-        if (!x.evaluated) {
-          if (d < x.key) {
+      if (!x.evaluated) {
+        // The box of the new references bounds their distance from below.
+        x.key = boxDist;
+        changed = true;
+      } else {
+        for (int id : added) {
+          double d = getDistance3d(refVertex[id]->pt, q->pt);
+          if (d > x.key || (d == x.key && x.ref >= 0 && pos[id] > pos[x.ref])) continue;
+          if (visible(refVertex[id], q)) {
             x.key = d;
+            x.ref = id;
             changed = true;
           }
-          continue;
-        }
-        if (d > x.key || (d == x.key && x.ref >= 0 && pos[id] > pos[x.ref])) continue;
-        if (visible(refVertex[id], q)) {
-          x.key = d;
-          x.ref = id;
-          changed = true;
         }
       }
       if (changed) repush(i);

@@ -41,8 +41,15 @@ class EarClipper {
     box.reset(v_[0].p[0], v_[0].p[1]);
     for (const Vtx& x : v_) box.add(x.p[0], x.p[1]);
     double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
-    grid_.init(box, n_, std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0);
+    grid_.init(box, std::max(1, n_ / 4), std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0);
     for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
+    // Directions of the ring's edges both ways, as getAngleBetweenDirections takes them.
+    out_.resize(n_);
+    back_.resize(n_);
+    for (int i = 0; i < n_; ++i) {
+      out_[i] = getAngle2d(pt(i), pt(nx_[i]));
+      back_[i] = getAngle2d(pt(i), pt(pv_[i]));
+    }
   }
 
   PolygonNode* run(bool fanOnly) {
@@ -87,15 +94,21 @@ class EarClipper {
     }
   }
 
+  // getAngleBetweenDirections from the cached directions.
+  static double between(double from, double to) {
+    double a = to - from;
+    if (a < 0.0) a += 2.0 * gPi;
+    return a;
+  }
+
   bool isEar(int P, int& blocker) const {
-    int B = pv_[P], C = nx_[P], D = nx_[C], E = nx_[D];
-    if (!(getAngleBetweenDirections(pt(C), pt(D), pt(C), pt(P)) < gPi)) return false;
-    if (!(getAngleBetweenDirections(pt(P), pt(C), pt(P), pt(B)) >
-          getAngleBetweenDirections(pt(P), pt(C), pt(P), pt(D))))
-      return false;
-    if (!(getAngleBetweenDirections(pt(D), pt(E), pt(D), pt(C)) >
-          getAngleBetweenDirections(pt(D), pt(P), pt(D), pt(C))))
-      return false;
+    int C = nx_[P], D = nx_[C];
+    // C convex; the diagonal P-D inside the corners at P and at D.
+    if (!(between(out_[C], back_[C]) < gPi)) return false;
+    double pd = getAngle2d(pt(P), pt(D));
+    if (!(between(out_[P], back_[P]) > between(out_[P], pd))) return false;
+    double dp = getAngle2d(pt(D), pt(P));
+    if (!(between(out_[D], back_[D]) > between(dp, back_[D]))) return false;
     // The diagonal P-D must cross no edge away from its ends.
     const double* a = pt(P);
     const double* c = pt(D);
@@ -127,7 +140,11 @@ class EarClipper {
     emit(P, C, D);
     wake(P);
     wake(C);
+    grid_.erase(P, pt(P), pt(C));
+    grid_.erase(C, pt(C), pt(D));
     remove(C);
+    out_[P] = getAngle2d(pt(P), pt(D));
+    back_[D] = getAngle2d(pt(D), pt(P));
     grid_.insert(P, pt(P), pt(D));
     if (count_ <= 8) {
       for (int i = 0; i < n_; ++i) push(i);
@@ -175,6 +192,7 @@ class EarClipper {
   int n_ = 0, count_ = 0;
   mutable int head_ = 0;
   std::vector<int> nx_, pv_;
+  std::vector<double> out_, back_;
   std::vector<char> alive_, inHeap_;
   std::vector<std::vector<int>> blockers_;
   std::priority_queue<int, std::vector<int>, std::greater<int>> heap_;

@@ -43,6 +43,16 @@ class SegmentGrid {
     if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
   }
 
+  // Registers a segment under an id that may already be registered (an edge that changed
+  // its end): cells that hold the id already are left as they are.
+  void insertOnce(int id, const double* a, const double* b) {
+    forCells(a, b, [&](size_t c) {
+      std::vector<int>& cell = cells_[c];
+      if (std::find(cell.begin(), cell.end(), id) == cell.end()) cell.push_back(id);
+      return false;
+    });
+  }
+
   // Takes a segment out again; a and b must be the ends it was inserted with.
   void erase(int id, const double* a, const double* b) {
     forCells(a, b, [&](size_t c) {

@@ -140,12 +140,11 @@ class EarClipper {
     emit(P, C, D);
     wake(P);
     wake(C);
-    grid_.erase(P, pt(P), pt(C));
-    grid_.erase(C, pt(C), pt(D));
     remove(C);
     out_[P] = getAngle2d(pt(P), pt(D));
     back_[D] = getAngle2d(pt(D), pt(P));
-    grid_.insert(P, pt(P), pt(D));
+    // Cells of the old edges keep their ids; the crossing test reads each id's current edge.
+    grid_.insertOnce(P, pt(P), pt(D));
     if (count_ <= 8) {
       for (int i = 0; i < n_; ++i) push(i);
     } else {

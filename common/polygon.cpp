@@ -1,6 +1,7 @@
 #include "common/polygon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -502,32 +503,52 @@ struct WorkVertex {
 using WorkRing = std::vector<WorkVertex>;
 
 struct Crossing {
-  double t;
-  double p[3];
+  double t;  // along the edge
+  int id;    // the crossing, shared by the two edges that make it
 };
 
+bool samePoint2d(const double* a, const double* b) {
+  return std::fabs(a[0] - b[0]) <= kLibraryTol[0] && std::fabs(a[1] - b[1]) <= kLibraryTol[0];
+}
+
 // Inserts the crossings of every edge, in order along the edge, skipping those that are
-// already a vertex of the (sub-)edge they fall on.
+// already a vertex of the (sub-)edge they fall on; vertexOf[id] receives the vertex that
+// stands for each crossing on this ring.
 WorkRing insertCrossings(const std::vector<const VertexNode*>& v,
-                         std::vector<std::vector<Crossing>>& cross) {
+                         std::vector<std::vector<Crossing>>& cross,
+                         const std::vector<std::array<double, 2>>& where, std::vector<int>& vertexOf) {
   WorkRing out;
   int n = static_cast<int>(v.size());
-  out.reserve(n + 8);
+  std::vector<int> startOf(n);
+  out.reserve(n + where.size());
   for (int i = 0; i < n; ++i) {
     const double* a = v[i]->pt;
     const double* b = v[(i + 1) % n]->pt;
     out.push_back({{a[0], a[1], a[2]}, v[i]->mark, 0, 0, -1});
+    int startIdx = static_cast<int>(out.size()) - 1;
+    startOf[i] = startIdx;
     auto& cs = cross[i];
     std::stable_sort(cs.begin(), cs.end(),
                      [](const Crossing& x, const Crossing& y) { return x.t < y.t; });
-    const double* last = a;
-    for (Crossing& c : cs) {
-      if (arePointsCoincident(c.p, last, 0) || arePointsCoincident(c.p, b, 0)) continue;
-      c.p[2] = a[2] + std::clamp(c.t, 0.0, 1.0) * (b[2] - a[2]);
-      out.push_back({{c.p[0], c.p[1], c.p[2]}, v[i]->mark, 0, 0, -1});
-      last = out.back().p;
+    int lastIdx = startIdx;
+    for (const Crossing& c : cs) {
+      double p[3] = {where[c.id][0], where[c.id][1], 0.0};
+      if (samePoint2d(p, out[lastIdx].p)) {
+        vertexOf[c.id] = lastIdx;
+        continue;
+      }
+      if (samePoint2d(p, b)) {
+        vertexOf[c.id] = -2 - i;  // the start of the next edge, resolved below
+        continue;
+      }
+      p[2] = a[2] + std::clamp(c.t, 0.0, 1.0) * (b[2] - a[2]);
+      out.push_back({{p[0], p[1], p[2]}, v[i]->mark, 0, 0, -1});
+      lastIdx = static_cast<int>(out.size()) - 1;
+      vertexOf[c.id] = lastIdx;
     }
   }
+  for (int& x : vertexOf)
+    if (x <= -2) x = startOf[(-2 - x + 1) % n];
   return out;
 }
 
@@ -605,6 +626,7 @@ void findPartners(WorkRing& from, const WorkRing& to) {
     cells[key(cx, cy)].push_back(j);
   }
   for (WorkVertex& w : from) {
+    if (w.partner >= 0) continue;
     long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
     long long cy = static_cast<long long>(std::floor(w.p[1] / cs));
     int best = -1;
@@ -632,6 +654,7 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
     int na = static_cast<int>(va.size()), nb = static_cast<int>(vb.size());
     // 1. Crossings of every edge of A with every edge of B, as segments in plan.
     std::vector<std::vector<Crossing>> crossA(na), crossB(nb);
+    std::vector<std::array<double, 2>> where;
     geomindex::Box box = boxOf(vb);
     geomindex::SegmentGrid grid;
     grid.init(box, nb, marginFor(box));
@@ -648,13 +671,16 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
         double lb2 = (b2[0] - b1[0]) * (b2[0] - b1[0]) + (b2[1] - b1[1]) * (b2[1] - b1[1]);
         double ta = ((x[0] - a1[0]) * (a2[0] - a1[0]) + (x[1] - a1[1]) * (a2[1] - a1[1])) / la2;
         double tb = ((x[0] - b1[0]) * (b2[0] - b1[0]) + (x[1] - b1[1]) * (b2[1] - b1[1])) / lb2;
-        crossA[i].push_back({ta, {x[0], x[1], 0.0}});
-        crossB[j].push_back({tb, {x[0], x[1], 0.0}});
+        int id = static_cast<int>(where.size());
+        where.push_back({x[0], x[1]});
+        crossA[i].push_back({ta, id});
+        crossB[j].push_back({tb, id});
         return false;
       });
     }
-    WorkRing ra = insertCrossings(va, crossA);
-    WorkRing rb = insertCrossings(vb, crossB);
+    std::vector<int> onA(where.size(), -1), onB(where.size(), -1);
+    WorkRing ra = insertCrossings(va, crossA, where, onA);
+    WorkRing rb = insertCrossings(vb, crossB, where, onB);
     int k = 0;
     for (WorkVertex& w : ra) w.index = k++;
     for (WorkVertex& w : rb) w.index = k++;
@@ -673,6 +699,14 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
     if (f) {
       WorkRing& F = *f;
       WorkRing& O = *o;
+      // A crossing's two vertices are partners; other vertices pair by coincidence.
+      const std::vector<int>& twinF = f == &ra ? onA : onB;
+      const std::vector<int>& twinO = f == &ra ? onB : onA;
+      for (size_t c = 0; c < twinF.size(); ++c) {
+        if (twinF[c] < 0 || twinO[c] < 0) continue;
+        if (F[twinF[c]].partner < 0) F[twinF[c]].partner = twinO[c];
+        if (O[twinO[c]].partner < 0) O[twinO[c]].partner = twinF[c];
+      }
       findPartners(F, O);
       findPartners(O, F);
       int nF = static_cast<int>(F.size()), nO = static_cast<int>(O.size());
@@ -693,7 +727,11 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
           if (onF) F[cur].flag = 0;
           int nxt = onF ? (cur + 1) % nF : (cur + 1) % nO;
           if (onF && nxt == start) { closed = true; break; }
-          if (!onF && arePointsCoincident(O[nxt].p, res.front().p, 0)) { closed = true; break; }
+          if (!onF && (O[nxt].partner == start ||
+                       (O[nxt].partner < 0 && arePointsCoincident(O[nxt].p, res.front().p, 0)))) {
+            closed = true;
+            break;
+          }
           int pF = onF ? nxt : O[nxt].partner;
           int pO = onF ? F[nxt].partner : nxt;
           if (pF >= 0 && pO >= 0) {

@@ -150,6 +150,36 @@ TEST_F(GeosCrossCheck, IntersectionAreas) {
   EXPECT_GT(nonEmpty, 100);
 }
 
+// Two jagged rings of thousands of vertices whose outlines cross thousands of times: the
+// common area must come out whole (crossings closer together than the tolerance included).
+TEST_F(GeosCrossCheck, IntersectionOfDenselyCrossingRings) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto jagged = [&](int n, double cx, double cy, double rot) {
+    std::vector<P3> p;
+    for (int i = 0; i < n; ++i) {
+      double a = rot + 2 * std::acos(-1.0) * (i + 0.8 * u(rng)) / n;
+      double r = 1000 * (0.7 + 0.3 * u(rng));
+      p.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
+    }
+    return p;
+  };
+  auto a = jagged(4000, 0, 0, 0), b = jagged(4000, 300, 200, 0.01);
+  GEOSGeometry* ga = polygon(a);
+  GEOSGeometry* gb = polygon(b);
+  GEOSGeometry* gi = GEOSIntersection_r(ctx_, ga, gb);
+  VertexNode* la = makeList(a);
+  VertexNode* lb = makeList(b);
+  PolygonNode* r = intersectPolygons(&la, &lb);
+  double got = 0;
+  for (PolygonNode* p = r; p; p = p->next) got += shoelace(points(p->head));
+  EXPECT_NEAR(got, area(gi), 1e-6 * area(gi));
+  // Only slivers narrower than the tolerance may be missing.
+  EXPECT_GT(countListNodes(r), GEOSGetNumGeometries_r(ctx_, gi) * 95 / 100);
+  freePolygonList(r);
+  for (GEOSGeometry* g : {ga, gb, gi}) GEOSGeom_destroy_r(ctx_, g);
+}
+
 TEST_F(GeosCrossCheck, TriangulationWithHolesCoversThePolygonExactly) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> u(0, 1);

@@ -152,6 +152,25 @@ void BM_GeosIntersect(benchmark::State& st) {
   GEOS_finish_r(c);
 }
 
+// Cleaning a ring whose sides are long runs of collinear points (all but the corners go).
+void BM_CleanCollinearRuns(benchmark::State& st) {
+  setGeometricTolerance(1.0);
+  int n = static_cast<int>(st.range(0)), side = n / 4;
+  Ring r;
+  for (int i = 0; i < side; ++i) r.push_back({double(i), 0});
+  for (int i = 0; i < side; ++i) r.push_back({double(side), double(i)});
+  for (int i = 0; i < side; ++i) r.push_back({double(side - i), double(side)});
+  for (int i = 0; i < side; ++i) r.push_back({0, double(side - i)});
+  for (auto _ : st) {
+    VertexNode* l = removeVerticesOnSegments(toList(r));
+    l = removeCollinearVertices(l, 0);
+    benchmark::DoNotOptimize(l);
+    freeVertexList(l);
+  }
+  st.SetComplexityN(n);
+}
+BENCHMARK(BM_CleanCollinearRuns)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMicrosecond);
+
 void triangulationArgs(benchmark::internal::Benchmark* b) {
   for (int n : {100, 1000, 10000})
     for (int h : {0, 10, 100}) b->Args({n, h});

@@ -649,7 +649,24 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
   if (pa) *pa = nullptr;
   if (pb) *pb = nullptr;
   PolygonNode* result = nullptr;
-  std::vector<const VertexNode*> va = toVector(A), vb = toVector(B);
+  // The walk keeps the common area on its left: a clockwise input is taken counter-clockwise
+  // (first vertex first, each mark moving with its edge), else the walk would trace a union.
+  auto oriented = [](const VertexNode* head, std::vector<VertexNode>& store) {
+    for (const VertexNode* v = head; v; v = v->next) store.push_back(*v);
+    size_t n = store.size();
+    if (n >= 3 && signedPolygonArea(head) < 0.0) {
+      std::vector<VertexNode> r;
+      r.push_back(store[0]);
+      for (size_t i = n - 1; i >= 1; --i) r.push_back(store[i]);
+      for (size_t k = 0; k < n; ++k) r[k].mark = store[k + 1 < n ? n - k - 1 : 0].mark;
+      store.swap(r);
+    }
+    std::vector<const VertexNode*> out;
+    for (const VertexNode& v : store) out.push_back(&v);
+    return out;
+  };
+  std::vector<VertexNode> storeA, storeB;
+  std::vector<const VertexNode*> va = oriented(A, storeA), vb = oriented(B, storeB);
   if (va.size() >= 3 && vb.size() >= 3) {
     int na = static_cast<int>(va.size()), nb = static_cast<int>(vb.size());
     // 1. Crossings of every edge of A with every edge of B, as segments in plan.

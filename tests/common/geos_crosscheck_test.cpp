@@ -122,6 +122,8 @@ TEST_F(GeosCrossCheck, IntersectionAreas) {
     auto a = starPolygon(rng, 4 + k % 40, u(rng), u(rng), 80);
     auto b = starPolygon(rng, 4 + (k * 7) % 40, u(rng), u(rng), 80);
     if (a.size() < 3 || b.size() < 3) continue;
+    if (k % 3 == 1) a = std::vector<P3>(a.rbegin(), a.rend());
+    if (k % 4 == 2) b = std::vector<P3>(b.rbegin(), b.rend());
     GEOSGeometry* ga = polygon(a);
     GEOSGeometry* gb = polygon(b);
     GEOSGeometry* gi = GEOSIntersection_r(ctx_, ga, gb);
@@ -131,7 +133,7 @@ TEST_F(GeosCrossCheck, IntersectionAreas) {
     PolygonNode* r = intersectPolygons(&la, &lb);
     double got = 0;
     for (PolygonNode* p = r; p; p = p->next) {
-      got += shoelace(points(p->head));
+      got += std::fabs(shoelace(points(p->head)));
       // Every piece lies within the common area: each of its vertices is on it.
       for (const P3& q : points(p->head)) {
         GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(ctx_, q.x, q.y);

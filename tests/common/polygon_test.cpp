@@ -221,6 +221,19 @@ TEST_F(Polygons, IntersectionOfOverlappingAndDisjointSquares) {
   ASSERT_EQ(countListNodes(r), 2);
   EXPECT_NEAR(shoelace(points(r->head)) + shoelace(points(r->next->head)), 8.0, 1e-12);
   freePolygonList(r);
+  // Clockwise inputs give the same common area (not the union or a difference).
+  for (int variant = 0; variant < 3; ++variant) {
+    std::vector<P3> pa = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    std::vector<P3> pb = {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}};
+    if (variant != 1) pa = reversed(pa);
+    if (variant != 0) pb = reversed(pb);
+    a = makeList(pa);
+    b = makeList(pb);
+    r = intersectPolygons(&a, &b);
+    ASSERT_EQ(countListNodes(r), 1) << variant;
+    EXPECT_NEAR(shoelace(points(r->head)), 1.0, 1e-12) << variant;
+    freePolygonList(r);
+  }
   // Degenerate input is consumed too.
   a = makeList({{0, 0, 0}, {1, 0, 0}});
   b = makeList(kSquare);

@@ -87,7 +87,9 @@ void checkVisibility(const std::vector<Face>& fs, const std::vector<P3>& ring) {
 TEST_F(Triangulation, SquaresInBothOrientations) {
   Matrix4x4 I = identity();
   const std::vector<P3> ccw = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  auto fs = faces(triangulateVertexListToFaceList(numbered(ccw), 3, &I));
+  PolygonNode* f0 = triangulateVertexListToFaceList(numbered(ccw), 3, &I);
+  auto fs = faces(f0);
+  freePolygonList(f0);
   ASSERT_EQ(fs.size(), 2u);
   checkVisibility(fs, ccw);
   // The ring's last cut comes first: the fan (0, 2, 3), then the ear (0, 1, 2).

@@ -82,7 +82,9 @@ TEST_F(VertexLists, PolygonListRemoval) {
   EXPECT_EQ(h, a);
   EXPECT_EQ(a->next, c);
   freeVertexList(bHead);
+  VertexNode* aHead = a->head;
   h = removeVertexNode(h, a);
+  freeVertexList(aHead);
   EXPECT_EQ(h, c);
   EXPECT_EQ(freePolygonList(h), nullptr);
 }

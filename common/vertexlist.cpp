@@ -29,6 +29,12 @@ VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void*
   return n;
 }
 
+VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data,
+                         int index) {
+  double p[3] = {x, y, z};
+  return appendVertex(head, p, edge, data, index);
+}
+
 VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ) {
   for (VertexNode* v = head; v; v = v->next)
     if (arePointsCoincident(v->pt, point, withZ)) return head;

@@ -11,6 +11,7 @@ inline constexpr int kEdgeTypedPoint = 1;     // typed point lists: an ordinary 
 inline constexpr int kEdgeTypedHidden = 0;    // typed point lists: a point given after "Invisibile"
 inline constexpr int kEdgeLineEnd = 1;        // contours: a vertex that ends a straight segment
 inline constexpr int kEdgeArcChord = 101;     // contours: a vertex made by dividing an arc
+inline constexpr int kEdgeDrawn = 1;          // 3-D wall-face and terrain rings: non-zero = drawn
 
 struct VertexNode {
   VertexNode* next;
@@ -48,6 +49,8 @@ struct StringListNode {
 VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index,
                           unsigned char mark);
 VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void* data, int index);
+VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data,
+                         int index);
 VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ);
 VertexNode* copyVertexList(const VertexNode* head);
 VertexNode* reverseVertexList(VertexNode* head);

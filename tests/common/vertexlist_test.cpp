@@ -12,7 +12,11 @@ TEST_F(VertexLists, CyclicNavigation) {
   EXPECT_EQ(prevVertexCyclic(l, l), tail);
   EXPECT_EQ(prevVertexCyclic(l, tail), l->next);
   EXPECT_EQ(prevVertexCyclic(l, nullptr), tail);
-  VertexNode* one = makeList({{5, 5, 5}});
+  VertexNode* one = nullptr;
+  EXPECT_EQ(appendVertex(&one, 5.0, 5.0, 5.0, 1, nullptr, 7), one);
+  EXPECT_EQ(one->index, 7);
+  EXPECT_EQ(one->mark, 0);
+  EXPECT_EQ(one->bulge, 0.0);
   EXPECT_EQ(nextVertexCyclic(one, one), one);
   EXPECT_EQ(prevVertexCyclic(one, one), one);
   EXPECT_EQ(countListNodes(l), 3);

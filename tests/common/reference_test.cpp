@@ -239,6 +239,77 @@ TEST_F(Reference, EarSearchCutsTheSameEarsInTheSameOrder) {
   }
 }
 
+// ---- inside test by insertion, the plain way (really inserting and testing the whole ring)
+
+int plainInsertion(const double* p, VertexNode* head, int onEdge) {
+  int n = countListNodes(head);
+  if (n <= 2) return 0;
+  for (VertexNode* q = head; q; q = q->next)
+    if (isPointOnSegment(p, q->pt, at(head, q)->pt)) return onEdge ? 1 : 0;
+  bool farther = true;
+  for (VertexNode* v = head->next; v; v = v->next)
+    if (!(getDistance2d(head->pt, p) > getDistance2d(head->pt, v->pt))) farther = false;
+  if (farther) return 0;
+  double area0 = computePolygonAreaByEars(head);
+  if (area0 < kGeomEpsilon) return 0;
+  for (VertexNode* q = head; q; q = q->next)
+    if (arePointsCollinear(q->pt, at(head, q)->pt, p, gTolerance)) q->mark = at(head, q)->mark = 1;
+  int result = 0;
+  for (;;) {
+    VertexNode* best = nullptr;
+    double bestCost = 0;
+    for (VertexNode* q = head; q; q = q->next) {
+      VertexNode* r = at(head, q);
+      if (q->mark && r->mark) continue;
+      double cost = getDistance2d(q->pt, p) + getDistance2d(r->pt, p);
+      if (!best || cost < bestCost) {
+        best = q;
+        bestCost = cost;
+      }
+    }
+    if (!best) break;
+    VertexNode* ins = newVertexNode(p[0], p[1], p[2], 0, nullptr, 0, 0);
+    ins->next = best->next;
+    best->next = ins;
+    bool simple = isSimplePolygon(head);
+    double area1 = simple ? computePolygonAreaByEars(head) : 0;
+    best->next = ins->next;
+    delete ins;
+    if (simple) {
+      result = area1 < area0 ? 1 : 0;
+      break;
+    }
+    best->mark = at(head, best)->mark = 1;
+  }
+  for (VertexNode* q = head; q; q = q->next) q->mark = 0;
+  return result;
+}
+
+TEST_F(Reference, InsideByInsertionGivesTheSameAnswers) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> u(-12, 12);
+  int inside = 0, outside = 0;
+  for (int k = 0; k < 200; ++k) {
+    auto ring = star(rng, 4 + k % 20, 0, 0, 10, true);
+    if (ring.size() < 3) continue;
+    if (k % 4 == 1) {  // a spur going out and back
+      P3 a = ring[1];
+      ring.insert(ring.begin() + 2, {{a.x + 3, a.y + 1, 0}, a});
+    }
+    if (k % 2) ring = std::vector<P3>(ring.rbegin(), ring.rend());
+    VertexNode* l = makeList(ring);
+    for (int j = 0; j < 20; ++j) {
+      double p[3] = {u(rng) / 2.0, u(rng) / 2.0, 0};
+      int expected = plainInsertion(p, l, j % 2);
+      EXPECT_EQ(isPointInsideByInsertion(p, l, j % 2), expected) << k << " " << p[0] << "," << p[1];
+      (expected ? inside : outside)++;
+    }
+    freeVertexList(l);
+  }
+  EXPECT_GT(inside, 300);
+  EXPECT_GT(outside, 300);
+}
+
 // ---- hole bridging, the plain way
 
 std::vector<VertexNode*> plainBridge(PolygonNode* rings) {

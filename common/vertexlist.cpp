@@ -174,46 +174,6 @@ std::string duplicateWideString(const std::string& text) { return text; }
 
 std::string replaceWideString(const std::string&, const std::string& text) { return text; }
 
-namespace {
-// Decodes one UTF-8 code point at i (advancing i); malformed bytes come back as themselves.
-unsigned decodeUtf8(const std::string& s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (extra <= 0 || i + extra >= s.size()) {
-    ++i;
-    return c;
-  }
-  unsigned cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
-unsigned foldCase(unsigned cp) {
-  if (cp >= 'A' && cp <= 'Z') return cp + 32;
-  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
-  if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) return cp | 1u;
-  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return (cp & 1u) ? cp + 1 : cp;
-  if (cp == 0x178) return 0xFF;
-  return cp;
-}
-}  // namespace
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (foldCase(decodeUtf8(a, i)) != foldCase(decodeUtf8(b, j))) return false;
-  }
-  return i == a.size() && j == b.size();
-}
-
 StringListNode* insertStringNodeSorted(const std::string& text, StringListNode* head, int value) {
   if (text.empty() || findStringNode(text, head)) return head;
   StringListNode* n = new StringListNode{text, value, nullptr};

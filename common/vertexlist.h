@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/textline.h"
+
 // Meanings of VertexNode::edge; each list's builder decides which one applies.
 inline constexpr int kEdgeInvisible = 1;      // face lists: the edge to the next corner is hidden
 inline constexpr int kEdgeTypedPoint = 1;     // typed point lists: an ordinary point
@@ -92,5 +94,3 @@ StringListNode* appendStringNode(const std::string& text, StringListNode* head, 
 StringListNode* findStringNode(const std::string& text, StringListNode* head);
 int getStringNodeValue(const std::string& text, StringListNode* head);
 StringListNode* freeStringList(StringListNode* head);
-// Case-insensitive equality of UTF-8 texts (ASCII and Latin-1/Latin Extended-A letters).
-bool equalsNoCase(const std::string& a, const std::string& b);

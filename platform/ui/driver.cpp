@@ -1149,6 +1149,9 @@ bool UiDialogDriver::execute(const std::string& line)
         }
         return key(k, id);
     }
+    static const char* const idVerbs[] = {"set", "check", "select", "click", "focus", "scroll", "dblclick", "edit"};
+    if (std::none_of(std::begin(idVerbs), std::end(idVerbs), [&](const char* v) { return verb == v; }))
+        return fail("unknown dialog command @" + verb);
     int id = idArg(after);
     if (id == INT32_MIN) return false;
     if (verb == "set") return set(id, unquote(after));

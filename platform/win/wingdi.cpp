@@ -400,6 +400,9 @@ int loadedPictureLibraryCount() { return gLoadedLibraries; }
 HBITMAP LoadBitmapW(HMODULE library, const std::string& resourceName)
 {
     if (!library || resourceName.empty()) return nullptr;
+    // A resource name is a name, never a path out of the library's folder.
+    if (resourceName.find_first_of("/\\") != std::string::npos || resourceName == "." || resourceName == "..")
+        return nullptr;
     for (const char* ext : {".bmp", ".png"}) {
         if (auto f = findInFolderNoCase(library->folder, resourceName + ext)) {
             if (HBITMAP b = loadPictureFile(*f)) {

@@ -296,6 +296,14 @@ bool validKey(HKEY key)
     return key->open && key->root >= 0 && key->root < 3;
 }
 
+bool validSubKey(const char* sub)
+{
+    // Key names are kept one per line of the file: no control characters.
+    for (const char* p = sub; p && *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == ']' || *p == '[') return false;
+    return true;
+}
+
 std::string joinPath(HKEY key, const char* subKey)
 {
     std::string sub = normalisePath(subKey);
@@ -341,6 +349,7 @@ LONG RegOpenKeyExW(HKEY key, const char* subKey, DWORD, REGSAM, PHKEY result)
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if (!validKey(key)) return ERROR_INVALID_HANDLE;
+    if (!validSubKey(subKey)) return ERROR_INVALID_PARAMETER;
     std::string path = joinPath(key, subKey);
     RegStore store = loadStore(registryFile());
     if (!keyExists(store, key->root, path)) return ERROR_FILE_NOT_FOUND;
@@ -354,6 +363,7 @@ LONG RegCreateKeyExW(HKEY key, const char* subKey, DWORD, const char*, DWORD, RE
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if (!validKey(key)) return ERROR_INVALID_HANDLE;
+    if (!validSubKey(subKey)) return ERROR_INVALID_PARAMETER;
     std::string path = joinPath(key, subKey);
     const std::string file = registryFile();
     FileLock lock(file);

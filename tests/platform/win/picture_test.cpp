@@ -169,6 +169,7 @@ TEST(Pictures, LibraryIsAFolderOnTheSupportPathLoadedForOneLookup)
     ASSERT_TRUE(lib);
     HBITMAP bmp = LoadBitmapW(lib, "IDB_ANSI31");
     EXPECT_FALSE(LoadBitmapW(lib, "IDB___NONDISPO"));
+    EXPECT_FALSE(LoadBitmapW(lib, "../EDFXOBJBMP.DLL/IDB_ANSI31"));  // a name, not a path
     AfxFreeLibrary(lib);
     EXPECT_EQ(loadedPictureLibraryCount(), 0);
     ASSERT_TRUE(bmp);

@@ -158,3 +158,18 @@ TEST_F(RegistryTest, ValuesWrittenInOneProcessAreReadInAnother)
     ASSERT_EQ(waitpid(child, &st, 0), child);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }
+
+TEST_F(RegistryTest, KeyNamesThatWouldBreakTheFileAreRefused)
+{
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\a\nb", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, "Software\\[x]", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(k, nullptr);
+    // Value names and texts may hold anything.
+    ASSERT_EQ(writeText(kKey, "nome\n\"strano\"]", "x"), ERROR_SUCCESS);
+    std::string v;
+    EXPECT_EQ(readText(kKey, "nome\n\"strano\"]", v), ERROR_SUCCESS);
+    EXPECT_EQ(v, "x");
+}

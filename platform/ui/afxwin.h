@@ -845,6 +845,9 @@ public:
 
 class CHeaderCtrl : public CWnd {
 public:
+    // The header of a list view shows that list's columns.
+    void attachToList(CWnd* list) { list_ = list; }
+
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetItemCount() const;
     int InsertItem(int pos, const HDITEM* item);
@@ -852,6 +855,10 @@ public:
     BOOL GetItem(int pos, HDITEM* item) const;
     BOOL SetItem(int pos, const HDITEM* item);
     BOOL GetItemRect(int pos, LPRECT rect) const;
+
+private:
+    CWnd* list_ = nullptr;
+    WndData* hd() const { return list_ ? list_->data() : d_.get(); }
 };
 
 class CListCtrl : public CWnd {
@@ -908,6 +915,9 @@ public:
 
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 16;
+
+private:
+    CHeaderCtrl header_;
 };
 
 class CTreeCtrl : public CWnd {
@@ -1034,6 +1044,21 @@ int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = UINT(-1));
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 // Caption of message boxes without their own (the host's name).
 void uiSetApplicationTitle(const std::string& title);
+
+// Handle-style calls of the window functions.
+inline LRESULT SendMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) { return CWnd::isAlive(w) ? w->SendMessage(m, wp, lp) : 0; }
+inline BOOL PostMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) { return CWnd::isAlive(w) ? w->PostMessage(m, wp, lp) : FALSE; }
+inline HWND GetDlgItem(HWND w, int id) { return CWnd::isAlive(w) ? w->GetDlgItem(id) : nullptr; }
+inline BOOL IsWindow(HWND w) { return CWnd::isAlive(w) ? TRUE : FALSE; }
+inline HWND GetParent(HWND w) { return CWnd::isAlive(w) ? w->GetParent() : nullptr; }
+inline HWND GetFocus() { return CWnd::GetFocus(); }
+inline HWND SetFocus(HWND w) { return CWnd::isAlive(w) ? w->SetFocus() : nullptr; }
+inline BOOL EnableWindow(HWND w, BOOL e) { return CWnd::isAlive(w) ? w->EnableWindow(e) : FALSE; }
+inline BOOL ShowWindow(HWND w, int cmd) { return CWnd::isAlive(w) ? w->ShowWindow(cmd) : FALSE; }
+inline int GetDlgCtrlID(HWND w) { return CWnd::isAlive(w) ? w->GetDlgCtrlID() : 0; }
+inline HBRUSH GetSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
+// The host's main window (owner of dialogs created without a parent); none here.
+inline CWnd* AfxGetMainWnd() { return nullptr; }
 
 // Case folding used by sorted lists and exact searches (ASCII and accented Latin letters).
 std::string uiFoldCase(const std::string& utf8);

@@ -893,28 +893,28 @@ BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CreateControl(CtlKind::Header, "", style, rect, parent, id);
 }
-int CHeaderCtrl::GetItemCount() const { return d_ ? static_cast<int>(d_->columns.size()) : 0; }
+int CHeaderCtrl::GetItemCount() const { return hd() ? static_cast<int>(hd()->columns.size()) : 0; }
 int CHeaderCtrl::InsertItem(int pos, const HDITEM* it)
 {
-    if (!d_ || !it) return -1;
+    if (!hd() || !it) return -1;
     LvColumnData c;
     if ((it->mask & HDI_TEXT) && it->pszText) c.title = it->pszText;
     if (it->mask & HDI_WIDTH) c.width = it->cxy;
     if (it->mask & HDI_FORMAT) c.fmt = it->fmt;
-    pos = std::clamp(pos, 0, static_cast<int>(d_->columns.size()));
-    d_->columns.insert(d_->columns.begin() + pos, c);
+    pos = std::clamp(pos, 0, static_cast<int>(hd()->columns.size()));
+    hd()->columns.insert(hd()->columns.begin() + pos, c);
     return pos;
 }
 BOOL CHeaderCtrl::DeleteItem(int pos)
 {
-    if (!d_ || pos < 0 || pos >= static_cast<int>(d_->columns.size())) return FALSE;
-    d_->columns.erase(d_->columns.begin() + pos);
+    if (!hd() || pos < 0 || pos >= static_cast<int>(hd()->columns.size())) return FALSE;
+    hd()->columns.erase(hd()->columns.begin() + pos);
     return TRUE;
 }
 BOOL CHeaderCtrl::GetItem(int pos, HDITEM* it) const
 {
-    if (!d_ || !it || pos < 0 || pos >= static_cast<int>(d_->columns.size())) return FALSE;
-    const LvColumnData& c = d_->columns[static_cast<size_t>(pos)];
+    if (!hd() || !it || pos < 0 || pos >= static_cast<int>(hd()->columns.size())) return FALSE;
+    const LvColumnData& c = hd()->columns[static_cast<size_t>(pos)];
     if (it->mask & HDI_WIDTH) it->cxy = c.width;
     if (it->mask & HDI_FORMAT) it->fmt = c.fmt;
     if ((it->mask & HDI_TEXT) && it->pszText && it->cchTextMax > 0) {
@@ -925,8 +925,8 @@ BOOL CHeaderCtrl::GetItem(int pos, HDITEM* it) const
 }
 BOOL CHeaderCtrl::SetItem(int pos, const HDITEM* it)
 {
-    if (!d_ || !it || pos < 0 || pos >= static_cast<int>(d_->columns.size())) return FALSE;
-    LvColumnData& c = d_->columns[static_cast<size_t>(pos)];
+    if (!hd() || !it || pos < 0 || pos >= static_cast<int>(hd()->columns.size())) return FALSE;
+    LvColumnData& c = hd()->columns[static_cast<size_t>(pos)];
     if (it->mask & HDI_WIDTH) c.width = it->cxy;
     if (it->mask & HDI_FORMAT) c.fmt = it->fmt;
     if ((it->mask & HDI_TEXT) && it->pszText) c.title = it->pszText;
@@ -934,9 +934,9 @@ BOOL CHeaderCtrl::SetItem(int pos, const HDITEM* it)
 }
 BOOL CHeaderCtrl::GetItemRect(int pos, LPRECT r) const
 {
-    if (!d_ || !r || pos < 0 || pos >= static_cast<int>(d_->columns.size())) return FALSE;
+    if (!hd() || !r || pos < 0 || pos >= static_cast<int>(hd()->columns.size())) return FALSE;
     int left = 0;
-    for (int i = 0; i < pos; ++i) left += d_->columns[static_cast<size_t>(i)].width;
-    *r = CRect(left, 0, left + d_->columns[static_cast<size_t>(pos)].width, d_->rect.Height());
+    for (int i = 0; i < pos; ++i) left += hd()->columns[static_cast<size_t>(i)].width;
+    *r = CRect(left, 0, left + hd()->columns[static_cast<size_t>(pos)].width, hd()->rect.Height());
     return TRUE;
 }

@@ -48,8 +48,8 @@ INT_PTR CDialog::DoModal()
     runInitDialog();
     if (d_ && !d_->ended) uiRunModal(this);
     INT_PTR r = d_ ? d_->result : IDCANCEL;
+    releaseFocusFrom(this, previousFocus);
     DestroyWindow();
-    if (previousFocus && isAlive(previousFocus)) previousFocus->SetFocus();
     emptyGraveyard();
     return r;
 }

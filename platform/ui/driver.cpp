@@ -721,6 +721,12 @@ bool UiDialogDriver::key(const std::string& name, int id)
         ctrl = true;
         n = n.substr(5);
     }
+    if (n.rfind("shift+", 0) == 0) {
+        uiSetKeyState(VK_SHIFT, true);
+        bool r = key(n.substr(6), id);
+        uiSetKeyState(VK_SHIFT, false);
+        return r;
+    }
     static const std::pair<const char*, UINT> names[] = {
         {"enter", VK_RETURN}, {"return", VK_RETURN}, {"tab", VK_TAB},      {"esc", VK_ESCAPE},
         {"escape", VK_ESCAPE}, {"delete", VK_DELETE}, {"del", VK_DELETE},   {"back", VK_BACK},

@@ -163,8 +163,9 @@ BOOL CListCtrl::SetColumnWidth(int col, int width)
 }
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()
 {
-    // The header is the list itself seen through the header interface (same column data).
-    return d_ ? reinterpret_cast<CHeaderCtrl*>(static_cast<CWnd*>(this)) : nullptr;
+    if (!d_) return nullptr;
+    header_.attachToList(this);
+    return &header_;
 }
 int CListCtrl::InsertItem(int item, const std::string& text, int image)
 {

@@ -196,13 +196,13 @@ INT_PTR CPropertySheet::DoModal()
     SendMessage(WM_INITDIALOG);
     if (d_ && !d_->ended) uiRunModal(this);
     INT_PTR r = d_ ? d_->result : IDCANCEL;
+    releaseFocusFrom(this, previousFocus);
     if (d_) DestroyWindow();
     active_ = -1;
     for (CPropertyPage* p : pages_) {
         p->firstSetActive_ = true;
         p->modified_ = false;
     }
-    if (previousFocus && isAlive(previousFocus)) previousFocus->SetFocus();
     emptyGraveyard();
     return r;
 }

@@ -39,6 +39,9 @@ std::vector<CWnd*> radioGroup(CWnd* radio);
 // window, the dialog manager, translation into characters, dispatch.
 void processKeyboard(MSG msg);
 void processInputQueue();
+// A modal window is going: the focus leaves it (to the window that had it before, or to no
+// window), so its focused control sees its focus loss as on Windows.
+void releaseFocusFrom(CWnd* top, CWnd* previous);
 // Label editing of list views and trees.
 CEdit* beginLabelEdit(CWnd* owner, int item, TreeNode* node);
 

@@ -105,6 +105,21 @@ std::vector<CWnd*> tabOrder(CWnd* top)
     return out;
 }
 
+void releaseFocusFrom(CWnd* top, CWnd* previous)
+{
+    CWnd* f = CWnd::GetFocus();
+    if (!f || f->GetTopLevelParent() != top) {
+        if (previous && CWnd::isAlive(previous) && previous->GetTopLevelParent() != top) previous->SetFocus();
+        return;
+    }
+    if (previous && CWnd::isAlive(previous) && previous->GetTopLevelParent() != top) {
+        previous->SetFocus();
+        return;
+    }
+    gFocus = nullptr;
+    f->SendMessage(WM_KILLFOCUS, 0);
+}
+
 std::vector<CWnd*> radioGroup(CWnd* radio)
 {
     std::vector<CWnd*> out;

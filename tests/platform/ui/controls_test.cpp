@@ -266,6 +266,8 @@ TEST_F(UiTest, InPlaceCellEditReportsEveryKeystrokeToTheDialog)
         CListCtrl list;
         std::vector<std::string> reports;
         CPoint lastClick;
+        int headerCount = 0;
+        int headerSecondLeft = 0;
         CDlgCells() : CDialog(700)
         {
             bindNotify(NM_DBLCLK, 1300, [this](NMHDR* h, LRESULT*) {
@@ -301,6 +303,10 @@ TEST_F(UiTest, InPlaceCellEditReportsEveryKeystrokeToTheDialog)
                 int i = list.InsertItem(list.GetItemCount(), n);
                 list.SetItemText(i, 1, v);
             }
+            headerCount = list.GetHeaderCtrl()->GetItemCount();
+            CRect r;
+            list.GetHeaderCtrl()->GetItemRect(1, &r);
+            headerSecondLeft = r.left;
             return TRUE;
         }
     } dlg;
@@ -308,6 +314,8 @@ TEST_F(UiTest, InPlaceCellEditReportsEveryKeystrokeToTheDialog)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.reports, (std::vector<std::string>{"4", "42"}));
     EXPECT_EQ(dlg.lastClick, CPoint(110, 20 + 2 * 16 + 8));  // centre of cell (C, 1)
+    EXPECT_EQ(dlg.headerCount, 2);
+    EXPECT_EQ(dlg.headerSecondLeft, 80);
 }
 
 TEST_F(UiTest, ListViewTreeSliderAndScrollBarNotify)

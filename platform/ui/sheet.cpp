@@ -124,6 +124,10 @@ bool CPropertySheet::activate(int index)
     CPropertyPage* p = pages_[static_cast<size_t>(index)];
     if (!p->m_hWnd) {
         if (!p->buildFromTemplate(p->templateId(), this, true)) return false;
+        // Pages come before the sheet's buttons in tab order.
+        auto& kids = d_->children;
+        kids.erase(std::remove(kids.begin(), kids.end(), static_cast<CWnd*>(p)), kids.end());
+        kids.insert(kids.begin(), p);
         p->MoveWindow(pageArea_.left, pageArea_.top, std::max<LONG>(p->data()->rect.Width(), 1),
                       std::max<LONG>(p->data()->rect.Height(), 1));
         p->ShowWindow(SW_SHOW);
@@ -269,7 +273,7 @@ BOOL CPropertySheet::OnCommand(WPARAM w, LPARAM l)
     }
     // Other commands of the sheet's own buttons reach the active page.
     CPropertyPage* cur = active_ >= 0 ? pages_[static_cast<size_t>(active_)] : nullptr;
-    if (cur && cur->m_hWnd) return cur->CWnd::OnCommand(w, l);
+    if (cur && cur->m_hWnd) return static_cast<CWnd*>(cur)->OnCommand(w, l);
     return FALSE;
 }
 

@@ -216,6 +216,9 @@ HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
     if (ctype == 3 && pal.empty()) return fail(error, "PNG palette missing");
     size_t rowBytes = (static_cast<size_t>(w) * channels * depth + 7) / 8;
     size_t rawSize = (rowBytes + 1) * h;
+    // zlib cannot expand more than about 1032:1: a header claiming more is a lie, and is
+    // refused before anything that size is allocated.
+    if (rawSize / 1032 > idat.size() + 1024) return fail(error, "corrupt PNG data");
     std::vector<unsigned char> raw(rawSize);
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return fail(error, "zlib failure");

@@ -236,3 +236,43 @@ TEST_F(UiTest, CaseFoldingCoversAccentedLetters)
     });
     holder.DoModal();
 }
+
+TEST_F(UiTest, SheetButtonsMadeAtRunTimeReachTheActivePage)
+{
+    // As the opening-options sheet does: its own buttons, placed from the Cancel button.
+    class CSheetOwnButtons : public CPropertySheet {
+    public:
+        CButton apply;
+        CRect cancelRect;
+        CSheetOwnButtons() : CPropertySheet("Opzioni aperture") {}
+        BOOL OnInitDialog() override
+        {
+            GetDlgItem(IDOK)->ShowWindow(SW_HIDE);
+            GetDlgItem(static_cast<int>(ID_APPLY_NOW))->ShowWindow(SW_HIDE);
+            GetDlgItem(IDCANCEL)->GetWindowRect(&cancelRect);
+            ScreenToClient(&cancelRect);
+            apply.Create("Applica", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                         CRect(32, cancelRect.top + 134, 90, cancelRect.bottom + 134), this, 5);
+            return CPropertySheet::OnInitDialog();
+        }
+    } sheet;
+    class CPageApplica : public CPropertyPage {
+    public:
+        int applied = 0;
+        CPageApplica() : CPropertyPage(600)
+        {
+            bindCommand(5, [this] {
+                ++applied;
+                static_cast<CPropertySheet*>(GetParent())->EndDialog(IDOK);
+            });
+        }
+    } page;
+    sheet.AddPage(&page);
+    lines({"@show", "@click 5"});
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(page.applied, 1);
+    EXPECT_GT(sheet.cancelRect.Width(), 0);
+    EXPECT_NE(output.find("dialog \"Opzioni aperture\"\n  page \"Uno\"\n    1101 edit \"\" focus\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  1 button \"OK\" hidden\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  5 button \"Applica\"\n"), std::string::npos) << output;
+}

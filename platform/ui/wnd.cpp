@@ -447,6 +447,25 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
     return TRUE;
 }
 
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
+{
+    if (!d_ || !wp) return FALSE;
+    GetWindowRect(&wp->rcNormalPosition);
+    wp->showCmd = (d_->style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+    wp->flags = 0;
+    return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
+{
+    if (!d_ || !wp) return FALSE;
+    CRect r(wp->rcNormalPosition);
+    if (d_->parent) d_->parent->ScreenToClient(&r);
+    MoveWindow(r.left, r.top, r.Width(), r.Height());
+    ShowWindow(wp->showCmd == SW_HIDE ? SW_HIDE : SW_SHOW);
+    return TRUE;
+}
+
 namespace {
 CPoint screenOrigin(const CWnd* w)
 {

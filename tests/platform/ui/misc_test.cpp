@@ -1,4 +1,5 @@
 // Smaller pieces: numbered bitmaps of templates, image lists, drop-down combos, text extents.
+#include <cstdio>
 #include <filesystem>
 
 #include "ui_fixture.h"
@@ -82,4 +83,64 @@ TEST_F(UiTest, DropDownComboTakesTypingAndListChoices)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.text, "VETRO");
     EXPECT_EQ(dlg.log, (std::vector<std::string>{"sel", "edit", "edit", "edit", "edit", "edit"}));
+}
+
+TEST_F(UiTest, OwnerDataListAsksItsParentForTexts)
+{
+    class CDlgData : public CDialog {
+    public:
+        CListCtrl list;
+        std::vector<std::string> rows = {"300", "0", "-280"};
+        CDlgData() : CDialog(501)
+        {
+            bindNotify(LVN_GETDISPINFOW, 1320, [this](NMHDR* h, LRESULT*) {
+                auto di = reinterpret_cast<NMLVDISPINFO*>(h);
+                std::string t = di->item.iSubItem == 0 ? rows[static_cast<size_t>(di->item.iItem)] : "piano";
+                std::snprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), "%s", t.c_str());
+            });
+        }
+        BOOL OnInitDialog() override
+        {
+            list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, CRect(0, 0, 150, 90), this, 1320);
+            list.InsertColumn(0, "Quota", LVCFMT_RIGHT, 60);
+            list.InsertColumn(1, "Nome", LVCFMT_LEFT, 60);
+            list.SetItemCount(3);
+            return CDialog::OnInitDialog();
+        }
+    } dlg;
+    lines({"@select 1320 -280", "@show", "@ok"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_NE(output.find("     300 | piano\n     0 | piano\n    *-280 | piano\n"), std::string::npos) << output;
+}
+
+TEST_F(UiTest, WindowPlacementIsRememberedAcrossRuns)
+{
+    WINDOWPLACEMENT saved;
+    CRect second;
+    int run = 0;
+    uiSetDialogHook([&](CWnd* w) {
+        if (run++ == 0) {
+            w->MoveWindow(40, 50, 300, 200);
+            w->GetWindowPlacement(&saved);
+        } else {
+            w->SetWindowPlacement(&saved);
+            w->GetWindowRect(&second);
+        }
+    });
+    CDialog a(501), b(501);
+    a.DoModal();
+    b.DoModal();
+    EXPECT_EQ(second, CRect(40, 50, 340, 250));
+}
+
+TEST_F(UiTest, FolderChooserTakesAFolderAnswer)
+{
+    FileChooserRequest rq;
+    rq.title = "Cartella file di supporto di POV-Ray";
+    rq.folder = true;
+    std::string chosen;
+    lines({"@folder \"/tmp/pov ray\""});
+    EXPECT_EQ(uiChooseFile(rq, chosen), IDOK);
+    EXPECT_EQ(chosen, "/tmp/pov ray");
+    EXPECT_EQ(uiChooseFile(rq, chosen), IDCANCEL);  // no default: nothing to accept
 }

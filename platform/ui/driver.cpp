@@ -773,12 +773,14 @@ bool UiDialogDriver::check(int id, int state)
     }
     UINT t = c->GetStyle() & BS_TYPEMASK;
     bool automatic = t == BS_AUTOCHECKBOX || t == BS_AUTO3STATE;
-    // Click until it shows the state (an automatic box cycles; a manual one is set by its handler).
+    // Click until it shows the state: an automatic box cycles; a manual one is set by its
+    // handler, so one click is all a user can do.
     for (int guard = 0; guard < 3 && CWnd::isAlive(c) && c->checkState() != state; ++guard) {
         mouseClick(c, false);
         if (!automatic) break;
     }
-    if (CWnd::isAlive(c) && c->checkState() != state && !automatic) c->setCheckState(state);
+    if (CWnd::isAlive(c) && c->checkState() != state)
+        return fail("check box " + std::to_string(id) + " stayed at " + std::to_string(c->checkState()));
     return true;
 }
 
@@ -911,7 +913,8 @@ bool UiDialogDriver::click(int id)
     case CtlKind::Picture: return mouseClick(c, false);
     case CtlKind::ListCtrl:
     case CtlKind::TreeCtrl:
-    case CtlKind::ListBox: return mouseClick(c, false);
+    case CtlKind::ListBox:
+    case CtlKind::ComboBox: return fail("a list is clicked on an item: @select or @dblclick with the item");
     default: return fail("control " + std::to_string(id) + " cannot be clicked");
     }
 }
@@ -920,6 +923,8 @@ bool UiDialogDriver::dblclick(int id, const std::string& item, int column)
 {
     CWnd* c = need(id);
     if (!c) return false;
+    bool list = c->kind() == CtlKind::ListBox || c->kind() == CtlKind::ListCtrl || c->kind() == CtlKind::TreeCtrl;
+    if (item.empty() && list) return fail("a list is double-clicked on an item");
     if (item.empty()) return mouseClick(c, true);
     if (c->kind() == CtlKind::ListBox) {
         if (!select(id, {item})) return false;

@@ -22,6 +22,7 @@ extern std::deque<PostedMessage> gPosted;
 extern std::deque<MSG> gInput;                      // keyboard messages waiting for dispatch
 extern std::vector<std::unique_ptr<CWnd>> gGraveyard;  // framework-owned windows destroyed
 extern POINT gMessagePos;
+extern int gDispatchDepth;  // messages being handled (nested)
 
 void emptyGraveyard();
 void registerModeless(CWnd* dlg);

@@ -15,8 +15,12 @@ std::deque<MSG> gInput;
 std::vector<std::unique_ptr<CWnd>> gGraveyard;
 POINT gMessagePos;
 
+int gDispatchDepth = 0;
+
 void emptyGraveyard()
 {
+    // Only outside every message: a window destroyed by a handler may still be on the stack.
+    if (gDispatchDepth > 0) return;
     // Destroying one may destroy more (their children): take the list first.
     while (!gGraveyard.empty()) {
         auto dead = std::move(gGraveyard);
@@ -596,6 +600,10 @@ CFont* CWnd::GetFont() const
 LRESULT CWnd::SendMessage(UINT msg, WPARAM w, LPARAM l)
 {
     if (!d_) return 0;
+    struct Depth {
+        Depth() { ++gDispatchDepth; }
+        ~Depth() { --gDispatchDepth; }
+    } depth;
     return WindowProc(msg, w, l);
 }
 

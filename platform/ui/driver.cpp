@@ -1,6 +1,8 @@
 // The headless driver: modal loops, the keyboard pipeline, message boxes, choosers and the
 // "@" line language.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,8 +81,9 @@ bool parseInt(const std::string& s, long& out)
 {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (!end || *end) return false;
+    if (!end || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
     out = v;
     return true;
 }
@@ -566,6 +569,10 @@ CWnd* UiDialogDriver::control(int id) const
 
 CWnd* UiDialogDriver::need(int id)
 {
+    if (id == IDC_STATIC) {
+        lastError = "static texts without an id cannot be addressed";
+        return nullptr;
+    }
     CWnd* c = control(id);
     if (!c) {
         lastError = "no control " + std::to_string(id);
@@ -648,6 +655,8 @@ bool UiDialogDriver::focus(int id)
 {
     CWnd* c = need(id);
     if (!c) return false;
+    if (c->kind() == CtlKind::Static || c->kind() == CtlKind::Picture || c->kind() == CtlKind::GroupBox)
+        return fail("control " + std::to_string(id) + " does not take the focus");
     if (auto d = dynamic_cast<CDialog*>(c->GetParent())) d->GotoDlgCtrl(c);
     else c->SetFocus();
     uiPumpMessages();

@@ -1,6 +1,7 @@
 // Dialogs driven as a user drives them: handlers in the framework's order, controls' own
 // notifications, data exchange, run-time controls, @show.
 #include <cstdlib>
+#include <iostream>
 
 #include "ui_fixture.h"
 
@@ -297,4 +298,24 @@ TEST_F(UiTest, ClickablePictureNotifiesAndShowsItsBitmap)
     dlg.DoModal();
     EXPECT_EQ(dlg.clicks, 2);
     EXPECT_NE(output.find("102 picture \"IDB_ANSI31\" 16x8"), std::string::npos) << output;
+}
+
+TEST_F(UiTest, MalformedLinesNeverCrashAndAreReported)
+{
+    const char* bad[] = {"@", "@set", "@set abc def", "@set 1001", "@select 1009", "@select 1009 |", "@select 1008 A|B",
+                         "@scroll 1009 5", "@scroll 1003 x", "@dblclick 1010 x", "@dblclick 1009", "@edit 1001 a b",
+                         "@key", "@key FOO", "@page 1", "@apply", "@timer x", "@in", "@in \"\" ok", "@check 1003 5",
+                         "@check 1005 0", "@check 1003", "@set 1001 \"senza fine", "@click 99999999999999999999",
+                         "@focus -1", "@answer YES", "@file /tmp/x", "@color 1,2", "@click 1009", "   @show"};
+    for (const char* l : bad) input.push(l);
+    input.push("@cancel");
+    CDlgProva dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(input.empty());
+    EXPECT_EQ(dlg.name, "muro");
+    // Every refused line says why, on one line of its own.
+    size_t reports = 0;
+    for (size_t p = output.find(": "); p != std::string::npos; p = output.find(": ", p + 1)) ++reports;
+    EXPECT_GE(reports, 20u) << output;
+    if (::testing::Test::HasFailure() || std::getenv("EDFX_SHOW")) std::cerr << output;
 }

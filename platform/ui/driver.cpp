@@ -601,11 +601,12 @@ bool UiDialogDriver::typeInto(CWnd* w, const std::string& text)
         for (size_t k = 1; k < n && i + k < text.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += n;
+        if (cp == '\r') continue;  // a line end of the value is typed as Enter ('\n')
         CWnd* target = CWnd::GetFocus() ? CWnd::GetFocus() : w;
         MSG m;
         m.hwnd = target;
         m.message = WM_CHAR;
-        m.wParam = cp;
+        m.wParam = cp == '\n' ? '\r' : cp;
         processKeyboard(m);
     }
     return true;
@@ -657,6 +658,7 @@ bool UiDialogDriver::focus(int id)
     if (!c) return false;
     if (c->kind() == CtlKind::Static || c->kind() == CtlKind::Picture || c->kind() == CtlKind::GroupBox)
         return fail("control " + std::to_string(id) + " does not take the focus");
+    if (CWnd::GetFocus() == c) return true;  // already there: the text keeps its selection
     if (auto d = dynamic_cast<CDialog*>(c->GetParent())) d->GotoDlgCtrl(c);
     else c->SetFocus();
     uiPumpMessages();

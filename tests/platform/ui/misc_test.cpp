@@ -144,3 +144,30 @@ TEST_F(UiTest, FolderChooserTakesAFolderAnswer)
     EXPECT_EQ(chosen, "/tmp/pov ray");
     EXPECT_EQ(uiChooseFile(rq, chosen), IDCANCEL);  // no default: nothing to accept
 }
+
+TEST_F(UiTest, MultiLineReadOnlyAndNumberEdits)
+{
+    static const DlgControl controls[] = {{CtlKind::Edit, 10, "", 5, 5, 80, 40, ES_MULTILINE | ES_WANTRETURN},
+                                          {CtlKind::Edit, 11, "", 5, 50, 80, 12, ES_READONLY},
+                                          {CtlKind::Edit, 12, "", 5, 65, 80, 12, ES_NUMBER},
+                                          {CtlKind::Button, IDOK, "OK", 5, 80, 40, 14, BS_DEFPUSHBUTTON}};
+    static const DlgTemplate templates[] = {makeDlgTemplate(810, "Note", 100, 100, controls)};
+    registerResourceModule("uitest", templates, 1, nullptr, 0);
+    class CDlgNote : public CDialog {
+    public:
+        std::string note, fixed = "fisso", count;
+        CDlgNote() : CDialog(810) {}
+        void DoDataExchange(CDataExchange* dx) override
+        {
+            DDX_Text(dx, 10, note);
+            DDX_Text(dx, 11, fixed);
+            DDX_Text(dx, 12, count);
+        }
+    } dlg;
+    lines({"@set 10 riga uno\nriga due", "@key ENTER 10", "@set 11 altro", "@set 12 1a2b3", "@ok"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.note, "riga uno\r\nriga due\r\n");  // Enter stays in a multi-line edit that wants it
+    EXPECT_EQ(dlg.fixed, "fisso");
+    EXPECT_EQ(dlg.count, "123");
+    EXPECT_NE(output.find("@set 11 altro: control 11 is read-only"), std::string::npos) << output;
+}

@@ -1,4 +1,4 @@
-// Smaller pieces: numbered bitmaps of templates, image lists, drop-down combos, text extents.
+// Odds and ends: numbered bitmaps of templates, image lists, combos, owner data, placement, edits.
 #include <cstdio>
 #include <filesystem>
 

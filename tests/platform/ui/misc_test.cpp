@@ -171,3 +171,25 @@ TEST_F(UiTest, MultiLineReadOnlyAndNumberEdits)
     EXPECT_EQ(dlg.count, "123");
     EXPECT_NE(output.find("@set 11 altro: control 11 is read-only"), std::string::npos) << output;
 }
+
+TEST_F(UiTest, TimersFireWhenTheDriverSaysSo)
+{
+    class CDlgTimer : public CDialog {
+    public:
+        std::vector<UINT_PTR> fired;
+        CDlgTimer() : CDialog(501) {}
+        BOOL OnInitDialog() override
+        {
+            SetTimer(7, 100);
+            return CDialog::OnInitDialog();
+        }
+        void OnTimer(UINT_PTR id) override
+        {
+            fired.push_back(id);
+            KillTimer(id);
+        }
+    } dlg;
+    lines({"@timer 7", "@ok"});
+    dlg.DoModal();
+    EXPECT_EQ(dlg.fired, (std::vector<UINT_PTR>{7}));
+}

@@ -1,4 +1,5 @@
 // The module's exports: the host's entry point and the SDK's module glue.
+#include "frame/entry_point.h"
 #include "frame/lifecycle.h"
 #include "rx/OdRxObject.h"
 

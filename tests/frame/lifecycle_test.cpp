@@ -172,6 +172,11 @@ TEST_F(FrameTest, ReactorsAndContextMenuComeAndGoWithTheModule)
     ASSERT_NE(gModObjContextMenu, nullptr);
     EXPECT_EQ(gchObjectContextMenu(OdDbBlockReference::desc()), gModObjContextMenu);
     EXPECT_EQ(gchObjectContextMenu(OdDbLine::desc()), nullptr);
+    // A switch to no document changes nothing.
+    setGeometricTolerance(5.0);
+    gDocReactor->documentBecameCurrent(nullptr);
+    EXPECT_DOUBLE_EQ(gGeTol[0], 0.005);
+    setGeometricTolerance(kDefaultUnitFactor);
     unload();
     EXPECT_EQ(odedEditor()->reactorCount(), editorReactors);
     EXPECT_EQ(gDocReactor, nullptr);

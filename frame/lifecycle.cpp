@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "common/contour.h"
 #include "common/geom.h"
@@ -115,7 +116,7 @@ void alertUser(const char* text)
 
 // ---- the ASC_BOUNDS clean-up ----
 
-// The text of the first 1000 item after the 1001 item of the application, or null.
+// The 1001 item of an application in an entity list, or null.
 const resbuf* appItem(const resbuf* list, const char* app)
 {
     for (const resbuf* rb = list; rb; rb = rb->rbnext)
@@ -124,6 +125,7 @@ const resbuf* appItem(const resbuf* list, const char* app)
     return nullptr;
 }
 
+// The first text (1000) of that application's xdata, or null when it has none.
 const char* firstText(const resbuf* from)
 {
     for (const resbuf* rb = from ? from->rbnext : nullptr; rb && rb->restype != 1001; rb = rb->rbnext)

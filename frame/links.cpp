@@ -87,6 +87,7 @@ EdfxProcessResult edfxSpawnProcess(const std::string& program, const std::vector
         r.error = windowsError(err);
         return r;
     }
+    // Not waited for: the viewer runs on its own and its exit status is not collected.
     r.started = true;
     return r;
 }

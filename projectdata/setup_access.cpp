@@ -50,6 +50,12 @@ bool getSetupShort(int index, int16_t& value)
     return readItem(index, kSetupShort, [&](const SetupItem& i) { value = i.shortValue(); });
 }
 
+bool getSetupShort(int index, int& value)
+{
+    value = 0;
+    return readItem(index, kSetupShort, [&](const SetupItem& i) { value = i.shortValue(); });
+}
+
 bool getSetupReal(int index, double& value)
 {
     value = 0.0;
@@ -58,7 +64,6 @@ bool getSetupReal(int index, double& value)
 
 bool getSetupPoint(int index, SetupPoint& value)
 {
-    value = SetupPoint{};
     return readItem(index, kSetupPoint, [&](const SetupItem& i) { value = i.point(); });
 }
 

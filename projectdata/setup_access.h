@@ -1,6 +1,6 @@
 // Typed access to the settings items of the drawing, one open-read-close of EDFX_SETUP per call.
 // A bad index (outside 0..372), an item of another type or a settings object that cannot be
-// opened fail without effect: readers return false with their output zeroed, writers change
+// opened fail without effect: readers return false with their output zeroed (a point is left alone), writers change
 // nothing.
 #pragma once
 
@@ -11,7 +11,9 @@
 #include "projectdata/setup_items.h"
 
 bool getSetupShort(int index, int16_t& value);
+bool getSetupShort(int index, int& value);  // the 16-bit value widened with its sign
 bool getSetupReal(int index, double& value);
+// On failure the point is left as it was.
 bool getSetupPoint(int index, SetupPoint& value);
 // Texts of any length; the output is emptied on failure.
 bool getSetupString(int index, std::string& value);

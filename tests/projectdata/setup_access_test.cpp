@@ -47,7 +47,7 @@ TEST_F(SetupAccess, BadIndexOrTypeFailsWithZeroedOutput)
             case 0: EXPECT_FALSE(getSetupShort(c.index, s)); EXPECT_EQ(s, 0); break;
             case 1: EXPECT_FALSE(getSetupReal(c.index, r)); EXPECT_EQ(r, 0.0); break;
             case 2: EXPECT_FALSE(getSetupString(c.index, t)); EXPECT_EQ(t, ""); break;
-            default: EXPECT_FALSE(getSetupPoint(c.index, p)); EXPECT_EQ(p, SetupPoint{}); break;
+            default: EXPECT_FALSE(getSetupPoint(c.index, p)); EXPECT_EQ(p, (SetupPoint{9, 9, 9})); break;
         }
     }
     EXPECT_TRUE(out().empty());  // no message
@@ -101,10 +101,13 @@ TEST_F(SetupAccess, TextReplacedSeveralTimesReadsTheLast)
     SetupPoint q;
     EXPECT_TRUE(getSetupPoint(267, q));
     EXPECT_EQ(q, p);
-    EXPECT_TRUE(setSetupShort(95, 100));
+    EXPECT_TRUE(setSetupShort(95, -100));
     int16_t s = 0;
     EXPECT_TRUE(getSetupShort(95, s));
-    EXPECT_EQ(s, 100);
+    EXPECT_EQ(s, -100);
+    int wide = 0;
+    EXPECT_TRUE(getSetupShort(95, wide));
+    EXPECT_EQ(wide, -100);
 }
 
 TEST_F(SetupAccess, NoDrawingFailsQuietly)

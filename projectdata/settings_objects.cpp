@@ -64,29 +64,29 @@ EDFX_SETTINGS_CLASS_DEFINE(EDFX_SPESSMURI)
 void registerSettingsClasses()
 {
     EDFX_SETUP::rxInit();
+    EDFX_LIBOBJOPT::rxInit();
     EDFX_FSCALA::rxInit();
     EDFX_GENGRUPPO::rxInit();
-    EDFX_IFCPROPERTYSET::rxInit();
-    EDFX_LAYERMURI::rxInit();
     EDFX_LAYEROMBRA::rxInit();
-    EDFX_LIBOBJOPT::rxInit();
-    EDFX_MATPOV::rxInit();
     EDFX_PIANI::rxInit();
+    EDFX_LAYERMURI::rxInit();
     EDFX_SPESSMURI::rxInit();
+    EDFX_MATPOV::rxInit();
+    EDFX_IFCPROPERTYSET::rxInit();
 }
 
 void unregisterSettingsClasses()
 {
     EDFX_SETUP::rxUninit();
+    EDFX_LIBOBJOPT::rxUninit();
     EDFX_FSCALA::rxUninit();
     EDFX_GENGRUPPO::rxUninit();
-    EDFX_IFCPROPERTYSET::rxUninit();
-    EDFX_LAYERMURI::rxUninit();
     EDFX_LAYEROMBRA::rxUninit();
-    EDFX_LIBOBJOPT::rxUninit();
-    EDFX_MATPOV::rxUninit();
     EDFX_PIANI::rxUninit();
+    EDFX_LAYERMURI::rxUninit();
     EDFX_SPESSMURI::rxUninit();
+    EDFX_MATPOV::rxUninit();
+    EDFX_IFCPROPERTYSET::rxUninit();
 }
 
 // ---- filing helpers ---------------------------------------------------------------------------

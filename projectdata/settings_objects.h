@@ -215,7 +215,8 @@ private:
 };
 
 // Registers the ten classes in the order of the module's load (OdError 313 from the first one
-// already registered) and unregisters them.
+// already registered) and unregisters them. The module's load puts EDFX_IFC_SETUP between
+// EDFX_MATPOV and EDFX_IFCPROPERTYSET, so it calls the rxInit functions one by one.
 void registerSettingsClasses();
 void unregisterSettingsClasses();
 

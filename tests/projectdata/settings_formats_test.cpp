@@ -285,6 +285,11 @@ TEST_F(SettingsFormats, PropertySetsRoundTripInBothLayouts)
 
     EXPECT_EQ(dwgRoundTrip(ps.get())->sets(), ps->sets());
     EXPECT_EQ(dxfRoundTrip(db.get(), ps.get())->sets(), ps->sets());
+
+    // Integers are filed in 16 bits.
+    ps->setsForWrite()[0].properties[1].intValue = 70000;
+    EXPECT_EQ(dwgRoundTrip(ps.get())->sets()[0].properties[1].intValue, 4464);
+    EXPECT_EQ(dxfRoundTrip(db.get(), ps.get())->sets()[0].properties[1].intValue, 4464);
 }
 
 TEST_F(SettingsFormats, TextPropertyValueIsTakenFromAnyGroup)

@@ -32,7 +32,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SELPIANO) \
     U(VSOLAI) \
     U(VTETTI) \
-    U(EDFXSETVAR) \
     U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \

@@ -3,27 +3,26 @@
 #include <cstring>
 
 #include "frame/preview_entities.h"
+#include "projectdata/settings_objects.h"
 #include "rx/OdRxObject.h"
 
 namespace {
 
-// Settings objects not landed yet register nothing: each owner puts its
-// {&Class::rxInit, &Class::rxUninit} in place of the nulls of its row.
 constexpr EdfxModuleClass kClasses[kEdfxClassCount] = {
     // Settings objects (projectdata/)
-    {"EDFX_SETUP", nullptr, nullptr},
-    {"EDFX_LIBOBJOPT", nullptr, nullptr},
-    {"EDFX_FSCALA", nullptr, nullptr},
-    {"EDFX_GENGRUPPO", nullptr, nullptr},
-    {"EDFX_LAYEROMBRA", nullptr, nullptr},
-    {"EDFX_PIANI", nullptr, nullptr},
-    {"EDFX_LAYERMURI", nullptr, nullptr},
-    {"EDFX_SPESSMURI", nullptr, nullptr},
-    {"EDFX_MATPOV", nullptr, nullptr},
+    {"EDFX_SETUP", &EDFX_SETUP::rxInit, &EDFX_SETUP::rxUninit},
+    {"EDFX_LIBOBJOPT", &EDFX_LIBOBJOPT::rxInit, &EDFX_LIBOBJOPT::rxUninit},
+    {"EDFX_FSCALA", &EDFX_FSCALA::rxInit, &EDFX_FSCALA::rxUninit},
+    {"EDFX_GENGRUPPO", &EDFX_GENGRUPPO::rxInit, &EDFX_GENGRUPPO::rxUninit},
+    {"EDFX_LAYEROMBRA", &EDFX_LAYEROMBRA::rxInit, &EDFX_LAYEROMBRA::rxUninit},
+    {"EDFX_PIANI", &EDFX_PIANI::rxInit, &EDFX_PIANI::rxUninit},
+    {"EDFX_LAYERMURI", &EDFX_LAYERMURI::rxInit, &EDFX_LAYERMURI::rxUninit},
+    {"EDFX_SPESSMURI", &EDFX_SPESSMURI::rxInit, &EDFX_SPESSMURI::rxUninit},
+    {"EDFX_MATPOV", &EDFX_MATPOV::rxInit, &EDFX_MATPOV::rxUninit},
     // IFC export settings (interchange/; registered from the frame until then)
     {"EDFX_IFC_SETUP", &EDFX_IFC_SETUP::rxInit, &EDFX_IFC_SETUP::rxUninit},
     // User IFC property sets (projectdata/)
-    {"EDFX_IFCPROPERTYSET", nullptr, nullptr},
+    {"EDFX_IFCPROPERTYSET", &EDFX_IFCPROPERTYSET::rxInit, &EDFX_IFCPROPERTYSET::rxUninit},
     // Preview entities, minimal in frame/preview_entities.h until their owners land
     {"EDFX_MUROESTERNO", &EDFX_MUROESTERNO::rxInit, &EDFX_MUROESTERNO::rxUninit},        // walls/
     {"EDFX_ASSECORNICIONI", &EDFX_ASSECORNICIONI::rxInit, &EDFX_ASSECORNICIONI::rxUninit},  // roofs/

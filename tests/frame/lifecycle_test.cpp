@@ -96,7 +96,7 @@ TEST_F(FrameTest, ClassesRegisterInTableOrderUnderTheirOwnNamesAndAllGoAtUnload)
     for (const EdfxModuleClass& c : edfxModuleClasses())
         if (c.rxInit) expected.push_back(c.name);
     EXPECT_EQ(moduleClassNamesRegistered(), expected);
-    EXPECT_EQ(expected.size(), 11u);  // the preview entities and the IFC settings for now
+    EXPECT_EQ(expected.size(), 21u);
     for (const std::string& name : expected) {
         OdRxClass* c = odrxClassByName(name);
         ASSERT_NE(c, nullptr);

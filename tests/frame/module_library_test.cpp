@@ -46,7 +46,7 @@ TEST(ModuleLibrary, ExportsTheEntryPointAndTheGlueAndLoadsAndUnloads)
     int appId = 0;
     EXPECT_EQ(entry(1, &appId), 0);
     EXPECT_EQ(modulesCommands(), 207);
-    EXPECT_EQ(moduleClasses(), 11);
+    EXPECT_EQ(moduleClasses(), 21);
     ASSERT_NE(odedRegCmds()->lookupCmd("EDFXMURO"), nullptr);
     EXPECT_EQ(entry(3, &appId), 0);
     EXPECT_EQ(entry(4, &appId), 0);

@@ -20,16 +20,19 @@ int odGroupValueKind(int c) {
   if (c == -3 || c == -5) return kRbNone;
   if (c == -4) return kRbString;
   if (c >= 0 && c <= 9) return kRbString;
-  if (c >= 10 && c <= 39) return kRbPoint;
-  if (c >= 40 && c <= 59) return kRbReal;
+  // Points are one group (10-19); 20-39 are reals (y/z parts in files, 38/39 in lists).
+  if (c >= 10 && c <= 19) return kRbPoint;
+  if (c >= 20 && c <= 59) return kRbReal;
   if (c >= 60 && c <= 79) return kRbShort;
   if (c >= 90 && c <= 99) return kRbLong;
   if (c >= 100 && c <= 109) return kRbString;
-  if (c >= 110 && c <= 139) return kRbPoint;
+  if (c >= 110 && c <= 119) return kRbPoint;
+  if (c >= 120 && c <= 139) return kRbReal;
   if (c >= 140 && c <= 149) return kRbReal;
   if (c >= 160 && c <= 169) return kRbLong;
   if (c >= 170 && c <= 179) return kRbShort;
-  if (c >= 210 && c <= 239) return kRbPoint;
+  if (c >= 210 && c <= 219) return kRbPoint;
+  if (c >= 220 && c <= 239) return kRbReal;
   if (c >= 270 && c <= 299) return kRbShort;
   if (c >= 300 && c <= 309) return kRbString;
   if (c >= 310 && c <= 319) return kRbBinary;
@@ -49,7 +52,8 @@ int odGroupValueKind(int c) {
   if (c == 999) return kRbString;
   if (c == 1004) return kRbBinary;
   if (c >= 1000 && c <= 1009) return kRbString;
-  if (c >= 1010 && c <= 1039) return kRbPoint;
+  if (c >= 1010 && c <= 1019) return kRbPoint;
+  if (c >= 1020 && c <= 1039) return kRbReal;
   if (c >= 1040 && c <= 1059) return kRbReal;
   if (c >= 1060 && c <= 1070) return kRbShort;
   if (c == 1071) return kRbLong;

@@ -448,3 +448,4 @@ typedef OdSmartPtr<OdDbProxyEntity> OdDbProxyEntityPtr;
 // Registers every class of the drawing database (done at load; safe to repeat).
 void odDbRegisterClasses();
 void odDbRegisterMoreClasses();
+void odDbRegisterMoreClasses2();

@@ -215,11 +215,15 @@ TEST_F(Filers, EntityListRoundTripPerKind) {
     for (; a && b; a = a->rbnext, b = b->rbnext) {
       ASSERT_EQ(a->restype, b->restype);
       int k = odGroupValueKind(a->restype);
-      if (k == kRbReal) EXPECT_DOUBLE_EQ(a->resval.rreal, b->resval.rreal) << a->restype;
-      if (k == kRbPoint)
+      if (k == kRbReal) {
+        EXPECT_DOUBLE_EQ(a->resval.rreal, b->resval.rreal) << a->restype;
+      } else if (k == kRbPoint) {
         for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(a->resval.rpoint[i], b->resval.rpoint[i]) << a->restype;
-      if (k == kRbString && a->restype != 5) EXPECT_STREQ(a->resval.rstring, b->resval.rstring);
-      if (k == kRbShort) EXPECT_EQ(a->resval.rint, b->resval.rint);
+      } else if (k == kRbString && a->restype != 5) {
+        EXPECT_STREQ(a->resval.rstring, b->resval.rstring);
+      } else if (k == kRbShort) {
+        EXPECT_EQ(a->resval.rint, b->resval.rint);
+      }
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);

@@ -1,0 +1,2 @@
+#include "db/OdDbEntities2.h"
+void odDbRegisterMoreClasses2() {}

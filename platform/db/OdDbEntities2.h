@@ -331,3 +331,292 @@ typedef OdSmartPtr<OdDbRasterImageDefReactor> OdDbRasterImageDefReactorPtr;
 typedef OdSmartPtr<OdDbRasterImage> OdDbRasterImagePtr;
 typedef OdSmartPtr<OdDbViewport> OdDbViewportPtr;
 typedef OdSmartPtr<OdDbLeader> OdDbLeaderPtr;
+
+// VERTEX: one class for every kind, told apart by its flags (32 of a 3-D polyline,
+// 64|128 of a polyface mesh, 128 alone a face record). 2-D vertices are in the object
+// coordinates of their polyline, the others in world coordinates.
+class OdDb2dVertex : public OdDbEntity {
+  ODRX_DECLARE_MEMBERS(OdDb2dVertex);
+  ODDB_TABLE_MEMBERS();
+
+ public:
+  OdGePoint3d position() const { assertReadEnabled(); return m_pos; }
+  void setPosition(const OdGePoint3d& p) { assertWriteEnabled(); m_pos = p; }
+  double bulge() const { assertReadEnabled(); return m_bulge; }
+  void setBulge(double b) { assertWriteEnabled(); m_bulge = b; }
+  double startWidth() const { assertReadEnabled(); return m_sw; }
+  double endWidth() const { assertReadEnabled(); return m_ew; }
+  void setStartWidth(double w) { assertWriteEnabled(); m_sw = w; }
+  void setEndWidth(double w) { assertWriteEnabled(); m_ew = w; }
+  int16_t vertexFlags() const { assertReadEnabled(); return m_flags70; }
+  void setVertexFlags(int16_t f) { assertWriteEnabled(); m_flags70 = f; }
+  bool isFaceRecord() const { return (m_flags70 & 128) && !(m_flags70 & 64); }
+  // Face records: 1-based vertex indices, negative for an invisible edge.
+  int16_t getVertexAt(int i) const { assertReadEnabled(); return i >= 0 && i < 4 ? m_face[i] : 0; }
+  OdResult setVertexAt(int i, int16_t index);
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+
+ public:
+  OdGePoint3d m_pos;
+  double m_sw = 0, m_ew = 0, m_bulge = 0;
+  int16_t m_flags70 = 0;
+  double m_tangent = 0;
+  int16_t m_face[4] = {0, 0, 0, 0};
+  int32_t m_vid = 0;
+};
+class OdDb3dPolylineVertex : public OdDb2dVertex {
+  ODRX_DECLARE_MEMBERS(OdDb3dPolylineVertex);
+
+ public:
+  OdDb3dPolylineVertex() { m_flags70 = 32; }
+};
+class OdDbPolyFaceMeshVertex : public OdDb2dVertex {
+  ODRX_DECLARE_MEMBERS(OdDbPolyFaceMeshVertex);
+
+ public:
+  OdDbPolyFaceMeshVertex() { m_flags70 = 64 | 128; }
+};
+class OdDbFaceRecord : public OdDb2dVertex {
+  ODRX_DECLARE_MEMBERS(OdDbFaceRecord);
+
+ public:
+  OdDbFaceRecord() { m_flags70 = 128; }
+};
+
+// POLYLINE: one class for 2-D, 3-D and polyface meshes, told apart by its flags
+// (8 a 3-D polyline, 16 a polygon mesh, 64 a polyface mesh). It owns its VERTEX
+// entities and a SEQEND.
+class OdDb2dPolyline : public OdDbCurve {
+  ODRX_DECLARE_MEMBERS(OdDb2dPolyline);
+  ODDB_TABLE_MEMBERS();
+
+ public:
+  enum Kind { k2d, k3d, kPolyFace, kPolygonMesh };
+  Kind kind() const { assertReadEnabled(); return (m_flags70 & 64) ? kPolyFace : (m_flags70 & 16) ? kPolygonMesh : (m_flags70 & 8) ? k3d : k2d; }
+  bool isClosed() const override { assertReadEnabled(); return m_flags70 & 1; }
+  void setClosed(bool c) { assertWriteEnabled(); c ? m_flags70 |= 1 : m_flags70 &= ~1; }
+  double elevation() const { assertReadEnabled(); return m_elev.z; }
+  void setElevation(double e) { assertWriteEnabled(); m_elev.z = e; }
+  OdGeVector3d normal() const { assertReadEnabled(); return m_normal; }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+  // Appends a vertex (added to the database, owned by the polyline; open for write until
+  // closed); its flags are set for the polyline's kind.
+  OdResult appendVertex(OdDbObjectId& id, OdDb2dVertex* v);
+  const OdDbObjectIdArray& vertexIds() const { assertReadEnabled(); return m_vertices; }
+  OdDbObjectId seqendId() const { assertReadEnabled(); return m_seqend; }
+  void getOwnedIds(OdDbObjectIdArray& ids) const override;
+  void dbAppendVertexId(const OdDbObjectId& id) { m_vertices.push_back(id); }
+  void dbSetSeqendId(const OdDbObjectId& id) { m_seqend = id; }
+  // Positions of the vertices in world coordinates (face records left out).
+  OdResult getVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges = nullptr) const;
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+  OdResult getGeomExtents(OdGeExtents3d& e) const override;
+  OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;
+
+ protected:
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+ public:
+  OdGePoint3d m_elev;  // 10: (0, 0, elevation)
+  double m_thickness = 0, m_sw = 0, m_ew = 0;
+  int16_t m_flags70 = 0, m_m71 = 0, m_n72 = 0, m_m73 = 0, m_n74 = 0, m_curve75 = 0;
+  OdGeVector3d m_normal{0, 0, 1};
+  OdDbObjectIdArray m_vertices;
+  OdDbObjectId m_seqend;
+};
+class OdDb3dPolyline : public OdDb2dPolyline {
+  ODRX_DECLARE_MEMBERS(OdDb3dPolyline);
+
+ public:
+  OdDb3dPolyline() { m_flags70 = 8; }
+};
+class OdDbPolyFaceMesh : public OdDb2dPolyline {
+  ODRX_DECLARE_MEMBERS(OdDbPolyFaceMesh);
+
+ public:
+  OdDbPolyFaceMesh() { m_flags70 = 64; }
+  int16_t numVertices() const { assertReadEnabled(); return m_m71; }
+  int16_t numFaces() const { assertReadEnabled(); return m_n72; }
+};
+
+// DIMENSION: one class for the kinds the module makes, told apart by the type in its
+// flags (0 rotated, 1 aligned, 2 angular by two lines, 3 diameter, 4 radius, 5 angular by
+// three points, 6 ordinate). Its picture is the anonymous block it names.
+class OdDbDimension : public OdDbEntity {
+  ODRX_DECLARE_MEMBERS(OdDbDimension);
+  ODDB_TABLE_MEMBERS();
+
+ public:
+  int dimType() const { assertReadEnabled(); return m_flags70 & 7; }
+  OdDbObjectId dimBlockId() const { assertReadEnabled(); return m_block; }
+  void setDimBlockId(const OdDbObjectId& id) { assertWriteEnabled(); m_block = id; }
+  OdDbObjectId dimensionStyle() const { assertReadEnabled(); return m_dimstyle; }
+  void setDimensionStyle(const OdDbObjectId& id) { assertWriteEnabled(); m_dimstyle = id; }
+  const std::string& dimensionText() const { assertReadEnabled(); return m_text; }
+  void setDimensionText(const std::string& s) { assertWriteEnabled(); m_text = s; }
+  OdGePoint3d textPosition() const;
+  void setTextPosition(const OdGePoint3d& p);
+  double measurement() const { assertReadEnabled(); return m_measurement; }
+  void setMeasurement(double m) { assertWriteEnabled(); m_measurement = m; }
+  double textRotation() const { assertReadEnabled(); return m_textRotation; }
+  void setTextRotation(double a) { assertWriteEnabled(); m_textRotation = a; }
+  OdGeVector3d normal() const { assertReadEnabled(); return m_normal; }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+  // Points of the kinds: definition point (10), and 13, 14, 15, 16 by kind.
+  OdGePoint3d dimLinePoint() const { assertReadEnabled(); return m_def; }
+  void setDimLinePoint(const OdGePoint3d& p) { assertWriteEnabled(); m_def = p; }
+  OdGePoint3d xLine1Point() const { assertReadEnabled(); return m_p13; }
+  OdGePoint3d xLine2Point() const { assertReadEnabled(); return m_p14; }
+  void setXLine1Point(const OdGePoint3d& p) { assertWriteEnabled(); m_p13 = p; }
+  void setXLine2Point(const OdGePoint3d& p) { assertWriteEnabled(); m_p14 = p; }
+  OdGePoint3d point15() const { assertReadEnabled(); return m_p15; }
+  void setPoint15(const OdGePoint3d& p) { assertWriteEnabled(); m_p15 = p; }
+  OdGePoint3d point16() const { assertReadEnabled(); return m_p16; }
+  void setPoint16(const OdGePoint3d& p) { assertWriteEnabled(); m_p16 = p; }
+  double rotation() const { assertReadEnabled(); return m_rotation; }
+  void setRotation(double a) { assertWriteEnabled(); m_rotation = a; }
+  double oblique() const { assertReadEnabled(); return m_oblique; }
+  void setOblique(double a) { assertWriteEnabled(); m_oblique = a; }
+  bool isUsingXAxis() const { assertReadEnabled(); return m_flags70 & 64; }
+  void setUsingXAxis(bool v) { assertWriteEnabled(); v ? m_flags70 |= 64 : m_flags70 &= ~64; }
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+  OdResult getGeomExtents(OdGeExtents3d& e) const override;
+  OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;
+
+ protected:
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+ public:
+  OdDbObjectId m_block;
+  OdGePoint3d m_def, m_textPos, m_clone12;  // 10 WCS, 11 and 12 OCS
+  int16_t m_flags70 = 32, m_attach = 5, m_spacingStyle = 1;
+  double m_spacingFactor = 1, m_measurement = 0;
+  std::string m_text;
+  double m_textRotation = 0, m_horizDir = 0;
+  OdGeVector3d m_normal{0, 0, 1};
+  OdDbObjectId m_dimstyle;
+  OdGePoint3d m_p13, m_p14, m_p15, m_p16;
+  double m_rotation = 0, m_oblique = 0, m_leader40 = 0;
+};
+#define ODDB_DECLARE_DIM(Name, Type)                 \
+  class Name : public OdDbDimension {                \
+    ODRX_DECLARE_MEMBERS(Name);                      \
+                                                     \
+   public:                                           \
+    Name() { m_flags70 = static_cast<int16_t>(32 | (Type)); } \
+  };                                                 \
+  typedef OdSmartPtr<Name> Name##Ptr
+ODDB_DECLARE_DIM(OdDbRotatedDimension, 0);
+ODDB_DECLARE_DIM(OdDbAlignedDimension, 1);
+ODDB_DECLARE_DIM(OdDb2LineAngularDimension, 2);
+ODDB_DECLARE_DIM(OdDbDiametricDimension, 3);
+ODDB_DECLARE_DIM(OdDbRadialDimension, 4);
+ODDB_DECLARE_DIM(OdDb3PointAngularDimension, 5);
+ODDB_DECLARE_DIM(OdDbOrdinateDimension, 6);
+
+// HATCH: loops of polylines or edges in object coordinates, pattern by name with its
+// definition lines, seed points.
+class OdDbHatch : public OdDbEntity {
+  ODRX_DECLARE_MEMBERS(OdDbHatch);
+  ODDB_TABLE_MEMBERS();
+
+ public:
+  enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
+  enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
+  enum HatchLoopType { kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 16 };
+  enum EdgeType { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
+  struct Edge {
+    int16_t type = kLine;
+    OdGePoint2d a, b;          // line ends; arc/ellipse centre in a, ellipse major axis end in b
+    double radius = 0;         // arc radius; ellipse minor/major ratio
+    double start = 0, end = 0; // angles in radians
+    bool ccw = true;
+    // Spline.
+    int32_t degree = 3;
+    bool rational = false, periodic = false;
+    std::vector<double> knots, weights;
+    std::vector<OdGePoint2d> ctrl, fit;
+    OdGeVector2d startTangent, endTangent;
+  };
+  struct Loop {
+    int32_t type = kDefault;
+    // Polyline loops.
+    std::vector<OdGePoint2d> pts;
+    std::vector<double> bulges;
+    bool closed = true;
+    // Edge loops.
+    std::vector<Edge> edges;
+    OdDbObjectIdArray sources;
+    bool isPolyline() const { return type & kPolyline; }
+  };
+  struct PatternLine {
+    double angle = 0;
+    OdGePoint2d base;
+    OdGeVector2d offset;
+    std::vector<double> dashes;
+  };
+
+  int numLoops() const { assertReadEnabled(); return static_cast<int>(m_loops.size()); }
+  int32_t loopTypeAt(int i) const;
+  OdResult getLoopAt(int i, std::vector<OdGePoint2d>& pts, std::vector<double>& bulges) const;
+  const Loop& loopAt(int i) const { assertReadEnabled(); return m_loops.at(i); }
+  OdResult appendLoop(int32_t type, const std::vector<OdGePoint2d>& pts, const std::vector<double>& bulges);
+  OdResult appendLoop(int32_t type, const std::vector<Edge>& edges);
+  OdResult removeLoopAt(int i);
+  const std::string& patternName() const { assertReadEnabled(); return m_pattern; }
+  HatchPatternType patternType() const { assertReadEnabled(); return static_cast<HatchPatternType>(m_patternType); }
+  // Sets the pattern by name; "SOLID" is a solid fill. Predefined patterns the platform
+  // knows get their definition lines.
+  OdResult setPattern(HatchPatternType type, const std::string& name);
+  double patternScale() const { assertReadEnabled(); return m_scale; }
+  OdResult setPatternScale(double s);
+  double patternAngle() const { assertReadEnabled(); return m_angle; }
+  void setPatternAngle(double a);
+  double patternSpace() const { assertReadEnabled(); return m_space; }
+  void setPatternSpace(double s) { assertWriteEnabled(); m_space = s; }
+  bool patternDouble() const { assertReadEnabled(); return m_double; }
+  void setPatternDouble(bool d) { assertWriteEnabled(); m_double = d; }
+  bool isSolidFill() const { assertReadEnabled(); return m_solid; }
+  bool associative() const { assertReadEnabled(); return m_assoc; }
+  void setAssociative(bool a) { assertWriteEnabled(); m_assoc = a; }
+  HatchStyle hatchStyle() const { assertReadEnabled(); return static_cast<HatchStyle>(m_style); }
+  void setHatchStyle(HatchStyle s) { assertWriteEnabled(); m_style = static_cast<int16_t>(s); }
+  double elevation() const { assertReadEnabled(); return m_elev.z; }
+  void setElevation(double e) { assertWriteEnabled(); m_elev.z = e; }
+  OdGeVector3d normal() const { assertReadEnabled(); return m_normal; }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n.normal(); }
+  const std::vector<PatternLine>& patternLines() const { assertReadEnabled(); return m_lines; }
+  void setPatternLines(const std::vector<PatternLine>& l) { assertWriteEnabled(); m_lines = l; }
+  int numSeedPoints() const { assertReadEnabled(); return static_cast<int>(m_seeds.size()); }
+  OdGePoint2d getSeedPointAt(int i) const { assertReadEnabled(); return m_seeds.at(i); }
+  void appendSeedPoint(const OdGePoint2d& p) { assertWriteEnabled(); m_seeds.push_back(p); }
+  // Pattern lines from the pattern's definition at the current scale and angle
+  // (user-defined: one or two line families at the spacing).
+  OdResult evaluateHatch();
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+  OdResult getGeomExtents(OdGeExtents3d& e) const override;
+
+ protected:
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+ public:
+  OdGePoint3d m_elev;
+  OdGeVector3d m_normal{0, 0, 1};
+  std::string m_pattern = "SOLID";
+  bool m_solid = true, m_assoc = false, m_double = false;
+  std::vector<Loop> m_loops;
+  int16_t m_style = 0, m_patternType = 1;
+  double m_angle = 0, m_scale = 1, m_space = 1, m_pixel = 0;
+  std::vector<PatternLine> m_lines;
+  std::vector<OdGePoint2d> m_seeds;
+};
+
+typedef OdSmartPtr<OdDb2dVertex> OdDb2dVertexPtr;
+typedef OdSmartPtr<OdDb3dPolylineVertex> OdDb3dPolylineVertexPtr;
+typedef OdSmartPtr<OdDbPolyFaceMeshVertex> OdDbPolyFaceMeshVertexPtr;
+typedef OdSmartPtr<OdDbFaceRecord> OdDbFaceRecordPtr;
+typedef OdSmartPtr<OdDb2dPolyline> OdDb2dPolylinePtr;
+typedef OdSmartPtr<OdDb3dPolyline> OdDb3dPolylinePtr;
+typedef OdSmartPtr<OdDbPolyFaceMesh> OdDbPolyFaceMeshPtr;
+typedef OdSmartPtr<OdDbDimension> OdDbDimensionPtr;
+typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;

@@ -14,7 +14,7 @@ std::string recName(const OdDbObjectId& id) {
 }
 
 void outPaperSpace(const OdDbObject* o, OdDbDxfFiler* f) {
-  OdDbDatabase* db = o->database();
+  OdDbDatabase* db = o->database() ? o->database() : o->ownerId().database();
   if (db && !o->ownerId().isNull() && o->ownerId() == db->getPaperSpaceId()) f->wrInt16(67, 1);
 }
 bool inPaperSpace(OdDbObject*, OdDbDxfFiler* f, int code) {

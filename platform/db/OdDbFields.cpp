@@ -67,6 +67,7 @@ void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFile
     }
     if ((fd.flags & kFfFileOnly) && bag) continue;
     if ((fd.flags & kFfListOnly) && !bag) continue;
+    if (fd.flags & kFfNoDxfWrite) continue;
     void* m = fd.member(o);
     if ((fd.flags & kFfOptional) && isDefault(fd, m)) continue;
     int c = fd.code;

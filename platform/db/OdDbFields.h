@@ -30,7 +30,8 @@ enum : uint8_t {
   kFfOptional = 1,   // written only when not equal to the default
   kFfFileOnly = 2,   // not in entity lists
   kFfListOnly = 4,   // only in entity lists
-  kFfNoRead = 8      // written, ignored on read (derived values)
+  kFfNoRead = 8,     // written, ignored on read (derived values)
+  kFfNoDxfWrite = 16 // read from groups, written by a hook of the level
 };
 
 // Tables of Name fields.

@@ -542,7 +542,7 @@ OdResult OdDbBlockReference::appendAttribute(OdDbObjectId& id, OdDbAttribute* at
   OdDbDatabase* db = database();
   if (!db) return eNoDatabase;
   att->setPropertiesFrom(this);
-  if (!att->m_layer.isNull() || true) att->setOwnerId(objectId());
+  att->setOwnerId(objectId());
   id = db->addOdDbObject(att, objectId());
   m_attribs.push_back(id);
   if (m_seqend.isNull()) {

@@ -73,7 +73,7 @@ void OdDbObject::assertWriteEnabled(bool, bool recordModified) {
 }
 
 void OdDbObject::assertNotifyEnabled() const {
-  if (!m_notify && !isReadEnabled()) throw OdError(eNotOpenForRead);
+  if (!(m_flags & kNotify) && !isReadEnabled()) throw OdError(eNotOpenForRead);
 }
 
 OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased) {
@@ -87,12 +87,12 @@ OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased) {
     case OdDb::kForWrite:
       if (m_write) return eWasOpenForWrite;
       if (m_readers > 0) return eWasOpenForRead;
-      if (m_notify) return eWasOpenForNotify;
+      if (m_flags & kNotify) return eWasOpenForNotify;
       m_write = true;
       m_flags &= ~kModified;
       return eOk;
     case OdDb::kForNotify:
-      m_notify = true;
+      setNotify(true);
       return eOk;
     default:
       return eInvalidInput;
@@ -140,13 +140,13 @@ void OdDbObject::close() {
     m_write = false;
     m_flags &= ~kNew;
     // Notified while still readable, so reactors can look at the new state.
-    m_notify = true;
+    setNotify(true);
     fireModified();
-    m_notify = false;
+    setNotify(false);
   } else if (m_readers > 0) {
     --m_readers;
   } else {
-    m_notify = false;
+    setNotify(false);
   }
 }
 

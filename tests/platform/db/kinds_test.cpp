@@ -375,7 +375,7 @@ TEST_F(Kinds, DeepCloneIntoBlockKeepsAttributes) {
 
 TEST(KindsMemory, SmallLineLayout) {
   // A million lines must stay lean: the object itself well under 200 bytes.
-  EXPECT_LE(sizeof(OdDbLine), 176u);
+  EXPECT_LE(sizeof(OdDbLine), 152u);
   EXPECT_LE(sizeof(OdDbStub), 24u);
 }
 

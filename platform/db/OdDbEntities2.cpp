@@ -45,7 +45,9 @@ bool plVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
   auto* pl = static_cast<OdDbPolyline*>(o);
   auto& vs = pl->m_verts;
   switch (code) {
+    case kOdDbReadStart: pl->m_readFresh = true; return false;
     case 10: {
+      if (pl->m_readFresh) { vs.clear(); pl->m_readFresh = false; }
       OdDbPolyline::Vertex v;
       v.pt = f->rdPoint2d();
       v.startWidth = v.endWidth = pl->m_constWidth;

@@ -275,6 +275,7 @@ class OdDbViewport : public OdDbEntity {
   double m_lens = 50, m_front = 0, m_back = 0, m_viewHeight = 210, m_snapAngle = 0, m_twist = 0;
   int16_t m_circleSides = 1000;
   OdDbObjectIdArray m_frozen;
+  bool m_readFresh = false;
   int32_t m_flags = 32864;
   OdDbObjectId m_clip;
   std::string m_plotStyleSheet;
@@ -313,6 +314,7 @@ class OdDbLeader : public OdDbCurve {
   int16_t m_arrow = 1, m_pathType = 0, m_creation = 3, m_hookDir = 0, m_hook = 0;
   double m_textHeight = 0, m_textWidth = 0;
   std::vector<OdGePoint3d> m_points;
+  bool m_readFresh = false;
   OdDbObjectId m_annotation;
   OdGeVector3d m_normal{0, 0, 1}, m_horizDir{1, 0, 0}, m_blockOffset, m_annoOffset;
 };

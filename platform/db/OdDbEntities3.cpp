@@ -480,9 +480,12 @@ void frozenOut(const OdDbObject* o, OdDbDxfFiler* f) {
     if (!id.isErased()) f->wrObjectId(331, id);
 }
 bool frozenIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
+  auto* vp = static_cast<OdDbViewport*>(o);
+  if (code == kOdDbReadStart) { vp->m_readFresh = true; return false; }
   if (code != 331 && code != 341) return false;
+  if (vp->m_readFresh) { vp->m_frozen.clear(); vp->m_readFresh = false; }
   OdDbObjectId id = f->rdObjectId();
-  if (!id.isNull()) static_cast<OdDbViewport*>(o)->m_frozen.push_back(id);
+  if (!id.isNull()) vp->m_frozen.push_back(id);
   return true;
 }
 void frozenDwgOut(const OdDbObject* o, OdDbDwgFiler* f) {
@@ -575,8 +578,13 @@ void leaderVertsOut(const OdDbObject* o, OdDbDxfFiler* f) {
 }
 bool leaderVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
   auto* l = static_cast<OdDbLeader*>(o);
-  if (code == 76) { f->rdInt16(); l->m_points.clear(); return true; }
-  if (code == 10) { l->m_points.push_back(f->rdPoint3d()); return true; }
+  if (code == kOdDbReadStart) { l->m_readFresh = true; return false; }
+  if (code == 76) { f->rdInt16(); l->m_points.clear(); l->m_readFresh = false; return true; }
+  if (code == 10) {
+    if (l->m_readFresh) { l->m_points.clear(); l->m_readFresh = false; }
+    l->m_points.push_back(f->rdPoint3d());
+    return true;
+  }
   return false;
 }
 void leaderVertsDwgOut(const OdDbObject* o, OdDbDwgFiler* f) {

@@ -134,6 +134,8 @@ OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* 
     // Entity lists may leave markers out; files may not.
     if (f->filerType() != OdDb::kBagFiler) return eOk;
   }
+  for (const OdDbField& h : t.fields)
+    if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -223,6 +225,9 @@ void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f
 OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, OdDbDxfFiler* f) {
   int cur = -1;
   const int n = static_cast<int>(L.size());
+  for (const OdDbFieldTable* t : L)
+    for (const OdDbField& h : t->fields)
+      if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;

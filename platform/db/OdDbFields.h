@@ -34,6 +34,10 @@ enum : uint8_t {
   kFfNoDxfWrite = 16 // read from groups, written by a hook of the level
 };
 
+// The code a hook's reader is called with before the groups of an object are read, so
+// that repeated groups (vertices, frozen layers ...) replace what was there.
+constexpr int kOdDbReadStart = -32768;
+
 // Tables of Name fields.
 enum : int { kTblLayer = 1, kTblLinetype = 2, kTblStyle = 3, kTblDimStyle = 4, kTblBlock = 5 };
 

@@ -149,6 +149,7 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
   int16_t m_align = 65;
   double m_patternLength = 0;
   std::vector<Dash> m_dashes;
+  bool m_readFresh = false;
 };
 
 class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {

@@ -304,10 +304,15 @@ bool ltDashesIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
   auto* l = static_cast<OdDbLinetypeTableRecord*>(o);
   auto& ds = l->m_dashes;
   switch (code) {
+    case kOdDbReadStart: l->m_readFresh = true; return false;
     case 72: l->m_align = f->rdInt16(); return true;
     case 73: f->rdInt16(); return true;
     case 40: l->m_patternLength = f->rdDouble(); return true;
-    case 49: ds.emplace_back(); ds.back().length = f->rdDouble(); return true;
+    case 49:
+      if (l->m_readFresh) { ds.clear(); l->m_readFresh = false; }
+      ds.emplace_back();
+      ds.back().length = f->rdDouble();
+      return true;
     default: break;
   }
   if (ds.empty()) return false;

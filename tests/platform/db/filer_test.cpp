@@ -295,3 +295,28 @@ TEST_F(Filers, BuildListAndNames) {
 }
 
 }  // namespace
+
+namespace {
+TEST(FilersModify, ListReplacesRepeatedGroups) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  auto p = OdDbPolyline::createObject();
+  for (int i = 0; i < 4; ++i) p->addVertexAt(i, OdGePoint2d(i, 0));
+  // A modification list with two vertices replaces the four, as entity lists do.
+  double a[3] = {5, 5, 0}, b[3] = {6, 6, 0};
+  resbuf* mod = odutBuildList(90, 2, 10, a, 10, b, 42, 0.5, 0);
+  OdDbResbufDxfFiler r(db.get(), OdDb::kBagFiler);
+  r.setReadList(mod);
+  ASSERT_EQ(p->dxfInFields(&r), eOk);
+  ASSERT_EQ(p->numVerts(), 2u);
+  EXPECT_EQ(p->getBulgeAt(1), 0.5);
+  odutRelRb(mod);
+  // A list without vertices leaves them alone.
+  resbuf* flags = odutBuildList(70, 1, 0);
+  OdDbResbufDxfFiler r2(db.get(), OdDb::kBagFiler);
+  r2.setReadList(flags);
+  ASSERT_EQ(p->dxfInFields(&r2), eOk);
+  EXPECT_EQ(p->numVerts(), 2u);
+  EXPECT_TRUE(p->isClosed());
+  odutRelRb(flags);
+}
+}  // namespace

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -266,6 +266,33 @@ void OdDbDatabase::initialize() {
         sub->close();
       }
       d->close();
+    }
+  }
+
+  // A layout for each layout block, as every drawing of the format has.
+  {
+    OdDbDictionary* nodp = nullptr;
+    if (odOpenObject(nodp, m_nod, OdDb::kForRead) == eOk) {
+      OdDbObjectId layoutDict = nodp->getAt("ACAD_LAYOUT");
+      nodp->close();
+      OdDbDictionary* ld = nullptr;
+      if (odOpenObject(ld, layoutDict, OdDb::kForWrite) == eOk) {
+        const struct { OdDbObjectId block; const char* name; int16_t tab; } layouts[] = {
+            {m_modelSpace, "Model", 0}, {m_paperSpace, "Layout1", 1}};
+        for (const auto& l : layouts) {
+          OdDbLayoutPtr lay = OdDbLayout::createObject();
+          lay->m_name = l.name;
+          lay->m_tab = l.tab;
+          lay->m_block = l.block;
+          if (l.tab == 0) lay->m_plotFlags = 1712;
+          OdDbObjectId lid;
+          ld->setAt(l.name, lay, lid);
+          lay->close();
+          if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(l.block.rawObject()).get()))
+            btr->m_layout = lid;
+        }
+        ld->close();
+      }
     }
   }
 

@@ -313,6 +313,7 @@ ODRX_DEFINE_MEMBERS(OdDbText, OdDbEntity, "TEXT", "AcDbText")
 
 namespace {
 void textAlignOut(const OdDbObject* o, OdDbDxfFiler* f) {
+  if (f->filerType() == OdDb::kBagFiler) return;  // lists always carry 11
   auto* t = static_cast<const OdDbText*>(o);
   if (t->m_hmode != 0 || t->m_vmode != 0) f->wrPoint3d(11, t->m_alignment);
 }

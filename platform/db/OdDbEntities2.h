@@ -622,3 +622,40 @@ typedef OdSmartPtr<OdDb3dPolyline> OdDb3dPolylinePtr;
 typedef OdSmartPtr<OdDbPolyFaceMesh> OdDbPolyFaceMeshPtr;
 typedef OdSmartPtr<OdDbDimension> OdDbDimensionPtr;
 typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;
+
+// LAYOUT with its plot settings: one per layout block (*Model_Space, *Paper_Space ...),
+// kept in the ACAD_LAYOUT dictionary.
+class OdDbLayout : public OdDbObject {
+  ODRX_DECLARE_MEMBERS(OdDbLayout);
+  ODDB_TABLE_MEMBERS();
+
+ public:
+  const std::string& getLayoutName() const { assertReadEnabled(); return m_name; }
+  void setLayoutName(const std::string& n) { assertWriteEnabled(); m_name = n; }
+  OdDbObjectId getBlockTableRecordId() const { assertReadEnabled(); return m_block; }
+  void setBlockTableRecordId(const OdDbObjectId& id) { assertWriteEnabled(); m_block = id; }
+  int16_t getTabOrder() const { assertReadEnabled(); return m_tab; }
+  void setTabOrder(int16_t t) { assertWriteEnabled(); m_tab = t; }
+
+ public:
+  // Plot settings.
+  std::string m_pageSetup, m_printer = "none_device", m_paper = "ISO_A4_(297.00_x_210.00_MM)", m_plotView,
+      m_styleSheet;
+  double m_margin0 = 0, m_margin1 = 0, m_margin2 = 0, m_margin3 = 0;
+  double m_paperW = 297, m_paperH = 210;
+  double m_originX = 0, m_originY = 0, m_winMinX = 0, m_winMinY = 0, m_winMaxX = 0, m_winMaxY = 0;
+  double m_scaleNum = 1, m_scaleDen = 1;
+  int16_t m_plotFlags = 688, m_plotUnits = 1, m_plotRotation = 0, m_plotType = 5, m_stdScale = 16,
+          m_shadeMode = 0, m_shadeRes = 0, m_shadeDpi = 300;
+  double m_stdScaleFactor = 1;
+  double m_imageOriginX = 0, m_imageOriginY = 0;
+  // The layout.
+  std::string m_name;
+  int16_t m_layoutFlags = 1, m_tab = 0, m_ucsType = 1;
+  OdGePoint2d m_limMin, m_limMax{420, 297};
+  OdGePoint3d m_insBase, m_extMin{1e20, 1e20, 1e20}, m_extMax{-1e20, -1e20, -1e20}, m_ucsOrigin;
+  double m_elevation = 0;
+  OdGeVector3d m_ucsX{1, 0, 0}, m_ucsY{0, 1, 0};
+  OdDbObjectId m_block, m_lastViewport;
+};
+typedef OdSmartPtr<OdDbLayout> OdDbLayoutPtr;

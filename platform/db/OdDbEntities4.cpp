@@ -1083,6 +1083,39 @@ void odDbRegisterMoreClasses2() {
                       OdDbPolyFaceMesh::desc(), OdDbDimension::desc(), OdDbRotatedDimension::desc(),
                       OdDbAlignedDimension::desc(), OdDb2LineAngularDimension::desc(),
                       OdDbDiametricDimension::desc(), OdDbRadialDimension::desc(),
-                      OdDb3PointAngularDimension::desc(), OdDbOrdinateDimension::desc(), OdDbHatch::desc()};
+                      OdDb3PointAngularDimension::desc(), OdDbOrdinateDimension::desc(), OdDbHatch::desc(),
+                      OdDbLayout::desc()};
   (void)all;
 }
+
+// LAYOUT
+ODRX_DEFINE_MEMBERS(OdDbLayout, OdDbObject, "LAYOUT", "AcDbLayout")
+static const OdDbFieldTable kPlotSettings{
+    "AcDbPlotSettings",
+    {ODFLD(1, String, &OdDbLayout::m_pageSetup, 0), ODFLD(2, String, &OdDbLayout::m_printer, 0),
+     ODFLD(4, String, &OdDbLayout::m_paper, 0), ODFLD(6, String, &OdDbLayout::m_plotView, 0),
+     ODFLD(40, Double, &OdDbLayout::m_margin0, 0), ODFLD(41, Double, &OdDbLayout::m_margin1, 0),
+     ODFLD(42, Double, &OdDbLayout::m_margin2, 0), ODFLD(43, Double, &OdDbLayout::m_margin3, 0),
+     ODFLD(44, Double, &OdDbLayout::m_paperW, 297), ODFLD(45, Double, &OdDbLayout::m_paperH, 210),
+     ODFLD(46, Double, &OdDbLayout::m_originX, 0), ODFLD(47, Double, &OdDbLayout::m_originY, 0),
+     ODFLD(48, Double, &OdDbLayout::m_winMinX, 0), ODFLD(49, Double, &OdDbLayout::m_winMinY, 0),
+     ODFLD(140, Double, &OdDbLayout::m_winMaxX, 0), ODFLD(141, Double, &OdDbLayout::m_winMaxY, 0),
+     ODFLD(142, Double, &OdDbLayout::m_scaleNum, 1), ODFLD(143, Double, &OdDbLayout::m_scaleDen, 1),
+     ODFLD(70, Int16, &OdDbLayout::m_plotFlags, 688), ODFLD(72, Int16, &OdDbLayout::m_plotUnits, 1),
+     ODFLD(73, Int16, &OdDbLayout::m_plotRotation, 0), ODFLD(74, Int16, &OdDbLayout::m_plotType, 5),
+     ODFLD(7, String, &OdDbLayout::m_styleSheet, 0), ODFLD(75, Int16, &OdDbLayout::m_stdScale, 16),
+     ODFLD(76, Int16, &OdDbLayout::m_shadeMode, 0), ODFLD(77, Int16, &OdDbLayout::m_shadeRes, 0),
+     ODFLD(78, Int16, &OdDbLayout::m_shadeDpi, 300), ODFLD(147, Double, &OdDbLayout::m_stdScaleFactor, 1),
+     ODFLD(148, Double, &OdDbLayout::m_imageOriginX, 0),
+     ODFLD(149, Double, &OdDbLayout::m_imageOriginY, 0)}};
+static const OdDbFieldTable kLayout{
+    "AcDbLayout",
+    {ODFLD(1, String, &OdDbLayout::m_name, 0), ODFLD(70, Int16, &OdDbLayout::m_layoutFlags, 1),
+     ODFLD(71, Int16, &OdDbLayout::m_tab, 0), ODFLD(10, Point2d, &OdDbLayout::m_limMin, 0),
+     ODFLD(11, Point2d, &OdDbLayout::m_limMax, 420, 297), ODFLD(12, Point3d, &OdDbLayout::m_insBase, 0),
+     ODFLD(14, Point3d, &OdDbLayout::m_extMin, 1e20, 1e20, 1e20),
+     ODFLD(15, Point3d, &OdDbLayout::m_extMax, -1e20, -1e20, -1e20), ODFLD(146, Double, &OdDbLayout::m_elevation, 0),
+     ODFLD(13, Point3d, &OdDbLayout::m_ucsOrigin, 0), ODFLD(16, Vector3d, &OdDbLayout::m_ucsX, 1, 0, 0),
+     ODFLD(17, Vector3d, &OdDbLayout::m_ucsY, 0, 1, 0), ODFLD(76, Int16, &OdDbLayout::m_ucsType, 1),
+     ODFLD(330, Id, &OdDbLayout::m_block, 0), ODFLDF(331, Id, &OdDbLayout::m_lastViewport, kFfOptional, 0)}};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbLayout, &kPlotSettings, &kLayout)

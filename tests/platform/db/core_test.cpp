@@ -4,7 +4,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -286,4 +286,22 @@ TEST_F(Db, DatabaseReactorSeesAppendModifyErase) {
   db->removeReactor(&r);
 }
 
+}  // namespace
+
+namespace {
+TEST(DbLayouts, EachLayoutBlockHasItsLayout) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbObjectPointer<OdDbDictionary> nod(db->getNamedObjectsDictionaryId(), OdDb::kForRead);
+  OdDbObjectPointer<OdDbDictionary> layouts(nod->getAt("ACAD_LAYOUT"), OdDb::kForRead);
+  ASSERT_EQ(layouts.openStatus(), eOk);
+  EXPECT_EQ(layouts->numEntries(), 2u);
+  OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+  EXPECT_EQ(ms->getLayoutId(), layouts->getAt("model"));
+  EXPECT_TRUE(ms->isLayout());
+  EXPECT_FALSE(ms->isAnonymous());
+  OdDbObjectPointer<OdDbObject> lay(ms->getLayoutId(), OdDb::kForRead);
+  EXPECT_EQ(lay->dxfTypeName(), "LAYOUT");
+  EXPECT_FALSE(ms->blockBeginId().isNull());
+  EXPECT_FALSE(ms->blockEndId().isNull());
+}
 }  // namespace

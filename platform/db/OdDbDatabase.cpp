@@ -259,12 +259,24 @@ void OdDbDatabase::initialize() {
   {
     OdDbDictionary* d = nullptr;
     if (odOpenObject(d, m_nod, OdDb::kForWrite) == eOk) {
-      for (const char* key : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_PLOTSTYLENAME"}) {
+      for (const char* key : {"ACAD_GROUP", "ACAD_LAYOUT"}) {
         OdDbDictionaryPtr sub = OdDbDictionary::createObject();
         OdDbObjectId sid;
         d->setAt(key, sub, sid);
         sub->close();
       }
+      // Plot styles by name, with "Normal" the default.
+      OdSmartPtr<OdDbDictionaryWithDefault> ps = OdDbDictionaryWithDefault::createObject();
+      OdDbObjectId psid;
+      d->setAt("ACAD_PLOTSTYLENAME", ps, psid);
+      OdDbPlaceHolderPtr normal = OdDbPlaceHolder::createObject();
+      OdDbObjectId nid;
+      ps->setAt("Normal", normal, nid);
+      normal->close();
+      ps->setDefaultId(nid);
+      ps->close();
+      if (auto* l0 = static_cast<OdDbLayerTableRecord*>(OdDbLayerTableRecord::cast(m_layer0.rawObject()).get()))
+        l0->m_plotStyle = nid;
       d->close();
     }
   }

@@ -574,6 +574,7 @@ void OdDbBlockTableRecord::getOwnedIds(OdDbObjectIdArray& ids) const {
 // Dictionaries.
 ODRX_DEFINE_MEMBERS(OdDbDictionary, OdDbObject, "DICTIONARY", "AcDbDictionary")
 ODRX_DEFINE_MEMBERS(OdDbDictionaryWithDefault, OdDbDictionary, "ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault")
+ODRX_DEFINE_MEMBERS(OdDbPlaceHolder, OdDbObject, "ACDBPLACEHOLDER", "")
 
 OdDbDictionaryIterator::OdDbDictionaryIterator(const OdDbDictionary* d) : m_dict(d) { skipErased(); }
 void OdDbDictionaryIterator::skipErased() {
@@ -817,7 +818,8 @@ void odDbRegisterClasses() {
       OdDbRegAppTable::desc(), OdDbRegAppTableRecord::desc(), OdDbBlockTable::desc(),
       OdDbBlockTableRecord::desc(), OdDbViewportTable::desc(), OdDbViewportTableRecord::desc(),
       OdDbUCSTable::desc(), OdDbUCSTableRecord::desc(), OdDbViewTable::desc(), OdDbViewTableRecord::desc(),
-      OdDbAbstractViewTableRecord::desc(), OdDbDictionary::desc(), OdDbDictionaryWithDefault::desc()};
+      OdDbAbstractViewTableRecord::desc(), OdDbDictionary::desc(), OdDbDictionaryWithDefault::desc(),
+      OdDbPlaceHolder::desc()};
   (void)all;
   odDbRegisterMoreClasses();
 }

@@ -166,7 +166,9 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
   if (auto* e = OdDbEntity::cast(obj).get()) {
     if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);
   }
-  if (auto* btr = OdDbBlockTableRecord::cast(obj).get()) btr->dbMakeBeginEnd();
+  // A reader brings the BLOCK and ENDBLK of a record it adds with its handle.
+  if (!h)
+    if (auto* btr = OdDbBlockTableRecord::cast(obj).get()) btr->dbMakeBeginEnd();
   fireObjectAppended(obj);
   return OdDbObjectId(s);
 }

@@ -316,3 +316,6 @@ typedef OdSmartPtr<OdDbRegAppTableRecord> OdDbRegAppTableRecordPtr;
 typedef OdSmartPtr<OdDbViewportTableRecord> OdDbViewportTableRecordPtr;
 typedef OdSmartPtr<OdDbUCSTableRecord> OdDbUCSTableRecordPtr;
 typedef OdSmartPtr<OdDbViewTableRecord> OdDbViewTableRecordPtr;
+
+// A new, empty table of a DXF table name ("LAYER", "BLOCK_RECORD" ...); null for others.
+OdSmartPtr<OdDbSymbolTable> odDbCreateSymbolTable(const std::string& dxfTableName);

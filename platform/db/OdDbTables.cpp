@@ -804,6 +804,20 @@ OdResult OdDbDictionaryWithDefault::dxfInFields(OdDbDxfFiler* f) {
   return f->filerStatus();
 }
 
+OdSmartPtr<OdDbSymbolTable> odDbCreateSymbolTable(const std::string& n) {
+  std::string u = odFoldCase(n);
+  if (u == "LAYER") return OdDbLayerTable::createObject();
+  if (u == "LTYPE") return OdDbLinetypeTable::createObject();
+  if (u == "STYLE") return OdDbTextStyleTable::createObject();
+  if (u == "DIMSTYLE") return OdDbDimStyleTable::createObject();
+  if (u == "APPID") return OdDbRegAppTable::createObject();
+  if (u == "BLOCK_RECORD") return OdDbBlockTable::createObject();
+  if (u == "VPORT") return OdDbViewportTable::createObject();
+  if (u == "UCS") return OdDbUCSTable::createObject();
+  if (u == "VIEW") return OdDbViewTable::createObject();
+  return OdSmartPtr<OdDbSymbolTable>();
+}
+
 // Every class of the platform is registered at load, so lookups by name work at once.
 void odDbRegisterClasses() {
   OdRxClass* all[] = {

@@ -305,3 +305,89 @@ TEST(DbLayouts, EachLayoutBlockHasItsLayout) {
   EXPECT_FALSE(ms->blockEndId().isNull());
 }
 }  // namespace
+
+namespace {
+// What a reader does: an empty database, objects added with the handles of the file,
+// references resolved through stubs made on demand.
+TEST(DbReader, ObjectsWithGivenHandlesAndForwardReferences) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject(false);
+  OdSmartPtr<OdDbSymbolTable> lt = odDbCreateSymbolTable("layer");
+  ASSERT_FALSE(lt.isNull());
+  OdDbObjectId ltId = db->addOdDbObject(lt, OdDbObjectId(), OdDbHandle(0x2));
+  lt->close();
+  db->setTableIds("LAYER", ltId);
+  OdSmartPtr<OdDbSymbolTable> bt = odDbCreateSymbolTable("BLOCK_RECORD");
+  OdDbObjectId btId = db->addOdDbObject(bt, OdDbObjectId(), OdDbHandle(0x1));
+  bt->close();
+  db->setTableIds("BLOCK_RECORD", btId);
+  // The layer's owner is known; a line refers to model space before it is read.
+  OdDbLayerTableRecordPtr l0 = OdDbLayerTableRecord::createObject();
+  l0->m_name = "0";
+  OdDbObjectId l0id = db->addOdDbObject(l0, ltId, OdDbHandle(0x10));
+  l0->close();
+  static_cast<OdDbSymbolTable*>(ltId.rawObject())->dbAppendId(l0id, "0");
+  OdDbObjectId msFwd = db->getOdDbObjectId(OdDbHandle(0x1F), true);
+  OdDbLinePtr line = OdDbLine::createObject();
+  db->addOdDbObject(line, msFwd, OdDbHandle(0x30));
+  line->close();
+  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::createObject();
+  ms->m_name = "*Model_Space";
+  EXPECT_EQ(db->addOdDbObject(ms, btId, OdDbHandle(0x1F)), msFwd);
+  EXPECT_TRUE(ms->blockBeginId().isNull());  // the reader brings its own BLOCK/ENDBLK
+  ms->dbAppendEntityId(line->objectId());
+  ms->close();
+  static_cast<OdDbSymbolTable*>(btId.rawObject())->dbAppendId(msFwd, "*Model_Space");
+  db->resolveStandardIds();
+  EXPECT_EQ(db->getModelSpaceId(), msFwd);
+  EXPECT_EQ(db->getLayerZeroId(), l0id);
+  EXPECT_EQ(line->ownerId(), msFwd);
+  EXPECT_GT(db->handseed().value(), 0x30u);
+  // New objects never take a handle the file used.
+  OdDbLinePtr more = OdDbLine::createObject();
+  OdDbObjectId mid = db->addOdDbObject(more, msFwd);
+  more->close();
+  EXPECT_GT(mid.handle().value(), 0x30u);
+}
+
+TEST(DbReactors, ObjectAndPersistentReactors) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  struct R : OdDbObjectReactor {
+    int nModified = 0, nErased = 0;
+    void modified(const OdDbObject*) override { ++nModified; }
+    void erased(const OdDbObject*, bool) override { ++nErased; }
+  } r;
+  struct Watcher : OdDbObject {
+    int seen = 0;
+    void modified(const OdDbObject*) override { ++seen; }
+  };
+  OdDbLinePtr l = OdDbLine::createObject();
+  OdDbObjectId id;
+  {
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+    ms->appendOdDbEntity(id, l);
+  }
+  OdSmartPtr<Watcher> w(new Watcher());
+  OdDbObjectId wid = db->addOdDbObject(w);
+  w->close();
+  l->addReactor(&r);
+  l->addPersistentReactor(wid);
+  l->close();  // adding the persistent reactor was itself a change
+  EXPECT_EQ(r.nModified, 1);
+  r.nModified = 0;
+  w->seen = 0;
+  {
+    OdDbObjectPointer<OdDbLine> p(id, OdDb::kForWrite);
+    p->setThickness(1);
+  }
+  EXPECT_EQ(r.nModified, 1);
+  EXPECT_EQ(w->seen, 1);
+  {
+    OdDbObjectPointer<OdDbLine> p(id, OdDb::kForWrite);
+    p->erase();
+  }
+  EXPECT_EQ(r.nErased, 1);
+  OdDbObjectPointer<OdDbLine> p(id, OdDb::kForRead, true);
+  EXPECT_EQ(p->getPersistentReactors(), OdDbObjectIdArray{wid});
+  p->removeReactor(&r);
+}
+}  // namespace

@@ -403,7 +403,7 @@ OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, c
   if (!t) return OdDbObjectId();
   OdDbObjectId id;
   bool wasOpen = t->isReadEnabled();
-  if (!wasOpen) t->dbOpen(OdDb::kForNotify, false);
+  if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
   t->getAt(name, id);
   if (!wasOpen) t->close();
   return id;

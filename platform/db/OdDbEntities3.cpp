@@ -163,7 +163,8 @@ bool mtextContentsIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
   // Groups 3 come first; the 1 group ends the contents.
   static thread_local std::string pending;
   static thread_local const OdDbObject* owner = nullptr;
-  if (owner != o) { pending.clear(); owner = o; }
+  if (code == kOdDbReadStart || owner != o) { pending.clear(); owner = o; }
+  if (code == kOdDbReadStart) return false;
   if (code == 3) { pending += f->rdString(); return true; }
   if (code == 1) { t->m_contents = pending + f->rdString(); pending.clear(); owner = nullptr; return true; }
   return false;

@@ -161,7 +161,7 @@ OdResult OdDbObject::erase(bool erasing) {
     if (me == db->getModelSpaceId() || me == db->getPaperSpaceId() || me == db->getLayerZeroId() ||
         me == db->getNamedObjectsDictionaryId() || me == db->getLinetypeByLayerId() ||
         me == db->getLinetypeByBlockId() || me == db->getLinetypeContinuousId() || me == db->getBlockTableId() ||
-        me == db->getLayerTableId())
+        me == db->getLayerTableId() || OdDbSymbolTable::cast(this))
       return eCannotBeErasedByCaller;
   }
   assertWriteEnabled();

@@ -153,7 +153,7 @@ OdResult OdDbSymbolTableRecord::setName(const std::string& name) {
   if (t) {
     OdDbObjectId other;
     bool wasOpen = t->isReadEnabled();
-    if (!wasOpen) t->dbOpen(OdDb::kForNotify, false);
+    if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
     t->getAt(name, other);
     if (!other.isNull() && other != objectId()) {
       if (!wasOpen) t->close();

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 
@@ -69,6 +69,55 @@ OdDbEntityPtr point() {
   return p;
 }
 
+OdDbEntityPtr face() {
+  auto f = OdDbFace::createObject();
+  f->setVertexAt(1, {1, 0, 0});
+  f->setVertexAt(2, {1, 1, 0});
+  f->setVertexAt(3, {0, 1, 0});
+  return f;
+}
+OdDbEntityPtr solid() {
+  auto s = OdDbSolid::createObject();
+  s->setPointAt(0, {1, 0, 0});
+  return s;
+}
+OdDbEntityPtr ray() {
+  auto r = OdDbRay::createObject();
+  r->setBasePoint({1, 0, 0});
+  return r;
+}
+OdDbEntityPtr xline() {
+  auto r = OdDbXline::createObject();
+  r->setBasePoint({1, 0, 0});
+  return r;
+}
+OdDbEntityPtr mtext() {
+  auto m = OdDbMText::createObject();
+  m->setLocation({1, 0, 0});
+  m->setTextHeight(1);
+  m->setWidth(10);
+  return m;
+}
+OdDbEntityPtr leader() {
+  auto l = OdDbLeader::createObject();
+  l->appendVertex({0, 0, 0});
+  l->appendVertex({1, 0, 0});
+  return l;
+}
+OdDbEntityPtr viewport() {
+  auto v = OdDbViewport::createObject();
+  v->setCenterPoint({1, 0, 0});
+  v->setWidth(4);
+  v->setHeight(2);
+  return v;
+}
+OdDbEntityPtr attdef() {
+  auto a = OdDbAttributeDefinition::createObject();
+  a->setPosition({1, 0, 0});
+  a->setHeight(1);
+  return a;
+}
+
 OdDbLine* L(OdDbEntity* e) { return static_cast<OdDbLine*>(e); }
 OdDbCircle* C(OdDbEntity* e) { return static_cast<OdDbCircle*>(e); }
 OdDbArc* A(OdDbEntity* e) { return static_cast<OdDbArc*>(e); }
@@ -127,6 +176,52 @@ TEST(Geometry, TransformByPerKind) {
        [](OdDbEntity* e) { near3(T(e)->position(), {0, 1, 0}); EXPECT_NEAR(T(e)->rotation(), OdaPI / 2, kTol); }},
       {"text scale", text, scale2(), eOk,
        [](OdDbEntity* e) { near3(T(e)->position(), {2, 0, 0}); EXPECT_NEAR(T(e)->height(), 2, kTol); }},
+      {"text stretch", text, stretchY(), eOk,
+       [](OdDbEntity* e) { EXPECT_NEAR(T(e)->height(), 3, kTol); EXPECT_NEAR(T(e)->widthFactor(), 1.0 / 3, kTol); }},
+      {"attdef rotate", attdef, rot90(), eOk,
+       [](OdDbEntity* e) { near3(T(e)->position(), {0, 1, 0}); EXPECT_NEAR(T(e)->rotation(), OdaPI / 2, kTol); }},
+      {"face rotate", face, rot90(), eOk,
+       [](OdDbEntity* e) {
+         OdGePoint3d p;
+         static_cast<OdDbFace*>(e)->getVertexAt(1, p);
+         near3(p, {0, 1, 0});
+       }},
+      {"solid move", solid, move123(), eOk,
+       [](OdDbEntity* e) {
+         OdGePoint3d p;
+         static_cast<OdDbSolid*>(e)->getPointAt(0, p);
+         near3(p, {2, 2, 3});
+       }},
+      {"ray rotate", ray, rot90(), eOk,
+       [](OdDbEntity* e) {
+         near3(static_cast<OdDbRay*>(e)->basePoint(), {0, 1, 0});
+         near3(OdGePoint3d::kOrigin + static_cast<OdDbRay*>(e)->unitDir(), {0, 1, 0});
+       }},
+      {"xline scale", xline, scale2(), eOk,
+       [](OdDbEntity* e) {
+         near3(static_cast<OdDbRay*>(e)->basePoint(), {2, 0, 0});
+         near3(OdGePoint3d::kOrigin + static_cast<OdDbRay*>(e)->unitDir(), {1, 0, 0});
+       }},
+      {"mtext rotate", mtext, rot90(), eOk,
+       [](OdDbEntity* e) {
+         near3(static_cast<OdDbMText*>(e)->location(), {0, 1, 0});
+         EXPECT_NEAR(static_cast<OdDbMText*>(e)->rotation(), OdaPI / 2, kTol);
+       }},
+      {"mtext scale", mtext, scale2(), eOk,
+       [](OdDbEntity* e) {
+         EXPECT_NEAR(static_cast<OdDbMText*>(e)->textHeight(), 2, kTol);
+         EXPECT_NEAR(static_cast<OdDbMText*>(e)->width(), 20, kTol);
+       }},
+      {"mtext stretch", mtext, stretchY(), eCannotScaleNonUniformly, [](OdDbEntity*) {}},
+      {"leader mirror", leader, mirrorX(), eOk,
+       [](OdDbEntity* e) { near3(static_cast<OdDbLeader*>(e)->vertexAt(1), {-1, 0, 0}); }},
+      {"viewport scale", viewport, scale2(), eOk,
+       [](OdDbEntity* e) {
+         auto* v = static_cast<OdDbViewport*>(e);
+         near3(v->centerPoint(), {2, 0, 0});
+         EXPECT_NEAR(v->width(), 8, kTol);
+         EXPECT_NEAR(v->height(), 4, kTol);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

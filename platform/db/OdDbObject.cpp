@@ -172,11 +172,11 @@ OdResult OdDbObject::erase(bool erasing) {
     for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
       if (OdDbObject* o = id.rawObject(); o && o != this) o->erased(this, erasing);
   }
-  // Sub-entities follow their owner.
+  // What the object owns follows it: sub-entities, a block's entities, a dictionary's
+  // entries, the extension dictionary.
   OdDbObjectIdArray owned;
-  if (OdDbBlockReference::cast(this).get() || isKindOf(odrxClassByName("OdDb2dPolyline")) ||
-      isKindOf(odrxClassByName("OdDb3dPolyline")) || isKindOf(odrxClassByName("OdDbPolyFaceMesh")))
-    getOwnedIds(owned);
+  getOwnedIds(owned);
+  if (!extensionDictionary().isNull()) owned.push_back(extensionDictionary());
   for (const OdDbObjectId& id : owned) {
     OdDbObject* o = nullptr;
     if (odOpenObject(o, id, OdDb::kForWrite, true) == eOk) {

@@ -127,6 +127,10 @@ bool OdGiRecordingWorldDraw::drawEntity(const OdGiDrawable* d) {
   const OdGiDrawable* outer = m_source;
   if (!m_source) m_source = d;
   if (auto* e = OdDbEntity::cast(d).get()) {
+    if (e->dbInvisible()) {
+      m_source = outer;
+      return true;
+    }
     // Colour BYBLOCK keeps the enclosing colour; layer 0 likewise.
     OdCmColor col = e->m_color;
     if (!col.isByBlock() || m_depth == 0) {

@@ -391,3 +391,32 @@ TEST(DbReactors, ObjectAndPersistentReactors) {
   p->removeReactor(&r);
 }
 }  // namespace
+
+namespace {
+TEST(DbErase, OwnedObjectsFollowTheirOwner) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbObjectPointer<OdDbDictionary> nod(db->getNamedObjectsDictionaryId(), OdDb::kForWrite);
+  OdDbDictionaryPtr d = OdDbDictionary::createObject();
+  OdDbObjectId did;
+  nod->setAt("EDIFEX_6", d, did);
+  OdDbDictionaryPtr inner = OdDbDictionary::createObject();
+  OdDbObjectId iid;
+  d->setAt("EDFX_SETUP", inner, iid);
+  inner->close();
+  ASSERT_EQ(d->createExtensionDictionary(), eOk);
+  OdDbObjectId xd = d->extensionDictionary();
+  ASSERT_EQ(d->erase(), eOk);
+  EXPECT_TRUE(iid.isErased());
+  EXPECT_TRUE(xd.isErased());
+  EXPECT_FALSE(nod->has("EDIFEX_6"));
+  ASSERT_EQ(d->erase(false), eOk);
+  EXPECT_FALSE(iid.isErased());
+  EXPECT_TRUE(nod->has("edifex_6"));
+  d->close();
+  // The standard objects stay.
+  OdDbObjectPointer<OdDbObject> ms(db->getModelSpaceId(), OdDb::kForWrite);
+  EXPECT_EQ(ms->erase(), eCannotBeErasedByCaller);
+  OdDbObjectPointer<OdDbObject> lt(db->getLinetypeTableId(), OdDb::kForWrite);
+  EXPECT_EQ(lt->erase(), eCannotBeErasedByCaller);
+}
+}  // namespace

@@ -226,7 +226,7 @@ OdResult OdDbBlockBegin::dxfInFields(OdDbDxfFiler* f) {
   for (;;) {
     int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 0 || c == 100 || c == -3 || c >= 1000) { f->pushBackItem(); break; }
+    if (c == 0 || c == 100 || c == -3 || c == 1001) { f->pushBackItem(); break; }
     switch (c) {
       case 2: m_name = f->rdString(); break;
       case 3: if (m_name.empty()) m_name = f->rdString(); break;

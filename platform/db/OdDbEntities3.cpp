@@ -302,7 +302,7 @@ OdResult OdDbModelerEntity::dxfInFields(OdDbDxfFiler* f) {
   for (;;) {
     int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 0 || c == -3 || (c >= 1000 && c <= 1071)) { f->pushBackItem(); break; }
+    if (c == 0 || c == -3 || c == 1001) { f->pushBackItem(); break; }
     switch (c) {
       case 100: f->rdString(); break;
       case 70: m_version = f->rdInt16(); break;

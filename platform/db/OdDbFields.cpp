@@ -139,7 +139,7 @@ OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* 
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == 100 || code == -3 || (code >= 1000 && code <= 1071)) {
+    if (code == 0 || code == 100 || code == -3 || code == 1001) {
       f->pushBackItem();
       break;
     }
@@ -231,7 +231,7 @@ OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == -3 || (code >= 1000 && code <= 1071)) {
+    if (code == 0 || code == -3 || code == 1001) {
       f->pushBackItem();
       break;
     }

@@ -550,7 +550,8 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
     if (code == -3) { f->rdInt16(); continue; }
-    if (code < 1000 || code > 1071) { f->pushBackItem(); break; }
+    // Extended data begins with an application name.
+    if (code < 1000 || code > 1071 || (!head && code != 1001)) { f->pushBackItem(); break; }
     resbuf* rb = odutNewRb(code);
     switch (odGroupValueKind(code)) {
       case kRbReal: rb->resval.rreal = f->rdDouble(); break;

@@ -735,7 +735,7 @@ OdResult OdDbDictionary::dxfInFields(OdDbDxfFiler* f) {
   for (;;) {
     int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 0 || c == 100 || c == -3 || c >= 1000) { f->pushBackItem(); break; }
+    if (c == 0 || c == 100 || c == -3 || c == 1001) { f->pushBackItem(); break; }
     switch (c) {
       case 280: m_hard = f->rdInt16() != 0; break;
       case 281: m_merge = f->rdInt16(); break;

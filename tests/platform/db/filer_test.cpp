@@ -109,17 +109,20 @@ TEST_F(Filers, RegisteredCustomObjectSurvivesBinaryCopy) {
 
 TEST_F(Filers, UnregisteredObjectIsKeptWholeAsProxy) {
   // Groups as a reader hands them for a class nobody registered.
+  // Groups in the xdata range belong to the object up to the first application name.
+  db->registerApp("EDFX7");
   resbuf* in = odutBuildList(100, "UNKNOWN_CLASS", 170, 3, 300, "a", 300, "b", 140, 1.5, 10,
-                             (const double[]){1, 2, 3}, 1071, 7, 0);
-  // 1071 is xdata-range: the proxy stops before it.
+                             (const double[]){1, 2, 3}, 1040, 2.5, 1001, "EDFX7", 1000, "x", 0);
   OdDbObjectPtr o = odDbCreateObjectForDxfName("UNKNOWN_THING", false);
   ASSERT_TRUE(o->isProxy());
   EXPECT_EQ(o->dxfTypeName(), "UNKNOWN_THING");
   OdDbResbufDxfFiler rd(db.get(), OdDb::kFileFiler);
   rd.setReadList(in);
   ASSERT_EQ(o->dxfInFields(&rd), eOk);
+  ASSERT_EQ(o->dxfInXData(&rd), eOk);
   auto* proxy = static_cast<OdDbProxyObject*>(o.get());
-  EXPECT_EQ(proxy->m_groups.size(), 6u);
+  EXPECT_EQ(proxy->m_groups.size(), 7u);
+  EXPECT_EQ(proxy->xDataApps(), std::vector<std::string>{"EDFX7"});
   // Through the binary filer and back unchanged.
   OdDbObjectPtr copy = o->clone();
   ASSERT_FALSE(copy.isNull());
@@ -133,11 +136,11 @@ TEST_F(Filers, UnregisteredObjectIsKeptWholeAsProxy) {
   while (out && out->restype != 100) out = out->rbnext;
   const resbuf* q = in;
   int n = 0;
-  for (; q && q->restype != 1071; q = q->rbnext, out = out ? out->rbnext : nullptr, ++n) {
+  for (; q && q->restype != 1001; q = q->rbnext, out = out ? out->rbnext : nullptr, ++n) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->restype, q->restype);
   }
-  EXPECT_EQ(n, 6);
+  EXPECT_EQ(n, 7);
   odutRelRb(in);
 }
 

@@ -587,6 +587,24 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f) {
   return r;
 }
 
+OdResult OdDbObject::dxfIn(OdDbDxfFiler* f) {
+  OdResult r = dxfInFields(f);
+  if (r != eOk) return r;
+  r = dxfInXData(f);
+  // What neither took (groups of a newer layout) is skipped to the object's end.
+  for (;;) {
+    int c = f->nextItem();
+    if (c == OdDbDxfFiler::kEndOfFile) break;
+    if (c == 0) { f->pushBackItem(); break; }
+  }
+  return r;
+}
+
+void OdDbObject::dxfOut(OdDbDxfFiler* f) const {
+  dxfOutFields(f);
+  dxfOutXData(f);
+}
+
 OdDbObjectPtr OdDbObject::clone() const {
   assertReadEnabled();
   OdRxObjectPtr o = isA() ? isA()->create() : OdRxObjectPtr();

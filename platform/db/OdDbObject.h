@@ -108,6 +108,10 @@ class OdDbObject : public OdGiDrawable {
   virtual void dwgOutFields(OdDbDwgFiler* filer) const;
   virtual OdResult dxfInFields(OdDbDxfFiler* filer);
   virtual void dxfOutFields(OdDbDxfFiler* filer) const;
+  // The whole object: its fields, then its extended data (what a file or an entity
+  // list with all applications carries after the type group).
+  OdResult dxfIn(OdDbDxfFiler* filer);
+  void dxfOut(OdDbDxfFiler* filer) const;
   // The field table of this class's own level (null when none).
   virtual const OdDbFieldTable* fieldTable() const { return nullptr; }
   // DXF type name ("LINE", "DICTIONARY" ...): the class's DXF name.

@@ -380,3 +380,52 @@ TEST(KindsMemory, SmallLineLayout) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DeepClone, IntoAnotherDatabaseBringsBlocksAndLayersByName) {
+  OdDbDatabasePtr src = OdDbDatabase::createObject();
+  OdDbDatabasePtr dst = OdDbDatabase::createObject();
+  OdDbObjectId muri = src->getOrCreateLayer("MURI");
+  OdDbObjectId bid;
+  {
+    OdDbObjectPointer<OdDbBlockTable> bt(src->getBlockTableId(), OdDb::kForWrite);
+    OdDbBlockTableRecordPtr blk = OdDbBlockTableRecord::createObject();
+    blk->setName("FINESTRA");
+    bt->add(blk, &bid);
+    auto l = OdDbLine::createObject();
+    l->setEndPoint({1, 0, 0});
+    l->setLayer(muri);
+    blk->appendOdDbEntity(l);
+    l->close();
+    blk->close();
+  }
+  OdDbObjectId rid, tid;
+  {
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(src->getModelSpaceId(), OdDb::kForWrite);
+    auto ref = OdDbBlockReference::createObject();
+    ref->setBlockTableRecord(bid);
+    ref->setLayer(muri);
+    ms->appendOdDbEntity(rid, ref);
+    ref->close();
+    auto t = OdDbText::createObject();
+    t->setTextStyle(src->getTextStyleStandardId());
+    ms->appendOdDbEntity(tid, t);
+    t->close();
+  }
+  OdDbObjectIdArray out;
+  ASSERT_EQ(odDbDeepCloneInto({rid, tid}, dst->getModelSpaceId(), &out), eOk);
+  ASSERT_EQ(out.size(), 2u);
+  OdDbObjectPointer<OdDbBlockReference> r(out[0], OdDb::kForRead);
+  EXPECT_EQ(r->layer(), "MURI");
+  EXPECT_EQ(r->layerId().database(), dst.get());
+  OdDbObjectId newBlock = dst->getBlockId("FINESTRA");
+  ASSERT_FALSE(newBlock.isNull());
+  EXPECT_EQ(r->blockTableRecord(), newBlock);
+  OdDbObjectPointer<OdDbBlockTableRecord> nb(newBlock, OdDb::kForRead);
+  ASSERT_EQ(nb->entityIds().size(), 1u);
+  OdDbObjectPointer<OdDbLine> nl(nb->entityIds()[0], OdDb::kForRead);
+  EXPECT_EQ(nl->layerId(), dst->getLayerId("MURI"));
+  OdDbObjectPointer<OdDbText> t(out[1], OdDb::kForRead);
+  EXPECT_EQ(t->textStyle(), dst->getTextStyleStandardId());
+}
+}  // namespace

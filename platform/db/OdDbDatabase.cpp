@@ -421,6 +421,8 @@ OdDbObjectId OdDbDatabase::getOrCreateLayer(const std::string& name) {
   if (!id.isNull() || name.empty()) return id;
   auto rec = named<OdDbLayerTableRecord>(name.c_str());
   rec->setLinetypeObjectId(m_ltContinuous);
+  if (auto* l0 = static_cast<OdDbLayerTableRecord*>(OdDbLayerTableRecord::cast(m_layer0.rawObject()).get()))
+    rec->m_plotStyle = l0->m_plotStyle;
   return addRecord(m_layerTable, rec);
 }
 

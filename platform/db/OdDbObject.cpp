@@ -453,7 +453,8 @@ void OdDbObject::dxfOutCommon(OdDbDxfFiler* f) const {
     f->wrHandle(5, objectHandle());
     return;
   }
-  f->wrHandle(5, objectHandle());
+  // Dimension styles carry their handle in group 105.
+  f->wrHandle(OdDbDimStyleTableRecord::cast(this) ? 105 : 5, objectHandle());
   const auto pr = getPersistentReactors();
   if (!pr.empty()) {
     f->wrString(102, "{ACAD_REACTORS");

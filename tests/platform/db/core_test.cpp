@@ -420,3 +420,61 @@ TEST(DbErase, OwnedObjectsFollowTheirOwner) {
   EXPECT_EQ(lt->erase(), eCannotBeErasedByCaller);
 }
 }  // namespace
+
+namespace {
+TEST(DbIterators, RecordsAndEntitiesInOrderWithoutErased) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  db->getOrCreateLayer("A");
+  OdDbObjectId b = db->getOrCreateLayer("B");
+  db->getOrCreateLayer("C");
+  {
+    OdDbObjectPointer<OdDbObject> lb(b, OdDb::kForWrite);
+    lb->erase();
+  }
+  OdDbObjectPointer<OdDbLayerTable> t(db->getLayerTableId(), OdDb::kForRead);
+  std::vector<std::string> names;
+  for (auto it = t->newIterator(); !it->done(); it->step()) {
+    OdDbObject* o = nullptr;
+    ASSERT_EQ(it->getObject(o, OdDb::kForRead), eOk);
+    names.push_back(static_cast<OdDbLayerTableRecord*>(o)->getName());
+    o->close();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "A", "C"}));
+  EXPECT_FALSE(t->has("b"));
+  OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+  EXPECT_TRUE(ms->newIterator()->done());
+}
+}  // namespace
+
+namespace {
+TEST(DbHeader, VariablesKeptByNameIncludingUnknownOnes) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  struct R : OdDbDatabaseReactor {
+    std::vector<std::string> changed;
+    void headerSysVarChanged(const OdDbDatabase*, const std::string& n) override { changed.push_back(n); }
+  } r;
+  db->addReactor(&r);
+  db->setINSUNITS(6);
+  EXPECT_EQ(db->getINSUNITS(), 6);
+  EXPECT_EQ(db->getHeaderInt("$insunits"), 6);
+  db->setHeaderVar("$MYVAR", {OdDbHeaderGroup::text(1, "x"), OdDbHeaderGroup::real(40, 2.5)});
+  ASSERT_NE(db->headerVar("myvar"), nullptr);
+  EXPECT_EQ(db->headerVar("MYVAR")->size(), 2u);
+  EXPECT_EQ(db->headerVarNames().back(), "MYVAR");
+  OdDbObjectId muri = db->getOrCreateLayer("MURI");
+  EXPECT_EQ(db->setCLAYER(muri), eOk);
+  EXPECT_EQ(db->clayer(), muri);
+  EXPECT_EQ(db->getHeaderString("CLAYER"), "MURI");
+  EXPECT_EQ(db->setCLAYER(db->getLinetypeContinuousId()), eInvalidInput);
+  // New entities take the current layer.
+  OdDbLinePtr l = OdDbLine::createObject();
+  OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+  ms->appendOdDbEntity(l);
+  EXPECT_EQ(l->layerId(), muri);
+  l->close();
+  EXPECT_EQ(r.changed, (std::vector<std::string>{"INSUNITS", "MYVAR", "CLAYER"}));
+  EXPECT_TRUE(db->getTILEMODE());
+  EXPECT_EQ(db->getLUNITS(), 2);
+  db->removeReactor(&r);
+}
+}  // namespace

@@ -58,6 +58,12 @@ TEST(Rx, PlatformClassesAndCasts) {
   }
   OdDbLinePtr back(any);
   EXPECT_EQ(back.get(), l.get());
+  OdDbLinePtr assigned;
+  assigned = any;
+  EXPECT_EQ(assigned.get(), l.get());
+  OdDbCirclePtr wrong;
+  EXPECT_THROW(wrong = any, OdError);
+  EXPECT_TRUE(wrong.isNull());
   // The created object comes from the class's pseudo-constructor.
   OdRxObjectPtr made = OdDbCircle::desc()->create();
   EXPECT_FALSE(OdDbCircle::cast(made.get()).isNull());

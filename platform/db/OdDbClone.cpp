@@ -40,24 +40,24 @@ OdDbObjectId translate(const OdDbObjectId& src, OdDbDatabase* target, const IdMa
   if (it != map.end()) return it->second;
   if (src.database() == target) return src;
   OdDbObject* o = src.rawObject();
-  auto* rec = o ? static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(o).get()) : nullptr;
+  auto* rec = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
   if (!rec) return OdDbObjectId();
   const std::string& n = rec->m_name;
-  if (OdDbLayerTableRecord::cast(o)) return target->getOrCreateLayer(n);
-  if (OdDbRegAppTableRecord::cast(o)) return target->registerApp(n);
-  if (OdDbLinetypeTableRecord::cast(o)) {
+  if (odrxCastPtr<OdDbLayerTableRecord>(o)) return target->getOrCreateLayer(n);
+  if (odrxCastPtr<OdDbRegAppTableRecord>(o)) return target->registerApp(n);
+  if (odrxCastPtr<OdDbLinetypeTableRecord>(o)) {
     OdDbObjectId id = target->getLinetypeId(n);
     return id.isNull() ? target->getLinetypeByLayerId() : id;
   }
-  if (OdDbTextStyleTableRecord::cast(o)) {
+  if (odrxCastPtr<OdDbTextStyleTableRecord>(o)) {
     OdDbObjectId id = target->getSymbolTableRecordId(target->getTextStyleTableId(), n);
     return id.isNull() ? target->getTextStyleStandardId() : id;
   }
-  if (OdDbDimStyleTableRecord::cast(o)) {
+  if (odrxCastPtr<OdDbDimStyleTableRecord>(o)) {
     OdDbObjectId id = target->getSymbolTableRecordId(target->getDimStyleTableId(), n);
     return id.isNull() ? target->getDimStyleStandardId() : id;
   }
-  if (auto* b = OdDbBlockTableRecord::cast(o).get()) {
+  if (auto* b = odrxCastPtr<OdDbBlockTableRecord>(o)) {
     OdDbObjectId id = n.empty() || n[0] == '*' ? OdDbObjectId() : target->getBlockId(n);
     return id.isNull() ? cloneBlockDefinition(static_cast<OdDbBlockTableRecord*>(b), target) : id;
   }
@@ -125,8 +125,8 @@ OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& own
     // Sub-entities follow their owner.
     OdDbObjectIdArray owned;
     src->getOwnedIds(owned);
-    auto* ref = static_cast<OdDbBlockReference*>(OdDbBlockReference::cast(ce.get()).get());
-    auto* pl = static_cast<OdDb2dPolyline*>(OdDb2dPolyline::cast(ce.get()).get());
+    auto* ref = odrxCastPtr<OdDbBlockReference>(ce.get());
+    auto* pl = odrxCastPtr<OdDb2dPolyline>(ce.get());
     for (const OdDbObjectId& sid : owned) {
       OdDbObject* sub = nullptr;
       if (odOpenObject(sub, sid, OdDb::kForRead) != eOk) continue;
@@ -136,7 +136,7 @@ OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& own
       OdDbObjectId scid = db->addOdDbObject(sc, nid);
       sc->close();
       map[sid] = scid;
-      if (OdDbSequenceEnd::cast(sc.get())) {
+      if (odrxCastPtr<OdDbSequenceEnd>(sc.get())) {
         if (ref) ref->m_seqend = scid;
         if (pl) pl->m_seqend = scid;
       } else if (ref) {

@@ -163,12 +163,12 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
   obj->dbOpenAsAdded();
   ++m_numObjects;
   m_modified = true;
-  if (auto* e = OdDbEntity::cast(obj).get()) {
+  if (auto* e = odrxCastPtr<OdDbEntity>(obj)) {
     if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);
   }
   // A reader brings the BLOCK and ENDBLK of a record it adds with its handle.
   if (!h)
-    if (auto* btr = OdDbBlockTableRecord::cast(obj).get()) btr->dbMakeBeginEnd();
+    if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(obj)) btr->dbMakeBeginEnd();
   fireObjectAppended(obj);
   return OdDbObjectId(s);
 }
@@ -277,7 +277,7 @@ void OdDbDatabase::initialize() {
       normal->close();
       ps->setDefaultId(nid);
       ps->close();
-      if (auto* l0 = static_cast<OdDbLayerTableRecord*>(OdDbLayerTableRecord::cast(m_layer0.rawObject()).get()))
+      if (auto* l0 = odrxCastPtr<OdDbLayerTableRecord>(m_layer0.rawObject()))
         l0->m_plotStyle = nid;
       d->close();
     }
@@ -302,7 +302,7 @@ void OdDbDatabase::initialize() {
           OdDbObjectId lid;
           ld->setAt(l.name, lay, lid);
           lay->close();
-          if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(l.block.rawObject()).get()))
+          if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(l.block.rawObject()))
             btr->m_layout = lid;
         }
         ld->close();
@@ -399,7 +399,7 @@ void OdDbDatabase::setTableIds(const std::string& n, const OdDbObjectId& id) {
 OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, const std::string& name) const {
   // Internal lookups read the table directly: they must work while it is open for write.
   OdDbObject* o = tableId.rawObject();
-  auto* t = o ? static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(o).get()) : nullptr;
+  auto* t = o ? odrxCastPtr<OdDbSymbolTable>(o) : nullptr;
   if (!t) return OdDbObjectId();
   OdDbObjectId id;
   bool wasOpen = t->isReadEnabled();
@@ -421,7 +421,7 @@ OdDbObjectId OdDbDatabase::getOrCreateLayer(const std::string& name) {
   if (!id.isNull() || name.empty()) return id;
   auto rec = named<OdDbLayerTableRecord>(name.c_str());
   rec->setLinetypeObjectId(m_ltContinuous);
-  if (auto* l0 = static_cast<OdDbLayerTableRecord*>(OdDbLayerTableRecord::cast(m_layer0.rawObject()).get()))
+  if (auto* l0 = odrxCastPtr<OdDbLayerTableRecord>(m_layer0.rawObject()))
     rec->m_plotStyle = l0->m_plotStyle;
   return addRecord(m_layerTable, rec);
 }
@@ -511,7 +511,7 @@ OdDbObjectId OdDbDatabase::getCLAYER() const {
 }
 OdResult OdDbDatabase::setCLAYER(const OdDbObjectId& layer) {
   OdDbObject* o = layer.rawObject();
-  auto* rec = o ? OdDbLayerTableRecord::cast(o).get() : nullptr;
+  auto* rec = o ? odrxCastPtr<OdDbLayerTableRecord>(o) : nullptr;
   if (!rec || layer.database() != this) return eInvalidInput;
   if (rec->isErased()) return eWasErased;
   setHeaderString("CLAYER", rec->m_name, 8);

@@ -207,7 +207,7 @@ ODRX_DEFINE_MEMBERS(OdDbBlockEnd, OdDbEntity, "ENDBLK", "AcDbBlockEnd")
 void OdDbBlockBegin::dxfOutFields(OdDbDxfFiler* f) const {
   OdDbEntity::dxfOutFields(f);
   f->wrSubclassMarker("AcDbBlockBegin");
-  auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(ownerId().rawObject()).get());
+  auto* btr = odrxCastPtr<OdDbBlockTableRecord>(ownerId().rawObject());
   std::string name = btr ? btr->m_name : m_name;
   int16_t flags = btr ? btr->m_flags70 : m_flags70;
   if (btr && btr->isAnonymous() && !btr->isLayout()) flags |= 1;
@@ -238,7 +238,7 @@ OdResult OdDbBlockBegin::dxfInFields(OdDbDxfFiler* f) {
     }
   }
   // The record takes what the BLOCK entity carries.
-  if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(ownerId().rawObject()).get())) {
+  if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(ownerId().rawObject())) {
     if (btr->m_name.empty()) btr->m_name = m_name;
     btr->m_flags70 = m_flags70;
     btr->m_origin = m_origin;

@@ -498,7 +498,7 @@ void OdDbBlockReference::setPosition(const OdGePoint3d& p) { assertWriteEnabled(
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
   assertReadEnabled();
   OdGePoint3d origin;
-  if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(m_block.rawObject()).get()))
+  if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(m_block.rawObject()))
     origin = btr->m_origin;
   OdGeMatrix3d s;
   s.setToScaling(OdGeVector3d(m_sx, m_sy, m_sz));
@@ -509,7 +509,7 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const {
 
 OdResult OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& m) {
   OdGePoint3d origin;
-  if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(m_block.rawObject()).get()))
+  if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(m_block.rawObject()))
     origin = btr->m_origin;
   // m = T(pos) * P2W(n) * Rz(rot) * S * T(-origin): take the linear part apart.
   OdGeVector3d c0(m(0, 0), m(1, 0), m(2, 0)), c1(m(0, 1), m(1, 1), m(2, 1)), c2(m(0, 2), m(1, 2), m(2, 2));
@@ -597,7 +597,7 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& e) const {
     OdDbEntity* ent = nullptr;
     if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
     OdGeExtents3d ee;
-    if (!OdDbAttributeDefinition::cast(ent) && ent->getGeomExtents(ee) == eOk) {
+    if (!odrxCastPtr<OdDbAttributeDefinition>(ent) && ent->getGeomExtents(ee) == eOk) {
       // Exact for what transforms exactly; a box of the transformed box otherwise.
       OdDbEntityPtr moved;
       if (ent->getTransformedCopy(xf, moved) == eOk && moved && moved->getGeomExtents(ee) == eOk) e.addExt(ee);
@@ -626,7 +626,7 @@ OdResult OdDbBlockReference::explode(std::vector<OdDbEntityPtr>& pieces) const {
   for (const OdDbObjectId& id : btr->entityIds()) {
     OdDbEntity* ent = nullptr;
     if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
-    if (!OdDbAttributeDefinition::cast(ent)) {
+    if (!odrxCastPtr<OdDbAttributeDefinition>(ent)) {
       OdDbEntityPtr moved;
       r = ent->getTransformedCopy(xf, moved);
       if (r == eOk && moved) {
@@ -652,7 +652,7 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const {
   for (const OdDbObjectId& id : btr->entityIds()) {
     OdDbEntity* ent = nullptr;
     if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
-    if (!OdDbAttributeDefinition::cast(ent)) wd->geometry().draw(ent);
+    if (!odrxCastPtr<OdDbAttributeDefinition>(ent)) wd->geometry().draw(ent);
     ent->close();
   }
   wd->geometry().popModelTransform();

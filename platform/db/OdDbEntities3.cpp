@@ -285,10 +285,10 @@ void OdDbModelerEntity::dxfOutFields(OdDbDxfFiler* f) const {
     f->wrString(1, s.substr(0, 255));
     for (size_t p = 255; p < s.size(); p += 255) f->wrString(3, s.substr(p, 255));
   }
-  if (OdDb3dSolid::cast(this)) {
+  if (odrxCastPtr<OdDb3dSolid>(this)) {
     f->wrSubclassMarker("AcDb3dSolid");
     f->wrObjectId(350, m_history);
-  } else if (auto* s = static_cast<const OdDbSurface*>(OdDbSurface::cast(this).get())) {
+  } else if (auto* s = odrxCastPtr<OdDbSurface>(this)) {
     f->wrSubclassMarker("AcDbSurface");
     f->wrInt16(71, s->m_uIsolines);
     f->wrInt16(72, s->m_vIsolines);
@@ -298,7 +298,7 @@ OdResult OdDbModelerEntity::dxfInFields(OdDbDxfFiler* f) {
   OdResult r = OdDbEntity::dxfInFields(f);
   if (r != eOk) return r;
   m_data.clear();
-  auto* surf = static_cast<OdDbSurface*>(OdDbSurface::cast(this).get());
+  auto* surf = odrxCastPtr<OdDbSurface>(this);
   for (;;) {
     int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) break;
@@ -431,7 +431,7 @@ ODDB_DEFINE_TABLE_MEMBERS(OdDbRasterImage, &OdDbEntity::entityTable(), &kImage)
 
 OdResult OdDbRasterImage::setImageDefId(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  auto* def = o ? static_cast<OdDbRasterImageDef*>(OdDbRasterImageDef::cast(o).get()) : nullptr;
+  auto* def = o ? odrxCastPtr<OdDbRasterImageDef>(o) : nullptr;
   if (!def) return eInvalidInput;
   assertWriteEnabled();
   m_def = id;

@@ -9,7 +9,7 @@
 namespace {
 std::string recName(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  auto* r = o ? static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(o).get()) : nullptr;
+  auto* r = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
   return r ? r->m_name : std::string();
 }
 
@@ -117,7 +117,7 @@ std::string OdDbEntity::linetype() const { assertReadEnabled(); return recName(m
 
 OdResult OdDbEntity::setLayer(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  if (!o || !OdDbLayerTableRecord::cast(o)) return eInvalidInput;
+  if (!o || !odrxCastPtr<OdDbLayerTableRecord>(o)) return eInvalidInput;
   if (database() && id.database() != database()) return eInvalidInput;
   if (o->isErased()) return eWasErased;
   assertWriteEnabled();
@@ -140,7 +140,7 @@ OdResult OdDbEntity::setColorIndex(int16_t aci) {
 }
 OdResult OdDbEntity::setLinetype(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  if (!o || !OdDbLinetypeTableRecord::cast(o)) return eInvalidInput;
+  if (!o || !odrxCastPtr<OdDbLinetypeTableRecord>(o)) return eInvalidInput;
   if (o->isErased()) return eWasErased;
   assertWriteEnabled();
   m_ltype = id;

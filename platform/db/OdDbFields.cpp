@@ -23,7 +23,7 @@ OdDbObjectId tableOf(OdDbDatabase* db, int t) {
 std::string recordName(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
   if (!o) return std::string();
-  auto* r = static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(o).get());
+  auto* r = odrxCastPtr<OdDbSymbolTableRecord>(o);
   return r ? r->m_name : std::string();
 }
 

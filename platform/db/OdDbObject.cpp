@@ -161,7 +161,7 @@ OdResult OdDbObject::erase(bool erasing) {
     if (me == db->getModelSpaceId() || me == db->getPaperSpaceId() || me == db->getLayerZeroId() ||
         me == db->getNamedObjectsDictionaryId() || me == db->getLinetypeByLayerId() ||
         me == db->getLinetypeByBlockId() || me == db->getLinetypeContinuousId() || me == db->getBlockTableId() ||
-        me == db->getLayerTableId() || OdDbSymbolTable::cast(this))
+        me == db->getLayerTableId() || odrxCastPtr<OdDbSymbolTable>(this))
       return eCannotBeErasedByCaller;
   }
   assertWriteEnabled();
@@ -454,7 +454,7 @@ void OdDbObject::dxfOutCommon(OdDbDxfFiler* f) const {
     return;
   }
   // Dimension styles carry their handle in group 105.
-  f->wrHandle(OdDbDimStyleTableRecord::cast(this) ? 105 : 5, objectHandle());
+  f->wrHandle(odrxCastPtr<OdDbDimStyleTableRecord>(this) ? 105 : 5, objectHandle());
   const auto pr = getPersistentReactors();
   if (!pr.empty()) {
     f->wrString(102, "{ACAD_REACTORS");

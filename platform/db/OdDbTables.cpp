@@ -40,7 +40,7 @@ bool validName(const std::string& n) {
   return true;
 }
 OdDbSymbolTableRecord* rec(const OdDbObjectId& id) {
-  return static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(id.rawObject()).get());
+  return odrxCastPtr<OdDbSymbolTableRecord>(id.rawObject());
 }
 }  // namespace
 
@@ -149,7 +149,7 @@ OdResult OdDbSymbolTable::dwgInFields(OdDbDwgFiler* f) {
 OdResult OdDbSymbolTableRecord::setName(const std::string& name) {
   if (!validName(name)) return eInvalidInput;
   assertWriteEnabled();
-  OdDbSymbolTable* t = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(ownerId().rawObject()).get());
+  OdDbSymbolTable* t = odrxCastPtr<OdDbSymbolTable>(ownerId().rawObject());
   if (t) {
     OdDbObjectId other;
     bool wasOpen = t->isReadEnabled();
@@ -187,7 +187,7 @@ OdResult OdDbSymbolTableRecord::dxfInFields(OdDbDxfFiler* f) {
   std::string before = m_name;
   r = odDbReadLevels(this, levels, f);
   if (m_name != before)
-    if (auto* t = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(ownerId().rawObject()).get())) t->reindex();
+    if (auto* t = odrxCastPtr<OdDbSymbolTable>(ownerId().rawObject())) t->reindex();
   return r;
 }
 void OdDbSymbolTableRecord::dwgOutFields(OdDbDwgFiler* f) const {
@@ -553,7 +553,7 @@ OdDbObjectIdArray OdDbBlockTableRecord::entityIds(bool withErased) const {
 
 bool OdDbBlockTableRecord::hasAttributeDefinitions() const {
   for (auto& id : m_entities)
-    if (OdDbObject* o = id.rawObject(); o && !o->isErased() && OdDbAttributeDefinition::cast(o)) return true;
+    if (OdDbObject* o = id.rawObject(); o && !o->isErased() && odrxCastPtr<OdDbAttributeDefinition>(o)) return true;
   return false;
 }
 

@@ -186,6 +186,13 @@ void OdSmartPtr<T>::assignChecked(OdRxObject* o) {
     return odrxQueryXImpl(this, desc(), c);                                          \
   }
 
+// The object as a T when it is of class T, without touching its reference count (safe
+// for objects on the stack and during construction); null otherwise.
+template <class T>
+T* odrxCastPtr(const OdRxObject* p) {
+  return p && p->isKindOf(T::desc()) ? static_cast<T*>(const_cast<OdRxObject*>(p)) : nullptr;
+}
+
 OdRxClass* odrxRegisterBuiltin(const char* name, OdRxClass* parent, OdPseudoConstructorType ctor,
                                const char* dxfName);
 // queryX for a class whose descriptor is own: itself if own derives from c, else the

@@ -472,6 +472,10 @@ TEST(DbHeader, VariablesKeptByNameIncludingUnknownOnes) {
   ms->appendOdDbEntity(l);
   EXPECT_EQ(l->layerId(), muri);
   l->close();
+  OdDbTextPtr t = OdDbText::createObject();
+  ms->appendOdDbEntity(t);
+  EXPECT_EQ(t->textStyle(), db->getTextStyleStandardId());
+  t->close();
   EXPECT_EQ(r.changed, (std::vector<std::string>{"INSUNITS", "MYVAR", "CLAYER"}));
   EXPECT_TRUE(db->getTILEMODE());
   EXPECT_EQ(db->getLUNITS(), 2);

@@ -204,6 +204,7 @@ class OdDbPolyline : public OdDbCurve {
   double m_elevation = 0, m_thickness = 0;
   OdGeVector3d m_normal{0, 0, 1};
   std::vector<Vertex> m_verts;
+  bool m_readFresh = false;  // the next vertex group read replaces the vertices
 };
 
 namespace OdDb {
@@ -448,3 +449,4 @@ typedef OdSmartPtr<OdDbProxyEntity> OdDbProxyEntityPtr;
 // Registers every class of the drawing database (done at load; safe to repeat).
 void odDbRegisterClasses();
 void odDbRegisterMoreClasses();
+void odDbRegisterMoreClasses2();

@@ -129,3 +129,6 @@ int gcedOsnap(const double* pt, const char* mode, double* result);
 double gchPickRadius();
 // The entity nearest to a point within the pick box, in the current space; null when none.
 OdDbObjectId gchPickEntity(const double* pt);
+
+// Layers frozen in a floating viewport (CVPORT number) by VPLAYER, as folded names.
+std::vector<std::string> gchViewportFrozenLayers(int viewport);

@@ -310,6 +310,14 @@ int cmdSelect()
     return selectObjects(ids);
 }
 
+}  // namespace
+
+namespace gch::detail {
+void setLastErased(const std::vector<OdDbObjectId>& ids) { lastErased() = ids; }
+}  // namespace gch::detail
+
+namespace {
+
 struct Installer {
     Installer()
     {

@@ -14,6 +14,10 @@
 #include "host/hostinput.h"
 #include "host/sysvars.h"
 
+namespace gch::detail {
+void forgetPendingMakes(OdDbDatabase* db);
+}
+
 namespace {
 
 struct Binding {
@@ -39,6 +43,7 @@ void unbind(GcApDocument* doc)
         it->second->removeReactor(r);
     if (b.working == it->second.get())
         b.working = nullptr;
+    gch::detail::forgetPendingMakes(it->second.get());
     doc->setDatabase(nullptr);
     b.dbs.erase(it);
 }
@@ -137,9 +142,9 @@ bool headerSet(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarVa
         if (def.name == "CECOLOR") {
             std::string t = odFoldCase(value.text);
             long n = 256;
-            if (t == "byblock")
+            if (t == "BYBLOCK")
                 n = 0;
-            else if (t != "bylayer" && !gch::parseInt(value.text, n))
+            else if (t != "BYLAYER" && !gch::parseInt(value.text, n))
                 n = 256;
             db->setHeaderInt(def.name, n, 62);
             break;
@@ -199,7 +204,7 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
         std::string path = file;
         std::string dxf = path;
         auto dot = dxf.find_last_of('.');
-        if (dot != std::string::npos && odFoldCase(dxf.substr(dot)) == ".dwg")
+        if (dot != std::string::npos && odFoldCase(dxf.substr(dot)) == ".DWG")
             dxf = dxf.substr(0, dot) + ".dxf";
         OdDbDatabasePtr read = OdDbDatabase::createObject(false);
         if (b.reader(dxf, read.get()))

@@ -24,7 +24,7 @@ const resbuf* findGroup(const resbuf* rb, int code)
     for (; rb; rb = rb->rbnext) {
         if (rb->restype == -3)
             return nullptr;
-        if (rb->restype == code)
+        if (rb->restype == code || (code == 0 && rb->restype == RTDXF0))
             return rb;
     }
     return nullptr;
@@ -136,9 +136,14 @@ struct Pending {
         clearComplex();
     }
 };
-Pending& pending()
+Pending& rawPending()
 {
     static Pending p;
+    return p;
+}
+Pending& pending()
+{
+    Pending& p = rawPending();
     OdDbDatabase* db = gchWorkingDatabase();
     if (p.db != db) {
         p.clear();
@@ -276,7 +281,7 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
     }
     std::string type = groupText(findGroup(list, 0));
     std::string T = odFoldCase(type);
-    if (T == "block") {
+    if (T == "BLOCK") {
         if (p.inBlock || p.complexHead) {
             p.clear();
             return RTERROR;
@@ -293,7 +298,7 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
         p.blockEntities.clear();
         return RTNORM;
     }
-    if (T == "endblk") {
+    if (T == "ENDBLK") {
         if (!p.inBlock || p.complexHead) {
             p.clear();
             return RTERROR;
@@ -304,7 +309,7 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
     }
     const resbuf* space = findGroup(list, 67);
     bool paper = space && space->resval.rint == 1;
-    if (T == "seqend") {
+    if (T == "SEQEND") {
         if (!p.complexHead) {
             p.clearComplex();
             return RTERROR;
@@ -325,7 +330,7 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
             *made = id;
         return RTNORM;
     }
-    if (T == "attrib") {
+    if (T == "ATTRIB") {
         if (!p.complexHead) {
             return RTERROR;
         }
@@ -448,6 +453,18 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
 
 }  // namespace
 
+namespace gch::detail {
+// A database goes away: what was pending for it is dropped (its address may be reused).
+void forgetPendingMakes(OdDbDatabase* db)
+{
+    Pending& p = rawPending();
+    if (p.db == db || !db) {
+        p.clear();
+        p.db = nullptr;
+    }
+}
+}  // namespace gch::detail
+
 // ---- entity lists -----------------------------------------------------------------------------
 
 namespace gch::detail {
@@ -533,6 +550,9 @@ int gcdbEntMod(const resbuf* list)
     OdDbMemDwgFiler snapshot(db, OdDb::kUndoFiler);
     o->dwgOutFields(&snapshot);
     resbuf* own = withoutXData(list);
+    // The vertices given replace the polyline's own.
+    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10))
+        pl->m_verts.clear();
     OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
     f.setReadList(own);
     OdResult r = o->dxfInFields(&f);
@@ -698,15 +718,11 @@ namespace {
 std::string tableKey(const char* table)
 {
     std::string t = odFoldCase(table ? table : "");
-    if (t == "block")
+    if (t == "BLOCK")
         return "BLOCK_RECORD";
-    if (t == "layer" || t == "ltype" || t == "view" || t == "style" || t == "ucs" || t == "appid" ||
-        t == "dimstyle" || t == "vport") {
-        std::string u;
-        for (char c : t)
-            u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return u;
-    }
+    if (t == "LAYER" || t == "LTYPE" || t == "VIEW" || t == "STYLE" || t == "UCS" || t == "APPID" ||
+        t == "DIMSTYLE" || t == "VPORT")
+        return t;
     return std::string();
 }
 

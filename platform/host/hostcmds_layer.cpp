@@ -64,7 +64,7 @@ std::vector<OdDbObjectId> matchingLayers(OdDbDatabase* db, const std::string& li
 
 int colorOf(const std::string& text)
 {
-    static const char* const names[] = {"", "red", "yellow", "green", "cyan", "blue", "magenta", "white"};
+    static const char* const names[] = {"", "RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
     std::string t = odFoldCase(text);
     for (int i = 1; i <= 7; ++i)
         if (t == names[i])

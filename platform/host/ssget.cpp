@@ -197,7 +197,7 @@ bool defaultGroup(int code, resbuf& out)
 bool groupPasses(const resbuf* g, const Filter& f)
 {
     const resbuf* t = f.test;
-    switch (odGroupValueKind(t->restype)) {
+    switch (odGroupValueKind(t->restype == RTDXF0 ? 0 : t->restype)) {
     case kGvString: {
         const char* v = odGroupValueKind(g->restype) == kGvString && g->resval.rstring ? g->resval.rstring : "";
         const char* pat = t->resval.rstring ? t->resval.rstring : "";
@@ -268,7 +268,7 @@ bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string
         }
         return true;
     case Filter::kTest: {
-        int code = f.test->restype;
+        int code = f.test->restype == RTDXF0 ? 0 : f.test->restype;
         bool seen = false;
         for (const resbuf* g = list; g && g->restype != -3; g = g->rbnext) {
             if (g->restype != code)
@@ -289,7 +289,7 @@ bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string
 bool checkOps(const Filter& f)
 {
     if (f.kind == Filter::kTest) {
-        if (odGroupValueKind(f.test->restype) == kGvPoint) {
+        if (odGroupValueKind(f.test->restype) == kGvPoint) {  // RTDXF0 is a string test
             std::string cur;
             for (char c : f.rel + ",") {
                 if (c == ',') {

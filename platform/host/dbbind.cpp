@@ -171,6 +171,21 @@ bool headerSet(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarVa
     return true;
 }
 
+// Names of the current layer, linetype and style must name records of the drawing.
+bool headerAccept(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarValue& value)
+{
+    OdDbDatabase* db = gchDocumentDatabase(doc);
+    if (!db || def.type != RTSTR)
+        return true;
+    if (def.name == "CLAYER")
+        return !db->getLayerId(value.text).isNull();
+    if (def.name == "CELTYPE")
+        return !db->getLinetypeId(value.text).isNull();
+    if (def.name == "TEXTSTYLE")
+        return !db->getSymbolTableRecordId(db->getTextStyleTableId(), value.text).isNull();
+    return true;
+}
+
 struct Installer {
     Installer()
     {
@@ -179,6 +194,7 @@ struct Installer {
         gch::HeaderVarHooks hooks;
         hooks.get = headerGet;
         hooks.set = headerSet;
+        hooks.accept = headerAccept;
         gch::setHeaderVarHooks(hooks);
     }
 };

@@ -173,17 +173,16 @@ int snapBit(std::string m)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (m.size() < 3)
         return 0;
-    std::string k = m.substr(0, 3);
-    if (k == "END") return kEnd;
-    if (k == "MID") return kMid;
-    if (k == "CEN") return kCen;
-    if (k == "NOD") return kNod;
-    if (k == "QUA") return kQua;
-    if (k == "INT") return kInt;
-    if (k == "INS") return kIns;
-    if (k == "PER") return kPer;
-    if (k == "NEA") return kNea;
-    if (k == "NON") return kNon;
+    // The mode's name or a start of it of three letters or more.
+    static const struct {
+        const char* name;
+        int bit;
+    } kModes[] = {{"ENDPOINT", kEnd}, {"MIDPOINT", kMid}, {"CENTER", kCen}, {"NODE", kNod},
+                  {"QUADRANT", kQua}, {"INTERSECTION", kInt}, {"INSERTION", kIns}, {"PERPENDICULAR", kPer},
+                  {"NEAREST", kNea}, {"NONE", kNon}};
+    for (const auto& md : kModes)
+        if (std::string(md.name).compare(0, m.size(), m) == 0)
+            return md.bit;
     return 0;
 }
 
@@ -193,6 +192,10 @@ int snapBits(const char* modes)
     std::string cur;
     for (const char* c = modes;; ++c) {
         if (!*c || *c == ',') {
+            while (!cur.empty() && cur.back() == ' ')
+                cur.pop_back();
+            while (!cur.empty() && cur.front() == ' ')
+                cur.erase(0, 1);
             int b = snapBit(cur);
             if (!b && !cur.empty())
                 return -1;
@@ -200,7 +203,7 @@ int snapBits(const char* modes)
             cur.clear();
             if (!*c)
                 break;
-        } else if (*c != ' ') {
+        } else {
             cur += *c;
         }
     }

@@ -236,11 +236,11 @@ TEST_F(DrawingTest, UnreadableOrUnusableUnitFactorGivesTheFallbackTolerance)
         EXPECT_DOUBLE_EQ(gTolerance, 0.0001) << c.readable << " " << c.factor;
         EXPECT_DOUBLE_EQ(gGeTolSquared[1], 1e-8);
     }
-    // Without a settings reader at all.
+    // The drawing's own settings: a new drawing is in centimetres (SFTMTCM 1).
     edfxLinks() = edfxDefaultLinks();
     setGeometricTolerance(5.0);
     gcrxEntryPoint(kEdfxLoadDwgMsg, &appId);
-    EXPECT_DOUBLE_EQ(gTolerance, 0.0001);
+    EXPECT_DOUBLE_EQ(gTolerance, 0.001);
 }
 
 TEST_F(DrawingTest, DocumentSwitchClosesTheModelessDialogsAndRefreshesThePanes)

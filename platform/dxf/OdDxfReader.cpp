@@ -83,13 +83,13 @@ class Reader {
   void skipToZero() {
     for (;;) {
       int c = next();
-      if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside a section", m_f.currentLine());
+      if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside a section", m_f.nextLine());
       if (c == 0) return;
     }
   }
   int expectZero() {
     int c = next();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without ENDSEC and EOF");
+    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without ENDSEC and EOF", m_f.nextLine());
     if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
     return c;
   }
@@ -100,6 +100,8 @@ class Reader {
     std::string name;  // group 2
     OdDbHandle owner;  // group 330
     bool paper = false;
+    int16_t flags = 0;  // group 70
+    OdGePoint3d origin;  // group 10
   };
   Peek peek(bool full);
   void ensureNewHandlesFree();
@@ -133,6 +135,7 @@ class Reader {
   bool m_handlesScanned = false;
   bool m_sawBlockRecords = false;
   bool m_sawEof = false;
+  bool m_legacy = true;  // until $ACADVER tells otherwise
   OdDbObjectId m_lastInsert;
   struct Owned {
     OdDbStub* owner;
@@ -145,7 +148,7 @@ void Reader::run() {
   for (;;) {
     int c = m_f.nextItem();
     check();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without EOF: it is truncated", m_f.currentLine() + 1);
+    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without EOF: it is truncated", m_f.nextLine());
     if (c == 999) continue;  // comment
     if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
     std::string v = upperValue();
@@ -190,6 +193,10 @@ Reader::Peek Reader::peek(bool full) {
       p.name = m_f.rdString();
     } else if (c == 67) {
       p.paper = m_f.rdInt16() != 0;
+    } else if (c == 70 && full) {
+      p.flags = m_f.rdInt16();
+    } else if (c == 10 && full) {
+      p.origin = m_f.rdPoint3d();
     } else if (!full && c != 5 && c != 105) {
       break;  // the handle comes first when there is one
     }
@@ -233,6 +240,8 @@ OdDbObjectId Reader::addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbO
 void Reader::readBody(OdDbObject* obj, int line) {
   OdResult r = eOk;
   m_f.setObjectMode(true);
+  // Proxies keep every group of a file without markers as their own.
+  m_f.setLegacy(m_legacy && !obj->isProxy());
   try {
     r = obj->dxfInFields(&m_f);
   } catch (const OdError& e) {
@@ -258,8 +267,9 @@ void Reader::readBody(OdDbObject* obj, int line) {
     }
   }
   m_f.setObjectMode(false);
+  m_f.setLegacy(false);
   if (next() == OdDbDxfFiler::kEndOfFile)
-    fault(eEndOfFile, "the file ends inside an object: it is truncated", m_f.currentLine() + 1);
+    fault(eEndOfFile, "the file ends inside an object: it is truncated", m_f.nextLine());
   m_f.pushBackItem();
   if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line});
 }
@@ -297,6 +307,7 @@ void Reader::header() {
     if (name == "ACADVER" && !groups.empty()) {
       // Before AutoCAD 2007 texts are in the code page; from then on UTF-8.
       m_f.setAnsiText(groups.front().s < "AC1021");
+      m_legacy = groups.front().s < "AC1012";
     }
     m_db->setHeaderVar(name, std::move(groups));
     groups.clear();
@@ -304,7 +315,7 @@ void Reader::header() {
   };
   for (;;) {
     int c = next();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the HEADER section", m_f.currentLine() + 1);
+    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the HEADER section", m_f.nextLine());
     if (c == 0) {
       store();
       if (upperValue() != "ENDSEC") fault(eBadDxfSequence, "ENDSEC expected, found '" + value() + "'");
@@ -348,7 +359,7 @@ void Reader::classes() {
   };
   for (;;) {
     int c = next();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the CLASSES section", m_f.currentLine() + 1);
+    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the CLASSES section", m_f.nextLine());
     if (c == 0) {
       store();
       std::string v = upperValue();
@@ -526,6 +537,11 @@ void Reader::blocks() {
     OdDbObjectId bid = addObject(b.get(), p.hasHandle ? p.handle : OdDbHandle(), btrId, line);
     readBody(b.get(), line);
     if (b->ownerId() != btrId) b->setOwnerId(btrId);
+    if (m_legacy) {
+      // Without markers the BLOCK's own groups are the ones seen ahead.
+      btr->m_flags70 = p.flags;
+      btr->m_origin = p.origin;
+    }
     b->close();
     btr->dbSetBeginEnd(bid, btr->blockEndId());
     m_lastInsert = OdDbObjectId();

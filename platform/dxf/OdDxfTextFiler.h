@@ -15,7 +15,11 @@ class OdDxfTextFiler : public OdDbDxfFiler {
   explicit OdDxfTextFiler(OdDbDatabase* db) : m_db(db) {}
   OdResult filerStatus() const override { return m_status; }
   void setFilerStatus(OdResult r) override;
-  OdDb::FilerType filerType() const override { return OdDb::kFileFiler; }
+  OdDb::FilerType filerType() const override { return m_legacy ? OdDb::kBagFiler : OdDb::kFileFiler; }
+  // Files before R13 have no subclass markers: the classes then read as from an entity
+  // list, where markers may be missing.
+  void setLegacy(bool v) { m_legacy = v; }
+  bool legacy() const { return m_legacy; }
   OdDbDatabase* database() const override { return m_db; }
   void setDatabase(OdDbDatabase* db) { m_db = db; }
 
@@ -45,6 +49,7 @@ class OdDxfTextFiler : public OdDbDxfFiler {
   std::string_view currentValue() const { return m_value; }
   int currentCode() const { return m_code; }
   int currentLine() const { return m_codeLine; }
+  int nextLine() const { return m_line; }
   // Reading position, to look ahead and come back.
   struct Mark {
     size_t pos;
@@ -107,6 +112,7 @@ class OdDxfTextFiler : public OdDbDxfFiler {
   bool m_eof = false;
   bool m_ansi = false;
   bool m_objectMode = false;
+  bool m_legacy = false;
   // Writing.
   std::string m_out;
   int m_handleCode = 5;

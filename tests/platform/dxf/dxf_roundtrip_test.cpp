@@ -119,7 +119,7 @@ TEST(DxfIndependent, FilesWrittenByEzdxfReadWithTheSameContent) {
     EXPECT_NE(s.find("1=Città;"), std::string::npos) << s;
     EXPECT_NE(s.find("BLOCK PORTA"), std::string::npos) << s;
     EXPECT_NE(s.find("    ATTRIB"), std::string::npos) << s;
-    EXPECT_NE(s.find("2=PORTA;10=20;20=10;30=0;50=30;"), std::string::npos) << s;
+    EXPECT_NE(s.find("66=1;2=PORTA;10=20;20=10;30=0;50=30;"), std::string::npos) << s;
     // What the platform writes of it is clean for ezdxf too.
     std::string out = writeSample(std::string("platform_from_") + version + ".dxf", db);
     r = dxfcheck::ezdxfCheck(out);

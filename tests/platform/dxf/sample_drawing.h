@@ -269,7 +269,7 @@ inline std::string groupsOf(OdDbObject* o, bool skipCommon = true) {
       std::snprintf(buf, sizeof buf, "%.9g", d);
       value = buf;
     }
-    out += code + "=" + value + ";";
+    out += std::to_string(c) + "=" + value + ";";
   }
   return out;
 }

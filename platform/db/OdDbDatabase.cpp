@@ -263,16 +263,6 @@ void OdDbDatabase::initialize() {
         OdDbDictionaryPtr sub = OdDbDictionary::createObject();
         OdDbObjectId sid;
         d->setAt(key, sub, sid);
-        // The plot style every layer refers to (readers such as ezdxf require it).
-        if (std::strcmp(key, "ACAD_PLOTSTYLENAME") == 0) {
-          OdDbProxyObjectPtr normal = OdDbProxyObject::createObject();
-          normal->m_dxfName = "ACDBPLACEHOLDER";
-          normal->m_className = "AcDbPlaceHolder";
-          normal->m_appName = "ObjectDBX Classes";
-          OdDbObjectId nid;
-          sub->setAt("Normal", normal, nid);
-          normal->close();
-        }
         sub->close();
       }
       d->close();

@@ -136,7 +136,7 @@ class Reader {
   bool m_sawBlockRecords = false;
   bool m_sawEof = false;
   bool m_legacy = true;  // until $ACADVER tells otherwise
-  OdDbObjectId m_lastInsert;
+  OdDbObjectId m_lastComplex;
   struct Owned {
     OdDbStub* owner;
     int line;
@@ -544,7 +544,7 @@ void Reader::blocks() {
     }
     b->close();
     btr->dbSetBeginEnd(bid, btr->blockEndId());
-    m_lastInsert = OdDbObjectId();
+    m_lastComplex = OdDbObjectId();
     for (;;) {
       expectZero();
       std::string type = upperValue();
@@ -577,22 +577,22 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
   OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
   readBody(o.get(), line);
   OdDbObject* owner = o->ownerId().rawObject();
-  auto* ins = owner ? OdDbBlockReference::cast(owner).get() : nullptr;
-  const bool sub = type == "ATTRIB" || type == "SEQEND";
-  if (owner && btrOf(o->ownerId()) && !(sub && !m_lastInsert.isNull())) {
-    btrOf(o->ownerId())->dbAppendEntityId(id);
-  } else if (ins && sub) {
-    if (type == "ATTRIB") ins->dbAppendAttributeId(id);
-    else ins->dbSetSeqendId(id);
-  } else if (sub && !m_lastInsert.isNull()) {
-    // Attributes and their SEQEND follow their INSERT, in files without owners and in
-    // files that give them the block as owner.
-    auto* last = static_cast<OdDbBlockReference*>(m_lastInsert.rawObject());
-    o->setOwnerId(m_lastInsert);
-    if (type == "ATTRIB") last->dbAppendAttributeId(id);
-    else last->dbSetSeqendId(id);
-  } else {
-    OdDbObjectId target = btrId;
+  const bool sub = type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
+  OdDbObject* complex = m_lastComplex.rawObject();
+  bool placed = false;
+  if (owner && !btrOf(o->ownerId())) {
+    // Owned by another entity: an INSERT's ATTRIB, a POLYLINE's VERTEX, their SEQEND.
+    placed = owner->dbAddSubEntity(id);
+  } else if (sub && complex && (!owner || btrOf(o->ownerId()))) {
+    // Files without owners, and files that give the block as their owner: sub-entities
+    // belong to the entity they follow.
+    if (complex->dbAddSubEntity(id)) {
+      o->setOwnerId(m_lastComplex);
+      placed = true;
+    }
+  }
+  if (!placed) {
+    OdDbObjectId target = btrOf(o->ownerId()) ? o->ownerId() : btrId;
     if (target.isNull()) {
       OdDxfTextFiler::Mark after = m_f.mark();
       m_f.reset(start);
@@ -604,14 +604,14 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
     // Sub-entities of kinds kept as proxies (VERTEX of a POLYLINE) stay in file order.
     if (OdDbBlockTableRecord* b = btrOf(target)) b->dbAppendEntityId(id);
   }
-  if (type == "INSERT") m_lastInsert = id;
-  else if (!sub || type == "SEQEND") m_lastInsert = OdDbObjectId();
+  if (!sub) m_lastComplex = id;
+  else if (type == "SEQEND") m_lastComplex = OdDbObjectId();
   o->close();
 }
 
 void Reader::entities() {
   ensureStandard();
-  m_lastInsert = OdDbObjectId();
+  m_lastComplex = OdDbObjectId();
   for (;;) {
     expectZero();
     std::string type = upperValue();

@@ -215,11 +215,18 @@ void Writer::entity(const OdDbObjectId& id) {
   std::string type = o->dxfTypeName();
   if (type.empty()) return;
   object(type.c_str(), o);
-  if (auto* ins = OdDbBlockReference::cast(o).get()) {
-    if (ins->m_attribs.empty()) return;
-    for (const OdDbObjectId& a : ins->m_attribs) entity(a);
-    if (ins->m_seqend.isValid()) entity(ins->m_seqend);
+  // Sub-entities follow their owner: ATTRIBs of an INSERT, VERTEX entities, then SEQEND;
+  // a SEQEND alone (every attribute erased) is left out with them.
+  OdDbObjectIdArray owned;
+  o->getOwnedIds(owned);
+  bool any = false;
+  for (const OdDbObjectId& s : owned) {
+    OdDbObject* so = s.rawObject();
+    if (so && !so->isErased() && OdDbEntity::cast(so) && !OdDbSequenceEnd::cast(so)) any = true;
   }
+  if (!any) return;
+  for (const OdDbObjectId& s : owned)
+    if (OdDbEntity::cast(s.rawObject())) entity(s);
 }
 
 void Writer::entitiesOf(const OdDbObjectId& btrId) {

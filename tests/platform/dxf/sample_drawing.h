@@ -241,6 +241,20 @@ inline OdDbDatabasePtr build() {
     OdDbObjectId pid;
     nod->setAt("ALTRO", p.get(), pid);
     p->close();
+    // The plot style that layers refer to, which ezdxf requires (new databases of later
+    // versions of the platform carry it).
+    OdDbDictionary* styles = nullptr;
+    if (odOpenObject(styles, nod->getAt("ACAD_PLOTSTYLENAME"), OdDb::kForWrite) == eOk) {
+      if (!styles->has("Normal")) {
+        OdDbProxyObjectPtr normal = OdDbProxyObject::createObject();
+        normal->m_dxfName = "ACDBPLACEHOLDER";
+        normal->dbSetProxy();
+        OdDbObjectId nid;
+        styles->setAt("Normal", normal.get(), nid);
+        normal->close();
+      }
+      styles->close();
+    }
     nod->close();
   }
   db->setModified(false);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,10 @@ void readPlatform(benchmark::State& state, bool mixed) {
     OdDxfError err;
     if (odDxfReadFile(f.path, db, &err) != eOk) state.SkipWithError(err.message.c_str());
     benchmark::DoNotOptimize(db.get());
+    // Freeing the drawing is not reading it.
+    state.PauseTiming();
+    db = nullptr;
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
   state.counters["entities/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
@@ -217,10 +222,13 @@ void readPlatform(benchmark::State& state, bool mixed) {
 void readDxflib(benchmark::State& state, bool mixed) {
   Fixture& f = fixture(mixed, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    Store s;
+    auto s = std::make_unique<Store>();
     DL_Dxf dxf;
-    if (!dxf.in(f.path, &s)) state.SkipWithError("dxflib cannot read the file");
-    benchmark::DoNotOptimize(s.lines.data());
+    if (!dxf.in(f.path, s.get())) state.SkipWithError("dxflib cannot read the file");
+    benchmark::DoNotOptimize(s->lines.data());
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
   state.counters["entities/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),

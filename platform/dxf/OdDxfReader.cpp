@@ -123,7 +123,9 @@ class Reader {
   void objects();
   void finish();
   OdDbBlockTableRecord* btrOf(const OdDbObjectId& id) {
+    if (id == m_lastBtr && !id.isNull()) return static_cast<OdDbBlockTableRecord*>(id.rawObject());
     OdDbObject* o = id.rawObject();
+    if (o && OdDbBlockTableRecord::cast(o)) m_lastBtr = id;
     return o ? static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(o).get()) : nullptr;
   }
 
@@ -131,6 +133,8 @@ class Reader {
   OdDxfTextFiler m_f;
   std::string_view m_text;
   std::unordered_map<std::string, ClassInfo> m_classes;
+  std::unordered_map<std::string, OdRxClass*> m_types;
+  OdDbObjectId m_lastBtr;  // the block record last found as an owner
   bool m_standardDone = false;
   bool m_handlesScanned = false;
   bool m_sawBlockRecords = false;
@@ -275,6 +279,19 @@ void Reader::readBody(OdDbObject* obj, int line) {
 }
 
 OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity) {
+  // Registered classes by type name, looked up once per file.
+  auto known = m_types.find(type);
+  if (known == m_types.end()) {
+    OdRxClass* c = odrxClassByDxfName(type);
+    if (c && (!c->isDerivedFrom(OdDbObject::desc()) || c == OdDbProxyObject::desc() ||
+              c == OdDbProxyEntity::desc() || !c->constructor()))
+      c = nullptr;
+    known = m_types.emplace(type, c).first;
+  }
+  if (OdRxClass* c = known->second; c && (!entity || c->isDerivedFrom(OdDbEntity::desc()))) {
+    OdRxObjectPtr made = c->create();
+    if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
+  }
   OdDbObjectPtr o = odDbCreateObjectForDxfName(type, entity);
   if (o && entity && !OdDbEntity::cast(o.get())) o = odDbCreateObjectForDxfName(type + "\x01", true);
   if (!o) return o;

@@ -149,6 +149,8 @@ class Reader {
 };
 
 void Reader::run() {
+  if (m_text.substr(0, 18) == "AutoCAD Binary DXF")
+    fault(eNotImplementedYet, "binary DXF is not read: save the drawing as ASCII DXF", 1);
   for (;;) {
     int c = m_f.nextItem();
     check();

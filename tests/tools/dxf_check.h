@@ -86,6 +86,21 @@ inline Run ezdxfResave(const std::string& in, const std::string& out) {
 inline Run ezdxfMake(const std::string& version, const std::string& out) {
   return run({"/usr/bin/python3", script(), "make", version, out});
 }
+// Several at once: (version, file) pairs, in one start of the interpreter.
+inline Run ezdxfMake(const std::vector<std::pair<std::string, std::string>>& versionsAndFiles) {
+  std::vector<std::string> argv{"/usr/bin/python3", script(), "make"};
+  for (const auto& [v, f] : versionsAndFiles) {
+    argv.push_back(v);
+    argv.push_back(f);
+  }
+  return run(argv);
+}
+// Strict open and audit of several files: ok only when every one is clean.
+inline Run ezdxfAudit(const std::vector<std::string>& files) {
+  std::vector<std::string> argv{"/usr/bin/python3", script(), "audit"};
+  argv.insert(argv.end(), files.begin(), files.end());
+  return run(argv);
+}
 // dime's strict tag-stream check: non-zero with the line number on a malformed file.
 inline Run dimeCheck(const std::string& dxf, const std::string& vrmlOut) {
   return run({"dxf2vrml", dxf, "-o", vrmlOut});

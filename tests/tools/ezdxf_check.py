@@ -4,7 +4,10 @@
   ezdxf_check.py check FILE          open strict, audit; exit 1 on any error or fix;
                                      print the drawing's content as JSON on stdout
   ezdxf_check.py resave IN OUT       open IN, audit clean, save as OUT (same version)
-  ezdxf_check.py make VERSION OUT    write a sample drawing with ezdxf (R12, R2000 ... R2018)
+  ezdxf_check.py make VERSION OUT [VERSION OUT ...]
+                                     write a sample drawing with ezdxf (R12, R2000 ... R2018)
+  ezdxf_check.py audit FILE...       open strict and audit each; exit 1 naming the first
+                                     file with an error or fix
   ezdxf_check.py dump FILE           the JSON of check, without failing on audit findings
 
 The JSON: header (a few variables), layers, blocks (name -> entity types), entities of
@@ -169,7 +172,16 @@ def main(argv):
             doc.saveas(argv[3])
             return 0
         if cmd == "make":
-            make(argv[2], argv[3])
+            pairs = argv[2:]
+            for i in range(0, len(pairs) - 1, 2):
+                make(pairs[i], pairs[i + 1])
+            return 0
+        if cmd == "audit":
+            for path in argv[2:]:
+                _, problems = open_strict(path)
+                if problems:
+                    print(path + ":\n" + "\n".join(problems), file=sys.stderr)
+                    return 1
             return 0
     except (IOError, ezdxf.DXFError) as e:
         print("ezdxf: %s" % e, file=sys.stderr)

@@ -137,6 +137,9 @@ TEST(DxfReaderErrors, MissingFileIsAnErrorNotACrash) {
   EXPECT_NE(odDxfReadText("", db, &err), eOk);
   EXPECT_NE(odDxfReadText("garbage", db, &err), eOk);
   EXPECT_EQ(err.line, 1);
+  EXPECT_EQ(odDxfReadText(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), db, &err), eNotImplementedYet);
+  EXPECT_NE(err.message.find("binary DXF"), std::string::npos);
+  EXPECT_FALSE(db);
 }
 
 TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles) {

@@ -105,11 +105,14 @@ TEST(DxfIndependent, EzdxfAuditsCleanAndResavedFileReadsEqual) {
 
 TEST(DxfIndependent, FilesWrittenByEzdxfReadWithTheSameContent) {
   if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf not installed (./dev setup)";
-  for (const char* version : {"R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"}) {
+  const std::vector<std::string> versions{"R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"};
+  std::vector<std::pair<std::string, std::string>> made;
+  for (const std::string& v : versions) made.emplace_back(v, scratch("ezdxf_" + v + ".dxf"));
+  dxfcheck::Run r = dxfcheck::ezdxfMake(made);
+  ASSERT_TRUE(r.ok()) << r.err;
+  std::vector<std::string> written;
+  for (const auto& [version, path] : made) {
     SCOPED_TRACE(version);
-    std::string path = scratch(std::string("ezdxf_") + version + ".dxf");
-    dxfcheck::Run r = dxfcheck::ezdxfMake(version, path);
-    ASSERT_TRUE(r.ok()) << r.err;
     OdDbDatabasePtr db = readBack(path);
     ASSERT_TRUE(db);
     std::string s = sample::summary(db);
@@ -121,10 +124,10 @@ TEST(DxfIndependent, FilesWrittenByEzdxfReadWithTheSameContent) {
     EXPECT_NE(s.find("    ATTRIB"), std::string::npos) << s;
     EXPECT_NE(s.find("66=1;2=PORTA;10=20;20=10;30=0;50=30;"), std::string::npos) << s;
     // What the platform writes of it is clean for ezdxf too.
-    std::string out = writeSample(std::string("platform_from_") + version + ".dxf", db);
-    r = dxfcheck::ezdxfCheck(out);
-    EXPECT_TRUE(r.ok()) << r.err;
+    written.push_back(writeSample("platform_from_" + version + ".dxf", db));
   }
+  r = dxfcheck::ezdxfAudit(written);
+  EXPECT_TRUE(r.ok()) << r.err;
 }
 
 TEST(DxfIndependent, DimeParsesTheWrittenFile) {
@@ -154,9 +157,14 @@ TEST(DxfIndependent, LibreCadRendersEveryKindToANonBlankPage) {
   ASSERT_NE(r.exitCode, 124) << "LibreCAD rejected the file";
   ASSERT_TRUE(r.ok()) << r.err;
   std::string bytes = dxfcheck::slurp(pdf);
-  ASSERT_GT(bytes.size(), 1000u);
-  // A page with drawing on it: its content stream has path operators.
   EXPECT_NE(bytes.find("/Type /Page"), std::string::npos);
+  // Not blank: well beyond the page of an empty drawing.
+  OdDbDatabasePtr empty = OdDbDatabase::createObject();
+  std::string emptyPath = writeSample("empty_librecad.dxf", empty);
+  std::string emptyPdf = scratch("empty_librecad.pdf");
+  fs::remove(emptyPdf);
+  ASSERT_TRUE(dxfcheck::librecadPdf(emptyPath, emptyPdf).ok());
+  EXPECT_GT(bytes.size(), dxfcheck::slurp(emptyPdf).size() + 150);
 }
 
 }  // namespace

@@ -336,3 +336,40 @@ TEST(DxfWriter, AFailedWriteLeavesTheUsersFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut and many damaged bytes of a real file: an error or a drawing, never a crash.
+TEST(DxfReaderErrors, CutAndDamagedFilesNeverCrash) {
+  OdDbDatabasePtr db = sample::build();
+  std::string text;
+  ASSERT_EQ(odDxfWriteText(db, text), eOk);
+  size_t failures = 0;
+  for (size_t cut = 0; cut < text.size(); cut += 37) {
+    OdDbDatabasePtr back;
+    OdDxfError err;
+    if (odDxfReadText(std::string_view(text).substr(0, cut), back, &err) != eOk) {
+      ++failures;
+      EXPECT_FALSE(back);
+      EXPECT_GT(err.line, 0) << err.message;
+    }
+  }
+  EXPECT_GT(failures, text.size() / 37 - 2);  // only the whole file is whole
+  uint32_t seed = 12345;
+  auto rnd = [&] { return seed = seed * 1103515245u + 12345u; };
+  const char junk[] = {'0', '\n', ' ', 'A', '-', '.', '\r', '9', 'x', '\0'};
+  for (int i = 0; i < 400; ++i) {
+    std::string t = text;
+    for (int k = 0; k < 3; ++k) t[(rnd() >> 8) % t.size()] = junk[(rnd() >> 8) % sizeof junk];
+    OdDbDatabasePtr back;
+    OdDxfError err;
+    if (odDxfReadText(t, back, &err) == eOk) {
+      std::string again;
+      EXPECT_EQ(odDxfWriteText(back, again), eOk);
+    } else {
+      EXPECT_FALSE(err.message.empty());
+    }
+  }
+}
+
+}  // namespace

@@ -89,6 +89,7 @@ class Reader {
   }
   int expectZero() {
     int c = next();
+    while (c == 999) c = next();  // comments
     if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without ENDSEC and EOF", m_f.nextLine());
     if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
     return c;
@@ -255,7 +256,9 @@ void Reader::readBody(OdDbObject* obj, int line) {
     fault(e.code(), std::string("cannot read the object: ") + e.what(), line);
   }
   check();
-  if (r != eOk) fault(r, "the object's data could not be read", line);
+  if (r != eOk)
+    fault(r, "the data of the " + obj->dxfTypeName() + " object could not be read (error " + std::to_string(r) + ")",
+          line);
   // Groups its class does not take are skipped; xdata follows the object's own groups.
   for (;;) {
     int c = next();

@@ -35,6 +35,21 @@ TEST(DxfRoundTrip, PlatformWritesAndReadsTheSameDrawing) {
   OdDbDatabasePtr db = sample::build();
   std::string text;
   ASSERT_EQ(odDxfWriteText(db, text), eOk);
+  // The custom class and the proxy's class are listed with their names and applications.
+  EXPECT_NE(text.find("  0\nCLASS\n  1\nEDFX_TESTSET\n  2\nEDFX_TESTSET\n  3\nEDFX20\n 90\n0\n 91\n1\n280\n0\n281\n0\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("  0\nCLASS\n  1\nALTRO_OGGETTO\n  2\nAltroOggetto\n  3\nAltraApp\n 90\n0\n 91\n1\n280\n1\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("CLASS\n  1\nLINE\n"), std::string::npos);
+  // Every application with xdata has its APPID record; the seed is above every handle.
+  for (const std::string app : {"EDFX", "ALTRA"})
+    EXPECT_NE(text.find("100\nAcDbRegAppTableRecord\n  2\n" + app + "\n"), std::string::npos) << app;
+  const size_t seedAt = text.find("$HANDSEED\n  5\n") + 14;
+  const uint64_t seed = OdDbHandle::parse(text.substr(seedAt, text.find('\n', seedAt) - seedAt).c_str());
+  for (size_t p = text.find("\n  5\n"); p != std::string::npos; p = text.find("\n  5\n", p + 1)) {
+    size_t v = p + 6;
+    EXPECT_LT(OdDbHandle::parse(text.substr(v, text.find('\n', v) - v).c_str()), seed);
+  }
   OdDbDatabasePtr back;
   OdDxfError err;
   ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;

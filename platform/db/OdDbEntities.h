@@ -342,6 +342,7 @@ class OdDbBlockReference : public OdDbEntity {
   // Internal: readers link sub-entities read after the INSERT.
   void dbAppendAttributeId(const OdDbObjectId& id) { m_attribs.push_back(id); }
   void dbSetSeqendId(const OdDbObjectId& id) { m_seqend = id; }
+  bool dbAddSubEntity(const OdDbObjectId& id) override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
   OdResult getGeomExtents(OdGeExtents3d& e) const override;
   OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;

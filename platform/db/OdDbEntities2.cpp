@@ -409,7 +409,7 @@ static const OdDbFieldTable kAttdef{"AcDbAttributeDefinition",
                                      ODFLD(70, Int16, &OdDbAttributeDefinition::m_attFlags, 0),
                                      ODFLDF(73, Int16, &OdDbAttributeDefinition::m_fieldLength, kFfOptional, 0),
                                      ODFLDF(74, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbAttributeDefinition, &OdDbEntity::entityTable(), &kTextA, &kTextB, &kAttdef)
+ODDB_DEFINE_TABLE_MEMBERS(OdDbAttributeDefinition, &OdDbEntity::entityTable(), &kTextA, &kAttdef)
 
 static const OdDbFieldTable kTextAttr{"AcDbText", {}};
 static const OdDbFieldTable kAttrib{"AcDbAttribute",

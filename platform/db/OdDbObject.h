@@ -119,6 +119,9 @@ class OdDbObject : public OdGiDrawable {
 
   // Objects this one owns (for copies and for writers): sub-entities, entries ...
   virtual void getOwnedIds(OdDbObjectIdArray&) const {}
+  // Internal: a file reader hands over a sub-entity (ATTRIB, VERTEX, SEQEND) read after this
+  // object and owned by it; false when this kind keeps none.
+  virtual bool dbAddSubEntity(const OdDbObjectId&) { return false; }
   // A copy through the binary filer, not in a database.
   virtual OdDbObjectPtr clone() const;
 

@@ -107,6 +107,8 @@ def dump(doc):
         d = {"type": o.dxftype(), "handle": o.dxf.handle, "owner": o.dxf.get("owner")}
         if isinstance(o, DXFTagStorage):
             d["tags"] = tags_of(o)
+        if o.dxftype() == "DICTIONARY":
+            d["entries"] = sorted(o.keys())
         x = xdata_of(o)
         if x:
             d["xdata"] = x

@@ -430,6 +430,9 @@ TEST(DeepClone, IntoAnotherDatabaseBringsBlocksAndLayersByName) {
   EXPECT_EQ(nl->layerId(), dst->getLayerId("MURI"));
   OdDbObjectPointer<OdDbText> t(out[1], OdDb::kForRead);
   EXPECT_EQ(t->textStyle(), dst->getTextStyleStandardId());
+  // Only the one definition was brought over.
+  OdDbObjectPointer<OdDbBlockTable> bt(dst->getBlockTableId(), OdDb::kForRead);
+  EXPECT_EQ(bt->numRecords(), 3u);
 }
 }  // namespace
 

@@ -57,9 +57,9 @@ OdDbObjectId translate(const OdDbObjectId& src, OdDbDatabase* target, const IdMa
     OdDbObjectId id = target->getSymbolTableRecordId(target->getDimStyleTableId(), n);
     return id.isNull() ? target->getDimStyleStandardId() : id;
   }
-  if (auto* b = odrxCastPtr<OdDbBlockTableRecord>(o)) {
-    OdDbObjectId id = n.empty() || n[0] == '*' ? OdDbObjectId() : target->getBlockId(n);
-    return id.isNull() ? cloneBlockDefinition(static_cast<OdDbBlockTableRecord*>(b), target) : id;
+  if (odrxCastPtr<OdDbBlockTableRecord>(o)) {
+    // Definitions the copies need were brought over before (and are in the map).
+    return n.empty() || n[0] == '*' ? OdDbObjectId() : target->getBlockId(n);
   }
   return OdDbObjectId();
 }
@@ -103,6 +103,22 @@ OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& own
   OdResult worst = eOk;
   IdMap map;
   OdDbObjectIdArray made;
+  // Block definitions that references of another database name come first.
+  btr->close();
+  for (const OdDbObjectId& id : ids) {
+    if (id.database() == db) continue;
+    OdDbObject* o = id.rawObject();
+    OdDbObjectId blk;
+    if (auto* ref = odrxCastPtr<OdDbBlockReference>(o)) blk = ref->m_block;
+    else if (auto* dim = odrxCastPtr<OdDbDimension>(o)) blk = dim->m_block;
+    auto* b = odrxCastPtr<OdDbBlockTableRecord>(blk.rawObject());
+    if (!b || map.count(blk)) continue;
+    OdDbObjectId there = b->m_name.empty() || b->m_name[0] == '*' ? OdDbObjectId() : db->getBlockId(b->m_name);
+    if (there.isNull()) there = cloneBlockDefinition(b, db);
+    if (!there.isNull()) map[blk] = there;
+  }
+  r = odOpenObject(btr, ownerBlockId, OdDb::kForWrite);
+  if (r != eOk) return r;
   for (const OdDbObjectId& id : ids) {
     OdDbEntity* src = nullptr;
     r = odOpenObject(src, id, OdDb::kForRead);

@@ -252,8 +252,16 @@ void OdDbDatabase::initialize() {
   }
   addRecord(m_appidTable, named<OdDbRegAppTableRecord>("ACAD"));
   {
+    // Metric defaults of a new drawing.
     auto ds = named<OdDbDimStyleTableRecord>("Standard");
-    addRecord(m_dimstyleTable, ds);
+    const std::pair<int16_t, double> reals[] = {{40, 1.0},  {41, 2.5},   {42, 0.625}, {43, 3.75}, {44, 1.25},
+                                                {140, 2.5}, {141, 2.5},  {144, 1.0},  {147, 0.625}};
+    for (auto& r : reals) ds->setReal(r.first, r.second);
+    const std::pair<int16_t, int32_t> ints[] = {{73, 0}, {74, 0}, {77, 1}, {78, 8}, {271, 2}, {272, 2}};
+    for (auto& i : ints) ds->setInt(i.first, i.second);
+    OdDbObjectId dsId = addRecord(m_dimstyleTable, ds);
+    if (auto* rec = odrxCastPtr<OdDbDimStyleTableRecord>(dsId.rawObject()))
+      rec->m_vars.push_back({340, 0, 0, {}, getTextStyleStandardId()});
   }
   {
     auto vp = named<OdDbViewportTableRecord>("*Active");

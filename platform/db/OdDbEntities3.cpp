@@ -353,6 +353,7 @@ OdResult OdDbRasterImageDef::setSourceFileName(const std::string& path) {
   if (path.empty() || !in) return eInvalidInput;
   assertWriteEnabled();
   m_file = path;
+  load();  // the picture's size when its format is one the platform reads
   return eOk;
 }
 OdResult OdDbRasterImageDef::load() {
@@ -370,6 +371,22 @@ OdResult OdDbRasterImageDef::load() {
     double w = h[18] | (h[19] << 8) | (h[20] << 16) | (h[21] << 24);
     int32_t ht = h[22] | (h[23] << 8) | (h[24] << 16) | (h[25] << 24);
     m_size = {w, static_cast<double>(ht < 0 ? -ht : ht)};
+  } else if (in.gcount() >= 4 && h[0] == 0xFF && h[1] == 0xD8) {
+    // JPEG: the first start-of-frame segment holds height and width.
+    in.clear();
+    in.seekg(2);
+    unsigned char m[9];
+    while (in.read(reinterpret_cast<char*>(m), 4)) {
+      if (m[0] != 0xFF) break;
+      int len = (m[2] << 8) | m[3];
+      if (m[1] >= 0xC0 && m[1] <= 0xCF && m[1] != 0xC4 && m[1] != 0xC8 && m[1] != 0xCC) {
+        if (!in.read(reinterpret_cast<char*>(m), 5)) break;
+        m_size = {static_cast<double>((m[3] << 8) | m[4]), static_cast<double>((m[1] << 8) | m[2])};
+        break;
+      }
+      if (len < 2) break;
+      in.seekg(len - 2, std::ios::cur);
+    }
   }
   m_loaded = true;
   return eOk;

@@ -106,7 +106,7 @@ void OdDbObject::dbOpenAsAdded() {
 }
 
 OdResult OdDbObject::upgradeOpen() {
-  if (m_write) return eOk;
+  if (m_write || !m_stub) return eOk;  // an object outside a database is always writable
   if (m_readers != 1) return m_readers == 0 ? eNotOpenForRead : eWasOpenForRead;
   m_readers = 0;
   m_write = true;
@@ -115,6 +115,7 @@ OdResult OdDbObject::upgradeOpen() {
 }
 
 OdResult OdDbObject::downgradeOpen() {
+  if (!m_stub) return eOk;
   if (!m_write) return eNotOpenForWrite;
   fireModified();
   m_write = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities2.h"
@@ -427,5 +430,33 @@ TEST(DeepClone, IntoAnotherDatabaseBringsBlocksAndLayersByName) {
   EXPECT_EQ(nl->layerId(), dst->getLayerId("MURI"));
   OdDbObjectPointer<OdDbText> t(out[1], OdDb::kForRead);
   EXPECT_EQ(t->textStyle(), dst->getTextStyleStandardId());
+  // Only the one definition was brought over.
+  OdDbObjectPointer<OdDbBlockTable> bt(dst->getBlockTableId(), OdDb::kForRead);
+  EXPECT_EQ(bt->numRecords(), 3u);
+}
+}  // namespace
+
+namespace {
+TEST(Images, DefinitionReadsPictureSizes) {
+  const std::string dir = EDFX_TEST_SCRATCH;
+  std::filesystem::create_directories(dir);
+  // A PNG header of 640 x 480 and a BMP header of 3 x 2 are enough to tell the sizes.
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                               0, 0, 2, 128, 0, 0, 1, 224, 8, 2};
+  std::ofstream(dir + "/p.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  unsigned char bmp[54] = {'B', 'M'};
+  bmp[18] = 3;
+  bmp[22] = 2;
+  std::ofstream(dir + "/p.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  OdDbRasterImageDefPtr d = OdDbRasterImageDef::createObject();
+  ASSERT_EQ(d->setSourceFileName(dir + "/p.png"), eOk);
+  EXPECT_EQ(d->size().x, 640);
+  EXPECT_EQ(d->size().y, 480);
+  EXPECT_TRUE(d->isLoaded());
+  ASSERT_EQ(d->setSourceFileName(dir + "/p.bmp"), eOk);
+  EXPECT_EQ(d->size().x, 3);
+  EXPECT_EQ(d->size().y, 2);
+  EXPECT_EQ(d->setSourceFileName(dir + "/missing.jpg"), eInvalidInput);
+  EXPECT_EQ(d->sourceFileName(), dir + "/p.bmp");
 }
 }  // namespace

@@ -207,11 +207,28 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
     if (!doc)
         return nullptr;
     Binding& b = binding();
+    OdDbDatabase* set = doc->database();
     auto it = b.dbs.find(doc);
-    if (it != b.dbs.end())
-        return it->second.get();
+    if (it != b.dbs.end()) {
+        if (set == it->second.get())
+            return set;
+        // The program that owns the document bound another drawing to it (or none): that one
+        // counts from now on.
+        for (OdDbDatabaseReactor* r : b.reactors)
+            it->second->removeReactor(r);
+        if (b.working == it->second.get())
+            b.working = nullptr;
+        gch::detail::forgetPendingMakes(it->second.get());
+        b.dbs.erase(it);
+    }
     if (!gcDocManager->isDocument(doc))
         return nullptr;
+    if (set) {
+        for (OdDbDatabaseReactor* r : b.reactors)
+            set->addReactor(r);
+        b.dbs[doc] = OdDbDatabasePtr(set);
+        return set;
+    }
     odDbRegisterClasses();
     OdDbDatabasePtr db = OdDbDatabase::createObject(true);
     const std::string& file = doc->fileName();

@@ -45,7 +45,7 @@ const char* kUsageText =
 
 struct Options {
     std::string drawing, script, text, save, svg, module;
-    bool haveScript = false, haveText = false, noModule = false, listCommands = false, quiet = false;
+    bool haveScript = false, haveText = false, version = false, noModule = false, listCommands = false, quiet = false;
     std::vector<std::string> support;
 };
 
@@ -147,6 +147,9 @@ public:
             push(l);
             b = e + 1;
         }
+        // Lines are separated by newlines: a final one leaves an empty line (Enter).
+        if (!text.empty() && text.back() == '\n')
+            push(std::string());
     }
 };
 
@@ -219,10 +222,8 @@ void watchStatusBar()
     if (!bar)
         return;
     bar->setObserver([](const GcApStatusBar& b, const GcPane* pane) {
-        if (!pane)
-            return;
-        if (b.GetIndex(pane) < 0) {
-            gPaneTexts.erase(pane);
+        if (!pane || b.GetIndex(pane) < 0) {
+            std::erase_if(gPaneTexts, [&](const auto& kv) { return b.GetIndex(kv.first) < 0; });
             return;
         }
         const std::string& t = pane->GetText();
@@ -277,6 +278,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             o.listCommands = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -387,11 +390,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cadhost: %s\n%s", error.c_str(), kUsageText);
         return kBadUsage;
     }
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("cadhost (%s)\n", gcplatformVersion());
-            return kOk;
-        }
+    if (o.version) {
+        std::printf("cadhost (%s)\n", gcplatformVersion());
+        return kOk;
+    }
 
     // The input, checked before anything is loaded.
     gch::ScriptInput scriptFile;

@@ -41,11 +41,12 @@ const char* kUsageText =
     "  --no-module          load no module\n"
     "  --list-commands      print every registered command: group, global name, local name, flags\n"
     "  --quiet              do not echo the prompts and the inputs\n"
-    "  --version\n";
+    "  --version            print the version of the host\n"
+    "  --help               print this text\n";
 
 struct Options {
     std::string drawing, script, text, save, svg, module;
-    bool haveScript = false, haveText = false, version = false, noModule = false, listCommands = false, quiet = false;
+    bool haveScript = false, haveText = false, version = false, help = false, noModule = false, listCommands = false, quiet = false;
     std::vector<std::string> support;
 };
 
@@ -53,9 +54,9 @@ enum Exit { kOk = 0, kScriptFailed = 1, kBadUsage = 2, kModuleFailed = 3, kOutpu
 
 // ---- the command line's output ----------------------------------------------------------------
 //
-// Text reaches standard output as it comes, except the part after the last line end: in quiet
-// mode that part is the prompt an input is read for and is dropped; at the terminal it becomes
-// readline's prompt.
+// Text reaches standard output as it comes, except the last piece: in quiet mode the last piece
+// written before an input is read is that input's prompt and is dropped; at the terminal the part
+// after the last line end becomes readline's prompt.
 
 std::string gPending;
 bool gQuietPrompts = false;
@@ -74,6 +75,12 @@ void sink(std::string_view text)
 {
     if (!gBuffered) {
         emit(text);
+        return;
+    }
+    if (gQuietPrompts) {
+        // The last piece written waits: when an input is read next, it was that input's prompt.
+        emit(gPending);
+        gPending.assign(text);
         return;
     }
     gPending.append(text);
@@ -280,6 +287,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             o.quiet = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -389,6 +398,10 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, o, error)) {
         std::fprintf(stderr, "cadhost: %s\n%s", error.c_str(), kUsageText);
         return kBadUsage;
+    }
+    if (o.help) {
+        std::fputs(kUsageText, stdout);
+        return kOk;
     }
     if (o.version) {
         std::printf("cadhost (%s)\n", gcplatformVersion());

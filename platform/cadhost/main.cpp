@@ -173,8 +173,10 @@ void onInterrupt(int)
 }
 
 // Escape alone cancels what is being typed and the running command.
+bool gEscaped = false;
 int escapeCancels(int, int)
 {
+    gEscaped = true;
     rl_replace_line("*cancel*", 0);
     rl_point = rl_end;
     rl_done = 1;
@@ -188,7 +190,7 @@ bool readTerminalLine(std::string& line)
         gInReadline = 0;
         rl_free_line_state();
         rl_cleanup_after_signal();
-        std::fputs("\n", stdout);
+        std::fputs("\n*Cancel*\n", stdout);
         line = "*cancel*";
         return true;
     }
@@ -200,8 +202,12 @@ bool readTerminalLine(std::string& line)
         return false;  // Ctrl-D
     }
     line = s;
-    if (!line.empty() && line != "*cancel*")
+    if (gEscaped) {
+        gEscaped = false;
+        std::fputs("\n*Cancel*\n", stdout);
+    } else if (!line.empty()) {
         add_history(s);
+    }
     std::free(s);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -47,8 +48,15 @@ LoadedModule::~LoadedModule() { unload(); }
 bool LoadedModule::load(const std::string& path, std::string& error)
 {
     unload();
+    // The module is the file named: a bare name must not send dlopen searching the library path.
+    std::error_code ec;
+    std::string file = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || !std::filesystem::is_regular_file(file, ec)) {
+        error = "cannot load the module " + path + ": no such file";
+        return false;
+    }
     dlerror();
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         const char* e = dlerror();
         error = "cannot load the module " + path + ": " + (e ? e : "unknown error");
@@ -62,7 +70,7 @@ bool LoadedModule::load(const std::string& path, std::string& error)
     }
     handle_ = h;
     entry_ = reinterpret_cast<int (*)(int, void*)>(sym);
-    path_ = path;
+    path_ = file;
     gKnownBefore = commandKeys();
     gPanesBefore = currentPanes();
     gchSetLispDispatcher(entry_, appIdOf(this));

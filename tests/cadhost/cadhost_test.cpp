@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTestMod = CADHOST_TESTMOD;
+const std::string kSourceReadme = std::string(EDFX_SOURCE_DIR_FOR_TESTS) + "/README.md";
 
 std::string scratch(const std::string& name) { return scratchDir() + "/" + name; }
 
@@ -63,6 +64,8 @@ TEST(CadhostRun, FailuresExitNonZeroAndWriteNothing)
         {"missing drawing", {"--no-module", scratch("no-such.dxf"), "-c", "", "--svg", svg}, "no such file"},
         {"module that does not exist", {"--module", scratch("no-such.so"), "-c", "", "--svg", svg}, "cannot load the module"},
         {"unknown option", {"--frobnicate"}, "unknown option"},
+        {"module that is no library", {"--module", kSourceReadme, "-c", "", "--svg", svg}, "cannot load the module"},
+        {"bare module name", {"--module", "libgcplatform.so", "-c", "", "--svg", svg}, "no such file"},
         {"lines after QUIT", {"--no-module", "-c", "QUIT\nLINE", "--svg", svg}, "after QUIT"},
         {"collinear arc", {"--no-module", "-c", "ARC\n0,0\n1,0\n2,0", "--svg", svg}, "failed"},
     };
@@ -150,7 +153,7 @@ TEST(CadhostModule, CommandsLeftAfterUnloadAreReportedAndRemoved)
 {
     HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", ""}, "", {{"TESTMOD_LEAVE_COMMAND", "1"}});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("left 3 command(s)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("left 4 command(s)"), std::string::npos) << r.out;
 }
 
 TEST(CadhostModule, StatusBarTextsArePrintedWhenTheyChange)
@@ -168,6 +171,25 @@ TEST(CadhostModule, TransparentModuleCommandInsideAHostCommand)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Punto 4,4"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(11 10.0 0.0 0.0)"), std::string::npos) << r.out;
+}
+
+TEST(CadhostModule, SupportFoldersComeFirstThenTheProjectsSupport)
+{
+    std::string a = scratchDir() + "/support_a", b = scratchDir() + "/support_b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    writeFile(a + "/prova.txt", "a");
+    writeFile(b + "/prova.txt", "b");
+    writeFile(b + "/solo_b.txt", "b");
+    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "--support", a, "--support", b, "-c",
+                            "TMFIND\nprova.txt\nTMFIND\nsolo_b.txt\nTMFIND\nLAYERC.DEF\nTMFIND\nnessuno.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Trovato: " + a + "/prova.txt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Trovato: " + b + "/solo_b.txt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Trovato: " + std::string(EDFX_SOURCE_DIR_FOR_TESTS) + "/support/LAYERC.DEF"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Non trovato: nessuno.txt"), std::string::npos) << r.out;
 }
 
 // ---- the terminal ---------------------------------------------------------------------------------

@@ -71,6 +71,17 @@ void emit(std::string_view s)
     gAtLineStart = s.back() == '\n';
 }
 
+bool gDropEcho = false;
+std::string gEcho;
+
+// Messages begin with a line end; at the start of a line it is not needed.
+void emitQuiet(std::string_view s)
+{
+    if (gAtLineStart && !s.empty() && s.front() == '\n')
+        s.remove_prefix(1);
+    emit(s);
+}
+
 void sink(std::string_view text)
 {
     if (!gBuffered) {
@@ -78,8 +89,14 @@ void sink(std::string_view text)
         return;
     }
     if (gQuietPrompts) {
+        // The host echoes the line just read: not shown.
+        if (gDropEcho) {
+            gDropEcho = false;
+            if (text == gEcho)
+                return;
+        }
         // The last piece written waits: when an input is read next, it was that input's prompt.
-        emit(gPending);
+        emitQuiet(gPending);
         gPending.assign(text);
         return;
     }
@@ -93,7 +110,10 @@ void sink(std::string_view text)
 
 void flushOutput()
 {
-    emit(gPending);
+    if (gQuietPrompts)
+        emitQuiet(gPending);
+    else
+        emit(gPending);
     gPending.clear();
     std::fflush(stdout);
 }
@@ -123,10 +143,13 @@ public:
             return false;
         }
         ++lineNo_;
+        if (quiet_) {
+            gDropEcho = true;  // quiet: the echo of the line is not shown either
+            gEcho = line;
+        }
         return true;
     }
-    // Quiet: the inputs are not echoed either.
-    bool echoesItself() const override { return quiet_ || inner_.echoesItself(); }
+    bool echoesItself() const override { return inner_.echoesItself(); }
     bool ranDry() const { return ranDry_; }
     void clearDry() { ranDry_ = false; }
     int lineNo() const { return lineNo_; }

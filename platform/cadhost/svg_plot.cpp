@@ -320,6 +320,11 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         y1 = plot.ext.maxPoint().y;
     }
     double w = x1 - x0, h = y1 - y0;
+    if (!std::isfinite(w) || !std::isfinite(h) || std::fabs(x0) > 1e150 || std::fabs(y0) > 1e150 ||
+        std::fabs(x1) > 1e150 || std::fabs(y1) > 1e150) {
+        error = "the drawing is too large to plot";
+        return false;
+    }
     double size = std::max({w, h, 1e-6});
     double m = size * 0.05;  // margin
     if (w < size * 1e-3) { x0 -= size / 2; x1 += size / 2; }

@@ -47,6 +47,13 @@ TEST(CadhostRun, QuietDropsPromptsAndInputsButKeepsMessages)
     EXPECT_NE(r.out.find("(11 10.0 0.0 0.0)"), std::string::npos) << r.out;
 }
 
+TEST(CadhostRun, QuietMessagesStandOnTheirOwnLines)
+{
+    HostRun r = runCadhost({"--no-module", "--quiet", "-c", "LINE\n1e400,0\n*cancel*"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Invalid point.\n*Cancel*\n");
+}
+
 // Each of these gives a clear message and a non-zero exit, and writes no file.
 TEST(CadhostRun, FailuresExitNonZeroAndWriteNothing)
 {
@@ -67,6 +74,7 @@ TEST(CadhostRun, FailuresExitNonZeroAndWriteNothing)
         {"module that is no library", {"--module", kSourceReadme, "-c", "", "--svg", svg}, "cannot load the module"},
         {"bare module name", {"--module", "libgcplatform.so", "-c", "", "--svg", svg}, "no such file"},
         {"lines after QUIT", {"--no-module", "-c", "QUIT\nLINE", "--svg", svg}, "after QUIT"},
+        {"drawing too large to plot", {"--no-module", "-c", "CIRCLE\n0,0\n1e308", "--svg", svg}, "too large"},
         {"collinear arc", {"--no-module", "-c", "ARC\n0,0\n1,0\n2,0", "--svg", svg}, "failed"},
     };
     for (const auto& c : cases) {

@@ -151,6 +151,12 @@ public:
     }
     bool echoesItself() const override { return inner_.echoesItself(); }
     bool ranDry() const { return ranDry_; }
+    void skipLine()
+    {
+        std::string l;
+        if (inner_.takeLine(l))
+            ++lineNo_;
+    }
     void clearDry() { ranDry_ = false; }
     int lineNo() const { return lineNo_; }
 
@@ -409,10 +415,15 @@ int runCommands(TrackedInput& in, bool script)
         }
     }
     gch::runPendingStrings();
+    // Blank lines after QUIT are harmless; anything else was not run.
     std::string rest;
-    if (script && cadhost::quitRequested() && in.peekLine(rest)) {
-        fail("line " + std::to_string(in.lineNo() + 1) + ": lines after QUIT were not run");
-        ++failures;
+    while (script && cadhost::quitRequested() && in.peekLine(rest)) {
+        if (rest.find_first_not_of(" \t\r") != std::string::npos) {
+            fail("line " + std::to_string(in.lineNo() + 1) + ": lines after QUIT were not run");
+            ++failures;
+            break;
+        }
+        in.skipLine();
     }
     gch::hostWrite("\n");
     return failures;

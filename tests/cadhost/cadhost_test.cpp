@@ -90,7 +90,7 @@ TEST(CadhostRun, FailuresExitNonZeroAndWriteNothing)
 
 TEST(CadhostRun, CancelAndQuitAreNoFailures)
 {
-    HostRun r = runCadhost({"--no-module", "-c", "LINE\n0,0\n*cancel*\nQUIT"});
+    HostRun r = runCadhost({"--no-module", "-c", "LINE\n0,0\n*cancel*\nQUIT\n\n"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("*Cancel*"), std::string::npos);
 }

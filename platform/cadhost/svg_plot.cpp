@@ -343,8 +343,9 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         << "\" viewBox=\"" << num(x0) << " " << num(-y1) << " " << num(w) << " " << num(h) << "\">\n"
         << "<rect x=\"" << num(x0) << "\" y=\"" << num(-y1) << "\" width=\"" << num(w) << "\" height=\"" << num(h)
         << "\" fill=\"#ffffff\"/>\n"
-        << "<g stroke-width=\"1\" vector-effect=\"non-scaling-stroke\" stroke-linecap=\"round\" "
-           "stroke-linejoin=\"round\" style=\"vector-effect:non-scaling-stroke\">\n";
+        // Lines about one pixel wide at the page's size, whatever the drawing's units.
+        << "<g stroke-width=\"" << num(std::max(w / pxW, h / pxH)) << "\" stroke-linecap=\"round\" "
+           "stroke-linejoin=\"round\">\n";
     for (const OdGiPrimitive* p : shown)
         writePrimitive(out, plot, *p, diag);
     out << "</g>\n</svg>\n";

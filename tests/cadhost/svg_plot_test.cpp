@@ -136,6 +136,10 @@ TEST_F(Plot, ConstructionLinesDoNotWidenTheView)
     }));
     auto svg = plot();
     EXPECT_EQ(svg[0].attr("viewBox"), "-5 -55 110 60");
+    // Lines are about a pixel wide on the 1000-pixel page, in drawing units.
+    auto groups = svgElements(svg, "g");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_NEAR(std::stod(groups[0].attr("stroke-width")), 0.11, 0.001);
     EXPECT_EQ(svgElements(svg, "polyline").size(), 2u);
 }
 

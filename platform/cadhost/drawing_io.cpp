@@ -11,16 +11,37 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
+// The platform's DXF reader and writer, when they are part of the build.
+#if __has_include("dxf/OdDxf.h")
+#include "dxf/OdDxf.h"
+#define CADHOST_HAVE_DXF 1
+#else
+#define CADHOST_HAVE_DXF 0
+#endif
+
 namespace cadhost {
 
-// The platform's DXF reader of a whole database is not on this branch yet; until it is wired
-// here, opening a drawing file reports that plainly.
+#if CADHOST_HAVE_DXF
+OdDbDatabasePtr readDxfDrawing(const std::string& path, std::string& error)
+{
+    OdDbDatabasePtr db;
+    OdDxfError e;
+    if (odDxfReadFile(path, db, &e) != eOk || !db) {
+        error = "cannot open the drawing " + path + (e.message.empty() ? std::string() : ": " + e.message);
+        return OdDbDatabasePtr();
+    }
+    return db;
+}
+#else
+// Without the platform's DXF reader, opening a drawing file reports that plainly.
 OdDbDatabasePtr readDxfDrawing(const std::string& path, std::string& error)
 {
     error = "cannot open the drawing " + path + ": this build has no DXF reader";
     return OdDbDatabasePtr();
 }
+#endif
 
+#if !CADHOST_HAVE_DXF
 namespace {
 
 // Group-coded text output of the objects' own filer calls. It stands in for the platform's
@@ -204,6 +225,31 @@ void ensureNormalPlotStyle(OdDbDatabase* db)
 
 }  // namespace
 
+#endif
+
+#if CADHOST_HAVE_DXF
+bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error)
+{
+    if (!db) {
+        error = "no drawing to write";
+        return false;
+    }
+    std::string text;
+    OdDxfError e;
+    if (odDxfWriteText(db, text, &e) != eOk) {
+        error = "the drawing could not be written" + (e.message.empty() ? std::string() : ": " + e.message);
+        return false;
+    }
+    out << text;
+    if (!out) {
+        error = "the drawing could not be written";
+        return false;
+    }
+    return true;
+}
+#else
+// Until the platform's writer is part of the build: the whole database through the objects'
+// own filer calls.
 bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error)
 {
     if (!db) {
@@ -301,5 +347,7 @@ bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error)
     }
     return true;
 }
+
+#endif
 
 }  // namespace cadhost

@@ -74,7 +74,7 @@ bool LoadedModule::load(const std::string& path, std::string& error)
     gKnownBefore = commandKeys();
     gPanesBefore = currentPanes();
     gchSetLispDispatcher(entry_, appIdOf(this));
-    int st = entry_(kInitAppMsg, appIdOf(this));
+    int st = send(kInitAppMsg);
     if (st != 0) {
         // A module that refuses to load is unloaded at once, as the host does.
         error = "the module " + path + " refused to load (status " + std::to_string(st) + ")";
@@ -88,14 +88,20 @@ int LoadedModule::send(int message)
 {
     if (!entry_)
         return 0;
-    return entry_(message, appIdOf(this));
+    // An exception must not cross from the module into the host.
+    try {
+        return entry_(message, appIdOf(this));
+    } catch (...) {
+        gch::hostWrite("\ncadhost: the module failed on message " + std::to_string(message) + ".");
+        return -1;
+    }
 }
 
 void LoadedModule::unload()
 {
     if (!entry_)
         return;
-    entry_(kUnloadAppMsg, appIdOf(this));
+    send(kUnloadAppMsg);
     // Commands left behind would point into a closed library: report and remove them.
     auto now = commandKeys();
     int left = 0;

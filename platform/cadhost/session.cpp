@@ -13,6 +13,15 @@
 #include "host/hostinput.h"
 #include "host/sysvars.h"
 
+// The host's database half, when it is part of the build: its commands and entity lists then
+// work on this drawing too.
+#if __has_include("host/gcdb.h")
+#include "host/gcdb.h"
+#define CADHOST_HAVE_GCDB 1
+#else
+#define CADHOST_HAVE_GCDB 0
+#endif
+
 namespace fs = std::filesystem;
 
 namespace cadhost {
@@ -45,6 +54,9 @@ bool openDrawing(const std::string& path, std::string& error)
     gDb = db;
     gNew.clear();
     doc->setDatabase(gDb.get());
+#if CADHOST_HAVE_GCDB
+    gchSetWorkingDatabase(gDb.get());
+#endif
     std::string full = path.empty() ? std::string() : fs::absolute(path).lexically_normal().string();
     if (!full.empty())
         doc->setFileName(full);
@@ -66,6 +78,9 @@ void closeDrawing()
     GcApDocument* doc = gcDocManager->curDocument();
     if (doc->database() == gDb.get())
         doc->setDatabase(nullptr);
+#if CADHOST_HAVE_GCDB
+    gchSetWorkingDatabase(nullptr);
+#endif
     gDb = OdDbDatabasePtr();
     gNew.clear();
 }

@@ -157,6 +157,14 @@ TEST(CadhostModule, ARefusingModuleIsUnloadedWithAClearMessage)
     EXPECT_EQ(r.out.find("Ciao dal modulo"), std::string::npos);
 }
 
+TEST(CadhostModule, AModuleThatThrowsAtLoadIsRefused)
+{
+    HostRun r = runCadhost({"--module", kTestMod, "-c", "TMHELLO"}, "", {{"TESTMOD_THROW", "1"}});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("failed on message 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("refused to load"), std::string::npos) << r.err;
+}
+
 TEST(CadhostModule, CommandsLeftAfterUnloadAreReportedAndRemoved)
 {
     HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", ""}, "", {{"TESTMOD_LEAVE_COMMAND", "1"}});

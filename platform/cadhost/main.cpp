@@ -396,7 +396,7 @@ int runCommands(TrackedInput& in, bool script)
     int failures = 0;
     while (!cadhost::quitRequested()) {
         gch::runPendingStrings();
-        gch::HostInput cmd = gch::nextInput("\nCommand: ");
+        gch::HostInput cmd = gch::nextInput("\nComando: ");
         if (cmd.kind == gch::HostInput::kEnd)
             break;
         if (cmd.kind != gch::HostInput::kText)

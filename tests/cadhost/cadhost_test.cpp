@@ -32,7 +32,7 @@ TEST(CadhostRun, ScriptOfHostCommandsSucceedsAndEchoes)
 {
     HostRun r = runCadhost({"--no-module", "-c", "LINE\n0,0\n10,0\n\nCIRCLE\n5,5\n2"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Command: LINE"), std::string::npos);
+    EXPECT_NE(r.out.find("Comando: LINE"), std::string::npos);
     EXPECT_NE(r.out.find("Specify first point: 0,0"), std::string::npos);
     EXPECT_EQ(r.err, "");
 }
@@ -245,8 +245,8 @@ TEST(CadhostTerminal, InteractiveLinesThroughReadlineUntilCtrlD)
         return true;
     };
     const std::vector<std::pair<std::string, std::string>> steps = {
-        {"Command: ", "LINE\r"}, {"first point: ", "0,0\r"}, {"next point", "10,0\r"}, {"next point", "\r"},
-        {"Command: ", "LIST\r"}, {"Select objects: ", "L\r"}, {"Select objects: ", "\r"}, {"Command: ", "\x04"}};
+        {"Comando: ", "LINE\r"}, {"first point: ", "0,0\r"}, {"next point", "10,0\r"}, {"next point", "\r"},
+        {"Comando: ", "LIST\r"}, {"Select objects: ", "L\r"}, {"Select objects: ", "\r"}, {"Comando: ", "\x04"}};
     for (const auto& [prompt, typed] : steps) {
         ASSERT_TRUE(waitFor(prompt)) << prompt << "\n" << out;
         ASSERT_EQ(write(fd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
@@ -257,7 +257,7 @@ TEST(CadhostTerminal, InteractiveLinesThroughReadlineUntilCtrlD)
     close(fd);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0) << out;
-    EXPECT_NE(out.find("Command: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Comando: "), std::string::npos) << out;
     EXPECT_NE(out.find("(11 10.0 0.0 0.0)"), std::string::npos) << out;
     std::size_t m4 = out.find("[testmod] messaggio 4"), m2 = out.find("[testmod] messaggio 2");
     ASSERT_NE(m4, std::string::npos) << out;

@@ -4,9 +4,24 @@
 
 #include "db/OdDbEntities.h"
 #include "db/OdDbFiler.h"
+#if __has_include("host/gcdb.h")
+#include "host/gcdb.h"
+#endif
 
 namespace cadhost {
 
+#if __has_include("host/gcdb.h")
+// The host's own entity lists when its database half is built in.
+resbuf* entityListWithXData(const OdDbObjectId& id)
+{
+    ads_name name;
+    gchIdToName(id, name);
+    resbuf* apps = odutBuildList(RTSTR, "*", 0);
+    resbuf* list = gcdbEntGetX(name, apps);
+    odutRelRb(apps);
+    return list;
+}
+#else
 resbuf* entityListWithXData(const OdDbObjectId& id)
 {
     OdDbObjectPointer<OdDbObject> obj(id, OdDb::kForRead);
@@ -19,6 +34,7 @@ resbuf* entityListWithXData(const OdDbObjectId& id)
     obj->dxfOutXData(&f);
     return f.takeList();
 }
+#endif
 
 namespace {
 std::string num(double v)
@@ -55,7 +71,11 @@ std::string itemText(const resbuf* p)
     case kGvShort: return "(" + c + " . " + std::to_string(p->resval.rint) + ")";
     case kGvLong: return "(" + c + " . " + std::to_string(p->resval.rlong) + ")";
     case kGvName: {
+#if __has_include("host/gcdb.h")
+        OdDbObjectId id = gchNameToId(p->resval.rlname);
+#else
         OdDbObjectId id = odNameToId(p->resval.rlname);
+#endif
         return "(" + c + " . <Entity name: " + (id.isNull() ? std::string("0") : id.handle().ascii()) + ">)";
     }
     case kGvBinary: return "(" + c + " . <" + std::to_string(p->resval.rbinary.clen) + " bytes>)";

@@ -9,8 +9,8 @@
 namespace cadhost {
 
 // The entity list with the xdata of every application; null when the entity cannot be read.
-// The caller releases it with odutRelRb. (It stands for gcdbEntGetX with the application "*"
-// until the host's entity lists are on this branch.)
+// The caller releases it with odutRelRb. It is gcdbEntGetX with the application "*" when the
+// host's entity lists are built in.
 resbuf* entityListWithXData(const OdDbObjectId& id);
 // The list as LISP shows it.
 std::string resbufListText(const resbuf* list);

@@ -16,6 +16,14 @@ const std::string kSource = EDFX_SOURCE_DIR_FOR_TESTS;
 
 std::string scratch(const std::string& name) { return scratchDir() + "/" + name; }
 
+std::size_t count(const std::string& s, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
+        ++n;
+    return n;
+}
+
 // ezdxf's summary of a DXF file: audit errors, layers, one line per model-space entity.
 std::vector<std::string> dxfSummary(const std::string& path)
 {
@@ -224,22 +232,26 @@ TEST(CadhostDrawing, BlockInsertScaledAndRotated)
     EXPECT_EQ(lines[0].attr("points"), "100,-100 100,-120");
 }
 
-TEST(CadhostDrawing, SaveAsWritesTheFileAndABadFolderWritesNothing)
+TEST(CadhostDrawing, SaveOfANewDrawingAsksItsNameAndABadFolderWritesNothing)
 {
     std::string path = scratch("saved.dxf");
     fs::remove(path);
-    HostRun r = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n1,0\n\nSAVEAS\n" + path});
+    HostRun r = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n1,0\n\nSAVE\n" + path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Saved " + path), std::string::npos);
     auto lines = dxfSummary(path);
     EXPECT_TRUE(has(lines, "LINE 0 0.0000 0.0000 1.0000 0.0000")) << joined(lines);
+    // The drawing now has that name: SAVE writes it again without asking.
+    HostRun again = runCadhost({"--no-module", "--quiet", "-c", "SAVE\n" + path + "\nCIRCLE\n0,0\n1\nSAVE"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(count(again.out, "Saved " + path), 2u) << again.out;
 
     std::string bad = scratch("no-such-folder/x.dxf");
     HostRun b = runCadhost({"--no-module", "-c", "LINE\n0,0\n1,0\n", "--save", bad});
     EXPECT_NE(b.status, 0);
     EXPECT_NE(b.err.find("folder does not exist"), std::string::npos) << b.err;
     EXPECT_FALSE(fs::exists(bad));
-    HostRun c = runCadhost({"--no-module", "-c", "SAVEAS\n" + bad});
+    HostRun c = runCadhost({"--no-module", "-c", "SAVE\n" + bad});
     EXPECT_NE(c.status, 0);
     for (const auto& e : fs::directory_iterator(scratchDir()))
         EXPECT_EQ(e.path().filename().string().find(".saved.dxf.tmp"), std::string::npos) << e.path();

@@ -295,6 +295,30 @@ bool scanCInt(std::string_view s, size_t& i, int& out)
     return true;
 }
 
+bool scanCField(std::string_view s, size_t& i, std::string& out)
+{
+    size_t end = s.find(',', i);
+    if (end == std::string_view::npos) end = s.size();
+    if (end == i) return false;
+    out.assign(s.substr(i, end - i));
+    i = end;
+    return true;
+}
+
+bool scanComma(std::string_view s, size_t& i)
+{
+    if (i >= s.size() || s[i] != ',') return false;
+    ++i;
+    return true;
+}
+
+bool isBlankText(std::string_view s)
+{
+    for (char c : s)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
 bool scanCReal(std::string_view s, size_t& i, double& out)
 {
     size_t j = i;

@@ -64,5 +64,11 @@ bool scanCInt(std::string_view s, size_t& i, int& out);
 // "%lf": white space, optional sign, a decimal number with optional exponent; values that are
 // not finite are refused. Advances `i` past it.
 bool scanCReal(std::string_view s, size_t& i, double& out);
+// "%[^,]": at least one character, up to the next comma (not taken); advances `i`.
+bool scanCField(std::string_view s, size_t& i, std::string& out);
+// A comma at `i`, taken.
+bool scanComma(std::string_view s, size_t& i);
+// Only blanks and tabs.
+bool isBlankText(std::string_view s);
 // "%f": six decimals.
 std::string formatCFixed(double value);

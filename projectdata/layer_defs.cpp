@@ -5,31 +5,6 @@
 
 namespace {
 
-bool isBlank(std::string_view s)
-{
-    for (char c : s)
-        if (c != ' ' && c != '\t') return false;
-    return true;
-}
-
-// "%[^,]": at least one character, up to the next comma.
-bool scanField(std::string_view s, size_t& i, std::string& out)
-{
-    size_t end = s.find(',', i);
-    if (end == std::string_view::npos) end = s.size();
-    if (end == i) return false;
-    out.assign(s.substr(i, end - i));
-    i = end;
-    return true;
-}
-
-bool scanComma(std::string_view s, size_t& i)
-{
-    if (i >= s.size() || s[i] != ',') return false;
-    ++i;
-    return true;
-}
-
 std::string headerName(std::string_view line, size_t stars)
 {
     std::string_view rest = line.substr(stars);
@@ -67,7 +42,7 @@ void AAR_LAYERC::parseLayercDef(std::string_view fileBytes)
     std::string category;
     std::string path;
     while (reader.readTextLine(line)) {
-        if (isBlank(line)) continue;
+        if (isBlankText(line)) continue;
         const bool header = line.starts_with("**");
         if (line.starts_with("***")) {
             path = category + "%" + headerName(line, 3);
@@ -86,12 +61,12 @@ void AAR_LAYERC::parseLayercDef(std::string_view fileBytes)
         rec.lineweight = -3;
         size_t i = 0;
         int colour = 0, lineweight = 0;
-        if (scanField(line, i, rec.genericName) && scanComma(line, i) &&
-            scanField(line, i, rec.layerName) && scanComma(line, i) &&
+        if (scanCField(line, i, rec.genericName) && scanComma(line, i) &&
+            scanCField(line, i, rec.layerName) && scanComma(line, i) &&
             scanCInt(line, i, colour)) {
             rec.colour = colour;
-            if (scanComma(line, i) && scanField(line, i, rec.material) && scanComma(line, i) &&
-                scanField(line, i, rec.linetype) && scanComma(line, i) &&
+            if (scanComma(line, i) && scanCField(line, i, rec.material) && scanComma(line, i) &&
+                scanCField(line, i, rec.linetype) && scanComma(line, i) &&
                 scanCInt(line, i, lineweight) && lineweight >= -32768 && lineweight <= 32767)
                 rec.lineweight = static_cast<int16_t>(lineweight);
         }

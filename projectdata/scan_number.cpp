@@ -1,5 +1,7 @@
 #include "projectdata/scan_number.h"
 
+#include "common/textline.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,15 +36,6 @@ bool scanLeadingInt(std::string_view text, int& value)
 
 bool scanLeadingReal(std::string_view text, double& value)
 {
-    size_t i = skipSpace(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || !((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) return false;
-    double v = 0.0;
-    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v,
-                                     std::chars_format::general);
-    (void)end;
-    if (ec != std::errc() || !std::isfinite(v)) return false;
-    value = negative ? -v : v;
-    return true;
+    size_t i = 0;
+    return scanCReal(text, i, value);
 }

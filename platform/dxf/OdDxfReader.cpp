@@ -105,6 +105,18 @@ class Reader {
     OdGePoint3d origin;  // group 10
   };
   Peek peek(bool full);
+  // The handle when the object's first group is one; the group stays to be read.
+  Peek peekHandle() {
+    Peek p;
+    int c = next();
+    if (c == 5 || c == 105) {
+      p.handle = m_f.rdHandle();
+      p.hasHandle = true;
+      check();
+    }
+    if (c != OdDbDxfFiler::kEndOfFile) m_f.pushBackItem();
+    return p;
+  }
   void ensureNewHandlesFree();
   void ensureStandard();
   OdDbObjectId addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line);
@@ -440,7 +452,7 @@ void Reader::table() {
     if (type == "ENDTAB") break;
     const int rline = m_f.currentLine();
     if (type != name) fault(eBadDxfSequence, "a " + name + " record expected, found '" + value() + "'");
-    Peek rp = peek(false);
+    Peek rp = peekHandle();
     OdDbObjectPtr rec = OdDbObject::cast(recClass->create().get());
     if (blocks) {
       static_cast<OdDbBlockTableRecord*>(rec.get())->dbSetBeginEnd(kAwaited, kAwaited);
@@ -575,7 +587,7 @@ void Reader::blocks() {
       entity(type, btrId);
     }
     const int eline = m_f.currentLine();
-    Peek ep = peek(false);
+    Peek ep = peekHandle();
     OdSmartPtr<OdDbBlockEnd> e = OdDbBlockEnd::createObject();
     OdDbObjectId eid = addObject(e.get(), ep.hasHandle ? ep.handle : OdDbHandle(), btrId, eline);
     readBody(e.get(), eline);
@@ -593,9 +605,14 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
     fault(eBadDxfSequence, "'" + type + "' is not an entity here");
   }
   OdDxfTextFiler::Mark start = m_f.mark();
-  Peek p = peek(false);
+  Peek p = peekHandle();
   OdDbObjectPtr o = makeObject(type, true);
   if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
+  // What a file's entity without groups 8 and 6 means; the database need not look it up.
+  if (auto* e = static_cast<OdDbEntity*>(o.get()); e->m_layer.isNull()) {
+    e->m_layer = m_db->getLayerZeroId();
+    if (e->m_ltype.isNull()) e->m_ltype = m_db->getLinetypeByLayerId();
+  }
   OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
   readBody(o.get(), line);
   OdDbObject* owner = o->ownerId().rawObject();
@@ -649,7 +666,7 @@ void Reader::objects() {
     std::string type = upperValue();
     if (type == "ENDSEC") return;
     const int line = m_f.currentLine();
-    Peek p = peek(false);
+    Peek p = peekHandle();
     OdDbObjectPtr o = makeObject(type, false);
     if (!o) fault(eInvalidInput, "cannot make an object of type " + type);
     OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);

@@ -133,6 +133,7 @@ class Reader {
   // Reads one entity (the current group is its 0); btr is the block being read.
   void entity(const std::string& type, const OdDbObjectId& btr);
   void entities();
+  void takeCommonGroups(OdDbProxyEntity* e);
   void objects();
   void finish();
   OdDbBlockTableRecord* btrOf(const OdDbObjectId& id) {
@@ -615,6 +616,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
   }
   OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
   readBody(o.get(), line);
+  if (m_legacy && o->isProxy()) takeCommonGroups(static_cast<OdDbProxyEntity*>(o.get()));
   OdDbObject* owner = o->ownerId().rawObject();
   const bool sub = type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
   OdDbObject* complex = m_lastComplex.rawObject();
@@ -646,6 +648,28 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
   if (!sub) m_lastComplex = id;
   else if (type == "SEQEND") m_lastComplex = OdDbObjectId();
   o->close();
+}
+
+// A proxy of a file without markers holds every group: the common ones are the entity's.
+void Reader::takeCommonGroups(OdDbProxyEntity* e) {
+  std::vector<OdDbProxyGroup> rest;
+  rest.reserve(e->m_groups.size());
+  for (OdDbProxyGroup& g : e->m_groups) {
+    switch (g.code) {
+      case 8: e->m_layer = m_db->getOrCreateLayer(g.s.empty() ? std::string("0") : g.s); break;
+      case 6: {
+        OdDbObjectId lt = m_db->getLinetypeId(g.s);
+        if (!lt.isNull()) e->m_ltype = lt;
+        break;
+      }
+      case 62: e->m_color.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i)); break;
+      case 48: e->m_ltscale = g.v[0]; break;
+      case 60: g.i ? e->m_eflags |= 1 : e->m_eflags &= ~1; break;
+      case 67: break;  // the owner tells the space
+      default: rest.push_back(std::move(g)); break;
+    }
+  }
+  e->m_groups = std::move(rest);
 }
 
 void Reader::entities() {

@@ -110,8 +110,13 @@ std::string odDxfDecodeCaret(std::string_view s) {
 }
 
 void OdDxfTextFiler::setFilerStatus(OdResult r) {
-  if (m_status == eOk) m_status = r;
-  if (r == eOk) { m_status = eOk; m_error.clear(); }
+  if (r == eOk) {
+    m_status = eOk;
+    m_error.clear();
+    return;
+  }
+  // A class that stops the reading: the message names where.
+  if (m_status == eOk) fail(r, "the data could not be read (error " + std::to_string(r) + ")");
 }
 
 void OdDxfTextFiler::fail(OdResult r, const std::string& what, int line) {

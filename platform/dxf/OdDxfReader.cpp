@@ -154,6 +154,12 @@ class Reader {
   bool m_sawBlockRecords = false;
   bool m_sawEof = false;
   bool m_legacy = true;  // until $ACADVER tells otherwise
+  bool m_inTables = false;
+  struct Deferred {
+    OdDbObjectId id;
+    OdDxfTextFiler::Mark at;
+  };
+  std::vector<Deferred> m_deferredXData;
   OdDbObjectId m_lastComplex;
   struct Owned {
     OdDbStub* owner;
@@ -276,7 +282,13 @@ void Reader::readBody(OdDbObject* obj, int line) {
   for (;;) {
     int c = next();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 1001) {
+    if (c == 1001 && m_inTables && obj->database()) {
+      // Table records may carry xdata of applications whose APPID comes later: read
+      // once every table is in.
+      m_f.pushBackItem();
+      m_deferredXData.push_back({obj->objectId(), m_f.mark()});
+      m_f.nextItem();
+    } else if (c == 1001) {
       m_f.pushBackItem();
       OdResult xr = eOk;
       try {
@@ -415,6 +427,7 @@ void Reader::classes() {
 }
 
 void Reader::tables() {
+  m_inTables = true;
   for (;;) {
     expectZero();
     std::string v = upperValue();
@@ -422,7 +435,28 @@ void Reader::tables() {
     if (v != "TABLE") fault(eBadDxfSequence, "TABLE expected, found '" + value() + "'");
     table();
   }
+  m_inTables = false;
   ensureStandard();
+  if (m_deferredXData.empty()) return;
+  const OdDxfTextFiler::Mark here = m_f.mark();
+  for (const auto& [id, at] : m_deferredXData) {
+    m_f.reset(at);
+    OdDbObject* o = nullptr;
+    if (odOpenObject(o, id, OdDb::kForWrite) != eOk) continue;
+    m_f.setObjectMode(true);
+    OdResult xr = eOk;
+    try {
+      xr = o->dxfInXData(&m_f);
+    } catch (const OdError& e) {
+      xr = e.code();
+    }
+    m_f.setObjectMode(false);
+    o->close();
+    check();
+    if (xr != eOk) fault(xr, "bad extended data", at.line);
+  }
+  m_deferredXData.clear();
+  m_f.reset(here);
 }
 
 void Reader::table() {
@@ -441,7 +475,12 @@ void Reader::table() {
   }
   if (!m_db->getSymbolTableId(name).isNull())
     fault(eDuplicateKey, "the table " + name + " appears twice", line);
-  OdDbObjectId tid = addObject(t.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
+  // A table with a handle joins the database after its records: until then a record's
+  // owner is a handle without an object, and the records go in without a lookup each.
+  const bool deferred = p.hasHandle;
+  OdDbObjectId tid = deferred ? m_db->getOdDbObjectId(p.handle, true)
+                              : addObject(t.get(), OdDbHandle(), OdDbObjectId(), line);
+  if (deferred && tid.rawObject()) fault(eDuplicateKey, "duplicate handle " + p.handle.ascii(), line);
   m_db->setTableIds(name, tid);
   readBody(t.get(), line);
   auto* table = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(t.get()).get());
@@ -467,6 +506,7 @@ void Reader::table() {
     table->dbAppendId(rid, r->m_name);
     rec->close();
   }
+  if (deferred) addObject(t.get(), p.handle, OdDbObjectId(), line);
   t->close();
 }
 

@@ -54,6 +54,8 @@ TEST(DxfRoundTrip, PlatformWritesAndReadsTheSameDrawing) {
   OdDxfError err;
   ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
   EXPECT_EQ(sample::summary(back), sample::summary(db));
+  EXPECT_NE(sample::summary(back).find("LAYER MURI color=1 lt=D 1001=STRATI 1000=pareti 1070=7"), std::string::npos)
+      << sample::summary(back);
   // Written again, the file is the same byte for byte.
   std::string again;
   ASSERT_EQ(odDxfWriteText(back, again), eOk);

@@ -104,7 +104,8 @@ class Reader {
     int16_t flags = 0;  // group 70
     OdGePoint3d origin;  // group 10
   };
-  Peek peek(bool full);
+  // The groups of the current object that the reader needs first, without taking them.
+  Peek peek();
   // The handle when the object's first group is one; the group stays to be read.
   Peek peekHandle() {
     Peek p;
@@ -152,7 +153,6 @@ class Reader {
   bool m_standardDone = false;
   bool m_handlesScanned = false;
   bool m_sawBlockRecords = false;
-  bool m_sawEof = false;
   bool m_legacy = true;  // until $ACADVER tells otherwise
   bool m_inTables = false;
   struct Deferred {
@@ -178,10 +178,7 @@ void Reader::run() {
     if (c == 999) continue;  // comment
     if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
     std::string v = upperValue();
-    if (v == "EOF") {
-      m_sawEof = true;
-      break;
-    }
+    if (v == "EOF") break;
     if (v != "SECTION") fault(eBadDxfSequence, "SECTION expected, found '" + value() + "'");
     c = next();
     if (c != 2) fault(eBadDxfSequence, "section name (group 2) expected");
@@ -203,28 +200,29 @@ void Reader::run() {
   finish();
 }
 
-Reader::Peek Reader::peek(bool full) {
+Reader::Peek Reader::peek() {
   Peek p;
   OdDxfTextFiler::Mark m = m_f.mark();
+  bool inAppGroup = false;  // inside 102 {ACAD_REACTORS ... }
   for (;;) {
     int c = m_f.nextItem();
     if (c == OdDbDxfFiler::kEndOfFile || c == 0 || m_f.filerStatus() != eOk) break;
     if ((c == 5 || c == 105) && !p.hasHandle) {
       p.handle = m_f.rdHandle();
       p.hasHandle = true;
-      if (!full) break;
-    } else if (c == 330 && p.owner.isNull()) {
+    } else if (c == 102) {
+      std::string_view v = m_f.currentValue();
+      inAppGroup = !v.empty() && v[0] == '{';
+    } else if (c == 330 && p.owner.isNull() && !inAppGroup) {
       p.owner = m_f.rdHandle();
     } else if (c == 2 && p.name.empty()) {
       p.name = m_f.rdString();
     } else if (c == 67) {
       p.paper = m_f.rdInt16() != 0;
-    } else if (c == 70 && full) {
+    } else if (c == 70) {
       p.flags = m_f.rdInt16();
-    } else if (c == 10 && full) {
+    } else if (c == 10) {
       p.origin = m_f.rdPoint3d();
-    } else if (!full && c != 5 && c != 105) {
-      break;  // the handle comes first when there is one
     }
   }
   check();
@@ -461,7 +459,7 @@ void Reader::tables() {
 
 void Reader::table() {
   const int line = m_f.currentLine();
-  Peek p = peek(true);
+  Peek p = peek();
   std::string name = p.name;
   for (char& ch : name)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -599,7 +597,7 @@ void Reader::blocks() {
     if (v == "ENDSEC") return;
     if (v != "BLOCK") fault(eBadDxfSequence, "BLOCK expected, found '" + value() + "'");
     const int line = m_f.currentLine();
-    Peek p = peek(true);
+    Peek p = peek();
     OdDbObjectId btrId;
     if (!p.owner.isNull()) {
       OdDbObjectId o = m_db->getOdDbObjectId(p.owner);
@@ -677,7 +675,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
     if (target.isNull()) {
       OdDxfTextFiler::Mark after = m_f.mark();
       m_f.reset(start);
-      Peek full = peek(true);
+      Peek full = peek();
       m_f.reset(after);
       target = full.paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
     }

@@ -104,7 +104,20 @@ class Reader {
     int16_t flags = 0;  // group 70
     OdGePoint3d origin;  // group 10
   };
-  Peek peek(bool full);
+  // The groups of the current object that the reader needs first, without taking them.
+  Peek peek();
+  // The handle when the object's first group is one; the group stays to be read.
+  Peek peekHandle() {
+    Peek p;
+    int c = next();
+    if (c == 5 || c == 105) {
+      p.handle = m_f.rdHandle();
+      p.hasHandle = true;
+      check();
+    }
+    if (c != OdDbDxfFiler::kEndOfFile) m_f.pushBackItem();
+    return p;
+  }
   void ensureNewHandlesFree();
   void ensureStandard();
   OdDbObjectId addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line);
@@ -121,6 +134,7 @@ class Reader {
   // Reads one entity (the current group is its 0); btr is the block being read.
   void entity(const std::string& type, const OdDbObjectId& btr);
   void entities();
+  void takeCommonGroups(OdDbProxyEntity* e);
   void objects();
   void finish();
   OdDbBlockTableRecord* btrOf(const OdDbObjectId& id) {
@@ -139,8 +153,13 @@ class Reader {
   bool m_standardDone = false;
   bool m_handlesScanned = false;
   bool m_sawBlockRecords = false;
-  bool m_sawEof = false;
   bool m_legacy = true;  // until $ACADVER tells otherwise
+  bool m_inTables = false;
+  struct Deferred {
+    OdDbObjectId id;
+    OdDxfTextFiler::Mark at;
+  };
+  std::vector<Deferred> m_deferredXData;
   OdDbObjectId m_lastComplex;
   struct Owned {
     OdDbStub* owner;
@@ -159,10 +178,7 @@ void Reader::run() {
     if (c == 999) continue;  // comment
     if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
     std::string v = upperValue();
-    if (v == "EOF") {
-      m_sawEof = true;
-      break;
-    }
+    if (v == "EOF") break;
     if (v != "SECTION") fault(eBadDxfSequence, "SECTION expected, found '" + value() + "'");
     c = next();
     if (c != 2) fault(eBadDxfSequence, "section name (group 2) expected");
@@ -184,28 +200,29 @@ void Reader::run() {
   finish();
 }
 
-Reader::Peek Reader::peek(bool full) {
+Reader::Peek Reader::peek() {
   Peek p;
   OdDxfTextFiler::Mark m = m_f.mark();
+  bool inAppGroup = false;  // inside 102 {ACAD_REACTORS ... }
   for (;;) {
     int c = m_f.nextItem();
     if (c == OdDbDxfFiler::kEndOfFile || c == 0 || m_f.filerStatus() != eOk) break;
     if ((c == 5 || c == 105) && !p.hasHandle) {
       p.handle = m_f.rdHandle();
       p.hasHandle = true;
-      if (!full) break;
-    } else if (c == 330 && p.owner.isNull()) {
+    } else if (c == 102) {
+      std::string_view v = m_f.currentValue();
+      inAppGroup = !v.empty() && v[0] == '{';
+    } else if (c == 330 && p.owner.isNull() && !inAppGroup) {
       p.owner = m_f.rdHandle();
     } else if (c == 2 && p.name.empty()) {
       p.name = m_f.rdString();
     } else if (c == 67) {
       p.paper = m_f.rdInt16() != 0;
-    } else if (c == 70 && full) {
+    } else if (c == 70) {
       p.flags = m_f.rdInt16();
-    } else if (c == 10 && full) {
+    } else if (c == 10) {
       p.origin = m_f.rdPoint3d();
-    } else if (!full && c != 5 && c != 105) {
-      break;  // the handle comes first when there is one
     }
   }
   check();
@@ -263,7 +280,13 @@ void Reader::readBody(OdDbObject* obj, int line) {
   for (;;) {
     int c = next();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 1001) {
+    if (c == 1001 && m_inTables && obj->database()) {
+      // Table records may carry xdata of applications whose APPID comes later: read
+      // once every table is in.
+      m_f.pushBackItem();
+      m_deferredXData.push_back({obj->objectId(), m_f.mark()});
+      m_f.nextItem();
+    } else if (c == 1001) {
       m_f.pushBackItem();
       OdResult xr = eOk;
       try {
@@ -402,6 +425,7 @@ void Reader::classes() {
 }
 
 void Reader::tables() {
+  m_inTables = true;
   for (;;) {
     expectZero();
     std::string v = upperValue();
@@ -409,12 +433,33 @@ void Reader::tables() {
     if (v != "TABLE") fault(eBadDxfSequence, "TABLE expected, found '" + value() + "'");
     table();
   }
+  m_inTables = false;
   ensureStandard();
+  if (m_deferredXData.empty()) return;
+  const OdDxfTextFiler::Mark here = m_f.mark();
+  for (const auto& [id, at] : m_deferredXData) {
+    m_f.reset(at);
+    OdDbObject* o = nullptr;
+    if (odOpenObject(o, id, OdDb::kForWrite) != eOk) continue;
+    m_f.setObjectMode(true);
+    OdResult xr = eOk;
+    try {
+      xr = o->dxfInXData(&m_f);
+    } catch (const OdError& e) {
+      xr = e.code();
+    }
+    m_f.setObjectMode(false);
+    o->close();
+    check();
+    if (xr != eOk) fault(xr, "bad extended data", at.line);
+  }
+  m_deferredXData.clear();
+  m_f.reset(here);
 }
 
 void Reader::table() {
   const int line = m_f.currentLine();
-  Peek p = peek(true);
+  Peek p = peek();
   std::string name = p.name;
   for (char& ch : name)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
@@ -428,7 +473,12 @@ void Reader::table() {
   }
   if (!m_db->getSymbolTableId(name).isNull())
     fault(eDuplicateKey, "the table " + name + " appears twice", line);
-  OdDbObjectId tid = addObject(t.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
+  // A table with a handle joins the database after its records: until then a record's
+  // owner is a handle without an object, and the records go in without a lookup each.
+  const bool deferred = p.hasHandle;
+  OdDbObjectId tid = deferred ? m_db->getOdDbObjectId(p.handle, true)
+                              : addObject(t.get(), OdDbHandle(), OdDbObjectId(), line);
+  if (deferred && tid.rawObject()) fault(eDuplicateKey, "duplicate handle " + p.handle.ascii(), line);
   m_db->setTableIds(name, tid);
   readBody(t.get(), line);
   auto* table = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(t.get()).get());
@@ -440,7 +490,7 @@ void Reader::table() {
     if (type == "ENDTAB") break;
     const int rline = m_f.currentLine();
     if (type != name) fault(eBadDxfSequence, "a " + name + " record expected, found '" + value() + "'");
-    Peek rp = peek(false);
+    Peek rp = peekHandle();
     OdDbObjectPtr rec = OdDbObject::cast(recClass->create().get());
     if (blocks) {
       static_cast<OdDbBlockTableRecord*>(rec.get())->dbSetBeginEnd(kAwaited, kAwaited);
@@ -454,6 +504,7 @@ void Reader::table() {
     table->dbAppendId(rid, r->m_name);
     rec->close();
   }
+  if (deferred) addObject(t.get(), p.handle, OdDbObjectId(), line);
   t->close();
 }
 
@@ -546,7 +597,7 @@ void Reader::blocks() {
     if (v == "ENDSEC") return;
     if (v != "BLOCK") fault(eBadDxfSequence, "BLOCK expected, found '" + value() + "'");
     const int line = m_f.currentLine();
-    Peek p = peek(true);
+    Peek p = peek();
     OdDbObjectId btrId;
     if (!p.owner.isNull()) {
       OdDbObjectId o = m_db->getOdDbObjectId(p.owner);
@@ -575,7 +626,7 @@ void Reader::blocks() {
       entity(type, btrId);
     }
     const int eline = m_f.currentLine();
-    Peek ep = peek(false);
+    Peek ep = peekHandle();
     OdSmartPtr<OdDbBlockEnd> e = OdDbBlockEnd::createObject();
     OdDbObjectId eid = addObject(e.get(), ep.hasHandle ? ep.handle : OdDbHandle(), btrId, eline);
     readBody(e.get(), eline);
@@ -593,11 +644,17 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
     fault(eBadDxfSequence, "'" + type + "' is not an entity here");
   }
   OdDxfTextFiler::Mark start = m_f.mark();
-  Peek p = peek(false);
+  Peek p = peekHandle();
   OdDbObjectPtr o = makeObject(type, true);
   if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
+  // What a file's entity without groups 8 and 6 means; the database need not look it up.
+  if (auto* e = static_cast<OdDbEntity*>(o.get()); e->m_layer.isNull()) {
+    e->m_layer = m_db->getLayerZeroId();
+    if (e->m_ltype.isNull()) e->m_ltype = m_db->getLinetypeByLayerId();
+  }
   OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
   readBody(o.get(), line);
+  if (m_legacy && o->isProxy()) takeCommonGroups(static_cast<OdDbProxyEntity*>(o.get()));
   OdDbObject* owner = o->ownerId().rawObject();
   const bool sub = type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
   OdDbObject* complex = m_lastComplex.rawObject();
@@ -618,7 +675,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
     if (target.isNull()) {
       OdDxfTextFiler::Mark after = m_f.mark();
       m_f.reset(start);
-      Peek full = peek(true);
+      Peek full = peek();
       m_f.reset(after);
       target = full.paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
     }
@@ -629,6 +686,28 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
   if (!sub) m_lastComplex = id;
   else if (type == "SEQEND") m_lastComplex = OdDbObjectId();
   o->close();
+}
+
+// A proxy of a file without markers holds every group: the common ones are the entity's.
+void Reader::takeCommonGroups(OdDbProxyEntity* e) {
+  std::vector<OdDbProxyGroup> rest;
+  rest.reserve(e->m_groups.size());
+  for (OdDbProxyGroup& g : e->m_groups) {
+    switch (g.code) {
+      case 8: e->m_layer = m_db->getOrCreateLayer(g.s.empty() ? std::string("0") : g.s); break;
+      case 6: {
+        OdDbObjectId lt = m_db->getLinetypeId(g.s);
+        if (!lt.isNull()) e->m_ltype = lt;
+        break;
+      }
+      case 62: e->m_color.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i)); break;
+      case 48: e->m_ltscale = g.v[0]; break;
+      case 60: g.i ? e->m_eflags |= 1 : e->m_eflags &= ~1; break;
+      case 67: break;  // the owner tells the space
+      default: rest.push_back(std::move(g)); break;
+    }
+  }
+  e->m_groups = std::move(rest);
 }
 
 void Reader::entities() {
@@ -649,7 +728,7 @@ void Reader::objects() {
     std::string type = upperValue();
     if (type == "ENDSEC") return;
     const int line = m_f.currentLine();
-    Peek p = peek(false);
+    Peek p = peekHandle();
     OdDbObjectPtr o = makeObject(type, false);
     if (!o) fault(eInvalidInput, "cannot make an object of type " + type);
     OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);

@@ -60,6 +60,20 @@ bool validUtf8(std::string_view s) {
   return true;
 }
 
+// "'abc' is not a number (group 10)", built by appending (GCC 12 misreads chains of +).
+std::string notA(std::string_view value, const char* what, int code) {
+  std::string m;
+  m.reserve(96);
+  m += '\'';
+  m += shown(value);
+  m += "' is not ";
+  m += what;
+  m += " (group ";
+  m += std::to_string(code);
+  m += ')';
+  return m;
+}
+
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -110,8 +124,13 @@ std::string odDxfDecodeCaret(std::string_view s) {
 }
 
 void OdDxfTextFiler::setFilerStatus(OdResult r) {
-  if (m_status == eOk) m_status = r;
-  if (r == eOk) { m_status = eOk; m_error.clear(); }
+  if (r == eOk) {
+    m_status = eOk;
+    m_error.clear();
+    return;
+  }
+  // A class that stops the reading: the message names where.
+  if (m_status == eOk) fail(r, "the data could not be read (error " + std::to_string(r) + ")");
 }
 
 void OdDxfTextFiler::fail(OdResult r, const std::string& what, int line) {
@@ -244,7 +263,7 @@ bool OdDxfTextFiler::number(double& d) {
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   auto r = std::from_chars(t.data(), t.data() + t.size(), d);
   if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) {
-    fail(eInvalidDxfCode, "'" + shown(m_value) + "' is not a number (group " + std::to_string(m_code) + ")");
+    fail(eInvalidDxfCode, notA(m_value, "a number", m_code));
     d = 0;
     return false;
   }
@@ -264,7 +283,7 @@ bool OdDxfTextFiler::integer(int64_t& v) {
     v = static_cast<int64_t>(d);
     return true;
   }
-  fail(eInvalidDxfCode, "'" + shown(m_value) + "' is not an integer (group " + std::to_string(m_code) + ")");
+  fail(eInvalidDxfCode, notA(m_value, "an integer", m_code));
   v = 0;
   return false;
 }
@@ -313,7 +332,7 @@ OdDbHandle OdDxfTextFiler::rdHandle() {
   bool ok = false;
   uint64_t v = OdDbHandle::parse(std::string(t).c_str(), &ok);
   if (!ok) {
-    fail(eInvalidDxfCode, "'" + shown(m_value) + "' is not a handle (group " + std::to_string(m_code) + ")");
+    fail(eInvalidDxfCode, notA(m_value, "a handle", m_code));
     return OdDbHandle();
   }
   return OdDbHandle(v);

@@ -71,8 +71,11 @@ struct ClassEntry {
 
 class Writer {
  public:
-  Writer(OdDbDatabase* db) : m_db(db), m_f(db) {}
+  // With a file, the text goes to it in pieces; without, it is kept whole.
+  Writer(OdDbDatabase* db, int fd = -1) : m_db(db), m_f(db), m_fd(fd) {}
   std::string& run();
+  // The errno of a failed write to the file, 0 when none.
+  int writeError() const { return m_errno; }
 
  private:
   void header();
@@ -85,12 +88,34 @@ class Writer {
   void entity(const OdDbObjectId& id);
   void entitiesOf(const OdDbObjectId& btrId);
 
+  void flush(bool always);
+
   OdDbDatabase* m_db;
   OdDxfTextFiler m_f;
+  int m_fd;
+  int m_errno = 0;
 };
 
+void Writer::flush(bool always) {
+  std::string& out = m_f.output();
+  if (m_fd < 0 || (!always && out.size() < (1u << 20))) return;
+  const char* p = out.data();
+  size_t left = m_errno ? 0 : out.size();
+  while (left > 0) {
+    ssize_t n = ::write(m_fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      m_errno = errno;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  out.clear();
+}
+
 std::string& Writer::run() {
-  m_f.output().reserve(4096 + m_db->numObjects() * 160);
+  m_f.output().reserve(m_fd >= 0 ? (1u << 20) + 65536 : 4096 + m_db->numObjects() * 200);
   header();
   classes();
   tables();
@@ -98,6 +123,7 @@ std::string& Writer::run() {
   entities();
   objects();
   m_f.wrRaw(0, "EOF");
+  flush(true);
   return m_f.output();
 }
 
@@ -177,6 +203,7 @@ void Writer::object(const char* type, OdDbObject* o) {
   m_f.wrRaw(0, type);
   o->dxfOutFields(&m_f);
   o->dxfOutXData(&m_f);
+  flush(false);
 }
 
 void Writer::tables() {
@@ -315,9 +342,7 @@ OdResult odDxfWriteText(OdDbDatabase* db, std::string& text, OdDxfError* err) {
 }
 
 OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err) {
-  std::string text;
-  OdResult r = odDxfWriteText(db, text, err);
-  if (r != eOk) return r;
+  if (!db) return failWith(err, eNoDatabase, "no drawing to write");
   // A temporary file in the same folder, so that the rename replaces the target at once.
   std::string tmpl = path + ".tmpXXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -327,26 +352,29 @@ OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* e
   // The new file keeps the mode of the one it replaces.
   struct stat st;
   ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  const char* p = text.data();
-  size_t left = text.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  OdResult r = eOk;
+  std::string msg;
+  int saved = 0;
+  try {
+    Writer w(db, fd);
+    w.run();
+    saved = w.writeError();
+  } catch (const OdError& e) {
+    r = e.code();
+    msg = "the drawing could not be written: error " + std::to_string(e.code());
+  } catch (const std::bad_alloc&) {
+    r = eOutOfMemory;
+    msg = "out of memory while writing the drawing";
   }
-  int saved = errno;
+  bool ok = r == eOk && saved == 0;
   if (ok && ::fsync(fd) != 0) { ok = false; saved = errno; }
   if (::close(fd) != 0 && ok) { ok = false; saved = errno; }
   if (ok && std::rename(name.data(), path.c_str()) != 0) { ok = false; saved = errno; }
   if (!ok) {
     std::remove(name.data());
+    if (r != eOk) return failWith(err, r, msg);
     return failWith(err, eFilerError, "cannot write " + path + ": " + std::strerror(saved));
   }
+  if (err) *err = OdDxfError();
   return eOk;
 }

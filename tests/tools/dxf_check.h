@@ -105,9 +105,18 @@ inline Run ezdxfAudit(const std::vector<std::string>& files) {
 inline Run dimeCheck(const std::string& dxf, const std::string& vrmlOut) {
   return run({"dxf2vrml", dxf, "-o", vrmlOut});
 }
-// LibreCAD's importer: exit 124 (timeout) means it rejected the file.
-inline Run librecadPdf(const std::string& dxf, const std::string& pdf) {
-  return run({"timeout", "60", "librecad", "dxf2pdf", "-a", "-o", pdf, dxf}, {"QT_QPA_PLATFORM=offscreen"});
+// The PDF LibreCAD prints a drawing to: beside it, with the same name (its -o is not
+// reliable).
+inline std::string pdfBeside(const std::string& dxf) {
+  std::string p = dxf;
+  size_t dot = p.rfind('.');
+  if (dot != std::string::npos && p.find('/', dot) == std::string::npos) p.erase(dot);
+  return p + ".pdf";
+}
+// LibreCAD's importer prints the drawing to pdfBeside(dxf); exit 124 (timeout) means it
+// rejected the file (it then waits behind an error dialog).
+inline Run librecadPdf(const std::string& dxf) {
+  return run({"timeout", "60", "librecad", "dxf2pdf", "-a", "-o", pdfBeside(dxf), dxf}, {"QT_QPA_PLATFORM=offscreen"});
 }
 
 }  // namespace dxfcheck

@@ -173,6 +173,11 @@ TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles) {
   std::vector<std::string> types;
   for (auto& id : ms->m_entities) types.push_back(id.rawObject()->dxfTypeName());
   EXPECT_EQ(types, (std::vector<std::string>{"LINE", "INSERT", "POLYLINE", "VERTEX", "VERTEX", "SEQEND"}));
+  auto* poly = OdDbProxyEntity::cast(ms->m_entities[2].rawObject()).get();
+  ASSERT_TRUE(poly);
+  EXPECT_EQ(poly->m_layer, layer);  // the common groups are the entity's, not the proxy's
+  ASSERT_EQ(poly->m_groups.size(), 2u);
+  EXPECT_EQ(poly->m_groups[0].code, 66);
   // The TEXT had no handle: a new one above every handle of the file; in paper space.
   auto* ps = static_cast<OdDbBlockTableRecord*>(db->getPaperSpaceId().rawObject());
   ASSERT_EQ(ps->m_entities.size(), 1u);

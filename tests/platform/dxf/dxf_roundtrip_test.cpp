@@ -54,6 +54,8 @@ TEST(DxfRoundTrip, PlatformWritesAndReadsTheSameDrawing) {
   OdDxfError err;
   ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
   EXPECT_EQ(sample::summary(back), sample::summary(db));
+  EXPECT_NE(sample::summary(back).find("LAYER MURI color=1 lt=D 1001=STRATI 1000=pareti 1070=7"), std::string::npos)
+      << sample::summary(back);
   // Written again, the file is the same byte for byte.
   std::string again;
   ASSERT_EQ(odDxfWriteText(back, again), eOk);
@@ -166,9 +168,9 @@ TEST(DxfIndependent, LibreCadRendersEveryKindToANonBlankPage) {
   if (!dxfcheck::haveLibreCad()) GTEST_SKIP() << "LibreCAD not installed (./dev setup)";
   OdDbDatabasePtr db = sample::build();
   std::string path = writeSample("sample_librecad.dxf", db);
-  std::string pdf = scratch("sample_librecad.pdf");
+  std::string pdf = dxfcheck::pdfBeside(path);
   fs::remove(pdf);
-  dxfcheck::Run r = dxfcheck::librecadPdf(path, pdf);
+  dxfcheck::Run r = dxfcheck::librecadPdf(path);
   ASSERT_NE(r.exitCode, 124) << "LibreCAD rejected the file";
   ASSERT_TRUE(r.ok()) << r.err;
   std::string bytes = dxfcheck::slurp(pdf);
@@ -176,9 +178,9 @@ TEST(DxfIndependent, LibreCadRendersEveryKindToANonBlankPage) {
   // Not blank: well beyond the page of an empty drawing.
   OdDbDatabasePtr empty = OdDbDatabase::createObject();
   std::string emptyPath = writeSample("empty_librecad.dxf", empty);
-  std::string emptyPdf = scratch("empty_librecad.pdf");
+  std::string emptyPdf = dxfcheck::pdfBeside(emptyPath);
   fs::remove(emptyPdf);
-  ASSERT_TRUE(dxfcheck::librecadPdf(emptyPath, emptyPdf).ok());
+  ASSERT_TRUE(dxfcheck::librecadPdf(emptyPath).ok());
   EXPECT_GT(bytes.size(), dxfcheck::slurp(emptyPdf).size() + 150);
 }
 

@@ -106,7 +106,9 @@ inline OdDbObjectId addBlock(OdDbDatabase* db, const std::string& name, OdDbObje
 inline OdDbDatabasePtr build() {
   OdDbDatabasePtr db = OdDbDatabase::createObject();
   OdDbObjectId ms = db->getModelSpaceId();
-  addLayer(db, "MURI", 1);
+  OdDbObjectId muri = addLayer(db, "MURI", 1);
+  // xdata on a table record, of an application whose APPID record comes after the layers.
+  setXData(db, muri, odutBuildList(1001, "STRATI", 1000, "pareti", 1070, 7, 0));
   addLayer(db, "Testi àè", 3);
   {
     OdDbLinetypeTable* t = nullptr;
@@ -299,8 +301,16 @@ inline std::string summary(OdDbDatabase* db) {
       // ezdxf adds the layer AutoCAD wants; it is not part of the drawing's content.
       if (r->m_name == "Defpoints") { r->close(); continue; }
       s << what << " " << r->m_name;
-      if (auto* l = OdDbLayerTableRecord::cast(r).get())
+      if (auto* l = OdDbLayerTableRecord::cast(r).get()) {
         s << " color=" << l->m_color62 << " lt=" << l->linetypeObjectId().handle().ascii();
+        resbuf* x = l->xData();
+        for (resbuf* p = x; p; p = p->rbnext) {
+          s << " " << p->restype << "=";
+          if (odGroupValueKind(p->restype) == kRbString) s << p->resval.rstring;
+          else if (odGroupValueKind(p->restype) == kRbShort) s << p->resval.rint;
+        }
+        odutRelRb(x);
+      }
       if (auto* lt = OdDbLinetypeTableRecord::cast(r).get()) s << " " << groupsOf(lt);
       s << "\n";
       r->close();

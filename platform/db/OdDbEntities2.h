@@ -409,6 +409,7 @@ class OdDb2dPolyline : public OdDbCurve {
   void getOwnedIds(OdDbObjectIdArray& ids) const override;
   void dbAppendVertexId(const OdDbObjectId& id) { m_vertices.push_back(id); }
   void dbSetSeqendId(const OdDbObjectId& id) { m_seqend = id; }
+  bool dbAddSubEntity(const OdDbObjectId& id) override;
   // Positions of the vertices in world coordinates (face records left out).
   OdResult getVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges = nullptr) const;
   OdResult transformBy(const OdGeMatrix3d& m) override;

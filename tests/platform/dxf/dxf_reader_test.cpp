@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/OdDb.h"
 #include "dxf/OdDxf.h"
 #include "sample_drawing.h"
 #include "tests/tools/dxf_check.h"
@@ -168,16 +169,20 @@ TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles) {
   EXPECT_EQ(btr->m_name, "TERMINE");
   EXPECT_EQ(btr->m_origin, OdGePoint3d(1.5, 2.5, 0));
   EXPECT_TRUE(btr->hasAttributeDefinitions());
-  // POLYLINE and its VERTEX entities are kept as proxies, in order.
+  // POLYLINE owns its VERTEX entities and SEQEND, in order; its common groups are its own.
   auto* ms = static_cast<OdDbBlockTableRecord*>(db->getModelSpaceId().rawObject());
   std::vector<std::string> types;
   for (auto& id : ms->m_entities) types.push_back(id.rawObject()->dxfTypeName());
-  EXPECT_EQ(types, (std::vector<std::string>{"LINE", "INSERT", "POLYLINE", "VERTEX", "VERTEX", "SEQEND"}));
-  auto* poly = OdDbProxyEntity::cast(ms->m_entities[2].rawObject()).get();
+  EXPECT_EQ(types, (std::vector<std::string>{"LINE", "INSERT", "POLYLINE"}));
+  auto* poly = OdDb2dPolyline::cast(ms->m_entities[2].rawObject()).get();
   ASSERT_TRUE(poly);
-  EXPECT_EQ(poly->m_layer, layer);  // the common groups are the entity's, not the proxy's
-  ASSERT_EQ(poly->m_groups.size(), 2u);
-  EXPECT_EQ(poly->m_groups[0].code, 66);
+  EXPECT_EQ(poly->m_layer, layer);
+  ASSERT_EQ(poly->m_vertices.size(), 2u);
+  for (const OdDbObjectId& v : poly->m_vertices) {
+    ASSERT_TRUE(OdDb2dVertex::cast(v.rawObject()));
+    EXPECT_EQ(v.rawObject()->ownerId(), ms->m_entities[2]);
+  }
+  EXPECT_FALSE(poly->m_seqend.isNull());
   // The TEXT had no handle: a new one above every handle of the file; in paper space.
   auto* ps = static_cast<OdDbBlockTableRecord*>(db->getPaperSpaceId().rawObject());
   ASSERT_EQ(ps->m_entities.size(), 1u);

@@ -1,0 +1,253 @@
+// Host commands sent as command lists change the drawing as the host's commands do.
+#include "db_fixture.h"
+
+namespace {
+
+class HostCommandTest : public DbHostTest {
+protected:
+    void SetUp() override
+    {
+        DbHostTest::SetUp();
+        a = line(0, 0, 10, 0, "MURI");
+        gchIdToName(a, na);
+    }
+    OdGePoint3d start(const OdDbObjectId& id)
+    {
+        RbPtr l = get(id);
+        const double* p = group(l.get(), 10)->resval.rpoint;
+        return OdGePoint3d(p[0], p[1], p[2]);
+    }
+    OdGePoint3d end(const OdDbObjectId& id)
+    {
+        RbPtr l = get(id);
+        const double* p = group(l.get(), 11)->resval.rpoint;
+        return OdGePoint3d(p[0], p[1], p[2]);
+    }
+    OdDbLayerTableRecord* layer(const char* name, OdDbObjectPointer<OdDbLayerTableRecord>& holder)
+    {
+        holder.open(db()->getLayerId(name), OdDb::kForRead);
+        return holder.object();
+    }
+    int entities()
+    {
+        ads_name ss;
+        if (gcedSSGet("X", nullptr, nullptr, nullptr, ss) != RTNORM)
+            return 0;
+        int n = count(ss);
+        gcedSSFree(ss);
+        return n;
+    }
+    OdDbObjectId a;
+    ads_name na;
+};
+
+TEST_F(HostCommandTest, LayerOptions)
+{
+    OdDbObjectPointer<OdDbLayerTableRecord> h;
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_N", RTSTR, "PIANO_1,PIANO_2", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_FALSE(db()->getLayerId("PIANO_1").isNull());
+    EXPECT_FALSE(db()->getLayerId("PIANO_2").isNull());
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_M", RTSTR, "NUOVO", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarString("CLAYER"), "NUOVO");
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_S", RTSTR, "muri", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarString("CLAYER"), "MURI");
+    // Off, freeze, lock, colour, linetype and lineweight in one list.
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_OFF", RTSTR, "PIANO_*", RTSTR, "_F", RTSTR, "PIANO_2", RTSTR,
+                          "_LO", RTSTR, "PIANO_1", RTSTR, "_C", RTSTR, "5", RTSTR, "PIANO_1", RTSTR, "_L", RTSTR,
+                          "Continuous", RTSTR, "PIANO_2", RTSTR, "_LW", RTSTR, "0.5", RTSTR, "PIANO_1", RTSTR, "",
+                          RTNONE),
+              RTNORM);
+    EXPECT_TRUE(layer("PIANO_1", h)->isOff());
+    EXPECT_TRUE(h->isLocked());
+    EXPECT_EQ(h->colorIndex(), 5);
+    EXPECT_TRUE(h->isOff());  // the colour keeps it off
+    EXPECT_EQ(h->lineWeight(), OdDb::kLnWt050);
+    EXPECT_TRUE(layer("PIANO_2", h)->isFrozen());
+    EXPECT_EQ(h->linetypeObjectId(), db()->getLinetypeContinuousId());
+    h.close();
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_ON", RTSTR, "PIANO_1", RTSTR, "_T", RTSTR, "*", RTSTR, "_U",
+                          RTSTR, "PIANO_1", RTSTR, "", RTNONE),
+              RTNORM);
+    EXPECT_FALSE(layer("PIANO_1", h)->isOff());
+    EXPECT_FALSE(h->isLocked());
+    EXPECT_FALSE(layer("PIANO_2", h)->isFrozen());
+    h.close();
+    // The current layer cannot be frozen; a missing linetype fails the command.
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_F", RTSTR, "MURI", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_FALSE(layer("MURI", h)->isFrozen());
+    h.close();
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_L", RTSTR, "NESSUNO", RTSTR, "MURI", RTSTR, "", RTNONE),
+              RTERROR);
+}
+
+TEST_F(HostCommandTest, EditingCommandsTable)
+{
+    struct Case {
+        const char* what;
+        std::function<int()> send;
+        std::function<void()> check;
+    };
+    OdDbObjectId b;
+    const Case cases[] = {
+        {"MOVE by two points",
+         [&] { return gcedCommand(RTSTR, "_MOVE", RTENAME, na, RTSTR, "", RTSTR, "0,0", RTSTR, "10,5", RTNONE); },
+         [&] {
+             EXPECT_TRUE(start(a).isEqualTo(OdGePoint3d(10, 5, 0)));
+             EXPECT_TRUE(end(a).isEqualTo(OdGePoint3d(20, 5, 0)));
+         }},
+        {"MOVE by a displacement",
+         [&] { return gcedCommand(RTSTR, "_MOVE", RTENAME, na, RTSTR, "", RTSTR, "-10,-5", RTSTR, "", RTNONE); },
+         [&] { EXPECT_TRUE(start(a).isEqualTo(OdGePoint3d(0, 0, 0))); }},
+        {"COPY",
+         [&] { return gcedCommand(RTSTR, "_COPY", RTENAME, na, RTSTR, "", RTSTR, "0,0", RTSTR, "0,10", RTNONE); },
+         [&] {
+             ads_name l;
+             ASSERT_EQ(gcdbEntLast(l), RTNORM);
+             b = gchNameToId(l);
+             EXPECT_NE(b, a);
+             EXPECT_TRUE(start(b).isEqualTo(OdGePoint3d(0, 10, 0)));
+             RbPtr copy = get(b);
+             EXPECT_STREQ(group(copy.get(), 8)->resval.rstring, "MURI");
+         }},
+        {"ROTATE by an angle",
+         [&] { return gcedCommand(RTSTR, "_ROTATE", RTENAME, na, RTSTR, "", RTSTR, "0,0", RTSTR, "90", RTNONE); },
+         [&] { EXPECT_TRUE(end(a).isEqualTo(OdGePoint3d(0, 10, 0), OdGeTol(1e-9))); }},
+        {"ROTATE by reference",
+         [&] {
+             double p[3] = {0, 0, 0};
+             return gcedCommand(RTSTR, "_ROTATE", RTENAME, na, RTSTR, "", RTPOINT, p, RTSTR, "_R", RTREAL, 90.0,
+                                RTREAL, 0.0, RTNONE);
+         },
+         [&] { EXPECT_TRUE(end(a).isEqualTo(OdGePoint3d(10, 0, 0), OdGeTol(1e-9))); }},
+        {"BREAK between two points",
+         [&] {
+             double p1[3] = {3, 0, 0}, p2[3] = {6, 0, 0};
+             return gcedCommand(RTSTR, "_BREAK", RTLB, RTENAME, na, RTPOINT, p1, RTLE, RTPOINT, p2, RTNONE);
+         },
+         [&] {
+             EXPECT_TRUE(end(a).isEqualTo(OdGePoint3d(3, 0, 0)));
+             ads_name l;
+             ASSERT_EQ(gcdbEntLast(l), RTNORM);
+             EXPECT_TRUE(start(gchNameToId(l)).isEqualTo(OdGePoint3d(6, 0, 0)));
+             EXPECT_TRUE(end(gchNameToId(l)).isEqualTo(OdGePoint3d(10, 0, 0)));
+         }},
+        {"ERASE",
+         [&] { return gcedCommand(RTSTR, "_ERASE", RTENAME, na, RTSTR, "", RTNONE); },
+         [&] { EXPECT_TRUE(a.isErased()); }},
+        {"OOPS", [&] { return gcedCommand(RTSTR, "_OOPS", RTNONE); }, [&] { EXPECT_FALSE(a.isErased()); }},
+        {"SELECT makes the previous selection",
+         [&] { return gcedCommand(RTSTR, "_SELECT", RTENAME, na, RTSTR, "", RTNONE); },
+         [&] {
+             ads_name ss;
+             ASSERT_EQ(gcedSSGet("_P", nullptr, nullptr, nullptr, ss), RTNORM);
+             EXPECT_EQ(gchSelectionSetIds(ss), std::vector<OdDbObjectId>{a});
+             gcedSSFree(ss);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.send(), RTNORM);
+        EXPECT_FALSE(gch::hasPendingCommand());
+        c.check();
+    }
+}
+
+TEST_F(HostCommandTest, LockedLayersAreLeftAlone)
+{
+    {
+        OdDbObjectPointer<OdDbLayerTableRecord> l(db()->getLayerId("MURI"), OdDb::kForWrite);
+        l->setIsLocked(true);
+    }
+    ASSERT_EQ(gcedCommand(RTSTR, "_MOVE", RTENAME, na, RTSTR, "", RTSTR, "0,0", RTSTR, "10,5", RTNONE), RTNORM);
+    EXPECT_TRUE(start(a).isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_NE(out.find("on a locked layer"), std::string::npos);
+}
+
+TEST_F(HostCommandTest, InsertExplodeAndAttributes)
+{
+    double o[3] = {0, 0, 0}, p[3] = {1, 0, 0};
+    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "PORTA", 70, 2, 10, o, 0));
+    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
+    RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, o, 11, p, 0));
+    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
+    RbPtr def = owned(odutBuildList(RTDXF0, "ATTDEF", 10, o, 40, 1.0, 1, "P1", 3, "Codice", 2, "CODICE", 70, 0, 0));
+    ASSERT_EQ(gcdbEntMake(def.get()), RTNORM);
+    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
+    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    gch::setSysVarInt("ATTREQ", 1);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "PORTA", RTSTR, "5,5", RTSTR, "2", RTSTR, "", RTSTR, "0",
+                          RTSTR, "A12", RTNONE),
+              RTNORM);
+    ads_name ln;
+    ASSERT_EQ(gcdbEntLast(ln), RTNORM);
+    RbPtr ins = owned(gcdbEntGet(ln));
+    EXPECT_STREQ(group(ins.get(), 0)->resval.rstring, "INSERT");
+    EXPECT_STREQ(group(ins.get(), 2)->resval.rstring, "PORTA");
+    EXPECT_DOUBLE_EQ(group(ins.get(), 41)->resval.rreal, 2);
+    EXPECT_DOUBLE_EQ(group(ins.get(), 42)->resval.rreal, 2);
+    ads_name an;
+    ASSERT_EQ(gcdbEntNext(ln, an), RTNORM);
+    RbPtr att = owned(gcdbEntGet(an));
+    EXPECT_STREQ(group(att.get(), 0)->resval.rstring, "ATTRIB");
+    EXPECT_STREQ(group(att.get(), 1)->resval.rstring, "A12");
+    // An unknown block fails the command.
+    EXPECT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "NESSUNO", RTSTR, "0,0", RTNONE), RTERROR);
+    // EXPLODE of the last entity leaves its pieces in its place.
+    int before = entities();
+    ASSERT_EQ(gcedCommand(RTSTR, "_EXPLODE", RTENAME, ln, RTSTR, "", RTNONE), RTNORM);
+    EXPECT_TRUE(gchNameToId(ln).isErased());
+    EXPECT_GT(entities(), before - 1);
+    ads_name last;
+    ASSERT_EQ(gcdbEntLast(last), RTNORM);
+    EXPECT_NE(gchNameToId(last), gchNameToId(ln));
+}
+
+TEST_F(HostCommandTest, ViewsSpacesAndFiles)
+{
+    ASSERT_EQ(gcedCommand(RTSTR, "_VPOINT", RTSTR, "1,-1,1", RTNONE), RTNORM);
+    double d[3];
+    gch::sysVarPoint("VIEWDIR", d);
+    EXPECT_DOUBLE_EQ(d[0], 1);
+    EXPECT_DOUBLE_EQ(d[1], -1);
+    ASSERT_EQ(gcedCommand(RTSTR, "_PLAN", RTSTR, "", RTNONE), RTNORM);
+    gch::sysVarPoint("VIEWDIR", d);
+    EXPECT_DOUBLE_EQ(d[2], 1);
+    EXPECT_DOUBLE_EQ(d[0], 0);
+    ASSERT_EQ(gcedCommand(RTSTR, "_DDVPOINT", RTSTR, "0,-1,0", RTNONE), RTNORM);
+    gch::sysVarPoint("VIEWDIR", d);
+    EXPECT_DOUBLE_EQ(d[1], -1);
+    // Spaces: only with a layout.
+    EXPECT_EQ(gcedCommand(RTSTR, "_MSPACE", RTNONE), RTERROR);
+    gch::setSysVarInt("TILEMODE", 0);
+    ASSERT_EQ(gcedCommand(RTSTR, "_PSPACE", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarInt("CVPORT"), 1);
+    ASSERT_EQ(gcedCommand(RTSTR, "_MSPACE", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarInt("CVPORT"), 2);
+    ASSERT_EQ(gcedCommand(RTSTR, "_VPLAYER", RTSTR, "_F", RTSTR, "MURI", RTSTR, "_C", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_EQ(gchViewportFrozenLayers(2), std::vector<std::string>{"MURI"});
+    gch::setSysVarInt("TILEMODE", 1);
+    // SAVEAS and WBLOCK hand their drawing to the writer installed.
+    EXPECT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR,
+                          "/tmp/pianta.dxf", RTNONE),
+              RTERROR);  // no writer yet
+    std::vector<std::string> saved;
+    gchSetDrawingWriter([&](const std::string& path, OdDbDatabase* d2, const std::string& format) {
+        saved.push_back(path + " " + format + (d2 == db() ? " drawing" : ""));
+        return true;
+    });
+    ASSERT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR,
+                          "/tmp/pianta.dxf", RTNONE),
+              RTNORM);
+    ASSERT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/parte.dxf", RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR,
+                          "", RTNONE),
+              RTNORM);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], "/tmp/pianta.dxf DXF R12 drawing");
+    EXPECT_EQ(saved[1].rfind("/tmp/parte.dxf WBLOCK", 0), 0u);
+    EXPECT_TRUE(a.isErased());  // written out of the drawing
+    ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
+    EXPECT_FALSE(a.isErased());
+    gchSetDrawingWriter(nullptr);
+}
+
+}  // namespace

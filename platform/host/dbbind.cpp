@@ -222,8 +222,8 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
         auto dot = dxf.find_last_of('.');
         if (dot != std::string::npos && odFoldCase(dxf.substr(dot)) == ".DWG")
             dxf = dxf.substr(0, dot) + ".dxf";
-        OdDbDatabasePtr read = OdDbDatabase::createObject(false);
-        if (b.reader(dxf, read.get()))
+        OdDbDatabasePtr read;
+        if (b.reader(dxf, read) && read)
             db = read;
     }
     for (OdDbDatabaseReactor* r : b.reactors)

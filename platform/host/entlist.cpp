@@ -454,6 +454,8 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
 }  // namespace
 
 namespace gch::detail {
+OdDbEntityPtr entityFromListIn(OdDbDatabase* db, const resbuf* list) { return entityFromList(db, list); }
+
 // A database goes away: what was pending for it is dropped (its address may be reused).
 void forgetPendingMakes(OdDbDatabase* db)
 {

@@ -1,4 +1,7 @@
 // Host commands sent as command lists change the drawing as the host's commands do.
+#include <filesystem>
+#include <fstream>
+
 #include "db_fixture.h"
 
 namespace {
@@ -232,7 +235,13 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
               RTERROR);  // no writer yet
     std::vector<std::string> saved;
     gchSetDrawingWriter([&](const std::string& path, OdDbDatabase* d2, const std::string& format) {
-        saved.push_back(path + " " + format + (d2 == db() ? " drawing" : ""));
+        std::string what = d2 == db() ? " drawing" : "";
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(d2->getModelSpaceId(), OdDb::kForRead);
+        for (const OdDbObjectId& id : ms->entityIds()) {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            what += " " + e->dxfTypeName() + "@" + e->layer();
+        }
+        saved.push_back(path + " " + format + what);
         return true;
     });
     ASSERT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR,
@@ -242,12 +251,62 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
                           "", RTNONE),
               RTNORM);
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved[0], "/tmp/pianta.dxf DXF R12 drawing");
-    EXPECT_EQ(saved[1].rfind("/tmp/parte.dxf WBLOCK", 0), 0u);
+    EXPECT_EQ(saved[0], "/tmp/pianta.dxf DXF R12 drawing LINE@MURI");
+    EXPECT_EQ(saved[1], "/tmp/parte.dxf DXF LINE@MURI");  // a new drawing of the selection
     EXPECT_TRUE(a.isErased());  // written out of the drawing
     ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
     EXPECT_FALSE(a.isErased());
     gchSetDrawingWriter(nullptr);
+}
+
+TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "edfx_hostdb_support";
+    fs::create_directories(dir);
+    std::ofstream(dir / "FINESTRA.dxf") << "stand-in\n";
+    gchSetSupportPath(dir.string());
+    std::vector<std::string> read;
+    // The reader gives a drawing with a line and a circle on its own layers.
+    gchSetDrawingReader([&](const std::string& path, OdDbDatabasePtr& out) {
+        read.push_back(fs::path(path).filename().string());
+        out = OdDbDatabase::createObject(true);
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(out->getModelSpaceId(), OdDb::kForWrite);
+        OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
+        l->m_start = OdGePoint3d(0, 0, 0);
+        l->m_end = OdGePoint3d(1, 0, 0);
+        l->m_layer = out->getOrCreateLayer("TELAIO");
+        ms->appendOdDbEntity(l.get());
+        l->close();
+        OdSmartPtr<OdDbCircle> c = OdDbCircle::createObject();
+        c->m_radius = 0.5;
+        c->m_layer = out->getOrCreateLayer("VETRO");
+        ms->appendOdDbEntity(c.get());
+        c->close();
+        return true;
+    });
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "FINESTRA.dwg", RTSTR, "2,3", RTSTR, "", RTSTR, "", RTSTR, "",
+                          RTNONE),
+              RTNORM);
+    EXPECT_EQ(read, std::vector<std::string>{"FINESTRA.dxf"});
+    OdDbObjectId bid = db()->getBlockId("FINESTRA");
+    ASSERT_FALSE(bid.isNull());
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(bid, OdDb::kForRead);
+    EXPECT_EQ(btr->entityIds().size(), 2u);
+    btr.close();
+    EXPECT_FALSE(db()->getLayerId("VETRO").isNull());
+    ads_name last;
+    ASSERT_EQ(gcdbEntLast(last), RTNORM);
+    RbPtr ins = owned(gcdbEntGet(last));
+    EXPECT_STREQ(group(ins.get(), 2)->resval.rstring, "FINESTRA");
+    // The second insert uses the block now in the drawing.
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "FINESTRA", RTSTR, "5,3", RTSTR, "", RTSTR, "", RTSTR, "",
+                          RTNONE),
+              RTNORM);
+    EXPECT_EQ(read.size(), 1u);
+    gchSetDrawingReader(nullptr);
+    gchSetSupportPath("");
+    fs::remove_all(dir);
 }
 
 }  // namespace

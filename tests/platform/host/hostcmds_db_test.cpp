@@ -310,3 +310,100 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
 }
 
 }  // namespace
+
+namespace {
+
+class DimensionCommandTest : public DbHostTest {};
+
+TEST_F(DimensionCommandTest, DimensionsTextMovesAndStyles)
+{
+    double p1[3] = {0, 0, 0}, p2[3] = {10, 3, 0}, loc[3] = {5, -4, 0};
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "",
+                          RTSTR, "_ALI", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "<> cm", RTSTR, "_ROT",
+                          RTSTR, "90", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "", RTSTR, "_EXIT",
+                          RTNONE),
+              RTNORM);
+    EXPECT_FALSE(gch::hasPendingCommand());
+    // The three dimensions, newest last: their kind flags, points and measured values.
+    ads_name ss;
+    RbPtr f = owned(odutBuildList(RTDXF0, "DIMENSION", 0));
+    ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, f.get(), ss), RTNORM);
+    ASSERT_EQ(count(ss), 3);
+    struct {
+        int flags;
+        double measured;
+        const char* text;
+    } expected[] = {{32, 10, ""}, {33, std::sqrt(109.0), "<> cm"}, {32, 3, ""}};
+    for (int i = 0; i < 3; ++i) {
+        ads_name e;
+        ASSERT_EQ(gcedSSName(ss, i, e), RTNORM);
+        RbPtr l = owned(gcdbEntGet(e));
+        ASSERT_TRUE(group(l.get(), 70)) << i;
+        EXPECT_EQ(group(l.get(), 70)->resval.rint, expected[i].flags) << i;
+        EXPECT_NEAR(group(l.get(), 42)->resval.rreal, expected[i].measured, 1e-9) << i;
+        EXPECT_STREQ(group(l.get(), 1)->resval.rstring, expected[i].text) << i;
+        EXPECT_DOUBLE_EQ(group(l.get(), 14)->resval.rpoint[0], 10) << i;
+    }
+    // The horizontal one's dimension line runs at the location's y.
+    ads_name first;
+    gcedSSName(ss, 0, first);
+    RbPtr hor = owned(gcdbEntGet(first));
+    EXPECT_DOUBLE_EQ(group(hor.get(), 10)->resval.rpoint[1], -4);
+    EXPECT_DOUBLE_EQ(group(hor.get(), 11)->resval.rpoint[0], 5);
+    gcedSSFree(ss);
+    // TEDIT picks the dimension at its text and moves the text.
+    double at[3] = {5, -4, 0}, to[3] = {5, -6, 0};
+    ASSERT_EQ(gcedCommand(RTSTR, "_TEDIT", RT3DPOINT, at, RT3DPOINT, to, RTNONE), RTNORM);
+    ads_name moved;
+    ASSERT_EQ(gcdbEntLast(moved), RTNORM);
+    bool found = false;
+    RbPtr all = owned(odutBuildList(RTDXF0, "DIMENSION", 11, to, 0));
+    if (gcedSSGet("X", nullptr, nullptr, all.get(), ss) == RTNORM) {
+        found = count(ss) == 1;
+        gcedSSFree(ss);
+    }
+    EXPECT_TRUE(found);
+    // -DIMSTYLE saves the current variables under a name and restores them.
+    gch::setSysVarReal("DIMSCALE", 50);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_S", RTSTR, "EDFX_50", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarString("DIMSTYLE"), "EDFX_50");
+    gch::setSysVarReal("DIMSCALE", 1);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_R", RTSTR, "Standard", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarString("DIMSTYLE"), "Standard");
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIMSTYLE", RTSTR, "", RTSTR, "edfx_50", RTNONE), RTNORM);
+    EXPECT_EQ(gch::sysVarString("DIMSTYLE"), "EDFX_50");
+    EXPECT_DOUBLE_EQ(gch::sysVarReal("DIMSCALE"), 50);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_R", RTSTR, "NESSUNO", RTNONE), RTERROR);
+    // A kind this host does not draw fails the command.
+    EXPECT_EQ(gcedCommand(RTSTR, "_DIM1", RTSTR, "_ORDINATE", RTNONE), RTERROR);
+}
+
+TEST_F(DimensionCommandTest, AttributeEditorTakesTheDialogAnswers)
+{
+    double o[3] = {0, 0, 0};
+    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "VANO", 70, 2, 10, o, 0));
+    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
+    RbPtr def = owned(odutBuildList(RTDXF0, "ATTDEF", 10, o, 40, 1.0, 1, "?", 3, "Nome", 2, "NOME", 70, 0, 0));
+    ASSERT_EQ(gcdbEntMake(def.get()), RTNORM);
+    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
+    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    RbPtr ins = owned(odutBuildList(RTDXF0, "INSERT", 2, "VANO", 10, o, 66, 1, 0));
+    ASSERT_EQ(gcdbEntMake(ins.get()), RTNORM);
+    RbPtr att = owned(odutBuildList(RTDXF0, "ATTRIB", 10, o, 40, 1.0, 1, "vecchio", 2, "NOME", 70, 0, 0));
+    ASSERT_EQ(gcdbEntMake(att.get()), RTNORM);
+    RbPtr seq = owned(odutBuildList(RTDXF0, "SEQEND", 0));
+    ASSERT_EQ(gcdbEntMake(seq.get()), RTNORM);
+    ads_name ref, a;
+    ASSERT_EQ(gcdbEntLast(ref), RTNORM);
+    feed({"@set NOME Bagno", "@ok"});
+    ASSERT_EQ(gcedCommand(RTSTR, "_DDATTE", RTENAME, ref, RTNONE), RTNORM);
+    ASSERT_EQ(gcdbEntNext(ref, a), RTNORM);
+    RbPtr l = owned(gcdbEntGet(a));
+    EXPECT_STREQ(group(l.get(), 1)->resval.rstring, "Bagno");
+    feed({"@set NOME Cucina", "@cancel"});
+    EXPECT_EQ(gcedCommand(RTSTR, "_DDATTE", RTENAME, ref, RTNONE), RTCAN);
+    RbPtr l2 = owned(gcdbEntGet(a));
+    EXPECT_STREQ(group(l2.get(), 1)->resval.rstring, "Bagno");
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "projectdata/layerpov.h"
 
+#include "common/textline.h"
+#include "host/gced.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -8,42 +11,6 @@
 #include <limits>
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves free map to the control
-// character of the same number, so that every byte stays one character and writes back.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string cp1252ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) {
-        unsigned char b = static_cast<unsigned char>(ch);
-        if (b < 0x80) out += ch;
-        else if (b < 0xA0) appendUtf8(out, kCp1252High[b - 0x80]);
-        else appendUtf8(out, b);  // 0xA0..0xFF are Latin-1
-    }
-    return out;
-}
 
 bool isBlank(std::string_view s)
 {
@@ -181,4 +148,12 @@ bool AAR_LAYERPOV::readLayerPovDefFile(const std::string& path, int* incompleteL
     int incomplete = parseLayerPovDef(bytes);
     if (incompleteLines) *incompleteLines = incomplete;
     return true;
+}
+
+bool AAR_LAYERPOV::readLayerPovDefFile()
+{
+    clear();
+    std::string path;
+    if (gcedFindFile("LAYERPOV.DEF", path) != RTNORM) return false;
+    return readLayerPovDefFile(path);
 }

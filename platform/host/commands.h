@@ -78,7 +78,7 @@ bool isCommandActive();
 // A command sent with gcedCommand that is waiting for more answers.
 bool hasPendingCommand();
 
-// Pick-first hooks of part B: called when a command starts (clear unless the flags keep the
+// Pick-first hooks of the database half: called when a command starts (clear unless the flags keep the
 // set) and when it ends.
 struct PickfirstHooks {
     void (*commandStarting)(int flags) = nullptr;
@@ -86,7 +86,7 @@ struct PickfirstHooks {
 };
 void setPickfirstHooks(const PickfirstHooks& hooks);
 
-// UNDO groups of the UNDO command (undo is not replayed here; part B may install hooks).
+// UNDO groups of the UNDO command (undo is not replayed here; the database half may install hooks).
 struct UndoHooks {
     void (*begin)() = nullptr;
     void (*end)() = nullptr;
@@ -97,7 +97,7 @@ void setUndoHooks(const UndoHooks& hooks);
 int undoGroupDepth();
 int undoMarkCount();
 
-// Regeneration hook (REGEN), installed by part B.
+// Regeneration hook (REGEN), installed by the database half.
 void setRegenHook(void (*regen)());
 
 // The menu groups loaded by CUILOAD.

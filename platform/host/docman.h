@@ -8,7 +8,7 @@
 
 #include "host/sysvars.h"
 
-class OdDbDatabase;  // bound by part B of the host
+class OdDbDatabase;  // bound by the database half of the host
 
 // Lock modes of a document.
 namespace GcAp {
@@ -26,7 +26,7 @@ using GcApLockMode = GcAp::DocLockMode;
 
 class GcApDocument {
 public:
-    // The drawing of this document (null until part B binds one).
+    // The drawing of this document (null until the database half binds one).
     OdDbDatabase* database() const { return database_; }
     void setDatabase(OdDbDatabase* db) { database_ = db; }
     // Full path of the drawing file ("Drawing1.dwg" for a new, unnamed one).
@@ -151,7 +151,7 @@ public:
     void removeReactor(OdEditorReactor* reactor);
     int reactorCount() const { return static_cast<int>(reactors_.size()); }
 
-    // Notification entry points; the host calls them, part B calls pickfirstModified when the
+    // Notification entry points; the host calls them, the database half calls pickfirstModified when the
     // pick-first set changes.
     void fireCommandWillStart(const char* name);
     void fireCommandEnded(const char* name);

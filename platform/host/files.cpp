@@ -1,4 +1,5 @@
 // The support search path and the host's file search.
+#include "win/winshell.h"
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -109,6 +110,8 @@ void gchSetSupportPath(const std::string& folders)
             v.push_back(toSlashes(f));
         b = e + 1;
     }
+    // Picture libraries and other Windows-side look-ups search the same folders.
+    setSupportSearchPath(v);
 }
 
 std::string gchSupportPath()

@@ -157,7 +157,7 @@ public:
 };
 bool gcedAddObjectContextMenu(const OdRxClass* cls, OdEdUIContext* context, const void* appId);
 bool gcedRemoveObjectContextMenu(const OdRxClass* cls, OdEdUIContext* context);
-// The context attached to a class (part B matches a picked entity's class), or null.
+// The context attached to a class (the database half matches a picked entity's class), or null.
 OdEdUIContext* gchObjectContextMenu(const OdRxClass* cls);
 
 // ---- files ---------------------------------------------------------------------------------------

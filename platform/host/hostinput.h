@@ -3,7 +3,7 @@
 // Input comes one answer per line from a source: the interactive terminal, a script file or a
 // test's queue. A prompt function asks nextInput() for its answer; inside a host command that
 // was sent with gcedCommand/gcedCmd the answers come from that command list first ("\\" in the
-// list hands one prompt to the source). Part B of the host builds entity picks, object selection
+// list hands one prompt to the source). The database half of the host builds entity picks, object selection
 // and jig drags on nextInput(), the keyword matcher and the point parser declared here.
 #pragma once
 
@@ -164,7 +164,7 @@ bool matchKeyword(const std::vector<Keyword>& keywords, std::string_view typed, 
 InitGet takeInitGet();
 const InitGet& currentInitGet();
 
-// The text gcedGetInput returns: the keyword (or arbitrary input) of the last input call; part B
+// The text gcedGetInput returns: the keyword (or arbitrary input) of the last input call; the database half
 // sets it to the name of a new anonymous block after the ENDBLK of an entity make.
 void setLastInput(std::string text);
 const std::string& lastInput();
@@ -192,7 +192,7 @@ bool parsePoint(std::string_view text, double out[3]);
 // goes to the point hook when one is installed.
 bool inputToPoint(const HostInput& in, double out[3]);
 
-// Part B's object snaps: called with an answer of a point prompt that is not a point (such as
+// The database half's object snaps: called with an answer of a point prompt that is not a point (such as
 // "_NEAR", "_MID" followed by the pick, which the hook reads with nextInput). Returns true with
 // the point when it took the answer.
 using PointInputHook = bool (*)(const HostInput& in, double out[3]);

@@ -15,7 +15,7 @@ namespace gch {
 enum class SysVarStorage {
     kProcess,   // one value for the session (registry-like settings, CMDNAMES)
     kDocument,  // one value per open document, not saved (CMDECHO, ERRNO, LASTPOINT)
-    kHeader,    // saved in the drawing's header; kept per document until part B binds it
+    kHeader,    // saved in the drawing's header; kept per document until the database half binds it
 };
 
 struct SysVarDef {
@@ -35,7 +35,7 @@ struct SysVarValue {
     std::string text;
 };
 
-// Storage of the header variables, installed by part B when it binds documents to their
+// Storage of the header variables, installed by the database half when it binds documents to their
 // databases. get fills the value and returns true when the database holds it; set stores it
 // (already checked against the table) and returns true. Without hooks, or when a hook returns
 // false, the value is kept per document.
@@ -49,7 +49,7 @@ void setHeaderVarHooks(const HeaderVarHooks& hooks);
 
 const SysVarDef* findSysVar(std::string_view name);
 const std::vector<SysVarDef>& sysVarTable();
-// Adds a variable to the table (part B: variables only the database knows); false if present.
+// Adds a variable to the table (the database half: variables only the database knows); false if present.
 bool registerSysVar(const SysVarDef& def);
 
 // Reads a variable of the current document; false when the name is unknown.

@@ -298,7 +298,7 @@ TEST_F(InputTest, ScriptFileLinesWithCrLf)
 }
 
 namespace {
-// An object snap as part B adds it: "_NEAR" takes the next answer and snaps it to the x axis.
+// An object snap as the database half adds it: "_NEAR" takes the next answer and snaps it to the x axis.
 bool nearHook(const gch::HostInput& in, double out[3])
 {
     if (in.kind != gch::HostInput::kText || !gch::equalsNoCase(in.text, "_NEAR"))

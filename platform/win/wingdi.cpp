@@ -1,0 +1,455 @@
+#include "win/wingdi.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "win/winshell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;  // refuse absurd sizes, never allocate them
+
+std::uint32_t rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+std::uint32_t rd32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+std::uint32_t be32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+
+HBITMAP fail(std::string* error, const char* why)
+{
+    if (error) *error = why;
+    return nullptr;
+}
+
+std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+}
+
+int maskShift(std::uint32_t m)
+{
+    if (!m) return 0;
+    int s = 0;
+    while (!(m & 1)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+unsigned maskValue(std::uint32_t v, std::uint32_t m)
+{
+    if (!m) return 0;
+    int s = maskShift(m);
+    std::uint32_t mm = m >> s;
+    std::uint32_t x = (v & m) >> s;
+    return mm ? static_cast<unsigned>((x * 255 + mm / 2) / mm) : 0;
+}
+
+}  // namespace
+
+HBRUSH CreateSolidBrush(COLORREF color) { return std::make_shared<const Brush>(Brush{color}); }
+BOOL DeleteObject(HBRUSH& brush)
+{
+    if (!brush) return FALSE;
+    brush.reset();
+    return TRUE;
+}
+BOOL DeleteObject(HBITMAP& bitmap)
+{
+    if (!bitmap) return FALSE;
+    bitmap.reset();
+    return TRUE;
+}
+
+HBITMAP readBmp(const std::vector<unsigned char>& d, std::string* error)
+{
+    if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') return fail(error, "not a BMP file");
+    std::uint32_t offBits = rd32(&d[10]);
+    std::uint32_t hsize = rd32(&d[14]);
+    if (hsize < 12 || 14 + static_cast<size_t>(hsize) > d.size()) return fail(error, "bad BMP header");
+    long long w, h;
+    unsigned bpp, compression = 0, clrUsed = 0;
+    const unsigned char* ih = &d[14];
+    size_t palEntry = 4;
+    if (hsize == 12) {
+        w = rd16(ih + 4);
+        h = static_cast<std::int16_t>(rd16(ih + 6));
+        bpp = rd16(ih + 10);
+        palEntry = 3;
+    } else {
+        if (hsize < 40) return fail(error, "bad BMP header");
+        w = static_cast<std::int32_t>(rd32(ih + 4));
+        h = static_cast<std::int32_t>(rd32(ih + 8));
+        bpp = rd16(ih + 14);
+        compression = rd32(ih + 16);
+        clrUsed = rd32(ih + 32);
+    }
+    bool topDown = h < 0;
+    if (topDown) h = -h;
+    if (w <= 0 || h <= 0 || w * h > kMaxPixels) return fail(error, "bad BMP size");
+    if (compression != 0 && compression != 3) return fail(error, "compressed BMP not supported");
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return fail(error, "unsupported BMP depth");
+    std::uint32_t masks[4] = {0, 0, 0, 0};
+    if (bpp == 16) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    } else if (bpp == 32) {
+        masks[0] = 0x00FF0000;
+        masks[1] = 0x0000FF00;
+        masks[2] = 0x000000FF;
+    }
+    if (compression == 3) {
+        if (bpp != 16 && bpp != 32) return fail(error, "bad BMP bit fields");
+        size_t mpos = 14 + 40;
+        if (mpos + 12 > d.size()) return fail(error, "truncated BMP");
+        masks[0] = rd32(&d[mpos]);
+        masks[1] = rd32(&d[mpos + 4]);
+        masks[2] = rd32(&d[mpos + 8]);
+        if (hsize >= 56) masks[3] = rd32(&d[mpos + 12]);
+    }
+    std::vector<std::uint32_t> pal;
+    if (bpp <= 8) {
+        size_t n = clrUsed ? clrUsed : (1u << bpp);
+        if (n > 256) return fail(error, "bad BMP palette");
+        size_t ppos = 14 + hsize;
+        if (ppos + n * palEntry > d.size()) return fail(error, "truncated BMP palette");
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char* p = &d[ppos + i * palEntry];
+            pal.push_back(argb(255, p[2], p[1], p[0]));
+        }
+    }
+    size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+    if (offBits > d.size() || stride * static_cast<size_t>(h) > d.size() - offBits)
+        return fail(error, "truncated BMP pixels");
+    auto bmp = std::make_shared<Bitmap>();
+    bmp->width = static_cast<int>(w);
+    bmp->height = static_cast<int>(h);
+    bmp->pixels.resize(static_cast<size_t>(w * h));
+    for (long long y = 0; y < h; ++y) {
+        const unsigned char* row = &d[offBits + stride * static_cast<size_t>(topDown ? y : h - 1 - y)];
+        for (long long x = 0; x < w; ++x) {
+            std::uint32_t px;
+            if (bpp <= 8) {
+                size_t bit = static_cast<size_t>(x) * bpp;
+                unsigned v = (row[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                px = v < pal.size() ? pal[v] : argb(255, 0, 0, 0);
+            } else if (bpp == 24) {
+                const unsigned char* p = row + x * 3;
+                px = argb(255, p[2], p[1], p[0]);
+            } else {
+                std::uint32_t v = bpp == 16 ? rd16(row + x * 2) : rd32(row + x * 4);
+                unsigned a = masks[3] ? maskValue(v, masks[3]) : 255;
+                px = argb(a, maskValue(v, masks[0]), maskValue(v, masks[1]), maskValue(v, masks[2]));
+            }
+            bmp->pixels[static_cast<size_t>(y * w + x)] = px;
+        }
+    }
+    return bmp;
+}
+
+HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
+{
+    static const unsigned char sig[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    if (d.size() < 8 || std::memcmp(d.data(), sig, 8) != 0) return fail(error, "not a PNG file");
+    size_t pos = 8;
+    std::uint32_t w = 0, h = 0;
+    int depth = 0, ctype = -1, interlace = 0;
+    std::vector<std::uint32_t> pal;
+    std::vector<unsigned char> trns;
+    std::vector<unsigned char> idat;
+    bool sawEnd = false;
+    while (pos + 8 <= d.size()) {
+        std::uint32_t len = be32(&d[pos]);
+        const unsigned char* type = &d[pos + 4];
+        if (len > d.size() - pos - 8 || d.size() - pos - 8 - len < 4) return fail(error, "truncated PNG chunk");
+        const unsigned char* data = &d[pos + 8];
+        if (!std::memcmp(type, "IHDR", 4)) {
+            if (len < 13) return fail(error, "bad PNG header");
+            w = be32(data);
+            h = be32(data + 4);
+            depth = data[8];
+            ctype = data[9];
+            interlace = data[12];
+        } else if (!std::memcmp(type, "PLTE", 4)) {
+            for (std::uint32_t i = 0; i + 2 < len; i += 3) pal.push_back(argb(255, data[i], data[i + 1], data[i + 2]));
+        } else if (!std::memcmp(type, "tRNS", 4)) {
+            trns.assign(data, data + len);
+        } else if (!std::memcmp(type, "IDAT", 4)) {
+            idat.insert(idat.end(), data, data + len);
+        } else if (!std::memcmp(type, "IEND", 4)) {
+            sawEnd = true;
+            break;
+        }
+        pos += 12 + len;
+    }
+    if (ctype < 0 || !sawEnd) return fail(error, "incomplete PNG");
+    if (w == 0 || h == 0 || static_cast<long long>(w) * h > kMaxPixels) return fail(error, "bad PNG size");
+    if (interlace != 0) return fail(error, "interlaced PNG not supported");
+    int channels;
+    switch (ctype) {
+    case 0: channels = 1; break;
+    case 2: channels = 3; break;
+    case 3: channels = 1; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return fail(error, "bad PNG colour type");
+    }
+    bool okDepth = (ctype == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
+                   (ctype == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+                   ((ctype == 2 || ctype == 4 || ctype == 6) && (depth == 8 || depth == 16));
+    if (!okDepth) return fail(error, "bad PNG bit depth");
+    if (ctype == 3 && pal.empty()) return fail(error, "PNG palette missing");
+    size_t rowBytes = (static_cast<size_t>(w) * channels * depth + 7) / 8;
+    size_t rawSize = (rowBytes + 1) * h;
+    // zlib cannot expand more than about 1032:1: a header claiming more is a lie, and is
+    // refused before anything that size is allocated.
+    if (rawSize / 1032 > idat.size() + 1024) return fail(error, "corrupt PNG data");
+    std::vector<unsigned char> raw(rawSize);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return fail(error, "zlib failure");
+    zs.next_in = idat.data();
+    zs.avail_in = static_cast<uInt>(idat.size());
+    zs.next_out = raw.data();
+    zs.avail_out = static_cast<uInt>(raw.size());
+    int zr = inflate(&zs, Z_FINISH);
+    size_t got = raw.size() - zs.avail_out;
+    inflateEnd(&zs);
+    if ((zr != Z_STREAM_END && zr != Z_BUF_ERROR && zr != Z_OK) || got != rawSize)
+        return fail(error, "corrupt PNG data");
+    size_t bpp = std::max<size_t>(1, static_cast<size_t>(channels * depth / 8));
+    std::vector<unsigned char> prev(rowBytes, 0), cur(rowBytes);
+    auto bmp = std::make_shared<Bitmap>();
+    bmp->width = static_cast<int>(w);
+    bmp->height = static_cast<int>(h);
+    bmp->pixels.resize(static_cast<size_t>(w) * h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const unsigned char* src = &raw[y * (rowBytes + 1)];
+        int filter = src[0];
+        ++src;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            unsigned a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+            unsigned v = src[i];
+            switch (filter) {
+            case 0: break;
+            case 1: v += a; break;
+            case 2: v += b; break;
+            case 3: v += (a + b) / 2; break;
+            case 4: {
+                int p = int(a) + int(b) - int(c);
+                int pa = std::abs(p - int(a)), pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
+                v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: return fail(error, "bad PNG filter");
+            }
+            cur[i] = static_cast<unsigned char>(v);
+        }
+        auto sample = [&](size_t idx) -> unsigned {  // idx-th sample of the row, scaled to 8 bits
+            if (depth == 8) return cur[idx];
+            if (depth == 16) return cur[idx * 2];
+            size_t bit = idx * depth;
+            unsigned v = (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+            return ctype == 3 ? v : v * 255 / ((1u << depth) - 1);
+        };
+        auto sample16 = [&](size_t idx) -> unsigned {
+            if (depth == 16) return (unsigned(cur[idx * 2]) << 8) | cur[idx * 2 + 1];
+            size_t bit = idx * depth;
+            return depth == 8 ? cur[idx] : (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+        };
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint32_t px = 0;
+            switch (ctype) {
+            case 0: {
+                unsigned g = sample(x);
+                unsigned al = 255;
+                if (trns.size() >= 2 && sample16(x) == ((unsigned(trns[0]) << 8) | trns[1])) al = 0;
+                px = argb(al, g, g, g);
+                break;
+            }
+            case 2: {
+                unsigned r = sample(x * 3), g = sample(x * 3 + 1), b = sample(x * 3 + 2);
+                unsigned al = 255;
+                if (trns.size() >= 6 && sample16(x * 3) == ((unsigned(trns[0]) << 8) | trns[1]) &&
+                    sample16(x * 3 + 1) == ((unsigned(trns[2]) << 8) | trns[3]) &&
+                    sample16(x * 3 + 2) == ((unsigned(trns[4]) << 8) | trns[5]))
+                    al = 0;
+                px = argb(al, r, g, b);
+                break;
+            }
+            case 3: {
+                unsigned i = sample(x);
+                px = i < pal.size() ? pal[i] : argb(255, 0, 0, 0);
+                if (i < trns.size()) px = (px & 0x00FFFFFF) | (std::uint32_t(trns[i]) << 24);
+                break;
+            }
+            case 4: {
+                unsigned g = sample(x * 2);
+                px = argb(sample(x * 2 + 1), g, g, g);
+                break;
+            }
+            case 6: px = argb(sample(x * 4 + 3), sample(x * 4), sample(x * 4 + 1), sample(x * 4 + 2)); break;
+            }
+            bmp->pixels[static_cast<size_t>(y) * w + x] = px;
+        }
+        std::swap(prev, cur);
+    }
+    return bmp;
+}
+
+HBITMAP loadPictureFile(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(error, "cannot open file");
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HBITMAP b;
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') b = readBmp(data, error);
+    else b = readPng(data, error);
+    if (!b) return nullptr;
+    auto named = std::make_shared<Bitmap>(*b);
+    named->name = fs::path(path).filename().string();
+    return named;
+}
+
+bool writeBmp24(const std::string& path, const Bitmap& bmp)
+{
+    if (bmp.width <= 0 || bmp.height <= 0 ||
+        bmp.pixels.size() != static_cast<size_t>(bmp.width) * bmp.height)
+        return false;
+    size_t stride = ((static_cast<size_t>(bmp.width) * 24 + 31) / 32) * 4;
+    size_t imageSize = stride * bmp.height;
+    std::vector<unsigned char> out(54 + imageSize, 0);
+    auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + k] = static_cast<unsigned char>(v >> (8 * k));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(out.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(bmp.width));
+    put32(22, static_cast<std::uint32_t>(bmp.height));
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, static_cast<std::uint32_t>(imageSize));
+    for (int y = 0; y < bmp.height; ++y) {
+        unsigned char* row = &out[54 + stride * (bmp.height - 1 - y)];
+        for (int x = 0; x < bmp.width; ++x) {
+            std::uint32_t p = bmp.pixel(x, y);
+            row[x * 3] = static_cast<unsigned char>(p);
+            row[x * 3 + 1] = static_cast<unsigned char>(p >> 8);
+            row[x * 3 + 2] = static_cast<unsigned char>(p >> 16);
+        }
+    }
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) return false;
+        f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        if (!f) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+struct PictureLibrary {
+    std::string folder;
+    std::string name;
+};
+
+namespace {
+int gLoadedLibraries = 0;
+}
+
+HMODULE AfxLoadLibrary(const std::string& libraryName)
+{
+    auto found = findOnSupportPath(libraryName);
+    std::error_code ec;
+    if (!found || !fs::is_directory(*found, ec)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    ++gLoadedLibraries;
+    return new PictureLibrary{*found, libraryName};
+}
+HMODULE LoadLibraryW(const std::string& libraryName) { return AfxLoadLibrary(libraryName); }
+
+BOOL AfxFreeLibrary(HMODULE library)
+{
+    if (!library) return FALSE;
+    --gLoadedLibraries;
+    delete library;
+    return TRUE;
+}
+BOOL FreeLibrary(HMODULE library) { return AfxFreeLibrary(library); }
+
+int loadedPictureLibraryCount() { return gLoadedLibraries; }
+
+HBITMAP LoadBitmapW(HMODULE library, const std::string& resourceName)
+{
+    if (!library || resourceName.empty()) return nullptr;
+    // A resource name is a name, never a path out of the library's folder.
+    if (resourceName.find_first_of("/\\") != std::string::npos || resourceName == "." || resourceName == "..")
+        return nullptr;
+    for (const char* ext : {".bmp", ".png"}) {
+        if (auto f = findInFolderNoCase(library->folder, resourceName + ext)) {
+            if (HBITMAP b = loadPictureFile(*f)) {
+                auto named = std::make_shared<Bitmap>(*b);
+                named->name = resourceName;
+                return named;
+            }
+        }
+    }
+    return nullptr;
+}
+
+HBITMAP LoadImageW(HMODULE library, const std::string& name, UINT type, int, int, UINT flags)
+{
+    if (type != IMAGE_BITMAP) return nullptr;
+    if (flags & LR_LOADFROMFILE) {
+        std::string p = name;
+        for (char& c : p)
+            if (c == '\\') c = '/';
+        return loadPictureFile(p);
+    }
+    return LoadBitmapW(library, name);
+}
+
+COLORREF GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_BTNTEXT: return RGB(0, 0, 0);
+    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    default: return RGB(0, 0, 0);
+    }
+}
+
+int textWidth(const std::string& s)
+{
+    int n = 0;
+    for (unsigned char c : s) {
+        if ((c & 0xC0) == 0x80) continue;
+        n += c == '\t' ? 4 : 1;
+    }
+    return n * kCharWidth;
+}

@@ -1,0 +1,2 @@
+# The picture tests build PNG files with zlib.
+target_link_libraries(${TEST_TARGET} PRIVATE ZLIB::ZLIB)

@@ -4,6 +4,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
@@ -29,53 +30,93 @@ bool getPt(const double* base, const char* prompt, OdGePoint3d& p)
     return true;
 }
 
-// A linear dimension: the DIMENSION entity the database's kind for it makes of its list.
+// Appends a new entity to a block record open for write.
+void addTo(OdDbBlockTableRecord* btr, OdDbEntity* e, const OdDbObjectId& layer)
+{
+    e->m_layer = layer;
+    OdDbObjectId id;
+    if (btr->appendOdDbEntity(id, e) == eOk)
+        e->close();
+}
+
+// A linear dimension: the DIMENSION entity and its picture, an anonymous "*D" block with the
+// dimension line, the extension lines and the text.
 int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& line, double angle,
                bool aligned, const std::string& text)
 {
     OdGeVector3d dir(std::cos(angle), std::sin(angle), 0), perp(-dir.y, dir.x, 0);
     // The dimension line passes through the location point along the direction.
-    auto onLine = [&](const OdGePoint3d& p) {
-        double off = (line - p).dotProduct(perp);
-        return p + perp * off;
-    };
+    auto onLine = [&](const OdGePoint3d& p) { return p + perp * (line - p).dotProduct(perp); };
     OdGePoint3d d1 = onLine(p1), d2 = onLine(p2);
     OdGePoint3d mid = d1 + (d2 - d1) * 0.5;
     double measured = std::fabs((p2 - p1).dotProduct(dir));
-    std::string style = gch::sysVarString("DIMSTYLE");
-    if (db->getSymbolTableRecordId(db->getDimStyleTableId(), style).isNull())
-        style = "Standard";
-    double a[3] = {d2.x, d2.y, d2.z}, m[3] = {mid.x, mid.y, mid.z}, q1[3] = {p1.x, p1.y, p1.z},
-           q2[3] = {p2.x, p2.y, p2.z};
-    resbuf* list = odutBuildList(RTDXF0, "DIMENSION", 100, "AcDbEntity", 8, gch::sysVarString("CLAYER").c_str(),
-                                 100, "AcDbDimension", 10, a, 11, m, 70, aligned ? 33 : 32, 1, text.c_str(), 3,
-                                 style.c_str(), 42, measured, 100, "AcDbAlignedDimension", 13, q1, 14, q2, 0);
-    if (!aligned) {
-        resbuf* t = list;
-        while (t->rbnext)
-            t = t->rbnext;
-        t->rbnext = odutBuildList(50, angle, 100, "AcDbRotatedDimension", 0);
+    std::string styleName = gch::sysVarString("DIMSTYLE");
+    OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
+    if (style.isNull())
+        style = db->getDimStyleStandardId();
+    double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
+    double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
+    char meas[64];
+    gcdbRToS(measured * (gch::sysVarReal("DIMLFAC") != 0 ? gch::sysVarReal("DIMLFAC") : 1), 2, gch::sysVarInt("DIMDEC"),
+             meas, sizeof meas);
+    // The text shown: the measured value, or the text given with "<>" standing for it.
+    std::string shown = text.empty() ? std::string(meas) : text;
+    if (auto at = shown.find("<>"); at != std::string::npos)
+        shown.replace(at, 2, meas);
+    OdDbObjectId layer = db->getCLAYER();
+
+    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
+    if (!bt.object())
+        return RTERROR;
+    OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
+    pic->m_name = db->nextAnonymousBlockName("*D");
+    pic->m_flags70 = 1;
+    OdDbObjectId picId;
+    if (bt->add(pic.get(), &picId) != eOk)
+        return RTERROR;
+    bt.close();
+    OdDbObjectId byBlock = layer;
+    for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
+        if (a.isEqualTo(b))
+            continue;
+        OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
+        l->m_start = a;
+        l->m_end = b;
+        addTo(pic.get(), l.get(), byBlock);
     }
-    OdDbObjectPtr obj = odDbCreateObjectForDxfName("DIMENSION", true);
-    OdDbEntityPtr ent = OdDbEntity::cast(obj.get());
-    int st = RTERROR;
-    if (ent) {
-        OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
-        f.setReadList(list);
-        if (ent->dxfInFields(&f) == eOk && f.filerStatus() == eOk) {
-            ent->setOwnerId(OdDbObjectId());
-            if (ent->m_layer.isNull())
-                ent->m_layer = db->getCLAYER();
-            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
-            OdDbObjectId id;
-            if (ms.object() && ms->appendOdDbEntity(id, ent.get()) == eOk) {
-                ent->close();
-                st = RTNORM;
-            }
-        }
-    }
-    odutRelRb(list);
-    return st;
+    OdSmartPtr<OdDbText> t = OdDbText::createObject();
+    OdGePoint3d tp = mid + perp * (height * 0.5);
+    t->m_position = tp;
+    t->m_alignment = tp;
+    t->m_hmode = 1;  // centred on the dimension line
+    t->m_height = height;
+    t->m_rotation = angle;
+    t->m_text = shown;
+    t->m_style = db->getTEXTSTYLE();
+    addTo(pic.get(), t.get(), byBlock);
+    pic->close();
+
+    OdDbDimensionPtr dim;
+    if (aligned)
+        dim = OdDbAlignedDimension::createObject();
+    else
+        dim = OdDbRotatedDimension::createObject();
+    dim->m_block = picId;
+    dim->m_def = d2;
+    dim->m_textPos = mid;
+    dim->m_measurement = measured;
+    dim->m_text = text;
+    dim->m_dimstyle = style;
+    dim->m_p13 = p1;
+    dim->m_p14 = p2;
+    dim->m_rotation = aligned ? 0 : angle;
+    dim->m_layer = layer;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+    OdDbObjectId id;
+    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk)
+        return RTERROR;
+    dim->close();
+    return RTNORM;
 }
 
 // One dimension of DIM; RTNORM, RTCAN, or RTERROR for a kind this host does not draw.
@@ -178,6 +219,22 @@ int cmdTedit()
             std::copy(to, to + 3, g->resval.rpoint);
     st = gcdbEntMod(l);
     odutRelRb(l);
+    if (st != RTNORM)
+        return st;
+    // The picture's text follows.
+    OdDbObjectPointer<OdDbDimension> dim(gchNameToId(en), OdDb::kForRead);
+    if (!dim.object())
+        return st;
+    OdDbObjectPointer<OdDbBlockTableRecord> pic(dim->m_block, OdDb::kForRead);
+    if (!pic.object())
+        return st;
+    for (const OdDbObjectId& id : pic->entityIds()) {
+        OdDbObjectPointer<OdDbText> t(id, OdDb::kForWrite);
+        if (t.object()) {
+            t->m_position = OdGePoint3d(to[0], to[1], to[2]);
+            t->m_alignment = t->m_position;
+        }
+    }
     return st;
 }
 

@@ -341,7 +341,10 @@ TEST_F(DimensionCommandTest, DimensionsTextMovesAndStyles)
         ASSERT_TRUE(group(l.get(), 70)) << i;
         EXPECT_EQ(group(l.get(), 70)->resval.rint, expected[i].flags) << i;
         EXPECT_NEAR(group(l.get(), 42)->resval.rreal, expected[i].measured, 1e-9) << i;
-        EXPECT_STREQ(group(l.get(), 1)->resval.rstring, expected[i].text) << i;
+        const resbuf* t = group(l.get(), 1);  // no text group for the measured value
+        EXPECT_STREQ(t ? t->resval.rstring : "", expected[i].text) << i;
+        ASSERT_TRUE(group(l.get(), 2)) << i;  // the picture block
+        EXPECT_FALSE(db()->getBlockId(group(l.get(), 2)->resval.rstring).isNull()) << i;
         EXPECT_DOUBLE_EQ(group(l.get(), 14)->resval.rpoint[0], 10) << i;
     }
     // The horizontal one's dimension line runs at the location's y.

@@ -85,6 +85,23 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
         value.text = rec->getName();
         return true;
     }
+    if (def.name == "EXTMIN" || def.name == "EXTMAX") {
+        // The extents of what model space holds; the header's own values for an empty drawing.
+        OdGeExtents3d ext;
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+        if (ms.object())
+            for (const OdDbObjectId& id : ms->entityIds()) {
+                OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+                OdGeExtents3d x;
+                if (e.object() && e->getGeomExtents(x) == eOk)
+                    ext.addExt(x);
+            }
+        if (ext.isValidExtents()) {
+            const OdGePoint3d& p = def.name == "EXTMIN" ? ext.minPoint() : ext.maxPoint();
+            value.num[0] = p.x, value.num[1] = p.y, value.num[2] = p.z;
+            return true;
+        }
+    }
     const OdDbHeaderValue* hv = db->headerVar(def.name);
     if (!hv || hv->empty())
         return false;

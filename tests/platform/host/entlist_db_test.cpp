@@ -464,6 +464,16 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
     // The drawing's own header shows through the variable.
     first->setINSUNITS(5);
     EXPECT_EQ(gch::sysVarInt("INSUNITS"), 5);
+    // The extents are those of what the drawing holds.
+    line(-5, 2, 20, 7);
+    circle(0, 0, 3);
+    double mn[3], mx[3];
+    gch::sysVarPoint("EXTMIN", mn);
+    gch::sysVarPoint("EXTMAX", mx);
+    EXPECT_DOUBLE_EQ(mn[0], -5);
+    EXPECT_DOUBLE_EQ(mn[1], -3);
+    EXPECT_DOUBLE_EQ(mx[0], 20);
+    EXPECT_DOUBLE_EQ(mx[1], 7);
 
     struct Counter : OdDbDatabaseReactor {
         int appended = 0;

@@ -491,6 +491,20 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
     gcDocManager->closeDocument(second);
     gchRemoveDatabaseReactor(&counter);
     EXPECT_EQ(db(), first);
+    // A document for a drawing file gets the drawing the reader makes of its DXF file.
+    std::vector<std::string> paths;
+    gchSetDrawingReader([&](const std::string& path, OdDbDatabasePtr& out) {
+        paths.push_back(path);
+        out = OdDbDatabase::createObject(true);
+        out->getOrCreateLayer("DAL_FILE");
+        return true;
+    });
+    GcApDocument* third = gcDocManager->appendDocument("/tmp/progetti/pianta.dwg");
+    EXPECT_EQ(paths, std::vector<std::string>{"/tmp/progetti/pianta.dxf"});
+    ASSERT_TRUE(third->database());
+    EXPECT_FALSE(third->database()->getLayerId("DAL_FILE").isNull());
+    gchSetDrawingReader(nullptr);
+    gcDocManager->closeDocument(third);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 namespace gch::detail {
 void forgetPendingMakes(OdDbDatabase* db);
+void forgetSelections(OdDbDatabase* db);
+void forgetErased(OdDbDatabase* db);
 }
 
 namespace {
@@ -43,7 +45,10 @@ void unbind(GcApDocument* doc)
         it->second->removeReactor(r);
     if (b.working == it->second.get())
         b.working = nullptr;
+    // Nothing may keep ids of a drawing that goes away.
     gch::detail::forgetPendingMakes(it->second.get());
+    gch::detail::forgetSelections(it->second.get());
+    gch::detail::forgetErased(it->second.get());
     doc->setDatabase(nullptr);
     b.dbs.erase(it);
 }

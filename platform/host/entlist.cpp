@@ -385,9 +385,15 @@ struct BlockIndex {
     std::unordered_map<OdDbStub*, size_t> pos;
 };
 
-size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
+BlockIndex& blockIndex()
 {
     static BlockIndex idx;
+    return idx;
+}
+
+size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
+{
+    BlockIndex& idx = blockIndex();
     const auto& v = btr->m_entities;
     if (idx.btr != btr || idx.size != v.size() || idx.data != v.data()) {
         idx.btr = btr;
@@ -503,6 +509,7 @@ OdDbEntityPtr entityFromListIn(OdDbDatabase* db, const resbuf* list) { return en
 // A database goes away: what was pending for it is dropped (its address may be reused).
 void forgetPendingMakes(OdDbDatabase* db)
 {
+    blockIndex() = BlockIndex();
     Pending& p = rawPending();
     if (p.db == db || !db) {
         p.clear();

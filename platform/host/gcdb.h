@@ -126,6 +126,9 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
 // An object snap at a point: modes "_END", "_MID", "_CEN", "_NEA", "_INT", "_PER", "_INS",
 // "_NOD", "_QUA", "_NON", comma-separated. RTERROR when nothing is found.
 int gcedOsnap(const double* pt, const char* mode, double* result);
+// Object snaps at point prompts ("_END" then the pick): installed at load; again after another
+// point hook was set.
+void gchInstallObjectSnaps();
 // The pick box half size in drawing units.
 double gchPickRadius();
 // The entity nearest to a point within the pick box, in the current space; null when none.

@@ -336,6 +336,29 @@ TEST_F(EntListTest, OldStylePolylineFromPolylineVertexSeqend)
     EXPECT_EQ(gcdbEntMake(seq.get()), RTERROR);
 }
 
+TEST_F(EntListTest, EntMakeXNamesWhatItMade)
+{
+    double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+    RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, 0));
+    ads_name n;
+    ASSERT_EQ(gcdbEntMakeX(l.get(), n), RTNORM);
+    ads_name last;
+    ASSERT_EQ(gcdbEntLast(last), RTNORM);
+    EXPECT_EQ(gchNameToId(n), gchNameToId(last));
+    // An object without owner, for the caller to put in a dictionary.
+    RbPtr x = owned(odutBuildList(RTDXF0, "DICTIONARY", 100, "AcDbDictionary", 281, 1, 0));
+    ads_name xn;
+    ASSERT_EQ(gcdbEntMakeX(x.get(), xn), RTNORM);
+    OdDbObjectId xid = gchNameToId(xn);
+    ASSERT_TRUE(xid.isValid());
+    EXPECT_TRUE(xid.rawObject()->ownerId().isNull());
+    RbPtr back = owned(gcdbEntGet(xn));
+    EXPECT_STREQ(group(back.get(), 0)->resval.rstring, "DICTIONARY");
+    EXPECT_EQ(gchNameToId(last), gchNameToId(n));  // no entity was added
+    RbPtr bogus = owned(odutBuildList(RTDXF0, "NOSUCHOBJECT", 1, "x", 0));
+    EXPECT_EQ(gcdbEntMakeX(bogus.get(), xn), RTERROR);
+}
+
 TEST_F(EntListTest, EraseUneraseAndWalksSkipErased)
 {
     OdDbObjectId a = line(0, 0, 1, 0), b = line(0, 1, 1, 1), c = line(0, 2, 1, 2);

@@ -219,6 +219,15 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     ASSERT_EQ(gcedCommand(RTSTR, "_DDVPOINT", RTSTR, "0,-1,0", RTNONE), RTNORM);
     gch::sysVarPoint("VIEWDIR", d);
     EXPECT_DOUBLE_EQ(d[1], -1);
+    // UCS: a new origin, then back to the world.
+    ASSERT_EQ(gcedCommand(RTSTR, "_UCS", RTSTR, "10,20,0", RTNONE), RTNORM);
+    gch::sysVarPoint("UCSORG", d);
+    EXPECT_DOUBLE_EQ(d[1], 20);
+    EXPECT_EQ(gch::sysVarInt("WORLDUCS"), 0);
+    ASSERT_EQ(gcedCommand(RTSTR, "_UCS", RTSTR, "_W", RTNONE), RTNORM);
+    gch::sysVarPoint("UCSORG", d);
+    EXPECT_DOUBLE_EQ(d[1], 0);
+    EXPECT_EQ(gch::sysVarInt("WORLDUCS"), 1);
     // Spaces: only with a layout.
     EXPECT_EQ(gcedCommand(RTSTR, "_MSPACE", RTNONE), RTERROR);
     gch::setSysVarInt("TILEMODE", 0);

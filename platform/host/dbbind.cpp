@@ -16,6 +16,8 @@
 
 namespace gch::detail {
 void forgetPendingMakes(OdDbDatabase* db);
+void forgetSelections(OdDbDatabase* db);
+void forgetErased(OdDbDatabase* db);
 }
 
 namespace {
@@ -43,7 +45,10 @@ void unbind(GcApDocument* doc)
         it->second->removeReactor(r);
     if (b.working == it->second.get())
         b.working = nullptr;
+    // Nothing may keep ids of a drawing that goes away.
     gch::detail::forgetPendingMakes(it->second.get());
+    gch::detail::forgetSelections(it->second.get());
+    gch::detail::forgetErased(it->second.get());
     doc->setDatabase(nullptr);
     b.dbs.erase(it);
 }
@@ -84,6 +89,23 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
             return false;
         value.text = rec->getName();
         return true;
+    }
+    if (def.name == "EXTMIN" || def.name == "EXTMAX") {
+        // The extents of what model space holds; the header's own values for an empty drawing.
+        OdGeExtents3d ext;
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+        if (ms.object())
+            for (const OdDbObjectId& id : ms->entityIds()) {
+                OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+                OdGeExtents3d x;
+                if (e.object() && e->getGeomExtents(x) == eOk)
+                    ext.addExt(x);
+            }
+        if (ext.isValidExtents()) {
+            const OdGePoint3d& p = def.name == "EXTMIN" ? ext.minPoint() : ext.maxPoint();
+            value.num[0] = p.x, value.num[1] = p.y, value.num[2] = p.z;
+            return true;
+        }
     }
     const OdDbHeaderValue* hv = db->headerVar(def.name);
     if (!hv || hv->empty())
@@ -239,8 +261,8 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
         auto dot = dxf.find_last_of('.');
         if (dot != std::string::npos && odFoldCase(dxf.substr(dot)) == ".DWG")
             dxf = dxf.substr(0, dot) + ".dxf";
-        OdDbDatabasePtr read = OdDbDatabase::createObject(false);
-        if (b.reader(dxf, read.get()))
+        OdDbDatabasePtr read;
+        if (b.reader(dxf, read) && read)
             db = read;
     }
     for (OdDbDatabaseReactor* r : b.reactors)

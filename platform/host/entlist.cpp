@@ -8,6 +8,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbFiler.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
@@ -206,6 +207,16 @@ OdDbObjectId appendComplex(OdDbDatabase* db, const OdDbObjectId& btrId, Pending&
     OdDbObjectId id = appendTo(db, btrId, head);
     if (id.isNull())
         return id;
+    if (auto* pl = OdDb2dPolyline::cast(head.get()).get()) {
+        for (const OdDbEntityPtr& part : p.complexParts) {
+            auto* v = static_cast<OdDb2dVertex*>(part.get());
+            OdDbObjectId vid;
+            if (pl->appendVertex(vid, v) == eOk)
+                v->close();
+        }
+        head->close();
+        return id;
+    }
     auto* ref = static_cast<OdDbBlockReference*>(head.get());
     for (const OdDbEntityPtr& part : p.complexParts) {
         auto* att = static_cast<OdDbAttribute*>(part.get());
@@ -330,8 +341,12 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
             *made = id;
         return RTNORM;
     }
-    if (T == "ATTRIB") {
-        if (!p.complexHead) {
+    if (T == "ATTRIB" || T == "VERTEX") {
+        // Attributes follow an insert, vertices a polyline.
+        bool fits = p.complexHead && (T == "ATTRIB" ? OdDbBlockReference::cast(p.complexHead.get()).get() != nullptr
+                                                    : OdDb2dPolyline::cast(p.complexHead.get()).get() != nullptr);
+        if (!fits) {
+            p.clearComplex();
             return RTERROR;
         }
         OdDbEntityPtr att = entityFromList(db, list);
@@ -351,7 +366,8 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
     if (!ent)
         return RTERROR;
     const resbuf* follow = findGroup(list, 66);
-    if (OdDbBlockReference::cast(ent.get()).get() && follow && follow->resval.rint == 1) {
+    if ((OdDbBlockReference::cast(ent.get()).get() && follow && follow->resval.rint == 1) ||
+        OdDb2dPolyline::cast(ent.get()).get()) {
         p.complexHead = ent;
         return RTNORM;
     }
@@ -369,9 +385,15 @@ struct BlockIndex {
     std::unordered_map<OdDbStub*, size_t> pos;
 };
 
-size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
+BlockIndex& blockIndex()
 {
     static BlockIndex idx;
+    return idx;
+}
+
+size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
+{
+    BlockIndex& idx = blockIndex();
     const auto& v = btr->m_entities;
     if (idx.btr != btr || idx.size != v.size() || idx.data != v.data()) {
         idx.btr = btr;
@@ -426,7 +448,35 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
             if (a.isValid() && !a.isErased())
                 return a;
     }
+    if (auto* pl = OdDb2dPolyline::cast(e.object()).get()) {
+        for (const OdDbObjectId& v : pl->vertexIds())
+            if (v.isValid() && !v.isErased())
+                return v;
+        if (!pl->seqendId().isNull())
+            return pl->seqendId();
+    }
     OdDbObjectId owner = e->ownerId();
+    if (OdDb2dVertex::cast(e.object()).get() ||
+        (OdDbSequenceEnd::cast(e.object()).get() && OdDb2dPolyline::cast(owner.rawObject()).get())) {
+        OdDbObjectPointer<OdDb2dPolyline> pl(owner, OdDb::kForRead, true);
+        if (!pl.object())
+            return OdDbObjectId();
+        if (OdDb2dVertex::cast(e.object()).get()) {
+            bool seen = false;
+            for (const OdDbObjectId& v : pl->vertexIds()) {
+                if (seen && v.isValid() && !v.isErased())
+                    return v;
+                if (v == cur)
+                    seen = true;
+            }
+            if (!pl->seqendId().isNull())
+                return pl->seqendId();
+        }
+        OdDbObjectId plId = pl->objectId();
+        OdDbObjectId btr = pl->ownerId();
+        pl.close();
+        return nextAfterInBlock(db, btr, plId);
+    }
     if (OdDbAttribute::cast(e.object()).get() || OdDbSequenceEnd::cast(e.object()).get()) {
         OdDbObjectPointer<OdDbBlockReference> ref(owner, OdDb::kForRead, true);
         if (!ref.object())
@@ -454,9 +504,12 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
 }  // namespace
 
 namespace gch::detail {
+OdDbEntityPtr entityFromListIn(OdDbDatabase* db, const resbuf* list) { return entityFromList(db, list); }
+
 // A database goes away: what was pending for it is dropped (its address may be reused).
 void forgetPendingMakes(OdDbDatabase* db)
 {
+    blockIndex() = BlockIndex();
     Pending& p = rawPending();
     if (p.db == db || !db) {
         p.clear();
@@ -619,7 +672,8 @@ int gcdbEntDel(const ads_name ent)
     if (!e.object())
         return RTERROR;
     // Sub-entities go with their owner only.
-    if (OdDbAttribute::cast(e.object()).get() || OdDbSequenceEnd::cast(e.object()).get())
+    if (OdDbAttribute::cast(e.object()).get() || OdDbSequenceEnd::cast(e.object()).get() ||
+        OdDb2dVertex::cast(e.object()).get())
         return RTERROR;
     return e->erase(!e->isErased()) == eOk ? RTNORM : RTERROR;
 }

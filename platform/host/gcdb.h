@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/OdDbObjectId.h"
+#include "rx/OdSmartPtr.h"
 #include "db/resbuf.h"
 
 class OdDbDatabase;
@@ -29,9 +30,9 @@ void gchSetWorkingDatabase(OdDbDatabase* db);
 // Reactors attached to the database of every document, present and future.
 void gchAddDatabaseReactor(OdDbDatabaseReactor* reactor);
 void gchRemoveDatabaseReactor(OdDbDatabaseReactor* reactor);
-// Reads a drawing file into a database for a document with a file name, or for -INSERT of a
-// file (the DXF reader installs it; without one, files cannot be read). True on success.
-using GchDrawingReader = std::function<bool(const std::string& path, OdDbDatabase* db)>;
+// Reads a drawing file into a new database, for a document with a file name or for -INSERT of
+// a file (the DXF reader is installed here; without one, files cannot be read). True on success.
+using GchDrawingReader = std::function<bool(const std::string& path, OdSmartPtr<OdDbDatabase>& db)>;
 void gchSetDrawingReader(GchDrawingReader reader);
 // Writes a drawing (SAVEAS, WBLOCK): path, database, format text as typed ("DXF", "R12" ...).
 using GchDrawingWriter = std::function<bool(const std::string& path, OdDbDatabase* db, const std::string& format)>;
@@ -125,6 +126,9 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
 // An object snap at a point: modes "_END", "_MID", "_CEN", "_NEA", "_INT", "_PER", "_INS",
 // "_NOD", "_QUA", "_NON", comma-separated. RTERROR when nothing is found.
 int gcedOsnap(const double* pt, const char* mode, double* result);
+// Object snaps at point prompts ("_END" then the pick): installed at load; again after another
+// point hook was set.
+void gchInstallObjectSnaps();
 // The pick box half size in drawing units.
 double gchPickRadius();
 // The entity nearest to a point within the pick box, in the current space; null when none.

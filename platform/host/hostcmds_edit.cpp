@@ -314,6 +314,10 @@ int cmdSelect()
 
 namespace gch::detail {
 void setLastErased(const std::vector<OdDbObjectId>& ids) { lastErased() = ids; }
+void forgetErased(OdDbDatabase* db)
+{
+    std::erase_if(lastErased(), [db](const OdDbObjectId& id) { return id.database() == db; });
+}
 }  // namespace gch::detail
 
 namespace {

@@ -15,6 +15,9 @@
 
 namespace gch::detail {
 const GchDrawingWriter& drawingWriter();
+const GchDrawingReader& drawingReader();
+bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name);
+bool entitiesToDrawing(const std::vector<OdDbObjectId>& ids, OdDbDatabase* dst, const OdGePoint3d& base);
 void setLastErased(const std::vector<OdDbObjectId>& ids);
 }
 
@@ -374,6 +377,23 @@ int cmdInsert()
         blockName.resize(dot);
     OdDbObjectId btrId = db->getBlockId(blockName);
     if (btrId.isNull()) {
+        // A drawing file on the support path: its DXF file beside the name given.
+        std::string file = eq != std::string::npos ? name.substr(eq + 1) : name;
+        auto fdot = file.rfind('.');
+        auto fslash = file.find_last_of("/\\");
+        if (fdot == std::string::npos || (fslash != std::string::npos && fdot < fslash))
+            file += ".dxf";
+        else if (odEqualNoCase(file.substr(fdot), ".dwg"))
+            file = file.substr(0, fdot) + ".dxf";
+        std::string path;
+        const GchDrawingReader& reader = gch::detail::drawingReader();
+        if (gcedFindFile(file.c_str(), path) == RTNORM && reader) {
+            OdDbDatabasePtr src;
+            if (reader(path, src) && src && gch::detail::blockFromDrawing(src.get(), db, blockName))
+                btrId = db->getBlockId(blockName);
+        }
+    }
+    if (btrId.isNull()) {
         gch::hostWrite("\nBlock \"" + blockName + "\" not found.");
         return RTERROR;
     }
@@ -507,20 +527,17 @@ int cmdWblock()
         return RTCAN;
     if (what == "*")
         return save(path, db, "DXF");
-    // A new drawing of selected objects is written by the writer from a selection; the objects
-    // leave the drawing (OOPS brings them back).
+    // A new drawing of selected objects; the objects leave this one (OOPS brings them back).
     double base[3];
+    OdDbDatabasePtr out = OdDbDatabase::createObject(true);
     if (what.empty()) {
         if (gcedGetPoint(nullptr, "\nSpecify insertion base point: ", base) != RTNORM)
             return RTCAN;
         std::vector<OdDbObjectId> ids;
         if (gchSelectObjects(ids) != RTNORM)
             return RTCAN;
-        ads_name ss;
-        gchMakeSelectionSet(ids, ss);
-        std::string fmt = "WBLOCK " + std::to_string(ss[0]);
-        int st = save(path, db, fmt);
-        gcedSSFree(ss);
+        gch::detail::entitiesToDrawing(ids, out.get(), OdGePoint3d(base[0], base[1], base[2]));
+        int st = save(path, out.get(), "DXF");
         if (st == RTNORM) {
             std::vector<OdDbObjectId> erased;
             for (const OdDbObjectId& id : ids) {
@@ -532,11 +549,27 @@ int cmdWblock()
         }
         return st;
     }
-    if (db->getBlockId(what == "=" ? path : what).isNull()) {
-        gch::hostWrite("\nBlock \"" + what + "\" not found.");
+    std::string blockName = what;
+    if (what == "=") {
+        blockName = path;
+        auto slash = blockName.find_last_of("/\\");
+        if (slash != std::string::npos)
+            blockName = blockName.substr(slash + 1);
+        auto dot = blockName.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            blockName.resize(dot);
+    }
+    OdDbObjectId bid = db->getBlockId(blockName);
+    if (bid.isNull()) {
+        gch::hostWrite("\nBlock \"" + blockName + "\" not found.");
         return RTERROR;
     }
-    return save(path, db, "BLOCK " + (what == "=" ? path : what));
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(bid, OdDb::kForRead);
+    std::vector<OdDbObjectId> ids = btr->entityIds();
+    OdGePoint3d origin = btr->m_origin;
+    btr.close();
+    gch::detail::entitiesToDrawing(ids, out.get(), origin);
+    return save(path, out.get(), "DXF");
 }
 
 struct Installer {

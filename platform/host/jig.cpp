@@ -102,8 +102,14 @@ GcEdJig::DragStatus GcEdJig::acquire(Want want, const OdGePoint3d* base, double 
                     continue;
                 }
                 value = number;
+            } else if (in.kind == HostInput::kReal && (in.restype == RTANG || in.restype == RTORINT)) {
+                // Angles of a command list in radians: RTANG from ANGBASE, RTORINT absolute.
+                value = in.restype == RTORINT ? in.real : in.real + gch::sysVarReal("ANGBASE");
             } else {
-                value = in.kind == HostInput::kReal ? number : gch::userAngleToDirection(number * OdaPI / 180, false);
+                // Other numbers are angles in AUNITS, as typed.
+                int au = gch::sysVarInt("AUNITS");
+                double a = au == 3 ? number : au == 2 ? number * OdaPI / 200 : number * OdaPI / 180;
+                value = gch::userAngleToDirection(a, false);
             }
             return lastAcquire_ = kNormal;
         }

@@ -492,10 +492,16 @@ bool snapHook(const HostInput& in, double out[3])
     return true;
 }
 
+}  // namespace
+
+void gchInstallObjectSnaps() { gch::setPointInputHook(snapHook); }
+
+namespace {
+
 struct SnapInstaller {
     SnapInstaller()
     {
-        gch::setPointInputHook(snapHook);
+        gchInstallObjectSnaps();
         gch::SysVarDef ap{"APERTURE", RTSHORT, "", {10, 0, 0}, false, gch::SysVarStorage::kProcess, 1, 50};
         gch::registerSysVar(ap);
     }

@@ -12,6 +12,8 @@
 
 namespace gch::detail {
 
+resbuf* objectList(const OdDbObjectId& id, const resbuf* apps);
+
 OdGePoint3d PickArc::at(double t) const
 {
     OdGeVector3d v = start * radius;
@@ -108,6 +110,14 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
     }
     if (auto* pt = OdDbPoint::cast(ent).get())
         g.nodes.push_back(pt->m_pos);
+    // Kinds that draw nothing here (a dimension kept as its groups) are found by their points.
+    if (g.segments.empty() && g.arcs.empty() && g.ends.empty() && !ent->objectId().isNull()) {
+        resbuf* l = objectList(ent->objectId(), nullptr);
+        for (const resbuf* r = l; r; r = r->rbnext)
+            if (r->restype >= 10 && r->restype <= 18)
+                g.nodes.emplace_back(r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]);
+        odutRelRb(l);
+    }
     if (auto* r = OdDbBlockReference::cast(ent).get())
         g.inserts.push_back(r->position());
     else if (auto* t = OdDbText::cast(ent).get())

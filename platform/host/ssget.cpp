@@ -666,6 +666,25 @@ int gcedSSMemb(const ads_name ent, const ads_name ss)
     return s->members.count(gchNameToId(ent).stub()) ? RTNORM : RTERROR;
 }
 
+namespace gch::detail {
+// Ids of a drawing that goes away leave every set, the previous selection and pick-first.
+void forgetSelections(OdDbDatabase* db)
+{
+    auto keep = [db](std::vector<OdDbObjectId>& v) {
+        std::erase_if(v, [db](const OdDbObjectId& id) { return id.isNull() || id.database() == db; });
+    };
+    SetStore& s = store();
+    for (auto& [n, set] : s.sets) {
+        keep(set.ids);
+        set.members.clear();
+        for (const OdDbObjectId& id : set.ids)
+            set.members.insert(id.stub());
+    }
+    keep(s.previous);
+    keep(s.pickfirst);
+}
+}  // namespace gch::detail
+
 int gchOpenSelectionSetCount() { return static_cast<int>(store().sets.size()); }
 
 std::vector<OdDbObjectId> gchSelectionSetIds(const ads_name ss)

@@ -90,6 +90,7 @@ protected:
     {
         HostTest::SetUp();
         gchSetWorkingDatabase(nullptr);
+        gchInstallObjectSnaps();
         gcedSSSetFirst(nullptr, nullptr);
     }
 };

@@ -25,6 +25,7 @@ TEST_F(EntListTest, EachKindRoundTripsThroughMakeGetAndMod)
         {"CIRCLE", [] { return odutBuildList(RTDXF0, "CIRCLE", 8, "0", 10, P0, 40, 4.0, 0); }, 40, 6},
         {"ARC", [] { return odutBuildList(RTDXF0, "ARC", 10, P0, 40, 3.0, 50, 0.0, 51, 1.5, 0); }, 51, 2.5},
         {"TEXT", [] { return odutBuildList(RTDXF0, "TEXT", 10, P0, 40, 2.0, 1, "Piano terra", 50, 0.5, 0); }, 40, 3},
+        {"3DFACE", [] { return odutBuildList(RTDXF0, "3DFACE", 10, P0, 11, P1, 12, P2, 13, P2, 70, 1, 0); }, 12, 9},
         {"LWPOLYLINE",
          [] { return odutBuildList(RTDXF0, "LWPOLYLINE", 90, 3, 70, 1, 10, P0, 10, P1, 10, P2, 0); }, 38, 0},
     };
@@ -285,6 +286,79 @@ TEST_F(EntListTest, InsertWithAttributesAndTheirWalk)
     EXPECT_EQ(gcdbEntMake(seq.get()), RTERROR);
 }
 
+TEST_F(EntListTest, OldStylePolylineFromPolylineVertexSeqend)
+{
+    double z[3] = {0, 0, 0}, v[3][3] = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+    OdDbObjectId before = line(100, 100, 101, 100);
+    RbPtr pl = owned(odutBuildList(RTDXF0, "POLYLINE", 8, "TETTO", 66, 1, 10, z, 70, 1, 0));
+    ASSERT_EQ(gcdbEntMake(pl.get()), RTNORM);
+    for (auto& p : v) {
+        RbPtr vx = owned(odutBuildList(RTDXF0, "VERTEX", 10, p, 42, p[0] == 5 && p[1] == 0 ? 0.5 : 0.0, 0));
+        ASSERT_EQ(gcdbEntMake(vx.get()), RTNORM);
+    }
+    // An attribute does not belong to a polyline: the polyline is abandoned.
+    RbPtr att = owned(odutBuildList(RTDXF0, "ATTRIB", 10, z, 40, 1.0, 1, "x", 2, "X", 0));
+    RbPtr seq = owned(odutBuildList(RTDXF0, "SEQEND", 0));
+    ASSERT_EQ(gcdbEntMake(seq.get()), RTNORM);
+    ads_name cur, n;
+    gchIdToName(before, cur);
+    std::vector<std::string> walk;
+    std::vector<double> bulges;
+    while (gcdbEntNext(cur, n) == RTNORM) {
+        RbPtr e = owned(gcdbEntGet(n));
+        walk.push_back(group(e.get(), 0)->resval.rstring);
+        if (walk.back() == "VERTEX") {
+            const resbuf* b = group(e.get(), 42);
+            bulges.push_back(b ? b->resval.rreal : 0.0);
+        }
+        if (walk.back() == "POLYLINE") {
+            EXPECT_STREQ(group(e.get(), 8)->resval.rstring, "TETTO");
+        }
+        cur[0] = n[0], cur[1] = n[1];
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}));
+    EXPECT_EQ(bulges, (std::vector<double>{0, 0.5, 0}));
+    ads_name last;
+    ASSERT_EQ(gcdbEntLast(last), RTNORM);
+    RbPtr head = owned(gcdbEntGet(last));
+    EXPECT_STREQ(group(head.get(), 0)->resval.rstring, "POLYLINE");
+    // A vertex cannot be erased alone; the polyline takes its vertices with it.
+    ads_name vx;
+    ASSERT_EQ(gcdbEntNext(last, vx), RTNORM);
+    EXPECT_EQ(gcdbEntDel(vx), RTERROR);
+    ASSERT_EQ(gcdbEntDel(last), RTNORM);
+    EXPECT_FALSE(gcdbEntGet(vx));
+    // A vertex without its polyline, and an attribute after a polyline, are refused.
+    RbPtr lone = owned(odutBuildList(RTDXF0, "VERTEX", 10, z, 0));
+    EXPECT_EQ(gcdbEntMake(lone.get()), RTERROR);
+    ASSERT_EQ(gcdbEntMake(pl.get()), RTNORM);
+    EXPECT_EQ(gcdbEntMake(att.get()), RTERROR);
+    EXPECT_EQ(gcdbEntMake(seq.get()), RTERROR);
+}
+
+TEST_F(EntListTest, EntMakeXNamesWhatItMade)
+{
+    double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+    RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, 0));
+    ads_name n;
+    ASSERT_EQ(gcdbEntMakeX(l.get(), n), RTNORM);
+    ads_name last;
+    ASSERT_EQ(gcdbEntLast(last), RTNORM);
+    EXPECT_EQ(gchNameToId(n), gchNameToId(last));
+    // An object without owner, for the caller to put in a dictionary.
+    RbPtr x = owned(odutBuildList(RTDXF0, "DICTIONARY", 100, "AcDbDictionary", 281, 1, 0));
+    ads_name xn;
+    ASSERT_EQ(gcdbEntMakeX(x.get(), xn), RTNORM);
+    OdDbObjectId xid = gchNameToId(xn);
+    ASSERT_TRUE(xid.isValid());
+    EXPECT_TRUE(xid.rawObject()->ownerId().isNull());
+    RbPtr back = owned(gcdbEntGet(xn));
+    EXPECT_STREQ(group(back.get(), 0)->resval.rstring, "DICTIONARY");
+    EXPECT_EQ(gchNameToId(last), gchNameToId(n));  // no entity was added
+    RbPtr bogus = owned(odutBuildList(RTDXF0, "NOSUCHOBJECT", 1, "x", 0));
+    EXPECT_EQ(gcdbEntMakeX(bogus.get(), xn), RTERROR);
+}
+
 TEST_F(EntListTest, EraseUneraseAndWalksSkipErased)
 {
     OdDbObjectId a = line(0, 0, 1, 0), b = line(0, 1, 1, 1), c = line(0, 2, 1, 2);
@@ -413,6 +487,16 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
     // The drawing's own header shows through the variable.
     first->setINSUNITS(5);
     EXPECT_EQ(gch::sysVarInt("INSUNITS"), 5);
+    // The extents are those of what the drawing holds.
+    line(-5, 2, 20, 7);
+    circle(0, 0, 3);
+    double mn[3], mx[3];
+    gch::sysVarPoint("EXTMIN", mn);
+    gch::sysVarPoint("EXTMAX", mx);
+    EXPECT_DOUBLE_EQ(mn[0], -5);
+    EXPECT_DOUBLE_EQ(mn[1], -3);
+    EXPECT_DOUBLE_EQ(mx[0], 20);
+    EXPECT_DOUBLE_EQ(mx[1], 7);
 
     struct Counter : OdDbDatabaseReactor {
         int appended = 0;
@@ -430,6 +514,20 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
     gcDocManager->closeDocument(second);
     gchRemoveDatabaseReactor(&counter);
     EXPECT_EQ(db(), first);
+    // A document for a drawing file gets the drawing the reader makes of its DXF file.
+    std::vector<std::string> paths;
+    gchSetDrawingReader([&](const std::string& path, OdDbDatabasePtr& out) {
+        paths.push_back(path);
+        out = OdDbDatabase::createObject(true);
+        out->getOrCreateLayer("DAL_FILE");
+        return true;
+    });
+    GcApDocument* third = gcDocManager->appendDocument("/tmp/progetti/pianta.dwg");
+    EXPECT_EQ(paths, std::vector<std::string>{"/tmp/progetti/pianta.dxf"});
+    ASSERT_TRUE(third->database());
+    EXPECT_FALSE(third->database()->getLayerId("DAL_FILE").isNull());
+    gchSetDrawingReader(nullptr);
+    gcDocManager->closeDocument(third);
 }
 
 }  // namespace

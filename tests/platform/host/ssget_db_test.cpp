@@ -220,6 +220,22 @@ TEST_F(SelectionTest, SetOperationsAndPickFirst)
     EXPECT_EQ(gcedSSGet("_I", nullptr, nullptr, nullptr, got), RTERROR);
 }
 
+TEST_F(SelectionTest, SetsForgetTheIdsOfAClosedDrawing)
+{
+    ads_name e, ss;
+    gchIdToName(wall, e);
+    ads_name none = {0, 0};
+    ASSERT_EQ(gcedSSAdd(e, none, ss), RTNORM);
+    ASSERT_EQ(gcedSSSetFirst(ss, nullptr), RTNORM);
+    // Closing the drawing's document leaves the set empty, not pointing into freed memory.
+    gcDocManager->closeDocument(gcDocManager->curDocument());
+    EXPECT_EQ(count(ss), 0);
+    ads_name got;
+    EXPECT_EQ(gcedSSGet("_I", nullptr, nullptr, nullptr, got), RTERROR);
+    EXPECT_EQ(gcedSSGet("_P", nullptr, nullptr, nullptr, got), RTERROR);
+    EXPECT_EQ(gcedSSFree(ss), RTNORM);
+}
+
 TEST_F(SelectionTest, EntitySelectionAndErrno)
 {
     ads_name e;

@@ -1,0 +1,165 @@
+// Copies of entities from one drawing into another through their lists: blocks of inserted
+// drawing files, and the new drawings that WBLOCK writes.
+#include <set>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+
+namespace gch::detail {
+resbuf* objectList(const OdDbObjectId& id, const resbuf* apps);
+OdDbEntityPtr entityFromListIn(OdDbDatabase* db, const resbuf* list);
+
+namespace {
+
+std::string textOf(const resbuf* g) { return g && g->resval.rstring ? g->resval.rstring : ""; }
+
+// The list of a source entity made fit for the target: bookkeeping groups dropped, linetypes
+// and styles the target lacks left to their defaults, applications registered.
+resbuf* portableList(const OdDbObjectId& id, OdDbDatabase* dst)
+{
+    resbuf star{};
+    star.restype = RTSTR;
+    star.resval.rstring = const_cast<char*>("*");
+    resbuf* l = objectList(id, &star);
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    bool inX = false;
+    for (resbuf* p = l; p;) {
+        resbuf* next = p->rbnext;
+        p->rbnext = nullptr;
+        int c = p->restype;
+        if (c == -3)
+            inX = true;
+        bool drop = !inX && (c == -1 || c == 5 || c == 330 || c == 100 || c == 102 || c == 66 ||
+                             (c == 6 && dst->getLinetypeId(textOf(p)).isNull()) ||
+                             (c == 7 && dst->getSymbolTableRecordId(dst->getTextStyleTableId(), textOf(p)).isNull()));
+        if (inX && c == 1001)
+            dst->registerApp(textOf(p));
+        if (drop) {
+            odutRelRb(p);
+        } else {
+            *tail = p;
+            tail = &p->rbnext;
+        }
+        p = next;
+    }
+    return head;
+}
+
+}  // namespace
+
+bool copyBlockAcross(OdDbDatabase* src, const OdDbObjectId& srcBtr, OdDbDatabase* dst, const std::string& name,
+                     std::set<std::string>& busy);
+
+// Copies one entity (an insert with its attributes, and the block it names) into a block of the
+// target. False when it could not be made there.
+bool copyEntityAcross(const OdDbObjectId& id, OdDbDatabase* dst, const OdDbObjectId& dstBtr, std::set<std::string>& busy)
+{
+    OdDbDatabase* src = id.database();
+    std::vector<OdDbObjectId> attribs;
+    {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        if (!e.object())
+            return false;
+        if (auto* ref = OdDbBlockReference::cast(e.object()).get()) {
+            OdDbObjectPointer<OdDbBlockTableRecord> b(ref->m_block, OdDb::kForRead);
+            if (!b.object())
+                return false;
+            std::string bn = b->getName();
+            if (dst->getBlockId(bn).isNull() && !copyBlockAcross(src, ref->m_block, dst, bn, busy))
+                return false;
+            attribs = ref->m_attribs;
+        }
+    }
+    resbuf* l = portableList(id, dst);
+    OdDbEntityPtr ent = entityFromListIn(dst, l);
+    odutRelRb(l);
+    if (!ent)
+        return false;
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(dstBtr, OdDb::kForWrite);
+    OdDbObjectId nid;
+    if (!btr.object() || btr->appendOdDbEntity(nid, ent.get()) != eOk)
+        return false;
+    if (auto* ref = OdDbBlockReference::cast(ent.get()).get())
+        for (const OdDbObjectId& a : attribs) {
+            resbuf* al = portableList(a, dst);
+            OdDbEntityPtr att = entityFromListIn(dst, al);
+            odutRelRb(al);
+            auto* at = att ? OdDbAttribute::cast(att.get()).get() : nullptr;
+            if (!at)
+                continue;
+            OdDbEntity saved;
+            saved.setPropertiesFrom(at);
+            OdDbObjectId aid;
+            if (ref->appendAttribute(aid, at) == eOk) {
+                at->setPropertiesFrom(&saved);
+                at->close();
+            }
+        }
+    ent->close();
+    return true;
+}
+
+bool copyBlockAcross(OdDbDatabase* src, const OdDbObjectId& srcBtr, OdDbDatabase* dst, const std::string& name,
+                     std::set<std::string>& busy)
+{
+    // A block that contains itself is not copied forever.
+    if (!busy.insert(odFoldCase(name)).second)
+        return false;
+    std::vector<OdDbObjectId> ids;
+    OdGePoint3d origin;
+    int16_t flags = 0;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> b(srcBtr, OdDb::kForRead);
+        if (!b.object())
+            return false;
+        ids = b->entityIds();
+        origin = b->m_origin;
+        flags = b->m_flags70;
+    }
+    OdDbObjectPointer<OdDbBlockTable> bt(dst->getBlockTableId(), OdDb::kForWrite);
+    if (!bt.object())
+        return false;
+    OdSmartPtr<OdDbBlockTableRecord> rec = OdDbBlockTableRecord::createObject();
+    rec->m_name = name;
+    rec->m_origin = origin;
+    rec->m_flags70 = static_cast<int16_t>(flags & 3);
+    OdDbObjectId recId;
+    if (bt->add(rec.get(), &recId) != eOk)
+        return false;
+    rec->close();
+    bt.close();
+    for (const OdDbObjectId& id : ids)
+        copyEntityAcross(id, dst, recId, busy);
+    (void)src;
+    return true;
+}
+
+// A block made of the model space of another drawing, with its INSBASE as origin.
+bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name)
+{
+    std::set<std::string> busy;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(src->getModelSpaceId(), OdDb::kForWrite);
+        if (!ms.object())
+            return false;
+        ms->setOrigin(src->getHeaderPoint("INSBASE"));
+    }
+    return copyBlockAcross(src, src->getModelSpaceId(), dst, name, busy);
+}
+
+// Entities copied into the model space of another drawing (moved so that base is its origin).
+bool entitiesToDrawing(const std::vector<OdDbObjectId>& ids, OdDbDatabase* dst, const OdGePoint3d& base)
+{
+    std::set<std::string> busy;
+    bool all = true;
+    for (const OdDbObjectId& id : ids)
+        all = copyEntityAcross(id, dst, dst->getModelSpaceId(), busy) && all;
+    dst->setHeaderPoint("INSBASE", base);
+    return all;
+}
+
+}  // namespace gch::detail

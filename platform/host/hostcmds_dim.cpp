@@ -1,0 +1,374 @@
+// Host commands of dimensions and attributes: DIM and DIM1 (HOR, VER, ALI, ROT, EXIT), TEDIT,
+// -DIMSTYLE (Save, Restore), DDATTE.
+#include <cmath>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/commands.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "host/sysvars.h"
+
+namespace {
+
+std::string word(std::string s)
+{
+    if (!s.empty() && s[0] == '_')
+        s.erase(0, 1);
+    return odFoldCase(s);
+}
+
+bool getPt(const double* base, const char* prompt, OdGePoint3d& p)
+{
+    double v[3];
+    if (gcedGetPoint(base, prompt, v) != RTNORM)
+        return false;
+    p = OdGePoint3d(v[0], v[1], v[2]);
+    return true;
+}
+
+// Appends a new entity to a block record open for write.
+void addTo(OdDbBlockTableRecord* btr, OdDbEntity* e, const OdDbObjectId& layer)
+{
+    e->m_layer = layer;
+    OdDbObjectId id;
+    if (btr->appendOdDbEntity(id, e) == eOk)
+        e->close();
+}
+
+// A linear dimension: the DIMENSION entity and its picture, an anonymous "*D" block with the
+// dimension line, the extension lines and the text.
+int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& line, double angle,
+               bool aligned, const std::string& text)
+{
+    OdGeVector3d dir(std::cos(angle), std::sin(angle), 0), perp(-dir.y, dir.x, 0);
+    // The dimension line passes through the location point along the direction.
+    auto onLine = [&](const OdGePoint3d& p) { return p + perp * (line - p).dotProduct(perp); };
+    OdGePoint3d d1 = onLine(p1), d2 = onLine(p2);
+    OdGePoint3d mid = d1 + (d2 - d1) * 0.5;
+    double measured = std::fabs((p2 - p1).dotProduct(dir));
+    std::string styleName = gch::sysVarString("DIMSTYLE");
+    OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
+    if (style.isNull())
+        style = db->getDimStyleStandardId();
+    double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
+    double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
+    char meas[64];
+    gcdbRToS(measured * (gch::sysVarReal("DIMLFAC") != 0 ? gch::sysVarReal("DIMLFAC") : 1), 2, gch::sysVarInt("DIMDEC"),
+             meas, sizeof meas);
+    // The text shown: the measured value, or the text given with "<>" standing for it.
+    std::string shown = text.empty() ? std::string(meas) : text;
+    if (auto at = shown.find("<>"); at != std::string::npos)
+        shown.replace(at, 2, meas);
+    OdDbObjectId layer = db->getCLAYER();
+
+    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
+    if (!bt.object())
+        return RTERROR;
+    OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
+    pic->m_name = db->nextAnonymousBlockName("*D");
+    pic->m_flags70 = 1;
+    OdDbObjectId picId;
+    if (bt->add(pic.get(), &picId) != eOk)
+        return RTERROR;
+    bt.close();
+    OdDbObjectId byBlock = layer;
+    for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
+        if (a.isEqualTo(b))
+            continue;
+        OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
+        l->m_start = a;
+        l->m_end = b;
+        addTo(pic.get(), l.get(), byBlock);
+    }
+    OdSmartPtr<OdDbText> t = OdDbText::createObject();
+    OdGePoint3d tp = mid + perp * (height * 0.5);
+    t->m_position = tp;
+    t->m_alignment = tp;
+    t->m_hmode = 1;  // centred on the dimension line
+    t->m_height = height;
+    t->m_rotation = angle;
+    t->m_text = shown;
+    t->m_style = db->getTEXTSTYLE();
+    addTo(pic.get(), t.get(), byBlock);
+    pic->close();
+
+    OdDbDimensionPtr dim;
+    if (aligned)
+        dim = OdDbAlignedDimension::createObject();
+    else
+        dim = OdDbRotatedDimension::createObject();
+    dim->m_block = picId;
+    dim->m_def = d2;
+    dim->m_textPos = mid;
+    dim->m_measurement = measured;
+    dim->m_text = text;
+    dim->m_dimstyle = style;
+    dim->m_p13 = p1;
+    dim->m_p14 = p2;
+    dim->m_rotation = aligned ? 0 : angle;
+    dim->m_layer = layer;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+    OdDbObjectId id;
+    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk)
+        return RTERROR;
+    dim->close();
+    return RTNORM;
+}
+
+// One dimension of DIM; RTNORM, RTCAN, or RTERROR for a kind this host does not draw.
+int oneDimension(OdDbDatabase* db, const std::string& kind)
+{
+    double angle = 0;
+    bool aligned = false;
+    if (kind == "HOR" || kind == "HORIZONTAL") {
+        angle = 0;
+    } else if (kind == "VER" || kind == "VERTICAL") {
+        angle = OdaPI / 2;
+    } else if (kind == "ALI" || kind == "ALIGNED") {
+        aligned = true;
+    } else if (kind == "ROT" || kind == "ROTATED") {
+        if (gcedGetAngle(nullptr, "\nDimension line angle <0>: ", &angle) == RTCAN)
+            return RTCAN;
+    } else {
+        gch::hostWrite("\nUnknown dimensioning command.");
+        return RTERROR;
+    }
+    OdGePoint3d p1, p2, loc;
+    if (!getPt(nullptr, "\nSpecify first extension line origin or <select object>: ", p1))
+        return RTCAN;
+    double b[3] = {p1.x, p1.y, p1.z};
+    if (!getPt(b, "\nSpecify second extension line origin: ", p2) ||
+        !getPt(nullptr, "\nSpecify dimension line location: ", loc))
+        return RTCAN;
+    if (aligned) {
+        OdGeVector3d d = p2 - p1;
+        if (d.isZeroLength())
+            return RTERROR;
+        angle = std::atan2(d.y, d.x);
+    }
+    std::string text;
+    char meas[64];
+    gcdbRToS(std::fabs((p2 - p1).dotProduct(OdGeVector3d(std::cos(angle), std::sin(angle), 0))), -1, -1, meas,
+             sizeof meas);
+    std::string prompt = std::string("\nDimension text <") + meas + ">: ";
+    if (gcedGetString(1, prompt.c_str(), text) != RTNORM)
+        return RTCAN;
+    return makeLinear(db, p1, p2, loc, angle, aligned, text);
+}
+
+int dimLoop(bool once)
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db)
+        return RTERROR;
+    for (;;) {
+        std::string kw;
+        if (gcedGetString(0, "\nDim: ", kw) != RTNORM)
+            return RTCAN;
+        std::string k = word(kw);
+        if (k.empty())
+            continue;
+        if (k == "EXIT" || k == "E")
+            return RTNORM;
+        int st = oneDimension(db, k);
+        if (st == RTCAN)
+            return st;
+        if (once)
+            return st;
+    }
+}
+
+int cmdDim() { return dimLoop(false); }
+int cmdDim1() { return dimLoop(true); }
+
+// TEDIT: the text of a dimension moved to a new point (group 11).
+int cmdTedit()
+{
+    ads_name en;
+    double p[3];
+    int st = gcedEntSel("\nSelect dimension: ", en, p);
+    if (st != RTNORM)
+        return st == RTERROR ? RTCAN : st;
+    resbuf* l = gcdbEntGet(en);
+    bool isDim = false;
+    for (resbuf* g = l; g; g = g->rbnext)
+        if (g->restype == 0 && g->resval.rstring && odEqualNoCase(g->resval.rstring, "DIMENSION"))
+            isDim = true;
+    if (!isDim) {
+        odutRelRb(l);
+        gch::hostWrite("\nObject selected is not a dimension.");
+        return RTERROR;
+    }
+    double to[3];
+    gcedInitGet(0, "Left Right Center Home Angle _ Left Right Center Home Angle");
+    st = gcedGetPoint(nullptr, "\nSpecify new location for dimension text or [Left/Right/Center/Home/Angle]: ", to);
+    if (st == RTKWORD) {
+        odutRelRb(l);
+        return RTNORM;
+    }
+    if (st != RTNORM) {
+        odutRelRb(l);
+        return RTCAN;
+    }
+    for (resbuf* g = l; g; g = g->rbnext)
+        if (g->restype == 11)
+            std::copy(to, to + 3, g->resval.rpoint);
+    st = gcdbEntMod(l);
+    odutRelRb(l);
+    if (st != RTNORM)
+        return st;
+    // The picture's text follows.
+    OdDbObjectPointer<OdDbDimension> dim(gchNameToId(en), OdDb::kForRead);
+    if (!dim.object())
+        return st;
+    OdDbObjectPointer<OdDbBlockTableRecord> pic(dim->m_block, OdDb::kForRead);
+    if (!pic.object())
+        return st;
+    for (const OdDbObjectId& id : pic->entityIds()) {
+        OdDbObjectPointer<OdDbText> t(id, OdDb::kForWrite);
+        if (t.object()) {
+            t->m_position = OdGePoint3d(to[0], to[1], to[2]);
+            t->m_alignment = t->m_position;
+        }
+    }
+    return st;
+}
+
+// Dimension variables kept in a style record, by group code.
+struct DimVar {
+    const char* name;
+    int16_t code;
+    bool real;
+};
+const DimVar kDimVars[] = {{"DIMSCALE", 40, true}, {"DIMTXT", 140, true}, {"DIMLFAC", 144, true},
+                           {"DIMDEC", 271, false}, {"DIMZIN", 78, false}};
+
+int cmdDimstyle()
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db)
+        return RTERROR;
+    gcedInitGet(0, "ANnotative Save Restore STatus Variables Apply ? _ ANnotative Save Restore STatus Variables Apply ?");
+    std::string kw;
+    int st = gcedGetKword("\nEnter a dimension style option [ANnotative/Save/Restore/STatus/Variables/Apply/?] <Restore>: ",
+                          kw);
+    if (st == RTCAN)
+        return st;
+    if (st == RTNONE)
+        kw = "Restore";
+    if (kw == "STatus" || kw == "Apply" || kw == "ANnotative")
+        return RTNORM;
+    std::string name;
+    if (gcedGetString(1, kw == "Save" ? "\nEnter name for new dimension style or [?]: "
+                                      : "\nEnter a dimension style name, [?] or <select dimension>: ",
+                      name) != RTNORM)
+        return RTCAN;
+    if (kw == "?" || kw == "Variables" || name.empty())
+        return RTNORM;
+    OdDbObjectId id = db->getSymbolTableRecordId(db->getDimStyleTableId(), name);
+    if (kw == "Save") {
+        if (gcdbSNValid(name.c_str(), 0) != RTNORM)
+            return RTERROR;
+        if (id.isNull()) {
+            OdDbObjectPointer<OdDbDimStyleTable> t(db->getDimStyleTableId(), OdDb::kForWrite);
+            OdSmartPtr<OdDbDimStyleTableRecord> rec = OdDbDimStyleTableRecord::createObject();
+            rec->m_name = name;
+            if (!t.object() || t->add(rec.get(), &id) != eOk)
+                return RTERROR;
+            rec->close();
+        }
+        OdDbObjectPointer<OdDbDimStyleTableRecord> rec(id, OdDb::kForWrite);
+        if (!rec.object())
+            return RTERROR;
+        for (const DimVar& v : kDimVars) {
+            if (v.real)
+                rec->setReal(v.code, gch::sysVarReal(v.name));
+            else
+                rec->setInt(v.code, gch::sysVarInt(v.name));
+        }
+        gch::setSysVarString("DIMSTYLE", rec->getName());
+        return RTNORM;
+    }
+    // Restore: the style becomes current with its variables.
+    if (id.isNull()) {
+        gch::hostWrite("\nDimension style " + name + " not found.");
+        return RTERROR;
+    }
+    OdDbObjectPointer<OdDbDimStyleTableRecord> rec(id, OdDb::kForRead);
+    if (!rec.object())
+        return RTERROR;
+    for (const DimVar& v : kDimVars) {
+        if (!rec->find(v.code))
+            continue;
+        if (v.real)
+            gch::setSysVarReal(v.name, rec->getReal(v.code));
+        else
+            gch::setSysVarInt(v.name, rec->getInt(v.code));
+    }
+    gch::setSysVarString("DIMSTYLE", rec->getName());
+    return RTNORM;
+}
+
+// DDATTE: the attribute editor's values from the dialog driver's lines ("@set TAG VALUE",
+// "@ok", "@cancel"); without such lines the values are kept as shown.
+int cmdDdatte()
+{
+    ads_name en;
+    double p[3];
+    int st = gcedEntSel("\nSelect block reference: ", en, p);
+    if (st != RTNORM)
+        return st == RTERROR ? RTCAN : st;
+    OdDbObjectPointer<OdDbBlockReference> ref(gchNameToId(en), OdDb::kForRead);
+    if (!ref.object()) {
+        gch::hostWrite("\nObject selected is not a block reference.");
+        return RTERROR;
+    }
+    std::vector<OdDbObjectId> atts = ref->m_attribs;
+    ref.close();
+    if (atts.empty()) {
+        gch::hostWrite("\nBlock has no editable attributes.");
+        return RTERROR;
+    }
+    std::vector<std::pair<std::string, std::string>> changes;
+    std::string line;
+    while (gch::peekInputLine(line) && !line.empty() && line[0] == '@') {
+        gch::takeInputLine(line);
+        if (line == "@cancel")
+            return RTCAN;
+        if (line == "@ok")
+            break;
+        if (line.rfind("@set ", 0) == 0) {
+            std::string rest = line.substr(5);
+            auto sp = rest.find(' ');
+            changes.emplace_back(rest.substr(0, sp), sp == std::string::npos ? "" : rest.substr(sp + 1));
+        }
+    }
+    for (const OdDbObjectId& id : atts) {
+        OdDbObjectPointer<OdDbAttribute> a(id, OdDb::kForWrite);
+        if (!a.object() || a->isConstant())
+            continue;
+        for (const auto& [tag, value] : changes)
+            if (odEqualNoCase(tag, a->tag()))
+                a->setTextString(value);
+    }
+    return RTNORM;
+}
+
+struct Installer {
+    Installer()
+    {
+        gch::registerHostCommand("DIM", cmdDim);
+        gch::registerHostCommand("DIM1", cmdDim1);
+        gch::registerHostCommand("TEDIT", cmdTedit);
+        gch::registerHostCommand("-DIMSTYLE", cmdDimstyle);
+        gch::registerHostCommand("DIMSTYLE", cmdDimstyle);
+        gch::registerHostCommand("DDATTE", cmdDdatte);
+    }
+};
+const Installer gInstaller;
+
+}  // namespace

@@ -1,0 +1,30 @@
+// How the common helpers read the drawing's settings: the items of EDFX_SETUP by number and
+// the wall-layer list of EDFX_LAYERMURI. The settings objects bind their readers here when
+// they are loaded; until then every item reads as unreadable (0, 0.0) and the wall layers as
+// their default list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CommonSettingsReaders {
+    std::function<bool(int index, int16_t& value)> getShort;
+    std::function<bool(int index, double& value)> getReal;
+    std::function<bool(std::vector<std::string>& names)> getWallLayers;
+};
+// Replaces the readers; empty members are treated as unreadable.
+void setCommonSettingsReaders(CommonSettingsReaders readers);
+
+// Item numbers the common helpers read.
+inline constexpr int kSetupCIFRE_COMPUTO = 16;   // decimals of measured quantities
+inline constexpr int kSetupEDFXLAYERQPItem = 129;  // non-zero: no level suffix on layers
+
+// 0 / 0.0 when the item cannot be read.
+int16_t commonSetupShort(int index);
+double commonSetupReal(int index);
+// EDFX_LAYERMURI; {"2DMURI"} when it cannot be read.
+std::vector<std::string> commonWallLayers();
+// EDFXLAYERQP is on: storey layers keep their base names.
+bool storeyLayersOff();

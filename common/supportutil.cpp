@@ -13,9 +13,8 @@ bool isPlainName(std::string_view name)
 
 HBITMAP bitmapFromLibrary(const std::string& library, const std::string& resource)
 {
-    std::string path;
-    if (gcedFindFile(library.c_str(), path) != RTNORM) return nullptr;
-    HMODULE lib = AfxLoadLibrary(path);
+    // The platform's picture libraries are searched on the host's support path by the loader.
+    HMODULE lib = AfxLoadLibrary(library);
     if (!lib) return nullptr;
     HBITMAP bmp = LoadBitmapW(lib, resource);
     AfxFreeLibrary(lib);  // never kept loaded

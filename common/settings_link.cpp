@@ -26,6 +26,13 @@ double commonSetupReal(int index)
     return v;
 }
 
+std::string commonSetupString(int index)
+{
+    std::string v;
+    if (!readers().getString || !readers().getString(index, v)) return {};
+    return v;
+}
+
 std::vector<std::string> commonWallLayers()
 {
     std::vector<std::string> names;

@@ -14,6 +14,10 @@
 #include "host/docman.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#if __has_include("host/gcdb.h")
+#include "host/gcdb.h"
+#define EDFX_TEST_HOST_BINDS_DATABASES 1
+#endif
 
 class CommonHostTest : public ::testing::Test {
 protected:
@@ -21,8 +25,10 @@ protected:
     {
         gch::resetHost();
         session_ = std::make_unique<gch::ScriptedSession>();
+#ifndef EDFX_TEST_HOST_BINDS_DATABASES
         db_ = OdDbDatabase::createObject();
         gcDocManager->curDocument()->setDatabase(db_.get());
+#endif
         setCommonSettingsReaders({
             [this](int i, int16_t& v) {
                 auto it = shorts.find(i);
@@ -36,6 +42,12 @@ protected:
                 v = it->second;
                 return true;
             },
+            [this](int i, std::string& v) {
+                auto it = texts.find(i);
+                if (it == texts.end()) return false;
+                v = it->second;
+                return true;
+            },
             [this](std::vector<std::string>& names) {
                 names = wallLayers;
                 return true;
@@ -45,16 +57,23 @@ protected:
     void TearDown() override
     {
         setCommonSettingsReaders({});
+#ifndef EDFX_TEST_HOST_BINDS_DATABASES
         if (gcDocManager->curDocument()) gcDocManager->curDocument()->setDatabase(nullptr);
+#endif
         session_.reset();
         gch::resetHost();
     }
     void feed(std::initializer_list<std::string> lines) { session_->feed(lines); }
     const std::string& output() const { return session_->output(); }
+#ifdef EDFX_TEST_HOST_BINDS_DATABASES
+    OdDbDatabase* db() const { return gchWorkingDatabase(); }  // the host's drawing of the document
+#else
     OdDbDatabase* db() const { return db_.get(); }
+#endif
 
     std::map<int, int16_t> shorts;
     std::map<int, double> reals;
+    std::map<int, std::string> texts;
     std::vector<std::string> wallLayers{"2DMURI"};
 
 private:

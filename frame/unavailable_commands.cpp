@@ -1,36 +1,19 @@
 #include "frame/unavailable_commands.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "frame/command_table.h"
-
-EdfxPrintFn edfxPrintHook = &std::vprintf;
-
-namespace {
-
-int edfxPrint(const char* format, ...)
-{
-    EdfxPrintFn print = edfxPrintHook ? edfxPrintHook : &std::vprintf;
-    std::va_list args;
-    va_start(args, format);
-    int n = print(format, args);
-    va_end(args);
-    return n;
-}
-
-}  // namespace
+#include "host/gced.h"
 
 void edfxReportUnavailable(const char* globalName)
 {
-    edfxPrint("\nComando %s non disponibile.", globalName ? globalName : "");
+    gcutPrintf("\nComando %s non disponibile.", globalName ? globalName : "");
 }
 
 // The commands still without a handler, by local name. A subsystem that lands a handler
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U) \
-    U(EDFHELP) \
     U(EDFPREF) \
     U(OPZAPER) \
     U(FSCALA) \
@@ -49,7 +32,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SELPIANO) \
     U(VSOLAI) \
     U(VTETTI) \
-    U(EDFXSETVAR) \
     U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \

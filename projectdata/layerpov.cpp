@@ -1,6 +1,7 @@
 #include "projectdata/layerpov.h"
 
 #include "common/textline.h"
+#include "host/gced.h"
 
 #include <charconv>
 #include <cmath>
@@ -147,4 +148,12 @@ bool AAR_LAYERPOV::readLayerPovDefFile(const std::string& path, int* incompleteL
     int incomplete = parseLayerPovDef(bytes);
     if (incompleteLines) *incompleteLines = incomplete;
     return true;
+}
+
+bool AAR_LAYERPOV::readLayerPovDefFile()
+{
+    clear();
+    std::string path;
+    if (gcedFindFile("LAYERPOV.DEF", path) != RTNORM) return false;
+    return readLayerPovDefFile(path);
 }

@@ -31,6 +31,9 @@ public:
     // the support path). False, with the table empty, when the file cannot be read.
     // `incompleteLines`, when given, receives the parse's count of incomplete data lines.
     bool readLayerPovDefFile(const std::string& path, int* incompleteLines = nullptr);
+    // The same with "LAYERPOV.DEF" looked for by the host's file search; false, with the
+    // table empty, when it is not found.
+    bool readLayerPovDefFile();
 
     // Empties the table and fills it from the file's bytes (Windows-1252, lines ending in CR LF
     // or LF). Every non-blank line becomes a row, header lines included. Returns how many data

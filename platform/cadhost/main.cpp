@@ -1,17 +1,538 @@
-// cadhost: the console host that loads the module and runs drawings and scripts.
+// cadhost: the console host. It loads the module, opens or creates a drawing, takes the user's
+// input from a script, from -c or from the terminal (GNU readline), runs the commands, and saves
+// and plots the drawing at the end.
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include "cadhost/module_loader.h"
+#include "cadhost/session.h"
+#include "cadhost/svg_plot.h"
+#include "host/commands.h"
+#include "host/docman.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "host/statusbar.h"
 
 extern "C" const char* gcplatformVersion();
 
-int main(int argc, char** argv)
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsageText =
+    "usage: cadhost [options] [DRAWING.dxf]\n"
+    "  DRAWING.dxf          open this drawing (a new drawing when omitted)\n"
+    "  --script FILE        take every input from FILE, then exit\n"
+    "  -c TEXT              the same with the lines of TEXT\n"
+    "  --save FILE.dxf      save the drawing after the script\n"
+    "  --svg FILE.svg       plot model space in plan after the script\n"
+    "  --support DIR        put DIR first on the support search path (repeatable)\n"
+    "  --module PATH        the module to load (default: the edfx20 built beside cadhost)\n"
+    "  --no-module          load no module\n"
+    "  --list-commands      print every registered command: group, global name, local name, flags\n"
+    "  --quiet              do not echo the prompts and the inputs\n"
+    "  --version            print the version of the host\n"
+    "  --help               print this text\n";
+
+struct Options {
+    std::string drawing, script, text, save, svg, module;
+    bool haveScript = false, haveText = false, version = false, help = false, noModule = false, listCommands = false, quiet = false;
+    std::vector<std::string> support;
+};
+
+enum Exit { kOk = 0, kScriptFailed = 1, kBadUsage = 2, kModuleFailed = 3, kOutputFailed = 4 };
+
+// ---- the command line's output ----------------------------------------------------------------
+//
+// Text reaches standard output as it comes, except the last piece: in quiet mode the last piece
+// written before an input is read is that input's prompt and is dropped; at the terminal the part
+// after the last line end becomes readline's prompt.
+
+std::string gPending;
+bool gQuietPrompts = false;
+bool gBuffered = false;
+bool gAtLineStart = true;
+
+void emit(std::string_view s)
+{
+    if (s.empty())
+        return;
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    gAtLineStart = s.back() == '\n';
+}
+
+bool gDropEcho = false;
+std::string gEcho;
+
+// Messages begin with a line end; at the start of a line it is not needed.
+void emitQuiet(std::string_view s)
+{
+    if (gAtLineStart && !s.empty() && s.front() == '\n')
+        s.remove_prefix(1);
+    emit(s);
+}
+
+void sink(std::string_view text)
+{
+    if (!gBuffered) {
+        emit(text);
+        return;
+    }
+    if (gQuietPrompts) {
+        // The host echoes the line just read: not shown.
+        if (gDropEcho) {
+            gDropEcho = false;
+            if (text == gEcho)
+                return;
+        }
+        // The last piece written waits: when an input is read next, it was that input's prompt.
+        emitQuiet(gPending);
+        gPending.assign(text);
+        return;
+    }
+    gPending.append(text);
+    auto nl = gPending.rfind('\n');
+    if (nl != std::string::npos) {
+        emit(std::string_view(gPending).substr(0, nl + 1));
+        gPending.erase(0, nl + 1);
+    }
+}
+
+void flushOutput()
+{
+    if (gQuietPrompts)
+        emitQuiet(gPending);
+    else
+        emit(gPending);
+    gPending.clear();
+    std::fflush(stdout);
+}
+
+std::string takePrompt()
+{
+    std::string p = std::move(gPending);
+    gPending.clear();
+    return p;
+}
+
+// ---- input ---------------------------------------------------------------------------------------
+
+// Wraps the source to know which line is read and whether a prompt found the input used up.
+class TrackedInput : public gch::InputSource {
+public:
+    TrackedInput(gch::InputSource& inner, bool quiet) : inner_(inner), quiet_(quiet) {}
+    bool peekLine(std::string& line) override { return inner_.peekLine(line); }
+    bool takeLine(std::string& line) override
+    {
+        if (quiet_)
+            takePrompt();  // the prompt of this input is not shown
+        else
+            std::fflush(stdout);
+        if (!inner_.takeLine(line)) {
+            ranDry_ = true;
+            return false;
+        }
+        ++lineNo_;
+        if (quiet_) {
+            gDropEcho = true;  // quiet: the echo of the line is not shown either
+            gEcho = line;
+        }
+        return true;
+    }
+    bool echoesItself() const override { return inner_.echoesItself(); }
+    bool ranDry() const { return ranDry_; }
+    void skipLine()
+    {
+        std::string l;
+        if (inner_.takeLine(l))
+            ++lineNo_;
+    }
+    void clearDry() { ranDry_ = false; }
+    int lineNo() const { return lineNo_; }
+
+private:
+    gch::InputSource& inner_;
+    bool quiet_;
+    bool ranDry_ = false;
+    int lineNo_ = 0;
+};
+
+// A script given with -c: its lines.
+class TextInput : public gch::QueueInput {
+public:
+    explicit TextInput(const std::string& text)
+    {
+        std::size_t b = 0;
+        while (b < text.size()) {
+            std::size_t e = text.find('\n', b);
+            if (e == std::string::npos)
+                e = text.size();
+            std::string l = text.substr(b, e - b);
+            if (!l.empty() && l.back() == '\r')
+                l.pop_back();
+            push(l);
+            b = e + 1;
+        }
+        // Lines are separated by newlines: a final one leaves an empty line (Enter).
+        if (!text.empty() && text.back() == '\n')
+            push(std::string());
+    }
+};
+
+// ---- the terminal -------------------------------------------------------------------------------
+
+sigjmp_buf gReadlineJump;
+volatile sig_atomic_t gInReadline = 0;
+
+void onInterrupt(int)
+{
+    if (gInReadline)
+        siglongjmp(gReadlineJump, 1);
+    gch::requestUserBreak();
+}
+
+// Escape alone cancels what is being typed and the running command.
+bool gEscaped = false;
+int escapeCancels(int, int)
+{
+    gEscaped = true;
+    rl_replace_line("*cancel*", 0);
+    rl_point = rl_end;
+    rl_done = 1;
+    return 0;
+}
+
+bool readTerminalLine(std::string& line)
+{
+    std::string prompt = takePrompt();
+    if (sigsetjmp(gReadlineJump, 1) != 0) {
+        gInReadline = 0;
+        rl_free_line_state();
+        rl_cleanup_after_signal();
+        std::fputs("\n*Cancel*\n", stdout);
+        line = "*cancel*";
+        return true;
+    }
+    gInReadline = 1;
+    char* s = readline(prompt.c_str());
+    gInReadline = 0;
+    if (!s) {
+        std::fputs("\n", stdout);
+        return false;  // Ctrl-D
+    }
+    line = s;
+    if (gEscaped) {
+        gEscaped = false;
+        std::fputs("\n*Cancel*\n", stdout);
+    } else if (!line.empty()) {
+        add_history(s);
+    }
+    std::free(s);
+    return true;
+}
+
+void setUpTerminal()
+{
+    rl_catch_signals = 0;
+    rl_readline_name = "cadhost";
+    using_history();
+    rl_bind_keyseq("\\e", escapeCancels);
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    gch::terminalInput().setLineReader(readTerminalLine);
+}
+
+// ---- status bar ---------------------------------------------------------------------------------
+
+std::map<const GcPane*, std::string> gPaneTexts;
+
+void watchStatusBar()
+{
+    GcApStatusBar* bar = gcedGetApplicationStatusBar();
+    if (!bar)
+        return;
+    bar->setObserver([](const GcApStatusBar& b, const GcPane* pane) {
+        if (!pane || b.GetIndex(pane) < 0) {
+            std::erase_if(gPaneTexts, [&](const auto& kv) { return b.GetIndex(kv.first) < 0; });
+            return;
+        }
+        const std::string& t = pane->GetText();
+        auto it = gPaneTexts.find(pane);
+        if (it != gPaneTexts.end() && it->second == t)
+            return;
+        gPaneTexts[pane] = t;
+        if (!t.empty())
+            gch::hostWrite("\n[barra di stato] " + t);
+    });
+}
+
+// ---- start-up -----------------------------------------------------------------------------------
+
+bool parse(int argc, char** argv, Options& o, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("cadhost (%s)\n", gcplatformVersion());
-            return 0;
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--script") {
+            if (!value(o.script))
+                return false;
+            o.haveScript = true;
+        } else if (a == "-c") {
+            if (!value(o.text))
+                return false;
+            o.haveText = true;
+        } else if (a == "--save") {
+            if (!value(o.save))
+                return false;
+        } else if (a == "--svg") {
+            if (!value(o.svg))
+                return false;
+        } else if (a == "--support") {
+            std::string d;
+            if (!value(d))
+                return false;
+            o.support.push_back(d);
+        } else if (a == "--module") {
+            if (!value(o.module))
+                return false;
+        } else if (a == "--no-module") {
+            o.noModule = true;
+        } else if (a == "--list-commands") {
+            o.listCommands = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            error = "unknown option " + a;
+            return false;
+        } else if (o.drawing.empty()) {
+            o.drawing = a;
+        } else {
+            error = "only one drawing can be opened";
+            return false;
         }
     }
-    std::fprintf(stderr, "cadhost: the console host is not built yet; try --version\n");
-    return 2;
+    if (o.haveScript && o.haveText) {
+        error = "--script and -c cannot be used together";
+        return false;
+    }
+    if (o.noModule && !o.module.empty()) {
+        error = "--module and --no-module cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+std::string defaultModule()
+{
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = self.parent_path() / "edfx20.so";
+        if (fs::is_regular_file(beside, ec))
+            return beside.string();
+    }
+    return EDFX_DEFAULT_MODULE;
+}
+
+void setSupportPath(const Options& o)
+{
+    std::string path;
+    auto add = [&](const std::string& d) {
+        if (d.empty())
+            return;
+        if (!path.empty())
+            path += ";";
+        path += fs::absolute(d).lexically_normal().string();
+    };
+    for (const auto& d : o.support)
+        add(d);
+    add(std::string(EDFX_SOURCE_DIR) + "/support");
+    if (!o.drawing.empty())
+        add(fs::absolute(o.drawing).parent_path().string());
+    gchSetSupportPath(path);
+}
+
+void printCommands()
+{
+    for (const auto& c : odedRegCmds()->commands())
+        std::printf("%s\t%s\t%s\t%d\n", c.group.c_str(), c.globalName.c_str(), c.localName.c_str(), c.flags);
+}
+
+void fail(const std::string& message)
+{
+    flushOutput();
+    if (!gAtLineStart)
+        std::fputs("\n", stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "cadhost: %s\n", message.c_str());
+}
+
+// Runs the command lines of the source; the number of lines that failed.
+int runCommands(TrackedInput& in, bool script)
+{
+    int failures = 0;
+    while (!cadhost::quitRequested()) {
+        gch::runPendingStrings();
+        gch::HostInput cmd = gch::nextInput("\nComando: ");
+        if (cmd.kind == gch::HostInput::kEnd)
+            break;
+        if (cmd.kind != gch::HostInput::kText)
+            continue;
+        int line = in.lineNo();
+        in.clearDry();
+        int st = gch::executeCommandLine(cmd.text);
+        if (!script)
+            continue;
+        if (in.ranDry()) {
+            fail("line " + std::to_string(line) + ": the input ended inside \"" + cmd.text + "\"");
+            ++failures;
+        } else if (st == RTERROR) {
+            fail("line " + std::to_string(line) + ": \"" + cmd.text + "\" failed");
+            ++failures;
+        }
+    }
+    gch::runPendingStrings();
+    // Blank lines after QUIT are harmless; anything else was not run.
+    std::string rest;
+    while (script && cadhost::quitRequested() && in.peekLine(rest)) {
+        if (rest.find_first_not_of(" \t\r") != std::string::npos) {
+            fail("line " + std::to_string(in.lineNo() + 1) + ": lines after QUIT were not run");
+            ++failures;
+            break;
+        }
+        in.skipLine();
+    }
+    gch::hostWrite("\n");
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::string error;
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "cadhost: %s\n%s", error.c_str(), kUsageText);
+        return kBadUsage;
+    }
+    if (o.help) {
+        std::fputs(kUsageText, stdout);
+        return kOk;
+    }
+    if (o.version) {
+        std::printf("cadhost (%s)\n", gcplatformVersion());
+        return kOk;
+    }
+
+    // The input, checked before anything is loaded.
+    gch::ScriptInput scriptFile;
+    std::unique_ptr<TextInput> textInput;
+    gch::InputSource* source = nullptr;
+    bool script = true;
+    if (o.haveScript) {
+        std::error_code ec;
+        if (!fs::is_regular_file(o.script, ec) || !scriptFile.open(o.script)) {
+            std::fprintf(stderr, "cadhost: cannot read the script %s\n", o.script.c_str());
+            return kBadUsage;
+        }
+        source = &scriptFile;
+    } else if (o.haveText) {
+        textInput = std::make_unique<TextInput>(o.text);
+        source = textInput.get();
+    } else if (!o.listCommands && isatty(STDIN_FILENO)) {
+        script = false;
+        source = &gch::terminalInput();
+    } else {
+        // Standard input that is no terminal is a script.
+        if (!o.listCommands && !scriptFile.open("/dev/stdin")) {
+            std::fprintf(stderr, "cadhost: cannot read standard input\n");
+            return kBadUsage;
+        }
+        source = &scriptFile;
+    }
+    if (!o.drawing.empty()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(o.drawing, ec)) {
+            std::fprintf(stderr, "cadhost: cannot open the drawing %s: no such file\n", o.drawing.c_str());
+            return kBadUsage;
+        }
+    }
+
+    TrackedInput tracked(*source, o.quiet && script);
+    gQuietPrompts = o.quiet && script;
+    gBuffered = gQuietPrompts || !script;
+    gch::setOutputSink(sink);
+    gch::setInputSource(&tracked);
+    if (!script)
+        setUpTerminal();
+    setSupportPath(o);
+    watchStatusBar();
+    cadhost::registerDrawingCommands();
+
+    cadhost::LoadedModule& module = cadhost::theModule();
+    if (!o.noModule) {
+        std::string path = o.module.empty() ? defaultModule() : o.module;
+        if (!module.load(path, error)) {
+            fail(error);
+            return kModuleFailed;
+        }
+    }
+    if (!cadhost::openDrawing(o.drawing, error)) {
+        fail(error);
+        module.unload();
+        flushOutput();
+        return kBadUsage;
+    }
+
+    int status = kOk;
+    if (o.listCommands) {
+        flushOutput();
+        printCommands();
+    } else {
+        int failures = runCommands(tracked, script);
+        if (failures > 0) {
+            status = kScriptFailed;
+            if (!o.save.empty() || !o.svg.empty())
+                fail("the script failed: nothing was saved or plotted");
+        } else {
+            if (!o.save.empty() && !cadhost::saveDrawingAs(o.save, error)) {
+                fail(error);
+                status = kOutputFailed;
+            }
+            if (!o.svg.empty() && !cadhost::plotModelSpaceSvgFile(cadhost::workingDatabase(), o.svg, error)) {
+                fail(error);
+                status = kOutputFailed;
+            }
+        }
+    }
+    cadhost::closeDrawing();
+    module.unload();
+    flushOutput();
+    gch::setInputSource(nullptr);
+    gch::setOutputSink(nullptr);
+    return status;
 }

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -163,10 +163,17 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
   obj->dbOpenAsAdded();
   ++m_numObjects;
   m_modified = true;
-  if (auto* e = OdDbEntity::cast(obj).get()) {
+  if (auto* e = odrxCastPtr<OdDbEntity>(obj)) {
     if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);
+    // Styles left unset take the current ones.
+    if (auto* t = odrxCastPtr<OdDbText>(obj); t && t->m_style.isNull()) t->m_style = getTEXTSTYLE();
+    if (auto* t = odrxCastPtr<OdDbMText>(obj); t && t->m_style.isNull()) t->m_style = getTEXTSTYLE();
+    if (auto* d = odrxCastPtr<OdDbDimension>(obj); d && d->m_dimstyle.isNull()) d->m_dimstyle = getDIMSTYLE();
+    if (auto* l = odrxCastPtr<OdDbLeader>(obj); l && l->m_dimstyle.isNull()) l->m_dimstyle = getDIMSTYLE();
   }
-  if (auto* btr = OdDbBlockTableRecord::cast(obj).get()) btr->dbMakeBeginEnd();
+  // A reader brings the BLOCK and ENDBLK of a record it adds with its handle.
+  if (!h)
+    if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(obj)) btr->dbMakeBeginEnd();
   fireObjectAppended(obj);
   return OdDbObjectId(s);
 }
@@ -245,8 +252,16 @@ void OdDbDatabase::initialize() {
   }
   addRecord(m_appidTable, named<OdDbRegAppTableRecord>("ACAD"));
   {
+    // Metric defaults of a new drawing.
     auto ds = named<OdDbDimStyleTableRecord>("Standard");
-    addRecord(m_dimstyleTable, ds);
+    const std::pair<int16_t, double> reals[] = {{40, 1.0},  {41, 2.5},   {42, 0.625}, {43, 3.75}, {44, 1.25},
+                                                {140, 2.5}, {141, 2.5},  {144, 1.0},  {147, 0.625}};
+    for (auto& r : reals) ds->setReal(r.first, r.second);
+    const std::pair<int16_t, int32_t> ints[] = {{73, 0}, {74, 0}, {77, 1}, {78, 8}, {271, 2}, {272, 2}};
+    for (auto& i : ints) ds->setInt(i.first, i.second);
+    OdDbObjectId dsId = addRecord(m_dimstyleTable, ds);
+    if (auto* rec = odrxCastPtr<OdDbDimStyleTableRecord>(dsId.rawObject()))
+      rec->m_vars.push_back({340, 0, 0, {}, getTextStyleStandardId()});
   }
   {
     auto vp = named<OdDbViewportTableRecord>("*Active");
@@ -259,13 +274,52 @@ void OdDbDatabase::initialize() {
   {
     OdDbDictionary* d = nullptr;
     if (odOpenObject(d, m_nod, OdDb::kForWrite) == eOk) {
-      for (const char* key : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_PLOTSTYLENAME"}) {
+      for (const char* key : {"ACAD_GROUP", "ACAD_LAYOUT"}) {
         OdDbDictionaryPtr sub = OdDbDictionary::createObject();
         OdDbObjectId sid;
         d->setAt(key, sub, sid);
         sub->close();
       }
+      // Plot styles by name, with "Normal" the default.
+      OdSmartPtr<OdDbDictionaryWithDefault> ps = OdDbDictionaryWithDefault::createObject();
+      OdDbObjectId psid;
+      d->setAt("ACAD_PLOTSTYLENAME", ps, psid);
+      OdDbPlaceHolderPtr normal = OdDbPlaceHolder::createObject();
+      OdDbObjectId nid;
+      ps->setAt("Normal", normal, nid);
+      normal->close();
+      ps->setDefaultId(nid);
+      ps->close();
+      if (auto* l0 = odrxCastPtr<OdDbLayerTableRecord>(m_layer0.rawObject()))
+        l0->m_plotStyle = nid;
       d->close();
+    }
+  }
+
+  // A layout for each layout block, as every drawing of the format has.
+  {
+    OdDbDictionary* nodp = nullptr;
+    if (odOpenObject(nodp, m_nod, OdDb::kForRead) == eOk) {
+      OdDbObjectId layoutDict = nodp->getAt("ACAD_LAYOUT");
+      nodp->close();
+      OdDbDictionary* ld = nullptr;
+      if (odOpenObject(ld, layoutDict, OdDb::kForWrite) == eOk) {
+        const struct { OdDbObjectId block; const char* name; int16_t tab; } layouts[] = {
+            {m_modelSpace, "Model", 0}, {m_paperSpace, "Layout1", 1}};
+        for (const auto& l : layouts) {
+          OdDbLayoutPtr lay = OdDbLayout::createObject();
+          lay->m_name = l.name;
+          lay->m_tab = l.tab;
+          lay->m_block = l.block;
+          if (l.tab == 0) lay->m_plotFlags = 1712;
+          OdDbObjectId lid;
+          ld->setAt(l.name, lay, lid);
+          lay->close();
+          if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(l.block.rawObject()))
+            btr->m_layout = lid;
+        }
+        ld->close();
+      }
     }
   }
 
@@ -358,11 +412,11 @@ void OdDbDatabase::setTableIds(const std::string& n, const OdDbObjectId& id) {
 OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, const std::string& name) const {
   // Internal lookups read the table directly: they must work while it is open for write.
   OdDbObject* o = tableId.rawObject();
-  auto* t = o ? static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(o).get()) : nullptr;
+  auto* t = o ? odrxCastPtr<OdDbSymbolTable>(o) : nullptr;
   if (!t) return OdDbObjectId();
   OdDbObjectId id;
   bool wasOpen = t->isReadEnabled();
-  if (!wasOpen) t->dbOpen(OdDb::kForNotify, false);
+  if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
   t->getAt(name, id);
   if (!wasOpen) t->close();
   return id;
@@ -380,6 +434,8 @@ OdDbObjectId OdDbDatabase::getOrCreateLayer(const std::string& name) {
   if (!id.isNull() || name.empty()) return id;
   auto rec = named<OdDbLayerTableRecord>(name.c_str());
   rec->setLinetypeObjectId(m_ltContinuous);
+  if (auto* l0 = odrxCastPtr<OdDbLayerTableRecord>(m_layer0.rawObject()))
+    rec->m_plotStyle = l0->m_plotStyle;
   return addRecord(m_layerTable, rec);
 }
 
@@ -468,7 +524,7 @@ OdDbObjectId OdDbDatabase::getCLAYER() const {
 }
 OdResult OdDbDatabase::setCLAYER(const OdDbObjectId& layer) {
   OdDbObject* o = layer.rawObject();
-  auto* rec = o ? OdDbLayerTableRecord::cast(o).get() : nullptr;
+  auto* rec = o ? odrxCastPtr<OdDbLayerTableRecord>(o) : nullptr;
   if (!rec || layer.database() != this) return eInvalidInput;
   if (rec->isErased()) return eWasErased;
   setHeaderString("CLAYER", rec->m_name, 8);

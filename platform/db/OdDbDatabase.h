@@ -189,3 +189,10 @@ typedef OdSmartPtr<OdDbDatabase> OdDbDatabasePtr;
 // Text comparison without regard to case, folding accented Latin letters too.
 std::string odFoldCase(const std::string& s);
 bool odEqualNoCase(const std::string& a, const std::string& b);
+
+// Copies entities into a block (of the same database or another): each through the
+// binary filer, with its owned sub-entities (attributes, vertices, end markers). The
+// copies are closed; newIds receives their ids in order. Entities that cannot be
+// opened are skipped (eWasErased and the like is returned at the end).
+OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& ownerBlockId,
+                           OdDbObjectIdArray* newIds = nullptr);

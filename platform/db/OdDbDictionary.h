@@ -91,3 +91,9 @@ class OdDbDictionaryWithDefault : public OdDbDictionary {
 // An object of a class that is not registered: its type name, class data and every
 // group of its own data as read, written back unchanged.
 class OdDbProxyObject;
+
+// ACDBPLACEHOLDER: an object with no data of its own (the "Normal" plot style).
+class OdDbPlaceHolder : public OdDbObject {
+  ODRX_DECLARE_MEMBERS(OdDbPlaceHolder);
+};
+typedef OdSmartPtr<OdDbPlaceHolder> OdDbPlaceHolderPtr;

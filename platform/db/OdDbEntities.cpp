@@ -7,31 +7,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 
-#define ODDB_DEFINE_TABLE_MEMBERS(Class, ...)                                       \
-  const std::vector<const OdDbFieldTable*>& Class::levels() {                        \
-    static const std::vector<const OdDbFieldTable*> l{__VA_ARGS__};                  \
-    return l;                                                                        \
-  }                                                                                  \
-  OdResult Class::dxfInFields(OdDbDxfFiler* f) {                                     \
-    assertWriteEnabled();                                                            \
-    OdResult r = dxfInCommon(f);                                                     \
-    if (r != eOk) return r;                                                          \
-    return odDbReadLevels(this, levels(), f);                                        \
-  }                                                                                  \
-  void Class::dxfOutFields(OdDbDxfFiler* f) const {                                  \
-    OdDbObject::dxfOutFields(f);                                                     \
-    for (const OdDbFieldTable* t : levels()) odDbWriteFields(this, *t, f);           \
-  }                                                                                  \
-  OdResult Class::dwgInFields(OdDbDwgFiler* f) {                                     \
-    OdResult r = OdDbObject::dwgInFields(f);                                         \
-    if (r != eOk) return r;                                                          \
-    for (const OdDbFieldTable* t : levels()) odDbReadFieldsDwg(this, *t, f);         \
-    return f->filerStatus();                                                         \
-  }                                                                                  \
-  void Class::dwgOutFields(OdDbDwgFiler* f) const {                                  \
-    OdDbObject::dwgOutFields(f);                                                     \
-    for (const OdDbFieldTable* t : levels()) odDbWriteFieldsDwg(this, *t, f);        \
-  }
+#include "db/OdDbTableMacros.h"
 
 using namespace oddbgeom;
 
@@ -231,7 +207,7 @@ ODRX_DEFINE_MEMBERS(OdDbBlockEnd, OdDbEntity, "ENDBLK", "AcDbBlockEnd")
 void OdDbBlockBegin::dxfOutFields(OdDbDxfFiler* f) const {
   OdDbEntity::dxfOutFields(f);
   f->wrSubclassMarker("AcDbBlockBegin");
-  auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(ownerId().rawObject()).get());
+  auto* btr = odrxCastPtr<OdDbBlockTableRecord>(ownerId().rawObject());
   std::string name = btr ? btr->m_name : m_name;
   int16_t flags = btr ? btr->m_flags70 : m_flags70;
   if (btr && btr->isAnonymous() && !btr->isLayout()) flags |= 1;
@@ -250,7 +226,7 @@ OdResult OdDbBlockBegin::dxfInFields(OdDbDxfFiler* f) {
   for (;;) {
     int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 0 || c == 100 || c == -3 || c >= 1000) { f->pushBackItem(); break; }
+    if (c == 0 || c == 100 || c == -3 || c == 1001) { f->pushBackItem(); break; }
     switch (c) {
       case 2: m_name = f->rdString(); break;
       case 3: if (m_name.empty()) m_name = f->rdString(); break;
@@ -262,7 +238,7 @@ OdResult OdDbBlockBegin::dxfInFields(OdDbDxfFiler* f) {
     }
   }
   // The record takes what the BLOCK entity carries.
-  if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(ownerId().rawObject()).get())) {
+  if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(ownerId().rawObject())) {
     if (btr->m_name.empty()) btr->m_name = m_name;
     btr->m_flags70 = m_flags70;
     btr->m_origin = m_origin;

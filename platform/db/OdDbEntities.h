@@ -204,6 +204,7 @@ class OdDbPolyline : public OdDbCurve {
   double m_elevation = 0, m_thickness = 0;
   OdGeVector3d m_normal{0, 0, 1};
   std::vector<Vertex> m_verts;
+  bool m_readFresh = false;  // the next vertex group read replaces the vertices
 };
 
 namespace OdDb {
@@ -341,6 +342,7 @@ class OdDbBlockReference : public OdDbEntity {
   // Internal: readers link sub-entities read after the INSERT.
   void dbAppendAttributeId(const OdDbObjectId& id) { m_attribs.push_back(id); }
   void dbSetSeqendId(const OdDbObjectId& id) { m_seqend = id; }
+  bool dbAddSubEntity(const OdDbObjectId& id) override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
   OdResult getGeomExtents(OdGeExtents3d& e) const override;
   OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;
@@ -448,3 +450,4 @@ typedef OdSmartPtr<OdDbProxyEntity> OdDbProxyEntityPtr;
 // Registers every class of the drawing database (done at load; safe to repeat).
 void odDbRegisterClasses();
 void odDbRegisterMoreClasses();
+void odDbRegisterMoreClasses2();

@@ -8,31 +8,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 
-#define ODDB_DEFINE_TABLE_MEMBERS(Class, ...)                                       \
-  const std::vector<const OdDbFieldTable*>& Class::levels() {                        \
-    static const std::vector<const OdDbFieldTable*> l{__VA_ARGS__};                  \
-    return l;                                                                        \
-  }                                                                                  \
-  OdResult Class::dxfInFields(OdDbDxfFiler* f) {                                     \
-    assertWriteEnabled();                                                            \
-    OdResult r = dxfInCommon(f);                                                     \
-    if (r != eOk) return r;                                                          \
-    return odDbReadLevels(this, levels(), f);                                        \
-  }                                                                                  \
-  void Class::dxfOutFields(OdDbDxfFiler* f) const {                                  \
-    OdDbObject::dxfOutFields(f);                                                     \
-    for (const OdDbFieldTable* t : levels()) odDbWriteFields(this, *t, f);           \
-  }                                                                                  \
-  OdResult Class::dwgInFields(OdDbDwgFiler* f) {                                     \
-    OdResult r = OdDbObject::dwgInFields(f);                                         \
-    if (r != eOk) return r;                                                          \
-    for (const OdDbFieldTable* t : levels()) odDbReadFieldsDwg(this, *t, f);         \
-    return f->filerStatus();                                                         \
-  }                                                                                  \
-  void Class::dwgOutFields(OdDbDwgFiler* f) const {                                  \
-    OdDbObject::dwgOutFields(f);                                                     \
-    for (const OdDbFieldTable* t : levels()) odDbWriteFieldsDwg(this, *t, f);        \
-  }
+#include "db/OdDbTableMacros.h"
 
 using namespace oddbgeom;
 
@@ -69,7 +45,9 @@ bool plVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
   auto* pl = static_cast<OdDbPolyline*>(o);
   auto& vs = pl->m_verts;
   switch (code) {
+    case kOdDbReadStart: pl->m_readFresh = true; return false;
     case 10: {
+      if (pl->m_readFresh) { vs.clear(); pl->m_readFresh = false; }
       OdDbPolyline::Vertex v;
       v.pt = f->rdPoint2d();
       v.startWidth = v.endWidth = pl->m_constWidth;
@@ -335,6 +313,7 @@ ODRX_DEFINE_MEMBERS(OdDbText, OdDbEntity, "TEXT", "AcDbText")
 
 namespace {
 void textAlignOut(const OdDbObject* o, OdDbDxfFiler* f) {
+  if (f->filerType() == OdDb::kBagFiler) return;  // lists always carry 11
   auto* t = static_cast<const OdDbText*>(o);
   if (t->m_hmode != 0 || t->m_vmode != 0) f->wrPoint3d(11, t->m_alignment);
 }
@@ -430,7 +409,7 @@ static const OdDbFieldTable kAttdef{"AcDbAttributeDefinition",
                                      ODFLD(70, Int16, &OdDbAttributeDefinition::m_attFlags, 0),
                                      ODFLDF(73, Int16, &OdDbAttributeDefinition::m_fieldLength, kFfOptional, 0),
                                      ODFLDF(74, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbAttributeDefinition, &OdDbEntity::entityTable(), &kTextA, &kTextB, &kAttdef)
+ODDB_DEFINE_TABLE_MEMBERS(OdDbAttributeDefinition, &OdDbEntity::entityTable(), &kTextA, &kAttdef)
 
 static const OdDbFieldTable kTextAttr{"AcDbText", {}};
 static const OdDbFieldTable kAttrib{"AcDbAttribute",
@@ -519,7 +498,7 @@ void OdDbBlockReference::setPosition(const OdGePoint3d& p) { assertWriteEnabled(
 OdGeMatrix3d OdDbBlockReference::blockTransform() const {
   assertReadEnabled();
   OdGePoint3d origin;
-  if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(m_block.rawObject()).get()))
+  if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(m_block.rawObject()))
     origin = btr->m_origin;
   OdGeMatrix3d s;
   s.setToScaling(OdGeVector3d(m_sx, m_sy, m_sz));
@@ -530,7 +509,7 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const {
 
 OdResult OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& m) {
   OdGePoint3d origin;
-  if (auto* btr = static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(m_block.rawObject()).get()))
+  if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(m_block.rawObject()))
     origin = btr->m_origin;
   // m = T(pos) * P2W(n) * Rz(rot) * S * T(-origin): take the linear part apart.
   OdGeVector3d c0(m(0, 0), m(1, 0), m(2, 0)), c1(m(0, 1), m(1, 1), m(2, 1)), c2(m(0, 2), m(1, 2), m(2, 2));
@@ -566,7 +545,7 @@ OdResult OdDbBlockReference::appendAttribute(OdDbObjectId& id, OdDbAttribute* at
   OdDbDatabase* db = database();
   if (!db) return eNoDatabase;
   att->setPropertiesFrom(this);
-  if (!att->m_layer.isNull() || true) att->setOwnerId(objectId());
+  att->setOwnerId(objectId());
   id = db->addOdDbObject(att, objectId());
   m_attribs.push_back(id);
   if (m_seqend.isNull()) {
@@ -618,7 +597,7 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& e) const {
     OdDbEntity* ent = nullptr;
     if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
     OdGeExtents3d ee;
-    if (!OdDbAttributeDefinition::cast(ent) && ent->getGeomExtents(ee) == eOk) {
+    if (!odrxCastPtr<OdDbAttributeDefinition>(ent) && ent->getGeomExtents(ee) == eOk) {
       // Exact for what transforms exactly; a box of the transformed box otherwise.
       OdDbEntityPtr moved;
       if (ent->getTransformedCopy(xf, moved) == eOk && moved && moved->getGeomExtents(ee) == eOk) e.addExt(ee);
@@ -647,7 +626,7 @@ OdResult OdDbBlockReference::explode(std::vector<OdDbEntityPtr>& pieces) const {
   for (const OdDbObjectId& id : btr->entityIds()) {
     OdDbEntity* ent = nullptr;
     if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
-    if (!OdDbAttributeDefinition::cast(ent)) {
+    if (!odrxCastPtr<OdDbAttributeDefinition>(ent)) {
       OdDbEntityPtr moved;
       r = ent->getTransformedCopy(xf, moved);
       if (r == eOk && moved) {
@@ -673,7 +652,7 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const {
   for (const OdDbObjectId& id : btr->entityIds()) {
     OdDbEntity* ent = nullptr;
     if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
-    if (!OdDbAttributeDefinition::cast(ent)) wd->geometry().draw(ent);
+    if (!odrxCastPtr<OdDbAttributeDefinition>(ent)) wd->geometry().draw(ent);
     ent->close();
   }
   wd->geometry().popModelTransform();

@@ -9,12 +9,12 @@
 namespace {
 std::string recName(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  auto* r = o ? static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(o).get()) : nullptr;
+  auto* r = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
   return r ? r->m_name : std::string();
 }
 
 void outPaperSpace(const OdDbObject* o, OdDbDxfFiler* f) {
-  OdDbDatabase* db = o->database();
+  OdDbDatabase* db = o->database() ? o->database() : o->ownerId().database();
   if (db && !o->ownerId().isNull() && o->ownerId() == db->getPaperSpaceId()) f->wrInt16(67, 1);
 }
 bool inPaperSpace(OdDbObject*, OdDbDxfFiler* f, int code) {
@@ -69,20 +69,19 @@ bool inColor(OdDbObject* o, OdDbDxfFiler* f, int code) {
 }
 
 void outVisibility(const OdDbObject* o, OdDbDxfFiler* f) {
-  if (static_cast<const OdDbEntity*>(o)->m_eflags & 1) f->wrInt16(60, 1);
+  if (static_cast<const OdDbEntity*>(o)->dbInvisible()) f->wrInt16(60, 1);
 }
 bool inVisibility(OdDbObject* o, OdDbDxfFiler* f, int code) {
   if (code != 60) return false;
   auto* e = static_cast<OdDbEntity*>(o);
-  if (f->rdInt16()) e->m_eflags |= 1;
-  else e->m_eflags &= ~1;
+  e->dbSetInvisible(f->rdInt16() != 0);
   return true;
 }
 void dwgOutEntityExtra(const OdDbObject* o, OdDbDwgFiler* f) {
   auto* e = static_cast<const OdDbEntity*>(o);
   f->wrInt32(static_cast<int32_t>(e->m_color.raw()));
   f->wrInt16(e->m_color.colorIndex());
-  f->wrInt8(static_cast<int8_t>(e->m_eflags));
+  f->wrInt8(e->dbInvisible() ? 1 : 0);
   f->wrSoftPointerId(e->m_ltype);
 }
 void dwgInEntityExtra(OdDbObject* o, OdDbDwgFiler* f) {
@@ -92,7 +91,7 @@ void dwgInEntityExtra(OdDbObject* o, OdDbDwgFiler* f) {
   e->m_color.setColorIndex(aci);
   if ((raw >> 24) == OdCmColor::kByColor) e->m_color.setRGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
   else e->m_color.setRaw(raw);
-  e->m_eflags = static_cast<uint8_t>(f->rdInt8());
+  e->dbSetInvisible(f->rdInt8() & 1);
   e->m_ltype = f->rdSoftPointerId();
 }
 }  // namespace
@@ -118,7 +117,7 @@ std::string OdDbEntity::linetype() const { assertReadEnabled(); return recName(m
 
 OdResult OdDbEntity::setLayer(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  if (!o || !OdDbLayerTableRecord::cast(o)) return eInvalidInput;
+  if (!o || !odrxCastPtr<OdDbLayerTableRecord>(o)) return eInvalidInput;
   if (database() && id.database() != database()) return eInvalidInput;
   if (o->isErased()) return eWasErased;
   assertWriteEnabled();
@@ -141,7 +140,7 @@ OdResult OdDbEntity::setColorIndex(int16_t aci) {
 }
 OdResult OdDbEntity::setLinetype(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
-  if (!o || !OdDbLinetypeTableRecord::cast(o)) return eInvalidInput;
+  if (!o || !odrxCastPtr<OdDbLinetypeTableRecord>(o)) return eInvalidInput;
   if (o->isErased()) return eWasErased;
   assertWriteEnabled();
   m_ltype = id;
@@ -163,8 +162,7 @@ OdResult OdDbEntity::setLinetypeScale(double s) {
 OdResult OdDbEntity::setLineWeight(OdDb::LineWeight w) { assertWriteEnabled(); m_lweight = static_cast<int16_t>(w); return eOk; }
 OdResult OdDbEntity::setVisibility(OdDb::Visibility v) {
   assertWriteEnabled();
-  if (v == OdDb::kInvisible) m_eflags |= 1;
-  else m_eflags &= ~1;
+  dbSetInvisible(v == OdDb::kInvisible);
   return eOk;
 }
 void OdDbEntity::setPropertiesFrom(const OdDbEntity* o) {
@@ -175,7 +173,7 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* o) {
   m_color = o->m_color;
   m_ltscale = o->m_ltscale;
   m_lweight = o->m_lweight;
-  m_eflags = o->m_eflags;
+  dbSetInvisible(o->dbInvisible());
 }
 void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db) {
   if (!db) db = database();

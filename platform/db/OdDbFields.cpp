@@ -23,7 +23,7 @@ OdDbObjectId tableOf(OdDbDatabase* db, int t) {
 std::string recordName(const OdDbObjectId& id) {
   OdDbObject* o = id.rawObject();
   if (!o) return std::string();
-  auto* r = static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(o).get());
+  auto* r = odrxCastPtr<OdDbSymbolTableRecord>(o);
   return r ? r->m_name : std::string();
 }
 
@@ -67,6 +67,7 @@ void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFile
     }
     if ((fd.flags & kFfFileOnly) && bag) continue;
     if ((fd.flags & kFfListOnly) && !bag) continue;
+    if (fd.flags & kFfNoDxfWrite) continue;
     void* m = fd.member(o);
     if ((fd.flags & kFfOptional) && isDefault(fd, m)) continue;
     int c = fd.code;
@@ -133,10 +134,12 @@ OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* 
     // Entity lists may leave markers out; files may not.
     if (f->filerType() != OdDb::kBagFiler) return eOk;
   }
+  for (const OdDbField& h : t.fields)
+    if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == 100 || code == -3 || (code >= 1000 && code <= 1071)) {
+    if (code == 0 || code == 100 || code == -3 || code == 1001) {
       f->pushBackItem();
       break;
     }
@@ -222,10 +225,13 @@ void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f
 OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, OdDbDxfFiler* f) {
   int cur = -1;
   const int n = static_cast<int>(L.size());
+  for (const OdDbFieldTable* t : L)
+    for (const OdDbField& h : t->fields)
+      if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == -3 || (code >= 1000 && code <= 1071)) {
+    if (code == 0 || code == -3 || code == 1001) {
       f->pushBackItem();
       break;
     }

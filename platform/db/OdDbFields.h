@@ -30,8 +30,13 @@ enum : uint8_t {
   kFfOptional = 1,   // written only when not equal to the default
   kFfFileOnly = 2,   // not in entity lists
   kFfListOnly = 4,   // only in entity lists
-  kFfNoRead = 8      // written, ignored on read (derived values)
+  kFfNoRead = 8,     // written, ignored on read (derived values)
+  kFfNoDxfWrite = 16 // read from groups, written by a hook of the level
 };
+
+// The code a hook's reader is called with before the groups of an object are read, so
+// that repeated groups (vertices, frozen layers ...) replace what was there.
+constexpr int kOdDbReadStart = -32768;
 
 // Tables of Name fields.
 enum : int { kTblLayer = 1, kTblLinetype = 2, kTblStyle = 3, kTblDimStyle = 4, kTblBlock = 5 };

@@ -47,7 +47,12 @@ void OdDbMemDwgFiler::wrString(const std::string& s) {
 
 OdDbObjectId OdDbMemDwgFiler::rdId() {
   uint64_t h = static_cast<uint64_t>(rdInt64());
-  if (!h || !m_db) return OdDbObjectId();
+  if (!h) return OdDbObjectId();
+  if (m_srcDb && m_srcDb != m_db) {
+    OdDbObjectId src = m_srcDb->getOdDbObjectId(OdDbHandle(h));
+    return m_map && !src.isNull() ? m_map(src) : OdDbObjectId();
+  }
+  if (!m_db) return OdDbObjectId();
   OdDbObjectId id = m_db->getOdDbObjectId(OdDbHandle(h), true);
   return m_map ? m_map(id) : id;
 }

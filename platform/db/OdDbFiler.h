@@ -132,6 +132,9 @@ class OdDbMemDwgFiler : public OdDbDwgFiler {
   void setDatabase(OdDbDatabase* db) { m_db = db; }
   // Translation of ids while reading (deep clone): old id -> new id.
   void setIdMap(const std::function<OdDbObjectId(const OdDbObjectId&)>& f) { m_map = f; }
+  // The database the written handles belong to, when it is not the one read into: read
+  // ids are looked up there and given to the id map (null without one).
+  void setSourceDatabase(OdDbDatabase* db) { m_srcDb = db; }
 
   bool rdBool() override { return rdInt8() != 0; }
   int8_t rdInt8() override { int8_t v = 0; rd(&v, 1); return v; }
@@ -180,6 +183,7 @@ class OdDbMemDwgFiler : public OdDbDwgFiler {
   std::vector<uint8_t> m_buf;
   size_t m_pos = 0;
   std::function<OdDbObjectId(const OdDbObjectId&)> m_map;
+  OdDbDatabase* m_srcDb = nullptr;
 };
 
 // Group-coded filer over a resbuf list. Writing appends groups to a list that the

@@ -73,7 +73,7 @@ void OdDbObject::assertWriteEnabled(bool, bool recordModified) {
 }
 
 void OdDbObject::assertNotifyEnabled() const {
-  if (!m_notify && !isReadEnabled()) throw OdError(eNotOpenForRead);
+  if (!(m_flags & kNotify) && !isReadEnabled()) throw OdError(eNotOpenForRead);
 }
 
 OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased) {
@@ -87,12 +87,12 @@ OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased) {
     case OdDb::kForWrite:
       if (m_write) return eWasOpenForWrite;
       if (m_readers > 0) return eWasOpenForRead;
-      if (m_notify) return eWasOpenForNotify;
+      if (m_flags & kNotify) return eWasOpenForNotify;
       m_write = true;
       m_flags &= ~kModified;
       return eOk;
     case OdDb::kForNotify:
-      m_notify = true;
+      setNotify(true);
       return eOk;
     default:
       return eInvalidInput;
@@ -106,7 +106,7 @@ void OdDbObject::dbOpenAsAdded() {
 }
 
 OdResult OdDbObject::upgradeOpen() {
-  if (m_write) return eOk;
+  if (m_write || !m_stub) return eOk;  // an object outside a database is always writable
   if (m_readers != 1) return m_readers == 0 ? eNotOpenForRead : eWasOpenForRead;
   m_readers = 0;
   m_write = true;
@@ -115,6 +115,7 @@ OdResult OdDbObject::upgradeOpen() {
 }
 
 OdResult OdDbObject::downgradeOpen() {
+  if (!m_stub) return eOk;
   if (!m_write) return eNotOpenForWrite;
   fireModified();
   m_write = false;
@@ -140,13 +141,13 @@ void OdDbObject::close() {
     m_write = false;
     m_flags &= ~kNew;
     // Notified while still readable, so reactors can look at the new state.
-    m_notify = true;
+    setNotify(true);
     fireModified();
-    m_notify = false;
+    setNotify(false);
   } else if (m_readers > 0) {
     --m_readers;
   } else {
-    m_notify = false;
+    setNotify(false);
   }
 }
 
@@ -161,7 +162,7 @@ OdResult OdDbObject::erase(bool erasing) {
     if (me == db->getModelSpaceId() || me == db->getPaperSpaceId() || me == db->getLayerZeroId() ||
         me == db->getNamedObjectsDictionaryId() || me == db->getLinetypeByLayerId() ||
         me == db->getLinetypeByBlockId() || me == db->getLinetypeContinuousId() || me == db->getBlockTableId() ||
-        me == db->getLayerTableId())
+        me == db->getLayerTableId() || odrxCastPtr<OdDbSymbolTable>(this))
       return eCannotBeErasedByCaller;
   }
   assertWriteEnabled();
@@ -172,11 +173,11 @@ OdResult OdDbObject::erase(bool erasing) {
     for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
       if (OdDbObject* o = id.rawObject(); o && o != this) o->erased(this, erasing);
   }
-  // Sub-entities follow their owner.
+  // What the object owns follows it: sub-entities, a block's entities, a dictionary's
+  // entries, the extension dictionary.
   OdDbObjectIdArray owned;
-  if (OdDbBlockReference::cast(this).get() || isKindOf(odrxClassByName("OdDb2dPolyline")) ||
-      isKindOf(odrxClassByName("OdDb3dPolyline")) || isKindOf(odrxClassByName("OdDbPolyFaceMesh")))
-    getOwnedIds(owned);
+  getOwnedIds(owned);
+  if (!extensionDictionary().isNull()) owned.push_back(extensionDictionary());
   for (const OdDbObjectId& id : owned) {
     OdDbObject* o = nullptr;
     if (odOpenObject(o, id, OdDb::kForWrite, true) == eOk) {
@@ -453,7 +454,8 @@ void OdDbObject::dxfOutCommon(OdDbDxfFiler* f) const {
     f->wrHandle(5, objectHandle());
     return;
   }
-  f->wrHandle(5, objectHandle());
+  // Dimension styles carry their handle in group 105.
+  f->wrHandle(odrxCastPtr<OdDbDimStyleTableRecord>(this) ? 105 : 5, objectHandle());
   const auto pr = getPersistentReactors();
   if (!pr.empty()) {
     f->wrString(102, "{ACAD_REACTORS");
@@ -550,7 +552,8 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
     if (code == -3) { f->rdInt16(); continue; }
-    if (code < 1000 || code > 1071) { f->pushBackItem(); break; }
+    // Extended data begins with an application name.
+    if (code < 1000 || code > 1071 || (!head && code != 1001)) { f->pushBackItem(); break; }
     resbuf* rb = odutNewRb(code);
     switch (odGroupValueKind(code)) {
       case kRbReal: rb->resval.rreal = f->rdDouble(); break;
@@ -584,6 +587,24 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f) {
   }
   odutRelRb(head);
   return r;
+}
+
+OdResult OdDbObject::dxfIn(OdDbDxfFiler* f) {
+  OdResult r = dxfInFields(f);
+  if (r != eOk) return r;
+  r = dxfInXData(f);
+  // What neither took (groups of a newer layout) is skipped to the object's end.
+  for (;;) {
+    int c = f->nextItem();
+    if (c == OdDbDxfFiler::kEndOfFile) break;
+    if (c == 0) { f->pushBackItem(); break; }
+  }
+  return r;
+}
+
+void OdDbObject::dxfOut(OdDbDxfFiler* f) const {
+  dxfOutFields(f);
+  dxfOutXData(f);
 }
 
 OdDbObjectPtr OdDbObject::clone() const {

@@ -54,9 +54,9 @@ class OdDbObject : public OdGiDrawable {
   void setOwnerId(const OdDbObjectId& id) { m_owner = id.stub(); }
 
   // Open state.
-  bool isReadEnabled() const { return !m_stub || m_readers > 0 || m_write || m_notify; }
+  bool isReadEnabled() const { return !m_stub || m_readers > 0 || m_write || (m_flags & kNotify); }
   bool isWriteEnabled() const { return !m_stub || m_write; }
-  bool isNotifyEnabled() const { return m_notify; }
+  bool isNotifyEnabled() const { return m_flags & kNotify; }
   bool isOpenForRead() const { return m_readers > 0; }
   bool isNewObject() const { return m_flags & kNew; }
   bool isModified() const { return m_flags & kModified; }
@@ -108,6 +108,10 @@ class OdDbObject : public OdGiDrawable {
   virtual void dwgOutFields(OdDbDwgFiler* filer) const;
   virtual OdResult dxfInFields(OdDbDxfFiler* filer);
   virtual void dxfOutFields(OdDbDxfFiler* filer) const;
+  // The whole object: its fields, then its extended data (what a file or an entity
+  // list with all applications carries after the type group).
+  OdResult dxfIn(OdDbDxfFiler* filer);
+  void dxfOut(OdDbDxfFiler* filer) const;
   // The field table of this class's own level (null when none).
   virtual const OdDbFieldTable* fieldTable() const { return nullptr; }
   // DXF type name ("LINE", "DICTIONARY" ...): the class's DXF name.
@@ -115,6 +119,9 @@ class OdDbObject : public OdGiDrawable {
 
   // Objects this one owns (for copies and for writers): sub-entities, entries ...
   virtual void getOwnedIds(OdDbObjectIdArray&) const {}
+  // Internal: a file reader hands over a sub-entity (ATTRIB, VERTEX, SEQEND) read after this
+  // object and owned by it; false when this kind keeps none.
+  virtual bool dbAddSubEntity(const OdDbObjectId&) { return false; }
   // A copy through the binary filer, not in a database.
   virtual OdDbObjectPtr clone() const;
 
@@ -138,11 +145,11 @@ class OdDbObject : public OdGiDrawable {
   Extra& extra();
   void fireModified();
 
-  enum : uint16_t { kErased = 1, kModified = 2, kNew = 4, kProxy = 8 };
+  enum : uint16_t { kErased = 1, kModified = 2, kNew = 4, kProxy = 8, kNotify = 16, kInvisible = 32 };
   uint16_t m_flags = 0;
   uint8_t m_readers = 0;
   bool m_write = false;
-  bool m_notify = false;
+  void setNotify(bool v) { v ? m_flags |= kNotify : m_flags &= ~kNotify; }
   OdDbStub* m_stub = nullptr;
   OdDbStub* m_owner = nullptr;
   std::unique_ptr<Extra> m_extra;
@@ -154,7 +161,7 @@ class OdCmColor {
   enum Method : uint8_t { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3, kNone = 0xC8 };
   OdCmColor() = default;
   static OdCmColor fromIndex(int16_t aci) { OdCmColor c; c.setColorIndex(aci); return c; }
-  Method colorMethod() const { return static_cast<Method>(m_v >> 24); }
+  Method colorMethod() const { return static_cast<Method>(uint32_t(m_v) >> 24); }
   bool isByLayer() const { return colorMethod() == kByLayer; }
   bool isByBlock() const { return colorMethod() == kByBlock; }
   bool isByColor() const { return colorMethod() == kByColor; }
@@ -165,7 +172,7 @@ class OdCmColor {
       case kByLayer: return 256;
       case kByBlock: return 0;
       case kByColor: return m_aci;
-      default: return static_cast<int16_t>(m_v & 0xFF);
+      default: return static_cast<int16_t>(uint32_t(m_v) & 0xFF);
     }
   }
   void setColorIndex(int16_t aci) {
@@ -179,19 +186,24 @@ class OdCmColor {
     m_v = (uint32_t(kByColor) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
     m_aci = aci > 0 && aci < 256 ? aci : 7;
   }
-  void setColorMethod(Method m) { m_v = (uint32_t(m) << 24) | (m_v & 0xFFFFFF); }
-  uint8_t red() const { return (m_v >> 16) & 0xFF; }
-  uint8_t green() const { return (m_v >> 8) & 0xFF; }
-  uint8_t blue() const { return m_v & 0xFF; }
+  void setColorMethod(Method m) { m_v = (uint32_t(m) << 24) | (uint32_t(m_v) & 0xFFFFFF); }
+  uint8_t red() const { return (uint32_t(m_v) >> 16) & 0xFF; }
+  uint8_t green() const { return (uint32_t(m_v) >> 8) & 0xFF; }
+  uint8_t blue() const { return uint32_t(m_v) & 0xFF; }
   // 0x00RRGGBB, the value of DXF group 420.
-  int32_t trueColor() const { return static_cast<int32_t>(m_v & 0xFFFFFF); }
+  int32_t trueColor() const { return static_cast<int32_t>(uint32_t(m_v) & 0xFFFFFF); }
   uint32_t raw() const { return m_v; }
   void setRaw(uint32_t v) { m_v = v; }
-  bool operator==(const OdCmColor& o) const { return m_v == o.m_v; }
-  bool operator!=(const OdCmColor& o) const { return m_v != o.m_v; }
+  bool operator==(const OdCmColor& o) const { return raw() == o.raw() && m_aci == o.m_aci; }
+  bool operator!=(const OdCmColor& o) const { return !(*this == o); }
 
  private:
-  uint32_t m_v = uint32_t(kByLayer) << 24;
+  // The value in two halves keeps the colour at 6 bytes inside entities.
+  struct Packed {
+    uint16_t hi = uint16_t(kByLayer) << 8, lo = 0;
+    operator uint32_t() const { return (uint32_t(hi) << 16) | lo; }
+    Packed& operator=(uint32_t v) { hi = uint16_t(v >> 16); lo = uint16_t(v & 0xFFFF); return *this; }
+  } m_v;
   int16_t m_aci = 256;
 };
 
@@ -216,7 +228,9 @@ class OdDbEntity : public OdDbObject {
   OdResult setLinetypeScale(double s);
   OdDb::LineWeight lineWeight() const { assertReadEnabled(); return static_cast<OdDb::LineWeight>(m_lweight); }
   OdResult setLineWeight(OdDb::LineWeight w);
-  OdDb::Visibility visibility() const { assertReadEnabled(); return (m_eflags & 1) ? OdDb::kInvisible : OdDb::kVisible; }
+  OdDb::Visibility visibility() const { assertReadEnabled(); return (m_flags & kInvisible) ? OdDb::kInvisible : OdDb::kVisible; }
+  bool dbInvisible() const { return m_flags & kInvisible; }
+  void dbSetInvisible(bool v) { v ? m_flags |= kInvisible : m_flags &= ~kInvisible; }
   OdResult setVisibility(OdDb::Visibility v);
   // Copies layer, colour, linetype, its scale, lineweight and visibility.
   void setPropertiesFrom(const OdDbEntity* other);
@@ -244,7 +258,6 @@ class OdDbEntity : public OdDbObject {
   OdDbObjectId m_ltype;
   OdCmColor m_color;
   int16_t m_lweight = OdDb::kLnWtByLayer;
-  uint8_t m_eflags = 0;  // 1 invisible
   double m_ltscale = 1.0;
 };
 

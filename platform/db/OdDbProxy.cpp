@@ -13,7 +13,7 @@ void readGroups(std::vector<OdDbProxyGroup>& out, OdDbDxfFiler* f) {
   for (;;) {
     int code = f->nextItem();
     if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == -3 || (code >= 1000 && code <= 1071)) {
+    if (code == 0 || code == -3 || code == 1001) {
       f->pushBackItem();
       break;
     }

@@ -23,6 +23,8 @@ class OdDbSymbolTable : public OdDbObject {
   OdResult add(OdDbSymbolTableRecord* rec, OdDbObjectId* id = nullptr);
   // Records in order (erased ones too; check isErased).
   const std::vector<OdDbObjectId>& recordIds() const { assertReadEnabled(); return m_records; }
+  // Records in order, erased ones skipped.
+  OdSmartPtr<class OdDbObjectIdIterator> newIterator() const;
   size_t numRecords() const;
   // Internal: a record was renamed, or is read by a reader.
   void reindex();
@@ -149,6 +151,7 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord {
   int16_t m_align = 65;
   double m_patternLength = 0;
   std::vector<Dash> m_dashes;
+  bool m_readFresh = false;
 };
 
 class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord {
@@ -274,6 +277,8 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord {
   OdDbObjectIdArray entityIds(bool withErased = false) const;
   size_t numEntities() const { return m_entities.size(); }
   bool hasAttributeDefinitions() const;
+  // Entities in order, erased ones skipped.
+  OdSmartPtr<class OdDbObjectIdIterator> newIterator() const;
   bool isAnonymous() const { return (m_flags70 & 1) || (!m_name.empty() && m_name[0] == '*' && !isLayout()); }
   bool isLayout() const;
   bool isModelSpace() const;
@@ -315,3 +320,39 @@ typedef OdSmartPtr<OdDbRegAppTableRecord> OdDbRegAppTableRecordPtr;
 typedef OdSmartPtr<OdDbViewportTableRecord> OdDbViewportTableRecordPtr;
 typedef OdSmartPtr<OdDbUCSTableRecord> OdDbUCSTableRecordPtr;
 typedef OdSmartPtr<OdDbViewTableRecord> OdDbViewTableRecordPtr;
+
+// A new, empty table of a DXF table name ("LAYER", "BLOCK_RECORD" ...); null for others.
+OdSmartPtr<OdDbSymbolTable> odDbCreateSymbolTable(const std::string& dxfTableName);
+
+// Walks ids in order, skipping erased objects: records of a table, entities of a block.
+class OdDbObjectIdIterator : public OdRxObject {
+ public:
+  explicit OdDbObjectIdIterator(std::vector<OdDbObjectId> ids) : m_ids(std::move(ids)) { skip(); }
+  void start() { m_pos = 0; skip(); }
+  bool done() const { return m_pos >= m_ids.size(); }
+  void step() { if (!done()) { ++m_pos; skip(); } }
+  OdDbObjectId objectId() const { return done() ? OdDbObjectId() : m_ids[m_pos]; }
+  OdDbObjectId getRecordId() const { return objectId(); }
+  OdDbObjectId entityId() const { return objectId(); }
+  OdResult getObject(OdDbObject*& obj, OdDb::OpenMode mode) const { return odOpenObject(obj, objectId(), mode); }
+
+ private:
+  void skip() { while (m_pos < m_ids.size() && (!m_ids[m_pos].isValid() || m_ids[m_pos].isErased())) ++m_pos; }
+  std::vector<OdDbObjectId> m_ids;
+  size_t m_pos = 0;
+};
+typedef OdSmartPtr<OdDbObjectIdIterator> OdDbObjectIdIteratorPtr;
+typedef OdDbObjectIdIterator OdDbSymbolTableIterator;
+typedef OdDbObjectIdIterator OdDbBlockTableRecordIterator;
+typedef OdDbObjectIdIteratorPtr OdDbSymbolTableIteratorPtr;
+typedef OdDbObjectIdIteratorPtr OdDbBlockTableRecordIteratorPtr;
+
+inline OdDbObjectIdIteratorPtr odDbNewIterator(const OdDbSymbolTable* t) {
+  return OdDbObjectIdIteratorPtr(new OdDbObjectIdIterator(t->recordIds()));
+}
+inline OdDbObjectIdIteratorPtr odDbNewIterator(const OdDbBlockTableRecord* b) {
+  return OdDbObjectIdIteratorPtr(new OdDbObjectIdIterator(b->entityIds()));
+}
+
+inline OdDbObjectIdIteratorPtr OdDbSymbolTable::newIterator() const { return odDbNewIterator(this); }
+inline OdDbObjectIdIteratorPtr OdDbBlockTableRecord::newIterator() const { return odDbNewIterator(this); }

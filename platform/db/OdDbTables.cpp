@@ -40,7 +40,7 @@ bool validName(const std::string& n) {
   return true;
 }
 OdDbSymbolTableRecord* rec(const OdDbObjectId& id) {
-  return static_cast<OdDbSymbolTableRecord*>(OdDbSymbolTableRecord::cast(id.rawObject()).get());
+  return odrxCastPtr<OdDbSymbolTableRecord>(id.rawObject());
 }
 }  // namespace
 
@@ -149,11 +149,11 @@ OdResult OdDbSymbolTable::dwgInFields(OdDbDwgFiler* f) {
 OdResult OdDbSymbolTableRecord::setName(const std::string& name) {
   if (!validName(name)) return eInvalidInput;
   assertWriteEnabled();
-  OdDbSymbolTable* t = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(ownerId().rawObject()).get());
+  OdDbSymbolTable* t = odrxCastPtr<OdDbSymbolTable>(ownerId().rawObject());
   if (t) {
     OdDbObjectId other;
     bool wasOpen = t->isReadEnabled();
-    if (!wasOpen) t->dbOpen(OdDb::kForNotify, false);
+    if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
     t->getAt(name, other);
     if (!other.isNull() && other != objectId()) {
       if (!wasOpen) t->close();
@@ -187,7 +187,7 @@ OdResult OdDbSymbolTableRecord::dxfInFields(OdDbDxfFiler* f) {
   std::string before = m_name;
   r = odDbReadLevels(this, levels, f);
   if (m_name != before)
-    if (auto* t = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(ownerId().rawObject()).get())) t->reindex();
+    if (auto* t = odrxCastPtr<OdDbSymbolTable>(ownerId().rawObject())) t->reindex();
   return r;
 }
 void OdDbSymbolTableRecord::dwgOutFields(OdDbDwgFiler* f) const {
@@ -304,10 +304,15 @@ bool ltDashesIn(OdDbObject* o, OdDbDxfFiler* f, int code) {
   auto* l = static_cast<OdDbLinetypeTableRecord*>(o);
   auto& ds = l->m_dashes;
   switch (code) {
+    case kOdDbReadStart: l->m_readFresh = true; return false;
     case 72: l->m_align = f->rdInt16(); return true;
     case 73: f->rdInt16(); return true;
     case 40: l->m_patternLength = f->rdDouble(); return true;
-    case 49: ds.emplace_back(); ds.back().length = f->rdDouble(); return true;
+    case 49:
+      if (l->m_readFresh) { ds.clear(); l->m_readFresh = false; }
+      ds.emplace_back();
+      ds.back().length = f->rdDouble();
+      return true;
     default: break;
   }
   if (ds.empty()) return false;
@@ -548,7 +553,7 @@ OdDbObjectIdArray OdDbBlockTableRecord::entityIds(bool withErased) const {
 
 bool OdDbBlockTableRecord::hasAttributeDefinitions() const {
   for (auto& id : m_entities)
-    if (OdDbObject* o = id.rawObject(); o && !o->isErased() && OdDbAttributeDefinition::cast(o)) return true;
+    if (OdDbObject* o = id.rawObject(); o && !o->isErased() && odrxCastPtr<OdDbAttributeDefinition>(o)) return true;
   return false;
 }
 
@@ -569,6 +574,7 @@ void OdDbBlockTableRecord::getOwnedIds(OdDbObjectIdArray& ids) const {
 // Dictionaries.
 ODRX_DEFINE_MEMBERS(OdDbDictionary, OdDbObject, "DICTIONARY", "AcDbDictionary")
 ODRX_DEFINE_MEMBERS(OdDbDictionaryWithDefault, OdDbDictionary, "ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault")
+ODRX_DEFINE_MEMBERS(OdDbPlaceHolder, OdDbObject, "ACDBPLACEHOLDER", "")
 
 OdDbDictionaryIterator::OdDbDictionaryIterator(const OdDbDictionary* d) : m_dict(d) { skipErased(); }
 void OdDbDictionaryIterator::skipErased() {
@@ -729,7 +735,7 @@ OdResult OdDbDictionary::dxfInFields(OdDbDxfFiler* f) {
   for (;;) {
     int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 0 || c == 100 || c == -3 || c >= 1000) { f->pushBackItem(); break; }
+    if (c == 0 || c == 100 || c == -3 || c == 1001) { f->pushBackItem(); break; }
     switch (c) {
       case 280: m_hard = f->rdInt16() != 0; break;
       case 281: m_merge = f->rdInt16(); break;
@@ -798,6 +804,20 @@ OdResult OdDbDictionaryWithDefault::dxfInFields(OdDbDxfFiler* f) {
   return f->filerStatus();
 }
 
+OdSmartPtr<OdDbSymbolTable> odDbCreateSymbolTable(const std::string& n) {
+  std::string u = odFoldCase(n);
+  if (u == "LAYER") return OdDbLayerTable::createObject();
+  if (u == "LTYPE") return OdDbLinetypeTable::createObject();
+  if (u == "STYLE") return OdDbTextStyleTable::createObject();
+  if (u == "DIMSTYLE") return OdDbDimStyleTable::createObject();
+  if (u == "APPID") return OdDbRegAppTable::createObject();
+  if (u == "BLOCK_RECORD") return OdDbBlockTable::createObject();
+  if (u == "VPORT") return OdDbViewportTable::createObject();
+  if (u == "UCS") return OdDbUCSTable::createObject();
+  if (u == "VIEW") return OdDbViewTable::createObject();
+  return OdSmartPtr<OdDbSymbolTable>();
+}
+
 // Every class of the platform is registered at load, so lookups by name work at once.
 void odDbRegisterClasses() {
   OdRxClass* all[] = {
@@ -812,7 +832,8 @@ void odDbRegisterClasses() {
       OdDbRegAppTable::desc(), OdDbRegAppTableRecord::desc(), OdDbBlockTable::desc(),
       OdDbBlockTableRecord::desc(), OdDbViewportTable::desc(), OdDbViewportTableRecord::desc(),
       OdDbUCSTable::desc(), OdDbUCSTableRecord::desc(), OdDbViewTable::desc(), OdDbViewTableRecord::desc(),
-      OdDbAbstractViewTableRecord::desc(), OdDbDictionary::desc(), OdDbDictionaryWithDefault::desc()};
+      OdDbAbstractViewTableRecord::desc(), OdDbDictionary::desc(), OdDbDictionaryWithDefault::desc(),
+      OdDbPlaceHolder::desc()};
   (void)all;
   odDbRegisterMoreClasses();
 }

@@ -161,6 +161,9 @@ resbuf* odutBuildList(int type, ...)
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     while (type != 0 && type != RTNONE) {
+        // RTDXF0 stands for group 0, which cannot be written as 0 here since 0 ends the list.
+        if (type == RTDXF0)
+            type = 0;
         resbuf* rb = odutNewRb(type);
         switch (odGroupValueKind(type)) {
         case kGvReal:

@@ -27,7 +27,6 @@ class OdGeTol {
 
 // The library-wide default tolerance.
 inline OdGeTol gTol;
-#define gTolerance gTol
 
 class OdGeVector2d {
  public:

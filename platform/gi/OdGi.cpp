@@ -126,7 +126,11 @@ bool OdGiRecordingWorldDraw::drawEntity(const OdGiDrawable* d) {
   if (!d) return false;
   const OdGiDrawable* outer = m_source;
   if (!m_source) m_source = d;
-  if (auto* e = OdDbEntity::cast(d).get()) {
+  if (auto* e = odrxCastPtr<OdDbEntity>(d)) {
+    if (e->dbInvisible()) {
+      m_source = outer;
+      return true;
+    }
     // Colour BYBLOCK keeps the enclosing colour; layer 0 likewise.
     OdCmColor col = e->m_color;
     if (!col.isByBlock() || m_depth == 0) {

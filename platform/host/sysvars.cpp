@@ -279,6 +279,9 @@ int setSysVar(std::string_view name, const SysVarValue& in, bool internal)
     default:
         return RTERROR;
     }
+    if (d->storage == SysVarStorage::kHeader && gHooks.accept &&
+        !gHooks.accept(gcDocManager->curDocument(), *d, v))
+        return RTERROR;
     odedEditor()->fireSysVarWillChange(d->name.c_str());
     GcApDocument* doc = gcDocManager->curDocument();
     bool stored = false;

@@ -42,6 +42,8 @@ struct SysVarValue {
 struct HeaderVarHooks {
     bool (*get)(GcApDocument* doc, const SysVarDef& def, SysVarValue& value) = nullptr;
     bool (*set)(GcApDocument* doc, const SysVarDef& def, const SysVarValue& value) = nullptr;
+    // Optional: false refuses a value the drawing cannot take (CLAYER naming no layer): RTERROR.
+    bool (*accept)(GcApDocument* doc, const SysVarDef& def, const SysVarValue& value) = nullptr;
 };
 void setHeaderVarHooks(const HeaderVarHooks& hooks);
 

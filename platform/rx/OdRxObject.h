@@ -34,6 +34,9 @@ class OdSmartPtr {
   OdSmartPtr& operator=(T* p) { OdSmartPtr(p).swap(*this); return *this; }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   OdSmartPtr& operator=(const OdSmartPtr<U>& o) { OdSmartPtr(o.get()).swap(*this); return *this; }
+  // Assignment from an unrelated type checks the run-time class and throws on a mismatch.
+  template <class U, class = std::enable_if_t<!std::is_convertible_v<U*, T*>>, class = void>
+  OdSmartPtr& operator=(const OdSmartPtr<U>& o) { OdSmartPtr(o).swap(*this); return *this; }
   OdSmartPtr& operator=(std::nullptr_t) { release(); return *this; }
   void swap(OdSmartPtr& o) noexcept { std::swap(m_p, o.m_p); }
   void release() { if (m_p) { T* p = m_p; m_p = nullptr; p->release(); } }
@@ -182,6 +185,13 @@ void OdSmartPtr<T>::assignChecked(OdRxObject* o) {
   OdRxObject* ClassName::queryX(const OdRxClass* c) const {                          \
     return odrxQueryXImpl(this, desc(), c);                                          \
   }
+
+// The object as a T when it is of class T, without touching its reference count (safe
+// for objects on the stack and during construction); null otherwise.
+template <class T>
+T* odrxCastPtr(const OdRxObject* p) {
+  return p && p->isKindOf(T::desc()) ? static_cast<T*>(const_cast<OdRxObject*>(p)) : nullptr;
+}
 
 OdRxClass* odrxRegisterBuiltin(const char* name, OdRxClass* parent, OdPseudoConstructorType ctor,
                                const char* dxfName);

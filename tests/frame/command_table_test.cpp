@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 
 #include "frame/command_table.h"
 #include "frame/unavailable_commands.h"
+#include "host/hostinput.h"
 
 namespace {
 
@@ -18,25 +18,17 @@ std::set<std::string> localNamesWhere(bool (*pred)(const EdfxCommand&))
     return out;
 }
 
-std::string gCaptured;
-
-int capturePrint(const char* format, std::va_list args)
-{
-    char buf[512];
-    int n = std::vsnprintf(buf, sizeof buf, format, args);
-    gCaptured += buf;
-    return n;
-}
-
-// Routes the module's printing into gCaptured for the life of the object.
+// The host's command line collected in a string while it lives.
 struct CapturedPrint {
-    EdfxPrintFn saved = edfxPrintHook;
+    std::string text;
     CapturedPrint()
     {
-        gCaptured.clear();
-        edfxPrintHook = &capturePrint;
+        gch::setOutputSink([this](std::string_view s) { text.append(s); });
+        // Not at the start of a line, where the host drops a leading line end.
+        gch::hostWrite("|");
+        text.clear();
     }
-    ~CapturedPrint() { edfxPrintHook = saved; }
+    ~CapturedPrint() { gch::setOutputSink(nullptr); }
 };
 
 }  // namespace
@@ -130,19 +122,18 @@ TEST(UnavailableCommands, EachListedHandlerReportsItsGlobalName)
         const EdfxCommand* cmd = edfxFindCommand(local);
         ASSERT_NE(cmd, nullptr) << local << " is not in the command table";
         ASSERT_STREQ(cmd->localName, local);
-        gCaptured.clear();
+        capture.text.clear();
         cmd->handler();
-        EXPECT_EQ(gCaptured, std::string("\nComando ") + cmd->globalName + " non disponibile.");
+        EXPECT_EQ(capture.text, std::string("\nComando ") + cmd->globalName + " non disponibile.");
     }
 }
 
-TEST(UnavailableCommands, PrintsToStandardOutputByDefault)
+TEST(UnavailableCommands, PrintsOnTheHostCommandLine)
 {
-    EXPECT_EQ(edfxPrintHook, &std::vprintf);
-    testing::internal::CaptureStdout();
-    edfxReportUnavailable("EDFXHELP");
+    CapturedPrint capture;
+    edfxReportUnavailable("EDFXMURO");
     edfxReportUnavailable(nullptr);
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "\nComando EDFXHELP non disponibile.\nComando  non disponibile.");
+    EXPECT_EQ(capture.text, "\nComando EDFXMURO non disponibile.\nComando  non disponibile.");
+    // The help command has its handler.
+    for (const char* local : edfxUnavailableCommands()) EXPECT_STRNE(local, "EDFHELP");
 }

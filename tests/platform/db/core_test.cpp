@@ -4,7 +4,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -286,4 +286,199 @@ TEST_F(Db, DatabaseReactorSeesAppendModifyErase) {
   db->removeReactor(&r);
 }
 
+}  // namespace
+
+namespace {
+TEST(DbLayouts, EachLayoutBlockHasItsLayout) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbObjectPointer<OdDbDictionary> nod(db->getNamedObjectsDictionaryId(), OdDb::kForRead);
+  OdDbObjectPointer<OdDbDictionary> layouts(nod->getAt("ACAD_LAYOUT"), OdDb::kForRead);
+  ASSERT_EQ(layouts.openStatus(), eOk);
+  EXPECT_EQ(layouts->numEntries(), 2u);
+  OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+  EXPECT_EQ(ms->getLayoutId(), layouts->getAt("model"));
+  EXPECT_TRUE(ms->isLayout());
+  EXPECT_FALSE(ms->isAnonymous());
+  OdDbObjectPointer<OdDbObject> lay(ms->getLayoutId(), OdDb::kForRead);
+  EXPECT_EQ(lay->dxfTypeName(), "LAYOUT");
+  EXPECT_FALSE(ms->blockBeginId().isNull());
+  EXPECT_FALSE(ms->blockEndId().isNull());
+}
+}  // namespace
+
+namespace {
+// What a reader does: an empty database, objects added with the handles of the file,
+// references resolved through stubs made on demand.
+TEST(DbReader, ObjectsWithGivenHandlesAndForwardReferences) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject(false);
+  OdSmartPtr<OdDbSymbolTable> lt = odDbCreateSymbolTable("layer");
+  ASSERT_FALSE(lt.isNull());
+  OdDbObjectId ltId = db->addOdDbObject(lt, OdDbObjectId(), OdDbHandle(0x2));
+  lt->close();
+  db->setTableIds("LAYER", ltId);
+  OdSmartPtr<OdDbSymbolTable> bt = odDbCreateSymbolTable("BLOCK_RECORD");
+  OdDbObjectId btId = db->addOdDbObject(bt, OdDbObjectId(), OdDbHandle(0x1));
+  bt->close();
+  db->setTableIds("BLOCK_RECORD", btId);
+  // The layer's owner is known; a line refers to model space before it is read.
+  OdDbLayerTableRecordPtr l0 = OdDbLayerTableRecord::createObject();
+  l0->m_name = "0";
+  OdDbObjectId l0id = db->addOdDbObject(l0, ltId, OdDbHandle(0x10));
+  l0->close();
+  static_cast<OdDbSymbolTable*>(ltId.rawObject())->dbAppendId(l0id, "0");
+  OdDbObjectId msFwd = db->getOdDbObjectId(OdDbHandle(0x1F), true);
+  OdDbLinePtr line = OdDbLine::createObject();
+  db->addOdDbObject(line, msFwd, OdDbHandle(0x30));
+  line->close();
+  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::createObject();
+  ms->m_name = "*Model_Space";
+  EXPECT_EQ(db->addOdDbObject(ms, btId, OdDbHandle(0x1F)), msFwd);
+  EXPECT_TRUE(ms->blockBeginId().isNull());  // the reader brings its own BLOCK/ENDBLK
+  ms->dbAppendEntityId(line->objectId());
+  ms->close();
+  static_cast<OdDbSymbolTable*>(btId.rawObject())->dbAppendId(msFwd, "*Model_Space");
+  db->resolveStandardIds();
+  EXPECT_EQ(db->getModelSpaceId(), msFwd);
+  EXPECT_EQ(db->getLayerZeroId(), l0id);
+  EXPECT_EQ(line->ownerId(), msFwd);
+  EXPECT_GT(db->handseed().value(), 0x30u);
+  // New objects never take a handle the file used.
+  OdDbLinePtr more = OdDbLine::createObject();
+  OdDbObjectId mid = db->addOdDbObject(more, msFwd);
+  more->close();
+  EXPECT_GT(mid.handle().value(), 0x30u);
+}
+
+TEST(DbReactors, ObjectAndPersistentReactors) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  struct R : OdDbObjectReactor {
+    int nModified = 0, nErased = 0;
+    void modified(const OdDbObject*) override { ++nModified; }
+    void erased(const OdDbObject*, bool) override { ++nErased; }
+  } r;
+  struct Watcher : OdDbObject {
+    int seen = 0;
+    void modified(const OdDbObject*) override { ++seen; }
+  };
+  OdDbLinePtr l = OdDbLine::createObject();
+  OdDbObjectId id;
+  {
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+    ms->appendOdDbEntity(id, l);
+  }
+  OdSmartPtr<Watcher> w(new Watcher());
+  OdDbObjectId wid = db->addOdDbObject(w);
+  w->close();
+  l->addReactor(&r);
+  l->addPersistentReactor(wid);
+  l->close();  // adding the persistent reactor was itself a change
+  EXPECT_EQ(r.nModified, 1);
+  r.nModified = 0;
+  w->seen = 0;
+  {
+    OdDbObjectPointer<OdDbLine> p(id, OdDb::kForWrite);
+    p->setThickness(1);
+  }
+  EXPECT_EQ(r.nModified, 1);
+  EXPECT_EQ(w->seen, 1);
+  {
+    OdDbObjectPointer<OdDbLine> p(id, OdDb::kForWrite);
+    p->erase();
+  }
+  EXPECT_EQ(r.nErased, 1);
+  OdDbObjectPointer<OdDbLine> p(id, OdDb::kForRead, true);
+  EXPECT_EQ(p->getPersistentReactors(), OdDbObjectIdArray{wid});
+  p->removeReactor(&r);
+}
+}  // namespace
+
+namespace {
+TEST(DbErase, OwnedObjectsFollowTheirOwner) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbObjectPointer<OdDbDictionary> nod(db->getNamedObjectsDictionaryId(), OdDb::kForWrite);
+  OdDbDictionaryPtr d = OdDbDictionary::createObject();
+  OdDbObjectId did;
+  nod->setAt("EDIFEX_6", d, did);
+  OdDbDictionaryPtr inner = OdDbDictionary::createObject();
+  OdDbObjectId iid;
+  d->setAt("EDFX_SETUP", inner, iid);
+  inner->close();
+  ASSERT_EQ(d->createExtensionDictionary(), eOk);
+  OdDbObjectId xd = d->extensionDictionary();
+  ASSERT_EQ(d->erase(), eOk);
+  EXPECT_TRUE(iid.isErased());
+  EXPECT_TRUE(xd.isErased());
+  EXPECT_FALSE(nod->has("EDIFEX_6"));
+  ASSERT_EQ(d->erase(false), eOk);
+  EXPECT_FALSE(iid.isErased());
+  EXPECT_TRUE(nod->has("edifex_6"));
+  d->close();
+  // The standard objects stay.
+  OdDbObjectPointer<OdDbObject> ms(db->getModelSpaceId(), OdDb::kForWrite);
+  EXPECT_EQ(ms->erase(), eCannotBeErasedByCaller);
+  OdDbObjectPointer<OdDbObject> lt(db->getLinetypeTableId(), OdDb::kForWrite);
+  EXPECT_EQ(lt->erase(), eCannotBeErasedByCaller);
+}
+}  // namespace
+
+namespace {
+TEST(DbIterators, RecordsAndEntitiesInOrderWithoutErased) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  db->getOrCreateLayer("A");
+  OdDbObjectId b = db->getOrCreateLayer("B");
+  db->getOrCreateLayer("C");
+  {
+    OdDbObjectPointer<OdDbObject> lb(b, OdDb::kForWrite);
+    lb->erase();
+  }
+  OdDbObjectPointer<OdDbLayerTable> t(db->getLayerTableId(), OdDb::kForRead);
+  std::vector<std::string> names;
+  for (auto it = t->newIterator(); !it->done(); it->step()) {
+    OdDbObject* o = nullptr;
+    ASSERT_EQ(it->getObject(o, OdDb::kForRead), eOk);
+    names.push_back(static_cast<OdDbLayerTableRecord*>(o)->getName());
+    o->close();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "A", "C"}));
+  EXPECT_FALSE(t->has("b"));
+  OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+  EXPECT_TRUE(ms->newIterator()->done());
+}
+}  // namespace
+
+namespace {
+TEST(DbHeader, VariablesKeptByNameIncludingUnknownOnes) {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  struct R : OdDbDatabaseReactor {
+    std::vector<std::string> changed;
+    void headerSysVarChanged(const OdDbDatabase*, const std::string& n) override { changed.push_back(n); }
+  } r;
+  db->addReactor(&r);
+  db->setINSUNITS(6);
+  EXPECT_EQ(db->getINSUNITS(), 6);
+  EXPECT_EQ(db->getHeaderInt("$insunits"), 6);
+  db->setHeaderVar("$MYVAR", {OdDbHeaderGroup::text(1, "x"), OdDbHeaderGroup::real(40, 2.5)});
+  ASSERT_NE(db->headerVar("myvar"), nullptr);
+  EXPECT_EQ(db->headerVar("MYVAR")->size(), 2u);
+  EXPECT_EQ(db->headerVarNames().back(), "MYVAR");
+  OdDbObjectId muri = db->getOrCreateLayer("MURI");
+  EXPECT_EQ(db->setCLAYER(muri), eOk);
+  EXPECT_EQ(db->clayer(), muri);
+  EXPECT_EQ(db->getHeaderString("CLAYER"), "MURI");
+  EXPECT_EQ(db->setCLAYER(db->getLinetypeContinuousId()), eInvalidInput);
+  // New entities take the current layer.
+  OdDbLinePtr l = OdDbLine::createObject();
+  OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+  ms->appendOdDbEntity(l);
+  EXPECT_EQ(l->layerId(), muri);
+  l->close();
+  OdDbTextPtr t = OdDbText::createObject();
+  ms->appendOdDbEntity(t);
+  EXPECT_EQ(t->textStyle(), db->getTextStyleStandardId());
+  t->close();
+  EXPECT_EQ(r.changed, (std::vector<std::string>{"INSUNITS", "MYVAR", "CLAYER"}));
+  EXPECT_TRUE(db->getTILEMODE());
+  EXPECT_EQ(db->getLUNITS(), 2);
+  db->removeReactor(&r);
+}
 }  // namespace

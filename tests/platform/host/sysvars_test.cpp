@@ -2,6 +2,8 @@
 #include <cstring>
 #include <vector>
 
+#include "db/OdDbDatabase.h"
+#include "host/gcdb.h"
 #include "host_fixture.h"
 
 namespace {
@@ -82,6 +84,9 @@ TEST_F(SysVarTest, WritesAreCheckedForTypeRangeAndReadOnly)
     s.resval.rstring = const_cast<char*>("x");
     for (const char* ro : {"DWGNAME", "CMDNAMES", "ACADVER", "EXTMIN", "VIEWDIR", "DIMSTYLE"})
         EXPECT_EQ(gcedSetVar(ro, &s), RTERROR) << ro;
+    // The current layer names a layer of the drawing.
+    EXPECT_EQ(gcedSetVar("CLAYER", &s), RTERROR);
+    gchWorkingDatabase()->getOrCreateLayer("x");
     EXPECT_EQ(gcedSetVar("CLAYER", &s), RTNORM);
     EXPECT_EQ(gch::sysVarString("CLAYER"), "x");
     s.resval.rstring = const_cast<char*>("  ");

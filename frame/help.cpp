@@ -1,0 +1,40 @@
+// EDFXHELP: the help file in the HTML Help viewer.
+#include <string>
+#include <vector>
+
+#include "frame/links.h"
+#include "host/gced.h"
+
+namespace {
+
+constexpr const char* kHelpFile = "Edifex.chm";
+constexpr const char* kHelpViewer = "HH.EXE";
+
+// The viewer's line as the user reads it in the failure message: the path quoted when it
+// holds blanks or quotes, so that it reads as one argument.
+std::string displayCommandLine(const std::string& program, const std::string& arg)
+{
+    if (arg.find_first_of(" \t\"") == std::string::npos && !arg.empty()) return program + " " + arg;
+    std::string quoted = "\"";
+    for (char c : arg) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return program + " " + quoted + "\"";
+}
+
+}  // namespace
+
+void cmdEDFHELP()
+{
+    char found[260] = {};
+    if (gcedFindFile(kHelpFile, found, sizeof found) != RTNORM) {
+        gcutPrintf("\nNon trovo il file di aiuto %s", kHelpFile);
+        return;
+    }
+    // The path goes to the viewer as one argument, never through a shell: blanks and shell
+    // characters in it stay part of the name.
+    std::string path = found;
+    EdfxProcessResult r = edfxLinks().startProcess(kHelpViewer, std::vector<std::string>{path});
+    if (!r.started) gcutPrintf("%s ERROR:%ld", displayCommandLine(kHelpViewer, path).c_str(), r.error);
+}

@@ -1,0 +1,40 @@
+// Preview entities that the module's jigs drag, and the IFC export settings class, as far as
+// the module's load and unload need them: each has its class identity, its rxInit/rxUninit
+// and draws nothing. Their owners (walls, parametric objects, roofs, stairs, interchange) give
+// them their content; none is ever added to a database.
+#pragma once
+
+#include "db/OdDbObject.h"
+#include "frame/module_class.h"
+
+#define EDFX_PREVIEW_ENTITY(Name)                             \
+  class Name : public OdDbEntity {                            \
+    EDFX_DECLARE_MODULE_CLASS(Name);                          \
+                                                              \
+   public:                                                    \
+    ~Name() override;                                         \
+                                                              \
+   protected:                                                 \
+    bool subWorldDraw(OdGiWorldDraw* wd) const override;      \
+  };
+
+EDFX_PREVIEW_ENTITY(EDFX_MUROESTERNO)
+EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
+EDFX_PREVIEW_ENTITY(EDFX_PRJTRAVE)
+EDFX_PREVIEW_ENTITY(EDFX_PRJ)
+EDFX_PREVIEW_ENTITY(EDFX_SQUOTAENT)
+EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
+EDFX_PREVIEW_ENTITY(EDFX_COPJ)
+EDFX_PREVIEW_ENTITY(EDFX_MUROJ)
+EDFX_PREVIEW_ENTITY(EDFX_OBJ_SCALAJ)
+EDFX_PREVIEW_ENTITY(EDFX_EMUROENT)
+
+#undef EDFX_PREVIEW_ENTITY
+
+// Settings of the IFC export, kept in "EDIFEX_6" beside the other settings objects.
+class EDFX_IFC_SETUP : public OdDbObject {
+  EDFX_DECLARE_MODULE_CLASS(EDFX_IFC_SETUP);
+
+ public:
+  ~EDFX_IFC_SETUP() override;
+};

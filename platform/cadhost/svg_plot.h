@@ -1,0 +1,21 @@
+// Plot of model space in plan to SVG: every entity draws itself through its worldDraw into the
+// recording drawing interface; the primitives become SVG elements in drawing coordinates
+// (x, -y), so that a reader can compare them with the drawing's geometry.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "db/OdDbDatabase.h"
+
+namespace cadhost {
+
+// Writes the SVG of the database's model space: layer colours (ACI, colour 7 and white drawn
+// black), texts as SVG text, frozen and off layers left out, the view fitted to what is drawn
+// with a margin, on a white background. Each element carries the name of its layer in
+// data-layer.
+bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error);
+// The same to a file, written atomically.
+bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error);
+
+}  // namespace cadhost

@@ -1,0 +1,16 @@
+// Sub-entities handed over by file readers.
+#include "db/OdDbEntities.h"
+
+bool OdDbBlockReference::dbAddSubEntity(const OdDbObjectId& id) {
+  OdDbObject* o = id.rawObject();
+  if (!o) return false;
+  if (OdDbAttribute::cast(o)) {
+    m_attribs.push_back(id);
+    return true;
+  }
+  if (OdDbSequenceEnd::cast(o)) {
+    m_seqend = id;
+    return true;
+  }
+  return false;
+}

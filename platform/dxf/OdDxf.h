@@ -1,0 +1,24 @@
+// Whole drawings as DXF text files: AutoCAD 2013 (AC1027, UTF-8) written; that version,
+// R12 and R2000-R2018 files of other programs read.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "db/OdDbDatabase.h"
+
+// What a failed read or write found: the status, and a message naming the line.
+struct OdDxfError {
+  OdResult status = eOk;
+  int line = 0;         // line of the file where reading stopped (0 when none)
+  std::string message;  // "line 12: 'abc' is not a number (group 10)"
+};
+
+// Reads a drawing into a new database. On success db receives it; on any fault db is left
+// as it was (nothing half-loaded) and err tells why.
+OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* err = nullptr);
+OdResult odDxfReadFile(const std::string& path, OdDbDatabasePtr& db, OdDxfError* err = nullptr);
+
+// Writes the drawing. A file is written to a temporary file beside it and renamed over
+// the target only when complete, so a failed write leaves the old file in place.
+OdResult odDxfWriteText(OdDbDatabase* db, std::string& text, OdDxfError* err = nullptr);
+OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err = nullptr);

@@ -1,0 +1,336 @@
+// Host commands that edit entities: ERASE, OOPS, MOVE, COPY, ROTATE, EXPLODE, BREAK, SELECT.
+#include <cmath>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/commands.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "host/sysvars.h"
+
+namespace {
+
+bool onLockedLayer(const OdDbEntity* e)
+{
+    OdDbObjectPointer<OdDbLayerTableRecord> l(e->m_layer, OdDb::kForRead);
+    return l.object() && l->isLocked();
+}
+
+// The objects of an editing command; RTNORM with the set (maybe empty), RTCAN.
+int selectObjects(std::vector<OdDbObjectId>& ids)
+{
+    ids.clear();
+    int st = gchSelectObjects(ids);
+    if (st != RTNORM)
+        return st;
+    gchSetPreviousSelection(ids);
+    return RTNORM;
+}
+
+int forEachEditable(const std::vector<OdDbObjectId>& ids, const std::function<void(OdDbEntity*)>& f)
+{
+    int locked = 0;
+    for (const OdDbObjectId& id : ids) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (!e.object())
+            continue;
+        if (onLockedLayer(e.object())) {
+            ++locked;
+            continue;
+        }
+        f(e.object());
+    }
+    if (locked) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "\n%d were on a locked layer.", locked);
+        gch::hostWrite(msg);
+    }
+    return RTNORM;
+}
+
+std::vector<OdDbObjectId>& lastErased()
+{
+    static std::vector<OdDbObjectId> v;
+    return v;
+}
+
+int cmdErase()
+{
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM)
+        return st;
+    std::vector<OdDbObjectId> erased;
+    forEachEditable(ids, [&](OdDbEntity* e) {
+        if (e->erase(true) == eOk)
+            erased.push_back(e->objectId());
+    });
+    if (!erased.empty())
+        lastErased() = erased;
+    return RTNORM;
+}
+
+int cmdOops()
+{
+    for (const OdDbObjectId& id : lastErased()) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite, true);
+        if (e.object() && e->isErased())
+            e->erase(false);
+    }
+    lastErased().clear();
+    return RTNORM;
+}
+
+// Base point and second point (Enter: the base point is the displacement).
+int displacement(OdGeVector3d& d)
+{
+    double base[3], to[3];
+    int st = gcedGetPoint(nullptr, "\nSpecify base point or [Displacement] <Displacement>: ", base);
+    if (st != RTNORM)
+        return st == RTNONE ? RTCAN : st;
+    st = gcedGetPoint(base, "\nSpecify second point or <use first point as displacement>: ", to);
+    if (st == RTNONE) {
+        d = OdGeVector3d(base[0], base[1], base[2]);
+        return RTNORM;
+    }
+    if (st != RTNORM)
+        return st;
+    d = OdGeVector3d(to[0] - base[0], to[1] - base[1], to[2] - base[2]);
+    return RTNORM;
+}
+
+int cmdMove()
+{
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
+        return st;
+    OdGeVector3d d;
+    if (int st = displacement(d); st != RTNORM)
+        return st;
+    OdGeMatrix3d m;
+    m.setToTranslation(d);
+    return forEachEditable(ids, [&](OdDbEntity* e) { e->transformBy(m); });
+}
+
+int cmdCopy()
+{
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
+        return st;
+    OdGeVector3d d;
+    if (int st = displacement(d); st != RTNORM)
+        return st;
+    OdGeMatrix3d m;
+    m.setToTranslation(d);
+    for (const OdDbObjectId& id : ids) {
+        OdDbEntityPtr copy;
+        OdDbObjectId owner;
+        std::vector<OdDbEntityPtr> subs;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (!e.object() || e->getTransformedCopy(m, copy) != eOk || !copy)
+                continue;
+            owner = e->ownerId();
+            if (auto* ref = OdDbBlockReference::cast(e.object()).get())
+                for (const OdDbObjectId& a : ref->m_attribs) {
+                    OdDbObjectPointer<OdDbEntity> at(a, OdDb::kForRead);
+                    OdDbEntityPtr ac;
+                    if (at.object() && at->getTransformedCopy(m, ac) == eOk && ac)
+                        subs.push_back(ac);
+                }
+            copy->setPropertiesFrom(e.object());
+        }
+        OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+        if (!btr.object())
+            continue;
+        OdDbObjectId nid;
+        if (btr->appendOdDbEntity(nid, copy.get()) != eOk)
+            continue;
+        if (auto* ref = OdDbBlockReference::cast(copy.get()).get())
+            for (const OdDbEntityPtr& s : subs) {
+                auto* att = static_cast<OdDbAttribute*>(s.get());
+                OdDbEntity saved;
+                saved.setPropertiesFrom(att);
+                OdDbObjectId aid;
+                if (ref->appendAttribute(aid, att) == eOk) {
+                    att->setPropertiesFrom(&saved);
+                    att->close();
+                }
+            }
+        copy->close();
+    }
+    return RTNORM;
+}
+
+int cmdRotate()
+{
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
+        return st;
+    double base[3];
+    int st = gcedGetPoint(nullptr, "\nSpecify base point: ", base);
+    if (st != RTNORM)
+        return RTCAN;
+    double angle = 0;
+    for (;;) {
+        gcedInitGet(0, "Copy Reference _ Copy Reference");
+        st = gcedGetAngle(base, "\nSpecify rotation angle or [Copy/Reference] <0>: ", &angle);
+        if (st == RTNONE) {
+            angle = 0;
+            break;
+        }
+        if (st == RTKWORD) {
+            std::string kw;
+            gcedGetInput(kw);
+            if (kw == "Reference") {
+                double a1 = 0, a2 = 0;
+                if (gcedGetAngle(base, "\nSpecify the reference angle <0>: ", &a1) == RTCAN ||
+                    gcedGetAngle(base, "\nSpecify the new angle or [Points] <0>: ", &a2) == RTCAN)
+                    return RTCAN;
+                angle = a2 - a1;
+                break;
+            }
+            continue;
+        }
+        if (st != RTNORM)
+            return st;
+        break;
+    }
+    OdGeMatrix3d m;
+    m.setToRotation(angle, OdGeVector3d::kZAxis, OdGePoint3d(base[0], base[1], base[2]));
+    return forEachEditable(ids, [&](OdDbEntity* e) { e->transformBy(m); });
+}
+
+int cmdExplode()
+{
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM)
+        return st;
+    int cannot = 0;
+    for (const OdDbObjectId& id : ids) {
+        std::vector<OdDbEntityPtr> pieces;
+        OdDbObjectId owner;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (!e.object() || onLockedLayer(e.object()) || e->explode(pieces) != eOk || pieces.empty()) {
+                ++cannot;
+                continue;
+            }
+            owner = e->ownerId();
+        }
+        OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+        if (!btr.object())
+            continue;
+        for (const OdDbEntityPtr& p : pieces) {
+            OdDbObjectId nid;
+            if (btr->appendOdDbEntity(nid, p.get()) == eOk)
+                p->close();
+        }
+        btr.close();
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (e.object())
+            e->erase(true);
+    }
+    if (cannot) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "\n%d could not be exploded.", cannot);
+        gch::hostWrite(msg);
+    }
+    return RTNORM;
+}
+
+// BREAK of a line between two points; an arc between the angles of two points.
+int cmdBreak()
+{
+    ads_name en;
+    double p1[3], p2[3];
+    int st = gcedEntSel("\nSelect object: ", en, p1);
+    if (st != RTNORM)
+        return st == RTERROR ? RTCAN : st;
+    gcedInitGet(0, "First _ First");
+    st = gcedGetPoint(p1, "\nSpecify second break point or [First point]: ", p2);
+    if (st == RTKWORD) {
+        if (gcedGetPoint(nullptr, "\nSpecify first break point: ", p1) != RTNORM ||
+            gcedGetPoint(p1, "\nSpecify second break point: ", p2) != RTNORM)
+            return RTCAN;
+    } else if (st != RTNORM) {
+        return st;
+    }
+    OdDbObjectId id = gchNameToId(en);
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+    if (!e.object() || onLockedLayer(e.object()))
+        return RTERROR;
+    auto* line = OdDbLine::cast(e.object()).get();
+    if (!line) {
+        gch::hostWrite("\nCannot break that object.");
+        return RTERROR;
+    }
+    OdGeVector3d d = line->m_end - line->m_start;
+    double l2 = d.lengthSqrd();
+    if (l2 <= 0)
+        return RTERROR;
+    auto param = [&](const double* p) {
+        return std::clamp((OdGePoint3d(p[0], p[1], p[2]) - line->m_start).dotProduct(d) / l2, 0.0, 1.0);
+    };
+    double t1 = param(p1), t2 = param(p2);
+    if (t1 > t2)
+        std::swap(t1, t2);
+    OdGePoint3d a = line->m_start + d * t1, b = line->m_start + d * t2, end = line->m_end;
+    bool keepFirst = t1 > 1e-12, keepSecond = t2 < 1 - 1e-12;
+    if (!keepFirst && !keepSecond) {
+        line->erase(true);
+        return RTNORM;
+    }
+    if (keepFirst) {
+        line->setEndPoint(a);
+        if (keepSecond) {
+            OdSmartPtr<OdDbLine> rest = OdDbLine::createObject();
+            rest->setPropertiesFrom(line);
+            rest->m_start = b;
+            rest->m_end = end;
+            rest->m_thickness = line->m_thickness;
+            rest->m_normal = line->m_normal;
+            OdDbObjectId owner = line->ownerId();
+            e.close();
+            OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+            OdDbObjectId nid;
+            if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk)
+                rest->close();
+        }
+    } else {
+        line->setStartPoint(b);
+    }
+    return RTNORM;
+}
+
+int cmdSelect()
+{
+    std::vector<OdDbObjectId> ids;
+    return selectObjects(ids);
+}
+
+}  // namespace
+
+namespace gch::detail {
+void setLastErased(const std::vector<OdDbObjectId>& ids) { lastErased() = ids; }
+}  // namespace gch::detail
+
+namespace {
+
+struct Installer {
+    Installer()
+    {
+        gch::registerHostCommand("ERASE", cmdErase);
+        gch::registerHostCommand("OOPS", cmdOops);
+        gch::registerHostCommand("MOVE", cmdMove);
+        gch::registerHostCommand("COPY", cmdCopy);
+        gch::registerHostCommand("ROTATE", cmdRotate);
+        gch::registerHostCommand("EXPLODE", cmdExplode);
+        gch::registerHostCommand("BREAK", cmdBreak);
+        gch::registerHostCommand("SELECT", cmdSelect);
+    }
+};
+const Installer gInstaller;
+
+}  // namespace

@@ -1,0 +1,744 @@
+// Selection sets: the modes of gcedSSGet, filter lists, interactive object selection, the
+// pick-first set and the previous selection.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_set>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/commands.h"
+#include "host/docman.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "host/pickgeom.h"
+#include "host/sysvars.h"
+
+namespace gch::detail {
+resbuf* objectList(const OdDbObjectId& id, const resbuf* apps);
+}
+
+using gch::HostInput;
+using gch::detail::WindowMode;
+
+namespace {
+
+// Set names carry this tag in their second word, which no database address has.
+constexpr int64_t kSetTag = -0x5353;
+
+struct SelSet {
+    std::vector<OdDbObjectId> ids;
+    std::unordered_set<OdDbStub*> members;
+    void add(const OdDbObjectId& id)
+    {
+        if (!id.isNull() && members.insert(id.stub()).second)
+            ids.push_back(id);
+    }
+    bool remove(const OdDbObjectId& id)
+    {
+        if (!members.erase(id.stub()))
+            return false;
+        ids.erase(std::find(ids.begin(), ids.end(), id));
+        return true;
+    }
+};
+
+struct SetStore {
+    std::map<int64_t, SelSet> sets;
+    int64_t next = 1;
+    std::vector<OdDbObjectId> previous;
+    std::vector<OdDbObjectId> pickfirst;
+};
+SetStore& store()
+{
+    static SetStore s;
+    return s;
+}
+
+SelSet* findSet(const ads_name ss)
+{
+    if (!ss || ss[1] != kSetTag)
+        return nullptr;
+    auto it = store().sets.find(ss[0]);
+    return it == store().sets.end() ? nullptr : &it->second;
+}
+
+void newSet(const std::vector<OdDbObjectId>& ids, ads_name ss)
+{
+    SetStore& s = store();
+    int64_t n = s.next++;
+    SelSet& set = s.sets[n];
+    for (const OdDbObjectId& id : ids)
+        set.add(id);
+    ss[0] = n;
+    ss[1] = kSetTag;
+}
+
+// ---- filters ---------------------------------------------------------------------------------
+
+struct Filter {
+    enum Kind { kTest, kAnd, kOr, kXor, kNot, kApps } kind = kAnd;
+    const resbuf* test = nullptr;
+    std::string rel = "=";
+    std::vector<std::string> apps;
+    std::vector<Filter> kids;
+};
+
+std::string upper(const char* s)
+{
+    std::string u = s ? s : "";
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Parses items up to the closing operator (empty: the end of the list). False when malformed.
+bool parseFilter(const resbuf*& p, Filter& into, const std::string& closing)
+{
+    while (p) {
+        if (p->restype == -4) {
+            std::string op = upper(p->resval.rstring);
+            if (!closing.empty() && op == closing) {
+                p = p->rbnext;
+                return true;
+            }
+            Filter f;
+            std::string close;
+            if (op == "<AND") f.kind = Filter::kAnd, close = "AND>";
+            else if (op == "<OR") f.kind = Filter::kOr, close = "OR>";
+            else if (op == "<XOR") f.kind = Filter::kXor, close = "XOR>";
+            else if (op == "<NOT") f.kind = Filter::kNot, close = "NOT>";
+            if (!close.empty()) {
+                p = p->rbnext;
+                if (!parseFilter(p, f, close))
+                    return false;
+                if ((f.kind == Filter::kXor && f.kids.size() != 2) || (f.kind == Filter::kNot && f.kids.size() != 1) ||
+                    f.kids.empty())
+                    return false;
+                into.kids.push_back(std::move(f));
+                continue;
+            }
+            if (op == "AND>" || op == "OR>" || op == "XOR>" || op == "NOT>")
+                return false;  // closes a group that is not open
+            // A relational test on the next group.
+            p = p->rbnext;
+            if (!p || p->restype == -4 || p->restype == -3)
+                return false;
+            f.kind = Filter::kTest;
+            f.rel = op;
+            f.test = p;
+            into.kids.push_back(std::move(f));
+            p = p->rbnext;
+            continue;
+        }
+        if (p->restype == -3) {
+            Filter f;
+            f.kind = Filter::kApps;
+            for (p = p->rbnext; p && p->restype == 1001; p = p->rbnext)
+                f.apps.push_back(p->resval.rstring ? p->resval.rstring : "");
+            if (f.apps.empty())
+                return false;
+            into.kids.push_back(std::move(f));
+            continue;
+        }
+        Filter f;
+        f.kind = Filter::kTest;
+        f.test = p;
+        into.kids.push_back(std::move(f));
+        p = p->rbnext;
+    }
+    return closing.empty();
+}
+
+bool compareNum(double a, const std::string& op, double b)
+{
+    double tol = 1e-10 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    if (op == "*") return true;
+    if (op == "=") return std::fabs(a - b) <= tol;
+    if (op == "!=" || op == "/=" || op == "<>") return std::fabs(a - b) > tol;
+    if (op == "<") return a < b - tol;
+    if (op == "<=") return a <= b + tol;
+    if (op == ">") return a > b + tol;
+    if (op == ">=") return a >= b - tol;
+    if (op == "&") return (static_cast<long>(a) & static_cast<long>(b)) != 0;
+    if (op == "&=") return (static_cast<long>(a) & static_cast<long>(b)) == static_cast<long>(b);
+    return false;
+}
+
+bool validOp(const std::string& op)
+{
+    static const char* const ops[] = {"*", "=", "!=", "/=", "<>", "<", "<=", ">", ">=", "&", "&="};
+    for (const char* o : ops)
+        if (op == o)
+            return true;
+    return false;
+}
+
+// Default values of groups an entity list leaves out.
+bool defaultGroup(int code, resbuf& out)
+{
+    std::memset(&out, 0, sizeof out);
+    out.restype = static_cast<short>(code);
+    switch (code) {
+    case 62: out.resval.rint = 256; return true;
+    case 60: case 67: out.resval.rint = 0; return true;
+    case 370: out.resval.rint = -1; return true;
+    case 39: out.resval.rreal = 0; return true;
+    case 48: out.resval.rreal = 1; return true;
+    case 210: out.resval.rpoint[2] = 1; return true;
+    case 6: out.resval.rstring = const_cast<char*>("BYLAYER"); return true;
+    default: return false;
+    }
+}
+
+bool groupPasses(const resbuf* g, const Filter& f)
+{
+    const resbuf* t = f.test;
+    switch (odGroupValueKind(t->restype == RTDXF0 ? 0 : t->restype)) {
+    case kGvString: {
+        const char* v = odGroupValueKind(g->restype) == kGvString && g->resval.rstring ? g->resval.rstring : "";
+        const char* pat = t->resval.rstring ? t->resval.rstring : "";
+        if (f.rel == "*") return true;
+        bool m = gcutWcMatch(v, pat) == RTNORM;
+        if (f.rel == "=") return m;
+        if (f.rel == "!=" || f.rel == "/=" || f.rel == "<>") return !m;
+        return false;
+    }
+    case kGvReal:
+        return compareNum(g->resval.rreal, f.rel, t->resval.rreal);
+    case kGvShort:
+        return compareNum(g->resval.rint, f.rel, t->resval.rint);
+    case kGvLong:
+        return compareNum(g->resval.rlong, f.rel, t->resval.rlong);
+    case kGvPoint: {
+        // "op" for every coordinate, or "opx,opy,opz".
+        std::vector<std::string> ops;
+        std::string cur;
+        for (char c : f.rel) {
+            if (c == ',') {
+                ops.push_back(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        ops.push_back(cur);
+        for (int i = 0; i < 3; ++i) {
+            std::string op = ops.size() == 1 ? ops[0] : i < static_cast<int>(ops.size()) ? ops[i] : std::string("*");
+            if (!compareNum(g->resval.rpoint[i], op, t->resval.rpoint[i]))
+                return false;
+        }
+        return true;
+    }
+    case kGvName:
+        return g->resval.rlname[0] == t->resval.rlname[0] && g->resval.rlname[1] == t->resval.rlname[1];
+    default:
+        return false;
+    }
+}
+
+bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string>& apps)
+{
+    switch (f.kind) {
+    case Filter::kAnd:
+        for (const Filter& k : f.kids)
+            if (!evaluate(k, list, apps))
+                return false;
+        return true;
+    case Filter::kOr:
+        for (const Filter& k : f.kids)
+            if (evaluate(k, list, apps))
+                return true;
+        return false;
+    case Filter::kXor:
+        return evaluate(f.kids[0], list, apps) != evaluate(f.kids[1], list, apps);
+    case Filter::kNot:
+        return !evaluate(f.kids[0], list, apps);
+    case Filter::kApps:
+        for (const std::string& want : f.apps) {
+            bool found = false;
+            for (const std::string& a : apps)
+                if (gcutWcMatch(a.c_str(), want.c_str()) == RTNORM)
+                    found = true;
+            if (!found)
+                return false;
+        }
+        return true;
+    case Filter::kTest: {
+        int code = f.test->restype == RTDXF0 ? 0 : f.test->restype;
+        bool seen = false;
+        for (const resbuf* g = list; g && g->restype != -3; g = g->rbnext) {
+            if (g->restype != code)
+                continue;
+            seen = true;
+            if (groupPasses(g, f))
+                return true;
+        }
+        resbuf def;
+        if (!seen && defaultGroup(code, def))
+            return groupPasses(&def, f);
+        return false;
+    }
+    }
+    return false;
+}
+
+bool checkOps(const Filter& f)
+{
+    if (f.kind == Filter::kTest) {
+        if (odGroupValueKind(f.test->restype) == kGvPoint) {  // RTDXF0 is a string test
+            std::string cur;
+            for (char c : f.rel + ",") {
+                if (c == ',') {
+                    if (!validOp(cur))
+                        return false;
+                    cur.clear();
+                } else {
+                    cur += c;
+                }
+            }
+            return true;
+        }
+        return validOp(f.rel);
+    }
+    for (const Filter& k : f.kids)
+        if (!checkOps(k))
+            return false;
+    return true;
+}
+
+bool buildFilter(const resbuf* filter, Filter& root)
+{
+    root = Filter();
+    const resbuf* p = filter;
+    return parseFilter(p, root, std::string()) && checkOps(root);
+}
+
+bool passes(const Filter& root, const OdDbObjectId& id)
+{
+    if (root.kids.empty())
+        return true;
+    resbuf star;
+    std::memset(&star, 0, sizeof star);
+    star.restype = RTSTR;
+    star.resval.rstring = const_cast<char*>("*");
+    resbuf* list = gch::detail::objectList(id, &star);
+    if (!list)
+        return false;
+    std::vector<std::string> apps;
+    bool inX = false;
+    for (const resbuf* g = list; g; g = g->rbnext) {
+        if (g->restype == -3)
+            inX = true;
+        else if (inX && g->restype == 1001 && g->resval.rstring)
+            apps.emplace_back(g->resval.rstring);
+    }
+    bool ok = evaluate(root, list, apps);
+    odutRelRb(list);
+    return ok;
+}
+
+std::vector<OdDbObjectId> allEntities()
+{
+    std::vector<OdDbObjectId> out;
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db)
+        return out;
+    for (OdDbObjectId space : {db->getModelSpaceId(), db->getPaperSpaceId()}) {
+        OdDbObjectPointer<OdDbBlockTableRecord> btr(space, OdDb::kForRead);
+        if (!btr.object())
+            continue;
+        for (const OdDbObjectId& id : btr->m_entities)
+            if (id.isValid() && !id.isErased())
+                out.push_back(id);
+    }
+    return out;
+}
+
+std::vector<OdDbObjectId> windowSelect(const OdGePoint3d& a, const OdGePoint3d& b, WindowMode mode)
+{
+    std::vector<OdDbObjectId> out;
+    for (const OdDbObjectId& id : gch::detail::selectableEntities())
+        if (gch::detail::inWindow(id, a, b, mode))
+            out.push_back(id);
+    return out;
+}
+
+std::vector<OdDbObjectId> polygonSelect(const std::vector<OdGePoint3d>& poly, WindowMode mode)
+{
+    std::vector<OdDbObjectId> out;
+    for (const OdDbObjectId& id : gch::detail::selectableEntities())
+        if (gch::detail::inPolygon(id, poly, mode))
+            out.push_back(id);
+    return out;
+}
+
+OdDbObjectId lastEntity()
+{
+    ads_name n;
+    if (gcdbEntLast(n) != RTNORM)
+        return OdDbObjectId();
+    return gchNameToId(n);
+}
+
+bool isPoint(const HostInput& in, double out[3])
+{
+    if (in.kind == HostInput::kPoint) {
+        std::copy(in.pt, in.pt + 3, out);
+        return true;
+    }
+    return in.kind == HostInput::kText && gch::parsePoint(in.text, out);
+}
+
+// The second corner of a window or crossing; RTNORM, RTCAN.
+int corner(const char* prompt, double out[3])
+{
+    for (;;) {
+        HostInput in = gch::nextInput(prompt);
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd || in.kind == HostInput::kEnter)
+            return RTCAN;
+        if (isPoint(in, out) || gch::inputToPoint(in, out)) {
+            gch::setLastPoint(out);
+            return RTNORM;
+        }
+        gch::hostWrite("\nInvalid point.");
+        if (gch::rejectListAnswer(in))
+            return RTCAN;
+    }
+}
+
+std::string stripUnderscore(const std::string& s)
+{
+    return !s.empty() && s[0] == '_' ? s.substr(1) : s;
+}
+
+}  // namespace
+
+// ---- interactive selection -------------------------------------------------------------------
+
+int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool single, const char* removePrompt)
+{
+    SelSet found;
+    for (const OdDbObjectId& id : result)
+        found.add(id);
+    bool removing = false;
+    const char* addPrompt = prompt && *prompt ? prompt : "\nSelect objects: ";
+    const char* remPrompt = removePrompt && *removePrompt ? removePrompt : "\nRemove objects: ";
+    for (;;) {
+        HostInput in = gch::nextInput(removing ? remPrompt : addPrompt);
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
+            return RTCAN;
+        if (in.kind == HostInput::kEnter)
+            break;
+        std::vector<OdDbObjectId> got;
+        bool handled = true;
+        double p[3];
+        if (in.kind == HostInput::kPicks) {
+            got = gchSelectionSetIds(in.name);
+        } else if (in.kind == HostInput::kName) {
+            got.push_back(gchNameToId(in.name));
+        } else if (in.kind == HostInput::kList && !in.items.empty() && in.items[0].kind == HostInput::kName) {
+            got.push_back(gchNameToId(in.items[0].name));
+        } else if (in.kind == HostInput::kText && !in.text.empty() && in.text[0] == '#') {
+            ads_name n;
+            if (gcdbHandEnt(in.text.c_str() + 1, n) == RTNORM && !gchNameToId(n).isErased())
+                got.push_back(gchNameToId(n));
+        } else if (isPoint(in, p)) {
+            gch::setLastPoint(p);
+            OdDbObjectId id = gchPickEntity(p);
+            if (!id.isNull()) {
+                got.push_back(id);
+            } else {
+                // A pick in empty space starts a window: to the right inside, to the left crossing.
+                double q[3];
+                if (corner("\nSpecify opposite corner: ", q) != RTNORM)
+                    return RTCAN;
+                got = windowSelect(OdGePoint3d(p[0], p[1], p[2]), OdGePoint3d(q[0], q[1], q[2]),
+                                   q[0] >= p[0] ? WindowMode::kInside : WindowMode::kCrossing);
+            }
+        } else if (in.kind == HostInput::kText) {
+            std::string kw = upper(stripUnderscore(in.text).c_str());
+            if (kw == "W" || kw == "WINDOW" || kw == "C" || kw == "CROSSING") {
+                double a[3], b[3];
+                if (corner("\nSpecify first corner: ", a) != RTNORM || corner("\nSpecify opposite corner: ", b) != RTNORM)
+                    return RTCAN;
+                got = windowSelect(OdGePoint3d(a[0], a[1], a[2]), OdGePoint3d(b[0], b[1], b[2]),
+                                   kw[0] == 'W' ? WindowMode::kInside : WindowMode::kCrossing);
+            } else if (kw == "ALL") {
+                got = gch::detail::selectableEntities(true);
+            } else if (kw == "L" || kw == "LAST") {
+                OdDbObjectId id = lastEntity();
+                if (!id.isNull())
+                    got.push_back(id);
+            } else if (kw == "P" || kw == "PREVIOUS") {
+                for (const OdDbObjectId& id : store().previous)
+                    if (id.isValid() && !id.isErased())
+                        got.push_back(id);
+            } else if (kw == "R" || kw == "REMOVE") {
+                removing = true;
+                continue;
+            } else if (kw == "A" || kw == "ADD") {
+                removing = false;
+                continue;
+            } else {
+                handled = false;
+            }
+        } else {
+            handled = false;
+        }
+        if (!handled) {
+            gch::hostWrite("\n*Invalid selection*");
+            if (gch::rejectListAnswer(in))
+                return RTCAN;
+            continue;
+        }
+        int n = 0;
+        for (const OdDbObjectId& id : got) {
+            if (id.isNull())
+                continue;
+            if (removing)
+                n += found.remove(id) ? 1 : 0;
+            else
+                found.add(id), ++n;
+        }
+        char msg[64];
+        std::snprintf(msg, sizeof msg, removing ? "\n%d removed, %d total" : "\n%d found, %d total", n,
+                      static_cast<int>(found.ids.size()));
+        gch::hostWrite(got.empty() ? "\n0 found" : msg);
+        if (single && !got.empty())
+            break;
+    }
+    result = found.ids;
+    return RTNORM;
+}
+
+void gchSetPreviousSelection(const std::vector<OdDbObjectId>& ids) { store().previous = ids; }
+
+// ---- gcedSSGet -----------------------------------------------------------------------------------
+
+int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss)
+{
+    if (!ss)
+        return RTERROR;
+    Filter root;
+    if (!buildFilter(filter, root))
+        return RTERROR;
+    std::string mode = upper(modeIn ? modeIn : "");
+    if (!mode.empty() && mode[0] == '_')
+        mode = mode.substr(1);
+    std::vector<OdDbObjectId> ids;
+    int st = RTNORM;
+    auto point = [](const void* p) {
+        const double* d = static_cast<const double*>(p);
+        return OdGePoint3d(d[0], d[1], d[2]);
+    };
+    if (mode.empty() || mode[0] == ':') {
+        bool single = mode.find(":S") != std::string::npos;
+        const char* prompts[2] = {nullptr, nullptr};
+        if (mode.find(":$") != std::string::npos && pt1) {
+            const char* const* p = static_cast<const char* const*>(pt1);
+            prompts[0] = p[0];
+            prompts[1] = p[1];
+        }
+        st = gchSelectObjects(ids, prompts[0], single, prompts[1]);
+    } else if (mode == "X") {
+        ids = allEntities();
+    } else if (mode == "W" || mode == "C") {
+        if (!pt1 || !pt2)
+            return RTERROR;
+        ids = windowSelect(point(pt1), point(pt2), mode == "W" ? WindowMode::kInside : WindowMode::kCrossing);
+    } else if (mode == "WP" || mode == "CP") {
+        std::vector<OdGePoint3d> poly;
+        for (const resbuf* p = static_cast<const resbuf*>(pt1); p; p = p->rbnext)
+            if (p->restype == RTPOINT || p->restype == RT3DPOINT)
+                poly.emplace_back(p->resval.rpoint[0], p->resval.rpoint[1], p->resval.rpoint[2]);
+        if (poly.size() < 3)
+            return RTERROR;
+        ids = polygonSelect(poly, mode == "WP" ? WindowMode::kInside : WindowMode::kCrossing);
+    } else if (mode == "L") {
+        OdDbObjectId id = lastEntity();
+        if (!id.isNull())
+            ids.push_back(id);
+    } else if (mode == "P") {
+        for (const OdDbObjectId& id : store().previous)
+            if (id.isValid() && !id.isErased())
+                ids.push_back(id);
+    } else if (mode == "I") {
+        for (const OdDbObjectId& id : store().pickfirst)
+            if (id.isValid() && !id.isErased())
+                ids.push_back(id);
+    } else if (mode == "A" || mode == "ALL") {
+        ids = gch::detail::selectableEntities(true);
+    } else {
+        return RTERROR;
+    }
+    if (st != RTNORM)
+        return st;
+    std::vector<OdDbObjectId> kept;
+    for (const OdDbObjectId& id : ids)
+        if (passes(root, id))
+            kept.push_back(id);
+    if (kept.empty())
+        return RTERROR;
+    if (mode != "P")
+        store().previous = kept;
+    newSet(kept, ss);
+    return RTNORM;
+}
+
+int gchFilterMatches(const OdDbObjectId& id, const resbuf* filter)
+{
+    Filter root;
+    if (!buildFilter(filter, root))
+        return RTERROR;
+    return passes(root, id) ? RTNORM : RTNONE;
+}
+
+int gcedSSLength(const ads_name ss, int32_t* len)
+{
+    SelSet* s = findSet(ss);
+    if (!s || !len)
+        return RTERROR;
+    *len = static_cast<int32_t>(s->ids.size());
+    return RTNORM;
+}
+
+int gcedSSName(const ads_name ss, int32_t i, ads_name ent)
+{
+    SelSet* s = findSet(ss);
+    if (!s || !ent || i < 0 || i >= static_cast<int32_t>(s->ids.size()))
+        return RTERROR;
+    gchIdToName(s->ids[static_cast<size_t>(i)], ent);
+    return RTNORM;
+}
+
+int gcedSSAdd(const ads_name ent, const ads_name ss, ads_name result)
+{
+    OdDbObjectId id;
+    if (ent && (ent[0] || ent[1])) {
+        id = gchNameToId(ent);
+        if (!id.isValid())
+            return RTERROR;
+    }
+    if (!ss || (!ss[0] && !ss[1])) {
+        if (!result)
+            return RTERROR;
+        std::vector<OdDbObjectId> ids;
+        if (!id.isNull())
+            ids.push_back(id);
+        newSet(ids, result);
+        return RTNORM;
+    }
+    SelSet* s = findSet(ss);
+    if (!s)
+        return RTERROR;
+    s->add(id);
+    if (result) {
+        result[0] = ss[0];
+        result[1] = ss[1];
+    }
+    return RTNORM;
+}
+
+int gcedSSDel(const ads_name ent, const ads_name ss)
+{
+    SelSet* s = findSet(ss);
+    if (!s || !ent)
+        return RTERROR;
+    return s->remove(gchNameToId(ent)) ? RTNORM : RTERROR;
+}
+
+int gcedSSFree(const ads_name ss)
+{
+    if (!ss || ss[1] != kSetTag)
+        return RTERROR;
+    return store().sets.erase(ss[0]) ? RTNORM : RTERROR;
+}
+
+int gcedSSMemb(const ads_name ent, const ads_name ss)
+{
+    SelSet* s = findSet(ss);
+    if (!s || !ent)
+        return RTERROR;
+    return s->members.count(gchNameToId(ent).stub()) ? RTNORM : RTERROR;
+}
+
+int gchOpenSelectionSetCount() { return static_cast<int>(store().sets.size()); }
+
+std::vector<OdDbObjectId> gchSelectionSetIds(const ads_name ss)
+{
+    SelSet* s = findSet(ss);
+    return s ? s->ids : std::vector<OdDbObjectId>();
+}
+
+void gchMakeSelectionSet(const std::vector<OdDbObjectId>& ids, ads_name ss)
+{
+    if (ss)
+        newSet(ids, ss);
+}
+
+// ---- pick-first --------------------------------------------------------------------------------
+
+namespace {
+void setPickfirst(std::vector<OdDbObjectId> ids)
+{
+    SetStore& s = store();
+    if (ids == s.pickfirst)
+        return;
+    s.pickfirst = std::move(ids);
+    odedEditor()->firePickfirstModified();
+}
+
+struct PickfirstInstaller {
+    PickfirstInstaller()
+    {
+        gch::PickfirstHooks h;
+        h.commandStarting = [](int flags) {
+            if (!(flags & (kCmdUsePickSet | kCmdRedraw)))
+                setPickfirst({});
+        };
+        h.commandEnded = [](int flags) {
+            if (flags & kCmdUsePickSet)
+                setPickfirst({});
+        };
+        gch::setPickfirstHooks(h);
+    }
+};
+const PickfirstInstaller gPickfirstInstaller;
+}  // namespace
+
+int gcedSSSetFirst(const ads_name pickset, const ads_name gripset)
+{
+    (void)gripset;
+    if (!pickset || (!pickset[0] && !pickset[1])) {
+        setPickfirst({});
+        return RTNORM;
+    }
+    SelSet* s = findSet(pickset);
+    if (!s)
+        return RTERROR;
+    setPickfirst(s->ids);
+    return RTNORM;
+}
+
+int gcedSSGetFirst(resbuf** gripset, resbuf** pickset)
+{
+    if (gripset)
+        *gripset = nullptr;
+    if (!pickset)
+        return RTERROR;
+    *pickset = nullptr;
+    std::vector<OdDbObjectId> ids;
+    for (const OdDbObjectId& id : store().pickfirst)
+        if (id.isValid() && !id.isErased())
+            ids.push_back(id);
+    if (ids.empty())
+        return RTNORM;
+    resbuf* rb = odutNewRb(RTPICKS);
+    newSet(ids, rb->resval.rlname);
+    *pickset = rb;
+    return RTNORM;
+}

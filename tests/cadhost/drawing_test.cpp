@@ -1,0 +1,267 @@
+// The host's drawing commands end to end: the saved DXF read back by ezdxf, the SVG plot parsed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cadhost_helpers.h"
+
+using namespace cadhost_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTestMod = CADHOST_TESTMOD;
+const std::string kSource = EDFX_SOURCE_DIR_FOR_TESTS;
+
+std::string scratch(const std::string& name) { return scratchDir() + "/" + name; }
+
+std::size_t count(const std::string& s, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+// ezdxf's summary of a DXF file: audit errors, layers, one line per model-space entity.
+std::vector<std::string> dxfSummary(const std::string& path)
+{
+    std::string cmd = "/usr/bin/python3 " + kSource + "/tests/cadhost/fixtures/dxf_summary.py '" + path + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return lines;
+    char buf[4096];
+    std::string cur;
+    while (fgets(buf, sizeof buf, p)) {
+        cur += buf;
+        if (!cur.empty() && cur.back() == '\n') {
+            cur.pop_back();
+            lines.push_back(cur);
+            cur.clear();
+        }
+    }
+    pclose(p);
+    return lines;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+struct Drawn {
+    HostRun run;
+    std::vector<std::string> dxf;
+    std::vector<SvgElement> svg;
+};
+
+// Runs a script with --save and --svg and reads both files back.
+Drawn draw(const std::string& name, const std::string& script, std::vector<std::string> extra = {"--no-module"})
+{
+    std::string dxf = scratch(name + ".dxf"), svg = scratch(name + ".svg");
+    fs::remove(dxf);
+    fs::remove(svg);
+    std::vector<std::string> args = extra;
+    args.insert(args.end(), {"--quiet", "-c", script, "--save", dxf, "--svg", svg});
+    Drawn d;
+    d.run = runCadhost(args);
+    if (fs::exists(dxf))
+        d.dxf = dxfSummary(dxf);
+    if (fs::exists(svg))
+        d.svg = parseSvg(readFile(svg));
+    return d;
+}
+
+}  // namespace
+
+TEST(CadhostDrawing, ExamplePlanIsSavedAndPlotted)
+{
+    std::string dxf = scratch("pianta.dxf"), svg = scratch("pianta.svg");
+    HostRun r = runCadhost({"--quiet", "--script", kSource + "/examples/pianta.scr", "--save", dxf, "--svg", svg});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    auto lines = dxfSummary(dxf);
+    EXPECT_TRUE(has(lines, "version AC1027")) << joined(lines);
+    EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
+    EXPECT_TRUE(has(lines, "layer MURI 1 on thawed")) << joined(lines);
+    EXPECT_TRUE(has(lines, "INSERT PORTE PORTA 150.0000 30.0000 1.0000 0.0000 2")) << joined(lines);
+    EXPECT_TRUE(has(lines, "TEXT TESTI 90.0000 330.0000 20.0000 Soggiorno")) << joined(lines);
+    auto all = parseSvg(readFile(svg));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].name, "svg");
+    // The view fits the walls (0..630 x 0..430) with a margin.
+    auto vb = all[0].attr("viewBox");
+    double x, y, w, h;
+    ASSERT_EQ(std::sscanf(vb.c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h), 4) << vb;
+    EXPECT_LT(x, 0);
+    EXPECT_GT(x, -100);
+    EXPECT_LT(y, -430);
+    EXPECT_GT(x + w, 630);
+    EXPECT_GT(y + h, 0);
+    auto rects = svgElements(all, "rect");
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].attr("fill"), "#ffffff");
+    // Both doors are expanded: each draws its leaf and its swing in the insert's layer colour.
+    auto leaves = svgElements(all, "polyline", "PORTE");
+    auto swings = svgElements(all, "path", "PORTE");
+    EXPECT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(swings.size(), 2u);
+    for (const auto& e : leaves)
+        EXPECT_EQ(e.attr("stroke"), "#00ffff");
+    EXPECT_EQ(leaves[0].attr("points"), "150,-30 150,-120");
+    EXPECT_EQ(leaves[1].attr("points"), "360,-150 270,-150");  // rotated by 90 degrees
+    auto texts = svgElements(all, "text", "TESTI");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Soggiorno");
+    EXPECT_EQ(texts[0].attr("fill"), "#0000ff");
+    EXPECT_EQ(texts[0].attr("font-size"), "20");
+}
+
+TEST(CadhostDrawing, FrozenAndOffLayersAreLeftOutOfThePlot)
+{
+    Drawn d = draw("layers",
+                   "-LAYER\nNew\nA,B,C\nColor\n2\nC\n\n"
+                   "-LAYER\nSet\nA\n\nLINE\n0,0\n10,0\n\n"
+                   "-LAYER\nSet\nB\n\nLINE\n0,5\n10,5\n\n"
+                   "-LAYER\nSet\nC\n\nLINE\n0,9\n10,9\n\n"
+                   "-LAYER\nSet\n0\nFreeze\nA\nOFF\nB\n\n");
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    EXPECT_TRUE(has(d.dxf, "layer A 7 on frozen")) << joined(d.dxf);
+    EXPECT_TRUE(has(d.dxf, "layer B -7 off thawed")) << joined(d.dxf);
+    EXPECT_TRUE(svgElements(d.svg, "polyline", "A").empty());
+    EXPECT_TRUE(svgElements(d.svg, "polyline", "B").empty());
+    auto c = svgElements(d.svg, "polyline", "C");
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].attr("stroke"), "#ffff00");
+    EXPECT_EQ(c[0].attr("points"), "0,-9 10,-9");
+}
+
+TEST(CadhostDrawing, ArcThroughThreePointsInEitherOrder)
+{
+    for (const char* pts : {"0,0\n50,20\n100,0", "100,0\n50,20\n0,0"}) {
+        Drawn d = draw("arc", std::string("ARC\n") + pts);
+        ASSERT_EQ(d.run.status, 0) << d.run.err;
+        EXPECT_TRUE(has(d.dxf, "ARC 0 50.0000 -52.5000 72.5000 46.3972 133.6028")) << joined(d.dxf);
+        auto paths = svgElements(d.svg, "path");
+        ASSERT_EQ(paths.size(), 1u);
+        // Through the top: counter-clockwise in the drawing, so the small clockwise sweep on the page.
+        EXPECT_EQ(paths[0].attr("d"), "M100,0 A72.5,72.5 0 0,0 0,0");
+    }
+}
+
+TEST(CadhostDrawing, PolylineTextAndCircle)
+{
+    Drawn d = draw("misc",
+                   "PLINE\n0,0\n@40,0\n@0,30\nC\nPLINE\n0,50\n10,50\n\n"
+                   "CIRCLE\n20,15\n5\nTEXT\n1,1\n2.5\n90\nPiù <&> è\n");
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    EXPECT_TRUE(has(d.dxf, "LWPOLYLINE 0 closed 0.0000,0.0000 40.0000,0.0000 40.0000,30.0000")) << joined(d.dxf);
+    EXPECT_TRUE(has(d.dxf, "LWPOLYLINE 0 open 0.0000,50.0000 10.0000,50.0000")) << joined(d.dxf);
+    EXPECT_TRUE(has(d.dxf, "CIRCLE 0 20.0000 15.0000 5.0000")) << joined(d.dxf);
+    EXPECT_TRUE(has(d.dxf, "TEXT 0 1.0000 1.0000 2.5000 Più <&> è")) << joined(d.dxf);
+    auto texts = svgElements(d.svg, "text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Più &lt;&amp;&gt; è");
+    EXPECT_EQ(texts[0].attr("transform"), "rotate(-90 1 -1)");
+    EXPECT_EQ(texts[0].attr("fill"), "#000000");  // colour 7 on white
+    auto circles = svgElements(d.svg, "circle");
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].attr("r"), "5");
+}
+
+TEST(CadhostDrawing, EditCommandsChangeTheDrawing)
+{
+    Drawn d = draw("edit",
+                   "LINE\n0,0\n10,0\n\n"
+                   "MOVE\nL\n\n0,0\n5,5\n"           // (5,5)-(15,5)
+                   "COPY\nL\n\n0,0\n0,10\n\n"        // copy at (5,15)-(15,15)
+                   "ROTATE\nL\n\n0,0\n90\n"         // the copy to (-15,5)-(-15,15)
+                   "LINE\n100,100\n110,100\n\n"
+                   "ERASE\n10,5\n\n"                 // a pick on the moved line
+                   "CIRCLE\n200,200\n1\nCIRCLE\n300,300\n1\n"
+                   "ERASE\nW\n190,190\n210,210\n\n");  // a window round the first circle
+    ASSERT_EQ(d.run.status, 0) << d.run.err << d.run.out;
+    std::vector<std::string> ents;
+    for (const auto& l : d.dxf)
+        if (l.rfind("LINE", 0) == 0 || l.rfind("CIRCLE", 0) == 0)
+            ents.push_back(l);
+    EXPECT_EQ(ents, (std::vector<std::string>{"LINE 0 -15.0000 5.0000 -15.0000 15.0000",
+                                              "LINE 0 100.0000 100.0000 110.0000 100.0000",
+                                              "CIRCLE 0 300.0000 300.0000 1.0000"}))
+        << joined(d.dxf);
+}
+
+TEST(CadhostDrawing, SelectionByHandleAndListWithXData)
+{
+    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c",
+                            "LINE\n0,0\n1,1\n\nTMXDATA\nLIST\nL\n\nLIST\n#1\n#ZZ\n\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("(-3 (\"EDFX_PROVA\" (1000 . \"muro\") (1040 . 2.5)))"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("No entity with handle ZZ."), std::string::npos) << r.out;
+}
+
+TEST(CadhostDrawing, XDataIsSavedForOtherReaders)
+{
+    Drawn d = draw("xdata", "CIRCLE\n1,1\n1\nTMXDATA\n", {"--module", kTestMod});
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    EXPECT_TRUE(has(d.dxf, "CIRCLE 0 1.0000 1.0000 1.0000 xdata EDFX_PROVA muro 2.5")) << joined(d.dxf);
+}
+
+TEST(CadhostDrawing, BlockInsertScaledAndRotated)
+{
+    Drawn d = draw("block",
+                   "LINE\n0,0\n10,0\n\n-BLOCK\nB\n0,0\nL\n\n"
+                   "-INSERT\nB\n100,100\n2\n\n90\n"
+                   "-INSERT\nNOSUCH\n");
+    EXPECT_NE(d.run.status, 0);
+    EXPECT_NE(d.run.err.find("\"-INSERT\" failed"), std::string::npos) << d.run.err;
+    Drawn ok = draw("block", "LINE\n0,0\n10,0\n\n-BLOCK\nB\n0,0\nL\n\n-INSERT\nB\n100,100\n2\n\n90\n");
+    ASSERT_EQ(ok.run.status, 0) << ok.run.err;
+    EXPECT_TRUE(has(ok.dxf, "INSERT 0 B 100.0000 100.0000 2.0000 90.0000 1")) << joined(ok.dxf);
+    auto lines = svgElements(ok.svg, "polyline");
+    ASSERT_EQ(lines.size(), 1u);  // the original went into the block
+    EXPECT_EQ(lines[0].attr("points"), "100,-100 100,-120");
+}
+
+TEST(CadhostDrawing, SaveOfANewDrawingAsksItsNameAndABadFolderWritesNothing)
+{
+    std::string path = scratch("saved.dxf");
+    fs::remove(path);
+    HostRun r = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n1,0\n\nSAVE\n" + path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Saved " + path), std::string::npos);
+    auto lines = dxfSummary(path);
+    EXPECT_TRUE(has(lines, "LINE 0 0.0000 0.0000 1.0000 0.0000")) << joined(lines);
+    // The drawing now has that name: SAVE writes it again without asking.
+    HostRun again = runCadhost({"--no-module", "--quiet", "-c", "SAVE\n" + path + "\nCIRCLE\n0,0\n1\nSAVE"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(count(again.out, "Saved " + path), 2u) << again.out;
+
+    std::string bad = scratch("no-such-folder/x.dxf");
+    HostRun b = runCadhost({"--no-module", "-c", "LINE\n0,0\n1,0\n", "--save", bad});
+    EXPECT_NE(b.status, 0);
+    EXPECT_NE(b.err.find("folder does not exist"), std::string::npos) << b.err;
+    EXPECT_FALSE(fs::exists(bad));
+    HostRun c = runCadhost({"--no-module", "-c", "SAVE\n" + bad});
+    EXPECT_NE(c.status, 0);
+    for (const auto& e : fs::directory_iterator(scratchDir()))
+        EXPECT_EQ(e.path().filename().string().find(".saved.dxf.tmp"), std::string::npos) << e.path();
+}
+
+TEST(CadhostDrawing, EmptyDrawingPlotsAWhitePage)
+{
+    Drawn d = draw("empty", "");
+    ASSERT_EQ(d.run.status, 0) << d.run.err;
+    ASSERT_FALSE(d.svg.empty());
+    EXPECT_EQ(svgElements(d.svg, "rect").size(), 1u);
+    EXPECT_TRUE(has(d.dxf, "errors 0")) << joined(d.dxf);
+}

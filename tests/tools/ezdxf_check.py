@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""Independent DXF checks with ezdxf (run with Debian's /usr/bin/python3).
+
+  ezdxf_check.py check FILE          open strict, audit; exit 1 on any error or fix;
+                                     print the drawing's content as JSON on stdout
+  ezdxf_check.py resave IN OUT       open IN, audit clean, save as OUT (same version)
+  ezdxf_check.py make VERSION OUT [VERSION OUT ...]
+                                     write a sample drawing with ezdxf (R12, R2000 ... R2018)
+  ezdxf_check.py audit FILE...       open strict and audit each; exit 1 naming the first
+                                     file with an error or fix
+  ezdxf_check.py dump FILE           the JSON of check, without failing on audit findings
+
+The JSON: header (a few variables), layers, blocks (name -> entity types), entities of
+model space (type, handle, layer, owner, main attributes, xdata by application,
+attributes of inserts), objects (type, handle, owner; the tags of objects ezdxf does not
+know, which is how custom objects and proxies look to it).
+"""
+import json
+import sys
+
+import ezdxf
+from ezdxf.entities import DXFTagStorage
+
+MAIN_ATTRIBS = {
+    "LINE": ("start", "end"),
+    "POINT": ("location",),
+    "CIRCLE": ("center", "radius"),
+    "ARC": ("center", "radius", "start_angle", "end_angle"),
+    "TEXT": ("text", "insert", "height", "rotation", "style"),
+    "ATTDEF": ("tag", "text", "insert", "height"),
+    "ATTRIB": ("tag", "text", "insert", "height"),
+    "INSERT": ("name", "insert", "xscale", "yscale", "zscale", "rotation"),
+    "LWPOLYLINE": ("flags", "const_width", "elevation"),
+    "MTEXT": ("text", "insert", "char_height"),
+}
+
+
+def plain(v):
+    if isinstance(v, (int, str)) or v is None:
+        return v
+    if isinstance(v, float):
+        return v
+    try:
+        return [float(x) for x in v]
+    except TypeError:
+        return str(v)
+
+
+def xdata_of(e):
+    out = {}
+    if e.xdata is None:
+        return out
+    for app, tags in e.xdata.data.items():
+        out[app] = [[t.code, plain(t.value)] for t in tags if t.code != 1001]
+    return out
+
+
+def entity_json(e):
+    d = {"type": e.dxftype(), "handle": e.dxf.handle, "owner": e.dxf.owner}
+    if e.dxf.hasattr("layer"):
+        d["layer"] = e.dxf.layer
+    for a in MAIN_ATTRIBS.get(e.dxftype(), ()):
+        if e.dxf.hasattr(a):
+            d[a] = plain(e.dxf.get(a))
+    if e.dxftype() == "LWPOLYLINE":
+        d["points"] = [[float(x) for x in p] for p in e.get_points("xyseb")]
+    if e.dxftype() == "INSERT":
+        d["attribs"] = [entity_json(a) for a in e.attribs]
+    if e.dxftype() == "HATCH":
+        d["paths"] = len(e.paths)
+        d["pattern"] = e.dxf.pattern_name
+    if isinstance(e, DXFTagStorage):
+        d["tags"] = tags_of(e)
+    x = xdata_of(e)
+    if x:
+        d["xdata"] = x
+    return d
+
+
+def tags_of(e):
+    # The subclasses after the first (handle, owner, reactors) are the object's own data.
+    out = []
+    for sub in e.xtags.subclasses[1:]:
+        for t in sub:
+            out.append([t.code, plain(t.value)])
+    return out
+
+
+def dump(doc):
+    res = {
+        "version": doc.dxfversion,
+        "header": {k: plain(doc.header.get(k)) for k in ("$INSUNITS", "$HANDSEED") if k in doc.header},
+        "layers": sorted(l.dxf.name for l in doc.layers),
+        "linetypes": sorted(l.dxf.name for l in doc.linetypes),
+        "styles": sorted(s.dxf.name for s in doc.styles),
+        "appids": sorted(a.dxf.name for a in doc.appids),
+        "blocks": {},
+        "entities": [entity_json(e) for e in doc.modelspace()],
+        "paperspace": [entity_json(e) for e in doc.layout("Layout1")] if "Layout1" in doc.layouts else [],
+        "objects": [],
+    }
+    for b in doc.blocks:
+        if b.name.lower() in ("*model_space", "*paper_space"):
+            continue
+        res["blocks"][b.name] = [e.dxftype() for e in b]
+    for o in doc.objects:
+        d = {"type": o.dxftype(), "handle": o.dxf.handle, "owner": o.dxf.get("owner")}
+        if isinstance(o, DXFTagStorage):
+            d["tags"] = tags_of(o)
+        if o.dxftype() == "DICTIONARY":
+            d["entries"] = sorted(o.keys())
+        x = xdata_of(o)
+        if x:
+            d["xdata"] = x
+        res["objects"].append(d)
+    return res
+
+
+def open_strict(path):
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
+    problems = [str(e.message) for e in auditor.errors] + ["fixed: " + str(e.message) for e in auditor.fixes]
+    return doc, problems
+
+
+def make(version, out):
+    doc = ezdxf.new(version, setup=True)
+    msp = doc.modelspace()
+    doc.layers.add("MURI", color=1)
+    doc.layers.add("Testi àè", color=3)
+    doc.appids.add("EDFX")
+    doc.appids.add("ALTRA")
+    line = msp.add_line((0, 0, 0), (10.5, 3.25, 0), dxfattribs={"layer": "MURI"})
+    line.set_xdata("EDFX", [(1000, "muro"), (1040, 2.5), (1070, 3)])
+    line.set_xdata("ALTRA", [(1000, "x")])
+    msp.add_circle((5, 5), 2.5)
+    msp.add_arc((1, 2), 3, 10, 80)
+    msp.add_point((7, 8, 9))
+    msp.add_text("Città", dxfattribs={"insert": (1, 1), "height": 0.5, "layer": "Testi àè"})
+    if version == "R12":
+        msp.add_polyline2d([(0, 0), (4, 0), (4, 4)], close=True)
+    else:
+        msp.add_lwpolyline([(0, 0), (4, 0, 0, 0, 0.5), (4, 4)], format="xyseb", close=True)
+    blk = doc.blocks.new("PORTA")
+    blk.add_line((0, 0), (1, 0))
+    blk.add_attdef("NUM", (0, 0.5), dxfattribs={"height": 0.25})
+    ref = msp.add_blockref("PORTA", (20, 10), dxfattribs={"rotation": 30})
+    ref.add_attrib("NUM", "12", (20, 10.5))
+    doc.saveas(out)
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    cmd = argv[1]
+    try:
+        if cmd == "check":
+            doc, problems = open_strict(argv[2])
+            if problems:
+                print("\n".join(problems), file=sys.stderr)
+                return 1
+            json.dump(dump(doc), sys.stdout, ensure_ascii=False)
+            return 0
+        if cmd == "dump":
+            doc = ezdxf.readfile(argv[2])
+            json.dump(dump(doc), sys.stdout, ensure_ascii=False)
+            return 0
+        if cmd == "resave":
+            doc, problems = open_strict(argv[2])
+            if problems:
+                print("\n".join(problems), file=sys.stderr)
+                return 1
+            doc.saveas(argv[3])
+            return 0
+        if cmd == "make":
+            pairs = argv[2:]
+            for i in range(0, len(pairs) - 1, 2):
+                make(pairs[i], pairs[i + 1])
+            return 0
+        if cmd == "audit":
+            for path in argv[2:]:
+                _, problems = open_strict(path)
+                if problems:
+                    print(path + ":\n" + "\n".join(problems), file=sys.stderr)
+                    return 1
+            return 0
+    except (IOError, ezdxf.DXFError) as e:
+        print("ezdxf: %s" % e, file=sys.stderr)
+        return 1
+    print("unknown command " + cmd, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -17,7 +17,7 @@
 
 int showResourceMessageBox(UINT stringId, UINT type, UINT helpId)
 {
-    CResourceScope scope(gModuleInstance);
+    CResourceScope scope(gModuleResources);
     std::string text = ::loadResourceString(stringId);
     return AfxMessageBox(text, type, helpId);
 }
@@ -26,7 +26,7 @@ void formatResourceString(std::string& out, UINT stringId, ...)
 {
     std::string format;
     {
-        CResourceScope scope(gModuleInstance);
+        CResourceScope scope(gModuleResources);
         format = ::loadResourceString(stringId);
     }
     va_list args;
@@ -46,7 +46,7 @@ void formatResourceString(std::string& out, UINT stringId, ...)
 
 void loadResourceString(std::string& out, UINT stringId)
 {
-    CResourceScope scope(gModuleInstance);
+    CResourceScope scope(gModuleResources);
     out = ::loadResourceString(stringId);
 }
 

@@ -1,13 +1,20 @@
 #include "resources/module_resources.h"
 
-#include <iterator>
+#include <vector>
 
 namespace {
-const StringResource kStrings[] = {
-    {IDS_VALORE_NON_VALIDO, "Valore non valido"},
-    {IDS_NON_POSSIBILE_DEFINIRE, "\nNon è possibile definire %s"},
-};
+
+HINSTANCE registerModuleResources()
+{
+    std::size_t n = 0;
+    const EdfxStringEntry* table = edfxStringTable(n);
+    std::vector<StringResource> strings;
+    strings.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) strings.push_back({table[i].id, table[i].text});
+    // The framework keeps copies of the texts.
+    return registerResourceModule("edfx20", nullptr, 0, strings.data(), strings.size());
+}
+
 }  // namespace
 
-HINSTANCE gModuleInstance =
-    registerResourceModule("edfx20", nullptr, 0, kStrings, std::size(kStrings));
+HINSTANCE gModuleResources = registerModuleResources();

@@ -1,14 +1,13 @@
-// The module's own resources: the string table (and, as dialogs land, their templates),
-// registered with the dialog framework under the module's resource handle.
+// The module's resources as the dialog framework holds them: the string table of
+// resources/string_table.h (and, as dialogs land, their templates) under the module's own
+// resource handle, made current around every dialog and string look-up.
 #pragma once
 
+#include "resources/string_table.h"
 #include "ui/uiresource.h"
 
-// The module's resource handle; made current around every dialog and string look-up.
-extern HINSTANCE gModuleInstance;
+// The module's resource handle (the module instance itself is the frame's gModuleInstance).
+extern HINSTANCE gModuleResources;
 
-// String-table ids the common helpers use.
-enum : UINT {
-    IDS_VALORE_NON_VALIDO = 1015,    // "Valore non valido"
-    IDS_NON_POSSIBILE_DEFINIRE = 1040,  // "\nNon è possibile definire %s"
-};
+inline constexpr UINT IDS_VALORE_NON_VALIDO = kIdsInvalidValue;
+inline constexpr UINT IDS_NON_POSSIBILE_DEFINIRE = kIdsCannotDefine;

@@ -2,15 +2,45 @@
 
 #include <utility>
 
+#include "projectdata/settings_objects.h"
+#include "projectdata/setup_access.h"
+
 namespace {
-CommonSettingsReaders& readers()
+
+// The drawing's own settings objects.
+CommonSettingsReaders drawingReaders()
 {
-    static CommonSettingsReaders r;
+    CommonSettingsReaders r;
+    r.getShort = [](int i, int16_t& v) { return getSetupShort(i, v); };
+    r.getReal = [](int i, double& v) { return getSetupReal(i, v); };
+    r.getString = [](int i, std::string& v) { return getSetupString(i, v); };
+    r.getWallLayers = [](std::vector<std::string>& names) {
+        EDFX_LAYERMURI* o = openLayerMuriObject();
+        if (!o) return false;
+        names = o->list();
+        o->close();
+        return true;
+    };
     return r;
 }
+
+CommonSettingsReaders& readers()
+{
+    static CommonSettingsReaders r = drawingReaders();
+    return r;
+}
+
 }  // namespace
 
-void setCommonSettingsReaders(CommonSettingsReaders r) { readers() = std::move(r); }
+void setCommonSettingsReaders(CommonSettingsReaders r)
+{
+    CommonSettingsReaders d = drawingReaders();
+    if (!r.getShort) r.getShort = d.getShort;
+    if (!r.getReal) r.getReal = d.getReal;
+    if (!r.getString) r.getString = d.getString;
+    if (!r.getWallLayers) r.getWallLayers = d.getWallLayers;
+    readers() = std::move(r);
+}
 
 int16_t commonSetupShort(int index)
 {

@@ -1,7 +1,6 @@
 // How the common helpers read the drawing's settings: the items of EDFX_SETUP by number and
-// the wall-layer list of EDFX_LAYERMURI. The settings objects bind their readers here when
-// they are loaded; until then every item reads as unreadable (0, 0.0) and the wall layers as
-// their default list.
+// the wall-layer list of EDFX_LAYERMURI, from the working drawing's settings objects. Tests
+// may put readers of their own in place.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +14,7 @@ struct CommonSettingsReaders {
     std::function<bool(int index, std::string& value)> getString;
     std::function<bool(std::vector<std::string>& names)> getWallLayers;
 };
-// Replaces the readers; empty members are treated as unreadable.
+// Replaces the readers; an empty member reads the drawing's settings again.
 void setCommonSettingsReaders(CommonSettingsReaders readers);
 
 // Item numbers the common helpers read.

@@ -6,14 +6,10 @@
 
 #include "common/settings_link.h"
 #include "common/textline.h"
-#include "host/docman.h"
 #include "host/gced.h"
 #include "resources/module_resources.h"
 #include "ui/afxwin.h"
-#if __has_include("host/gcdb.h")
 #include "host/gcdb.h"
-#define EDFX_HOST_HAS_DB_BINDING 1
-#endif
 
 int showResourceMessageBox(UINT stringId, UINT type, UINT helpId)
 {
@@ -160,13 +156,8 @@ int getSetStringSysVar(const char* name, std::string_view newText, std::string& 
 
 OdDbDatabase* getWorkingDatabase()
 {
-#ifdef EDFX_HOST_HAS_DB_BINDING
     // The host binds documents to their drawings (and may lend another one for a while).
     return gchWorkingDatabase();
-#else
-    GcApDocument* doc = gcDocManager ? gcDocManager->curDocument() : nullptr;
-    return doc ? doc->database() : nullptr;
-#endif
 }
 
 int findStringInArray(const std::vector<std::string>& array, std::string_view text)

@@ -14,10 +14,7 @@
 #include "host/docman.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
-#if __has_include("host/gcdb.h")
 #include "host/gcdb.h"
-#define EDFX_TEST_HOST_BINDS_DATABASES 1
-#endif
 
 class CommonHostTest : public ::testing::Test {
 protected:
@@ -25,10 +22,6 @@ protected:
     {
         gch::resetHost();
         session_ = std::make_unique<gch::ScriptedSession>();
-#ifndef EDFX_TEST_HOST_BINDS_DATABASES
-        db_ = OdDbDatabase::createObject();
-        gcDocManager->curDocument()->setDatabase(db_.get());
-#endif
         setCommonSettingsReaders({
             [this](int i, int16_t& v) {
                 auto it = shorts.find(i);
@@ -57,19 +50,12 @@ protected:
     void TearDown() override
     {
         setCommonSettingsReaders({});
-#ifndef EDFX_TEST_HOST_BINDS_DATABASES
-        if (gcDocManager->curDocument()) gcDocManager->curDocument()->setDatabase(nullptr);
-#endif
         session_.reset();
         gch::resetHost();
     }
     void feed(std::initializer_list<std::string> lines) { session_->feed(lines); }
     const std::string& output() const { return session_->output(); }
-#ifdef EDFX_TEST_HOST_BINDS_DATABASES
     OdDbDatabase* db() const { return gchWorkingDatabase(); }  // the host's drawing of the document
-#else
-    OdDbDatabase* db() const { return db_.get(); }
-#endif
 
     std::map<int, int16_t> shorts;
     std::map<int, double> reals;
@@ -78,5 +64,4 @@ protected:
 
 private:
     std::unique_ptr<gch::ScriptedSession> session_;
-    OdSmartPtr<OdDbDatabase> db_;
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <set>
+#include <utility>
 
 #include "common/hostutil.h"
 #include "common/rbutil.h"
@@ -38,6 +40,16 @@ bool copyPointOf(resbuf* list, int code, double* out)
     for (int i = 0; i < 3; ++i) out[i] = rb->resval.rpoint[i];
     return true;
 }
+
+// Highlighted entities by drawing and handle: a key is never dereferenced, so entries of a
+// drawing that was closed meanwhile are harmless.
+using HighlightKey = std::pair<const OdDbDatabase*, uint64_t>;
+std::set<HighlightKey>& highlighted()
+{
+    static std::set<HighlightKey> keys;
+    return keys;
+}
+HighlightKey highlightKey(const OdDbObjectId& id) { return {id.database(), id.handle().value()}; }
 
 // Prints a text as written: a message never serves as a format.
 void printText(const std::string& text) { gcutPrintf("%s", text.c_str()); }
@@ -181,6 +193,23 @@ int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::stri
         return 0;
     }
     return 1;
+}
+
+void highlightEntity(const ads_name ent, int unhighlight)
+{
+    OdDbObjectId id = gchNameToId(ent);
+    if (id.isNull()) return;
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+    if (e.openStatus() != eOk) return;
+    if (unhighlight == 0) highlighted().insert(highlightKey(id));
+    else highlighted().erase(highlightKey(id));
+}
+
+bool isEntityHighlighted(const ads_name ent)
+{
+    OdDbObjectId id = gchNameToId(ent);
+    if (id.isNull() || id.isErased()) return false;
+    return highlighted().count(highlightKey(id)) != 0;
 }
 
 int appendToModelSpace(OdDbEntity* entity, OdDbObjectId* id)

@@ -44,6 +44,11 @@ int getParametricObjectClassCode(const ads_name ent);
 // 1 when type and layer match without regard to case; else 0, with a message when asked.
 int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer,
                             bool print);
+// Flag 0 highlights the whole entity, any other value removes its highlight; nothing when the
+// entity cannot be opened. The platform draws nothing, so the state is kept here for the
+// entity's lifetime in the drawing and can be asked with isEntityHighlighted.
+void highlightEntity(const ads_name ent, int unhighlight);
+bool isEntityHighlighted(const ads_name ent);
 // Appends to the model space of the working drawing and closes the entity; the status of the
 // database (0 = eOk).
 int appendToModelSpace(OdDbEntity* entity, OdDbObjectId* id = nullptr);

@@ -213,6 +213,23 @@ TEST_F(EntUtil, SelectionsByTypeAndLayer)
     EXPECT_EQ(gchOpenSelectionSetCount(), 0);
 }
 
+TEST_F(EntUtil, Highlight)
+{
+    Name l = line("0", 0, 0, 1, 0);
+    highlightEntity(l.n, 1);  // not highlighted: stays so
+    EXPECT_FALSE(isEntityHighlighted(l.n));
+    highlightEntity(l.n, 0);
+    EXPECT_TRUE(isEntityHighlighted(l.n));
+    highlightEntity(l.n, 2);
+    EXPECT_FALSE(isEntityHighlighted(l.n));
+    highlightEntity(l.n, 0);
+    gcdbEntDel(l.n);
+    EXPECT_FALSE(isEntityHighlighted(l.n));
+    ads_name bogus = {0, 0};
+    highlightEntity(bogus, 0);  // nothing to open: nothing happens
+    EXPECT_FALSE(isEntityHighlighted(bogus));
+}
+
 TEST_F(EntUtil, AppendToModelSpace)
 {
     OdSmartPtr<OdDbLine> l = OdDbLine::createObject();

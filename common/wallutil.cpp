@@ -1,6 +1,7 @@
 #include "common/wallutil.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/entutil.h"
@@ -107,24 +108,35 @@ void keepFreeLinesAndArcs(const ads_name ss)
 {
     int32_t n = 0;
     if (gcedSSLength(ss, &n) != RTNORM) return;
-    std::vector<std::vector<int64_t>> drop;
+    // The settings are read once for the whole set, and each entity's list once.
+    const bool off = storeyLayersOff();
+    const std::vector<std::string> wallLayers = commonWallLayers();
+    resbuf* all = odutNewRb(1001);
+    odutSetRbString(all, "*");
+    std::vector<std::pair<int64_t, int64_t>> drop;
     for (int32_t i = 0; i < n; ++i) {
         ads_name e;
         if (gcedSSName(ss, i, e) != RTNORM) continue;
-        std::string type;
-        getEntityTypeAndColor(e, type, nullptr);
-        bool keep = equalsNoCase(type, "LINE") || equalsNoCase(type, "ARC");
-        if (keep && equalsNoCase(type, "LINE")) {
-            double a[3], b[3];
-            keep = readLineEntity(e, a, b) && !arePointsCoincident(a, b, 0);
+        ListOwner l(gcdbEntGetX(e, all));
+        const std::string type = l.rb ? textOf(l.rb, 0) : std::string();
+        const bool isLine = equalsNoCase(type, "LINE");
+        bool keep = isLine || equalsNoCase(type, "ARC");
+        if (keep && isLine) {
+            resbuf* a = findResbufByCode(l.rb, 10);
+            resbuf* b = findResbufByCode(l.rb, 11);
+            keep = a && b && !arePointsCoincident(a->resval.rpoint, b->resval.rpoint, 0);
         }
-        double lv = 0.0;
-        if (keep && checkWallEntity(e, type, false, lv, false, false)) keep = false;
+        if (keep) {
+            const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
+            keep = !checkWallFaceData(type, type, textOf(l.rb, 8), construction, false, false, 0.0, off,
+                                      wallLayers)
+                        .ok;
+        }
         if (!keep) drop.push_back({e[0], e[1]});
     }
-    // One pass over the set; the removals follow it.
+    odutRelRb(all);
     for (const auto& d : drop) {
-        ads_name e = {d[0], d[1]};
+        ads_name e = {d.first, d.second};
         gcedSSDel(e, ss);
     }
 }

@@ -4,13 +4,9 @@
 
 namespace {
 
-struct StringEntry {
-    unsigned id;
-    const char* text;
-};
-
 // In identifier order.
-constexpr StringEntry kStrings[] = {
+constexpr EdfxStringEntry kStrings[] = {
+    {kIdsInvalidValue, "Valore non valido"},
     {kIdsCannotDefine, "\nNon è possibile definire %s"},
 };
 
@@ -18,7 +14,13 @@ constexpr StringEntry kStrings[] = {
 
 const char* edfxResourceString(unsigned id)
 {
-    for (const StringEntry& s : kStrings)
+    for (const EdfxStringEntry& s : kStrings)
         if (s.id == id) return s.text;
     return "";
+}
+
+const EdfxStringEntry* edfxStringTable(std::size_t& count)
+{
+    count = std::size(kStrings);
+    return kStrings;
 }

@@ -1,0 +1,273 @@
+#include "common/entutil.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <set>
+#include <utility>
+
+#include "common/hostutil.h"
+#include "common/rbutil.h"
+#include "common/textline.h"
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+
+namespace {
+
+struct ListOwner {
+    resbuf* rb = nullptr;
+    explicit ListOwner(resbuf* r) : rb(r) {}
+    ~ListOwner() { odutRelRb(rb); }
+    ListOwner(const ListOwner&) = delete;
+    ListOwner& operator=(const ListOwner&) = delete;
+};
+
+// The type of a list: its group 0.
+bool hasType(resbuf* list, std::string_view type)
+{
+    resbuf* t = findResbufByCode(list, 0);
+    return t && t->resval.rstring && equalsNoCase(t->resval.rstring, type);
+}
+
+bool copyPointOf(resbuf* list, int code, double* out)
+{
+    resbuf* rb = findResbufByCode(list, code);
+    if (!rb || !out) return rb != nullptr;
+    for (int i = 0; i < 3; ++i) out[i] = rb->resval.rpoint[i];
+    return true;
+}
+
+// Highlighted entities by drawing and handle: a key is never dereferenced, so entries of a
+// drawing that was closed meanwhile are harmless.
+using HighlightKey = std::pair<const OdDbDatabase*, uint64_t>;
+std::set<HighlightKey>& highlighted()
+{
+    static std::set<HighlightKey> keys;
+    return keys;
+}
+HighlightKey highlightKey(const OdDbObjectId& id) { return {id.database(), id.handle().value()}; }
+
+// Prints a text as written: a message never serves as a format.
+void printText(const std::string& text) { gcutPrintf("%s", text.c_str()); }
+
+}  // namespace
+
+resbuf* getEntityXdata(const ads_name ent, std::string_view appName)
+{
+    const std::string app(appName);
+    resbuf* apps = odutNewRb(1001);
+    odutSetRbString(apps, app.c_str());
+    resbuf* list = gcdbEntGetX(ent, apps);
+    odutRelRb(apps);
+    if (!list) return nullptr;
+    if (!findResbufByCode(list, 1001)) {
+        odutRelRb(list);
+        return nullptr;
+    }
+    return list;
+}
+
+int readLineEntity(const ads_name ent, double* start, double* end)
+{
+    ListOwner l(gcdbEntGet(ent));
+    if (!l.rb || !hasType(l.rb, "LINE")) return 0;
+    if (!findResbufByCode(l.rb, 10) || !findResbufByCode(l.rb, 11)) return 0;
+    copyPointOf(l.rb, 10, start);
+    copyPointOf(l.rb, 11, end);
+    return 1;
+}
+
+int readCircleEntity(const ads_name ent, ArcRecord* circle)
+{
+    ListOwner l(gcdbEntGet(ent));
+    if (!l.rb || !hasType(l.rb, "CIRCLE")) return 0;
+    resbuf* r = findResbufByCode(l.rb, 40);
+    if (!findResbufByCode(l.rb, 10) || !r) return 0;
+    if (circle) {
+        copyPointOf(l.rb, 10, circle->center);
+        circle->radius = r->resval.rreal;
+    }
+    return 1;
+}
+
+int read3dFaceCorners(const ads_name ent, double corners[4][3])
+{
+    ListOwner l(gcdbEntGet(ent));
+    if (!l.rb || !hasType(l.rb, "3DFACE")) return 0;
+    for (int c = 10; c <= 13; ++c)
+        if (!findResbufByCode(l.rb, c)) return 0;
+    for (int c = 0; c < 4; ++c) copyPointOf(l.rb, 10 + c, corners[c]);
+    return 1;
+}
+
+int readArcEntity(const ads_name ent, ArcRecord* arc, double* normal)
+{
+    OdDbObjectId id = gchNameToId(ent);
+    if (id.isNull()) return 0;
+    OdDbObjectPointer<OdDbArc> a(id, OdDb::kForRead);  // closed on every path
+    if (a.openStatus() != eOk) return 0;
+    if (arc) {
+        OdGePoint3d c = a->center();
+        arc->center[0] = c.x, arc->center[1] = c.y, arc->center[2] = c.z;
+        arc->radius = a->radius();
+        arc->startAngle = a->startAngle();
+        arc->endAngle = a->endAngle();
+    }
+    if (normal) {
+        OdGeVector3d n = a->normal();
+        normal[0] = n.x, normal[1] = n.y, normal[2] = n.z;
+    }
+    return 1;
+}
+
+void getEntityTypeAndColor(const ads_name ent, std::string& type, int* color)
+{
+    type.clear();
+    ListOwner l(gcdbEntGet(ent));
+    if (!l.rb) return;
+    if (resbuf* t = findResbufByCode(l.rb, 0); t && t->resval.rstring) type = t->resval.rstring;
+    if (!color) return;
+    resbuf* c = findResbufByCode(l.rb, 62);
+    *color = c ? std::abs(static_cast<int>(c->resval.rint)) : 256;
+    if (*color != 256) return;
+    resbuf* layer = findResbufByCode(l.rb, 8);
+    if (!layer || !layer->resval.rstring) {
+        *color = 0;
+        return;
+    }
+    ListOwner rec(gcdbTblSearch("LAYER", layer->resval.rstring, 0));
+    if (!rec.rb) return;  // not in the table: stays BYLAYER
+    if (resbuf* lc = findResbufByCode(rec.rb, 62)) *color = std::abs(static_cast<int>(lc->resval.rint));
+}
+
+bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upperRight)
+{
+    OdDbDatabase* db = getWorkingDatabase();
+    OdSmartPtr<OdDbText> text = OdDbText::createObject();
+    if (!text) return false;
+    text->setDatabaseDefaults(db);
+    resbuf* list = const_cast<resbuf*>(textList);
+    if (resbuf* s = findResbufByCode(list, 1); s && s->resval.rstring) text->setTextString(s->resval.rstring);
+    if (resbuf* st = findResbufByCode(list, 7); st && st->resval.rstring && db) {
+        OdDbObjectId sid = db->getSymbolTableRecordId(db->getTextStyleTableId(), st->resval.rstring);
+        if (!sid.isNull()) text->setTextStyle(sid);
+    }
+    if (resbuf* h = findResbufByCode(list, 40)) text->setHeight(h->resval.rreal);
+    OdGeExtents3d ext;
+    if (text->getGeomExtents(ext) != eOk) return false;
+    const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+    if (lowerLeft) lowerLeft[0] = lo.x, lowerLeft[1] = lo.y, lowerLeft[2] = lo.z;
+    if (upperRight) upperRight[0] = hi.x, upperRight[1] = hi.y, upperRight[2] = hi.z;
+    return true;  // the temporary text goes with its smart pointer
+}
+
+int getParametricObjectClassCode(const ads_name ent)
+{
+    ListOwner l(getEntityXdata(ent, kAppParametri));
+    if (!l.rb) return -1;
+    resbuf* app = findXdataApp(l.rb, kAppParametri);
+    if (!app) return -1;
+    resbuf* name = app->rbnext;
+    if (!name) return -1;
+    if (name->restype == 1000 && name->resval.rstring && equalsNoCase(name->resval.rstring, "$$TEMP$$__$$"))
+        return -1;
+    resbuf* third = name->rbnext ? name->rbnext->rbnext : nullptr;
+    if (!third || third->restype != 1070) return -1;
+    return third->resval.rint;
+}
+
+int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer, bool print)
+{
+    ListOwner l(gcdbEntGet(ent));
+    if (!l.rb || !hasType(l.rb, type)) {
+        if (print) printText("\nEntità non è una " + std::string(type));
+        return 0;
+    }
+    resbuf* lay = findResbufByCode(l.rb, 8);
+    if (!lay || !lay->resval.rstring || !equalsNoCase(lay->resval.rstring, layer)) {
+        if (print) printText("\nEntità non è su un layer valido");
+        return 0;
+    }
+    return 1;
+}
+
+void highlightEntity(const ads_name ent, int unhighlight)
+{
+    OdDbObjectId id = gchNameToId(ent);
+    if (id.isNull()) return;
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+    if (e.openStatus() != eOk) return;
+    if (unhighlight == 0) highlighted().insert(highlightKey(id));
+    else highlighted().erase(highlightKey(id));
+}
+
+bool isEntityHighlighted(const ads_name ent)
+{
+    OdDbObjectId id = gchNameToId(ent);
+    if (id.isNull() || id.isErased()) return false;
+    return highlighted().count(highlightKey(id)) != 0;
+}
+
+int appendToModelSpace(OdDbEntity* entity, OdDbObjectId* id)
+{
+    OdDbDatabase* db = getWorkingDatabase();
+    if (!db) return eNoDatabase;
+    if (!entity) return eNullObjectPointer;
+    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
+    if (bt.openStatus() != eOk) return bt.openStatus();
+    OdDbObjectId msId;
+    OdResult r = bt->getAt("*Model_Space", msId);
+    if (r != eOk) return r;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(msId, OdDb::kForWrite);
+    if (ms.openStatus() != eOk) return ms.openStatus();
+    OdDbObjectId newId;
+    r = ms->appendOdDbEntity(newId, entity);
+    if (r != eOk) return r;
+    if (id) *id = newId;
+    entity->close();
+    return eOk;
+}
+
+int selectAllOfType(std::string_view type, bool print, ads_name ss)
+{
+    const std::string t(type);
+    resbuf* filter = odutBuildList(RTDXF0, t.c_str(), RTNONE);
+    int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
+    odutRelRb(filter);
+    if (st == RTNORM) return 1;
+    if (print) printText("\nNon esistono " + t + " nel disegno");
+    return 0;
+}
+
+int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool print, ads_name ss,
+                           bool excludeConstructionLines)
+{
+    // Texts of any length: the filter holds copies, no fixed buffers.
+    const std::string t(type), l(layer);
+    resbuf* filter = excludeConstructionLines
+                         ? odutBuildList(-4, "<and", -4, "<not", -3, 1001, kAppRectangLine, -4, "not>",
+                                         RTDXF0, t.c_str(), 8, l.c_str(), -4, "and>", RTNONE)
+                         : odutBuildList(-4, "<and", RTDXF0, t.c_str(), 8, l.c_str(), -4, "and>", RTNONE);
+    int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
+    odutRelRb(filter);
+    if (st == RTNORM) return 1;
+    if (print) printText("\nNon esistono " + t + " sul layer " + l);
+    return 0;
+}
+
+void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer)
+{
+    ads_name ss;
+    if (!selectAllOfTypeOnLayer(type, layer, false, ss, false)) return;
+    int32_t n = 0;
+    gcedSSLength(ss, &n);
+    for (int32_t i = 0; i < n; ++i) {
+        ads_name e;
+        if (gcedSSName(ss, i, e) == RTNORM) gcdbEntDel(e);
+    }
+    gcedSSFree(ss);
+}

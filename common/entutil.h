@@ -1,0 +1,62 @@
+// Entity helpers over the host's entity lists: xdata of one application, readers of the
+// simple entity kinds, type and colour, text boxes, parametric-object class codes, entity
+// checks, selections by type and layer, erasing, appending to model space.
+// Entity names identify entities; every list or set returned belongs to the caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/geom.h"
+#include "db/resbuf.h"
+
+class OdDbEntity;
+class OdDbObjectId;
+
+inline constexpr const char* kAppRectangLine = "EDFX13CAD$_$RECTANGLINE-";
+inline constexpr const char* kAppParametri = "EDFX5$_$PARAMETRI-";
+
+// The entity's list with the xdata of that one application; null (nothing to release) when
+// the entity carries none of it.
+resbuf* getEntityXdata(const ads_name ent, std::string_view appName);
+
+// Readers: 1 with the values copied, 0 (outputs untouched) when the entity cannot be read,
+// has another type or lacks a group.
+int readLineEntity(const ads_name ent, double* start, double* end);
+// Centre and radius into the first two fields of `circle`.
+int readCircleEntity(const ads_name ent, ArcRecord* circle);
+int read3dFaceCorners(const ads_name ent, double corners[4][3]);
+// Centre, radius, start and end angle (radians, counter-clockwise in the arc's plane) and,
+// when asked, the normal.
+int readArcEntity(const ads_name ent, ArcRecord* arc, double* normal = nullptr);
+
+// The type (group 0; empty when unreadable) and, when asked, the effective colour: |62|, 256
+// when missing; BYLAYER resolved through the layer's |62| (0 without group 8, 256 for a layer
+// missing from the table).
+void getEntityTypeAndColor(const ads_name ent, std::string& type, int* color);
+// Lower-left and upper-right corners of the unrotated text of a TEXT description (groups 1,
+// 7 when the style exists, 40) at the origin, made on a temporary text entity. False when the
+// text entity cannot be made.
+bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upperRight);
+// The class code of a parametric object's EDFX5$_$PARAMETRI- xdata (the 16-bit integer of the
+// third item after the 1001); -1 without it or while its definition name is "$$TEMP$$__$$".
+int getParametricObjectClassCode(const ads_name ent);
+// 1 when type and layer match without regard to case; else 0, with a message when asked.
+int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer,
+                            bool print);
+// Flag 0 highlights the whole entity, any other value removes its highlight; nothing when the
+// entity cannot be opened. The platform draws nothing, so the state is kept here for the
+// entity's lifetime in the drawing and can be asked with isEntityHighlighted.
+void highlightEntity(const ads_name ent, int unhighlight);
+bool isEntityHighlighted(const ads_name ent);
+// Appends to the model space of the working drawing and closes the entity; the status of the
+// database (0 = eOk).
+int appendToModelSpace(OdDbEntity* entity, OdDbObjectId* id = nullptr);
+
+// Selections of the whole drawing ("X"): 1 with a new set in `ss`, 0 and no set when nothing
+// matched (with a message when asked).
+int selectAllOfType(std::string_view type, bool print, ads_name ss);
+// With `excludeConstructionLines` lines carrying EDFX13CAD$_$RECTANGLINE- are left out.
+int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool print, ads_name ss,
+                           bool excludeConstructionLines);
+void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer);

@@ -1,0 +1,176 @@
+#include "common/hostutil.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/settings_link.h"
+#include "common/textline.h"
+#include "host/gced.h"
+#include "resources/module_resources.h"
+#include "ui/afxwin.h"
+#include "host/gcdb.h"
+
+int showResourceMessageBox(UINT stringId, UINT type, UINT helpId)
+{
+    CResourceScope scope(gModuleResources);
+    std::string text = ::loadResourceString(stringId);
+    return AfxMessageBox(text, type, helpId);
+}
+
+void formatResourceString(std::string& out, UINT stringId, ...)
+{
+    std::string format;
+    {
+        CResourceScope scope(gModuleResources);
+        format = ::loadResourceString(stringId);
+    }
+    va_list args;
+    va_start(args, stringId);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format.c_str(), copy);
+    va_end(copy);
+    out.clear();
+    if (n > 0) {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format.c_str(), args);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(args);
+}
+
+void loadResourceString(std::string& out, UINT stringId)
+{
+    CResourceScope scope(gModuleResources);
+    out = ::loadResourceString(stringId);
+}
+
+int getDistanceWithSetupDefault(double& distance, std::string_view prompt, int setupIndex)
+{
+    int decimals = commonSetupShort(kSetupCIFRE_COMPUTO);
+    if (decimals < 0) decimals = 0;
+    if (decimals > 15) decimals = 15;
+    const double def = commonSetupReal(setupIndex);
+    // The caller's prompt is text, never a format: only the default is formatted.
+    char value[400];
+    std::snprintf(value, sizeof value, "%.*f", decimals, def);
+    std::string text(prompt);
+    text += "<";
+    text += value;
+    text += ">:";
+    gcedInitGet(0, nullptr);
+    double d = 0.0;
+    int status = gcedGetDist(nullptr, text.c_str(), &d);
+    distance = status == RTNORM ? d : def;
+    return status;
+}
+
+int askYesNo(std::string_view question, int defaultAnswer)
+{
+    gcedInitGet(0, "Si No");
+    std::string prompt = "\n";
+    prompt += question;
+    std::string answer;
+    int status = gcedGetKword(prompt.c_str(), answer);
+    if (status == RTNONE) return defaultAnswer;
+    if (status == RTNORM) return equalsNoCase(answer, "Si") ? 1 : 0;
+    return -1;
+}
+
+int getSetIntSysVar(const char* name, int newValue)
+{
+    resbuf rb{};
+    int old = 0;
+    if (gcedGetVar(name, &rb) == RTNORM) {
+        if (rb.restype == RTSHORT) old = rb.resval.rint;
+        else if (rb.restype == RTLONG) old = rb.resval.rlong;
+        else if (rb.restype == RTSTR) std::free(rb.resval.rstring);
+    }
+    if (newValue >= 0) {
+        resbuf w{};
+        w.restype = RTSHORT;
+        w.resval.rint = static_cast<short>(newValue);
+        gcedSetVar(name, &w);
+    }
+    return old;
+}
+
+int getSetPointSysVar(const char* name, const double* newPoint, double* outPoint)
+{
+    resbuf rb{};
+    int status = gcedGetVar(name, &rb);
+    if (status != RTNORM) return status;
+    if (rb.restype == RTSTR) {
+        std::free(rb.resval.rstring);
+        return RTERROR;
+    }
+    if (outPoint)
+        for (int i = 0; i < 3; ++i) outPoint[i] = rb.resval.rpoint[i];
+    if (newPoint) {
+        resbuf w{};
+        w.restype = rb.restype;
+        for (int i = 0; i < 3; ++i) w.resval.rpoint[i] = newPoint[i];
+        gcedSetVar(name, &w);
+    }
+    return status;
+}
+
+double getSetRealSysVar(const char* name, double newValue, int write)
+{
+    resbuf rb{};
+    double old = 0.0;
+    if (gcedGetVar(name, &rb) == RTNORM) {
+        if (rb.restype == RTREAL || rb.restype == RTANG || rb.restype == RTORINT) old = rb.resval.rreal;
+        else if (rb.restype == RTSTR) std::free(rb.resval.rstring);
+    }
+    if (write) {
+        resbuf w{};
+        w.restype = RTREAL;
+        w.resval.rreal = newValue;
+        gcedSetVar(name, &w);
+    }
+    return old;
+}
+
+int getSetStringSysVar(const char* name, std::string_view newText, std::string& out)
+{
+    resbuf rb{};
+    int status = gcedGetVar(name, &rb);
+    if (status != RTNORM) return status;
+    std::string old;
+    if (rb.restype == RTSTR) {
+        if (rb.resval.rstring) old = rb.resval.rstring;
+        std::free(rb.resval.rstring);
+    }
+    if (!newText.empty()) {
+        std::string text(newText);
+        resbuf w{};
+        w.restype = RTSTR;
+        w.resval.rstring = text.data();
+        gcedSetVar(name, &w);
+    }
+    out = std::move(old);
+    return RTNORM;
+}
+
+OdDbDatabase* getWorkingDatabase()
+{
+    // The host binds documents to their drawings (and may lend another one for a while).
+    return gchWorkingDatabase();
+}
+
+int findStringInArray(const std::vector<std::string>& array, std::string_view text)
+{
+    for (size_t i = 0; i < array.size(); ++i)
+        if (equalsNoCase(array[i], text)) return static_cast<int>(i);
+    return -1;
+}
+
+void copyStringArray(const std::vector<std::string>& source, std::vector<std::string>& target)
+{
+    if (&source == &target) return;
+    target.assign(source.begin(), source.end());
+}
+
+int nextCyclicIndex(int i, int last) { return i == last ? 0 : i + 1; }

@@ -1,0 +1,169 @@
+#include "common/wallutil.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/entutil.h"
+#include "common/geom.h"
+#include "common/hostutil.h"
+#include "common/layerutil.h"
+#include "common/rbutil.h"
+#include "common/settings_link.h"
+#include "common/textline.h"
+#include "db/OdDbDatabase.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+
+namespace {
+
+struct ListOwner {
+    resbuf* rb = nullptr;
+    explicit ListOwner(resbuf* r) : rb(r) {}
+    ~ListOwner() { odutRelRb(rb); }
+    ListOwner(const ListOwner&) = delete;
+    ListOwner& operator=(const ListOwner&) = delete;
+};
+
+std::string textOf(resbuf* list, int code)
+{
+    resbuf* rb = findResbufByCode(list, code);
+    return rb && rb->resval.rstring ? rb->resval.rstring : std::string();
+}
+
+bool hasXdata(const ads_name ent, const char* app)
+{
+    ListOwner l(getEntityXdata(ent, app));
+    return l.rb != nullptr;
+}
+
+}  // namespace
+
+int getEntityFloorLevel(const ads_name ent, double& level, std::string* suffix, bool stair)
+{
+    level = 0.0;
+    if (stair && hasXdata(ent, kAppModeScale)) {
+        getOrSetStairFloorLevel(ent, level, 0, 0.0);
+        if (suffix) suffix->clear();
+        return 1;
+    }
+    ListOwner l(gcdbEntGet(ent));
+    if (!l.rb) return 0;
+    return parseStoreyLayerName(textOf(l.rb, 8), level, suffix);
+}
+
+int getOrSetStairFloorLevel(const ads_name ent, double& level, int mode, double newLevel)
+{
+    if (!hasXdata(ent, kAppModeScale)) return 0;
+    ListOwner l(gcdbEntGet(ent));
+    OdDbDatabase* db = getWorkingDatabase();
+    if (mode == 0) level = 0.0;
+    if (!l.rb || !db) return 1;
+    OdDbObjectId blockId = db->getBlockId(textOf(l.rb, 2));
+    if (blockId.isNull()) return 1;
+    OdDbObjectIdArray parts;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
+        if (block.openStatus() != eOk) return 1;
+        parts = block->entityIds();
+    }
+    std::string base = commonSetupString(kSetupSETSCA_LAYERBASE);
+    if (base.empty()) base = "SCALE";
+    for (const OdDbObjectId& id : parts) {
+        OdDbObjectPointer<OdDbEntity> part(id, mode == 0 ? OdDb::kForRead : OdDb::kForWrite);
+        if (part.openStatus() != eOk) continue;
+        double e = 0.0;
+        if (!parseStoreyLayerName(part->layer(), e, nullptr)) continue;
+        if (mode == 0) {
+            level = e;
+            break;
+        }
+        std::string name = base;
+        getStoreyLayerName(name, newLevel - level + e);
+        db->getOrCreateLayer(name);
+        part->setLayer(name, db);
+    }
+    return 1;
+}
+
+int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level,
+                    bool levelCheck, bool refuseConstructionLines)
+{
+    resbuf* all = odutNewRb(1001);
+    odutSetRbString(all, "*");
+    ListOwner l(gcdbEntGetX(ent, all));
+    odutRelRb(all);
+    if (!l.rb) return 0;
+    const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
+    WallFaceCheck c = checkWallFaceData(textOf(l.rb, 0), type, textOf(l.rb, 8), construction,
+                                        refuseConstructionLines, levelCheck, level,
+                                        storeyLayersOff(), commonWallLayers());
+    level = c.level;
+    if (!c.ok && print && !c.message.empty()) gcutPrintf("%s", c.message.c_str());
+    return c.ok ? 1 : 0;
+}
+
+void keepFreeLinesAndArcs(const ads_name ss)
+{
+    int32_t n = 0;
+    if (gcedSSLength(ss, &n) != RTNORM) return;
+    // The settings are read once for the whole set, and each entity's list once.
+    const bool off = storeyLayersOff();
+    const std::vector<std::string> wallLayers = commonWallLayers();
+    resbuf* all = odutNewRb(1001);
+    odutSetRbString(all, "*");
+    std::vector<std::pair<int64_t, int64_t>> drop;
+    for (int32_t i = 0; i < n; ++i) {
+        ads_name e;
+        if (gcedSSName(ss, i, e) != RTNORM) continue;
+        ListOwner l(gcdbEntGetX(e, all));
+        const std::string type = l.rb ? textOf(l.rb, 0) : std::string();
+        const bool isLine = equalsNoCase(type, "LINE");
+        bool keep = isLine || equalsNoCase(type, "ARC");
+        if (keep && isLine) {
+            resbuf* a = findResbufByCode(l.rb, 10);
+            resbuf* b = findResbufByCode(l.rb, 11);
+            keep = a && b && !arePointsCoincident(a->resval.rpoint, b->resval.rpoint, 0);
+        }
+        if (keep) {
+            const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
+            keep = !checkWallFaceData(type, type, textOf(l.rb, 8), construction, false, false, 0.0, off,
+                                      wallLayers)
+                        .ok;
+        }
+        if (!keep) drop.push_back({e[0], e[1]});
+    }
+    odutRelRb(all);
+    for (const auto& d : drop) {
+        ads_name e = {d.first, d.second};
+        gcedSSDel(e, ss);
+    }
+}
+
+int selectOnWallLayers(std::string_view type, ads_name ss, double level, bool print)
+{
+    if (gcedSSAdd(nullptr, nullptr, ss) != RTNORM) return 0;
+    const bool off = storeyLayersOff();
+    for (std::string layer : commonWallLayers()) {
+        if (!off) getStoreyLayerName(layer, level);
+        ads_name part;
+        if (!selectAllOfTypeOnLayer(type, layer, false, part, false)) continue;
+        int32_t n = 0;
+        gcedSSLength(part, &n);
+        for (int32_t i = 0; i < n; ++i) {
+            ads_name e;
+            if (gcedSSName(part, i, e) == RTNORM) gcedSSAdd(e, ss, ss);
+        }
+        gcedSSFree(part);
+    }
+    int32_t total = 0;
+    gcedSSLength(ss, &total);
+    if (total > 0) return 1;
+    gcedSSFree(ss);
+    if (print) {
+        const std::string msg = "\nNon ci sono entita " + std::string(type) + " sui layer dei muri";
+        gcutPrintf("%s", msg.c_str());
+    }
+    return 0;
+}

@@ -37,6 +37,9 @@ void gchSetDrawingReader(GchDrawingReader reader);
 // Writes a drawing (SAVEAS, WBLOCK): path, database, format text as typed ("DXF", "R12" ...).
 using GchDrawingWriter = std::function<bool(const std::string& path, OdDbDatabase* db, const std::string& format)>;
 void gchSetDrawingWriter(GchDrawingWriter writer);
+// The platform's DXF reader and writer, installed at start.
+GchDrawingReader gchDxfDrawingReader();
+GchDrawingWriter gchDxfDrawingWriter();
 // Names and databases.
 void gchIdToName(const OdDbObjectId& id, ads_name name);
 OdDbObjectId gchNameToId(const ads_name name);

@@ -526,7 +526,7 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
     EXPECT_EQ(paths, std::vector<std::string>{"/tmp/progetti/pianta.dxf"});
     ASSERT_TRUE(third->database());
     EXPECT_FALSE(third->database()->getLayerId("DAL_FILE").isNull());
-    gchSetDrawingReader(nullptr);
+    gchSetDrawingReader(gchDxfDrawingReader());
     gcDocManager->closeDocument(third);
 }
 

@@ -238,10 +238,15 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     ASSERT_EQ(gcedCommand(RTSTR, "_VPLAYER", RTSTR, "_F", RTSTR, "MURI", RTSTR, "_C", RTSTR, "", RTNONE), RTNORM);
     EXPECT_EQ(gchViewportFrozenLayers(2), std::vector<std::string>{"MURI"});
     gch::setSysVarInt("TILEMODE", 1);
-    // SAVEAS and WBLOCK hand their drawing to the writer installed.
+    // SAVEAS and WBLOCK hand their drawing to the writer installed: the DXF writer at start.
+    const std::filesystem::path scratch = EDFX_TEST_SCRATCH;
+    std::filesystem::create_directories(scratch);
+    const std::string real = (scratch / "pianta.dxf").string();
+    std::filesystem::remove(real);
     EXPECT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR,
-                          "/tmp/pianta.dxf", RTNONE),
-              RTERROR);  // no writer yet
+                          real.c_str(), RTNONE),
+              RTNORM);
+    EXPECT_TRUE(std::filesystem::exists(real));
     std::vector<std::string> saved;
     gchSetDrawingWriter([&](const std::string& path, OdDbDatabase* d2, const std::string& format) {
         std::string what = d2 == db() ? " drawing" : "";
@@ -265,7 +270,7 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     EXPECT_TRUE(a.isErased());  // written out of the drawing
     ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
     EXPECT_FALSE(a.isErased());
-    gchSetDrawingWriter(nullptr);
+    gchSetDrawingWriter(gchDxfDrawingWriter());
 }
 
 TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
@@ -313,7 +318,7 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
                           RTNONE),
               RTNORM);
     EXPECT_EQ(read.size(), 1u);
-    gchSetDrawingReader(nullptr);
+    gchSetDrawingReader(gchDxfDrawingReader());
     gchSetSupportPath("");
     fs::remove_all(dir);
 }

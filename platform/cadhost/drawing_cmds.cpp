@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cadhost/entity_text.h"
-#include "cadhost/selection.h"
+#include "host/gcdb.h"
 #include "cadhost/session.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
@@ -271,145 +271,10 @@ int cmdText()
 // Selection of the editing commands; RTNORM with at least one entity.
 int select(std::vector<OdDbObjectId>& ids)
 {
-    int st = selectObjects(ids);
+    int st = gchSelectObjects(ids);
     if (st == RTNORM && ids.empty())
         return RTNONE;
     return st;
-}
-
-int cmdErase()
-{
-    if (!needDb())
-        return RTERROR;
-    std::vector<OdDbObjectId> ids;
-    int st = select(ids);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return st;
-    for (auto& id : ids)
-        eraseEntity(id);
-    return RTNORM;
-}
-
-bool transformAll(const std::vector<OdDbObjectId>& ids, const OdGeMatrix3d& m)
-{
-    bool ok = true;
-    for (auto& id : ids) {
-        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-        if (!e.object() || e->transformBy(m) != eOk)
-            ok = false;
-    }
-    return ok;
-}
-
-int basePoint(double base[3])
-{
-    return gcedGetPoint(nullptr, "\nSpecify base point: ", base) == RTNORM ? RTNORM : RTCAN;
-}
-
-int cmdMove()
-{
-    if (!needDb())
-        return RTERROR;
-    std::vector<OdDbObjectId> ids;
-    int st = select(ids);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return st;
-    double b[3], t[3];
-    if (basePoint(b) != RTNORM || gcedGetPoint(b, "\nSpecify second point: ", t) != RTNORM)
-        return RTCAN;
-    if (!transformAll(ids, OdGeMatrix3d::translation(toPt(t) - toPt(b)))) {
-        hostWrite("\nSome objects could not be moved.");
-        return RTERROR;
-    }
-    return RTNORM;
-}
-
-int cmdCopy()
-{
-    OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
-    std::vector<OdDbObjectId> ids;
-    int st = select(ids);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return st;
-    double b[3];
-    if (basePoint(b) != RTNORM)
-        return RTCAN;
-    bool any = false;
-    for (;;) {
-        double t[3];
-        st = gcedGetPoint(b, any ? "\nSpecify second point or <exit>: " : "\nSpecify second point: ", t);
-        if (st == RTNONE && any)
-            return RTNORM;
-        if (st != RTNORM)
-            return RTCAN;
-        OdGeMatrix3d m = OdGeMatrix3d::translation(toPt(t) - toPt(b));
-        for (auto& id : ids) {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object())
-                continue;
-            OdDbEntityPtr copy;
-            if (e->getTransformedCopy(m, copy) != eOk || !copy) {
-                hostWrite("\nAn object could not be copied.");
-                return RTERROR;
-            }
-            OdDbEntity* raw = copy.detach();
-            OdDbObjectPointer<OdDbBlockTableRecord> owner(e->ownerId(), OdDb::kForWrite);
-            OdDbObjectId nid;
-            if (!owner.object() || owner->appendOdDbEntity(nid, raw) != eOk) {
-                delete raw;
-                return RTERROR;
-            }
-            raw->close();
-            noteNewEntity(nid);
-        }
-        any = true;
-    }
-}
-
-int cmdRotate()
-{
-    if (!needDb())
-        return RTERROR;
-    std::vector<OdDbObjectId> ids;
-    int st = select(ids);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return st;
-    double b[3], a = 0;
-    if (basePoint(b) != RTNORM || gcedGetAngle(b, "\nSpecify rotation angle: ", &a) != RTNORM)
-        return RTCAN;
-    if (!transformAll(ids, OdGeMatrix3d::rotation(a, OdGeVector3d::kZAxis, toPt(b)))) {
-        hostWrite("\nSome objects could not be rotated.");
-        return RTERROR;
-    }
-    return RTNORM;
-}
-
-// ---- -LAYER ------------------------------------------------------------------------------------
-
-std::vector<std::string> splitNames(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::size_t b = 0;
-    while (b <= s.size()) {
-        std::size_t e = s.find(',', b);
-        if (e == std::string::npos)
-            e = s.size();
-        std::string n = gch::trim(s.substr(b, e - b));
-        if (!n.empty())
-            out.push_back(n);
-        b = e + 1;
-    }
-    return out;
 }
 
 bool validLayerName(const std::string& n)
@@ -417,115 +282,7 @@ bool validLayerName(const std::string& n)
     return !n.empty() && n.find_first_of("<>/\\\":;?*|,=`") == std::string::npos;
 }
 
-OdDbObjectId makeLayer(OdDbDatabase* db, const std::string& name)
-{
-    OdDbObjectId id = db->getLayerId(name);
-    if (!id.isNull())
-        return id;
-    return db->getOrCreateLayer(name);
-}
-
-int cmdLayer()
-{
-    OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
-    for (;;) {
-        gcedInitGet(0, "? Make Set New ON OFF Color Freeze Thaw");
-        std::string kw;
-        int st = gcedGetKword("\nEnter an option [?/Make/Set/New/ON/OFF/Color/Freeze/Thaw]: ", kw);
-        if (st == RTNONE)
-            return RTNORM;
-        if (st != RTNORM)
-            return st == RTCAN ? RTCAN : RTERROR;
-        if (kw == "?") {
-            OdDbObjectPointer<OdDbLayerTable> t(db->getLayerTableId(), OdDb::kForRead);
-            for (auto& id : t->recordIds()) {
-                OdDbObjectPointer<OdDbLayerTableRecord> l(id, OdDb::kForRead);
-                if (!l.object())
-                    continue;
-                char line[256];
-                std::snprintf(line, sizeof line, "\n%-24s %-3s %-6s %d", l->getName().c_str(), l->isOff() ? "off" : "on",
-                              l->isFrozen() ? "frozen" : "thawed", l->colorIndex());
-                hostWrite(line);
-            }
-            continue;
-        }
-        std::string names;
-        const char* prompt = kw == "Make"  ? "\nEnter name for new layer (becomes the current layer): "
-                             : kw == "Set" ? "\nEnter layer name to make current: "
-                             : kw == "New" ? "\nEnter name list for new layer(s): "
-                                           : "\nEnter name list of layer(s): ";
-        int color = 0;
-        if (kw == "Color") {
-            std::string c;
-            if (gcedGetString(0, "\nEnter color (1-255): ", c) != RTNORM)
-                return RTCAN;
-            long v = 0;
-            if (!gch::parseInt(c, v) || v < 1 || v > 255) {
-                hostWrite("\nInvalid color: " + c);
-                return RTERROR;
-            }
-            color = static_cast<int>(v);
-        }
-        if (gcedGetString(1, prompt, names) != RTNORM)
-            return RTCAN;
-        auto list = splitNames(names);
-        if (list.empty())
-            continue;
-        if ((kw == "Make" || kw == "Set") && list.size() != 1) {
-            hostWrite("\nOne layer name is expected.");
-            return RTERROR;
-        }
-        for (const auto& n : list) {
-            if (kw == "Make" || kw == "New") {
-                if (!validLayerName(n)) {
-                    hostWrite("\nInvalid layer name: " + n);
-                    return RTERROR;
-                }
-                OdDbObjectId id = makeLayer(db, n);
-                if (kw == "Make") {
-                    db->setCLAYER(id);
-                    OdDbObjectPointer<OdDbLayerTableRecord> l(id, OdDb::kForRead);
-                    gch::setSysVarString("CLAYER", l->getName());
-                }
-                continue;
-            }
-            OdDbObjectId id = db->getLayerId(n);
-            if (id.isNull()) {
-                hostWrite("\nLayer \"" + n + "\" not found.");
-                if (kw == "Set")
-                    return RTERROR;
-                continue;
-            }
-            OdDbObjectPointer<OdDbLayerTableRecord> l(id, OdDb::kForWrite);
-            if (kw == "Set") {
-                if (l->isFrozen()) {
-                    hostWrite("\nA frozen layer cannot be made current.");
-                    return RTERROR;
-                }
-                db->setCLAYER(id);
-                gch::setSysVarString("CLAYER", l->getName());
-            } else if (kw == "ON" || kw == "OFF") {
-                l->setIsOff(kw == "OFF");
-            } else if (kw == "Freeze") {
-                if (id == currentLayerId(db)) {
-                    hostWrite("\nThe current layer cannot be frozen.");
-                    continue;
-                }
-                l->setIsFrozen(true);
-            } else if (kw == "Thaw") {
-                l->setIsFrozen(false);
-            } else if (kw == "Color") {
-                bool off = l->isOff();
-                l->setColorIndex(static_cast<int16_t>(color));
-                l->setIsOff(off);
-            }
-        }
-    }
-}
-
-// ---- -BLOCK and -INSERT ---------------------------------------------------------------------------
+// ---- -BLOCK ---------------------------------------------------------------------------
 
 int cmdBlock()
 {
@@ -588,59 +345,6 @@ int cmdBlock()
     return RTNORM;
 }
 
-int cmdInsert()
-{
-    OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
-    std::string name;
-    if (gcedGetString(1, "\nEnter block name: ", name) != RTNORM)
-        return RTCAN;
-    name = gch::trim(name);
-    OdDbObjectId blk = db->getBlockId(name);
-    if (blk.isNull() || name.empty() || name[0] == '*') {
-        hostWrite("\nBlock \"" + name + "\" not found.");
-        return RTERROR;
-    }
-    double p[3];
-    if (gcedGetPoint(nullptr, "\nSpecify insertion point: ", p) != RTNORM)
-        return RTCAN;
-    double sx = 1, sy, rot = 0;
-    gcedInitGet(RSG_NOZERO, nullptr);
-    int st = gcedGetReal("\nEnter X scale factor <1>: ", &sx);
-    if (st == RTNONE)
-        sx = 1;
-    else if (st != RTNORM)
-        return RTCAN;
-    sy = sx;
-    gcedInitGet(RSG_NOZERO, nullptr);
-    st = gcedGetReal("\nEnter Y scale factor <use X scale factor>: ", &sy);
-    if (st == RTNONE)
-        sy = sx;
-    else if (st != RTNORM)
-        return RTCAN;
-    st = gcedGetAngle(p, "\nSpecify rotation angle <0>: ", &rot);
-    if (st == RTNONE)
-        rot = 0;
-    else if (st != RTNORM)
-        return RTCAN;
-    auto* ref = new OdDbBlockReference();
-    ref->setBlockTableRecord(blk);
-    ref->setPosition(toPt(p));
-    ref->setScaleFactors(OdGeVector3d(sx, sy, sx));
-    ref->setRotation(rot);
-    addToModelSpace(db, ref);
-    return RTNORM;
-}
-
-// ---- files, QUIT, LIST ---------------------------------------------------------------------------
-
-bool isUnnamed(const std::string& path)
-{
-    std::string l = gch::foldCase(path);
-    return path.empty() || l.size() < 4 || l.substr(l.size() - 4) != ".dxf";
-}
-
 int saveTo(const std::string& path)
 {
     std::string err;
@@ -653,7 +357,14 @@ int saveTo(const std::string& path)
     return RTNORM;
 }
 
-int cmdSaveAs()
+bool isUnnamed(const std::string& path)
+{
+    std::string l = gch::foldCase(path);
+    return path.empty() || l.size() < 4 || l.substr(l.size() - 4) != ".dxf";
+}
+
+// SAVE of a drawing that has no file yet asks for one.
+int saveUnnamed()
 {
     if (!needDb())
         return RTERROR;
@@ -681,7 +392,7 @@ int cmdSave()
         return RTERROR;
     std::string cur = gcDocManager->curDocument()->fileName();
     if (isUnnamed(cur))
-        return cmdSaveAs();
+        return saveUnnamed();
     return saveTo(cur);
 }
 
@@ -721,19 +432,13 @@ void registerDrawingCommands()
     registerIfAbsent("ARC", cmdArc);
     registerIfAbsent("PLINE", cmdPline);
     registerIfAbsent("TEXT", cmdText);
-    registerIfAbsent("ERASE", cmdErase);
-    registerIfAbsent("MOVE", cmdMove);
-    registerIfAbsent("COPY", cmdCopy);
-    registerIfAbsent("ROTATE", cmdRotate);
-    registerIfAbsent("-LAYER", cmdLayer);
-    registerIfAbsent("LAYER", cmdLayer);
+    // The host's own commands under their dialog names, which answer at the command line here.
+    registerIfAbsent("LAYER", gch::hostCommandFunction("-LAYER"));
     registerIfAbsent("-BLOCK", cmdBlock);
     registerIfAbsent("BLOCK", cmdBlock);
-    registerIfAbsent("-INSERT", cmdInsert);
-    registerIfAbsent("INSERT", cmdInsert);
+    registerIfAbsent("INSERT", gch::hostCommandFunction("-INSERT"));
     registerIfAbsent("SAVE", cmdSave);
     registerIfAbsent("QSAVE", cmdSave);
-    registerIfAbsent("SAVEAS", cmdSaveAs);
     registerIfAbsent("QUIT", cmdQuit);
     registerIfAbsent("EXIT", cmdQuit);
     registerIfAbsent("LIST", cmdList);

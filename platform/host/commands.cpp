@@ -405,6 +405,12 @@ bool unregisterHostCommand(const char* name)
 
 bool isHostCommand(std::string_view name) { return hostCmds().count(upperCase(trim(name))) > 0; }
 
+HostCommandFunction hostCommandFunction(std::string_view name)
+{
+    auto it = hostCmds().find(upperCase(trim(name)));
+    return it == hostCmds().end() ? nullptr : it->second.fn;
+}
+
 std::vector<std::string> runningCommands()
 {
     std::vector<std::string> v;

@@ -58,6 +58,8 @@ typedef int (*HostCommandFunction)();
 void registerHostCommand(const char* name, HostCommandFunction fn, int flags = 0);
 bool unregisterHostCommand(const char* name);
 bool isHostCommand(std::string_view name);
+// The function of a host command (null when there is none), e.g. to give it a second name.
+HostCommandFunction hostCommandFunction(std::string_view name);
 
 // Runs one line typed at the "Command:" prompt: a command name ("_" global, "." host command,
 // "'" transparent prefixes), or a LISP expression "(...)". Further answers come from the input

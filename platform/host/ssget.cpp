@@ -443,9 +443,20 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
         } else if (in.kind == HostInput::kList && !in.items.empty() && in.items[0].kind == HostInput::kName) {
             got.push_back(gchNameToId(in.items[0].name));
         } else if (in.kind == HostInput::kText && !in.text.empty() && in.text[0] == '#') {
+            // Only a drawn entity can be selected by its handle, not a table or a dictionary.
             ads_name n;
-            if (gcdbHandEnt(in.text.c_str() + 1, n) == RTNORM && !gchNameToId(n).isErased())
-                got.push_back(gchNameToId(n));
+            OdDbObjectId id;
+            if (gcdbHandEnt(in.text.c_str() + 1, n) == RTNORM)
+                id = gchNameToId(n);
+            bool entity = false;
+            if (!id.isNull() && !id.isErased()) {
+                OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+                entity = e.openStatus() == eOk;
+            }
+            if (entity)
+                got.push_back(id);
+            else
+                gcutPrintf("\nNo entity with handle %s.", in.text.c_str() + 1);
         } else if (isPoint(in, p)) {
             gch::setLastPoint(p);
             OdDbObjectId id = gchPickEntity(p);

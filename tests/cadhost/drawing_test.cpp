@@ -265,3 +265,27 @@ TEST(CadhostDrawing, EmptyDrawingPlotsAWhitePage)
     EXPECT_EQ(svgElements(d.svg, "rect").size(), 1u);
     EXPECT_TRUE(has(d.dxf, "errors 0")) << joined(d.dxf);
 }
+
+TEST(CadhostDrawing, ASavedDrawingIsReopenedEditedAndSavedAgain)
+{
+    std::string first = scratch("riapri_1.dxf"), second = scratch("riapri_2.dxf");
+    HostRun a = runCadhost({"--quiet", "-c", "-LAYER\nM\nMURI\n\nLINE\n0,0\n100,0\n\n", "--save", first});
+    ASSERT_EQ(a.status, 0) << a.err << a.out;
+    // The drawing comes back with its layer, current layer and entity; a second line joins it.
+    HostRun b = runCadhost({"--quiet", first, "-c", "LINE\n100,0\n100,50\n\n", "--save", second});
+    ASSERT_EQ(b.status, 0) << b.err << b.out;
+    auto lines = dxfSummary(second);
+    EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
+    EXPECT_TRUE(has(lines, "LINE MURI 0.0000 0.0000 100.0000 0.0000")) << joined(lines);
+    EXPECT_TRUE(has(lines, "LINE MURI 100.0000 0.0000 100.0000 50.0000")) << joined(lines);
+
+    // A damaged drawing is refused with its line number and nothing is written.
+    std::string damaged = scratch("rovinato.dxf"), out = scratch("rovinato_out.dxf");
+    std::string text = readFile(first);
+    writeFile(damaged, text.substr(0, text.size() / 2) + "\n  10\nnon un numero\n");
+    std::remove(out.c_str());
+    HostRun c = runCadhost({"--quiet", damaged, "-c", "LINE\n0,0\n1,1\n\n", "--save", out});
+    EXPECT_NE(c.status, 0);
+    EXPECT_NE((c.out + c.err).find("line"), std::string::npos) << c.out << c.err;
+    EXPECT_FALSE(std::ifstream(out).good());
+}

@@ -1031,48 +1031,144 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const {
   return ext.isValidExtents() ? eOk : eInvalidExtents;
 }
 
-bool OdDbHatch::subWorldDraw(OdGiWorldDraw* wd) const {
-  for (const auto& l : m_loops) {
-    std::vector<OdGePoint3d> pts;
-    size_t n = l.pts.size();
-    for (size_t i = 0; i < n; ++i) {
-      pts.push_back(toWcs(m_normal, OdGePoint3d(l.pts[i].x, l.pts[i].y, m_elev.z)));
-      double b = i < l.bulges.size() ? l.bulges[i] : 0;
-      if (b == 0 || (i + 1 == n && !l.closed)) continue;
-      const OdGePoint2d& q = l.pts[(i + 1) % n];
-      if (q.isEqualTo(l.pts[i])) continue;
-      OdGePoint2d c;
-      double r, a0, sw;
-      bulgeArc(l.pts[i], q, b, c, r, a0, sw);
-      int k = std::max(2, static_cast<int>(std::ceil(std::fabs(sw) / (OdaPI / 18))));
-      for (int j = 1; j < k; ++j) {
-        double t = a0 + sw * j / k;
-        pts.push_back(toWcs(m_normal, OdGePoint3d(c.x + r * std::cos(t), c.y + r * std::sin(t), m_elev.z)));
+// A loop flattened in the hatch's own plane: bulges and arcs as chords of 10 degrees at most.
+static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l) {
+  std::vector<OdGePoint2d> pts;
+  size_t n = l.pts.size();
+  for (size_t i = 0; i < n; ++i) {
+    pts.push_back(l.pts[i]);
+    double b = i < l.bulges.size() ? l.bulges[i] : 0;
+    if (b == 0 || (i + 1 == n && !l.closed)) continue;
+    const OdGePoint2d& q = l.pts[(i + 1) % n];
+    if (q.isEqualTo(l.pts[i])) continue;
+    OdGePoint2d c;
+    double r, a0, sw;
+    bulgeArc(l.pts[i], q, b, c, r, a0, sw);
+    int k = std::max(2, static_cast<int>(std::ceil(std::fabs(sw) / (OdaPI / 18))));
+    for (int j = 1; j < k; ++j) {
+      double t = a0 + sw * j / k;
+      pts.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    }
+  }
+  for (const auto& e : l.edges) {
+    if (e.type == OdDbHatch::kLine) {
+      pts.push_back(e.a);
+    } else if (e.type == OdDbHatch::kCirArc) {
+      double sw = sweepOf(e.start, e.end);
+      for (int j = 0; j < 18; ++j) {
+        double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
+        pts.push_back({e.a.x + e.radius * std::cos(t), e.a.y + e.radius * std::sin(t)});
+      }
+    } else if (e.type == OdDbHatch::kSpline) {
+      for (auto& p : e.ctrl) pts.push_back(p);
+    }
+  }
+  return pts;
+}
+
+// The pattern lines of one family that fall inside the loops (even-odd), dashes applied, in
+// the hatch's plane. Families so dense that they would give more lines than a plot can show
+// are drawn with as many lines as the limit allows, evenly spread.
+static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loops,
+                                const OdDbHatch::PatternLine& f,
+                                std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& out) {
+  const double ca = std::cos(f.angle), sa = std::sin(f.angle);
+  // Frame of the family: u along the lines, v across them.
+  auto toU = [&](const OdGePoint2d& p) { return (p.x - f.base.x) * ca + (p.y - f.base.y) * sa; };
+  auto toV = [&](const OdGePoint2d& p) { return -(p.x - f.base.x) * sa + (p.y - f.base.y) * ca; };
+  const double du = f.offset.x * ca + f.offset.y * sa;   // shift along a line per step
+  const double dv = -f.offset.x * sa + f.offset.y * ca;  // spacing across
+  if (!(std::fabs(dv) > 1e-12)) return;
+  double vmin = 1e300, vmax = -1e300;
+  for (const auto& l : loops)
+    for (const auto& p : l) {
+      double v = toV(p);
+      vmin = std::min(vmin, v);
+      vmax = std::max(vmax, v);
+    }
+  if (vmin > vmax) return;
+  const double step = std::fabs(dv);
+  long long k0 = static_cast<long long>(std::ceil(vmin / step));
+  long long k1 = static_cast<long long>(std::floor(vmax / step));
+  constexpr long long kMaxLines = 5000;
+  long long stride = std::max<long long>(1, (k1 - k0 + 1 + kMaxLines - 1) / kMaxLines);
+  double dashLen = 0;
+  for (double d : f.dashes) dashLen += std::fabs(d);
+  std::vector<double> xs;
+  for (long long k = k0; k <= k1; k += stride) {
+    const double v = k * step;
+    const long long line = dv > 0 ? k : -k;  // the line's number along the offset
+    xs.clear();
+    for (const auto& l : loops) {
+      size_t n = l.size();
+      for (size_t i = 0; i < n; ++i) {
+        const OdGePoint2d& a = l[i];
+        const OdGePoint2d& b = l[(i + 1) % n];
+        double va = toV(a), vb = toV(b);
+        if ((va > v) == (vb > v)) continue;
+        double t = (v - va) / (vb - va);
+        xs.push_back(toU(a) + t * (toU(b) - toU(a)));
       }
     }
-    for (const auto& e : l.edges) {
-      if (e.type == kLine) {
-        pts.push_back(toWcs(m_normal, OdGePoint3d(e.a.x, e.a.y, m_elev.z)));
-      } else if (e.type == kCirArc) {
-        double sw = sweepOf(e.start, e.end);
-        for (int j = 0; j < 18; ++j) {
-          double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
-          pts.push_back(toWcs(m_normal, OdGePoint3d(e.a.x + e.radius * std::cos(t), e.a.y + e.radius * std::sin(t), m_elev.z)));
+    std::sort(xs.begin(), xs.end());
+    auto at = [&](double u) {
+      return OdGePoint2d(f.base.x + u * ca - v * sa, f.base.y + u * sa + v * ca);
+    };
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      double u0 = xs[i], u1 = xs[i + 1];
+      if (f.dashes.empty() || dashLen <= 0) {
+        out.push_back({at(u0), at(u1)});
+        continue;
+      }
+      // Dashes start where the line's own origin falls, shifted by its number.
+      double origin = line * du;
+      double start = origin + std::floor((u0 - origin) / dashLen) * dashLen;
+      size_t pieces = 0;
+      for (double u = start; u < u1 && pieces < 100000; ) {
+        for (double d : f.dashes) {
+          double len = std::fabs(d);
+          double a = std::max(u, u0), b = std::min(u + len, u1);
+          if (d >= 0 && b > a) {
+            out.push_back({at(a), at(len == 0 ? a : b)});
+            ++pieces;
+          } else if (d >= 0 && len == 0 && u >= u0 && u <= u1) {
+            out.push_back({at(u), at(u)});  // a dot
+            ++pieces;
+          }
+          u += len;
+          if (u >= u1) break;
         }
-      } else if (e.type == kSpline) {
-        for (auto& p : e.ctrl) pts.push_back(toWcs(m_normal, OdGePoint3d(p.x, p.y, m_elev.z)));
       }
     }
+  }
+}
+
+bool OdDbHatch::subWorldDraw(OdGiWorldDraw* wd) const {
+  std::vector<std::vector<OdGePoint2d>> loops;
+  for (const auto& l : m_loops) {
+    std::vector<OdGePoint2d> pts = flattenHatchLoop(l);
     if (pts.size() < 2) continue;
+    std::vector<OdGePoint3d> w;
+    w.reserve(pts.size() + 1);
+    for (const auto& p : pts) w.push_back(toWcs(m_normal, OdGePoint3d(p.x, p.y, m_elev.z)));
     if (m_solid) {
       OdGiFillType old = wd->subEntityTraits().fillType();
       wd->subEntityTraits().setFillType(kOdGiFillAlways);
-      wd->geometry().polygon(static_cast<int32_t>(pts.size()), pts.data());
+      wd->geometry().polygon(static_cast<int32_t>(w.size()), w.data());
       wd->subEntityTraits().setFillType(old);
     } else {
-      pts.push_back(pts.front());
-      wd->geometry().polyline(static_cast<int32_t>(pts.size()), pts.data(), &m_normal);
+      w.push_back(w.front());
+      wd->geometry().polyline(static_cast<int32_t>(w.size()), w.data(), &m_normal);
     }
+    loops.push_back(std::move(pts));
+  }
+  if (m_solid || loops.empty()) return true;
+  std::vector<std::pair<OdGePoint2d, OdGePoint2d>> segs;
+  for (const auto& f : m_lines) hatchFamilySegments(loops, f, segs);
+  for (const auto& s : segs) {
+    OdGePoint3d p[2] = {toWcs(m_normal, OdGePoint3d(s.first.x, s.first.y, m_elev.z)),
+                        toWcs(m_normal, OdGePoint3d(s.second.x, s.second.y, m_elev.z))};
+    wd->geometry().polyline(2, p, &m_normal);
   }
   return true;
 }

@@ -1,0 +1,90 @@
+// A pattern hatch draws its pattern lines inside its loops, holes left out, dashes applied.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "db/OdDb.h"
+#include "gi/OdGi.h"
+
+namespace {
+
+struct Segments {
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> pattern;
+    int outlines = 0;
+};
+
+Segments draw(OdDbHatch* h)
+{
+    OdGiRecordingWorldDraw wd;
+    h->worldDraw(&wd);
+    Segments s;
+    for (const OdGiPrimitive& p : wd.primitives()) {
+        if (p.kind != OdGiPrimitive::kPolyline) continue;
+        if (p.points.size() == 2) s.pattern.push_back({p.points[0], p.points[1]});
+        else ++s.outlines;
+    }
+    return s;
+}
+
+bool inside(const OdGePoint3d& p, double lo, double hi) { return p.x >= lo - 1e-9 && p.x <= hi + 1e-9 && p.y >= lo - 1e-9 && p.y <= hi + 1e-9; }
+
+TEST(HatchDrawing, PatternLinesFillTheOutlineAndSkipTheHole)
+{
+    OdDbHatchPtr h = OdDbHatch::createObject();
+    ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+    ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {0, 0, 0, 0}), eOk);
+    Segments plain = draw(h.get());
+    EXPECT_EQ(plain.outlines, 1);
+    // 45-degree lines 3.175 apart across a diagonal of 100 * sqrt(2).
+    const double diag = 100 * std::sqrt(2.0);
+    EXPECT_NEAR(static_cast<double>(plain.pattern.size()), diag / 3.175, 2.0);
+    double total = 0;
+    for (const auto& s : plain.pattern) {
+        EXPECT_TRUE(inside(s.first, 0, 100) && inside(s.second, 0, 100));
+        const double dx = s.second.x - s.first.x, dy = s.second.y - s.first.y;
+        EXPECT_NEAR(dx, dy, 1e-9);  // every line runs at 45 degrees
+        total += std::hypot(dx, dy);
+    }
+    // Lines 3.175 apart cover the square's area.
+    EXPECT_NEAR(total * 3.175, 100.0 * 100.0, 100.0 * 100.0 * 0.03);
+
+    // A hole in the middle: no line passes through it.
+    ASSERT_EQ(h->appendLoop(OdDbHatch::kDefault, {{40, 40}, {60, 40}, {60, 60}, {40, 60}}, {0, 0, 0, 0}), eOk);
+    Segments holed = draw(h.get());
+    EXPECT_GT(holed.pattern.size(), plain.pattern.size());
+    for (const auto& s : holed.pattern) {
+        const OdGePoint3d mid((s.first.x + s.second.x) / 2, (s.first.y + s.second.y) / 2, 0);
+        EXPECT_FALSE(mid.x > 40 + 1e-6 && mid.x < 60 - 1e-6 && mid.y > 40 + 1e-6 && mid.y < 60 - 1e-6);
+    }
+}
+
+TEST(HatchDrawing, DashedFamilyAndSolidFill)
+{
+    OdDbHatchPtr h = OdDbHatch::createObject();
+    ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+    ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 0, 0, 0}), eOk);
+    // A horizontal family 1 apart with dashes of 0.5 on, 0.5 off.
+    OdDbHatch::PatternLine l;
+    l.angle = 0;
+    l.offset = {0, 1};
+    l.dashes = {0.5, -0.5};
+    h->setPatternLines({l});
+    Segments s = draw(h.get());
+    double total = 0;
+    for (const auto& seg : s.pattern) {
+        EXPECT_NEAR(seg.first.y, seg.second.y, 1e-12);
+        EXPECT_LE(seg.second.x - seg.first.x, 0.5 + 1e-9);
+        total += seg.second.x - seg.first.x;
+    }
+    // Nine inner lines (y = 1..9) plus the borders y = 0 or 10 at most; half of each is drawn.
+    EXPECT_GT(total, 9 * 10 * 0.5 - 1e-6);
+    EXPECT_LT(total, 11 * 10 * 0.5 + 1e-6);
+
+    ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "SOLID"), eOk);
+    OdGiRecordingWorldDraw wd;
+    h->worldDraw(&wd);
+    ASSERT_EQ(wd.primitives().size(), 1u);
+    EXPECT_EQ(wd.primitives()[0].kind, OdGiPrimitive::kPolygon);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "frame/links.h"
 
 #include "host/docman.h"
+#include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
@@ -10,15 +11,6 @@ namespace {
 
 bool unitFactorFromSettings(double& factor) { return getSetupReal(5, factor); }
 void nothing() {}
-
-// Without the database half there is nothing to select: the clean-up finds nothing.
-int noSelection(const char*, const void*, const void*, const resbuf*, ads_name) { return RTERROR; }
-
-OdDbDatabase* currentDocumentDatabase()
-{
-    GcApDocument* doc = gcDocManager->curDocument();
-    return doc ? doc->database() : nullptr;
-}
 
 }  // namespace
 
@@ -46,13 +38,13 @@ EdfxLinks edfxDefaultLinks()
     l.lispEdfxgetvar = &handleLispEdfxgetvar;
     l.closeWallOptions3dDialog = &nothing;
     l.closeIfcObjectsDialog = &nothing;
-    l.ssGet = &noSelection;
-    l.ssLength = nullptr;
-    l.ssName = nullptr;
-    l.ssFree = nullptr;
-    l.entGetX = nullptr;
-    l.entMod = nullptr;
-    l.workingDatabase = &currentDocumentDatabase;
+    l.ssGet = &gcedSSGet;
+    l.ssLength = &gcedSSLength;
+    l.ssName = &gcedSSName;
+    l.ssFree = &gcedSSFree;
+    l.entGetX = &gcdbEntGetX;
+    l.entMod = &gcdbEntMod;
+    l.workingDatabase = &gchWorkingDatabase;
     l.startProcess = &edfxSpawnProcess;
     return l;
 }

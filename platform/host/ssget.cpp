@@ -144,6 +144,15 @@ bool parseFilter(const resbuf*& p, Filter& into, const std::string& closing)
             into.kids.push_back(std::move(f));
             continue;
         }
+        if (p->restype == 1001) {
+            // An application group on its own asks for entities with that application's xdata.
+            Filter f;
+            f.kind = Filter::kApps;
+            f.apps.push_back(p->resval.rstring ? p->resval.rstring : "");
+            into.kids.push_back(std::move(f));
+            p = p->rbnext;
+            continue;
+        }
         Filter f;
         f.kind = Filter::kTest;
         f.test = p;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/OdDbDatabase.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "db/resbuf.h"
 #include "frame/links.h"
@@ -166,4 +167,19 @@ int setLayerColorIndex(const std::string& name, int index)
         r->setColorIndex(static_cast<int16_t>(before == index ? index + 1 : index));
     });
     return before;
+}
+
+OdDbObjectId currentFloatingViewportId()
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db || gch::sysVarInt("TILEMODE") != 0) return OdDbObjectId();
+    int number = gch::sysVarInt("CVPORT");
+    if (number == 1) return OdDbObjectId();
+    OdDbObjectPointer<OdDbBlockTableRecord> space(db->getPaperSpaceId(), OdDb::kForRead);
+    if (!space.object()) return OdDbObjectId();
+    for (const OdDbObjectId& id : space->entityIds()) {
+        OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+        if (vp.object() && vp->m_id == number) return id;
+    }
+    return OdDbObjectId();
 }

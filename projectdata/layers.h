@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/OdDbObjectId.h"
 #include "projectdata/layer_defs.h"
 
 class OdDbDatabase;
@@ -34,3 +35,7 @@ void setLayerVisibility(const std::string& name, bool show, int mode);
 // The index the layer had (7 when missing); the new one is `index`, or index + 1 when the
 // layer already has it, so that the change always shows.
 int setLayerColorIndex(const std::string& name, int index);
+
+// The floating viewport that is current in a layout (TILEMODE 0, CVPORT not 1): the paper-space
+// viewport entity whose number is CVPORT; null otherwise.
+OdDbObjectId currentFloatingViewportId();

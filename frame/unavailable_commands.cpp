@@ -24,14 +24,11 @@ void edfxReportUnavailable(const char* globalName)
     U(PROSP) \
     U(QZ) \
     U(CZ) \
-    U(VXD) \
     U(TRASLAP) \
     U(PREFPIANI) \
     U(PCORRENTE) \
     U(DISPIANO) \
     U(SELPIANO) \
-    U(VSOLAI) \
-    U(VTETTI) \
     U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \

@@ -22,13 +22,8 @@ void edfxReportUnavailable(const char* globalName)
     U(PRT) \
     U(PRTOFF) \
     U(PROSP) \
-    U(QZ) \
-    U(CZ) \
     U(TRASLAP) \
     U(PREFPIANI) \
-    U(PCORRENTE) \
-    U(DISPIANO) \
-    U(SELPIANO) \
     U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \

@@ -22,7 +22,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PRT) \
     U(PRTOFF) \
     U(PROSP) \
-    U(TRASLAP) \
     U(PREFPIANI) \
     U(PSUPIANO) \
     U(TLFUN) \

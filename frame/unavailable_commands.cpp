@@ -23,7 +23,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PRTOFF) \
     U(PROSP) \
     U(PREFPIANI) \
-    U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \
     U(MURO) \

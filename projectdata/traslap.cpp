@@ -203,8 +203,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
-                resbuf errno_{};
-                if (st == RTERROR && gcedGetVar("ERRNO", &errno_) == RTNORM && errno_.resval.rint == 7) continue;
+                if (st == RTERROR && gch::sysVarInt("ERRNO") == 7) continue;
                 return;
             }
         } else {
@@ -265,4 +264,73 @@ void cmdTRASLAP()
     double level = 0.0;
     if (whole && !chooseStoreyWithObjects(text, level)) return;
     copyOrMoveStoreyObjects(2, whole, level, 0.0, text, ids);
+}
+
+void cmdPSUPIANO()
+{
+    if (storeyLayerQp()) {
+        gcutPrintf("\nNon è possibile usare questo comando con il sistema multipiano disattivato");
+        return;
+    }
+    std::vector<OdDbObjectId> ids;
+    if (gchSelectObjects(ids, "Selezionare oggetti generici da associare ad un piano:", false,
+                         "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM ||
+        ids.empty())
+        return;
+    double level = 0.0;
+    std::string text;
+    for (;;) {
+        ads_name ent;
+        double pt[3];
+        int st = gcedEntSel("\nSelezionare oggetto sul piano di destinazione o Invio per la lista:", ent, pt);
+        if (st == RTNORM) {
+            if (!getEntityFloorLevel(ent, level, &text)) {
+                gcutPrintf("%s", kNoStoreyFromObject);
+                return;
+            }
+            break;
+        }
+        if (st != RTERROR) return;
+        const int err = gch::sysVarInt("ERRNO");
+        if (err == 7) continue;
+        if (err != 52) return;
+        std::vector<std::string> texts;
+        if (EDFX_PIANI* piani = openPianiObject(true)) {
+            for (const AA_PIANO& s : piani->storeys()) {
+                std::string t = formatRealTrimmed(s.level);
+                bool repeat = false;
+                for (const std::string& x : texts) repeat = repeat || x == t;
+                if (!repeat) texts.push_back(t);
+            }
+            piani->close();
+        }
+        if (!chooseStoreyText(texts, true, text) || std::sscanf(text.c_str(), "%lf", &level) != 1) return;
+        break;
+    }
+    bool moveZ = false;
+    if (std::fabs(level) > kStoreyLevelEpsilon) {
+        const std::string prompt = "\nTraslare in Z gli oggetti di " + text + "? <N>";
+        moveZ = askYesNo(prompt.c_str());
+    }
+    AAR_LAYERC defs;
+    loadLayerDefinitions(defs);
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return;
+    for (const OdDbObjectId& id : ids) {
+        double l = 0.0;
+        if (floorLevelOf(id, l)) continue;  // already on a storey
+        std::string layer;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (!e.object()) continue;
+            OdDbObjectPointer<OdDbLayerTableRecord> r(e->layerId(), OdDb::kForRead);
+            if (!r.object()) continue;
+            layer = r->getName();
+        }
+        if (!ensureLayerExists(layer, defs, true, level, false, nullptr)) continue;
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (!e.object()) continue;
+        e->setLayer(db->getLayerId(layer));
+        if (moveZ) e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, level)));
+    }
 }

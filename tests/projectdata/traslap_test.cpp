@@ -9,6 +9,7 @@
 #include "tests/projectdata/storey_fixture.h"
 
 void cmdTRASLAP();
+void cmdPSUPIANO();
 
 namespace {
 
@@ -140,6 +141,29 @@ TEST_F(Traslap, CancelledChooserEndsWithoutChange)
     cmdTRASLAP();
     EXPECT_EQ(layerOf(a), "EDFX2DMURI$300");
     EXPECT_EQ(levels(), (std::vector<double>{0, 300}));
+}
+
+TEST_F(Traslap, PsupianoPutsLooseObjectsOnTheChosenStorey)
+{
+    OdDbObjectId loose = addLine("MURI", 0);
+    OdDbObjectId onStorey = addLine("EDFX2DMURI$0", 10);
+    addLine("EDFX2DMURI$300", 20);
+    // Objects, then the destination picked from an object of storey 300, then Yes to Z.
+    feed({"5,0", "5,10", "", "5,20", "Si"});
+    cmdPSUPIANO();
+    EXPECT_EQ(layerOf(loose), "EDFXMURI$300");
+    EXPECT_DOUBLE_EQ(z(loose), 300);
+    EXPECT_EQ(layerOf(onStorey), "EDFX2DMURI$0");
+    EXPECT_DOUBLE_EQ(z(onStorey), 0);
+}
+
+TEST_F(Traslap, PsupianoToLevelZeroFromTheListNeverAsksAboutZ)
+{
+    OdDbObjectId loose = addLine("MURI", 0);
+    feed({"5,0", "", "", "@select 2171 0", "@ok"});
+    cmdPSUPIANO();
+    EXPECT_EQ(layerOf(loose), "EDFXMURI$0");
+    EXPECT_EQ(out().find("Traslare in Z"), std::string::npos);
 }
 
 }  // namespace

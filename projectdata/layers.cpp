@@ -18,7 +18,7 @@ OdDbDatabase* storeyWorkingDatabase()
     return edfxLinks().workingDatabase ? edfxLinks().workingDatabase() : nullptr;
 }
 
-std::vector<std::string> getLayerNames()
+std::vector<std::string> layerTableNames()
 {
     std::vector<std::string> names;
     OdDbDatabase* db = storeyWorkingDatabase();
@@ -80,7 +80,7 @@ bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySu
     req.viewModeCheck = viewModeCheck;
     req.modelSpace = gch::sysVarInt("TILEMODE") != 0;
     req.vxdState = viewModeCheck && req.modelSpace ? readShortSetting(kSetupVXDSTATE, 69) : 69;
-    LayerSpec described = describeLayer(table, name, req, getLayerNames());
+    LayerSpec described = describeLayer(table, name, req, layerTableNames());
     name = described.name;
     if (name.empty() || gcdbSNValid(name.c_str(), 0) != RTNORM) {
         gcutPrintf("\nNome del layer non valido:%s", name.c_str());
@@ -126,47 +126,6 @@ void applyLayerSpecs(const std::vector<LayerSpec>& specs)
         rec->setLineWeight(static_cast<OdDb::LineWeight>(s.lineweight));
         rec->setIsOff(s.off);
     }
-}
-
-namespace {
-
-template <class Fn>
-void withLayer(const std::string& name, OdDb::OpenMode mode, Fn fn)
-{
-    OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return;
-    OdDbObjectId id = db->getLayerId(name);
-    if (id.isNull() || id.isErased()) return;
-    OdDbObjectPointer<OdDbLayerTableRecord> rec(id, mode);
-    if (rec.object()) fn(rec.object());
-}
-
-}  // namespace
-
-bool isLayerVisible(const std::string& name)
-{
-    bool visible = true;
-    withLayer(name, OdDb::kForRead,
-              [&](OdDbLayerTableRecord* r) { visible = !(r->isFrozen() || r->isOff()); });
-    return visible;
-}
-
-void setLayerVisibility(const std::string& name, bool show, int mode)
-{
-    withLayer(name, OdDb::kForWrite, [&](OdDbLayerTableRecord* r) {
-        if (mode == 0 || mode == 2) r->setIsOff(!show);
-        if (mode == 1 || mode == 2) r->setIsFrozen(!show);
-    });
-}
-
-int setLayerColorIndex(const std::string& name, int index)
-{
-    int before = 7;
-    withLayer(name, OdDb::kForWrite, [&](OdDbLayerTableRecord* r) {
-        before = r->colorIndex();
-        r->setColorIndex(static_cast<int16_t>(before == index ? index + 1 : index));
-    });
-    return before;
 }
 
 OdDbObjectId currentFloatingViewportId()

@@ -1,6 +1,6 @@
 // Layers over the drawing's layer table: creating a layer asked for by its generic name (with
 // the storey suffix and the view-mode visibility), giving collected layers their properties in
-// one pass, and the small visibility helpers.
+// one pass.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ class OdDbDatabase;
 OdDbDatabase* storeyWorkingDatabase();
 
 // Names of all layers in table order (empty without a database).
-std::vector<std::string> getLayerNames();
+std::vector<std::string> layerTableNames();
 
 // Resolves `name` through `table` (the caller's buffer takes the layer to use), adds the storey
 // suffix for `level` when asked (unless EDFXLAYERQP is on) and, when the layer is missing,
@@ -28,13 +28,6 @@ bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySu
 // layer whose linetype the drawing lacks keeps what it has.
 void applyLayerSpecs(const std::vector<LayerSpec>& specs);
 
-// False only when the layer exists and is frozen or off.
-bool isLayerVisible(const std::string& name);
-// mode 0 on/off, 1 thaw/freeze, 2 both; nothing when the layer does not exist.
-void setLayerVisibility(const std::string& name, bool show, int mode);
-// The index the layer had (7 when missing); the new one is `index`, or index + 1 when the
-// layer already has it, so that the change always shows.
-int setLayerColorIndex(const std::string& name, int index);
 
 // The floating viewport that is current in a layout (TILEMODE 0, CVPORT not 1): the paper-space
 // viewport entity whose number is CVPORT; null otherwise.

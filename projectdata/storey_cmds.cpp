@@ -36,7 +36,7 @@ bool pickFloorLevel(const char* prompt, double& level)
     ads_name ent;
     double pt[3];
     if (gcedEntSel(prompt, ent, pt) != RTNORM) return false;
-    if (!getEntityFloorLevel(ent, level, nullptr)) {
+    if (!entityFloorLevel(ent, level, nullptr)) {
         gcutPrintf("%s", kNoStoreyFromPick);
         return false;
     }
@@ -64,7 +64,7 @@ void translateZ(const OdDbObjectId& id, double dz)
 
 }  // namespace
 
-bool getEntityFloorLevel(const ads_name ent, double& level, std::string* suffix)
+bool entityFloorLevel(const ads_name ent, double& level, std::string* suffix)
 {
     level = 0.0;
     if (suffix) suffix->clear();
@@ -88,7 +88,7 @@ std::vector<OdDbObjectId> entitiesOfStorey(double level)
     }
     const bool qp = storeyLayerQp();
     std::set<OdDbObjectId> layers;
-    for (const std::string& name : getLayerNames()) {
+    for (const std::string& name : layerTableNames()) {
         double l = 0.0;
         bool listed = false;
         for (const std::string& n : storey.layers) listed = listed || equalsNoCase(n, name);

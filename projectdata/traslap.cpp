@@ -50,7 +50,7 @@ bool floorLevelOf(const OdDbObjectId& id, double& level)
 {
     ads_name name;
     gchIdToName(id, name);
-    return getEntityFloorLevel(name, level, nullptr);
+    return entityFloorLevel(name, level, nullptr);
 }
 
 // Entities of the layouts on storey layers whose level is `level` (within 2^-23).
@@ -61,7 +61,7 @@ std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
     if (!db) return ids;
     const bool qp = storeyLayerQp();
     std::vector<OdDbObjectId> layers;
-    for (const std::string& name : getLayerNames())
+    for (const std::string& name : layerTableNames())
         if (isStoreyLayerOfLevel(name, level, qp)) layers.push_back(db->getLayerId(name));
     OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
     if (!blocks.object()) return ids;
@@ -148,7 +148,7 @@ bool chooseStoreyWithObjects(std::string& levelText, double& level)
 {
     std::vector<std::string> texts;
     const bool qp = storeyLayerQp();
-    for (const std::string& name : getLayerNames()) {
+    for (const std::string& name : layerTableNames()) {
         double l = 0.0;
         std::string suffix;
         if (!parseStoreyLayerName(name, l, &suffix, qp)) continue;
@@ -199,7 +199,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                 double pt[3];
                 st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
                 if (st == RTNORM) {
-                    if (getEntityFloorLevel(ent, destinationLevel, nullptr)) break;
+                    if (entityFloorLevel(ent, destinationLevel, nullptr)) break;
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
@@ -284,7 +284,7 @@ void cmdPSUPIANO()
         double pt[3];
         int st = gcedEntSel("\nSelezionare oggetto sul piano di destinazione o Invio per la lista:", ent, pt);
         if (st == RTNORM) {
-            if (!getEntityFloorLevel(ent, level, &text)) {
+            if (!entityFloorLevel(ent, level, &text)) {
                 gcutPrintf("%s", kNoStoreyFromObject);
                 return;
             }

@@ -45,6 +45,12 @@ void freezeInCurrentViewport(const OdDbObjectIdArray& thaw, const OdDbObjectIdAr
     if (!freeze.empty()) vp->freezeLayersInViewport(freeze);
 }
 
+void switchLayerOn(OdDbDatabase* db, const std::string& name, bool on)
+{
+    OdDbObjectPointer<OdDbLayerTableRecord> rec(db->getLayerId(name), OdDb::kForWrite);
+    if (rec.object()) rec->setIsOff(!on);
+}
+
 void runRegen()
 {
     gcedCommand(RTSTR, "_REGEN", RTNONE);
@@ -64,7 +70,7 @@ void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
     if (!loadVxd(list, "\n%s:VXD.LST\n") || !list.hasV2d) return;
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
-    const std::vector<std::string> names = getLayerNames();
+    const std::vector<std::string> names = layerTableNames();
     const auto plan = planViewMode(list, mode, names, wcMatch);
 
     EDFX_PIANI* piani = nullptr;
@@ -112,7 +118,7 @@ void getViewportFamilyVisibility(int& visible2d, int& visible3d)
     if (!loadVxd(list, "\n%s:VXD.LST")) return;
     OdDbObjectPointer<OdDbViewport> vp(currentFloatingViewportId(), OdDb::kForRead);
     if (!vp.object()) return;
-    for (const std::string& name : getLayerNames()) {
+    for (const std::string& name : layerTableNames()) {
         double level = 0.0;
         if (parseStoreyLayerName(name, level, nullptr, false)) continue;
         const bool frozenHere = vp->isLayerFrozenInViewport(db->getLayerId(name));
@@ -135,7 +141,7 @@ void applyToCurrentViewport(const AA_PIANO& storey, const AAR_PIANI& table)
     bool haveList = findListFile("VXD.LST", path) && readVxdListFile(path, list);
     const bool qp = storeyLayerQp();
     OdDbObjectIdArray collected;
-    for (const std::string& name : getLayerNames()) {
+    for (const std::string& name : layerTableNames()) {
         double owner = 0.0;
         int count = 0;
         bool listed = findStoreysOwningLayer(table, name, owner, count);
@@ -173,9 +179,9 @@ void toggleLayersFromListFile(const std::string& fileName, const char* prompt)
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
     OdDbObjectIdArray collected;
-    for (const std::string& name : layersMatchingList(wildcards, getLayerNames(), wcMatch)) {
+    for (const std::string& name : layersMatchingList(wildcards, layerTableNames(), wcMatch)) {
         if (modelSpace) {
-            setLayerVisibility(name, on, 0);
+            switchLayerOn(db, name, on);
         } else {
             collected.push_back(db->getLayerId(name));
         }
@@ -248,3 +254,13 @@ void cmdVXD()
 
 void cmdVSOLAI() { toggleLayersFromListFile("VLSOLAI.LST", "\nVista solai [On oFf]<oFf>:"); }
 void cmdVTETTI() { toggleLayersFromListFile("VLTETTI.LST", "\nVista tetti [On oFf]<oFf>:"); }
+
+void viewModeCommandEnded(const char* commandName)
+{
+    if (!commandName) return;
+    for (const char* name : {"view", "-view", "VPOINT", "DDVPOINT", "_VPOINT", "_DDVPOINT"})
+        if (equalsNoCase(commandName, name)) {
+            refreshViewModeAfterCommand();
+            return;
+        }
+}

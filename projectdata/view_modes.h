@@ -32,3 +32,6 @@ void viewModeSysVarWillChange(const char* name);
 void viewModeSysVarChanged(const char* name);
 // Stores a model-space mode in VXDSTATE.
 void storeViewMode(int mode);
+// After a command: the view-point commands ("view", "-view", VPOINT, DDVPOINT, with or without
+// "_") refresh the mode from the view direction. For the editor reactor to forward.
+void viewModeCommandEnded(const char* commandName);

@@ -1,4 +1,4 @@
-// Layer creation through the host and the layer-table helpers.
+// Layer creation through the host.
 #include <gtest/gtest.h>
 
 #include "db/OdDbSymbolTable.h"
@@ -102,21 +102,6 @@ TEST_F(LayerCreation, InvalidNameIsRefusedWithItsMessage)
     EXPECT_FALSE(ensureLayerExists(name, table, false, 0.0, false, nullptr));
     EXPECT_NE(out().find("Nome del layer non valido:A<B"), std::string::npos);
     EXPECT_TRUE(db->getLayerId("A<B").isNull());
-}
-
-TEST_F(LayerCreation, VisibilityAndColourHelpers)
-{
-    db->getOrCreateLayer("X");
-    EXPECT_TRUE(isLayerVisible("X"));
-    EXPECT_TRUE(isLayerVisible("MISSING"));
-    setLayerVisibility("X", false, 1);
-    EXPECT_FALSE(isLayerVisible("X"));
-    setLayerVisibility("X", true, 2);
-    EXPECT_TRUE(isLayerVisible("X"));
-    setLayerColorIndex("X", 1);
-    EXPECT_EQ(setLayerColorIndex("X", 1), 1);
-    EXPECT_EQ(layer("X")->colorIndex(), 2);
-    EXPECT_EQ(setLayerColorIndex("MISSING", 3), 7);
 }
 
 }  // namespace

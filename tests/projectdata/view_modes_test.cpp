@@ -162,10 +162,15 @@ TEST_F(ViewModes, ViewDirectionGivesTheModeWhenAsked)
     gch::setSysVarPoint("VIEWDIR", iso);
     refreshViewModeAfterCommand();
     EXPECT_EQ(vxdState(), 51);
-    ASSERT_TRUE(setSetupShort(kSetupSETMODVISTA, 0));
     gch::setSysVarPoint("VIEWDIR", plan);
-    refreshViewModeAfterCommand();
-    EXPECT_EQ(vxdState(), 51);
+    viewModeCommandEnded("_vpoint");
+    EXPECT_EQ(vxdState(), 50);
+    gch::setSysVarPoint("VIEWDIR", iso);
+    viewModeCommandEnded("LINE");
+    EXPECT_EQ(vxdState(), 50);
+    ASSERT_TRUE(setSetupShort(kSetupSETMODVISTA, 0));
+    refreshViewModeAfterCommand();  // off: the mode stays
+    EXPECT_EQ(vxdState(), 50);
 }
 
 TEST_F(ViewModes, LayoutAndBackRestoreTheModelSpaceStoreys)

@@ -7,6 +7,7 @@
 #include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
+#include "projectdata/layers.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 #include "projectdata/view_modes.h"
@@ -221,6 +222,50 @@ TEST_F(ViewModes, SlabListTurnsLayersOnAndRefusesPaperSpace)
     gch::setSysVarInt("CVPORT", 1);
     cmdVSOLAI();
     EXPECT_NE(out().find("Non è possibile usare questo comando nello spazio carta"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The support files the module ships with, as the commands use them.
+class ShippedSupportFiles : public StoreyDrawing {
+protected:
+    void SetUp() override
+    {
+        StoreyDrawing::SetUp();
+        gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
+    }
+    bool off(const std::string& name)
+    {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(db->getLayerId(name), OdDb::kForRead);
+        return r.object() && r->isOff();
+    }
+};
+
+TEST_F(ShippedSupportFiles, StoreyLayersFollowThePlanAndThreeDFamilies)
+{
+    std::string path;
+    ASSERT_EQ(gcedFindFile("LAYERC.DEF", path), RTNORM);
+    AAR_LAYERC defs;
+    ASSERT_TRUE(defs.readLayercDefFile(path));
+    for (const char* base : {"2DMURI", "3DMURI", "2DSOLAI", "3DTETTI", "TRATTPAV"}) {
+        SCOPED_TRACE(base);
+        ASSERT_NE(defs.findGeneric(base), nullptr);
+        std::string name = base;
+        ASSERT_TRUE(ensureLayerExists(name, defs, true, 300, false, nullptr));
+    }
+    applyViewModeFromVxdList(1, 50);
+    EXPECT_FALSE(off("EDFX2DMURI$300"));
+    EXPECT_TRUE(off("EDFX3DMURI$300"));
+    EXPECT_TRUE(off("EDFX3DTETTI$300"));
+    applyViewModeFromVxdList(1, 51);
+    EXPECT_TRUE(off("EDFX2DMURI$300"));
+    EXPECT_FALSE(off("EDFX3DMURI$300"));
+    session->feed({""});  // Enter: off
+    cmdVSOLAI();
+    EXPECT_TRUE(off("EDFX2DSOLAI$300"));
+    EXPECT_TRUE(off("EDFXTRATTPAV$300"));
 }
 
 }  // namespace

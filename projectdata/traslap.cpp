@@ -17,6 +17,7 @@
 #include "projectdata/layers.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
+#include "projectdata/storey_stairs.h"
 #include "projectdata/storeys.h"
 #include "ui/uiresource.h"
 
@@ -86,15 +87,71 @@ std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
     return ids;
 }
 
-// Leaves a copy of the entity where it is, made again from its list.
+std::vector<OdDbObjectId> stairsOfDrawing()
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return ids;
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return ids;
+    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : blockIds) {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object() || !block->isLayout()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents)
+            if (!eid.isErased() && isStairEntity(eid)) ids.push_back(eid);
+    }
+    return ids;
+}
+
+bool hasStairs() { return !stairsOfDrawing().empty(); }
+
+// Leaves a copy of the entity where it is: a dimension through the host's COPY, anything else
+// made again from its list (an INSERT with attributes with each of them and its SEQEND).
 void leaveCopy(const OdDbObjectId& id)
 {
     ads_name name;
     gchIdToName(id, name);
     resbuf* list = gcdbEntGet(name);
     if (!list) return;
+    std::string type;
+    bool attributes = false;
+    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+        if (rb->restype == 0 && rb->resval.rstring) type = rb->resval.rstring;
+        if (rb->restype == 66 && rb->resval.rint == 1) attributes = true;
+    }
+    if (equalsNoCase(type, "DIMENSION")) {
+        odutRelRb(list);
+        const int cmdecho = gch::sysVarInt("CMDECHO");
+        gch::setSysVarInt("CMDECHO", 0);
+        const double origin[3] = {0, 0, 0};
+        gcedCommand(RTSTR, "_COPY", RTENAME, name, RTSTR, "", RT3DPOINT, origin, RT3DPOINT, origin, RTNONE);
+        gch::setSysVarInt("CMDECHO", cmdecho);
+        return;
+    }
     gcdbEntMake(list);
     odutRelRb(list);
+    if (!attributes) return;
+    ads_name sub = {name[0], name[1]};
+    for (;;) {
+        ads_name next;
+        if (gcdbEntNext(sub, next) != RTNORM) break;
+        resbuf* sl = gcdbEntGet(next);
+        if (!sl) break;
+        std::string subType;
+        for (const resbuf* rb = sl; rb; rb = rb->rbnext)
+            if (rb->restype == 0 && rb->resval.rstring) subType = rb->resval.rstring;
+        const bool attrib = equalsNoCase(subType, "ATTRIB"), seqend = equalsNoCase(subType, "SEQEND");
+        if (attrib || seqend) gcdbEntMake(sl);
+        odutRelRb(sl);
+        if (!attrib) break;
+        sub[0] = next[0];
+        sub[1] = next[1];
+    }
+    gcdbEntMake(nullptr);  // nothing stays pending should the sequence be cut short
 }
 
 bool loadLayerDefinitions(AAR_LAYERC& defs)
@@ -173,18 +230,30 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                              const std::string& sourceText, const std::vector<OdDbObjectId>& selection)
 {
     (void)sourceText;  // the storey is found by its level; its text may hold wildcard characters
-    std::vector<OdDbObjectId> objects;
+    std::vector<OdDbObjectId> objects, stairs;
     if (wholeStorey) {
         objects = entitiesOnStoreyLayers(sourceLevel);
+        for (const OdDbObjectId& id : stairsOfDrawing()) {
+            double l = 0.0;
+            if (floorLevelOfEntity(id, l, true) && std::fabs(l - sourceLevel) < gTolerance) stairs.push_back(id);
+        }
+        // Whether the drawing has stairs decides, as a storey of stairs alone is still a storey.
+        if (objects.empty() && !hasStairs()) {
+            gcutPrintf("%s", kNotOnStorey);
+            return;
+        }
     } else {
         for (const OdDbObjectId& id : selection) {
             double l = 0.0;
-            if (floorLevelOf(id, l)) objects.push_back(id);
+            if (isStairEntity(id))
+                stairs.push_back(id);
+            else if (floorLevelOf(id, l))
+                objects.push_back(id);
         }
-    }
-    if (objects.empty()) {
-        gcutPrintf("%s", kNotOnStorey);
-        return;
+        if (objects.empty() && stairs.empty()) {
+            gcutPrintf("%s", kNotOnStorey);
+            return;
+        }
     }
     bool copying = mode == 1;
     if (mode == 2) {
@@ -199,7 +268,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                 double pt[3];
                 st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
                 if (st == RTNORM) {
-                    if (entityFloorLevel(ent, destinationLevel, nullptr)) break;
+                    if (floorLevelOfEntity(gchNameToId(ent), destinationLevel, true)) break;
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
@@ -218,7 +287,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     if (!db) return;
     for (const OdDbObjectId& id : objects) {
         double level = 0.0;
-        if (!floorLevelOf(id, level)) continue;
+        if (isStairEntity(id) || !floorLevelOf(id, level)) continue;
         std::string layer;
         {
             OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
@@ -237,6 +306,18 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         if (!e.object()) continue;
         e->setLayer(db->getLayerId(target));
         e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, destinationLevel - level)));
+    }
+    for (const OdDbObjectId& id : stairs) {
+        double level = 0.0;
+        if (!floorLevelOfEntity(id, level, true)) continue;
+        if (copying) duplicateStairInsert(id);
+        getOrSetStairFloorLevel(id, level, 1, destinationLevel);
+        const double dz = destinationLevel - level;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+            if (e.object()) e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, dz)));
+        }
+        shiftStairLevels(id, dz);
     }
     if (wholeStorey && !copying) {
         if (EDFX_PIANI* piani = openPianiObject(false)) {
@@ -284,10 +365,11 @@ void cmdPSUPIANO()
         double pt[3];
         int st = gcedEntSel("\nSelezionare oggetto sul piano di destinazione o Invio per la lista:", ent, pt);
         if (st == RTNORM) {
-            if (!entityFloorLevel(ent, level, &text)) {
+            if (!floorLevelOfEntity(gchNameToId(ent), level, true)) {
                 gcutPrintf("%s", kNoStoreyFromObject);
                 return;
             }
+            text = formatRealTrimmed(level);
             break;
         }
         if (st != RTERROR) return;

@@ -4,7 +4,9 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/storey_stairs.h"
 #include "projectdata/storeys.h"
+#include "host/gcdb.h"
 #include "projectdata/traslap.h"
 #include "tests/projectdata/storey_fixture.h"
 
@@ -164,6 +166,110 @@ TEST_F(Traslap, PsupianoToLevelZeroFromTheListNeverAsksAboutZ)
     cmdPSUPIANO();
     EXPECT_EQ(layerOf(loose), "EDFXMURI$0");
     EXPECT_EQ(out().find("Traslare in Z"), std::string::npos);
+}
+
+// A stair at 300: an INSERT of a block whose part lies on EDFXSCALE$300, with its two levels
+// as the 14th and 15th items of its xdata.
+class StairTraslap : public Traslap {
+protected:
+    OdDbObjectId addStair(double level)
+    {
+        OdDbObjectId blockId;
+        {
+            OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
+            OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
+            rec->setName("SCALA1");
+            bt->add(rec, &blockId);
+            OdSmartPtr<OdDbLine> part = OdDbLine::createObject();
+            part->setEndPoint(OdGePoint3d(5, 5, 0));
+            part->setLayer(db->getOrCreateLayer("EDFXSCALE$" + std::to_string(static_cast<int>(level))));
+            rec->appendOdDbEntity(part.get());
+            part->close();
+            rec->close();
+        }
+        gcdbRegApp(kStairApp);
+        OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
+        ref->setBlockTableRecord(blockId);
+        ref->setPosition(OdGePoint3d(100, 100, level));
+        OdDbObjectId id;
+        {
+            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+            id = ms->appendOdDbEntity(ref.get());
+        }
+        resbuf head{};
+        resbuf* tail = &head;
+        auto push = [&](resbuf* rb) { tail->rbnext = rb; tail = rb; };
+        resbuf* app = odutNewRb(1001);
+        odutSetRbString(app, kStairApp);
+        push(app);
+        for (int i = 1; i <= 15; ++i) {
+            resbuf* rb = odutNewRb(1040);
+            rb->resval.rreal = i == 14 ? level : i == 15 ? level + 300 : i;
+            push(rb);
+        }
+        ref->setXData(head.rbnext);
+        odutRelRb(head.rbnext);
+        ref->close();
+        return id;
+    }
+    std::vector<double> stairItems(const OdDbObjectId& id)
+    {
+        std::vector<double> items;
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        resbuf* x = e->xData(kStairApp);
+        for (resbuf* rb = x ? x->rbnext : nullptr; rb; rb = rb->rbnext) items.push_back(rb->resval.rreal);
+        odutRelRb(x);
+        return items;
+    }
+    std::string partLayer(const OdDbObjectId& stair)
+    {
+        OdDbObjectPointer<OdDbBlockReference> ref(stair, OdDb::kForRead);
+        OdDbObjectPointer<OdDbBlockTableRecord> block(ref->blockTableRecord(), OdDb::kForRead);
+        return layerOf(block->entityIds().front());
+    }
+    std::string handleOf(const OdDbObjectId& id) { return "#" + id.handle().ascii(); }
+};
+
+TEST_F(StairTraslap, StairMovesWithItsPartsAndStoredLevels)
+{
+    OdDbObjectId stair = addStair(300);
+    double level = -1;
+    ASSERT_TRUE(floorLevelOfEntity(stair, level, true));
+    EXPECT_EQ(level, 300);
+    feed({handleOf(stair), "", "600", "Si"});
+    cmdTRASLAP();
+    OdDbObjectPointer<OdDbBlockReference> ref(stair, OdDb::kForRead);
+    EXPECT_DOUBLE_EQ(ref->position().z, 600);
+    ref.close();
+    EXPECT_EQ(partLayer(stair), "EDFXSCALE$600");
+    std::vector<double> items = stairItems(stair);
+    ASSERT_EQ(items.size(), 15u);
+    EXPECT_EQ(items[13], 600);
+    EXPECT_EQ(items[14], 900);
+    EXPECT_EQ(items[0], 1);
+}
+
+TEST_F(StairTraslap, CopiedStairLeavesASecondStairWithItsOwnBlock)
+{
+    OdDbObjectId stair = addStair(300);
+    feed({handleOf(stair), "", "600", "No", ""});
+    cmdTRASLAP();
+    std::vector<OdDbObjectId> stairs;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+        for (const OdDbObjectId& id : ms->entityIds())
+            if (!id.isErased() && isStairEntity(id)) stairs.push_back(id);
+    }
+    ASSERT_EQ(stairs.size(), 2u);
+    OdDbObjectId copy = stairs[0] == stair ? stairs[1] : stairs[0];
+    OdDbObjectPointer<OdDbBlockReference> a(stair, OdDb::kForRead), b(copy, OdDb::kForRead);
+    EXPECT_NE(a->blockTableRecord(), b->blockTableRecord());
+    EXPECT_DOUBLE_EQ(b->position().z, 300);
+    a.close();
+    b.close();
+    EXPECT_EQ(partLayer(copy), "EDFXSCALE$300");
+    EXPECT_EQ(partLayer(stair), "EDFXSCALE$600");
+    EXPECT_EQ(stairItems(copy)[13], 300);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The floor-level and view-mode panes: texts, menus and their actions.
 #include <gtest/gtest.h>
 
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
 #include "projectdata/panes.h"
@@ -106,6 +107,29 @@ TEST_F(Panes, LeftClickShowsTheStoreyAloneRightClickOnlyMakesItCurrent)
     choose("Attiva tutti i piani");
     gPaneQpav->OnLButtonDown(0, {});
     for (const AA_PIANO& s : table()) EXPECT_EQ(s.on, 1);
+}
+
+TEST_F(Panes, LeftClickInALayoutFreezesOtherStoreysInTheViewportOnly)
+{
+    OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
+    vp->m_id = 2;
+    OdDbObjectId vpId;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
+        vpId = ps->appendOdDbEntity(vp.get());
+    }
+    vp->close();
+    gch::setSysVarInt("TILEMODE", 0);
+    gch::setSysVarInt("CVPORT", 2);
+    choose("300.0");
+    gPaneQpav->OnLButtonDown(0, {});
+    gch::setSysVarInt("TILEMODE", 1);
+    for (const AA_PIANO& s : table()) EXPECT_EQ(s.on, 1);  // the model-space state is kept
+    OdDbObjectPointer<OdDbViewport> v(vpId, OdDb::kForRead);
+    EXPECT_TRUE(v->isLayerFrozenInViewport(db->getLayerId("EDFX2DMURI$0")));
+    EXPECT_FALSE(v->isLayerFrozenInViewport(db->getLayerId("EDFX2DMURI$300")));
+    OdDbObjectPointer<OdDbLayerTableRecord> r(db->getLayerId("EDFX2DMURI$0"), OdDb::kForRead);
+    EXPECT_FALSE(r->isFrozen());
 }
 
 TEST_F(Panes, ViewPaneSetsTheModeAndItsText)

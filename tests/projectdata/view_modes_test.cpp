@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "db/OdDbEntities2.h"
+#include "frame/reactors.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
 #include "projectdata/layers.h"
@@ -204,6 +205,33 @@ TEST_F(ViewModes, LayoutAndBackRestoreTheModelSpaceStoreys)
     EXPECT_TRUE(frozen("EDFX3DMURI$300"));
     EXPECT_TRUE(off("3DMURI"));
     EXPECT_EQ(vxdState(), 50);
+}
+
+TEST_F(ViewModes, TheEditorReactorSwitchesStoreysWhenTilemodeChanges)
+{
+    AAR_PIANI t;
+    t.push_back(AA_PIANO{0, 300, 1, 0, {}});
+    t.push_back(AA_PIANO{300, 300, 0, 0, {}});
+    {
+        EDFX_PIANI* p = openPianiObject(false);
+        p->storeysForWrite() = t;
+        p->close();
+    }
+    applyStoreyStatesToLayers(t);
+    odedEditor()->addReactor(&gPrmtReactorED);
+    auto frozen = [&](const char* n) {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(db->getLayerId(n), OdDb::kForRead);
+        return r->isFrozen();
+    };
+    resbuf rb{};
+    rb.restype = RTSHORT;
+    rb.resval.rint = 0;
+    gcedSetVar("TILEMODE", &rb);
+    EXPECT_FALSE(frozen("EDFX3DMURI$300"));
+    rb.resval.rint = 1;
+    gcedSetVar("TILEMODE", &rb);
+    EXPECT_TRUE(frozen("EDFX3DMURI$300"));
+    odedEditor()->removeReactor(&gPrmtReactorED);
 }
 
 TEST_F(ViewModes, SlabListTurnsLayersOnAndRefusesPaperSpace)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "common/geom.h"
 #include "common/storey_layer.h"
@@ -61,9 +62,9 @@ std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return ids;
     const bool qp = storeyLayerQp();
-    std::vector<OdDbObjectId> layers;
+    std::set<OdDbObjectId> layers;
     for (const std::string& name : layerTableNames())
-        if (isStoreyLayerOfLevel(name, level, qp)) layers.push_back(db->getLayerId(name));
+        if (isStoreyLayerOfLevel(name, level, qp)) layers.insert(db->getLayerId(name));
     OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
     if (!blocks.object()) return ids;
     const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
@@ -76,12 +77,7 @@ std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
         for (const OdDbObjectId& eid : ents) {
             if (eid.isErased()) continue;
             OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
-            if (!e.object()) continue;
-            for (const OdDbObjectId& l : layers)
-                if (e->layerId() == l) {
-                    ids.push_back(eid);
-                    break;
-                }
+            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
         }
     }
     return ids;

@@ -1,6 +1,7 @@
 #include "projectdata/view_modes.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "common/storey_layer.h"
@@ -79,6 +80,12 @@ void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
         if (piani) table = &piani->storeys();
     }
     const bool qp = storeyLayerQp();
+    std::map<double, bool> storeyShown;  // one walk of the layer table per level
+    auto shown = [&](double level) {
+        auto it = storeyShown.find(level);
+        if (it == storeyShown.end()) it = storeyShown.emplace(level, isStoreyVisible(*table, 0, level)).first;
+        return it->second;
+    };
     OdDbObjectIdArray thaw, freeze;
     for (const auto& [name, show] : plan) {
         OdDbObjectId id = db->getLayerId(name);
@@ -92,7 +99,7 @@ void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
         double level = 0.0, owner = 0.0;
         int count = 0;
         if (table && !findStoreysOwningLayer(*table, name, owner, count) &&
-            parseStoreyLayerName(name, level, nullptr, qp) && !isStoreyVisible(*table, 0, level))
+            parseStoreyLayerName(name, level, nullptr, qp) && !shown(level))
             continue;
         (show ? thaw : freeze).push_back(id);
     }

@@ -3,6 +3,7 @@
 #include "host/docman.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/panes.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "win/winprocess.h"
@@ -30,9 +31,9 @@ EdfxLinks edfxDefaultLinks()
 {
     EdfxLinks l{};
     l.readUnitFactor = &unitFactorFromSettings;
-    l.addStatusBarPanes = &nothing;
-    l.removeStatusBarPanes = &nothing;
-    l.refreshStatusBarPanes = &nothing;
+    l.addStatusBarPanes = &addStoreyStatusBarPanes;
+    l.removeStatusBarPanes = &removeStoreyStatusBarPanes;
+    l.refreshStatusBarPanes = &refreshStoreyStatusBarPanes;
     l.convertOlderDrawing = &nothing;
     l.lispEdfxsetvar = &handleLispEdfxsetvar;
     l.lispEdfxgetvar = &handleLispEdfxgetvar;

@@ -2,6 +2,7 @@
 
 #include "frame/lifecycle.h"
 #include "frame/links.h"
+#include "projectdata/view_modes.h"
 
 edfxPrmtReactorED gPrmtReactorED;
 edfxPrmtReactorDB gPrmtReactorDB;
@@ -18,4 +19,8 @@ void EDFXDocReactor::documentBecameCurrent(GcApDocument* doc)
 }
 
 edfxPrmtReactorED::~edfxPrmtReactorED() = default;
+
+void edfxPrmtReactorED::sysVarWillChange(const char* varName) { viewModeSysVarWillChange(varName); }
+
+void edfxPrmtReactorED::sysVarChanged(const char* varName, bool) { viewModeSysVarChanged(varName); }
 edfxPrmtReactorDB::~edfxPrmtReactorDB() = default;

@@ -17,6 +17,9 @@ public:
 class edfxPrmtReactorED : public OdEditorReactor {
 public:
     ~edfxPrmtReactorED() override;
+    // TILEMODE changes switch the storey and view-mode display (project data).
+    void sysVarWillChange(const char* varName) override;
+    void sysVarChanged(const char* varName, bool success) override;
 };
 
 class edfxPrmtReactorDB : public OdDbDatabaseReactor {

@@ -22,17 +22,7 @@ void edfxReportUnavailable(const char* globalName)
     U(PRT) \
     U(PRTOFF) \
     U(PROSP) \
-    U(QZ) \
-    U(CZ) \
-    U(VXD) \
-    U(TRASLAP) \
     U(PREFPIANI) \
-    U(PCORRENTE) \
-    U(DISPIANO) \
-    U(SELPIANO) \
-    U(VSOLAI) \
-    U(VTETTI) \
-    U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \
     U(MURO) \

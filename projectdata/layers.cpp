@@ -1,0 +1,144 @@
+#include "projectdata/layers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities2.h"
+#include "db/OdDbSymbolTable.h"
+#include "db/resbuf.h"
+#include "frame/links.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/sysvars.h"
+#include "projectdata/setup_access.h"
+
+OdDbDatabase* storeyWorkingDatabase()
+{
+    return edfxLinks().workingDatabase ? edfxLinks().workingDatabase() : nullptr;
+}
+
+std::vector<std::string> layerTableNames()
+{
+    std::vector<std::string> names;
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return names;
+    OdDbObjectPointer<OdDbLayerTable> table(db->getLayerTableId(), OdDb::kForRead);
+    if (!table.object()) return names;
+    for (const OdDbObjectId& id : table->recordIds()) {
+        if (!id.isValid() || id.isErased()) continue;
+        OdDbObjectPointer<OdDbLayerTableRecord> rec(id, OdDb::kForRead);
+        if (rec.object()) names.push_back(rec->getName());
+    }
+    return names;
+}
+
+namespace {
+
+int readShortSetting(int index, int fallback)
+{
+    int v = 0;
+    return getSetupShort(index, v) ? v : fallback;
+}
+
+resbuf* commandList(const std::vector<LayerCommandArg>& args)
+{
+    resbuf head{};
+    resbuf* tail = &head;
+    for (const LayerCommandArg& a : args) {
+        resbuf* rb = nullptr;
+        switch (a.kind) {
+        case LayerCommandArg::Text:
+            rb = odutNewRb(RTSTR);
+            rb->resval.rstring = static_cast<char*>(std::malloc(a.text.size() + 1));
+            std::memcpy(rb->resval.rstring, a.text.c_str(), a.text.size() + 1);
+            break;
+        case LayerCommandArg::Real:
+            rb = odutNewRb(RTREAL);
+            rb->resval.rreal = a.real;
+            break;
+        case LayerCommandArg::Int:
+            rb = odutNewRb(RTSHORT);
+            rb->resval.rint = static_cast<short>(a.integer);
+            break;
+        }
+        tail->rbnext = rb;
+        tail = rb;
+    }
+    return head.rbnext;
+}
+
+}  // namespace
+
+bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level,
+                       bool viewModeCheck, LayerSpec* spec)
+{
+    LayerRequest req;
+    req.storeySuffix = storeySuffix;
+    req.level = level;
+    req.layerQp = readShortSetting(kSetupEDFXLAYERQP, 0) != 0;
+    req.viewModeCheck = viewModeCheck;
+    req.modelSpace = gch::sysVarInt("TILEMODE") != 0;
+    req.vxdState = viewModeCheck && req.modelSpace ? readShortSetting(kSetupVXDSTATE, 69) : 69;
+    LayerSpec described = describeLayer(table, name, req, layerTableNames());
+    name = described.name;
+    if (name.empty() || gcdbSNValid(name.c_str(), 0) != RTNORM) {
+        gcutPrintf("\nNome del layer non valido:%s", name.c_str());
+        return false;
+    }
+    if (!described.needsCreating) {
+        if (spec) spec->needsCreating = false;
+        return true;
+    }
+    if (spec) {
+        *spec = described;
+        return true;
+    }
+    int cmdecho = gch::sysVarInt("CMDECHO");
+    int regenmode = gch::sysVarInt("REGENMODE");
+    gch::setSysVarInt("CMDECHO", 0);
+    gch::setSysVarInt("REGENMODE", 0);
+    resbuf* list = commandList(layerCreationCommand(described));
+    gcedCmd(list);
+    odutRelRb(list);
+    gch::setSysVarInt("CMDECHO", cmdecho);
+    gch::setSysVarInt("REGENMODE", regenmode);
+    return true;
+}
+
+void applyLayerSpecs(const std::vector<LayerSpec>& specs)
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return;
+    OdDbObjectPointer<OdDbLayerTable> layers(db->getLayerTableId(), OdDb::kForWrite);
+    if (!layers.object()) return;
+    for (const LayerSpec& s : specs) {
+        OdDbObjectId id = db->getLayerId(s.name);
+        if (id.isNull() || id.isErased()) continue;
+        // The platform carries no linetype file to load from: a linetype the drawing lacks
+        // leaves the layer as the host made it.
+        OdDbObjectId ltype = db->getLinetypeId(s.linetype);
+        if (ltype.isNull()) continue;
+        OdDbObjectPointer<OdDbLayerTableRecord> rec(id, OdDb::kForWrite);
+        if (!rec.object()) continue;
+        rec->setLinetypeObjectId(ltype);
+        rec->setColorIndex(static_cast<int16_t>(s.colour));
+        rec->setLineWeight(static_cast<OdDb::LineWeight>(s.lineweight));
+        rec->setIsOff(s.off);
+    }
+}
+
+OdDbObjectId currentFloatingViewportId()
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db || gch::sysVarInt("TILEMODE") != 0) return OdDbObjectId();
+    int number = gch::sysVarInt("CVPORT");
+    if (number == 1) return OdDbObjectId();
+    OdDbObjectPointer<OdDbBlockTableRecord> space(db->getPaperSpaceId(), OdDb::kForRead);
+    if (!space.object()) return OdDbObjectId();
+    for (const OdDbObjectId& id : space->entityIds()) {
+        OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+        if (vp.object() && vp->m_id == number) return id;
+    }
+    return OdDbObjectId();
+}

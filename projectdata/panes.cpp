@@ -1,0 +1,273 @@
+#include "projectdata/panes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/storey_layer.h"
+#include "common/textline.h"
+#include "host/docman.h"
+#include "host/hostinput.h"
+#include "host/sysvars.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/storey_cmds.h"
+#include "projectdata/storeys.h"
+#include "projectdata/view_modes.h"
+
+CPaneQpav* gPaneQpav = nullptr;
+CPaneVista* gPaneVista = nullptr;
+
+namespace {
+
+PaneMenuChooser& chooserSlot()
+{
+    static PaneMenuChooser chooser;
+    return chooser;
+}
+
+int defaultChooser(const std::vector<PaneMenuItem>& items)
+{
+    std::string line;
+    if (!gch::takeInputLine(line)) return 0;
+    for (const PaneMenuItem& item : items)
+        if (!item.separator && (equalsNoCase(item.text, line) || std::to_string(item.id) == line)) return item.id;
+    return 0;
+}
+
+int choose(const std::vector<PaneMenuItem>& items)
+{
+    return chooserSlot() ? chooserSlot()(items) : defaultChooser(items);
+}
+
+void redrawStatusBar()
+{
+    if (GcApStatusBar* bar = gcedGetApplicationStatusBar()) bar->Update();
+}
+
+void sendToDocument(const char* text)
+{
+    gcDocManager->sendStringToExecute(gcDocManager->curDocument(), text);
+}
+
+std::string formatLevel(double level, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, level);
+    return buf;
+}
+
+struct DocumentLock {
+    DocumentLock() { gcDocManager->lockDocument(gcDocManager->curDocument(), GcAp::kWrite); }
+    ~DocumentLock() { gcDocManager->unlockDocument(gcDocManager->curDocument()); }
+};
+
+}  // namespace
+
+void setPaneMenuChooser(PaneMenuChooser chooser) { chooserSlot() = std::move(chooser); }
+
+int levelTextDecimals(double unitFactor)
+{
+    const double l = std::log10(unitFactor);
+    return l > 0 ? 1 : 1 - static_cast<int>(l);
+}
+
+std::string paneQpavText(double level, double unitFactor)
+{
+    return "Quota piano corrente:" + formatLevel(level, levelTextDecimals(unitFactor));
+}
+
+std::string paneVistaText(int vxdState)
+{
+    const char* mode = vxdState == kViewModePlan ? "2D" : vxdState == kViewMode3d ? "3D" : "2D+3D";
+    return std::string("VISTA:") + mode;
+}
+
+CPaneQpav::CPaneQpav()
+{
+    SetToolTipText("Selezione e visualizzazione piani");
+    SetStyle(2);
+    SetText("Piano corrente:");
+}
+CPaneQpav::~CPaneQpav() = default;
+
+CPaneVista::CPaneVista()
+{
+    SetToolTipText("Visualizzazione rappresentazione 2D/3D");
+    SetStyle(2);
+    SetText("2D+3D");
+}
+CPaneVista::~CPaneVista() = default;
+
+void addPaneQpavToStatusBar()
+{
+    GcApStatusBar* bar = gcedGetApplicationStatusBar();
+    if (!bar || gPaneQpav) return;
+    gPaneQpav = new CPaneQpav();
+    bar->Insert(1, gPaneQpav);
+}
+
+void addPaneVistaToStatusBar()
+{
+    GcApStatusBar* bar = gcedGetApplicationStatusBar();
+    if (!bar || gPaneVista) return;
+    gPaneVista = new CPaneVista();
+    bar->Insert(0, gPaneVista, true);
+}
+
+// The pane objects are the host's once inserted; the module only lets go of them.
+void removePaneQpavFromStatusBar()
+{
+    if (GcApStatusBar* bar = gcedGetApplicationStatusBar(); bar && gPaneQpav) bar->Remove(gPaneQpav, true);
+    gPaneQpav = nullptr;
+}
+
+void removePaneVistaFromStatusBar()
+{
+    if (GcApStatusBar* bar = gcedGetApplicationStatusBar(); bar && gPaneVista) bar->Remove(gPaneVista, true);
+    gPaneVista = nullptr;
+}
+
+void refreshPaneQpavText()
+{
+    if (!gPaneQpav) return;
+    double level = 0.0, factor = 0.0;
+    if (!getSetupReal(kSetupSQPAV, level)) level = 0.0;
+    if (!getSetupReal(kSetupSFTMTCM, factor)) factor = 0.1;
+    gPaneQpav->SetText(paneQpavText(level, factor));
+    redrawStatusBar();
+}
+
+void refreshPaneVistaText()
+{
+    if (!gPaneVista) return;
+    int state = kViewModeBoth;
+    if (!getSetupShort(kSetupVXDSTATE, state)) state = kViewModeBoth;
+    gPaneVista->SetText(paneVistaText(state));
+    redrawStatusBar();
+}
+
+void addStoreyStatusBarPanes()
+{
+    addPaneQpavToStatusBar();
+    addPaneVistaToStatusBar();
+}
+
+void removeStoreyStatusBarPanes()
+{
+    removePaneQpavFromStatusBar();
+    removePaneVistaFromStatusBar();
+}
+
+void refreshStoreyStatusBarPanes()
+{
+    refreshPaneQpavText();
+    refreshPaneVistaText();
+}
+
+std::vector<StoreyMenuEntry> buildStoreyLevelMenuList()
+{
+    double current = 0.0, factor = 0.0;
+    getSetupReal(kSetupSQPAV, current);
+    if (!getSetupReal(kSetupSFTMTCM, factor)) factor = 0.1;
+    const int decimals = levelTextDecimals(factor);
+    std::vector<StoreyMenuEntry> entries;
+    DocumentLock lock;
+    EDFX_PIANI* piani = openPianiObject(false);
+    if (!piani) return entries;
+    AAR_PIANI& table = piani->storeysForWrite();
+    rebuildFromLayerTable(table);
+    for (const AA_PIANO& s : table) {
+        std::string text = formatLevel(s.level, decimals);
+        auto at = entries.begin();
+        bool repeat = false;
+        for (; at != entries.end(); ++at) {
+            if (equalsNoCase(at->text, text)) {
+                repeat = true;
+                break;
+            }
+            if (text < at->text) break;
+        }
+        if (!repeat) entries.insert(at, {text, std::fabs(s.level - current) < kStoreyLevelEpsilon});
+    }
+    piani->close();
+    return entries;
+}
+
+void CPaneQpav::OnLButtonDown(unsigned int, GcPoint) { showMenu(true); }
+void CPaneQpav::OnRButtonDown(unsigned int, GcPoint) { showMenu(false); }
+
+void CPaneQpav::showMenu(bool leftButton)
+{
+    std::vector<PaneMenuItem> items = {{1, "Attiva tutti i piani"}, {2, "Seleziona piano corrente"},
+                                       {3, "Disattiva piano"}, {4, "", false, true}};
+    const std::vector<StoreyMenuEntry> levels = buildStoreyLevelMenuList();
+    for (size_t i = 0; i < levels.size(); ++i)
+        items.push_back({static_cast<int>(5 + i), levels[i].text, levels[i].checked});
+    const int choice = choose(items);
+    {
+        DocumentLock lock;
+        const bool modelSpace = gch::sysVarInt("TILEMODE") != 0;
+        if (choice == 1) {
+            if (EDFX_PIANI* piani = openPianiObject(false)) {
+                AAR_PIANI& table = piani->storeysForWrite();
+                for (AA_PIANO& s : table) s.on = 1;
+                if (modelSpace) {
+                    applyStoreyStatesToLayers(table);
+                    sendToDocument("_REGEN\n");
+                } else {
+                    for (const AA_PIANO& s : table) applyToCurrentViewport(s, table);
+                }
+                piani->close();
+            }
+        } else if (choice == 2) {
+            makeStoreyCurrentFromPick();
+            sendToDocument("_REDRAW\n");
+        } else if (choice == 3) {
+            switchStoreyOffFromPick();
+            sendToDocument("_REDRAW\n");
+        } else if (choice >= 5 && choice < static_cast<int>(5 + levels.size())) {
+            double level = 0.0;
+            if (std::sscanf(levels[choice - 5].text.c_str(), "%lf", &level) == 1) {
+                setSetupReal(kSetupSQPAV, level);
+                if (leftButton) {
+                    if (EDFX_PIANI* piani = openPianiObject(false)) {
+                        AAR_PIANI& table = piani->storeysForWrite();
+                        std::vector<uint8_t> before;
+                        for (AA_PIANO& s : table) {
+                            before.push_back(s.on);
+                            s.on = std::fabs(s.level - level) < kStoreyLevelEpsilon ? 1 : 0;
+                        }
+                        if (modelSpace) {
+                            applyStoreyStatesToLayers(table);
+                        } else {
+                            for (const AA_PIANO& s : table) applyToCurrentViewport(s, table);
+                            for (size_t i = 0; i < table.size(); ++i) table[i].on = before[i];
+                        }
+                        sendToDocument("_REGEN\n");
+                        piani->close();
+                    }
+                }
+            }
+        }
+    }
+    refreshPaneQpavText();
+}
+
+void CPaneVista::OnLButtonDown(unsigned int, GcPoint)
+{
+    int state = kViewModeBoth;
+    getSetupShort(kSetupVXDSTATE, state);
+    const std::vector<PaneMenuItem> items = {{1, "Tridimensionale (3D)", state == kViewMode3d},
+                                             {2, "Bidimensionale (2D)", state == kViewModePlan},
+                                             {3, "Entrambe (2D+3D)", state == kViewModeBoth}};
+    const int choice = choose(items);
+    const int mode = choice == 1 ? kViewMode3d : choice == 2 ? kViewModePlan : choice == 3 ? kViewModeBoth : state;
+    {
+        DocumentLock lock;
+        const int tilemode = gch::sysVarInt("TILEMODE");
+        applyViewModeFromVxdList(tilemode, mode);
+        if (tilemode) storeViewMode(mode);
+        sendToDocument("_REGEN\n");
+    }
+    refreshPaneVistaText();
+}

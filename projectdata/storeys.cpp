@@ -1,0 +1,334 @@
+#include "projectdata/storeys.h"
+
+#include <cmath>
+#include <set>
+
+#include "common/geom.h"
+#include "common/storey_layer.h"
+#include "common/textline.h"
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/gced.h"
+#include "projectdata/layers.h"
+#include "projectdata/setup_access.h"
+
+bool storeyLayerQp()
+{
+    int v = 0;
+    return getSetupShort(kSetupEDFXLAYERQP, v) && v != 0;
+}
+
+double storeyUnitFactor()
+{
+    double f = 0.0;
+    return getSetupReal(kSetupSFTMTCM, f) ? f : 1.0;
+}
+
+AA_PIANO* findStoreyAtLevel(AAR_PIANI& table, double level)
+{
+    for (AA_PIANO& s : table)
+        if (s.level == level) return &s;
+    return nullptr;
+}
+
+const AA_PIANO* findStoreyAtLevel(const AAR_PIANI& table, double level)
+{
+    return findStoreyAtLevel(const_cast<AAR_PIANI&>(table), level);
+}
+
+void getStoreyLayers(const AAR_PIANI& table, double level, std::vector<std::string>& layers)
+{
+    if (const AA_PIANO* s = findStoreyAtLevel(table, level)) layers = s->layers;
+}
+
+void setStoreyLayers(AAR_PIANI& table, double level, const std::vector<std::string>& layers)
+{
+    if (AA_PIANO* s = findStoreyAtLevel(table, level)) s->layers = layers;
+}
+
+bool findStoreysOwningLayer(const AAR_PIANI& table, std::string_view layer, double& level, int& count)
+{
+    int found = 0;
+    bool anyOn = false;
+    double lastLevel = 0.0, lastOnLevel = 0.0;
+    for (const AA_PIANO& s : table)
+        for (const std::string& name : s.layers)
+            if (equalsNoCase(name, layer)) {
+                ++found;
+                lastLevel = s.level;
+                if (s.on) {
+                    anyOn = true;
+                    lastOnLevel = s.level;
+                }
+            }
+    if (found == 0) {
+        count = 0;
+        return false;
+    }
+    count = anyOn ? found : -found;
+    level = anyOn ? lastOnLevel : lastLevel;
+    return true;
+}
+
+void sortByLevelDescending(AAR_PIANI& table)
+{
+    AAR_PIANI sorted;
+    for (AA_PIANO& s : table) {
+        bool duplicate = false;
+        auto at = sorted.end();
+        for (auto it = sorted.begin(); it != sorted.end(); ++it) {
+            if (it->level == s.level) {
+                duplicate = true;
+                break;
+            }
+            if (at == sorted.end() && it->level < s.level) at = it;
+        }
+        if (!duplicate) sorted.insert(at, std::move(s));
+    }
+    table = std::move(sorted);
+}
+
+bool isStoreyLayerOfLevel(std::string_view layerName, double level, bool layerQp)
+{
+    double l = 0.0;
+    return parseStoreyLayerName(layerName, l, nullptr, layerQp) && std::fabs(l - level) <= kStoreyLevelEpsilon;
+}
+
+bool layerBelongsToStorey(const AA_PIANO& storey, std::string_view layerName, bool layerQp)
+{
+    for (const std::string& name : storey.layers)
+        if (equalsNoCase(name, layerName)) return true;
+    return isStoreyLayerOfLevel(layerName, storey.level, layerQp);
+}
+
+namespace {
+
+// Calls fn(record) for every layer of the table, opened in `mode`.
+template <class Fn>
+bool forEachLayer(OdDb::OpenMode mode, Fn fn)
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return false;
+    OdDbObjectPointer<OdDbLayerTable> table(db->getLayerTableId(), OdDb::kForRead);
+    if (!table.object()) return false;
+    const std::vector<OdDbObjectId> ids = table->recordIds();
+    table.close();
+    for (const OdDbObjectId& id : ids) {
+        if (!id.isValid() || id.isErased()) continue;
+        OdDbObjectPointer<OdDbLayerTableRecord> rec(id, mode);
+        if (rec.object()) fn(id, rec.object());
+    }
+    return true;
+}
+
+// The level that a layer belongs to: from the lists (with the owning count), else from its
+// name. False for a layer that is neither.
+bool owningLevel(const AAR_PIANI& table, const std::string& name, bool layerQp, double& level, int& count)
+{
+    count = 0;
+    if (findStoreysOwningLayer(table, name, level, count)) return true;
+    return parseStoreyLayerName(name, level, nullptr, layerQp);
+}
+
+// Erases every entity of the layouts that lies on one of `layers`.
+void eraseEntitiesOnLayers(OdDbDatabase* db, const std::set<OdDbObjectId>& layers)
+{
+    if (layers.empty()) return;
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return;
+    const std::vector<OdDbObjectId> ids = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : ids) {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object() || !block->isLayout()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents) {
+            OdDbObjectPointer<OdDbEntity> ent(eid, OdDb::kForWrite);
+            if (ent.object() && layers.count(ent->layerId())) ent->erase();
+        }
+    }
+}
+
+// Layers and blocks that something still uses: entities anywhere, the current layer, "0".
+void collectReferences(OdDbDatabase* db, std::set<OdDbObjectId>& usedLayers, std::set<OdDbObjectId>& usedBlocks)
+{
+    usedLayers.insert(db->getCLAYER());
+    usedLayers.insert(db->getLayerId("0"));
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return;
+    const std::vector<OdDbObjectId> ids = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : ids) {
+        if (bid.isErased()) continue;
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents) {
+            OdDbObjectPointer<OdDbEntity> ent(eid, OdDb::kForRead);
+            if (!ent.object()) continue;
+            usedLayers.insert(ent->layerId());
+            if (auto* ref = OdDbBlockReference::cast(ent.object()).get()) usedBlocks.insert(ref->blockTableRecord());
+        }
+    }
+}
+
+}  // namespace
+
+bool isStoreyVisible(const AAR_PIANI& table, int layerStateFlag, double level)
+{
+    const bool qp = storeyLayerQp();
+    OdDbObjectId vpId = layerStateFlag ? OdDbObjectId() : currentFloatingViewportId();
+    bool visible = false;
+    bool ok = forEachLayer(OdDb::kForRead, [&](const OdDbObjectId& id, OdDbLayerTableRecord* rec) {
+        if (visible) return;
+        double l = 0.0;
+        int count = 0;
+        const std::string name = rec->getName();
+        bool counts = findStoreysOwningLayer(table, name, l, count) ? (count == 1 || count == -1)
+                                                                    : parseStoreyLayerName(name, l, nullptr, qp);
+        if (!counts || std::fabs(l - level) > kStoreyLevelEpsilon) return;
+        if (layerStateFlag) {
+            visible = !rec->isFrozen();
+            return;
+        }
+        OdDbObjectPointer<OdDbViewport> vp(vpId, OdDb::kForRead);
+        if (vp.object()) visible = !vp->isLayerFrozenInViewport(id);
+    });
+    return ok && visible;
+}
+
+void thawAllStoreyLayers(const AAR_PIANI& table)
+{
+    const bool qp = storeyLayerQp();
+    forEachLayer(OdDb::kForWrite, [&](const OdDbObjectId&, OdDbLayerTableRecord* rec) {
+        double l = 0.0;
+        int count = 0;
+        if (owningLevel(table, rec->getName(), qp, l, count)) rec->setIsFrozen(false);
+    });
+}
+
+void rebuildFromLayerTable(AAR_PIANI& table)
+{
+    const bool qp = storeyLayerQp();
+    const double height = storeyUnitFactor() * 275.0;
+    for (AA_PIANO& s : table) s.on = 0;
+    forEachLayer(OdDb::kForRead, [&](const OdDbObjectId&, OdDbLayerTableRecord* rec) {
+        double l = 0.0;
+        int count = 0;
+        if (!owningLevel(table, rec->getName(), qp, l, count)) return;
+        if (count <= -2 || count >= 2) return;
+        if (AA_PIANO* s = findStoreyAtLevel(table, l)) {
+            if (!rec->isFrozen()) s->on = 1;
+        } else {
+            table.push_back(AA_PIANO{l, height, 1, 0, {}});
+        }
+    });
+}
+
+void applyStoreyStatesToLayers(const AAR_PIANI& table)
+{
+    const bool qp = storeyLayerQp();
+    forEachLayer(OdDb::kForWrite, [&](const OdDbObjectId&, OdDbLayerTableRecord* rec) {
+        double l = 0.0;
+        int count = 0;
+        if (!owningLevel(table, rec->getName(), qp, l, count)) return;
+        const AA_PIANO* s = findStoreyAtLevel(table, l);
+        if (!s) return;
+        if (s->on)
+            rec->setIsFrozen(false);
+        else if (count < 2)
+            rec->setIsFrozen(true);
+    });
+}
+
+void deleteStoreyAtLevel(AAR_PIANI& table, double level)
+{
+    AA_PIANO* storey = findStoreyAtLevel(table, level);
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!storey || !db) return;
+    const bool qp = storeyLayerQp();
+    std::set<OdDbObjectId> doomed;
+    forEachLayer(OdDb::kForRead, [&](const OdDbObjectId& id, OdDbLayerTableRecord* rec) {
+        const std::string name = rec->getName();
+        for (const std::string& listed : storey->layers) {
+            if (!equalsNoCase(listed, name)) continue;
+            double l = 0.0;
+            int count = 0;
+            findStoreysOwningLayer(table, name, l, count);
+            if (count == 1 || count == -1) doomed.insert(id);
+        }
+        double l = 0.0;
+        if (name.size() >= 4 && equalsNoCase(std::string_view(name).substr(0, 4), "EDFX") &&
+            parseStoreyLayerName(name, l, nullptr, qp) && std::fabs(l - level) < kStoreyLevelEpsilon)
+            doomed.insert(id);
+    });
+    eraseEntitiesOnLayers(db, doomed);
+    storey->layers.clear();
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (it->level == level) {
+            table.erase(it);
+            break;
+        }
+
+    std::set<OdDbObjectId> usedLayers, usedBlocks;
+    collectReferences(db, usedLayers, usedBlocks);
+    // Anonymous blocks that nothing inserts any more.
+    {
+        OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+        std::vector<OdDbObjectId> ids;
+        if (blocks.object()) ids = blocks->recordIds();
+        blocks.close();
+        for (const OdDbObjectId& bid : ids) {
+            if (bid.isErased() || usedBlocks.count(bid)) continue;
+            OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForWrite);
+            if (block.object() && block->isAnonymous()) block->erase();
+        }
+    }
+    // The entities of erased blocks no longer hold their layers.
+    usedLayers.clear();
+    usedBlocks.clear();
+    collectReferences(db, usedLayers, usedBlocks);
+    forEachLayer(OdDb::kForWrite, [&](const OdDbObjectId& id, OdDbLayerTableRecord* rec) {
+        const std::string name = rec->getName();
+        if (!isStoreyLayerOfLevel(name, level, qp)) return;
+        if (usedLayers.count(id)) {
+            std::string msg = "Non riesco a eliminare il layer " + name + ", cancellare o modifcare l'oggetto";
+            gcedAlert(msg.c_str());
+            return;
+        }
+        rec->erase();
+    });
+}
+
+double getStoreyHeightAtLevel(double level)
+{
+    const double fallback = storeyUnitFactor() * 275.0;
+    EDFX_PIANI* piani = openPianiObject(false);
+    if (!piani) return fallback;
+    double height = fallback;
+    for (const AA_PIANO& s : piani->storeys())
+        if (std::fabs(s.level - level) < gTolerance) {
+            height = s.height;
+            break;
+        }
+    piani->close();
+    return height;
+}
+
+int getStoreyMarcapianoAtLevel(double level)
+{
+    EDFX_PIANI* piani = openPianiObject(true);
+    if (!piani) return 0;
+    int value = 0;
+    for (const AA_PIANO& s : piani->storeys())
+        if (std::fabs(s.level - level) < gTolerance) {
+            value = s.marcapiano;
+            break;
+        }
+    piani->close();
+    return value;
+}

@@ -1,0 +1,414 @@
+#include "projectdata/traslap.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "common/geom.h"
+#include "common/storey_layer.h"
+#include "common/textline.h"
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "frame/links.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/sysvars.h"
+#include "projectdata/layer_defs.h"
+#include "projectdata/layers.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/storey_cmds.h"
+#include "projectdata/storey_stairs.h"
+#include "projectdata/storeys.h"
+#include "ui/uiresource.h"
+
+namespace {
+
+const DlgControl kTraslap1Controls[] = {
+    {CtlKind::Static, CDlgTraslap1::IDC_LABEL, "Scegliere il piano da traslare:", 7, 7, 120, 8},
+    {CtlKind::ListBox, CDlgTraslap1::IDC_LIST, "", 7, 18, 120, 90, LBS_SORT | LBS_NOTIFY},
+    {CtlKind::Button, IDOK, "OK", 134, 18, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 134, 36, 50, 14},
+};
+const DlgTemplate kTraslapDialogs[] = {makeDlgTemplate(CDlgTraslap1::IDD, "Trasla piano", 190, 115, kTraslap1Controls)};
+
+HINSTANCE traslapResources()
+{
+    static HINSTANCE module = registerResourceModule("edfx20", kTraslapDialogs, std::size(kTraslapDialogs), nullptr, 0);
+    return module;
+}
+
+const char* const kNotOnStorey = "\nGli oggetti selezionati non appartengono ad un piano";
+const char* const kNoStoreyFromObject = "\nNon è possibile ricavare un piano dall'oggetto selezionato";
+
+bool askYesNo(const char* prompt)
+{
+    gcedInitGet(0, "Si No");
+    std::string kw;
+    return gcedGetKword(prompt, kw) == RTNORM && equalsNoCase(kw, "Si");
+}
+
+bool floorLevelOf(const OdDbObjectId& id, double& level)
+{
+    ads_name name;
+    gchIdToName(id, name);
+    return entityFloorLevel(name, level, nullptr);
+}
+
+// Entities of the layouts on storey layers whose level is `level` (within 2^-23).
+std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return ids;
+    const bool qp = storeyLayerQp();
+    std::set<OdDbObjectId> layers;
+    for (const std::string& name : layerTableNames())
+        if (isStoreyLayerOfLevel(name, level, qp)) layers.insert(db->getLayerId(name));
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return ids;
+    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : blockIds) {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object() || !block->isLayout()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents) {
+            if (eid.isErased()) continue;
+            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
+            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
+        }
+    }
+    return ids;
+}
+
+std::vector<OdDbObjectId> stairsOfDrawing()
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return ids;
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return ids;
+    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : blockIds) {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object() || !block->isLayout()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents)
+            if (!eid.isErased() && isStairEntity(eid)) ids.push_back(eid);
+    }
+    return ids;
+}
+
+bool hasStairs() { return !stairsOfDrawing().empty(); }
+
+// Leaves a copy of the entity where it is: a dimension through the host's COPY, anything else
+// made again from its list (an INSERT with attributes with each of them and its SEQEND).
+void leaveCopy(const OdDbObjectId& id)
+{
+    ads_name name;
+    gchIdToName(id, name);
+    resbuf* list = gcdbEntGet(name);
+    if (!list) return;
+    std::string type;
+    bool attributes = false;
+    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+        if (rb->restype == 0 && rb->resval.rstring) type = rb->resval.rstring;
+        if (rb->restype == 66 && rb->resval.rint == 1) attributes = true;
+    }
+    if (equalsNoCase(type, "DIMENSION")) {
+        odutRelRb(list);
+        const int cmdecho = gch::sysVarInt("CMDECHO");
+        gch::setSysVarInt("CMDECHO", 0);
+        const double origin[3] = {0, 0, 0};
+        gcedCommand(RTSTR, "_COPY", RTENAME, name, RTSTR, "", RT3DPOINT, origin, RT3DPOINT, origin, RTNONE);
+        gch::setSysVarInt("CMDECHO", cmdecho);
+        return;
+    }
+    gcdbEntMake(list);
+    odutRelRb(list);
+    if (!attributes) return;
+    ads_name sub = {name[0], name[1]};
+    for (;;) {
+        ads_name next;
+        if (gcdbEntNext(sub, next) != RTNORM) break;
+        resbuf* sl = gcdbEntGet(next);
+        if (!sl) break;
+        std::string subType;
+        for (const resbuf* rb = sl; rb; rb = rb->rbnext)
+            if (rb->restype == 0 && rb->resval.rstring) subType = rb->resval.rstring;
+        const bool attrib = equalsNoCase(subType, "ATTRIB"), seqend = equalsNoCase(subType, "SEQEND");
+        if (attrib || seqend) gcdbEntMake(sl);
+        odutRelRb(sl);
+        if (!attrib) break;
+        sub[0] = next[0];
+        sub[1] = next[1];
+    }
+    gcdbEntMake(nullptr);  // nothing stays pending should the sequence be cut short
+}
+
+bool loadLayerDefinitions(AAR_LAYERC& defs)
+{
+    std::string path;
+    return gcedFindFile("LAYERC.DEF", path) == RTNORM && defs.readLayercDefFile(path);
+}
+
+}  // namespace
+
+CDlgTraslap1::CDlgTraslap1(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CDlgTraslap1::setEntries(const std::vector<std::string>& texts, bool destination)
+{
+    m_texts = texts;
+    m_destination = destination;
+}
+
+BOOL CDlgTraslap1::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LIST));
+    for (const std::string& t : m_texts) list->AddString(t);
+    list->SetCurSel(0);
+    if (m_destination) {
+        SetWindowText("Portare sul piano");
+        GetDlgItem(IDC_LABEL)->SetWindowText("Scegliere il piano destinazione:");
+    }
+    return TRUE;
+}
+
+void CDlgTraslap1::OnOK()
+{
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_LIST));
+    int sel = list->GetCurSel();
+    if (sel >= 0) list->GetText(sel, m_result);
+    CDialog::OnOK();
+}
+
+bool chooseStoreyText(const std::vector<std::string>& texts, bool destination, std::string& chosen)
+{
+    CResourceScope scope(traslapResources());
+    CDlgTraslap1 dlg;
+    dlg.setEntries(texts, destination);
+    if (dlg.DoModal() != IDOK || dlg.result().empty()) return false;
+    chosen = dlg.result();
+    return true;
+}
+
+bool chooseStoreyWithObjects(std::string& levelText, double& level)
+{
+    std::vector<std::string> texts;
+    const bool qp = storeyLayerQp();
+    for (const std::string& name : layerTableNames()) {
+        double l = 0.0;
+        std::string suffix;
+        if (!parseStoreyLayerName(name, l, &suffix, qp)) continue;
+        bool repeat = false;
+        for (const std::string& t : texts) repeat = repeat || equalsNoCase(t, suffix);
+        if (!repeat) texts.push_back(suffix);
+    }
+    if (texts.empty()) {
+        gcutPrintf("\nNon ci sono oggetti sui layer di piano");
+        return false;
+    }
+    if (texts.size() == 1) {
+        gcutPrintf("\nSolo il piano a quota pav. %s ha oggetti", texts[0].c_str());
+        levelText = texts[0];
+    } else if (!chooseStoreyText(texts, false, levelText)) {
+        return false;
+    }
+    return std::sscanf(levelText.c_str(), "%lf", &level) == 1;
+}
+
+void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, double destinationLevel,
+                             const std::string& sourceText, const std::vector<OdDbObjectId>& selection)
+{
+    (void)sourceText;  // the storey is found by its level; its text may hold wildcard characters
+    std::vector<OdDbObjectId> objects, stairs;
+    if (wholeStorey) {
+        objects = entitiesOnStoreyLayers(sourceLevel);
+        for (const OdDbObjectId& id : stairsOfDrawing()) {
+            double l = 0.0;
+            if (floorLevelOfEntity(id, l, true) && std::fabs(l - sourceLevel) < gTolerance) stairs.push_back(id);
+        }
+        // Whether the drawing has stairs decides, as a storey of stairs alone is still a storey.
+        if (objects.empty() && !hasStairs()) {
+            gcutPrintf("%s", kNotOnStorey);
+            return;
+        }
+    } else {
+        for (const OdDbObjectId& id : selection) {
+            double l = 0.0;
+            if (isStairEntity(id))
+                stairs.push_back(id);
+            else if (floorLevelOf(id, l))
+                objects.push_back(id);
+        }
+        if (objects.empty() && stairs.empty()) {
+            gcutPrintf("%s", kNotOnStorey);
+            return;
+        }
+    }
+    bool copying = mode == 1;
+    if (mode == 2) {
+        double value = 0.0;
+        int st = gcedGetReal(
+            "\nQuota pavimento dove traslare/copiare gli oggetti o Invio per selezionare piano di destinazione:", &value);
+        if (st == RTNORM) {
+            destinationLevel = value;
+        } else if (st == RTNONE) {
+            for (;;) {
+                ads_name ent;
+                double pt[3];
+                st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
+                if (st == RTNORM) {
+                    if (floorLevelOfEntity(gchNameToId(ent), destinationLevel, true)) break;
+                    gcutPrintf("%s", kNoStoreyFromObject);
+                    continue;
+                }
+                if (st == RTERROR && gch::sysVarInt("ERRNO") == 7) continue;
+                return;
+            }
+        } else {
+            return;
+        }
+        copying = !askYesNo("Cancello il piano con vecchia quota pavimento? <N>");
+    }
+
+    AAR_LAYERC defs;
+    loadLayerDefinitions(defs);
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return;
+    for (const OdDbObjectId& id : objects) {
+        double level = 0.0;
+        if (isStairEntity(id) || !floorLevelOf(id, level)) continue;
+        std::string layer;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (!e.object()) continue;
+            OdDbObjectPointer<OdDbLayerTableRecord> l(e->layerId(), OdDb::kForRead);
+            if (!l.object()) continue;
+            layer = l->getName();
+        }
+        std::string base;
+        getBaseLayerName(layer, base);
+        if (base == layer) continue;
+        if (copying) leaveCopy(id);
+        std::string target = base;
+        if (!ensureLayerExists(target, defs, true, destinationLevel, false, nullptr)) continue;
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (!e.object()) continue;
+        e->setLayer(db->getLayerId(target));
+        e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, destinationLevel - level)));
+    }
+    for (const OdDbObjectId& id : stairs) {
+        double level = 0.0;
+        if (!floorLevelOfEntity(id, level, true)) continue;
+        if (copying) duplicateStairInsert(id);
+        getOrSetStairFloorLevel(id, level, 1, destinationLevel);
+        const double dz = destinationLevel - level;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+            if (e.object()) e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, dz)));
+        }
+        shiftStairLevels(id, dz);
+    }
+    if (wholeStorey && !copying) {
+        if (EDFX_PIANI* piani = openPianiObject(false)) {
+            deleteStoreyAtLevel(piani->storeysForWrite(), sourceLevel);
+            piani->close();
+        }
+    }
+    if (mode == 2 && (!copying || askYesNo("Si desidera cambiare anche il piano corrente? <N>"))) {
+        setSetupReal(kSetupSQPAV, destinationLevel);
+        edfxLinks().refreshStatusBarPanes();
+    }
+}
+
+void cmdTRASLAP()
+{
+    if (storeyLayerQp()) {
+        gcutPrintf("\nNon è possibile usare questo comando con il sistema multipiano disattivato");
+        return;
+    }
+    gcutPrintf("\nInvio per traslare un intero piano oppure");
+    std::vector<OdDbObjectId> ids;
+    if (gchSelectObjects(ids) != RTNORM) return;
+    const bool whole = ids.empty();
+    std::string text;
+    double level = 0.0;
+    if (whole && !chooseStoreyWithObjects(text, level)) return;
+    copyOrMoveStoreyObjects(2, whole, level, 0.0, text, ids);
+}
+
+void cmdPSUPIANO()
+{
+    if (storeyLayerQp()) {
+        gcutPrintf("\nNon è possibile usare questo comando con il sistema multipiano disattivato");
+        return;
+    }
+    std::vector<OdDbObjectId> ids;
+    if (gchSelectObjects(ids, "Selezionare oggetti generici da associare ad un piano:", false,
+                         "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM ||
+        ids.empty())
+        return;
+    double level = 0.0;
+    std::string text;
+    for (;;) {
+        ads_name ent;
+        double pt[3];
+        int st = gcedEntSel("\nSelezionare oggetto sul piano di destinazione o Invio per la lista:", ent, pt);
+        if (st == RTNORM) {
+            if (!floorLevelOfEntity(gchNameToId(ent), level, true)) {
+                gcutPrintf("%s", kNoStoreyFromObject);
+                return;
+            }
+            text = formatRealTrimmed(level);
+            break;
+        }
+        if (st != RTERROR) return;
+        const int err = gch::sysVarInt("ERRNO");
+        if (err == 7) continue;
+        if (err != 52) return;
+        std::vector<std::string> texts;
+        if (EDFX_PIANI* piani = openPianiObject(true)) {
+            for (const AA_PIANO& s : piani->storeys()) {
+                std::string t = formatRealTrimmed(s.level);
+                bool repeat = false;
+                for (const std::string& x : texts) repeat = repeat || x == t;
+                if (!repeat) texts.push_back(t);
+            }
+            piani->close();
+        }
+        if (!chooseStoreyText(texts, true, text) || std::sscanf(text.c_str(), "%lf", &level) != 1) return;
+        break;
+    }
+    bool moveZ = false;
+    if (std::fabs(level) > kStoreyLevelEpsilon) {
+        const std::string prompt = "\nTraslare in Z gli oggetti di " + text + "? <N>";
+        moveZ = askYesNo(prompt.c_str());
+    }
+    AAR_LAYERC defs;
+    loadLayerDefinitions(defs);
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db) return;
+    for (const OdDbObjectId& id : ids) {
+        double l = 0.0;
+        if (floorLevelOf(id, l)) continue;  // already on a storey
+        std::string layer;
+        {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (!e.object()) continue;
+            OdDbObjectPointer<OdDbLayerTableRecord> r(e->layerId(), OdDb::kForRead);
+            if (!r.object()) continue;
+            layer = r->getName();
+        }
+        if (!ensureLayerExists(layer, defs, true, level, false, nullptr)) continue;
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (!e.object()) continue;
+        e->setLayer(db->getLayerId(layer));
+        if (moveZ) e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, level)));
+    }
+}

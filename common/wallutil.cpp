@@ -1,5 +1,7 @@
 #include "common/wallutil.h"
 
+#include "projectdata/storey_stairs.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,36 +57,8 @@ int getEntityFloorLevel(const ads_name ent, double& level, std::string* suffix, 
 
 int getOrSetStairFloorLevel(const ads_name ent, double& level, int mode, double newLevel)
 {
-    if (!hasXdata(ent, kAppModeScale)) return 0;
-    ListOwner l(gcdbEntGet(ent));
-    OdDbDatabase* db = getWorkingDatabase();
-    if (mode == 0) level = 0.0;
-    if (!l.rb || !db) return 1;
-    OdDbObjectId blockId = db->getBlockId(textOf(l.rb, 2));
-    if (blockId.isNull()) return 1;
-    OdDbObjectIdArray parts;
-    {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
-        if (block.openStatus() != eOk) return 1;
-        parts = block->entityIds();
-    }
-    std::string base = commonSetupString(kSetupSETSCA_LAYERBASE);
-    if (base.empty()) base = "SCALE";
-    for (const OdDbObjectId& id : parts) {
-        OdDbObjectPointer<OdDbEntity> part(id, mode == 0 ? OdDb::kForRead : OdDb::kForWrite);
-        if (part.openStatus() != eOk) continue;
-        double e = 0.0;
-        if (!parseStoreyLayerName(part->layer(), e, nullptr)) continue;
-        if (mode == 0) {
-            level = e;
-            break;
-        }
-        std::string name = base;
-        getStoreyLayerName(name, newLevel - level + e);
-        db->getOrCreateLayer(name);
-        part->setLayer(name, db);
-    }
-    return 1;
+    // The stair's parts move to layers made from the layer definitions, as every storey layer.
+    return getOrSetStairFloorLevel(gchNameToId(ent), level, mode, newLevel) ? 1 : 0;
 }
 
 int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level,

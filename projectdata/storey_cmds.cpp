@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/wallutil.h"
 #include "common/geom.h"
 #include "common/storey_layer.h"
 #include "common/textline.h"
@@ -36,24 +37,11 @@ bool pickFloorLevel(const char* prompt, double& level)
     ads_name ent;
     double pt[3];
     if (gcedEntSel(prompt, ent, pt) != RTNORM) return false;
-    if (!entityFloorLevel(ent, level, nullptr)) {
+    if (!(getEntityFloorLevel(ent, level, nullptr, false) != 0)) {
         gcutPrintf("%s", kNoStoreyFromPick);
         return false;
     }
     return true;
-}
-
-std::string layerOf(const ads_name ent)
-{
-    std::string layer;
-    resbuf* list = gcdbEntGet(ent);
-    for (const resbuf* rb = list; rb; rb = rb->rbnext)
-        if (rb->restype == 8 && rb->resval.rstring) {
-            layer = rb->resval.rstring;
-            break;
-        }
-    odutRelRb(list);
-    return layer;
 }
 
 void translateZ(const OdDbObjectId& id, double dz)
@@ -63,16 +51,6 @@ void translateZ(const OdDbObjectId& id, double dz)
 }
 
 }  // namespace
-
-bool entityFloorLevel(const ads_name ent, double& level, std::string* suffix)
-{
-    level = 0.0;
-    if (suffix) suffix->clear();
-    resbuf* list = gcdbEntGet(ent);
-    if (!list) return false;
-    odutRelRb(list);
-    return parseStoreyLayerName(layerOf(ent), level, suffix, storeyLayerQp());
-}
 
 std::vector<OdDbObjectId> entitiesOfStorey(double level)
 {

@@ -8,9 +8,6 @@
 #include "db/OdDbObjectId.h"
 #include "db/resbuf.h"
 
-// The floor level of an entity from its storey layer (stairs are not looked into); false when
-// its layer is no storey layer. A local stand-in for the common helper of the same purpose.
-bool entityFloorLevel(const ads_name ent, double& level, std::string* suffix);
 
 // The entities of the layouts on the layers of the storey at exactly `level`: layers it lists
 // and storey layers whose level read from the name equals it. Levels are compared as numbers,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/storey_layer.h"
+#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
@@ -143,5 +144,5 @@ bool floorLevelOfEntity(const OdDbObjectId& id, double& level, bool stairs)
     if (stairs && isStairEntity(id)) return getOrSetStairFloorLevel(id, level, 0, 0.0);
     ads_name name;
     gchIdToName(id, name);
-    return entityFloorLevel(name, level, nullptr);
+    return getEntityFloorLevel(name, level, nullptr, false) != 0;
 }

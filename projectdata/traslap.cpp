@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "common/wallutil.h"
 #include "common/geom.h"
 #include "common/storey_layer.h"
 #include "common/textline.h"
@@ -52,7 +53,7 @@ bool floorLevelOf(const OdDbObjectId& id, double& level)
 {
     ads_name name;
     gchIdToName(id, name);
-    return entityFloorLevel(name, level, nullptr);
+    return (getEntityFloorLevel(name, level, nullptr, false) != 0);
 }
 
 // Entities of the layouts on storey layers whose level is `level` (within 2^-23).

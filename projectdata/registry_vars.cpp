@@ -6,10 +6,7 @@
 #include "common/textline.h"
 #include "projectdata/scan_number.h"
 
-#if __has_include("win/winreg.h")
 #include "win/winreg.h"
-#define EDFX_HAVE_PLATFORM_REGISTRY 1
-#endif
 
 namespace {
 
@@ -36,7 +33,6 @@ constexpr UserVariableDef kVariables[] = {
     {"povSenzaLuci", Kind::Integer, 0, 0.0},
 };
 
-#ifdef EDFX_HAVE_PLATFORM_REGISTRY
 class PlatformRegistry : public UserRegistry {
 public:
     std::optional<std::string> readText(std::string_view key, std::string_view name) override
@@ -74,14 +70,6 @@ public:
         return r == ERROR_SUCCESS;
     }
 };
-#else
-// Without a platform registry nothing is stored and every reader keeps its defaults.
-class PlatformRegistry : public UserRegistry {
-public:
-    std::optional<std::string> readText(std::string_view, std::string_view) override { return std::nullopt; }
-    bool writeText(std::string_view, std::string_view, std::string_view) override { return false; }
-};
-#endif
 
 UserRegistry* gRegistry = nullptr;
 

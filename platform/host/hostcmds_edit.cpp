@@ -1,4 +1,5 @@
 // Host commands that edit entities: ERASE, OOPS, MOVE, COPY, ROTATE, EXPLODE, BREAK, SELECT.
+#include <algorithm>
 #include <cmath>
 
 #include "db/OdDbDatabase.h"
@@ -240,7 +241,90 @@ int cmdExplode()
     return RTNORM;
 }
 
-// BREAK of a line between two points; an arc between the angles of two points.
+// The angle of a world point about a centre in the plane of an arc (object coordinates).
+double planeAngle(const OdGePoint3d& centerOcs, const OdGeVector3d& normal, const double* p)
+{
+    double n[3] = {normal.x, normal.y, normal.z}, q[3];
+    gcdbWcs2Ecs(p, n, false, q);
+    return std::atan2(q[1] - centerOcs.y, q[0] - centerOcs.x);
+}
+
+double normAngle(double a)
+{
+    a = std::fmod(a, 2 * M_PI);
+    return a < 0 ? a + 2 * M_PI : a;
+}
+
+// An arc loses the piece between two points (along the arc); a circle loses the piece counter-
+// clockwise from the first point to the second and becomes an arc.
+int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p2)
+{
+    const double eps = 1e-10;
+    if (auto* circle = OdDbCircle::cast(e.object()).get()) {
+        double a1 = planeAngle(circle->m_center, circle->m_normal, p1);
+        double a2 = planeAngle(circle->m_center, circle->m_normal, p2);
+        if (std::fabs(normAngle(a2 - a1)) < eps) {
+            gch::hostWrite("\nArc cannot be full 360 degrees.");
+            return RTERROR;
+        }
+        OdSmartPtr<OdDbArc> arc = OdDbArc::createObject();
+        arc->setPropertiesFrom(circle);
+        arc->m_center = circle->m_center;
+        arc->m_radius = circle->m_radius;
+        arc->m_normal = circle->m_normal;
+        arc->m_thickness = circle->m_thickness;
+        arc->m_startAngle = normAngle(a2);
+        arc->m_endAngle = normAngle(a1);
+        OdDbObjectId owner = circle->ownerId();
+        circle->erase(true);
+        e.close();
+        OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+        OdDbObjectId nid;
+        if (!btr.object() || btr->appendOdDbEntity(nid, arc.get()) != eOk)
+            return RTERROR;
+        arc->close();
+        return RTNORM;
+    }
+    auto* arc = OdDbArc::cast(e.object()).get();
+    const double s = arc->m_startAngle;
+    double span = normAngle(arc->m_endAngle - s);
+    if (span < eps)
+        span = 2 * M_PI;
+    double t1 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p1) - s), span);
+    double t2 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p2) - s), span);
+    if (t1 > t2)
+        std::swap(t1, t2);
+    const bool keepFirst = t1 > eps, keepSecond = t2 < span - eps;
+    if (!keepFirst && !keepSecond) {
+        arc->erase(true);
+        return RTNORM;
+    }
+    const double end = arc->m_endAngle;
+    if (!keepFirst) {
+        arc->m_startAngle = normAngle(s + t2);
+        return RTNORM;
+    }
+    arc->m_endAngle = normAngle(s + t1);
+    if (!keepSecond)
+        return RTNORM;
+    OdSmartPtr<OdDbArc> rest = OdDbArc::createObject();
+    rest->setPropertiesFrom(arc);
+    rest->m_center = arc->m_center;
+    rest->m_radius = arc->m_radius;
+    rest->m_normal = arc->m_normal;
+    rest->m_thickness = arc->m_thickness;
+    rest->m_startAngle = normAngle(s + t2);
+    rest->m_endAngle = end;
+    OdDbObjectId owner = arc->ownerId();
+    e.close();
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+    OdDbObjectId nid;
+    if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk)
+        rest->close();
+    return RTNORM;
+}
+
+// BREAK of a line between two points; an arc or circle between the angles of two points.
 int cmdBreak()
 {
     ads_name en;
@@ -261,6 +345,8 @@ int cmdBreak()
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
     if (!e.object() || onLockedLayer(e.object()))
         return RTERROR;
+    if (OdDbArc::cast(e.object()).get() || OdDbCircle::cast(e.object()).get())
+        return breakArc(e, p1, p2);
     auto* line = OdDbLine::cast(e.object()).get();
     if (!line) {
         gch::hostWrite("\nCannot break that object.");

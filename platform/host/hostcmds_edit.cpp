@@ -1,4 +1,5 @@
-// Host commands that edit entities: ERASE, OOPS, MOVE, COPY, ROTATE, EXPLODE, BREAK, SELECT.
+// Host commands that edit entities: ERASE, OOPS, MOVE, COPY, ROTATE, EXPLODE, BREAK, SELECT,
+// STRETCH.
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "host/pickgeom.h"
 #include "host/sysvars.h"
 
 namespace {
@@ -390,6 +392,57 @@ int cmdBreak()
     return RTNORM;
 }
 
+// STRETCH: what lies wholly inside a window of the selection moves; of the others, the line
+// ends and the plan polyline vertices inside a window move.
+int cmdStretch()
+{
+    gch::hostWrite("\nSelect objects to stretch by crossing-window or crossing-polygon...");
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
+        return st;
+    const auto windows = gch::detail::selectionWindows();
+    if (windows.empty()) {
+        gch::hostWrite("\nSelect the objects with a crossing window.");
+        return RTNORM;
+    }
+    OdGeVector3d d;
+    if (int st = displacement(d); st != RTNORM)
+        return st;
+    auto inside = [&](const OdGePoint3d& p) {
+        for (const auto& [a, b] : windows)
+            if (p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+                p.y <= std::max(a.y, b.y))
+                return true;
+        return false;
+    };
+    std::vector<OdDbObjectId> whole, partial;
+    for (const OdDbObjectId& id : ids) {
+        bool all = false;
+        for (const auto& [a, b] : windows)
+            all = all || gch::detail::inWindow(id, a, b, gch::detail::WindowMode::kInside);
+        (all ? whole : partial).push_back(id);
+    }
+    OdGeMatrix3d m;
+    m.setToTranslation(d);
+    forEachEditable(whole, [&](OdDbEntity* e) { e->transformBy(m); });
+    return forEachEditable(partial, [&](OdDbEntity* e) {
+        if (auto* l = OdDbLine::cast(e).get()) {
+            if (inside(l->m_start))
+                l->setStartPoint(l->m_start + d);
+            if (inside(l->m_end))
+                l->setEndPoint(l->m_end + d);
+        } else if (auto* pl = OdDbPolyline::cast(e).get(); pl && pl->normal().isParallelTo(OdGeVector3d::kZAxis)) {
+            const double sign = pl->normal().z > 0 ? 1 : -1;
+            for (unsigned i = 0; i < pl->numVerts(); ++i) {
+                OdGePoint3d w;
+                OdGePoint2d o;
+                if (pl->getPointAt(i, w) == eOk && inside(w) && pl->getPointAt(i, o) == eOk)
+                    pl->setPointAt(i, OdGePoint2d(o.x + sign * d.x, o.y + d.y));
+            }
+        }
+    });
+}
+
 int cmdSelect()
 {
     std::vector<OdDbObjectId> ids;
@@ -419,6 +472,7 @@ struct Installer {
         gch::registerHostCommand("EXPLODE", cmdExplode);
         gch::registerHostCommand("BREAK", cmdBreak);
         gch::registerHostCommand("SELECT", cmdSelect);
+        gch::registerHostCommand("STRETCH", cmdStretch);
     }
 };
 const Installer gInstaller;

@@ -1,5 +1,6 @@
 // The option sequences the module sends to host commands, with the typed values it sends
 // (reals, shorts, points), each followed by the state of the drawing it expects.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -405,6 +406,65 @@ TEST_F(SentSequenceTest, FilesSlidesAndWblock)
     ASSERT_EQ(gcedCommand(RTSTR, "_MSLIDE", RTSTR, slide.c_str(), RTNONE), RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
     fs::remove_all(dir);
+}
+
+// What the wall repair of the module watches: the editor's command start and end around the
+// database's notices, with CMDNAMES naming the command meanwhile.
+struct Recorder : OdEditorReactor, OdDbDatabaseReactor {
+    std::vector<std::string> events;
+    void commandWillStart(const char* n) override { events.push_back(std::string("start ") + n); }
+    void commandEnded(const char* n) override { events.push_back(std::string("end ") + n); }
+    void commandCancelled(const char* n) override { events.push_back(std::string("cancel ") + n); }
+    void commandFailed(const char* n) override { events.push_back(std::string("fail ") + n); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override
+    {
+        if (OdDbEntity::cast(o).get())
+            events.push_back("modified " + gch::sysVarString("CMDNAMES"));
+    }
+    void objectErased(const OdDbDatabase*, const OdDbObject*, bool erased) override
+    {
+        events.push_back(std::string(erased ? "erased " : "unerased ") + gch::sysVarString("CMDNAMES"));
+    }
+};
+
+TEST_F(SentSequenceTest, StretchMovesWhatTheWindowHoldsAndReactorsSeeIt)
+{
+    OdDbObjectId inner = line(12, 2, 14, 2, "MURI");
+    OdDbObjectId far = line(100, 100, 110, 100, "MURI");
+    Recorder rec;
+    odedEditor()->addReactor(&rec);
+    gchAddDatabaseReactor(&rec);
+    // A crossing window round the right end of the wall line and the short line.
+    feed({"STRETCH", "C", "8,-1", "16,3", "", "0,0", "5,0", "ERASE", "#" + far.handle().ascii(), "", ""});
+    gch::runCommandLoop();
+    odedEditor()->removeReactor(&rec);
+    gchRemoveDatabaseReactor(&rec);
+    EXPECT_TRUE(pointOf(a, 10).isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(pointOf(a, 11).isEqualTo(OdGePoint3d(15, 0, 0)));
+    EXPECT_TRUE(pointOf(inner, 10).isEqualTo(OdGePoint3d(17, 2, 0)));
+    EXPECT_TRUE(pointOf(inner, 11).isEqualTo(OdGePoint3d(19, 2, 0)));
+    EXPECT_TRUE(far.isErased());
+    ASSERT_GE(rec.events.size(), 6u);
+    EXPECT_EQ(rec.events.front(), "start STRETCH");
+    EXPECT_EQ(rec.events[1], "modified STRETCH");
+    const auto endStretch = std::find(rec.events.begin(), rec.events.end(), "end STRETCH");
+    ASSERT_NE(endStretch, rec.events.end());
+    EXPECT_EQ(std::count(rec.events.begin(), endStretch, "modified STRETCH"), 2);
+    EXPECT_EQ(std::vector<std::string>(endStretch + 1, rec.events.end()),
+              (std::vector<std::string>{"start ERASE", "erased ERASE", "modified ERASE", "end ERASE"}));
+    // A plan polyline keeps the vertices outside the window.
+    double v0[2] = {0, 50}, v1[2] = {10, 50}, v2[2] = {10, 60};
+    RbPtr pl = owned(odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "MURI", 100, "AcDbPolyline", 90, 3,
+                                   70, 0, 10, v0, 10, v1, 10, v2, 0));
+    ASSERT_EQ(gcdbEntMake(pl.get()), RTNORM);
+    OdDbObjectId poly = last();
+    ASSERT_EQ(gcedCommand(RTSTR, "_STRETCH", RTSTR, "_C", RTSTR, "9,49", RTSTR, "11,61", RTSTR, "", RTSTR, "0,0",
+                          RTSTR, "0,-5", RTNONE),
+              RTNORM);
+    RbPtr l = get(poly);
+    EXPECT_DOUBLE_EQ(group(l.get(), 10, 0)->resval.rpoint[1], 50);
+    EXPECT_DOUBLE_EQ(group(l.get(), 10, 1)->resval.rpoint[1], 45);
+    EXPECT_DOUBLE_EQ(group(l.get(), 10, 2)->resval.rpoint[1], 55);
 }
 
 }  // namespace

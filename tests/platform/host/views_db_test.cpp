@@ -75,4 +75,26 @@ TEST_F(ViewTest, CurrentFloatingViewportOfALayout)
     gch::setSysVarInt("TILEMODE", 1);
 }
 
+TEST_F(ViewTest, NamedViewsAreSavedAndRestoredAndTheReactorsSeeTheCommand)
+{
+    struct Names : OdEditorReactor {
+        std::vector<std::string> seen;
+        void commandEnded(const char* n) override { seen.push_back(n); }
+    } names;
+    odedEditor()->addReactor(&names);
+    ASSERT_EQ(gcedCommand(RTSTR, "_VPOINT", RTSTR, "1,-1,1", RTNONE), RTNORM);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-VIEW", RTSTR, "_S", RTSTR, "ASSONOMETRIA", RTNONE), RTNORM);
+    ASSERT_EQ(gcedCommand(RTSTR, "_PLAN", RTSTR, "", RTNONE), RTNORM);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-VIEW", RTSTR, "_R", RTSTR, "assonometria", RTNONE), RTNORM);
+    odedEditor()->removeReactor(&names);
+    double d[3];
+    gch::sysVarPoint("VIEWDIR", d);
+    EXPECT_DOUBLE_EQ(d[0], 1);
+    EXPECT_DOUBLE_EQ(d[1], -1);
+    EXPECT_EQ(names.seen, (std::vector<std::string>{"VPOINT", "-VIEW", "PLAN", "-VIEW"}));
+    EXPECT_EQ(gcedCommand(RTSTR, "_-VIEW", RTSTR, "_R", RTSTR, "NESSUNA", RTNONE), RTERROR);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-VIEW", RTSTR, "_D", RTSTR, "ASSONOMETRIA", RTNONE), RTNORM);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-VIEW", RTSTR, "_R", RTSTR, "ASSONOMETRIA", RTNONE), RTERROR);
+}
+
 }  // namespace

@@ -277,6 +277,8 @@ int oneDimension(OdDbDatabase* db, const std::string& kind)
     return makeLinear(db, p1, p2, loc, angle, aligned, text);
 }
 
+int cmdTedit();
+
 int dimLoop(bool once)
 {
     OdDbDatabase* db = gchWorkingDatabase();
@@ -291,7 +293,8 @@ int dimLoop(bool once)
             continue;
         if (k == "EXIT" || k == "E")
             return RTNORM;
-        int st = oneDimension(db, k);
+        // Moving the text of a dimension just drawn is one of dimension mode's own commands.
+        int st = k == "TEDIT" ? cmdTedit() : oneDimension(db, k);
         if (st == RTCAN)
             return st;
         if (once)

@@ -325,6 +325,24 @@ TEST_F(SentSequenceTest, UndoRedrawZoomAndStyles)
     EXPECT_FALSE(gch::hasPendingCommand());
 }
 
+TEST_F(SentSequenceTest, DimensionChainWithATextMovedInDimensionMode)
+{
+    gch::setSysVarReal("DIMSCALE", 9);
+    gch::setSysVarInt("OSMODE", 0);
+    double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, p3[3] = {11, 0, 0}, loc[3] = {5, -4, 0};
+    double at[3] = {10.5, -4, 0}, to[3] = {14, -6, 0};
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "",
+                          RTSTR, "_HOR", RT3DPOINT, p2, RT3DPOINT, p3, RT3DPOINT, loc, RTSTR, "", RTSTR, "_TEDIT",
+                          RT3DPOINT, at, RT3DPOINT, to, RTSTR, "_EXIT", RTNONE),
+              RTNORM);
+    EXPECT_FALSE(gch::hasPendingCommand());
+    EXPECT_EQ(countOf("DIMENSION"), 2);
+    EXPECT_TRUE(pointOf(last(), 11).isEqualTo(OdGePoint3d(14, -6, 0)));
+    // A chain with nothing to draw.
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_EXIT", RTNONE), RTNORM);
+    EXPECT_EQ(countOf("DIMENSION"), 2);
+}
+
 TEST_F(SentSequenceTest, SingleDimensions)
 {
     double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, p3[3] = {5, 3, 0};

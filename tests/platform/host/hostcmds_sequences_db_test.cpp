@@ -196,7 +196,8 @@ TEST_F(SentSequenceTest, InsertOfFilesExplodedAndRedefined)
         }
         return true;
     });
-    const std::string file = (dir / "ARMADIO.dwg").string();
+    // The module names a catalogue drawing by its folder, a backslash and its key.
+    const std::string file = dir.string() + "\\ARMADIO";
     std::ofstream(dir / "ARMADIO.dxf") << "stand-in\n";
     double p[3] = {10, 10, 0};
     // Exploded insertion: "*" + path, the point, one scale, the rotation.

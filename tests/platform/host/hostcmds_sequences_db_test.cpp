@@ -316,6 +316,24 @@ TEST_F(SentSequenceTest, UndoRedrawZoomAndStyles)
     EXPECT_DOUBLE_EQ(c[0], 15);
     EXPECT_DOUBLE_EQ(c[1], 15);
     EXPECT_GE(gch::sysVarReal("VIEWSIZE"), 30);
+    ASSERT_EQ(gcedCommand(RTSTR, "_ZOOM", RTSTR, "_W", RTSTR, "0,0", RTSTR, "4,2", RTNONE), RTNORM);
+    gch::sysVarPoint("VIEWCTR", c);
+    EXPECT_DOUBLE_EQ(c[0], 2);
+    EXPECT_DOUBLE_EQ(c[1], 1);
+    EXPECT_DOUBLE_EQ(gch::sysVarReal("VIEWSIZE"), 4);
+    ASSERT_EQ(gcedCommand(RTSTR, "_ZOOM", RTSTR, "_C", RTSTR, "7,8", RTREAL, 12.0, RTNONE), RTNORM);
+    gch::sysVarPoint("VIEWCTR", c);
+    EXPECT_DOUBLE_EQ(c[0], 7);
+    EXPECT_DOUBLE_EQ(gch::sysVarReal("VIEWSIZE"), 12);
+    // An empty drawing keeps the view.
+    ads_name all;
+    ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, nullptr, all), RTNORM);
+    ASSERT_EQ(gcedCommand(RTSTR, "_ERASE", RTPICKS, all, RTSTR, "", RTNONE), RTNORM);
+    gcedSSFree(all);
+    ASSERT_EQ(gcedCommand(RTSTR, "_ZOOM", RTSTR, "_E", RTNONE), RTNORM);
+    gch::sysVarPoint("VIEWCTR", c);
+    EXPECT_DOUBLE_EQ(c[0], 7);
+    ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
     ASSERT_EQ(gcedCommand(RTSTR, "_REGEN", RTNONE), RTNORM);
     // Dimension styles: "_-dimstyle" "_restore" in lower case.
     ASSERT_EQ(gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_S", RTSTR, "EDFX1", RTNONE), RTNORM);

@@ -1,4 +1,6 @@
 // Host commands that need no drawing database: UNDO, REDRAW, REGEN, ZOOM, MSLIDE, CUILOAD.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -127,6 +129,16 @@ int cmdRegen()
     return RTNORM;
 }
 
+// The view centred on a box, high enough to show it (the console has no window shape: square).
+void setView(const double* p, const double* q)
+{
+    double c[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
+    double h = std::max(std::fabs(q[1] - p[1]), std::fabs(q[0] - p[0]));
+    gch::setSysVarPoint("VIEWCTR", c);
+    if (h > 0)
+        gch::setSysVarReal("VIEWSIZE", h);
+}
+
 int cmdZoom()
 {
     std::string kw;
@@ -152,23 +164,40 @@ int cmdZoom()
     }
     double p[3], q[3];
     if (kw == "Window") {
-        if (gcedGetPoint(nullptr, "\nSpecify first corner: ", p) == RTCAN)
+        if (gcedGetPoint(nullptr, "\nSpecify first corner: ", p) != RTNORM)
             return RTCAN;
-        return gcedGetCorner(p, "\nSpecify opposite corner: ", q) == RTCAN ? RTCAN : RTNORM;
+        if (gcedGetCorner(p, "\nSpecify opposite corner: ", q) != RTNORM)
+            return RTCAN;
+        setView(p, q);
+        return RTNORM;
     }
     if (kw == "Center") {
-        if (gcedGetPoint(nullptr, "\nSpecify center point: ", p) == RTCAN)
+        if (gcedGetPoint(nullptr, "\nSpecify center point: ", p) != RTNORM)
             return RTCAN;
-        std::string s;
-        return gcedGetString(0, "\nEnter magnification or height: ", s) == RTCAN ? RTCAN : RTNORM;
+        double h = gch::sysVarReal("VIEWSIZE");
+        int st = gcedGetDist(nullptr, "\nEnter magnification or height: ", &h);
+        if (st == RTCAN)
+            return RTCAN;
+        if (h > 0) {
+            gch::setSysVarPoint("VIEWCTR", p);
+            gch::setSysVarReal("VIEWSIZE", h);
+        }
+        return RTNORM;
     }
     if (kw == "Scale") {
         std::string s;
         return gcedGetString(0, "\nEnter a scale factor (nX or nXP): ", s) == RTCAN ? RTCAN : RTNORM;
     }
+    if (kw == "Extents" || kw == "All") {
+        // The drawing's extents; an empty drawing keeps the view.
+        gch::sysVarPoint("EXTMIN", p);
+        gch::sysVarPoint("EXTMAX", q);
+        if (p[0] <= q[0] && p[1] <= q[1])
+            setView(p, q);
+    }
     (void)n;
     (void)kind;
-    return RTNORM;  // the view is the console host's affair
+    return RTNORM;
 }
 
 // A file name as the command line asks for it (FILEDIA 0) or through the file dialog.

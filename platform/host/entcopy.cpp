@@ -151,6 +151,39 @@ bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& n
     return copyBlockAcross(src, src->getModelSpaceId(), dst, name, busy);
 }
 
+// The block of that name (made when missing) emptied and filled again from the drawing.
+bool redefineBlockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name)
+{
+    OdDbObjectId bid = dst->getBlockId(name);
+    if (bid.isNull())
+        return blockFromDrawing(src, dst, name);
+    std::vector<OdDbObjectId> old;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> b(bid, OdDb::kForWrite);
+        if (!b.object())
+            return false;
+        old = b->entityIds();
+        b->setOrigin(src->getHeaderPoint("INSBASE"));
+    }
+    for (const OdDbObjectId& id : old) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (e.object())
+            e->erase(true);
+    }
+    std::set<std::string> busy{odFoldCase(name)};
+    OdDbObjectIdArray ids;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(src->getModelSpaceId(), OdDb::kForRead);
+        if (!ms.object())
+            return false;
+        ids = ms->entityIds();
+    }
+    bool all = true;
+    for (const OdDbObjectId& id : ids)
+        all = copyEntityAcross(id, dst, bid, busy) && all;
+    return all;
+}
+
 // Entities copied into the model space of another drawing (moved so that base is its origin).
 bool entitiesToDrawing(const std::vector<OdDbObjectId>& ids, OdDbDatabase* dst, const OdGePoint3d& base)
 {

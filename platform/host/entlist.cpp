@@ -104,6 +104,13 @@ bool entityIsSound(OdDbEntity* e)
     return true;
 }
 
+// A dimension naming a picture block that the drawing lacks would lose the name.
+bool blockNameResolved(OdDbEntity* e, const resbuf* list)
+{
+    auto* d = OdDbDimension::cast(e).get();
+    return !d || !d->m_block.isNull() || groupText(findGroup(list, 2)).empty();
+}
+
 bool xdataAppsRegistered(OdDbDatabase* db, const resbuf* xd)
 {
     for (const resbuf* p = xd; p; p = p->rbnext)
@@ -180,6 +187,8 @@ OdDbEntityPtr entityFromList(OdDbDatabase* db, const resbuf* list)
     if (!findGroup(list, 62) && !findGroup(list, 420))
         ent->m_color = db->getCECOLOR();
     if (!entityIsSound(ent.get()))
+        return OdDbEntityPtr();
+    if (!blockNameResolved(ent.get(), list))
         return OdDbEntityPtr();
     if (const resbuf* xd = xdataPart(list)) {
         if (!xdataAppsRegistered(db, xd) || ent->setXData(xd) != eOk)
@@ -613,7 +622,7 @@ int gcdbEntMod(const resbuf* list)
     bool ok = r == eOk && f.filerStatus() == eOk;
     if (ok)
         if (auto* e = OdDbEntity::cast(o.object()).get())
-            ok = entityIsSound(e);
+            ok = entityIsSound(e) && blockNameResolved(e, list);
     if (ok && xd)
         ok = o->setXData(xd) == eOk;
     if (!ok) {

@@ -27,6 +27,23 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc);
 OdDbDatabase* gchWorkingDatabase();
 // Another database for a while (null: back to the current document's). Not owned.
 void gchSetWorkingDatabase(OdDbDatabase* db);
+// The host application services: the working database as the module asks for it.
+class GcDbHostApplicationServices {
+public:
+    OdDbDatabase* workingDatabase() const;
+    void setWorkingDatabase(OdDbDatabase* db);
+};
+GcDbHostApplicationServices* gcdbHostApplicationServices();
+
+// The current view and the viewport table's "*Active" record: the view copied into the record,
+// and the record (changed by the caller) copied back into the view. RTERROR without a drawing or
+// for a record no view can be made of.
+int gcedVports2VportTableRecords();
+int gcedVportTableRecords2Vports();
+// The viewport entity of paper space that CVPORT names in a layout; null in model space or when
+// the layout has no such viewport.
+OdDbObjectId gcedGetCurViewportObjectId();
+
 // Reactors attached to the database of every document, present and future.
 void gchAddDatabaseReactor(OdDbDatabaseReactor* reactor);
 void gchRemoveDatabaseReactor(OdDbDatabaseReactor* reactor);

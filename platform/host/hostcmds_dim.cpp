@@ -1,6 +1,8 @@
-// Host commands of dimensions and attributes: DIM and DIM1 (HOR, VER, ALI, ROT, EXIT), TEDIT,
+// Host commands of dimensions and attributes: DIM and DIM1 (HOR, VER, ALI, ROT, ANG, EXIT), TEDIT,
 // -DIMSTYLE (Save, Restore), DDATTE.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
@@ -119,6 +121,119 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     return RTNORM;
 }
 
+double normAngle(double a)
+{
+    a = std::fmod(a, 2 * OdaPI);
+    return a < 0 ? a + 2 * OdaPI : a;
+}
+
+// An angular dimension by three points: the vertex, the two ends and a point of the arc, which
+// picks the angle that contains it. Its picture: the extension lines, the arc as a chain of
+// short lines, and the text at the middle of the arc.
+int angularDimension(OdDbDatabase* db)
+{
+    double v[3];
+    int st = gcedGetPoint(nullptr, "\nSelect arc, circle, line, or <specify vertex>: ", v);
+    if (st == RTCAN)
+        return RTCAN;
+    if (st != RTNONE) {
+        gch::hostWrite("\nOnly the vertex form of an angular dimension is drawn here.");
+        return RTERROR;
+    }
+    OdGePoint3d c, a, b, loc;
+    if (!getPt(nullptr, "\nSpecify angle vertex: ", c))
+        return RTCAN;
+    double cb[3] = {c.x, c.y, c.z};
+    if (!getPt(cb, "\nSpecify first angle endpoint: ", a) || !getPt(cb, "\nSpecify second angle endpoint: ", b) ||
+        !getPt(cb, "\nSpecify dimension arc line location: ", loc))
+        return RTCAN;
+    if (a.isEqualTo(c) || b.isEqualTo(c) || loc.isEqualTo(c)) {
+        gch::hostWrite("\nThe points do not make an angle.");
+        return RTERROR;
+    }
+    double a1 = std::atan2(a.y - c.y, a.x - c.x), a2 = std::atan2(b.y - c.y, b.x - c.x);
+    double sweep = normAngle(a2 - a1);
+    if (normAngle(std::atan2(loc.y - c.y, loc.x - c.x) - a1) > sweep) {
+        std::swap(a1, a2);  // the location lies in the other angle
+        sweep = 2 * OdaPI - sweep;
+    }
+    char meas[64];
+    gcdbAngToS(sweep, 0, gch::sysVarInt("DIMDEC"), meas, sizeof meas);
+    std::string text;
+    std::string prompt = std::string("\nDimension text <") + meas + ">: ";
+    if (gcedGetString(1, prompt.c_str(), text) != RTNORM)
+        return RTCAN;
+    double tl[3];
+    st = gcedGetPoint(nullptr, "\nEnter text location (or press ENTER): ", tl);
+    if (st == RTCAN)
+        return RTCAN;
+    std::string shown = text.empty() ? std::string(meas) : text;
+    if (auto at = shown.find("<>"); at != std::string::npos)
+        shown.replace(at, 2, meas);
+    const double r = (loc - c).length(), mida = a1 + sweep / 2;
+    OdGePoint3d textAt = st == RTNORM ? OdGePoint3d(tl[0], tl[1], tl[2])
+                                      : c + OdGeVector3d(std::cos(mida), std::sin(mida), 0) * r;
+    std::string styleName = gch::sysVarString("DIMSTYLE");
+    OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
+    if (style.isNull())
+        style = db->getDimStyleStandardId();
+    double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
+    double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
+    OdDbObjectId layer = db->getCLAYER();
+
+    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
+    if (!bt.object())
+        return RTERROR;
+    OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
+    pic->m_name = db->nextAnonymousBlockName("*D");
+    pic->m_flags70 = 1;
+    OdDbObjectId picId;
+    if (bt->add(pic.get(), &picId) != eOk)
+        return RTERROR;
+    bt.close();
+    auto onArc = [&](double t) { return c + OdGeVector3d(std::cos(t), std::sin(t), 0) * r; };
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> pieces{{a, onArc(a1)}, {b, onArc(a1 + sweep)}};
+    const int steps = std::max(2, static_cast<int>(std::ceil(sweep / (OdaPI / 32))));
+    for (int i = 0; i < steps; ++i)
+        pieces.emplace_back(onArc(a1 + sweep * i / steps), onArc(a1 + sweep * (i + 1) / steps));
+    for (auto [p, q] : pieces) {
+        if (p.isEqualTo(q))
+            continue;
+        OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
+        l->m_start = p;
+        l->m_end = q;
+        addTo(pic.get(), l.get(), layer);
+    }
+    OdSmartPtr<OdDbText> t = OdDbText::createObject();
+    t->m_position = textAt;
+    t->m_alignment = textAt;
+    t->m_hmode = 1;
+    t->m_height = height;
+    t->m_rotation = normAngle(mida - OdaPI / 2);
+    t->m_text = shown;
+    t->m_style = db->getTEXTSTYLE();
+    addTo(pic.get(), t.get(), layer);
+    pic->close();
+
+    OdDb3PointAngularDimensionPtr dim = OdDb3PointAngularDimension::createObject();
+    dim->m_block = picId;
+    dim->m_def = loc;
+    dim->m_textPos = textAt;
+    dim->m_measurement = sweep;
+    dim->m_text = text;
+    dim->m_dimstyle = style;
+    dim->m_p13 = a;
+    dim->m_p14 = b;
+    dim->m_p15 = c;
+    dim->m_layer = layer;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+    OdDbObjectId id;
+    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk)
+        return RTERROR;
+    dim->close();
+    return RTNORM;
+}
+
 // One dimension of DIM; RTNORM, RTCAN, or RTERROR for a kind this host does not draw.
 int oneDimension(OdDbDatabase* db, const std::string& kind)
 {
@@ -130,6 +245,8 @@ int oneDimension(OdDbDatabase* db, const std::string& kind)
         angle = OdaPI / 2;
     } else if (kind == "ALI" || kind == "ALIGNED") {
         aligned = true;
+    } else if (kind == "ANG" || kind == "ANGULAR") {
+        return angularDimension(db);
     } else if (kind == "ROT" || kind == "ROTATED") {
         if (gcedGetAngle(nullptr, "\nDimension line angle <0>: ", &angle) == RTCAN)
             return RTCAN;
@@ -160,6 +277,8 @@ int oneDimension(OdDbDatabase* db, const std::string& kind)
     return makeLinear(db, p1, p2, loc, angle, aligned, text);
 }
 
+int cmdTedit();
+
 int dimLoop(bool once)
 {
     OdDbDatabase* db = gchWorkingDatabase();
@@ -174,7 +293,8 @@ int dimLoop(bool once)
             continue;
         if (k == "EXIT" || k == "E")
             return RTNORM;
-        int st = oneDimension(db, k);
+        // Moving the text of a dimension just drawn is one of dimension mode's own commands.
+        int st = k == "TEDIT" ? cmdTedit() : oneDimension(db, k);
         if (st == RTCAN)
             return st;
         if (once)

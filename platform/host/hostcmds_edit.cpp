@@ -1,4 +1,6 @@
-// Host commands that edit entities: ERASE, OOPS, MOVE, COPY, ROTATE, EXPLODE, BREAK, SELECT.
+// Host commands that edit entities: ERASE, OOPS, MOVE, COPY, ROTATE, EXPLODE, BREAK, SELECT,
+// STRETCH.
+#include <algorithm>
 #include <cmath>
 
 #include "db/OdDbDatabase.h"
@@ -8,6 +10,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "host/pickgeom.h"
 #include "host/sysvars.h"
 
 namespace {
@@ -240,7 +243,90 @@ int cmdExplode()
     return RTNORM;
 }
 
-// BREAK of a line between two points; an arc between the angles of two points.
+// The angle of a world point about a centre in the plane of an arc (object coordinates).
+double planeAngle(const OdGePoint3d& centerOcs, const OdGeVector3d& normal, const double* p)
+{
+    double n[3] = {normal.x, normal.y, normal.z}, q[3];
+    gcdbWcs2Ecs(p, n, false, q);
+    return std::atan2(q[1] - centerOcs.y, q[0] - centerOcs.x);
+}
+
+double normAngle(double a)
+{
+    a = std::fmod(a, 2 * M_PI);
+    return a < 0 ? a + 2 * M_PI : a;
+}
+
+// An arc loses the piece between two points (along the arc); a circle loses the piece counter-
+// clockwise from the first point to the second and becomes an arc.
+int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p2)
+{
+    const double eps = 1e-10;
+    if (auto* circle = OdDbCircle::cast(e.object()).get()) {
+        double a1 = planeAngle(circle->m_center, circle->m_normal, p1);
+        double a2 = planeAngle(circle->m_center, circle->m_normal, p2);
+        if (std::fabs(normAngle(a2 - a1)) < eps) {
+            gch::hostWrite("\nArc cannot be full 360 degrees.");
+            return RTERROR;
+        }
+        OdSmartPtr<OdDbArc> arc = OdDbArc::createObject();
+        arc->setPropertiesFrom(circle);
+        arc->m_center = circle->m_center;
+        arc->m_radius = circle->m_radius;
+        arc->m_normal = circle->m_normal;
+        arc->m_thickness = circle->m_thickness;
+        arc->m_startAngle = normAngle(a2);
+        arc->m_endAngle = normAngle(a1);
+        OdDbObjectId owner = circle->ownerId();
+        circle->erase(true);
+        e.close();
+        OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+        OdDbObjectId nid;
+        if (!btr.object() || btr->appendOdDbEntity(nid, arc.get()) != eOk)
+            return RTERROR;
+        arc->close();
+        return RTNORM;
+    }
+    auto* arc = OdDbArc::cast(e.object()).get();
+    const double s = arc->m_startAngle;
+    double span = normAngle(arc->m_endAngle - s);
+    if (span < eps)
+        span = 2 * M_PI;
+    double t1 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p1) - s), span);
+    double t2 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p2) - s), span);
+    if (t1 > t2)
+        std::swap(t1, t2);
+    const bool keepFirst = t1 > eps, keepSecond = t2 < span - eps;
+    if (!keepFirst && !keepSecond) {
+        arc->erase(true);
+        return RTNORM;
+    }
+    const double end = arc->m_endAngle;
+    if (!keepFirst) {
+        arc->m_startAngle = normAngle(s + t2);
+        return RTNORM;
+    }
+    arc->m_endAngle = normAngle(s + t1);
+    if (!keepSecond)
+        return RTNORM;
+    OdSmartPtr<OdDbArc> rest = OdDbArc::createObject();
+    rest->setPropertiesFrom(arc);
+    rest->m_center = arc->m_center;
+    rest->m_radius = arc->m_radius;
+    rest->m_normal = arc->m_normal;
+    rest->m_thickness = arc->m_thickness;
+    rest->m_startAngle = normAngle(s + t2);
+    rest->m_endAngle = end;
+    OdDbObjectId owner = arc->ownerId();
+    e.close();
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
+    OdDbObjectId nid;
+    if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk)
+        rest->close();
+    return RTNORM;
+}
+
+// BREAK of a line between two points; an arc or circle between the angles of two points.
 int cmdBreak()
 {
     ads_name en;
@@ -261,6 +347,8 @@ int cmdBreak()
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
     if (!e.object() || onLockedLayer(e.object()))
         return RTERROR;
+    if (OdDbArc::cast(e.object()).get() || OdDbCircle::cast(e.object()).get())
+        return breakArc(e, p1, p2);
     auto* line = OdDbLine::cast(e.object()).get();
     if (!line) {
         gch::hostWrite("\nCannot break that object.");
@@ -304,6 +392,57 @@ int cmdBreak()
     return RTNORM;
 }
 
+// STRETCH: what lies wholly inside a window of the selection moves; of the others, the line
+// ends and the plan polyline vertices inside a window move.
+int cmdStretch()
+{
+    gch::hostWrite("\nSelect objects to stretch by crossing-window or crossing-polygon...");
+    std::vector<OdDbObjectId> ids;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
+        return st;
+    const auto windows = gch::detail::selectionWindows();
+    if (windows.empty()) {
+        gch::hostWrite("\nSelect the objects with a crossing window.");
+        return RTNORM;
+    }
+    OdGeVector3d d;
+    if (int st = displacement(d); st != RTNORM)
+        return st;
+    auto inside = [&](const OdGePoint3d& p) {
+        for (const auto& [a, b] : windows)
+            if (p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+                p.y <= std::max(a.y, b.y))
+                return true;
+        return false;
+    };
+    std::vector<OdDbObjectId> whole, partial;
+    for (const OdDbObjectId& id : ids) {
+        bool all = false;
+        for (const auto& [a, b] : windows)
+            all = all || gch::detail::inWindow(id, a, b, gch::detail::WindowMode::kInside);
+        (all ? whole : partial).push_back(id);
+    }
+    OdGeMatrix3d m;
+    m.setToTranslation(d);
+    forEachEditable(whole, [&](OdDbEntity* e) { e->transformBy(m); });
+    return forEachEditable(partial, [&](OdDbEntity* e) {
+        if (auto* l = OdDbLine::cast(e).get()) {
+            if (inside(l->m_start))
+                l->setStartPoint(l->m_start + d);
+            if (inside(l->m_end))
+                l->setEndPoint(l->m_end + d);
+        } else if (auto* pl = OdDbPolyline::cast(e).get(); pl && pl->normal().isParallelTo(OdGeVector3d::kZAxis)) {
+            const double sign = pl->normal().z > 0 ? 1 : -1;
+            for (unsigned i = 0; i < pl->numVerts(); ++i) {
+                OdGePoint3d w;
+                OdGePoint2d o;
+                if (pl->getPointAt(i, w) == eOk && inside(w) && pl->getPointAt(i, o) == eOk)
+                    pl->setPointAt(i, OdGePoint2d(o.x + sign * d.x, o.y + d.y));
+            }
+        }
+    });
+}
+
 int cmdSelect()
 {
     std::vector<OdDbObjectId> ids;
@@ -333,6 +472,7 @@ struct Installer {
         gch::registerHostCommand("EXPLODE", cmdExplode);
         gch::registerHostCommand("BREAK", cmdBreak);
         gch::registerHostCommand("SELECT", cmdSelect);
+        gch::registerHostCommand("STRETCH", cmdStretch);
     }
 };
 const Installer gInstaller;

@@ -1,6 +1,7 @@
 // Host commands on layers, views and files: -LAYER, VPLAYER, VPOINT, DDVPOINT, PLAN, UCS,
 // MSPACE, PSPACE, -INSERT, SAVEAS, WBLOCK.
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -17,6 +18,7 @@ namespace gch::detail {
 const GchDrawingWriter& drawingWriter();
 const GchDrawingReader& drawingReader();
 bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name);
+bool redefineBlockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name);
 bool entitiesToDrawing(const std::vector<OdDbObjectId>& ids, OdDbDatabase* dst, const OdGePoint3d& base);
 void setLastErased(const std::vector<OdDbObjectId>& ids);
 }
@@ -356,18 +358,17 @@ int cmdPspace()
 
 // ---- -INSERT -----------------------------------------------------------------------------------
 
-int cmdInsert()
+// The block of an -INSERT answer: "name", "path", "name=path" (defined again from the file)
+// or any of them after "*" (the pieces are inserted, not the block).
+int insertBlockId(OdDbDatabase* db, std::string name, OdDbObjectId& btrId, bool& exploded)
 {
-    OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
-    std::string name;
-    if (gcedGetString(1, "\nEnter block name or [?]: ", name) != RTNORM || name.empty())
-        return RTCAN;
-    // "name=file" takes the file's block under the name; a path takes the file's base name.
+    exploded = !name.empty() && name[0] == '*';
+    if (exploded)
+        name.erase(0, 1);
     std::string blockName = name;
     auto eq = name.find('=');
-    if (eq != std::string::npos)
+    const bool redefine = eq != std::string::npos;
+    if (redefine)
         blockName = name.substr(0, eq);
     auto slash = blockName.find_last_of("/\\");
     if (slash != std::string::npos)
@@ -375,10 +376,14 @@ int cmdInsert()
     auto dot = blockName.rfind('.');
     if (dot != std::string::npos && dot > 0)
         blockName.resize(dot);
-    OdDbObjectId btrId = db->getBlockId(blockName);
+    if (blockName.empty() || gcdbSNValid(blockName.c_str(), 0) != RTNORM) {
+        gch::hostWrite("\nInvalid block name.");
+        return RTERROR;
+    }
+    btrId = redefine ? OdDbObjectId() : db->getBlockId(blockName);
     if (btrId.isNull()) {
         // A drawing file on the support path: its DXF file beside the name given.
-        std::string file = eq != std::string::npos ? name.substr(eq + 1) : name;
+        std::string file = redefine ? name.substr(eq + 1) : name;
         auto fdot = file.rfind('.');
         auto fslash = file.find_last_of("/\\");
         if (fdot == std::string::npos || (fslash != std::string::npos && fdot < fslash))
@@ -389,41 +394,118 @@ int cmdInsert()
         const GchDrawingReader& reader = gch::detail::drawingReader();
         if (gcedFindFile(file.c_str(), path) == RTNORM && reader) {
             OdDbDatabasePtr src;
-            if (reader(path, src) && src && gch::detail::blockFromDrawing(src.get(), db, blockName))
+            if (reader(path, src) && src &&
+                (redefine ? gch::detail::redefineBlockFromDrawing(src.get(), db, blockName)
+                          : gch::detail::blockFromDrawing(src.get(), db, blockName)))
                 btrId = db->getBlockId(blockName);
+        } else if (redefine) {
+            gch::hostWrite("\nCannot find " + file + ".");
+            return RTERROR;
         }
     }
     if (btrId.isNull()) {
         gch::hostWrite("\nBlock \"" + blockName + "\" not found.");
         return RTERROR;
     }
+    return RTNORM;
+}
+
+// A scale answer; Enter gives the default.
+int scaleFactor(const char* prompt, double def, double& out)
+{
+    int st = gcedGetReal(prompt, &out);
+    if (st == RTNONE)
+        out = def;
+    return st == RTNONE ? RTNORM : st;
+}
+
+int cmdInsert()
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db)
+        return RTERROR;
+    std::string name;
+    if (gcedGetString(1, "\nEnter block name or [?]: ", name) != RTNORM || name.empty())
+        return RTCAN;
+    OdDbObjectId btrId;
+    bool exploded = false;
+    if (int st = insertBlockId(db, name, btrId, exploded); st != RTNORM)
+        return st;
     double p[3];
     if (gcedGetPoint(nullptr, "\nSpecify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ", p) != RTNORM)
         return RTCAN;
-    double sx = 1, sy = 1, rot = 0;
-    int st = gcedGetReal("\nEnter X scale factor, specify opposite corner, or [Corner/XYZ] <1>: ", &sx);
-    if (st == RTCAN)
-        return st;
-    if (st == RTNONE)
-        sx = 1;
-    st = gcedGetReal("\nEnter Y scale factor <use X scale factor>: ", &sy);
-    if (st == RTCAN)
-        return st;
-    if (st == RTNONE)
-        sy = sx;
+    double sx = 1, sy = 1, sz = 1, rot = 0;
+    int st;
+    if (exploded) {
+        if ((st = scaleFactor("\nSpecify scale factor for XYZ axes <1>: ", 1, sx)) != RTNORM)
+            return st;
+        sy = sz = sx;
+    } else {
+        gcedInitGet(0, "Corner XYZ");
+        st = gcedGetReal("\nEnter X scale factor, specify opposite corner, or [Corner/XYZ] <1>: ", &sx);
+        if (st == RTKWORD) {
+            std::string kw;
+            gcedGetInput(kw);
+            if (kw != "XYZ") {
+                gch::hostWrite("\nOnly typed scale factors are accepted here.");
+                return RTERROR;
+            }
+            if ((st = scaleFactor("\nSpecify X scale factor <1>: ", 1, sx)) != RTNORM ||
+                (st = scaleFactor("\nSpecify Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM ||
+                (st = scaleFactor("\nSpecify Z scale factor <use X scale factor>: ", sx, sz)) != RTNORM)
+                return st;
+        } else {
+            if (st == RTNONE)
+                sx = 1;
+            else if (st != RTNORM)
+                return st;
+            if ((st = scaleFactor("\nEnter Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM)
+                return st;
+            sz = sx;
+        }
+    }
     st = gcedGetAngle(p, "\nSpecify rotation angle <0>: ", &rot);
-    if (st == RTCAN)
+    if (st == RTCAN || st == RTERROR)
         return st;
     if (st == RTNONE)
         rot = 0;
-    if (sx == 0 || sy == 0)
+    if (sx == 0 || sy == 0 || sz == 0) {
+        gch::hostWrite("\nA scale factor cannot be zero.");
         return RTERROR;
+    }
+    if (exploded) {
+        OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
+        ref->m_block = btrId;
+        ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
+        ref->m_sx = sx;
+        ref->m_sy = sy;
+        ref->m_sz = sz;
+        ref->m_rotation = rot;
+        ref->m_layer = db->getCLAYER();
+        // The reference is exploded as a member of the drawing, then erased.
+        OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
+        OdDbObjectId rid;
+        if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk)
+            return RTERROR;
+        std::vector<OdDbEntityPtr> pieces;
+        const bool ok = ref->explode(pieces) == eOk;
+        ref->erase(true);
+        ref->close();
+        if (!ok)
+            return RTERROR;
+        for (const OdDbEntityPtr& piece : pieces) {
+            OdDbObjectId nid;
+            if (space->appendOdDbEntity(nid, piece.get()) == eOk)
+                piece->close();
+        }
+        return RTNORM;
+    }
     OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
     ref->m_block = btrId;
     ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
     ref->m_sx = sx;
     ref->m_sy = sy;
-    ref->m_sz = sx;
+    ref->m_sz = sz;
     ref->m_rotation = rot;
     ref->m_layer = db->getCLAYER();
     ref->m_color = db->getCECOLOR();
@@ -485,6 +567,20 @@ int save(const std::string& path, OdDbDatabase* db, const std::string& format)
     return RTNORM;
 }
 
+// An existing file is replaced only when the user says so (EXPERT 2 and more do not ask).
+int confirmReplace(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || gch::sysVarInt("EXPERT") >= 2)
+        return RTNORM;
+    gcedInitGet(0, "Yes No");
+    std::string kw;
+    int st = gcedGetKword("\nA drawing with this name already exists.\nDo you want to replace it? [Yes/No] <N>: ", kw);
+    if (st == RTNORM && kw == "Yes")
+        return RTNORM;
+    return st == RTNORM || st == RTNONE ? RTCAN : st;
+}
+
 int cmdSaveas()
 {
     OdDbDatabase* db = gchWorkingDatabase();
@@ -513,6 +609,8 @@ int cmdSaveas()
     }
     if (gcedGetString(1, "\nSave drawing as: ", path) != RTNORM || path.empty())
         return RTCAN;
+    if (int st = confirmReplace(path); st != RTNORM)
+        return st;
     return save(path, db, f);
 }
 
@@ -522,6 +620,8 @@ int cmdWblock()
     std::string path, what;
     if (gcedGetString(1, "\nEnter name of output file: ", path) != RTNORM || path.empty())
         return RTCAN;
+    if (int st = confirmReplace(path); st != RTNORM)
+        return st;
     if (gcedGetString(1, "\nEnter name of existing block or [= (block=output file)/* (whole drawing)] <define new drawing>: ",
                       what) != RTNORM)
         return RTCAN;
@@ -536,6 +636,10 @@ int cmdWblock()
         std::vector<OdDbObjectId> ids;
         if (gchSelectObjects(ids) != RTNORM)
             return RTCAN;
+        if (ids.empty()) {
+            gch::hostWrite("\nNothing selected; no file written.");
+            return RTERROR;
+        }
         gch::detail::entitiesToDrawing(ids, out.get(), OdGePoint3d(base[0], base[1], base[2]));
         int st = save(path, out.get(), "DXF");
         if (st == RTNORM) {

@@ -2,6 +2,7 @@
 // as segments and arcs in world coordinates. Internal to the host.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "db/OdDbObjectId.h"
@@ -40,5 +41,7 @@ bool entityOnVisibleLayer(const OdDbEntity* ent, bool includeOff);
 enum class WindowMode { kInside, kCrossing };
 bool inWindow(const OdDbObjectId& id, const OdGePoint3d& c1, const OdGePoint3d& c2, WindowMode mode);
 bool inPolygon(const OdDbObjectId& id, const std::vector<OdGePoint3d>& poly, WindowMode mode);
+// The windows made during the last interactive object selection (corner pairs).
+std::vector<std::pair<OdGePoint3d, OdGePoint3d>> selectionWindows();
 
 }  // namespace gch::detail

@@ -367,8 +367,16 @@ std::vector<OdDbObjectId> allEntities()
     return out;
 }
 
+// The windows of the running object selection, for STRETCH.
+std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& windowsOfSelection()
+{
+    static std::vector<std::pair<OdGePoint3d, OdGePoint3d>> w;
+    return w;
+}
+
 std::vector<OdDbObjectId> windowSelect(const OdGePoint3d& a, const OdGePoint3d& b, WindowMode mode)
 {
+    windowsOfSelection().emplace_back(a, b);
     std::vector<OdDbObjectId> out;
     for (const OdDbObjectId& id : gch::detail::selectableEntities())
         if (gch::detail::inWindow(id, a, b, mode))
@@ -433,6 +441,7 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
     SelSet found;
     for (const OdDbObjectId& id : result)
         found.add(id);
+    windowsOfSelection().clear();
     bool removing = false;
     const char* addPrompt = prompt && *prompt ? prompt : "\nSelect objects: ";
     const char* remPrompt = removePrompt && *removePrompt ? removePrompt : "\nRemove objects: ";
@@ -781,3 +790,7 @@ int gcedSSGetFirst(resbuf** gripset, resbuf** pickset)
     *pickset = rb;
     return RTNORM;
 }
+
+namespace gch::detail {
+std::vector<std::pair<OdGePoint3d, OdGePoint3d>> selectionWindows() { return windowsOfSelection(); }
+}  // namespace gch::detail

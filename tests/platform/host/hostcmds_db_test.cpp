@@ -248,6 +248,7 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
               RTNORM);
     EXPECT_TRUE(std::filesystem::exists(real));
     std::vector<std::string> saved;
+    gch::setSysVarInt("EXPERT", 2);  // files of earlier runs are replaced without a question
     gchSetDrawingWriter([&](const std::string& path, OdDbDatabase* d2, const std::string& format) {
         std::string what = d2 == db() ? " drawing" : "";
         OdDbObjectPointer<OdDbBlockTableRecord> ms(d2->getModelSpaceId(), OdDb::kForRead);

@@ -1,0 +1,188 @@
+// The host application services (the working database); the exchange between the host's
+// current view and the viewport table's "*Active" record; the current floating viewport; the
+// named views of -VIEW.
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities2.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/commands.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "host/sysvars.h"
+
+OdDbDatabase* GcDbHostApplicationServices::workingDatabase() const { return gchWorkingDatabase(); }
+
+void GcDbHostApplicationServices::setWorkingDatabase(OdDbDatabase* db) { gchSetWorkingDatabase(db); }
+
+GcDbHostApplicationServices* gcdbHostApplicationServices()
+{
+    static GcDbHostApplicationServices services;
+    return &services;
+}
+
+namespace {
+
+OdDbObjectId activeRecord(OdDbDatabase* db)
+{
+    return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
+}
+
+}  // namespace
+
+int gcedVports2VportTableRecords()
+{
+    OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(gchWorkingDatabase()), OdDb::kForWrite);
+    if (!rec.object())
+        return RTERROR;
+    double d[3], c[3], t[3];
+    gch::sysVarPoint("VIEWDIR", d);
+    gch::sysVarPoint("VIEWCTR", c);
+    gch::sysVarPoint("TARGET", t);
+    rec->m_viewDir = OdGeVector3d(d[0], d[1], d[2]);
+    rec->m_center = OdGePoint2d(c[0], c[1]);
+    rec->m_target = OdGePoint3d(t[0], t[1], t[2]);
+    rec->m_height = gch::sysVarReal("VIEWSIZE");
+    rec->m_lens = gch::sysVarReal("LENSLENGTH");
+    rec->m_twist = gch::sysVarReal("VIEWTWIST");
+    rec->m_viewMode = static_cast<int16_t>(gch::sysVarInt("VIEWMODE"));
+    return RTNORM;
+}
+
+int gcedVportTableRecords2Vports()
+{
+    OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(gchWorkingDatabase()), OdDb::kForRead);
+    if (!rec.object())
+        return RTERROR;
+    if (rec->m_viewDir.isZeroLength() || rec->m_height <= 0 || rec->m_lens <= 0) {
+        rec.close();
+        return RTERROR;  // a record no view can be made of
+    }
+    const double d[3] = {rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z};
+    const double c[3] = {rec->m_center.x, rec->m_center.y, 0};
+    const double t[3] = {rec->m_target.x, rec->m_target.y, rec->m_target.z};
+    const double height = rec->m_height, lens = rec->m_lens, twist = rec->m_twist;
+    const int mode = rec->m_viewMode;
+    rec.close();
+    gch::setSysVarPoint("VIEWDIR", d);
+    gch::setSysVarPoint("VIEWCTR", c);
+    gch::setSysVarPoint("TARGET", t);
+    gch::setSysVarReal("VIEWSIZE", height);
+    gch::setSysVarReal("LENSLENGTH", lens);
+    gch::setSysVarReal("VIEWTWIST", twist);
+    gch::setSysVarInt("VIEWMODE", mode);
+    return RTNORM;
+}
+
+OdDbObjectId gcedGetCurViewportObjectId()
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db || gch::sysVarInt("TILEMODE") != 0)
+        return OdDbObjectId();
+    const int cvport = gch::sysVarInt("CVPORT");
+    OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForRead);
+    if (!ps.object())
+        return OdDbObjectId();
+    for (const OdDbObjectId& id : ps->entityIds()) {
+        OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+        if (vp.object() && vp->m_id == cvport)
+            return id;
+    }
+    return OdDbObjectId();
+}
+
+// ---- -VIEW: named views of the VIEW table ----------------------------------------------------
+
+namespace {
+
+int cmdView()
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db)
+        return RTERROR;
+    gcedInitGet(0, "? Delete Restore Save");
+    std::string kw;
+    int st = gcedGetKword("\nEnter an option [?/Delete/Restore/Save]: ", kw);
+    if (st != RTNORM)
+        return st == RTNONE ? RTNORM : st;
+    if (kw == "?") {
+        OdDbObjectPointer<OdDbSymbolTable> t(db->getViewTableId(), OdDb::kForRead);
+        if (t.object())
+            for (const OdDbObjectId& id : t->recordIds()) {
+                OdDbObjectPointer<OdDbSymbolTableRecord> r(id, OdDb::kForRead);
+                if (r.object())
+                    gch::hostWrite("\n" + r->getName());
+            }
+        return RTNORM;
+    }
+    std::string name;
+    if (gcedGetString(1, kw == "Save" ? "\nEnter view name to save: " : "\nEnter view name: ", name) != RTNORM ||
+        name.empty())
+        return RTCAN;
+    OdDbObjectId id = db->getSymbolTableRecordId(db->getViewTableId(), name);
+    if (kw == "Save") {
+        if (gcdbSNValid(name.c_str(), 0) != RTNORM) {
+            gch::hostWrite("\nInvalid view name.");
+            return RTERROR;
+        }
+        if (id.isNull()) {
+            OdDbObjectPointer<OdDbSymbolTable> t(db->getViewTableId(), OdDb::kForWrite);
+            OdSmartPtr<OdDbViewTableRecord> rec = OdDbViewTableRecord::createObject();
+            rec->m_name = name;
+            if (!t.object() || t->add(rec.get(), &id) != eOk)
+                return RTERROR;
+            rec->close();
+        }
+        OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForWrite);
+        if (!rec.object())
+            return RTERROR;
+        double d[3], c[3], t[3];
+        gch::sysVarPoint("VIEWDIR", d);
+        gch::sysVarPoint("VIEWCTR", c);
+        gch::sysVarPoint("TARGET", t);
+        rec->m_viewDir = OdGeVector3d(d[0], d[1], d[2]);
+        rec->m_center = OdGePoint2d(c[0], c[1]);
+        rec->m_target = OdGePoint3d(t[0], t[1], t[2]);
+        rec->m_height = gch::sysVarReal("VIEWSIZE");
+        rec->m_width = rec->m_height;
+        rec->m_lens = gch::sysVarReal("LENSLENGTH");
+        rec->m_twist = gch::sysVarReal("VIEWTWIST");
+        rec->m_viewMode = static_cast<int16_t>(gch::sysVarInt("VIEWMODE"));
+        return RTNORM;
+    }
+    if (id.isNull()) {
+        gch::hostWrite("\nView \"" + name + "\" not found.");
+        return RTERROR;
+    }
+    if (kw == "Delete") {
+        OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForWrite);
+        return rec.object() && rec->erase(true) == eOk ? RTNORM : RTERROR;
+    }
+    OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForRead);
+    if (!rec.object() || rec->m_viewDir.isZeroLength() || rec->m_height <= 0)
+        return RTERROR;
+    const double d[3] = {rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z};
+    const double c[3] = {rec->m_center.x, rec->m_center.y, 0};
+    const double t[3] = {rec->m_target.x, rec->m_target.y, rec->m_target.z};
+    const double height = rec->m_height, lens = rec->m_lens > 0 ? rec->m_lens : 50, twist = rec->m_twist;
+    const int mode = rec->m_viewMode;
+    rec.close();
+    gch::setSysVarPoint("VIEWDIR", d);
+    gch::setSysVarPoint("VIEWCTR", c);
+    gch::setSysVarPoint("TARGET", t);
+    gch::setSysVarReal("VIEWSIZE", height);
+    gch::setSysVarReal("LENSLENGTH", lens);
+    gch::setSysVarReal("VIEWTWIST", twist);
+    gch::setSysVarInt("VIEWMODE", mode);
+    return RTNORM;
+}
+
+struct Installer {
+    Installer()
+    {
+        gch::registerHostCommand("-VIEW", cmdView);
+        gch::registerHostCommand("VIEW", cmdView);
+    }
+};
+const Installer gInstaller;
+
+}  // namespace

@@ -35,8 +35,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PSUPIANO) \
     U(TLFUN) \
     U(LTETTI) \
-    U(MURO) \
-    U(MUROD) \
     U(LMURO) \
     U(DEFMURI) \
     U(ATTMURI) \

@@ -105,7 +105,7 @@ WallFaceXdata readWallFaceXdata(const resbuf* list, int defaultEdgeVisibility)
 }
 
 bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level,
-                      bool refuseIdentified)
+                      bool refuseIdentified, bool printMessage)
 {
     resbuf apps{nullptr, RTSTR, {}};
     apps.resval.rstring = const_cast<char*>(kWallIdentifierApp);
@@ -119,6 +119,7 @@ bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, 
                                         identified, refuseIdentified, levelCheck, level,
                                         storeyLayersOff(), currentWallLayerList());
     odutRelRb(list);
+    if (!c.ok && printMessage && !c.message.empty()) gcutPrintf("%s", c.message.c_str());
     if (c.ok) level = c.level;
     return c.ok;
 }

@@ -55,5 +55,6 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
 
 // The wall-face check on an entity: a LINE (or ARC) on a wall layer at the level (levelCheck)
 // or any level (the level passed out); lines carrying a wall identifier refused when asked.
+// With printMessage the check's refusal message goes to the command line.
 bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level,
-                      bool refuseIdentified);
+                      bool refuseIdentified, bool printMessage = false);

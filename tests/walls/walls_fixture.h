@@ -29,14 +29,11 @@ protected:
     {
         gch::resetHost();
         session = std::make_unique<gch::ScriptedSession>();
-        db = OdDbDatabase::createObject();
-        gcDocManager->curDocument()->setDatabase(db.get());
+        // The host's own drawing of the document: entity lists and settings see the same one.
+        db = gchDocumentDatabase(gcDocManager->curDocument());
+        ASSERT_TRUE(db);
     }
-    void TearDown() override
-    {
-        gcDocManager->curDocument()->setDatabase(nullptr);
-        session.reset();
-    }
+    void TearDown() override { session.reset(); }
 
     static EntityData read(const ads_name e)
     {
@@ -92,7 +89,7 @@ protected:
     }
 
     std::unique_ptr<gch::ScriptedSession> session;
-    OdSmartPtr<OdDbDatabase> db;
+    OdDbDatabase* db = nullptr;
 };
 
 #define EXPECT_PT(p, x, y) \

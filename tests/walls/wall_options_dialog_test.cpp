@@ -124,3 +124,20 @@ TEST_F(WallOptionsDialog, LibraryTypesListedOnceWithTheirLayers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WallOptionsDialog, OptionsChangedInTheMiddleApplyToTheNextSegment)
+{
+    setSetupShort(2, 1);
+    session->feed({"@click 1073", "0,0", "100,0", "Opzioni", "@set 1066 10", "@focus 1067", "@click 1073",
+                   "100,100", ""});
+    cmdMURO();
+    auto l = ofType("LINE");
+    ASSERT_EQ(l.size(), 4u) << session->output();
+    EXPECT_PT(l[0].p10, 0, -15);   // 30 thick, on the axis
+    EXPECT_PT(l[2].p11, 105, 100); // 10 thick after "Opzioni"
+    EXPECT_PT(l[3].p11, 95, 100);
+}
+
+}  // namespace

@@ -101,6 +101,8 @@ WallFaceXdata readWallFaceXdata(const resbuf* list, int defaultEdgeVisibility)
     }
     if (const resbuf* it = appItems(xd, kWallIdentifierApp); it && it->restype == 1040)
         x.wallId = it->resval.rreal;
+    if (const resbuf* it = appItems(xd, "EDFX12CAD$_$TIPOM3DAUTOMATICO-"); it && it->restype == 1070)
+        x.auto3dType = it->resval.rint;
     return x;
 }
 

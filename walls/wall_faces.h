@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/geom.h"
+#include "common/vertexlist.h"
 #include "db/resbuf.h"
 
 inline constexpr const char* kWallTypeApp = "EDFX5$_$DATITIPOMURO-";
@@ -41,6 +43,7 @@ struct WallFaceXdata {
     int ddmuroExternal = 0;
     double taper = 0.0;
     double wallId = -1.0;
+    int auto3dType = 0;  // EDFX12CAD$_$TIPOM3DAUTOMATICO-
 };
 // Reads the xdata part (after -3) of an entity list; the storey's default edge visibility is
 // passed in. A null list gives the defaults.
@@ -58,3 +61,47 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
 // With printMessage the check's refusal message goes to the command line.
 bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level,
                       bool refuseIdentified, bool printMessage = false);
+
+// One LINE face as the readers of the wall-face graph and the wall model hold it. The handle
+// lists belong to the record.
+struct FacciataSegment {
+    double start[3]{}, end[3]{};
+    int edgeVisibility = 0;
+    double top = 0.0, bottom = 0.0;
+    double keepHeight = 0.0;
+    std::string wallType = kGenericWallType;
+    int externalSide = 0;
+    double taper = 0.0;
+    ads_name entity{0, 0};
+    int wallLayerIndex = -1;
+    double upperLimit = 0.0, lowerLimit = 0.0;
+    int upperLimitFlag = 0, lowerLimitFlag = 0;
+    StringListNode* upperHandles = nullptr;
+    StringListNode* lowerHandles = nullptr;
+    int auto3dType = 0;
+    double wallId = -1.0;
+    FacciataSegment* next = nullptr;
+
+    FacciataSegment() = default;
+    FacciataSegment(const FacciataSegment&) = delete;
+    FacciataSegment& operator=(const FacciataSegment&) = delete;
+    ~FacciataSegment()
+    {
+        freeStringList(upperHandles);
+        freeStringList(lowerHandles);
+    }
+};
+
+// One ARC face: no limits, taper or wall identifier.
+struct FacciataArc {
+    ArcRecord arc{};
+    int edgeVisibility = 0;
+    double top = 0.0, bottom = 0.0;
+    double keepHeight = 0.0;
+    std::string wallType = kGenericWallType;  // at most 59 characters
+    int externalSide = 0;
+    ads_name entity{0, 0};
+    int wallLayerIndex = -1;
+    int auto3dType = 0;
+    FacciataArc* next = nullptr;
+};

@@ -35,7 +35,8 @@ TEST(WallFaceXdata, DefaultsWithoutXdata)
 TEST(WallFaceXdata, FiveItemDdmuroThenAnotherAppReadsNoTaper)
 {
     Xd x(odutBuildList(1001, "EDFX5$_$DDMURO-", 1040, 0.0, 1040, 10.0, 1070, 3, 1040, 1.0, 1070, 0,
-                       1001, "EDFX13CAD$_$RECTANGLINE-", 1040, 7.0, 0));
+                       1001, "EDFX13CAD$_$RECTANGLINE-", 1040, 7.0, 1001, "EDFX12CAD$_$TIPOM3DAUTOMATICO-",
+                       1070, 2, 0));
     WallFaceXdata r = readWallFaceXdata(x.list);
     EXPECT_TRUE(r.hasDdmuro);
     EXPECT_EQ(r.height, 0.0);  // the storey height
@@ -44,6 +45,7 @@ TEST(WallFaceXdata, FiveItemDdmuroThenAnotherAppReadsNoTaper)
     EXPECT_EQ(r.keepHeight, 1.0);
     EXPECT_EQ(r.taper, 0.0);
     EXPECT_EQ(r.wallId, 7.0);
+    EXPECT_EQ(r.auto3dType, 2);
 }
 
 TEST(WallFaceXdata, TypeNameAndExternalFlag)

@@ -2,6 +2,8 @@
 // written as entities and the junctions with existing wall lines.
 #include <cmath>
 
+#include "gi/OdGi.h"
+
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_faces.h"
 #include "walls/wall_segment.h"
@@ -235,6 +237,37 @@ TEST_F(WallFaceEntities, StartOnExistingWallSplitsAndOpensIt)
             EXPECT_EQ(ofType("LINE").size(), 1u);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WallSegmentPreview, FacesAndStartHeadInColourTwo)
+{
+    WallDrawContext ctx;
+    const double s[3] = {0, 0, 0}, e[3] = {100, 0, 0};
+    auto r = straight(s, 20, 20);
+    r->headAtStart = 1;
+    computeStraightSegmentFaces(ctx, e, *r);
+    OdGiRecordingWorldDraw draw;
+    r->worldDraw(&draw);
+    ASSERT_EQ(draw.primitives().size(), 3u);
+    for (const auto& p : draw.primitives()) {
+        EXPECT_EQ(p.kind, OdGiPrimitive::kPolyline);
+        EXPECT_EQ(p.color, 2);
+    }
+    EXPECT_NEAR(draw.primitives()[2].points[0].y, -10, 1e-9);
+    EXPECT_NEAR(draw.primitives()[2].points[1].y, 10, 1e-9);
+
+    r->kind = EDFX_MUROJ::kArc;
+    r->headAtStart = 0;
+    r->face1[0][0] = 50;
+    computeArcSegmentFaces(ctx, s, e, *r);
+    draw.clear();
+    r->worldDraw(&draw);
+    ASSERT_EQ(draw.primitives().size(), 2u);
+    EXPECT_EQ(draw.primitives()[0].kind, OdGiPrimitive::kArc);
 }
 
 }  // namespace

@@ -221,6 +221,71 @@ TEST_F(WallDrawing, EndOnAWallLineEndsTheCommand)
     expectLine(l[1], 0, 490, 400, 490);
 }
 
+class WallJunctions : public WallDrawing {
+protected:
+    void SetUp() override
+    {
+        WallDrawing::SetUp();
+        ensureWallTypeAppRegistered();
+        setSetupShort(2, 1);
+        setSetupReal(69, 20);
+        setSetupReal(70, 20);
+        const double a[3] = {0, 0, 0}, b[3] = {0, 1000, 0};
+        ASSERT_TRUE(makeWallLine("EDFX2DMURI$0", a, b, "Muro Generico", false, wall));
+    }
+    // Gives the line a wall identifier.
+    void identify()
+    {
+        gcdbRegApp("EDFX13CAD$_$RECTANGLINE-");
+        resbuf* l = gcdbEntGet(wall);
+        resbuf* t = l;
+        while (t->rbnext) t = t->rbnext;
+        t->rbnext = odutNewRb(-3);
+        t->rbnext->rbnext = odutBuildList(1001, "EDFX13CAD$_$RECTANGLINE-", 1040, 3.0, 0);
+        ASSERT_EQ(gcdbEntMod(l), RTNORM);
+        odutRelRb(l);
+    }
+    ads_name wall{};
+};
+
+TEST_F(WallJunctions, CancelGivesTheCutLineBack)
+{
+    run({"0,500", "400,500", "400,900", "*cancel*"});
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u) << session->output();
+    expectLine(l[0], 0, 0, 0, 1000);
+}
+
+TEST_F(WallJunctions, SelezioneAndDistanceStartOnThePickedLine)
+{
+    run({"", "0,10", "300", "400,300", ""});
+    auto l = lines();
+    ASSERT_EQ(l.size(), 4u) << session->output();
+    EXPECT_NE(session->output().find("Selezionare il muro da dove partire:"), std::string::npos);
+    expectLine(l[0], 0, 0, 0, 290);
+    expectLine(l[1], 0, 310, 0, 1000);
+}
+
+TEST_F(WallJunctions, IdentifiedLinesAreNoJunctionButCanBePicked)
+{
+    identify();
+    run({"0,500", "400,500", ""});
+    EXPECT_EQ(lines().size(), 3u);  // the line stays whole
+    expectLine(lines()[0], 0, 0, 0, 1000);
+    run({"Selezione", "0,10", "300", "400,300", ""});
+    expectLine(read(wall), 0, 0, 0, 290);
+}
+
+TEST_F(WallJunctions, TwoLinesInTheWindowMakeNoJunction)
+{
+    ads_name second;
+    const double a[3] = {-100, 500, 0}, b[3] = {100, 500, 0};
+    ASSERT_TRUE(makeWallLine("EDFX2DMURI$0", a, b, "Muro Generico", false, second));
+    run({"0,500", "400,500", ""});
+    EXPECT_EQ(lines().size(), 4u);
+    expectLine(read(wall), 0, 0, 0, 1000);
+}
+
 TEST_F(WallDrawing, OsmodeAndElevationGivenBack)
 {
     gch::setSysVarInt("OSMODE", 33);

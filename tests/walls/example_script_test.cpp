@@ -1,6 +1,7 @@
 // The example house script, run through the host's command loop with the shipped wall types.
 #include <fstream>
 
+#include "dxf/OdDxf.h"
 #include "host/commands.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_drawing.h"
@@ -48,6 +49,8 @@ TEST_F(WallsDrawing, ExampleHouseScriptDrawsItsWalls)
     for (const auto& e : ofType("LINE"))
         corner = corner || (std::abs(e.p10[0] + 30) < 1e-9 && std::abs(e.p10[1] + 30) < 1e-9);
     EXPECT_TRUE(corner);
+    // Kept for a look at the house.
+    EXPECT_EQ(odDxfWriteFile(db, std::string(EDFX_TEST_SCRATCH) + "/casa_muri.dxf"), eOk);
 }
 
 }  // namespace

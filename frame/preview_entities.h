@@ -6,6 +6,7 @@
 
 #include "db/OdDbObject.h"
 #include "frame/module_class.h"
+#include "walls/wall_segment.h"  // EDFX_MUROJ, the wall segment record
 
 #define EDFX_PREVIEW_ENTITY(Name)                             \
   class Name : public OdDbEntity {                            \
@@ -25,7 +26,7 @@ EDFX_PREVIEW_ENTITY(EDFX_PRJ)
 EDFX_PREVIEW_ENTITY(EDFX_SQUOTAENT)
 EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
 EDFX_PREVIEW_ENTITY(EDFX_COPJ)
-EDFX_PREVIEW_ENTITY(EDFX_MUROJ)
+
 EDFX_PREVIEW_ENTITY(EDFX_OBJ_SCALAJ)
 EDFX_PREVIEW_ENTITY(EDFX_EMUROENT)
 

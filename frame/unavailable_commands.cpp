@@ -25,8 +25,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PREFPIANI) \
     U(TLFUN) \
     U(LTETTI) \
-    U(MURO) \
-    U(MUROD) \
     U(LMURO) \
     U(DEFMURI) \
     U(ATTMURI) \

@@ -1,0 +1,15 @@
+// Dialog templates and strings of the wall dialogs: "Opzioni muro 2D" (145) and the two
+// "Layer del muro" pickers (176, 345).
+#pragma once
+
+#include "ui/uiresource.h"
+
+enum : int {
+    kIddCmdMuro = 145,
+    kIddLstLayer = 176,
+    kIddSelezLayer = 345,
+    kIdsLayerEsistente = 1047,
+};
+
+// The resource module holding them (registered on first use).
+HINSTANCE wallsResourceModule();

@@ -1,0 +1,408 @@
+#include "walls/wall_segment.h"
+
+#include "projectdata/layers.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/geom.h"
+#include "gi/OdGi.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "walls/wall_faces.h"
+
+EDFX_DEFINE_MODULE_CLASS(EDFX_MUROJ, OdDbEntity)
+
+namespace {
+
+constexpr double kTiny = kWallTiny;
+constexpr double kHalfPi = 1.57079632679489661923;
+
+void copy3(double* to, const double* from) { std::memcpy(to, from, 3 * sizeof(double)); }
+
+double dist2d(const double* a, const double* b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+
+bool hasName(const ads_name n) { return n[0] != 0 || n[1] != 0; }
+
+resbuf* findGroup(resbuf* rb, int code)
+{
+    for (; rb; rb = rb->rbnext) {
+        if (rb->restype == -3) return nullptr;
+        if (rb->restype == code) return rb;
+    }
+    return nullptr;
+}
+
+void setPoint(resbuf* list, int code, const double* p)
+{
+    if (resbuf* g = findGroup(list, code)) copy3(g->resval.rpoint, p);
+}
+void setReal(resbuf* list, int code, double v)
+{
+    if (resbuf* g = findGroup(list, code)) g->resval.rreal = v;
+}
+
+resbuf* entityWithXdata(const ads_name e)
+{
+    resbuf apps{nullptr, RTSTR, {}};
+    apps.resval.rstring = const_cast<char*>("*");
+    return gcdbEntGetX(e, &apps);
+}
+
+// The lines of a face: straight only; arcs have none.
+void faceLine(const double (&face)[2][3], double* a, double* b)
+{
+    copy3(a, face[0]);
+    copy3(b, face[1]);
+}
+
+// The angle slot of an arc face holding the segment's start side or end side.
+double& arcStartSide(EDFX_MUROJ& r, double (&face)[2][3]) { return r.ccw ? face[1][1] : face[1][2]; }
+double& arcEndSide(EDFX_MUROJ& r, double (&face)[2][3]) { return r.ccw ? face[1][2] : face[1][1]; }
+
+void joinFace(EDFX_MUROJ& later, double (&lf)[2][3], EDFX_MUROJ& earlier, double (&ef)[2][3])
+{
+    const double z = lf[0][2];
+    if (!later.isArc() && !earlier.isArc()) {
+        double x[3];
+        if (intersectInfiniteLines(lf[0], lf[1], ef[0], ef[1], x)) {
+            x[2] = z;
+            copy3(lf[0], x);
+            copy3(ef[1], x);
+        } else {
+            copy3(lf[0], ef[1]);
+        }
+    } else if (!later.isArc()) {
+        double x1[3], x2[3];
+        if (!intersectLineCircle2d(lf[0], lf[1], ef[0], ef[1][0], x1, x2)) return;
+        const double* x = dist2d(x1, later.startPoint) <= dist2d(x2, later.startPoint) ? x1 : x2;
+        copy3(lf[0], x);
+        lf[0][2] = z;
+        arcEndSide(earlier, ef) = getAngle2d(ef[0], x);
+    } else if (!earlier.isArc()) {
+        double x1[3], x2[3];
+        if (!intersectLineCircle2d(ef[0], ef[1], lf[0], lf[1][0], x1, x2)) return;
+        const double* x = dist2d(x1, ef[0]) <= dist2d(x2, ef[0]) ? x1 : x2;
+        const double ez = ef[1][2];
+        copy3(ef[1], x);
+        ef[1][2] = ez;
+        arcStartSide(later, lf) = getAngle2d(lf[0], x);
+    }
+}
+
+// Moves the line's end (group 11) or start (group 10) to p.
+void moveLineEnd(const ads_name line, int code, const double* p)
+{
+    resbuf* list = entityWithXdata(line);
+    if (!list) return;
+    setPoint(list, code, p);
+    gcdbEntMod(list);
+    odutRelRb(list);
+}
+
+// Both face intersections with the wall line, or false.
+bool faceCrossings(const EDFX_MUROJ& rec, const WallJunction& j, double* x1, double* x2)
+{
+    if (rec.isArc() || !j.known()) return false;
+    double a[3], b[3];
+    faceLine(rec.face1, a, b);
+    if (!intersectInfiniteLines(a, b, j.a, j.b, x1)) return false;
+    faceLine(rec.face2, a, b);
+    if (!intersectInfiniteLines(a, b, j.a, j.b, x2)) return false;
+    return true;
+}
+
+// Opens the gap in a split wall line: the line stops at the crossing nearer A, the copy starts
+// at the one nearer B.
+void openGap(const WallDrawContext& ctx, const WallJunction& j, const double* x1, const double* x2)
+{
+    if (!ctx.autoCut || !j.split()) return;
+    bool firstNearerA = dist2d(x1, j.a) <= dist2d(x2, j.a);
+    double nearA[3], nearB[3];
+    copy3(nearA, firstNearerA ? x1 : x2);
+    copy3(nearB, firstNearerA ? x2 : x1);
+    nearA[2] = nearB[2] = j.a[2];
+    moveLineEnd(j.line, 11, nearA);
+    moveLineEnd(j.splitCopy, 10, nearB);
+}
+
+bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
+{
+    if (!ctx.autoCut || !j.known()) return false;
+    resbuf* list = entityWithXdata(j.line);
+    if (!list) return false;
+    double px[3];
+    copy3(px, x);
+    px[2] = j.a[2];
+    setPoint(list, 10, j.a);
+    setPoint(list, 11, px);
+    bool ok = gcdbEntMod(list) == RTNORM;
+    // The copy: the same groups without the identity of the original.
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    for (resbuf* p = list; p; p = p->rbnext) {
+        if (p->restype == -1 || p->restype == 5 || p->restype == 330 || p->restype == 102) continue;
+        *tail = odutCopyRb(p, false);
+        tail = &(*tail)->rbnext;
+    }
+    setPoint(head, 10, px);
+    setPoint(head, 11, j.b);
+    ads_name copyName{0, 0};
+    if (ok && gcdbEntMake(head) == RTNORM && gcdbEntLast(copyName) == RTNORM) {
+        j.splitCopy[0] = copyName[0];
+        j.splitCopy[1] = copyName[1];
+    } else {
+        ok = false;
+    }
+    odutRelRb(head);
+    odutRelRb(list);
+    return ok;
+}
+
+bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std::string& wallType,
+                 ads_name made)
+{
+    resbuf* list = odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1],
+                                 51, face[1][2], 62, 256, 39, 0.0, 0);
+    resbuf* tail = list;
+    while (tail->rbnext) tail = tail->rbnext;
+    tail->rbnext = wallTypeXdata(wallType);
+    bool ok = gcdbEntMake(list) == RTNORM && gcdbEntLast(made) == RTNORM;
+    odutRelRb(list);
+    return ok;
+}
+
+}  // namespace
+
+EDFX_MUROJ::EDFX_MUROJ() = default;
+
+EDFX_MUROJ::EDFX_MUROJ(const EDFX_MUROJ& p) : OdDbEntity()
+{
+    std::memcpy(face1, p.face1, sizeof face1);
+    std::memcpy(face2, p.face2, sizeof face2);
+    wallLayer = p.wallLayer;
+    wallType = p.wallType;
+    copy3(startPoint, p.startPoint);
+    startThickness = endThickness = p.endThickness;
+}
+
+EDFX_MUROJ::~EDFX_MUROJ() = default;
+
+void segmentFaceStarts(const EDFX_MUROJ& r, double* s1, double* s2)
+{
+    if (!r.isArc()) {
+        copy3(s1, r.face1[0]);
+        copy3(s2, r.face2[0]);
+        return;
+    }
+    double a1 = r.ccw ? r.face1[1][1] : r.face1[1][2];
+    double a2 = r.ccw ? r.face2[1][1] : r.face2[1][2];
+    getPolarPoint(r.face1[0], a1, r.face1[1][0], s1);
+    getPolarPoint(r.face2[0], a2, r.face2[1][0], s2);
+}
+
+void segmentFaceEnds(const EDFX_MUROJ& r, double* e1, double* e2)
+{
+    if (!r.isArc()) {
+        copy3(e1, r.face1[1]);
+        copy3(e2, r.face2[1]);
+        return;
+    }
+    double a1 = r.ccw ? r.face1[1][2] : r.face1[1][1];
+    double a2 = r.ccw ? r.face2[1][2] : r.face2[1][1];
+    getPolarPoint(r.face1[0], a1, r.face1[1][0], e1);
+    getPolarPoint(r.face2[0], a2, r.face2[1][0], e2);
+}
+
+bool EDFX_MUROJ::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    if (!wd) return false;
+    wd->subEntityTraits().setColor(2);
+    OdGiGeometry& g = wd->geometry();
+    auto pt = [](const double* p) { return OdGePoint3d(p[0], p[1], p[2]); };
+    if (!isArc()) {
+        for (const auto* f : {&face1, &face2}) {
+            OdGePoint3d pts[2] = {pt((*f)[0]), pt((*f)[1])};
+            g.polyline(2, pts);
+        }
+    } else {
+        for (const auto* f : {&face1, &face2}) {
+            const double* c = (*f)[0];
+            double r = (*f)[1][0], sa = (*f)[1][1], ea = (*f)[1][2];
+            double s = getCcwSweep(sa, ea);
+            double p1[3], p2[3], p3[3];
+            getPolarPoint(c, sa, r, p1);
+            getPolarPoint(c, sa + s / 2.0, r, p2);
+            getPolarPoint(c, ea, r, p3);
+            g.circularArc(pt(p1), pt(p2), pt(p3));
+        }
+    }
+    if (headAtStart) {
+        double s1[3], s2[3];
+        segmentFaceStarts(*this, s1, s2);
+        OdGePoint3d pts[2] = {pt(s1), pt(s2)};
+        g.polyline(2, pts);
+    }
+    return true;
+}
+
+void computeStraightSegmentFaces(const WallDrawContext& ctx, const double* e, EDFX_MUROJ& r)
+{
+    const double* s = r.startPoint;
+    const double a = getAngle2d(s, e);
+    const double t1 = r.startThickness, t2 = r.endThickness;
+    switch (ctx.alignment) {
+    case 0:
+        getPolarPoint(s, a - kHalfPi, t1, r.face1[0]);
+        getPolarPoint(e, a - kHalfPi, t2, r.face1[1]);
+        copy3(r.face2[0], s);
+        copy3(r.face2[1], e);
+        break;
+    case 2:
+        copy3(r.face1[0], s);
+        copy3(r.face1[1], e);
+        getPolarPoint(s, a + kHalfPi, t1, r.face2[0]);
+        getPolarPoint(e, a + kHalfPi, t2, r.face2[1]);
+        break;
+    default:
+        getPolarPoint(s, a - kHalfPi, t1 / 2.0, r.face1[0]);
+        getPolarPoint(e, a - kHalfPi, t2 / 2.0, r.face1[1]);
+        getPolarPoint(s, a + kHalfPi, t1 / 2.0, r.face2[0]);
+        getPolarPoint(e, a + kHalfPi, t2 / 2.0, r.face2[1]);
+        break;
+    }
+    for (auto* f : {&r.face1, &r.face2}) (*f)[0][2] = (*f)[1][2] = ctx.floorLevel;
+}
+
+void computeArcSegmentFaces(const WallDrawContext& ctx, const double* s, const double* e, EDFX_MUROJ& r)
+{
+    double* c = r.face1[0];
+    c[2] = ctx.floorLevel;
+    const double radius = dist2d(c, s), t = r.startThickness;
+    const double sa = r.ccw ? getAngle2d(c, s) : getAngle2d(c, e);
+    const double ea = r.ccw ? getAngle2d(c, e) : getAngle2d(c, s);
+    double r1, r2;
+    const double sign = r.ccw ? 1.0 : -1.0;
+    switch (ctx.alignment) {
+    case 0: r1 = radius + sign * t; r2 = radius; break;
+    case 2: r1 = radius; r2 = radius - sign * t; break;
+    default: r1 = radius + sign * t / 2.0; r2 = radius - sign * t / 2.0; break;
+    }
+    copy3(r.face2[0], c);
+    r.face1[1][0] = r1;
+    r.face2[1][0] = r2;
+    r.face1[1][1] = r.face2[1][1] = sa;
+    r.face1[1][2] = r.face2[1][2] = ea;
+}
+
+bool solveTriangleEndPoint(const double* s, const double* d, double c, const double* p, double* out)
+{
+    const double a = dist2d(d, s), b = dist2d(d, p);
+    if (a < kTiny || b < kTiny || c + a - b < kTiny || c - a + b < kTiny || a - c + b < kTiny) return false;
+    double cosG = (c * c + a * a - b * b) / (2.0 * a * c);
+    cosG = std::fmax(-1.0, std::fmin(1.0, cosG));
+    const double gamma = std::acos(cosG);
+    const double ds = getAngle2d(d, s), dp = getAngle2d(d, p);
+    const double side = std::sin(dp - ds);
+    const double dir = side < 0.0 ? ds + gPi + gamma : ds + gPi - gamma;
+    getPolarPoint(s, dir, c, out);
+    return true;
+}
+
+void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier)
+{
+    if (later.isArc() && earlier.isArc()) return;
+    joinFace(later, later.face1, earlier, earlier.face1);
+    joinFace(later, later.face2, earlier, earlier.face2);
+}
+
+void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r)
+{
+    double x1[3], x2[3];
+    if (!faceCrossings(r, ctx.startWall, x1, x2)) return;
+    x1[2] = x2[2] = ctx.floorLevel;
+    copy3(r.face1[0], x1);
+    copy3(r.face2[0], x2);
+    openGap(ctx, ctx.startWall, x1, x2);
+}
+
+void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r)
+{
+    double x1[3], x2[3];
+    if (!faceCrossings(r, ctx.endWall, x1, x2)) return;
+    x1[2] = x2[2] = ctx.floorLevel;
+    copy3(r.face1[1], x1);
+    copy3(r.face2[1], x2);
+    openGap(ctx, ctx.endWall, x1, x2);
+}
+
+bool splitStartWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.startWall, x); }
+bool splitEndWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.endWall, x); }
+
+resbuf* wallTypeXdata(const std::string& wallType)
+{
+    resbuf* xd = odutNewRb(-3);
+    xd->rbnext = odutBuildList(1001, kWallTypeApp, 1000, wallType.c_str(), 0);
+    return xd;
+}
+
+bool makeWallLine(const std::string& layer, const double* from, const double* to, const std::string& wallType,
+                  bool plain, ads_name made)
+{
+    resbuf* list = plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 0)
+                         : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 62, 256, 39, 0.0, 0);
+    resbuf* tail = list;
+    while (tail->rbnext) tail = tail->rbnext;
+    tail->rbnext = wallTypeXdata(wallType);
+    bool ok = gcdbEntMake(list) == RTNORM && gcdbEntLast(made) == RTNORM;
+    odutRelRb(list);
+    return ok;
+}
+
+bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& r)
+{
+    bool ok;
+    if (!r.isArc()) {
+        for (auto* f : {&r.face1, &r.face2}) (*f)[0][2] = (*f)[1][2] = ctx.floorLevel;
+        ok = makeWallLine(r.wallLayer, r.face1[0], r.face1[1], r.wallType, false, r.face1Name);
+        ok = makeWallLine(r.wallLayer, r.face2[0], r.face2[1], r.wallType, false, r.face2Name) && ok;
+    } else {
+        r.face1[0][2] = r.face2[0][2] = ctx.floorLevel;
+        ok = makeArcFace(r.wallLayer, r.face1, r.wallType, r.face1Name);
+        ok = makeArcFace(r.wallLayer, r.face2, r.wallType, r.face2Name) && ok;
+    }
+    // The layer exists now: its definition is applied once.
+    if (!ctx.pendingLayers.empty()) {
+        applyLayerSpecs(ctx.pendingLayers);
+        ctx.pendingLayers.clear();
+    }
+    if (r.headAtStart) {
+        double s1[3], s2[3];
+        segmentFaceStarts(r, s1, s2);
+        ok = makeWallLine(r.wallLayer, s1, s2, r.wallType, false, ctx.headLine) && ok;
+    }
+    return ok;
+}
+
+void rewriteWallFaceEntities(const EDFX_MUROJ& r)
+{
+    const ads_name* names[2] = {&r.face1Name, &r.face2Name};
+    const double(*faces[2])[2][3] = {&r.face1, &r.face2};
+    for (int i = 0; i < 2; ++i) {
+        if (!hasName(*names[i])) continue;
+        resbuf* list = entityWithXdata(*names[i]);
+        if (!list) continue;
+        const auto& f = *faces[i];
+        if (!r.isArc()) {
+            setPoint(list, 10, f[0]);
+            setPoint(list, 11, f[1]);
+        } else {
+            setPoint(list, 10, f[0]);
+            setReal(list, 40, f[1][0]);
+            setReal(list, 50, f[1][1]);
+            setReal(list, 51, f[1][2]);
+        }
+        gcdbEntMod(list);
+        odutRelRb(list);
+    }
+}

@@ -1,0 +1,92 @@
+// One segment of a wall being drawn: the record of its two faces (which the drawing jig also
+// drags as its preview) and the geometry done on it. Face 1 lies on the right of the direction
+// of travel, face 2 on the left.
+#pragma once
+
+#include "projectdata/layer_defs.h"
+
+#include <string>
+#include <vector>
+
+#include "db/OdDbObject.h"
+#include "db/resbuf.h"
+#include "frame/module_class.h"
+
+class EDFX_MUROJ : public OdDbEntity {
+    EDFX_DECLARE_MODULE_CLASS(EDFX_MUROJ);
+
+public:
+    enum Kind : int32_t { kStraight = 0, kArc = 1 };
+
+    EDFX_MUROJ();
+    // The record of the next segment: faces, layer, type and start copied; straight,
+    // counter-clockwise, flags off, both thicknesses the previous end thickness.
+    explicit EDFX_MUROJ(const EDFX_MUROJ& previous);
+    ~EDFX_MUROJ() override;
+
+    int32_t kind = kStraight;
+    ads_name face1Name{0, 0};
+    ads_name face2Name{0, 0};
+    // Straight: start and end. Arc: the centre, then {radius, start angle, end angle}.
+    double face1[2][3]{};
+    double face2[2][3]{};
+    uint8_t ccw = 1;
+    uint8_t headAtStart = 0, headAtEnd = 0, closeFlag = 0;
+    std::string wallLayer;
+    std::string wallType;
+    double startPoint[3]{};
+    double startThickness = 0.0, endThickness = 0.0;
+
+    bool isArc() const { return kind == kArc; }
+
+protected:
+    bool subWorldDraw(OdGiWorldDraw* wd) const override;
+};
+
+// A wall line met at the start or the end of the chain: ends A (nearer to where it was met)
+// and B, and the copy made when it was split.
+struct WallJunction {
+    ads_name line{0, 0};
+    ads_name splitCopy{0, 0};
+    double a[3]{}, b[3]{};
+    bool known() const { return line[0] != 0 || line[1] != 0; }
+    bool split() const { return splitCopy[0] != 0 || splitCopy[1] != 0; }
+};
+
+// What the segment operations take from the drawing command.
+struct WallDrawContext {
+    double floorLevel = 0.0;
+    int alignment = 1;  // 0 path = left face, 1 axis, 2 right face
+    bool autoCut = true;
+    WallJunction startWall, endWall;
+    ads_name headLine{0, 0};
+    // Wall layers still to be given their definition once the first faces made them.
+    std::vector<LayerSpec> pendingLayers;  // wall layers to make, given their definition once made
+};
+
+void computeStraightSegmentFaces(const WallDrawContext& ctx, const double* endPoint, EDFX_MUROJ& rec);
+void computeArcSegmentFaces(const WallDrawContext& ctx, const double* startPoint, const double* endPoint,
+                            EDFX_MUROJ& rec);
+// Triangle construction: end point at distance c from s, at distance |d p| from d, on p's side.
+bool solveTriangleEndPoint(const double* s, const double* d, double c, const double* p, double* out);
+// The joint between a segment and the one before it (mitres for two straight ones).
+void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier);
+// Trim the first (last) segment's faces to the wall line met there; with automatic cut the
+// line is opened between them.
+void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& rec);
+void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& rec);
+// With automatic cut: split the wall line met there into two at x.
+bool splitStartWallLine(WallDrawContext& ctx, const double* x);
+bool splitEndWallLine(WallDrawContext& ctx, const double* x);
+// Creates the two faces (and the start head when asked); false when the host refused one.
+bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& rec);
+// Writes the record's face geometry into its existing entities.
+void rewriteWallFaceEntities(const EDFX_MUROJ& rec);
+// The end points of face 1 and face 2 at the segment's end (arc: on each radius).
+void segmentFaceEnds(const EDFX_MUROJ& rec, double* f1End, double* f2End);
+void segmentFaceStarts(const EDFX_MUROJ& rec, double* f1Start, double* f2Start);
+// The xdata list {1001 type app, 1000 name}; the caller releases it.
+resbuf* wallTypeXdata(const std::string& wallType);
+// A LINE on a layer with the wall type; colour BYLAYER and thickness 0 unless plain.
+bool makeWallLine(const std::string& layer, const double* from, const double* to, const std::string& wallType,
+                  bool plain, ads_name made);

@@ -318,7 +318,10 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     }
     if (wholeStorey && !copying) {
         if (EDFX_PIANI* piani = openPianiObject(false)) {
-            deleteStoreyAtLevel(piani->storeysForWrite(), sourceLevel);
+            // A storey missing from the table still loses its emptied layers.
+            AAR_PIANI& table = piani->storeysForWrite();
+            ensureStoreyAtLevel(table, sourceLevel);
+            deleteStoreyAtLevel(table, sourceLevel);
             piani->close();
         }
     }

@@ -242,6 +242,23 @@ TEST_F(StoreysThroughTheHost, ViewModesAndAStoreySwitchedOffInALayoutViewport)
               }));
 }
 
+TEST_F(StoreysThroughTheHost, AStoreyMovedOntoItsOwnLevelIsKept)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
+    const std::string file = dir + "/stesso.dxf";
+    // Storey 0 is in the table, 300 only in its layers; both "moved" where they are.
+    HostRun r = run(std::string(kThreeStoreys) + "EDFXTRASLAP\n\n@select 2171 0\n@ok\n0\nSi\n" +
+                        "EDFXTRASLAP\n\n@select 2171 300\n@ok\n300.0\nSi\n",
+                    file);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string dump = dumpDrawing(file);
+    for (const char* kept : {"L EDFX2DMURI$0 0 0\n", "L EDFX3DMURI$0 0 0\n", "L EDFX2DMURI$300 0 0\n",
+                             "L EDFX3DSOLAI$300 0 0\n", "E EDFX2DMURI$0 0 0 0 500 0 0\n",
+                             "E EDFX3DMURI$0 0 50 0 500 50 280\n", "E EDFX2DMURI$300 0 100 300 500 100 300\n",
+                             "E EDFX3DMURI$300 0 150 300 500 150 580\n", "E EDFX3DSOLAI$300 0 175 300 500 175 300\n"})
+        EXPECT_NE(dump.find(kept), std::string::npos) << kept << "\n" << dump;
+}
+
 // The example a user runs with ./dev run --script examples/piani.scr --save out.dxf --svg out.svg.
 TEST_F(StoreysThroughTheHost, ExampleScriptRunsAndLeavesTheUpperStoreyAloneInPlan)
 {

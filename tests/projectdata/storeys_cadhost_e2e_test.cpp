@@ -240,6 +240,8 @@ TEST_F(StoreysThroughTheHost, ViewModesAndAStoreySwitchedOffInALayoutViewport)
                   "E EDFX3DMURI$600 0 250 600 500 250 880",
                   "E QUOTE 0 -50 0 500 -50 0",
               }));
+    dxfcheck::Run audit = dxfcheck::ezdxfAudit({file});
+    EXPECT_TRUE(audit.ok()) << audit.err;
 }
 
 TEST_F(StoreysThroughTheHost, AStoreyMovedOntoItsOwnLevelIsKept)
@@ -268,7 +270,11 @@ TEST_F(StoreysThroughTheHost, ExampleScriptRunsAndLeavesTheUpperStoreyAloneInPla
                                           std::string(EDFX_SOURCE_DIR) + "/examples/piani.scr", "--save", file,
                                           "--svg", svg});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(svg));
+    // The plan shows the first floor alone: its two wall outlines and the partition.
+    std::vector<std::string> plotted;
+    for (const cadhost_test::SvgElement& e : cadhost_test::parseSvg(cadhost_test::readFile(svg)))
+        if (!e.attr("data-layer").empty()) plotted.push_back(e.attr("data-layer"));
+    EXPECT_EQ(plotted, std::vector<std::string>(3, "EDFX2DMURI$300"));
     const std::string dump = dumpDrawing(file);
     EXPECT_NE(dump.find("L EDFX2DMURI$0 1 0\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("L EDFX2DMURI$300 0 0\n"), std::string::npos) << dump;

@@ -108,6 +108,10 @@ void switchStoreyOffFromPick()
     EDFX_PIANI* piani = openPianiObject(false);
     if (!piani) return;
     AAR_PIANI& table = piani->storeysForWrite();
+    // A storey that only its layers know of (not yet in the table) is switched off all the same.
+    bool known = false;
+    for (const AA_PIANO& s : table) known = known || std::fabs(s.level - level) < gTolerance;
+    if (!known) ensureStoreyAtLevel(table, level);
     for (AA_PIANO& s : table)
         if (std::fabs(s.level - level) < gTolerance) s.on = 0;
     if (gch::sysVarInt("TILEMODE") != 0) {

@@ -38,6 +38,13 @@ const AA_PIANO* findStoreyAtLevel(const AAR_PIANI& table, double level)
     return findStoreyAtLevel(const_cast<AAR_PIANI&>(table), level);
 }
 
+AA_PIANO& ensureStoreyAtLevel(AAR_PIANI& table, double level)
+{
+    if (AA_PIANO* s = findStoreyAtLevel(table, level)) return *s;
+    table.push_back(AA_PIANO{level, storeyUnitFactor() * 275.0, 1, 0, {}});
+    return table.back();
+}
+
 void getStoreyLayers(const AAR_PIANI& table, double level, std::vector<std::string>& layers)
 {
     if (const AA_PIANO* s = findStoreyAtLevel(table, level)) layers = s->layers;

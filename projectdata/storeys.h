@@ -20,6 +20,10 @@ void setStoreyLayers(AAR_PIANI& table, double level, const std::vector<std::stri
 // `level` is the last such owner's level and the count positive; with none on the count is
 // negated and `level` the last owner's. False (count 0, level untouched) when no list has it.
 bool findStoreysOwningLayer(const AAR_PIANI& table, std::string_view layer, double& level, int& count);
+// The record at exactly `level`; when the table has none, one is appended as the rebuild from
+// the layer table would add it (height SFTMTCM x 275, on), so that a storey known only from
+// its layers can be switched off or deleted.
+AA_PIANO& ensureStoreyAtLevel(AAR_PIANI& table, double level);
 // Highest level first; exact duplicates dropped (the first kept).
 void sortByLevelDescending(AAR_PIANI& table);
 

@@ -282,9 +282,17 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     loadLayerDefinitions(defs);
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
+    // The source storey is deleted after a whole move only when nothing of it stayed on its own
+    // layers: a destination that names the same layers (the same level) would erase the storey.
+    const bool qp = storeyLayerQp();
+    bool sourceKept = std::fabs(destinationLevel - sourceLevel) < gTolerance;
     for (const OdDbObjectId& id : objects) {
         double level = 0.0;
-        if (isStairEntity(id) || !floorLevelOf(id, level)) continue;
+        if (isStairEntity(id)) continue;
+        if (!floorLevelOf(id, level)) {
+            sourceKept = true;
+            continue;
+        }
         std::string layer;
         {
             OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
@@ -295,10 +303,13 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         }
         std::string base;
         getBaseLayerName(layer, base);
-        if (base == layer) continue;
-        if (copying) leaveCopy(id);
         std::string target = base;
-        if (!ensureLayerExists(target, defs, true, destinationLevel, false, nullptr)) continue;
+        if (base == layer || !ensureLayerExists(target, defs, true, destinationLevel, false, nullptr)) {
+            sourceKept = true;
+            continue;
+        }
+        if (wholeStorey && isStoreyLayerOfLevel(target, sourceLevel, qp)) sourceKept = true;
+        if (copying) leaveCopy(id);
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
         if (!e.object()) continue;
         e->setLayer(db->getLayerId(target));
@@ -316,9 +327,12 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         }
         shiftStairLevels(id, dz);
     }
-    if (wholeStorey && !copying) {
+    if (wholeStorey && !copying && !sourceKept) {
         if (EDFX_PIANI* piani = openPianiObject(false)) {
-            deleteStoreyAtLevel(piani->storeysForWrite(), sourceLevel);
+            // A storey missing from the table still loses its emptied layers.
+            AAR_PIANI& table = piani->storeysForWrite();
+            ensureStoreyAtLevel(table, sourceLevel);
+            deleteStoreyAtLevel(table, sourceLevel);
             piani->close();
         }
     }

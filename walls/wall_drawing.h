@@ -60,9 +60,9 @@ bool findWallLineAtPoint(AJIG_MURO& jig, bool atEnd, const double* point);
 bool pickWallLineForJunction(AJIG_MURO& jig, bool atEnd);
 void eraseZeroLengthWallLines();
 
-// The storey layer of a wall layer base at a floor level, through the layer definitions. With a
-// spec a missing layer is only described (the faces make it, then the spec is applied); without
-// one it is created at once.
+// The storey layer of a wall layer base at a floor level, through the layer definitions. Given a
+// layer description, a missing layer is only described (the faces make it, then the description
+// is applied); without one it is created at once.
 std::string resolveWallStoreyLayer(const std::string& base, double level, LayerSpec* spec = nullptr);
 
 // The wall options dialog, run modally; false when the user cancelled it.

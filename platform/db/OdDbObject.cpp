@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string_view>
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
@@ -16,17 +18,104 @@ struct XApp {
   std::vector<uint8_t> data;
 };
 
-struct OdDbObject::Extra {
-  std::vector<XApp> xdata;
+struct OdDbObjectRare {
   OdDbObjectId xdict;
   std::vector<OdDbObjectId> preactors;
   std::vector<OdDbObjectReactor*> treactors;
 };
 
-OdDbObject::Extra& OdDbObject::extra() {
-  if (!m_extra) m_extra = std::make_unique<Extra>();
-  return *m_extra;
+// The block is followed by `size` bytes: per application its name (uint16 length, bytes)
+// and its groups (uint32 length, bytes). Drawings carry xdata on most entities, so it
+// costs one exact allocation and no containers.
+struct OdDbObjectExtra {
+  OdDbObjectRare* rare = nullptr;
+  uint32_t size = 0;
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+};
+
+void OdDbObjectExtraFree::operator()(OdDbObjectExtra* e) const {
+  if (!e) return;
+  delete e->rare;
+  e->~OdDbObjectExtra();
+  std::free(e);
 }
+
+namespace {
+using ExtraPtr = std::unique_ptr<OdDbObjectExtra, OdDbObjectExtraFree>;
+
+ExtraPtr newExtra(size_t size, OdDbObjectRare* rare) {
+  void* mem = std::malloc(sizeof(OdDbObjectExtra) + size);
+  if (!mem) throw std::bad_alloc();
+  auto* e = new (mem) OdDbObjectExtra();
+  e->rare = rare;
+  e->size = static_cast<uint32_t>(size);
+  return ExtraPtr(e);
+}
+
+// Calls f(name, data, length) per application; stops when f returns false.
+template <class F>
+void forEachXApp(const OdDbObjectExtra* e, F f) {
+  if (!e) return;
+  const uint8_t* p = e->bytes();
+  const uint8_t* end = p + e->size;
+  while (p + 2 <= end) {
+    uint16_t nl;
+    std::memcpy(&nl, p, 2);
+    p += 2;
+    if (p + nl + 4 > end) return;
+    std::string_view name(reinterpret_cast<const char*>(p), nl);
+    p += nl;
+    uint32_t dl;
+    std::memcpy(&dl, p, 4);
+    p += 4;
+    if (p + dl > end) return;
+    if (!f(name, p, dl)) return;
+    p += dl;
+  }
+}
+
+std::vector<XApp> unpackXData(const OdDbObjectExtra* e) {
+  std::vector<XApp> r;
+  forEachXApp(e, [&](std::string_view name, const uint8_t* d, uint32_t n) {
+    r.push_back({std::string(name), std::vector<uint8_t>(d, d + n)});
+    return true;
+  });
+  return r;
+}
+
+// Replaces the packed xdata, keeping the rare data; no block at all when both are empty.
+void packXData(ExtraPtr& ex, const std::vector<XApp>& apps) {
+  size_t size = 0;
+  for (const XApp& a : apps) size += 2 + std::min<size_t>(a.app.size(), 0xFFFF) + 4 + a.data.size();
+  OdDbObjectRare* rare = ex ? ex->rare : nullptr;
+  if (ex) ex->rare = nullptr;
+  if (!size && !rare) {
+    ex.reset();
+    return;
+  }
+  ExtraPtr e = newExtra(size, rare);
+  uint8_t* p = e->bytes();
+  for (const XApp& a : apps) {
+    uint16_t nl = static_cast<uint16_t>(std::min<size_t>(a.app.size(), 0xFFFF));
+    uint32_t dl = static_cast<uint32_t>(a.data.size());
+    std::memcpy(p, &nl, 2);
+    std::memcpy(p + 2, a.app.data(), nl);
+    p += 2 + nl;
+    std::memcpy(p, &dl, 4);
+    if (dl) std::memcpy(p + 4, a.data.data(), dl);
+    p += 4 + dl;
+  }
+  ex = std::move(e);
+}
+}  // namespace
+
+OdDbObjectRare& OdDbObject::extra() {
+  if (!m_extra) m_extra = newExtra(0, nullptr);
+  if (!m_extra->rare) m_extra->rare = new OdDbObjectRare();
+  return *m_extra->rare;
+}
+OdDbObjectRare* OdDbObject::rareData() const { return m_extra ? m_extra->rare : nullptr; }
 
 // OdGiDrawable.
 OdRxClass* OdGiDrawable::desc() {
@@ -43,8 +132,8 @@ ODRX_DEFINE_MEMBERS(OdDbEntity, OdDbObject, "", "AcDbEntity")
 OdDbObject::OdDbObject() = default;
 
 OdDbObject::~OdDbObject() {
-  if (m_extra)
-    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->goodbye(this);
+  if (rareData())
+    for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->goodbye(this);
 }
 
 std::string OdDbObject::dxfTypeName() const {
@@ -65,8 +154,8 @@ void OdDbObject::assertWriteEnabled(bool, bool recordModified) {
     if (!(m_flags & kModified)) {
       m_flags |= kModified;
       if (m_stub->db) m_stub->db->fireObjectOpenedForModify(this);
-      if (m_extra)
-        for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->openedForModify(this);
+      if (rareData())
+        for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->openedForModify(this);
     }
     if (m_stub->db) m_stub->db->setModified(true);
   }
@@ -129,9 +218,9 @@ void OdDbObject::fireModified() {
   if (!m_stub || !m_stub->db) return;
   OdDbDatabase* db = m_stub->db;
   db->fireObjectModified(this);
-  if (m_extra) {
-    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->modified(this);
-    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
+  if (rareData()) {
+    for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->modified(this);
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(rareData()->preactors))
       if (OdDbObject* o = id.rawObject(); o && !o->isErased() && o != this) o->modified(this);
   }
 }
@@ -168,9 +257,9 @@ OdResult OdDbObject::erase(bool erasing) {
   assertWriteEnabled();
   dbSetErasedFlag(erasing);
   if (m_stub->db) m_stub->db->fireObjectErased(this, erasing);
-  if (m_extra) {
-    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->erased(this, erasing);
-    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
+  if (rareData()) {
+    for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->erased(this, erasing);
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(rareData()->preactors))
       if (OdDbObject* o = id.rawObject(); o && o != this) o->erased(this, erasing);
   }
   // What the object owns follows it: sub-entities, a block's entities, a dictionary's
@@ -196,8 +285,14 @@ void putBytes(std::vector<uint8_t>& d, const void* p, size_t n) {
 }
 template <class T>
 void put(std::vector<uint8_t>& d, T v) { putBytes(d, &v, sizeof v); }
+struct ByteView {
+  const uint8_t* p;
+  size_t n;
+  size_t size() const { return n; }
+  const uint8_t* data() const { return p; }
+};
 template <class T>
-bool get(const std::vector<uint8_t>& d, size_t& pos, T& v) {
+bool get(const ByteView& d, size_t& pos, T& v) {
   if (pos + sizeof v > d.size()) return false;
   std::memcpy(&v, d.data() + pos, sizeof v);
   pos += sizeof v;
@@ -205,13 +300,13 @@ bool get(const std::vector<uint8_t>& d, size_t& pos, T& v) {
 }
 
 // Groups of an application's data as a resbuf list.
-resbuf* decodeXApp(const XApp& a, resbuf**& tail) {
+resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, resbuf**& tail) {
   resbuf* head = odutNewRb(1001);
-  head->resval.rstring = odutStrDup(a.app.c_str());
+  head->resval.rstring = odutStrDup(std::string(app).c_str());
   *tail = head;
   tail = &head->rbnext;
   size_t pos = 0;
-  const auto& d = a.data;
+  const ByteView d{bytes, len};
   int16_t code;
   while (get(d, pos, code)) {
     resbuf* rb = odutNewRb(code);
@@ -275,14 +370,13 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
 
 resbuf* OdDbObject::xData(const char* app) const {
   assertReadEnabled();
-  if (!m_extra) return nullptr;
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (const XApp& a : m_extra->xdata)
-    if (!app || odEqualNoCase(a.app, app)) {
-      decodeXApp(a, tail);
-      if (app) break;
-    }
+  forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {
+    if (app && !odEqualNoCase(std::string(name), app)) return true;
+    decodeXApp(name, d, n, tail);
+    return !app;
+  });
   return head;
 }
 
@@ -311,37 +405,37 @@ OdResult OdDbObject::setXData(const resbuf* xd) {
     if (p->rbnext && p->rbnext->restype == 1001 && depth != 0) return eInvalidXData;
   }
   if (depth != 0) return eInvalidXData;
-  Extra& ex = extra();
-  size_t total = 0;
+  std::vector<XApp> apps = unpackXData(m_extra.get());
   for (const resbuf* p = rb; p;) {
     std::string app = p->resval.rstring;
     XApp a;
     a.app = app;
     for (p = p->rbnext; p && p->restype != 1001; p = p->rbnext) encodeGroup(a.data, p);
-    auto it = std::find_if(ex.xdata.begin(), ex.xdata.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
+    auto it = std::find_if(apps.begin(), apps.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
     if (a.data.empty()) {
-      if (it != ex.xdata.end()) ex.xdata.erase(it);
-    } else if (it != ex.xdata.end()) {
+      if (it != apps.end()) apps.erase(it);
+    } else if (it != apps.end()) {
       it->data = std::move(a.data);
     } else {
-      ex.xdata.push_back(std::move(a));
+      apps.push_back(std::move(a));
     }
   }
-  for (auto& a : ex.xdata) total += a.data.size();
-  (void)total;
+  packXData(m_extra, apps);
   return eOk;
 }
 
 std::vector<std::string> OdDbObject::xDataApps() const {
   std::vector<std::string> r;
-  if (m_extra)
-    for (auto& a : m_extra->xdata) r.push_back(a.app);
+  forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t*, uint32_t) {
+    r.emplace_back(name);
+    return true;
+  });
   return r;
 }
-bool OdDbObject::hasXData() const { return m_extra && !m_extra->xdata.empty(); }
+bool OdDbObject::hasXData() const { return m_extra && m_extra->size > 0; }
 
 // Extension dictionary and reactors.
-OdDbObjectId OdDbObject::extensionDictionary() const { return m_extra ? m_extra->xdict : OdDbObjectId(); }
+OdDbObjectId OdDbObject::extensionDictionary() const { return rareData() ? rareData()->xdict : OdDbObjectId(); }
 
 OdResult OdDbObject::createExtensionDictionary() {
   OdDbDatabase* db = database();
@@ -370,7 +464,7 @@ OdResult OdDbObject::releaseExtensionDictionary() {
   assertWriteEnabled();
   d->erase();
   d->close();
-  m_extra->xdict = OdDbObjectId();
+  extra().xdict = OdDbObjectId();
   return eOk;
 }
 
@@ -381,14 +475,17 @@ void OdDbObject::addPersistentReactor(const OdDbObjectId& id) {
   if (std::find(v.begin(), v.end(), id) == v.end()) v.push_back(id);
 }
 void OdDbObject::removePersistentReactor(const OdDbObjectId& id) {
-  if (!m_extra) return;
+  if (!rareData()) return;
   assertWriteEnabled();
-  auto& v = m_extra->preactors;
+  auto& v = extra().preactors;
   v.erase(std::remove(v.begin(), v.end(), id), v.end());
 }
-OdDbObjectIdArray OdDbObject::getPersistentReactors() const { return m_extra ? m_extra->preactors : OdDbObjectIdArray(); }
+OdDbObjectIdArray OdDbObject::getPersistentReactors() const {
+  return rareData() ? rareData()->preactors : OdDbObjectIdArray();
+}
 bool OdDbObject::hasPersistentReactor(const OdDbObjectId& id) const {
-  return m_extra && std::find(m_extra->preactors.begin(), m_extra->preactors.end(), id) != m_extra->preactors.end();
+  const OdDbObjectRare* r = rareData();
+  return r && std::find(r->preactors.begin(), r->preactors.end(), id) != r->preactors.end();
 }
 void OdDbObject::addReactor(OdDbObjectReactor* r) {
   if (!r) return;
@@ -396,8 +493,8 @@ void OdDbObject::addReactor(OdDbObjectReactor* r) {
   if (std::find(v.begin(), v.end(), r) == v.end()) v.push_back(r);
 }
 void OdDbObject::removeReactor(OdDbObjectReactor* r) {
-  if (!m_extra) return;
-  auto& v = m_extra->treactors;
+  if (!rareData()) return;
+  auto& v = extra().treactors;
   v.erase(std::remove(v.begin(), v.end(), r), v.end());
 }
 
@@ -409,14 +506,15 @@ void OdDbObject::dwgOutFields(OdDbDwgFiler* f) const {
   const auto& pr = getPersistentReactors();
   f->wrInt32(static_cast<int32_t>(pr.size()));
   for (auto& id : pr) f->wrSoftPointerId(id);
-  uint32_t n = m_extra ? static_cast<uint32_t>(m_extra->xdata.size()) : 0;
+  uint32_t n = 0;
+  forEachXApp(m_extra.get(), [&](std::string_view, const uint8_t*, uint32_t) { return ++n; });
   f->wrInt32(static_cast<int32_t>(n));
-  for (uint32_t i = 0; i < n; ++i) {
-    const XApp& a = m_extra->xdata[i];
-    f->wrString(a.app);
-    f->wrInt32(static_cast<int32_t>(a.data.size()));
-    f->wrBytes(a.data.data(), static_cast<uint32_t>(a.data.size()));
-  }
+  forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t len) {
+    f->wrString(std::string(name));
+    f->wrInt32(static_cast<int32_t>(len));
+    f->wrBytes(d, len);
+    return true;
+  });
 }
 
 OdResult OdDbObject::dwgInFields(OdDbDwgFiler* f) {
@@ -442,8 +540,8 @@ OdResult OdDbObject::dwgInFields(OdDbDwgFiler* f) {
   }
   if (f->filerStatus() != eOk) return f->filerStatus();
   if (f->filerType() != OdDb::kCopyFiler && !xd.isNull()) extra().xdict = xd;
-  if (!pr.empty() || m_extra) extra().preactors = std::move(pr);
-  if (!xd2.empty() || m_extra) extra().xdata = std::move(xd2);
+  if (!pr.empty() || rareData()) extra().preactors = std::move(pr);
+  packXData(m_extra, xd2);
   return eOk;
 }
 

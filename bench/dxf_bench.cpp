@@ -314,10 +314,11 @@ void memoryPerLine(benchmark::State& state) {
   double perLine = 0;
   for (auto _ : state) {
     malloc_trim(0);
-    size_t before = mallinfo2().uordblks;
+    // Large blocks (the id arrays) are mapped apart and count too.
+    size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     OdDbDatabasePtr db;
     odDxfReadFile(f.path, db);
-    size_t after = mallinfo2().uordblks;
+    size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
     perLine = static_cast<double>(after - before) / static_cast<double>(state.range(0));
     benchmark::DoNotOptimize(db.get());
   }

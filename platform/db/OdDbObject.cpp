@@ -24,8 +24,9 @@ struct OdDbObjectRare {
   std::vector<OdDbObjectReactor*> treactors;
 };
 
-// The block is followed by `size` bytes: per application its name (uint16 length, bytes)
-// and its groups (uint32 length, bytes). Drawings carry xdata on most entities, so it
+// The block is followed by `size` bytes: per application its name and its groups, each
+// a length (seven bits a byte) and the bytes; a group is its code less 1000 in one byte and
+// its value. Drawings carry xdata on most entities, so it
 // costs one exact allocation and no containers.
 struct OdDbObjectExtra {
   OdDbObjectRare* rare = nullptr;
@@ -53,23 +54,42 @@ ExtraPtr newExtra(size_t size, OdDbObjectRare* rare) {
   return ExtraPtr(e);
 }
 
+// Lengths in the block: seven bits a byte, low first.
+bool readLen(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 35 && p < end; shift += 7) {
+    uint8_t b = *p++;
+    v |= uint32_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+size_t lenSize(uint32_t v) {
+  size_t n = 1;
+  while (v >= 0x80) { v >>= 7; ++n; }
+  return n;
+}
+uint8_t* writeLen(uint8_t* p, uint32_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(v);
+  return p;
+}
+
 // Calls f(name, data, length) per application; stops when f returns false.
 template <class F>
 void forEachXApp(const OdDbObjectExtra* e, F f) {
   if (!e) return;
   const uint8_t* p = e->bytes();
   const uint8_t* end = p + e->size;
-  while (p + 2 <= end) {
-    uint16_t nl;
-    std::memcpy(&nl, p, 2);
-    p += 2;
-    if (p + nl + 4 > end) return;
+  while (p < end) {
+    uint32_t nl, dl;
+    if (!readLen(p, end, nl) || nl > size_t(end - p)) return;
     std::string_view name(reinterpret_cast<const char*>(p), nl);
     p += nl;
-    uint32_t dl;
-    std::memcpy(&dl, p, 4);
-    p += 4;
-    if (p + dl > end) return;
+    if (!readLen(p, end, dl) || dl > size_t(end - p)) return;
     if (!f(name, p, dl)) return;
     p += dl;
   }
@@ -87,7 +107,8 @@ std::vector<XApp> unpackXData(const OdDbObjectExtra* e) {
 // Replaces the packed xdata, keeping the rare data; no block at all when both are empty.
 void packXData(ExtraPtr& ex, const std::vector<XApp>& apps) {
   size_t size = 0;
-  for (const XApp& a : apps) size += 2 + std::min<size_t>(a.app.size(), 0xFFFF) + 4 + a.data.size();
+  for (const XApp& a : apps)
+    size += lenSize(uint32_t(a.app.size())) + a.app.size() + lenSize(uint32_t(a.data.size())) + a.data.size();
   OdDbObjectRare* rare = ex ? ex->rare : nullptr;
   if (ex) ex->rare = nullptr;
   if (!size && !rare) {
@@ -97,14 +118,12 @@ void packXData(ExtraPtr& ex, const std::vector<XApp>& apps) {
   ExtraPtr e = newExtra(size, rare);
   uint8_t* p = e->bytes();
   for (const XApp& a : apps) {
-    uint16_t nl = static_cast<uint16_t>(std::min<size_t>(a.app.size(), 0xFFFF));
-    uint32_t dl = static_cast<uint32_t>(a.data.size());
-    std::memcpy(p, &nl, 2);
-    std::memcpy(p + 2, a.app.data(), nl);
-    p += 2 + nl;
-    std::memcpy(p, &dl, 4);
-    if (dl) std::memcpy(p + 4, a.data.data(), dl);
-    p += 4 + dl;
+    p = writeLen(p, uint32_t(a.app.size()));
+    std::memcpy(p, a.app.data(), a.app.size());
+    p += a.app.size();
+    p = writeLen(p, uint32_t(a.data.size()));
+    if (!a.data.empty()) std::memcpy(p, a.data.data(), a.data.size());
+    p += a.data.size();
   }
   ex = std::move(e);
 }
@@ -285,12 +304,29 @@ void putBytes(std::vector<uint8_t>& d, const void* p, size_t n) {
 }
 template <class T>
 void put(std::vector<uint8_t>& d, T v) { putBytes(d, &v, sizeof v); }
+// Lengths take one byte below 128.
+void putVar(std::vector<uint8_t>& d, uint32_t v) {
+  while (v >= 0x80) {
+    d.push_back(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  d.push_back(static_cast<uint8_t>(v));
+}
 struct ByteView {
   const uint8_t* p;
   size_t n;
   size_t size() const { return n; }
   const uint8_t* data() const { return p; }
 };
+bool getVar(const ByteView& d, size_t& pos, uint32_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 35 && pos < d.size(); shift += 7) {
+    uint8_t b = d.data()[pos++];
+    v |= uint32_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
 template <class T>
 bool get(const ByteView& d, size_t& pos, T& v) {
   if (pos + sizeof v > d.size()) return false;
@@ -307,8 +343,9 @@ resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, res
   tail = &head->rbnext;
   size_t pos = 0;
   const ByteView d{bytes, len};
-  int16_t code;
-  while (get(d, pos, code)) {
+  uint8_t offset;
+  while (get(d, pos, offset)) {
+    int16_t code = static_cast<int16_t>(1000 + offset);
     resbuf* rb = odutNewRb(code);
     switch (odGroupValueKind(code)) {
       case kRbReal: get(d, pos, rb->resval.rreal); break;
@@ -316,8 +353,9 @@ resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, res
       case kRbShort: get(d, pos, rb->resval.rint); break;
       case kRbLong: get(d, pos, rb->resval.rlong); break;
       case kRbBinary: {
-        uint16_t n = 0;
-        get(d, pos, n);
+        uint32_t n = 0;
+        getVar(d, pos, n);
+        if (n > 0x7FFF || pos + n > d.size()) n = 0;
         rb->resval.rbinary.clen = static_cast<short>(n);
         rb->resval.rbinary.buf = static_cast<char*>(std::malloc(n ? n : 1));
         if (pos + n <= d.size()) std::memcpy(rb->resval.rbinary.buf, d.data() + pos, n);
@@ -326,7 +364,7 @@ resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, res
       }
       default: {
         uint32_t n = 0;
-        get(d, pos, n);
+        getVar(d, pos, n);
         if (pos + n > d.size()) n = 0;
         std::string s(reinterpret_cast<const char*>(d.data() + pos), n);
         pos += n;
@@ -344,7 +382,7 @@ bool validXDataCode(int c) { return c >= 1000 && c <= 1071 && c != 1001; }
 
 void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
   int16_t code = rb->restype;
-  put(d, code);
+  put(d, static_cast<uint8_t>(code - 1000));  // codes are 1000..1071
   switch (odGroupValueKind(code)) {
     case kRbReal: put(d, rb->resval.rreal); break;
     case kRbPoint: for (double x : rb->resval.rpoint) put(d, x); break;
@@ -352,7 +390,7 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
     case kRbLong: put(d, rb->resval.rlong); break;
     case kRbBinary: {
       uint16_t n = rb->resval.rbinary.clen > 0 ? static_cast<uint16_t>(rb->resval.rbinary.clen) : 0;
-      put(d, n);
+      putVar(d, n);
       if (n && rb->resval.rbinary.buf) putBytes(d, rb->resval.rbinary.buf, n);
       else d.insert(d.end(), n, 0);
       break;
@@ -360,7 +398,7 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
     default: {
       const char* s = rb->resval.rstring ? rb->resval.rstring : "";
       uint32_t n = static_cast<uint32_t>(std::strlen(s));
-      put(d, n);
+      putVar(d, n);
       putBytes(d, s, n);
       break;
     }

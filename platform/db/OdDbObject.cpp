@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string_view>
 
@@ -11,6 +12,58 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
+
+namespace {
+// Drawings hold many objects of few sizes that live as long as the drawing: size classes of
+// 8 bytes carved from 64 KB slabs, freed blocks kept for reuse.
+class ObjectPool {
+ public:
+  void* get(size_t n) {
+    if (n > kMax) return ::operator new(n);
+    size_t c = (n + kStep - 1) / kStep;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (void* p = m_free[c]) {
+      m_free[c] = *static_cast<void**>(p);
+      return p;
+    }
+    size_t sz = c * kStep;
+    if (m_left < sz) {
+      m_cur = static_cast<char*>(::operator new(kSlab));
+      m_left = kSlab;
+    }
+    void* p = m_cur;
+    m_cur += sz;
+    m_left -= sz;
+    return p;
+  }
+  void put(void* p, size_t n) {
+    if (!p) return;
+    if (n > kMax) {
+      ::operator delete(p);
+      return;
+    }
+    size_t c = (n + kStep - 1) / kStep;
+    std::lock_guard<std::mutex> g(m_mutex);
+    *static_cast<void**>(p) = m_free[c];
+    m_free[c] = p;
+  }
+
+ private:
+  static constexpr size_t kStep = 8, kMax = 512, kSlab = 64 * 1024;
+  std::mutex m_mutex;
+  void* m_free[kMax / kStep + 1] = {};
+  char* m_cur = nullptr;
+  size_t m_left = 0;
+};
+// Never destroyed: objects may be released by other static destructors.
+ObjectPool& pool() {
+  static ObjectPool* p = new ObjectPool();
+  return *p;
+}
+}  // namespace
+
+void* OdDbObject::operator new(std::size_t n) { return pool().get(n); }
+void OdDbObject::operator delete(void* p, std::size_t n) { pool().put(p, n); }
 
 // Extended data of one application, encoded compactly: per group its code and value.
 struct XApp {
@@ -38,16 +91,17 @@ struct OdDbObjectExtra {
 void OdDbObjectExtraFree::operator()(OdDbObjectExtra* e) const {
   if (!e) return;
   delete e->rare;
+  size_t n = sizeof(OdDbObjectExtra) + e->size;
   e->~OdDbObjectExtra();
-  std::free(e);
+  pool().put(e, n);
 }
+
 
 namespace {
 using ExtraPtr = std::unique_ptr<OdDbObjectExtra, OdDbObjectExtraFree>;
 
 ExtraPtr newExtra(size_t size, OdDbObjectRare* rare) {
-  void* mem = std::malloc(sizeof(OdDbObjectExtra) + size);
-  if (!mem) throw std::bad_alloc();
+  void* mem = pool().get(sizeof(OdDbObjectExtra) + size);
   auto* e = new (mem) OdDbObjectExtra();
   e->rare = rare;
   e->size = static_cast<uint32_t>(size);

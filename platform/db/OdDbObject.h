@@ -50,6 +50,9 @@ class OdDbObject : public OdGiDrawable {
 
  public:
   OdDbObject();
+  // Objects come from the database's pools: no allocator header per object.
+  static void* operator new(std::size_t n);
+  static void operator delete(void* p, std::size_t n);
   ~OdDbObject() override;
 
   OdDbObjectId objectId() const { return OdDbObjectId(m_stub); }

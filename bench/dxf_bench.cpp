@@ -314,10 +314,11 @@ void memoryPerLine(benchmark::State& state) {
   double perLine = 0;
   for (auto _ : state) {
     malloc_trim(0);
-    size_t before = mallinfo2().uordblks;
+    // Large blocks (the id arrays) are mapped apart and count too.
+    size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     OdDbDatabasePtr db;
     odDxfReadFile(f.path, db);
-    size_t after = mallinfo2().uordblks;
+    size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
     perLine = static_cast<double>(after - before) / static_cast<double>(state.range(0));
     benchmark::DoNotOptimize(db.get());
   }
@@ -335,6 +336,9 @@ void BM_WriteMixed_Dxflib(benchmark::State& s) { writeDxflib(s, true); }
 
 }  // namespace
 
+// First: databases freed by the other runs leave their blocks in the object pools, where
+// a later database would reuse them unseen by the allocator's figures.
+BENCHMARK(memoryPerLine)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines_Platform)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines_Dxflib)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteLines_Platform)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -343,7 +347,6 @@ BENCHMARK(BM_ReadMixed_Platform)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadMixed_Dxflib)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMixed_Platform)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteMixed_Dxflib)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(memoryPerLine)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

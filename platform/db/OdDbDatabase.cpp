@@ -99,14 +99,16 @@ OdDbDatabase::~OdDbDatabase() {
   for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->goodbye(this);
   liveDatabases().erase(this);
   // Objects may refer to each other through ids only, so releasing in any order is safe.
-  for (OdDbStub& s : m_stubs) {
-    if (s.object) {
-      OdDbObject* o = s.object;
-      s.object = nullptr;
-      o->dbSetStub(nullptr);
-      o->release();
+  for (auto& page : m_pages)
+    for (uint64_t i = 0; i < kPageSize; ++i) {
+      OdDbStub& s = page.second[i];
+      if (s.object) {
+        OdDbObject* o = s.object;
+        s.object = nullptr;
+        o->dbSetStub(nullptr);
+        o->release();
+      }
     }
-  }
 }
 
 OdDbStub* OdDbDatabase::stubFor(uint64_t h, bool create) {
@@ -115,25 +117,22 @@ OdDbStub* OdDbDatabase::stubFor(uint64_t h, bool create) {
   auto it = m_pages.find(page);
   if (it == m_pages.end()) {
     if (!create) return nullptr;
-    auto arr = std::make_unique<OdDbStub*[]>(kPageSize);
-    std::fill(arr.get(), arr.get() + kPageSize, nullptr);
-    it = m_pages.emplace(page, std::move(arr)).first;
+    it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
   }
-  OdDbStub*& slot = it->second[h & (kPageSize - 1)];
-  if (!slot && create) {
-    m_stubs.emplace_back();
-    slot = &m_stubs.back();
-    slot->handle = h;
-    slot->db = this;
+  OdDbStub& slot = it->second[h & (kPageSize - 1)];
+  if (!slot.handle) {
+    if (!create) return nullptr;
+    slot.handle = h;
+    slot.db = this;
   }
-  return slot;
+  return &slot;
 }
 
 bool OdDbDatabase::ownsStub(const OdDbStub* s) const {
   if (!s || s->db != this) return false;
   uint64_t page = s->handle >> kPageBits;
   auto it = m_pages.find(page);
-  return it != m_pages.end() && it->second[s->handle & (kPageSize - 1)] == s;
+  return it != m_pages.end() && &it->second[s->handle & (kPageSize - 1)] == s;
 }
 
 OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& h, bool create) {
@@ -186,7 +185,7 @@ void OdDbDatabase::forEachObject(const std::function<void(const OdDbObjectId&)>&
   for (uint64_t p : pages) {
     const auto& arr = m_pages.at(p);
     for (uint64_t i = 0; i < kPageSize; ++i)
-      if (arr[i] && arr[i]->object) f(OdDbObjectId(arr[i]));
+      if (arr[i].object) f(OdDbObjectId(&arr[i]));
   }
 }
 

@@ -172,9 +172,9 @@ class OdDbDatabase : public OdRxObject {
 
   uint64_t m_seed = 1;
   size_t m_numObjects = 0;
-  std::deque<OdDbStub> m_stubs;  // stable addresses
-  // Handle -> stub in pages of 1024 slots: dense handles cost a pointer each.
-  std::unordered_map<uint64_t, std::unique_ptr<OdDbStub*[]>> m_pages;
+  // Handle -> stub, the stubs themselves in pages of 1024 (stable addresses; a slot is in
+  // use when its handle is set): dense handles cost the stub and nothing else.
+  std::unordered_map<uint64_t, std::unique_ptr<OdDbStub[]>> m_pages;
   std::vector<OdDbDatabaseReactor*> m_reactors;
   std::unordered_map<std::string, OdDbHeaderValue> m_hdr;
   std::vector<std::string> m_hdrOrder;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <string_view>
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
@@ -10,23 +13,182 @@
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 
+namespace {
+// Drawings hold many objects of few sizes that live as long as the drawing: size classes of
+// 8 bytes carved from 64 KB slabs, freed blocks kept for reuse.
+class ObjectPool {
+ public:
+  void* get(size_t n) {
+    if (n > kMax) return ::operator new(n);
+    size_t c = (n + kStep - 1) / kStep;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (void* p = m_free[c]) {
+      m_free[c] = *static_cast<void**>(p);
+      return p;
+    }
+    size_t sz = c * kStep;
+    if (m_left < sz) {
+      m_cur = static_cast<char*>(::operator new(kSlab));
+      m_left = kSlab;
+    }
+    void* p = m_cur;
+    m_cur += sz;
+    m_left -= sz;
+    return p;
+  }
+  void put(void* p, size_t n) {
+    if (!p) return;
+    if (n > kMax) {
+      ::operator delete(p);
+      return;
+    }
+    size_t c = (n + kStep - 1) / kStep;
+    std::lock_guard<std::mutex> g(m_mutex);
+    *static_cast<void**>(p) = m_free[c];
+    m_free[c] = p;
+  }
+
+ private:
+  static constexpr size_t kStep = 8, kMax = 512, kSlab = 64 * 1024;
+  std::mutex m_mutex;
+  void* m_free[kMax / kStep + 1] = {};
+  char* m_cur = nullptr;
+  size_t m_left = 0;
+};
+// Never destroyed: objects may be released by other static destructors.
+ObjectPool& pool() {
+  static ObjectPool* p = new ObjectPool();
+  return *p;
+}
+}  // namespace
+
+void* OdDbObject::operator new(std::size_t n) { return pool().get(n); }
+void OdDbObject::operator delete(void* p, std::size_t n) { pool().put(p, n); }
+
 // Extended data of one application, encoded compactly: per group its code and value.
 struct XApp {
   std::string app;
   std::vector<uint8_t> data;
 };
 
-struct OdDbObject::Extra {
-  std::vector<XApp> xdata;
+struct OdDbObjectRare {
   OdDbObjectId xdict;
   std::vector<OdDbObjectId> preactors;
   std::vector<OdDbObjectReactor*> treactors;
 };
 
-OdDbObject::Extra& OdDbObject::extra() {
-  if (!m_extra) m_extra = std::make_unique<Extra>();
-  return *m_extra;
+// The block is followed by `size` bytes: per application its name and its groups, each
+// a length (seven bits a byte) and the bytes; a group is its code less 1000 in one byte and
+// its value. Drawings carry xdata on most entities, so it
+// costs one exact allocation and no containers.
+struct OdDbObjectExtra {
+  OdDbObjectRare* rare = nullptr;
+  uint32_t size = 0;
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+};
+
+void OdDbObjectExtraFree::operator()(OdDbObjectExtra* e) const {
+  if (!e) return;
+  delete e->rare;
+  size_t n = sizeof(OdDbObjectExtra) + e->size;
+  e->~OdDbObjectExtra();
+  pool().put(e, n);
 }
+
+
+namespace {
+using ExtraPtr = std::unique_ptr<OdDbObjectExtra, OdDbObjectExtraFree>;
+
+ExtraPtr newExtra(size_t size, OdDbObjectRare* rare) {
+  void* mem = pool().get(sizeof(OdDbObjectExtra) + size);
+  auto* e = new (mem) OdDbObjectExtra();
+  e->rare = rare;
+  e->size = static_cast<uint32_t>(size);
+  return ExtraPtr(e);
+}
+
+// Lengths in the block: seven bits a byte, low first.
+bool readLen(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 35 && p < end; shift += 7) {
+    uint8_t b = *p++;
+    v |= uint32_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+size_t lenSize(uint32_t v) {
+  size_t n = 1;
+  while (v >= 0x80) { v >>= 7; ++n; }
+  return n;
+}
+uint8_t* writeLen(uint8_t* p, uint32_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(v);
+  return p;
+}
+
+// Calls f(name, data, length) per application; stops when f returns false.
+template <class F>
+void forEachXApp(const OdDbObjectExtra* e, F f) {
+  if (!e) return;
+  const uint8_t* p = e->bytes();
+  const uint8_t* end = p + e->size;
+  while (p < end) {
+    uint32_t nl, dl;
+    if (!readLen(p, end, nl) || nl > size_t(end - p)) return;
+    std::string_view name(reinterpret_cast<const char*>(p), nl);
+    p += nl;
+    if (!readLen(p, end, dl) || dl > size_t(end - p)) return;
+    if (!f(name, p, dl)) return;
+    p += dl;
+  }
+}
+
+std::vector<XApp> unpackXData(const OdDbObjectExtra* e) {
+  std::vector<XApp> r;
+  forEachXApp(e, [&](std::string_view name, const uint8_t* d, uint32_t n) {
+    r.push_back({std::string(name), std::vector<uint8_t>(d, d + n)});
+    return true;
+  });
+  return r;
+}
+
+// Replaces the packed xdata, keeping the rare data; no block at all when both are empty.
+void packXData(ExtraPtr& ex, const std::vector<XApp>& apps) {
+  size_t size = 0;
+  for (const XApp& a : apps)
+    size += lenSize(uint32_t(a.app.size())) + a.app.size() + lenSize(uint32_t(a.data.size())) + a.data.size();
+  OdDbObjectRare* rare = ex ? ex->rare : nullptr;
+  if (ex) ex->rare = nullptr;
+  if (!size && !rare) {
+    ex.reset();
+    return;
+  }
+  ExtraPtr e = newExtra(size, rare);
+  uint8_t* p = e->bytes();
+  for (const XApp& a : apps) {
+    p = writeLen(p, uint32_t(a.app.size()));
+    std::memcpy(p, a.app.data(), a.app.size());
+    p += a.app.size();
+    p = writeLen(p, uint32_t(a.data.size()));
+    if (!a.data.empty()) std::memcpy(p, a.data.data(), a.data.size());
+    p += a.data.size();
+  }
+  ex = std::move(e);
+}
+}  // namespace
+
+OdDbObjectRare& OdDbObject::extra() {
+  if (!m_extra) m_extra = newExtra(0, nullptr);
+  if (!m_extra->rare) m_extra->rare = new OdDbObjectRare();
+  return *m_extra->rare;
+}
+OdDbObjectRare* OdDbObject::rareData() const { return m_extra ? m_extra->rare : nullptr; }
 
 // OdGiDrawable.
 OdRxClass* OdGiDrawable::desc() {
@@ -43,8 +205,8 @@ ODRX_DEFINE_MEMBERS(OdDbEntity, OdDbObject, "", "AcDbEntity")
 OdDbObject::OdDbObject() = default;
 
 OdDbObject::~OdDbObject() {
-  if (m_extra)
-    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->goodbye(this);
+  if (rareData())
+    for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->goodbye(this);
 }
 
 std::string OdDbObject::dxfTypeName() const {
@@ -65,8 +227,8 @@ void OdDbObject::assertWriteEnabled(bool, bool recordModified) {
     if (!(m_flags & kModified)) {
       m_flags |= kModified;
       if (m_stub->db) m_stub->db->fireObjectOpenedForModify(this);
-      if (m_extra)
-        for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->openedForModify(this);
+      if (rareData())
+        for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->openedForModify(this);
     }
     if (m_stub->db) m_stub->db->setModified(true);
   }
@@ -129,9 +291,9 @@ void OdDbObject::fireModified() {
   if (!m_stub || !m_stub->db) return;
   OdDbDatabase* db = m_stub->db;
   db->fireObjectModified(this);
-  if (m_extra) {
-    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->modified(this);
-    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
+  if (rareData()) {
+    for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->modified(this);
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(rareData()->preactors))
       if (OdDbObject* o = id.rawObject(); o && !o->isErased() && o != this) o->modified(this);
   }
 }
@@ -168,9 +330,9 @@ OdResult OdDbObject::erase(bool erasing) {
   assertWriteEnabled();
   dbSetErasedFlag(erasing);
   if (m_stub->db) m_stub->db->fireObjectErased(this, erasing);
-  if (m_extra) {
-    for (auto* r : std::vector<OdDbObjectReactor*>(m_extra->treactors)) r->erased(this, erasing);
-    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(m_extra->preactors))
+  if (rareData()) {
+    for (auto* r : std::vector<OdDbObjectReactor*>(rareData()->treactors)) r->erased(this, erasing);
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(rareData()->preactors))
       if (OdDbObject* o = id.rawObject(); o && o != this) o->erased(this, erasing);
   }
   // What the object owns follows it: sub-entities, a block's entities, a dictionary's
@@ -196,8 +358,31 @@ void putBytes(std::vector<uint8_t>& d, const void* p, size_t n) {
 }
 template <class T>
 void put(std::vector<uint8_t>& d, T v) { putBytes(d, &v, sizeof v); }
+// Lengths take one byte below 128.
+void putVar(std::vector<uint8_t>& d, uint32_t v) {
+  while (v >= 0x80) {
+    d.push_back(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  d.push_back(static_cast<uint8_t>(v));
+}
+struct ByteView {
+  const uint8_t* p;
+  size_t n;
+  size_t size() const { return n; }
+  const uint8_t* data() const { return p; }
+};
+bool getVar(const ByteView& d, size_t& pos, uint32_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 35 && pos < d.size(); shift += 7) {
+    uint8_t b = d.data()[pos++];
+    v |= uint32_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
 template <class T>
-bool get(const std::vector<uint8_t>& d, size_t& pos, T& v) {
+bool get(const ByteView& d, size_t& pos, T& v) {
   if (pos + sizeof v > d.size()) return false;
   std::memcpy(&v, d.data() + pos, sizeof v);
   pos += sizeof v;
@@ -205,15 +390,16 @@ bool get(const std::vector<uint8_t>& d, size_t& pos, T& v) {
 }
 
 // Groups of an application's data as a resbuf list.
-resbuf* decodeXApp(const XApp& a, resbuf**& tail) {
+resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, resbuf**& tail) {
   resbuf* head = odutNewRb(1001);
-  head->resval.rstring = odutStrDup(a.app.c_str());
+  head->resval.rstring = odutStrDup(std::string(app).c_str());
   *tail = head;
   tail = &head->rbnext;
   size_t pos = 0;
-  const auto& d = a.data;
-  int16_t code;
-  while (get(d, pos, code)) {
+  const ByteView d{bytes, len};
+  uint8_t offset;
+  while (get(d, pos, offset)) {
+    int16_t code = static_cast<int16_t>(1000 + offset);
     resbuf* rb = odutNewRb(code);
     switch (odGroupValueKind(code)) {
       case kRbReal: get(d, pos, rb->resval.rreal); break;
@@ -221,8 +407,9 @@ resbuf* decodeXApp(const XApp& a, resbuf**& tail) {
       case kRbShort: get(d, pos, rb->resval.rint); break;
       case kRbLong: get(d, pos, rb->resval.rlong); break;
       case kRbBinary: {
-        uint16_t n = 0;
-        get(d, pos, n);
+        uint32_t n = 0;
+        getVar(d, pos, n);
+        if (n > 0x7FFF || pos + n > d.size()) n = 0;
         rb->resval.rbinary.clen = static_cast<short>(n);
         rb->resval.rbinary.buf = static_cast<char*>(std::malloc(n ? n : 1));
         if (pos + n <= d.size()) std::memcpy(rb->resval.rbinary.buf, d.data() + pos, n);
@@ -231,7 +418,7 @@ resbuf* decodeXApp(const XApp& a, resbuf**& tail) {
       }
       default: {
         uint32_t n = 0;
-        get(d, pos, n);
+        getVar(d, pos, n);
         if (pos + n > d.size()) n = 0;
         std::string s(reinterpret_cast<const char*>(d.data() + pos), n);
         pos += n;
@@ -249,7 +436,7 @@ bool validXDataCode(int c) { return c >= 1000 && c <= 1071 && c != 1001; }
 
 void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
   int16_t code = rb->restype;
-  put(d, code);
+  put(d, static_cast<uint8_t>(code - 1000));  // codes are 1000..1071
   switch (odGroupValueKind(code)) {
     case kRbReal: put(d, rb->resval.rreal); break;
     case kRbPoint: for (double x : rb->resval.rpoint) put(d, x); break;
@@ -257,7 +444,7 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
     case kRbLong: put(d, rb->resval.rlong); break;
     case kRbBinary: {
       uint16_t n = rb->resval.rbinary.clen > 0 ? static_cast<uint16_t>(rb->resval.rbinary.clen) : 0;
-      put(d, n);
+      putVar(d, n);
       if (n && rb->resval.rbinary.buf) putBytes(d, rb->resval.rbinary.buf, n);
       else d.insert(d.end(), n, 0);
       break;
@@ -265,7 +452,7 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
     default: {
       const char* s = rb->resval.rstring ? rb->resval.rstring : "";
       uint32_t n = static_cast<uint32_t>(std::strlen(s));
-      put(d, n);
+      putVar(d, n);
       putBytes(d, s, n);
       break;
     }
@@ -275,14 +462,13 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb) {
 
 resbuf* OdDbObject::xData(const char* app) const {
   assertReadEnabled();
-  if (!m_extra) return nullptr;
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (const XApp& a : m_extra->xdata)
-    if (!app || odEqualNoCase(a.app, app)) {
-      decodeXApp(a, tail);
-      if (app) break;
-    }
+  forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {
+    if (app && !odEqualNoCase(std::string(name), app)) return true;
+    decodeXApp(name, d, n, tail);
+    return !app;
+  });
   return head;
 }
 
@@ -311,37 +497,37 @@ OdResult OdDbObject::setXData(const resbuf* xd) {
     if (p->rbnext && p->rbnext->restype == 1001 && depth != 0) return eInvalidXData;
   }
   if (depth != 0) return eInvalidXData;
-  Extra& ex = extra();
-  size_t total = 0;
+  std::vector<XApp> apps = unpackXData(m_extra.get());
   for (const resbuf* p = rb; p;) {
     std::string app = p->resval.rstring;
     XApp a;
     a.app = app;
     for (p = p->rbnext; p && p->restype != 1001; p = p->rbnext) encodeGroup(a.data, p);
-    auto it = std::find_if(ex.xdata.begin(), ex.xdata.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
+    auto it = std::find_if(apps.begin(), apps.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
     if (a.data.empty()) {
-      if (it != ex.xdata.end()) ex.xdata.erase(it);
-    } else if (it != ex.xdata.end()) {
+      if (it != apps.end()) apps.erase(it);
+    } else if (it != apps.end()) {
       it->data = std::move(a.data);
     } else {
-      ex.xdata.push_back(std::move(a));
+      apps.push_back(std::move(a));
     }
   }
-  for (auto& a : ex.xdata) total += a.data.size();
-  (void)total;
+  packXData(m_extra, apps);
   return eOk;
 }
 
 std::vector<std::string> OdDbObject::xDataApps() const {
   std::vector<std::string> r;
-  if (m_extra)
-    for (auto& a : m_extra->xdata) r.push_back(a.app);
+  forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t*, uint32_t) {
+    r.emplace_back(name);
+    return true;
+  });
   return r;
 }
-bool OdDbObject::hasXData() const { return m_extra && !m_extra->xdata.empty(); }
+bool OdDbObject::hasXData() const { return m_extra && m_extra->size > 0; }
 
 // Extension dictionary and reactors.
-OdDbObjectId OdDbObject::extensionDictionary() const { return m_extra ? m_extra->xdict : OdDbObjectId(); }
+OdDbObjectId OdDbObject::extensionDictionary() const { return rareData() ? rareData()->xdict : OdDbObjectId(); }
 
 OdResult OdDbObject::createExtensionDictionary() {
   OdDbDatabase* db = database();
@@ -370,7 +556,7 @@ OdResult OdDbObject::releaseExtensionDictionary() {
   assertWriteEnabled();
   d->erase();
   d->close();
-  m_extra->xdict = OdDbObjectId();
+  extra().xdict = OdDbObjectId();
   return eOk;
 }
 
@@ -381,14 +567,17 @@ void OdDbObject::addPersistentReactor(const OdDbObjectId& id) {
   if (std::find(v.begin(), v.end(), id) == v.end()) v.push_back(id);
 }
 void OdDbObject::removePersistentReactor(const OdDbObjectId& id) {
-  if (!m_extra) return;
+  if (!rareData()) return;
   assertWriteEnabled();
-  auto& v = m_extra->preactors;
+  auto& v = extra().preactors;
   v.erase(std::remove(v.begin(), v.end(), id), v.end());
 }
-OdDbObjectIdArray OdDbObject::getPersistentReactors() const { return m_extra ? m_extra->preactors : OdDbObjectIdArray(); }
+OdDbObjectIdArray OdDbObject::getPersistentReactors() const {
+  return rareData() ? rareData()->preactors : OdDbObjectIdArray();
+}
 bool OdDbObject::hasPersistentReactor(const OdDbObjectId& id) const {
-  return m_extra && std::find(m_extra->preactors.begin(), m_extra->preactors.end(), id) != m_extra->preactors.end();
+  const OdDbObjectRare* r = rareData();
+  return r && std::find(r->preactors.begin(), r->preactors.end(), id) != r->preactors.end();
 }
 void OdDbObject::addReactor(OdDbObjectReactor* r) {
   if (!r) return;
@@ -396,8 +585,8 @@ void OdDbObject::addReactor(OdDbObjectReactor* r) {
   if (std::find(v.begin(), v.end(), r) == v.end()) v.push_back(r);
 }
 void OdDbObject::removeReactor(OdDbObjectReactor* r) {
-  if (!m_extra) return;
-  auto& v = m_extra->treactors;
+  if (!rareData()) return;
+  auto& v = extra().treactors;
   v.erase(std::remove(v.begin(), v.end(), r), v.end());
 }
 
@@ -409,14 +598,15 @@ void OdDbObject::dwgOutFields(OdDbDwgFiler* f) const {
   const auto& pr = getPersistentReactors();
   f->wrInt32(static_cast<int32_t>(pr.size()));
   for (auto& id : pr) f->wrSoftPointerId(id);
-  uint32_t n = m_extra ? static_cast<uint32_t>(m_extra->xdata.size()) : 0;
+  uint32_t n = 0;
+  forEachXApp(m_extra.get(), [&](std::string_view, const uint8_t*, uint32_t) { return ++n; });
   f->wrInt32(static_cast<int32_t>(n));
-  for (uint32_t i = 0; i < n; ++i) {
-    const XApp& a = m_extra->xdata[i];
-    f->wrString(a.app);
-    f->wrInt32(static_cast<int32_t>(a.data.size()));
-    f->wrBytes(a.data.data(), static_cast<uint32_t>(a.data.size()));
-  }
+  forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t len) {
+    f->wrString(std::string(name));
+    f->wrInt32(static_cast<int32_t>(len));
+    f->wrBytes(d, len);
+    return true;
+  });
 }
 
 OdResult OdDbObject::dwgInFields(OdDbDwgFiler* f) {
@@ -442,8 +632,8 @@ OdResult OdDbObject::dwgInFields(OdDbDwgFiler* f) {
   }
   if (f->filerStatus() != eOk) return f->filerStatus();
   if (f->filerType() != OdDb::kCopyFiler && !xd.isNull()) extra().xdict = xd;
-  if (!pr.empty() || m_extra) extra().preactors = std::move(pr);
-  if (!xd2.empty() || m_extra) extra().xdata = std::move(xd2);
+  if (!pr.empty() || rareData()) extra().preactors = std::move(pr);
+  packXData(m_extra, xd2);
   return eOk;
 }
 

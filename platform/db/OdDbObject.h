@@ -14,6 +14,12 @@ class OdDbObject;
 class OdDbEntity;
 class OdGiWorldDraw;
 struct OdDbFieldTable;
+// An object's extended data, packed, and its rarely used data: one block, only when present.
+struct OdDbObjectExtra;
+struct OdDbObjectRare;
+struct OdDbObjectExtraFree {
+  void operator()(OdDbObjectExtra* e) const;
+};
 typedef OdSmartPtr<OdDbObject> OdDbObjectPtr;
 typedef OdSmartPtr<OdDbEntity> OdDbEntityPtr;
 typedef std::vector<OdDbObjectId> OdDbObjectIdArray;
@@ -44,6 +50,9 @@ class OdDbObject : public OdGiDrawable {
 
  public:
   OdDbObject();
+  // Objects come from the database's pools: no allocator header per object.
+  static void* operator new(std::size_t n);
+  static void operator delete(void* p, std::size_t n);
   ~OdDbObject() override;
 
   OdDbObjectId objectId() const { return OdDbObjectId(m_stub); }
@@ -141,8 +150,8 @@ class OdDbObject : public OdGiDrawable {
   OdResult dxfInXData(OdDbDxfFiler* filer);
 
  protected:
-  struct Extra;
-  Extra& extra();
+  OdDbObjectRare& extra();
+  OdDbObjectRare* rareData() const;
   void fireModified();
 
   enum : uint16_t { kErased = 1, kModified = 2, kNew = 4, kProxy = 8, kNotify = 16, kInvisible = 32 };
@@ -152,7 +161,7 @@ class OdDbObject : public OdGiDrawable {
   void setNotify(bool v) { v ? m_flags |= kNotify : m_flags &= ~kNotify; }
   OdDbStub* m_stub = nullptr;
   OdDbStub* m_owner = nullptr;
-  std::unique_ptr<Extra> m_extra;
+  std::unique_ptr<OdDbObjectExtra, OdDbObjectExtraFree> m_extra;
 };
 
 // Colour: ACI (0 BYBLOCK, 256 BYLAYER, 1..255), or true colour.

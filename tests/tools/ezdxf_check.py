@@ -69,6 +69,21 @@ def entity_json(e):
     if e.dxftype() == "HATCH":
         d["paths"] = len(e.paths)
         d["pattern"] = e.dxf.pattern_name
+    if e.dxftype() == "POLYLINE":
+        d["mode"] = e.get_mode()
+        d["vertices"] = len(e.vertices)
+        if e.is_poly_face_mesh:
+            d["faces"] = len(list(e.faces()))
+    if e.dxftype() == "DIMENSION":
+        d["geometry"] = e.dxf.geometry
+    if e.dxftype() == "MTEXT":
+        d["length"] = len(e.text)
+    if e.dxftype() == "IMAGE":
+        d["image_def"] = e.image_def.dxf.filename if e.image_def else None
+    if e.dxftype() == "VIEWPORT":
+        d["frozen"] = len(e.frozen_layers)
+    if e.dxftype() in ("3DSOLID", "REGION", "BODY"):
+        d["modeler"] = True
     if isinstance(e, DXFTagStorage):
         d["tags"] = tags_of(e)
     x = xdata_of(e)

@@ -173,6 +173,64 @@ TEST_F(Db, XDataPerApplicationInOrder) {
   odutRelRb(rb);
 }
 
+// The packed xdata: every value kind, lengths past one byte, and the extension dictionary
+// and reactors that share its block survive changes to the xdata.
+TEST_F(Db, XDataOfEveryKindKeptExactlyBesideTheRareData) {
+  db->registerApp("APP_A");
+  db->registerApp("APP_B");
+  OdDbLinePtr l = OdDbLine::createObject();
+  OdDbObjectId id = addToModel(l);
+  OdDbObjectPointer<OdDbLine> p(id, OdDb::kForWrite);
+  ASSERT_EQ(p->createExtensionDictionary(), eOk);
+  const OdDbObjectId xdict = p->extensionDictionary();
+  p->addPersistentReactor(db->getLayerTableId());
+  const std::string longText(300, 'z');
+  const double pt[3] = {1.5, -2, 1e300};
+  resbuf* rb = odutBuildList(1001, "APP_A", 1000, longText.c_str(), 1002, "{", 1010, pt, 1040, -0.1, 1070, -7,
+                             1071, static_cast<int32_t>(-2000000000), 1002, "}", 1001, "APP_B", 1000, "", 0);
+  resbuf* bin = odutNewRb(1004);
+  bin->resval.rbinary.clen = 200;
+  bin->resval.rbinary.buf = static_cast<char*>(std::malloc(200));
+  for (int i = 0; i < 200; ++i) bin->resval.rbinary.buf[i] = static_cast<char>(i * 7);
+  resbuf* last = rb;
+  while (last->rbnext) last = last->rbnext;
+  last->rbnext = bin;
+  ASSERT_EQ(p->setXData(rb), eOk);
+  OdDbObjectPtr copy = p->clone();
+  for (OdDbObject* o : {static_cast<OdDbObject*>(p.object()), copy.get()}) {
+    resbuf* got = o->xData();
+    const resbuf* a = got;
+    for (const resbuf* b = rb; b; b = b->rbnext, a = a ? a->rbnext : nullptr) {
+      ASSERT_NE(a, nullptr);
+      ASSERT_EQ(a->restype, b->restype);
+      switch (odGroupValueKind(b->restype)) {
+        case kRbReal: EXPECT_EQ(a->resval.rreal, b->resval.rreal); break;
+        case kRbPoint:
+          for (int k = 0; k < 3; ++k) EXPECT_EQ(a->resval.rpoint[k], b->resval.rpoint[k]);
+          break;
+        case kRbShort: EXPECT_EQ(a->resval.rint, b->resval.rint); break;
+        case kRbLong: EXPECT_EQ(a->resval.rlong, b->resval.rlong); break;
+        case kRbBinary:
+          ASSERT_EQ(a->resval.rbinary.clen, 200);
+          EXPECT_EQ(std::memcmp(a->resval.rbinary.buf, b->resval.rbinary.buf, 200), 0);
+          break;
+        default: EXPECT_STREQ(a->resval.rstring, b->resval.rstring); break;
+      }
+    }
+    EXPECT_EQ(a, nullptr);
+    odutRelRb(got);
+  }
+  odutRelRb(rb);
+  // Removing every application leaves the extension dictionary and the reactor.
+  rb = odutBuildList(1001, "APP_A", 1001, "APP_B", 0);
+  ASSERT_EQ(p->setXData(rb), eOk);
+  odutRelRb(rb);
+  EXPECT_FALSE(p->hasXData());
+  EXPECT_EQ(p->xData(), nullptr);
+  EXPECT_EQ(p->extensionDictionary(), xdict);
+  EXPECT_TRUE(p->hasPersistentReactor(db->getLayerTableId()));
+}
+
 TEST_F(Db, DictionaryLookupWithoutRegardToCase) {
   OdDbDictionary* nod = nullptr;
   ASSERT_EQ(odOpenObject(nod, db->getNamedObjectsDictionaryId(), OdDb::kForWrite), eOk);

@@ -112,12 +112,31 @@ TEST(DxfIndependent, EzdxfAuditsCleanAndResavedFileReadsEqual) {
   EXPECT_NE(r.out.find("\"tag\": \"NUM\", \"text\": \"12\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("[100, \"EDFX_TESTSET\"], [170, 3], [140, 1.5]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("[1, \"dati\"], [70, 3], [40, 1.25]"), std::string::npos) << r.out;
+  // Every kind, as ezdxf understands it.
+  for (const char* want : {
+           "\"type\": \"ARC\", \"handle\": \"27\", \"owner\": \"13\", \"layer\": \"0\", \"center\": [1.0, 2.0, 0.0], "
+           "\"radius\": 3.0, \"start_angle\": 14.32394487827058, \"end_angle\": 114.59155902616465}",
+           "[4.0, 0.0, 0.0, 0.0, 0.5], [4.0, 4.0, 0.1, 0.2, 0.0]]",
+           "\"char_height\": 2.5, \"length\": 308}",
+           "\"type\": \"3DFACE\"", "\"type\": \"SOLID\"", "\"type\": \"RAY\"", "\"type\": \"XLINE\"",
+           "\"type\": \"LEADER\"",
+           "\"paths\": 2, \"pattern\": \"ANSI31\"}", "\"paths\": 1, \"pattern\": \"SOLID\"}",
+           "\"type\": \"3DSOLID\", \"handle\": \"3E\", \"owner\": \"13\", \"layer\": \"0\", \"modeler\": true}",
+           "\"type\": \"REGION\"", "\"type\": \"BODY\"",
+           "\"mode\": \"AcDb2dPolyline\", \"vertices\": 3}", "\"mode\": \"AcDb3dPolyline\", \"vertices\": 3}",
+           "\"mode\": \"AcDbPolyFaceMesh\", \"vertices\": 4, \"faces\": 1}",
+           "\"handle\": \"55\", \"owner\": \"13\", \"layer\": \"0\", \"geometry\": \"*D1\"}",
+           "\"*D1\": [\"LINE\"]",
+           "\"image_def\": \"pianta.png\"}",
+           "\"type\": \"VIEWPORT\", \"handle\": \"57\", \"owner\": \"16\", \"layer\": \"0\", \"frozen\": 1}",
+       })
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
   std::string resaved = scratch("sample_ezdxf.dxf");
   r = dxfcheck::ezdxfResave(path, resaved);
   ASSERT_TRUE(r.ok()) << r.err;
   OdDbDatabasePtr back = readBack(resaved);
   ASSERT_TRUE(back);
-  EXPECT_EQ(sample::summary(back), sample::summary(db));
+  EXPECT_EQ(sample::summary(back, true), sample::summary(db, true));
 }
 
 TEST(DxfIndependent, FilesWrittenByEzdxfReadWithTheSameContent) {

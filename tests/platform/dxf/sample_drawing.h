@@ -10,6 +10,7 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxfTextFiler.h"
 
@@ -100,6 +101,148 @@ inline OdDbObjectId addBlock(OdDbDatabase* db, const std::string& name, OdDbObje
   t->close();
   if (btrOut) *btrOut = id;
   return id;
+}
+
+
+// Every other kind the database has: faces, solids, infinite lines, MTEXT, LEADER, HATCH
+// (polyline and edge loops), modeler data, POLYLINEs of the three kinds, DIMENSIONs with
+// their anonymous block, a paper-space VIEWPORT and an IMAGE with its definition.
+inline void addEveryKind(OdDbDatabase* db) {
+  OdDbObjectId ms = db->getModelSpaceId();
+  auto put = [&](OdDbEntity* e) { return add(db, ms, e); };
+  {
+    auto m = OdDbMText::createObject();
+    m->setContents(std::string(300, 'x') + "\\Pfine è");
+    put(m.get());
+    auto f = OdDbFace::createObject();
+    f->setVertexAt(1, {1, 0, 0});
+    f->setVertexAt(2, {1, 1, 0});
+    f->setVertexAt(3, {0, 1, 0});
+    f->makeEdgeInvisibleAt(2);
+    put(f.get());
+    auto s = OdDbSolid::createObject();
+    s->setPointAt(1, {1, 0, 0});
+    s->setPointAt(2, {0, 1, 0});
+    s->setPointAt(3, {1, 1, 0});
+    put(s.get());
+    put(OdDbRay::createObject().get());
+    put(OdDbXline::createObject().get());
+    auto ld = OdDbLeader::createObject();
+    ld->appendVertex({0, 0, 0});
+    ld->appendVertex({3, 3, 0});
+    ld->setDimensionStyle(db->getDimStyleStandardId());
+    put(ld.get());
+    auto h = OdDbHatch::createObject();
+    h->setPattern(OdDbHatch::kPreDefined, "ANSI31");
+    h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {10, 0}, {10, 10}}, {0, 0, 0});
+    OdDbHatch::Edge e1, e2;
+    e1.type = OdDbHatch::kLine;
+    e1.a = {20, 0};
+    e1.b = {22, 0};
+    e2.type = OdDbHatch::kCirArc;
+    e2.a = {21, 0};
+    e2.radius = 1;
+    e2.end = OdaPI;
+    h->appendLoop(OdDbHatch::kDefault, {e1, e2});
+    h->appendSeedPoint({1, 1});
+    put(h.get());
+    auto sh = OdDbHatch::createObject();
+    sh->appendLoop(OdDbHatch::kExternal, {{0, 0}, {1, 0}, {1, 1}}, {});
+    put(sh.get());
+    const std::vector<std::string> acis{"21200 115 2 26", "body $-1 -1 $-1 $2 $-1 $-1 #"};
+    auto solid = OdDb3dSolid::createObject();
+    solid->setAcisData(acis);
+    put(solid.get());
+    auto region = OdDbRegion::createObject();
+    region->setAcisData(acis);
+    put(region.get());
+    auto body = OdDbBody::createObject();
+    body->setAcisData(acis);
+    put(body.get());
+  }
+  {
+    auto pl = OdDb2dPolyline::createObject();
+    OdDbObjectId pid = put(pl.get());
+    OdDb2dPolyline* p = nullptr;
+    odOpenObject(p, pid, OdDb::kForWrite);
+    for (int i = 0; i < 3; ++i) {
+      auto v = OdDb2dVertex::createObject();
+      v->setPosition(OdGePoint3d(i, i * i, 0));
+      OdDbObjectId vid;
+      p->appendVertex(vid, v.get());
+      v->close();
+    }
+    p->close();
+    auto p3 = OdDb3dPolyline::createObject();
+    pid = put(p3.get());
+    odOpenObject(p, pid, OdDb::kForWrite);
+    for (int i = 0; i < 3; ++i) {
+      auto v = OdDb3dPolylineVertex::createObject();
+      v->setPosition(OdGePoint3d(i, 0, i));
+      OdDbObjectId vid;
+      p->appendVertex(vid, v.get());
+      v->close();
+    }
+    p->close();
+    auto pf = OdDbPolyFaceMesh::createObject();
+    pid = put(pf.get());
+    odOpenObject(p, pid, OdDb::kForWrite);
+    for (auto q : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}) {
+      auto v = OdDbPolyFaceMeshVertex::createObject();
+      v->setPosition(q);
+      OdDbObjectId vid;
+      p->appendVertex(vid, v.get());
+      v->close();
+    }
+    auto fr = OdDbFaceRecord::createObject();
+    fr->setVertexAt(0, 1);
+    fr->setVertexAt(1, 2);
+    fr->setVertexAt(2, -3);
+    OdDbObjectId fid;
+    p->appendVertex(fid, fr.get());
+    fr->close();
+    p->close();
+  }
+  {
+    OdDbObjectId dblk;
+    addBlock(db, db->nextAnonymousBlockName("*D"), &dblk);
+    auto l = OdDbLine::createObject();
+    l->m_start = OdGePoint3d(0, 5, 0);
+    l->m_end = OdGePoint3d(10, 5, 0);
+    add(db, dblk, l.get());
+    auto d = OdDbRotatedDimension::createObject();
+    d->setDimBlockId(dblk);
+    d->setXLine2Point({10, 0, 0});
+    d->setDimLinePoint({10, 5, 0});
+    d->setTextPosition({5, 6, 0});
+    d->setDimensionStyle(db->getDimStyleStandardId());
+    put(d.get());
+    auto al = OdDbAlignedDimension::createObject();
+    al->setDimBlockId(dblk);
+    al->setXLine2Point({10, 0, 0});
+    al->setDimensionStyle(db->getDimStyleStandardId());
+    put(al.get());
+  }
+  {
+    auto vp = OdDbViewport::createObject();
+    vp->setCenterPoint({100, 100, 0});
+    vp->freezeLayersInViewport({db->getLayerId("MURI")});
+    add(db, db->getPaperSpaceId(), vp.get());
+  }
+  {
+    auto def = OdDbRasterImageDef::createObject();
+    def->m_file = "pianta.png";
+    def->setSize(100, 50);
+    OdDbDictionary* dict = nullptr;
+    odOpenObject(dict, db->getImageDictionaryId(), OdDb::kForWrite);
+    OdDbObjectId defId;
+    dict->setAt("PIANTA", def.get(), defId);
+    def->close();
+    dict->close();
+    auto img = OdDbRasterImage::createObject();
+    img->setImageDefId(defId);
+    put(img.get());
+  }
 }
 
 // The sample drawing.
@@ -259,6 +402,7 @@ inline OdDbDatabasePtr build() {
     }
     nod->close();
   }
+  addEveryKind(db);
   db->setModified(false);
   return db;
 }
@@ -266,6 +410,11 @@ inline OdDbDatabasePtr build() {
 // One line per object that a round trip must keep: its type, handle, owner's kind and the
 // groups of its own data as this platform writes them. Reals are rounded to 9 significant
 // digits, as angles pass through degrees.
+// After ezdxf has saved a file, two things differ that are not the drawing's content: an
+// AC1027 file keeps modeler data only as binary records of its own section, so ezdxf drops
+// the entity's SAT text (1/3), and ezdxf gives each IMAGE its IMAGEDEF_REACTOR (360).
+inline bool g_afterEzdxf = false;
+
 inline std::string groupsOf(OdDbObject* o, bool skipCommon = true) {
   OdDxfTextFiler f(o->database());
   o->dxfOutFields(&f);
@@ -277,6 +426,8 @@ inline std::string groupsOf(OdDbObject* o, bool skipCommon = true) {
     int c = std::stoi(code);
     if (common && (c == 5 || c == 330 || c == 102 || c == 360)) continue;
     if (c == 100) common = false;
+    if (g_afterEzdxf && (((c == 1 || c == 3) && OdDbModelerEntity::cast(o)) || (c == 360 && OdDbRasterImage::cast(o))))
+      continue;
     int kind = odGroupValueKind(c);
     if (kind == kRbReal || kind == kRbPoint) {
       char buf[40];
@@ -290,7 +441,8 @@ inline std::string groupsOf(OdDbObject* o, bool skipCommon = true) {
   return out;
 }
 
-inline std::string summary(OdDbDatabase* db) {
+inline std::string summary(OdDbDatabase* db, bool afterEzdxf = false) {
+  g_afterEzdxf = afterEzdxf;
   std::ostringstream s;
   auto records = [&](const OdDbObjectId& tid, const char* what) {
     OdDbSymbolTable* t = nullptr;
@@ -328,6 +480,10 @@ inline std::string summary(OdDbDatabase* db) {
     s << indent << e->dxfTypeName() << " " << e->objectHandle().ascii() << " " << groupsOf(e) << "\n";
     if (auto* r = OdDbBlockReference::cast(e).get())
       for (const OdDbObjectId& a : r->attributeIds()) ent(a, indent + "  ");
+    if (auto* p = OdDb2dPolyline::cast(e).get()) {
+      for (const OdDbObjectId& v : p->vertexIds()) ent(v, indent + "  ");
+      if (!p->seqendId().isNull()) ent(p->seqendId(), indent + "  ");
+    }
     e->close();
   };
   OdDbSymbolTable* bt = nullptr;
@@ -352,6 +508,7 @@ inline std::string summary(OdDbDatabase* db) {
     o->close();
   }
   nod->close();
+  g_afterEzdxf = false;
   return s.str();
 }
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string scratch(const std::string& name) {
-  fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "r12";
+  fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "r12writer";
   fs::create_directories(dir);
   return (dir / name).string();
 }

@@ -274,6 +274,19 @@ void R12Writer::drawn(const OdDbEntity* e) {
              std::atan2(p.startVector.y, p.startVector.x), p.text, 0, 0, "STANDARD");
         after();
         break;
+      case OdGiPrimitive::kShell:
+        // The outline of each face (a filled hatch): count, then that many indices.
+        for (size_t i = 0; i < p.faces.size();) {
+          const size_t n = static_cast<size_t>(std::abs(p.faces[i]));
+          if (n == 0 || i + n >= p.faces.size()) break;
+          for (size_t k = 0; k < n; ++k) {
+            const int32_t a = p.faces[i + 1 + k], b = p.faces[i + 1 + (k + 1) % n];
+            if (a >= 0 && b >= 0 && static_cast<size_t>(a) < p.points.size() && static_cast<size_t>(b) < p.points.size())
+              line(p.points[a], p.points[b]);
+          }
+          i += n + 1;
+        }
+        break;
       default: break;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "db/OdDbEntities2.h"
 #include "dxf/OdDxf.h"
+#include "host/gcdb.h"
 #include "sample_drawing.h"
 #include "tests/tools/dxf_check.h"
 
@@ -13,8 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string scratch(const std::string& name) {
-  fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "r12writer";
+// Tests run in parallel processes: each folder is one test's own.
+std::string scratch(const std::string& name, const char* folder = "r12writer") {
+  fs::path dir = fs::path(EDFX_TEST_SCRATCH) / folder;
   fs::create_directories(dir);
   return (dir / name).string();
 }
@@ -54,6 +56,25 @@ OdDbDatabasePtr drawing() {
     s->m_p2 = OdGePoint3d(0, 2, 0);
     s->m_p3 = OdGePoint3d(2, 2, 0);
     sample::add(db, ms, s.get());
+  }
+  {
+    OdDbLeaderPtr ld = OdDbLeader::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(30, 0, 0), OdGePoint3d(35, 5, 0), OdGePoint3d(40, 5, 0)})
+      ld->appendVertex(p);
+    ld->setLayer(db->getLayerId("Testi àè"));
+    sample::setXData(db, sample::add(db, ms, ld.get()), odutBuildList(1001, "EDFX", 1000, "richiamo", 0));
+  }
+  {
+    // A dimension and the anonymous block that draws it.
+    OdDbObjectId blk;
+    sample::addBlock(db, "*D1", &blk);
+    OdDbLinePtr l = OdDbLine::createObject();
+    l->m_end = OdGePoint3d(10, 0, 0);
+    sample::add(db, blk, l.get());
+    OdDbDimensionPtr d = OdDbDimension::createObject();
+    d->setDimBlockId(blk);
+    d->setDimensionText("<> cm");
+    sample::add(db, ms, d.get());
   }
   return db;
 }
@@ -130,6 +151,7 @@ TEST_F(DxfR12, PlatformReadsBackTheSameDrawing) {
     if (type == "LWPOLYLINE") expected["POLYLINE" + layer] += n;
     else if (type == "MTEXT") expected["TEXT" + layer] += 2 * n;
     else if (type == "HATCH") expected["LINE" + layer] += 0;  // lines, counted below
+    else if (type == "LEADER") expected["LINE" + layer] += 2;
     else expected[k] += n;
   }
   EXPECT_GT(b.types["LINE@MURI"], expected["LINE@MURI"]);  // the hatch's boundary and pattern lines
@@ -172,6 +194,35 @@ TEST_F(DxfR12, PlatformReadsBackTheSameDrawing) {
     }
   }
   EXPECT_EQ(polylines, 1);
+  // Paper space stays paper space; the dimension names its block.
+  EXPECT_EQ(kindsOf(back, back->getPaperSpaceId()).types, kindsOf(db, db->getPaperSpaceId()).types);
+  EXPECT_FALSE(kindsOf(back, back->getPaperSpaceId()).types.empty());
+  int dimensions = 0, leaderXData = 0;
+  for (const OdDbObjectId& id : ms->entityIds()) {
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+    if (resbuf* x = e->xData("EDFX")) {
+      leaderXData += std::string(x->rbnext->resval.rstring) == "richiamo";
+      odutRelRb(x);
+    }
+    if (auto* d = OdDbDimension::cast(e.object()).get()) {
+      ++dimensions;
+      EXPECT_EQ(d->dimensionText(), "<> cm");
+      OdDbObjectPointer<OdDbBlockTableRecord> blk(d->dimBlockId(), OdDb::kForRead);
+      ASSERT_EQ(blk.openStatus(), eOk);
+      EXPECT_EQ(blk->getName(), "*D1");
+    }
+  }
+  EXPECT_EQ(dimensions, 1);
+  EXPECT_EQ(leaderXData, 1);  // on the first of the leader's lines
+}
+
+// SAVEAS hands "DXF R12" to the host's drawing writer, which then writes AC1009.
+TEST_F(DxfR12, HostWriterWritesR12WhenAsked) {
+  const std::string p12 = scratch("saveas_r12.dxf"), p13 = scratch("saveas_2013.dxf");
+  ASSERT_TRUE(gchDxfDrawingWriter()(p12, db, "DXF R12"));
+  ASSERT_TRUE(gchDxfDrawingWriter()(p13, db, "DXF"));
+  EXPECT_NE(dxfcheck::slurp(p12).find("$ACADVER\n  1\nAC1009\n"), std::string::npos);
+  EXPECT_NE(dxfcheck::slurp(p13).find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
 }
 
 TEST(DxfR12Writer, CharactersWithoutAByteAndFailedWrites) {
@@ -179,13 +230,13 @@ TEST(DxfR12Writer, CharactersWithoutAByteAndFailedWrites) {
   OdDbTextPtr t = OdDbText::createObject();
   t->m_text = "a\xE2\x82\xAC b\xE2\x88\x91 c\xF0\x9F\x98\x80 d\xC3";  // euro, n-ary sum, emoji, cut sequence
   sample::add(db, db->getModelSpaceId(), t.get());
-  const std::string path = scratch("simboli.dxf");
+  const std::string path = scratch("simboli.dxf", "r12bytes");
   ASSERT_EQ(odDxfWriteFileR12(db, path, nullptr), eOk);
   const std::string text = dxfcheck::slurp(path);
   EXPECT_NE(text.find("\n  1\na\x80 b? c? d?\n"), std::string::npos);
   // A folder that is not there: an error and nothing written; an old file is left alone.
   OdDxfError err;
-  EXPECT_NE(odDxfWriteFileR12(db, scratch("nessuna/x.dxf"), &err), eOk);
+  EXPECT_NE(odDxfWriteFileR12(db, scratch("nessuna/x.dxf", "r12bytes"), &err), eOk);
   EXPECT_FALSE(err.message.empty());
   EXPECT_NE(odDxfWriteFileR12(nullptr, path, &err), eOk);
   EXPECT_EQ(dxfcheck::slurp(path), text);

@@ -135,6 +135,7 @@ class R12Writer {
   void lwpolyline(const OdDbPolyline* pl);
   void mtext(const OdDbMText* mt);
   void drawn(const OdDbEntity* e);
+  void viewport(const OdDbViewport* vp);
   void text(const OdDbEntity* e, uint64_t h, const OdGePoint3d& p, double height, double rot, const std::string& s,
             int h72, int v73, const std::string& style);
   std::string styleName(const OdDbObjectId& id);
@@ -226,6 +227,43 @@ void R12Writer::mtext(const OdDbMText* mt) {
   }
 }
 
+// R12 keeps a viewport's view in its ACAD xdata.
+void R12Writer::viewport(const OdDbViewport* vp) {
+  m_f.wrRaw(0, "VIEWPORT");
+  const bool paper = m_paper;
+  m_paper = true;
+  common(vp, vp->objectId().handle().value());
+  m_paper = paper;
+  m_f.wrPoint3d(10, vp->m_center);
+  m_f.wrDouble(40, vp->m_width);
+  m_f.wrDouble(41, vp->m_height);
+  m_f.wrInt16(68, vp->m_status);
+  m_f.wrInt16(69, vp->m_id);
+  m_f.wrString(1001, "ACAD");
+  m_f.wrString(1000, "MVIEW");
+  m_f.wrString(1002, "{");
+  m_f.wrInt16(1070, 16);
+  m_f.wrPoint3d(1010, vp->m_target);
+  m_f.wrPoint3d(1010, OdGePoint3d(vp->m_viewDir.x, vp->m_viewDir.y, vp->m_viewDir.z));
+  for (double d : {vp->m_twist, vp->m_viewHeight, vp->m_viewCenter.x, vp->m_viewCenter.y, vp->m_lens, vp->m_front,
+                   vp->m_back})
+    m_f.wrDouble(1040, d);
+  for (int16_t i : {int16_t(0), vp->m_circleSides, int16_t(1), int16_t(0), int16_t(0), int16_t(0), int16_t(0),
+                    int16_t(0)})
+    m_f.wrInt16(1070, i);
+  for (double d : {vp->m_snapAngle, vp->m_snapBase.x, vp->m_snapBase.y, vp->m_snapSpacing.x, vp->m_snapSpacing.y,
+                   vp->m_gridSpacing.x, vp->m_gridSpacing.y})
+    m_f.wrDouble(1040, d);
+  m_f.wrInt16(1070, 0);
+  m_f.wrString(1002, "{");
+  for (const OdDbObjectId& id : vp->m_frozen) {
+    ReadOpen r(id);
+    if (auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr) m_f.wrString(1003, rec->getName());
+  }
+  m_f.wrString(1002, "}");
+  m_f.wrString(1002, "}");
+}
+
 // Kinds drawn as lines, arcs and texts: hatches and leaders.
 void R12Writer::drawn(const OdDbEntity* e) {
   OdGiRecordingWorldDraw rec;
@@ -302,6 +340,11 @@ void R12Writer::entity(const OdDbObjectId& id) {
   if (auto* pl = OdDbPolyline::cast(o).get()) return lwpolyline(pl);
   if (auto* mt = OdDbMText::cast(o).get()) return mtext(mt);
   if (type == "HATCH" || type == "LEADER") return drawn(e);
+  // A viewport lives in paper space; in a block R12 has none.
+  if (auto* vp = OdDbViewport::cast(o).get()) {
+    if (m_paper) viewport(vp);
+    return;
+  }
   if (!directKind(type)) return;
   m_f.wrRaw(0, type);
   if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);

@@ -58,6 +58,13 @@ OdDbDatabasePtr drawing() {
     sample::add(db, ms, s.get());
   }
   {
+    OdDbViewportPtr vp = OdDbViewport::createObject();
+    vp->setCenterPoint(OdGePoint3d(100, 80, 0));
+    vp->setViewCenter(OdGePoint2d(5, 5));
+    vp->setViewHeight(50);
+    sample::add(db, db->getPaperSpaceId(), vp.get());
+  }
+  {
     OdDbLeaderPtr ld = OdDbLeader::createObject();
     for (const OdGePoint3d& p : {OdGePoint3d(30, 0, 0), OdGePoint3d(35, 5, 0), OdGePoint3d(40, 5, 0)})
       ld->appendVertex(p);
@@ -196,7 +203,19 @@ TEST_F(DxfR12, PlatformReadsBackTheSameDrawing) {
   EXPECT_EQ(polylines, 1);
   // Paper space stays paper space; the dimension names its block.
   EXPECT_EQ(kindsOf(back, back->getPaperSpaceId()).types, kindsOf(db, db->getPaperSpaceId()).types);
-  EXPECT_FALSE(kindsOf(back, back->getPaperSpaceId()).types.empty());
+  {
+    OdDbObjectPointer<OdDbBlockTableRecord> ps(back->getPaperSpaceId(), OdDb::kForRead);
+    int viewports = 0;
+    for (const OdDbObjectId& id : ps->entityIds()) {
+      OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+      if (auto* vp = OdDbViewport::cast(e.object()).get()) {
+        ++viewports;
+        EXPECT_TRUE(vp->centerPoint().isEqualTo(OdGePoint3d(100, 80, 0)));
+        EXPECT_DOUBLE_EQ(vp->width(), 297);
+      }
+    }
+    EXPECT_EQ(viewports, 1);
+  }
   int dimensions = 0, leaderXData = 0;
   for (const OdDbObjectId& id : ms->entityIds()) {
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);

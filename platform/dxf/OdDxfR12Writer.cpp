@@ -1,6 +1,7 @@
 // The AutoCAD R12 (AC1009) DXF writer: the drawing's own fields without subclass markers,
 // owner pointers or groups R12 lacks; kinds R12 does not have are converted to ones it has.
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,20 @@ class R12Filer : public OdDxfTextFiler {
   void wrInt64(int code, int64_t v) override { if (r12Group(code)) OdDxfTextFiler::wrInt64(code, v); }
   void wrBool(int code, bool v) override { wrInt16(code, v ? 1 : 0); }
   void wrInt8(int code, int8_t v) override { wrInt16(code, v); }
-  void wrDouble(int code, double v, int p = -1) override { if (r12Group(code)) OdDxfTextFiler::wrDouble(code, v, p); }
+  // Reals always with a decimal point, "1.0e+20" too: readers of R12 files tell values from
+  // group codes by it.
+  void wrDouble(int code, double v, int = -1) override {
+    if (!r12Group(code)) return;
+    if (!std::isfinite(v) || v == 0) v = 0;  // no "-0.0"; a file cannot carry the others
+    char buf[48];
+    char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    std::string s(buf, e);
+    if (s.find('.') == std::string::npos) {
+      size_t x = s.find('e');
+      s.insert(x == std::string::npos ? s.size() : x, ".0");
+    }
+    wrRaw(code, s);
+  }
   void wrAngle(int code, double a, int p = -1) override { if (r12Group(code)) OdDxfTextFiler::wrAngle(code, a, p); }
   void wrPoint2d(int code, const OdGePoint2d& pt, int p = -1) override {
     if (r12Group(code)) OdDxfTextFiler::wrPoint2d(code, pt, p);

@@ -130,6 +130,10 @@ TEST_F(DxfR12, FileIsAc1009InWindows1252WithoutLaterGroups) {
   EXPECT_EQ(text.find("MTEXT"), std::string::npos);
   EXPECT_EQ(text.find("HATCH"), std::string::npos);
   EXPECT_EQ(text.find("OBJECTS"), std::string::npos);
+  // Every real carries a decimal point, the exponent form too.
+  EXPECT_NE(text.find("$EXTMIN\n 10\n"), std::string::npos);
+  EXPECT_EQ(text.find("\n1e+"), std::string::npos);
+  EXPECT_EQ(text.find("\n-2e-07\n"), std::string::npos);
   // Accented letters as single bytes: "Città" is C i t t 0xE0.
   EXPECT_NE(text.find("Citt\xE0"), std::string::npos);
   EXPECT_EQ(text.find("Citt\xC3\xA0"), std::string::npos);

@@ -22,3 +22,7 @@ OdResult odDxfReadFile(const std::string& path, OdDbDatabasePtr& db, OdDxfError*
 // the target only when complete, so a failed write leaves the old file in place.
 OdResult odDxfWriteText(OdDbDatabase* db, std::string& text, OdDxfError* err = nullptr);
 OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err = nullptr);
+
+// The same as an AutoCAD R12 (AC1009) file, texts in Windows-1252; kinds R12 lacks are
+// converted (LWPOLYLINE to POLYLINE, MTEXT to TEXT lines, HATCH and LEADER to their lines).
+OdResult odDxfWriteFileR12(OdDbDatabase* db, const std::string& path, OdDxfError* err = nullptr);

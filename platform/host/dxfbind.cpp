@@ -18,14 +18,15 @@ GchDrawingReader gchDxfDrawingReader()
 
 GchDrawingWriter gchDxfDrawingWriter()
 {
-    // Every format is written as the platform's one DXF version; an older version asked for is
-    // said so, as the file does not have it.
+    // R12 has its own writer; every other format is written as AutoCAD 2013 DXF, and an older
+    // version asked for is said so, as the file does not have it.
     return [](const std::string& path, OdDbDatabase* db, const std::string& format) {
-        if (format != "DXF" && format.rfind("DXF", 0) == 0 && format.find("2013") == std::string::npos)
+        const bool r12 = format.find("R12") != std::string::npos;
+        if (!r12 && format != "DXF" && format.rfind("DXF", 0) == 0 && format.find("2013") == std::string::npos)
             gcutPrintf("\nDXF %s is not written here; %s is written as AutoCAD 2013 DXF.", format.c_str() + 4,
                        path.c_str());
         OdDxfError err;
-        if (odDxfWriteFile(db, path, &err) == eOk)
+        if ((r12 ? odDxfWriteFileR12(db, path, &err) : odDxfWriteFile(db, path, &err)) == eOk)
             return true;
         if (!err.message.empty())
             gcutPrintf("\n%s", err.message.c_str());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/cadhost/cadhost_helpers.h"
 
@@ -80,7 +81,14 @@ TEST(HostScript, ABroadSliceOfTheInterfaceChangesTheSavedDrawing)
         "_SAVEAS\n_DXF\n_V\n_R12\n\n" + out12 + "\n";
     HostRun r = runCadhost({"--no-module", "--support", (dir / "support").string(), "-c", script});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("DXF R12 is not written here"), std::string::npos) << r.out;
+    // SAVEAS R12 writes an AC1009 file.
+    EXPECT_EQ(r.out.find("is not written here"), std::string::npos) << r.out;
+    {
+        std::ifstream in(out12, std::ios::binary);
+        std::string head(200, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_NE(head.find("$ACADVER\n  1\nAC1009\n"), std::string::npos) << head;
+    }
     const std::vector<std::string> expected = {
         "errors 0",
         "layer MURI 3 on thawed",

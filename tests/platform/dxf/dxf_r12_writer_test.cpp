@@ -23,7 +23,8 @@ std::string scratch(const std::string& name, const char* folder = "r12writer") {
 
 // The sample drawing with the kinds it lacks: MTEXT, HATCH, 3DFACE, SOLID.
 OdDbDatabasePtr drawing() {
-  OdDbDatabasePtr db = sample::build();
+  // The base sample: the kinds this test adds are those whose R12 forms it checks.
+  OdDbDatabasePtr db = sample::build(false);
   const OdDbObjectId ms = db->getModelSpaceId();
   {
     OdDbMTextPtr mt = OdDbMText::createObject();
@@ -227,9 +228,10 @@ TEST_F(DxfR12, PlatformReadsBackTheSameDrawing) {
       leaderXData += std::string(x->rbnext->resval.rstring) == "richiamo";
       odutRelRb(x);
     }
-    if (auto* d = OdDbDimension::cast(e.object()).get()) {
+    // The sample drawing has dimensions of its own; this one is told by its text.
+    auto* d = OdDbDimension::cast(e.object()).get();
+    if (d && d->dimensionText() == "<> cm") {
       ++dimensions;
-      EXPECT_EQ(d->dimensionText(), "<> cm");
       OdDbObjectPointer<OdDbBlockTableRecord> blk(d->dimBlockId(), OdDb::kForRead);
       ASSERT_EQ(blk.openStatus(), eOk);
       EXPECT_EQ(blk->getName(), "*D1");

@@ -246,7 +246,8 @@ inline void addEveryKind(OdDbDatabase* db) {
 }
 
 // The sample drawing.
-inline OdDbDatabasePtr build() {
+// everyKind: also the kinds the newer file versions added (3DSOLID, IMAGE, LEADER, HATCH ...).
+inline OdDbDatabasePtr build(bool everyKind = true) {
   OdDbDatabasePtr db = OdDbDatabase::createObject();
   OdDbObjectId ms = db->getModelSpaceId();
   OdDbObjectId muri = addLayer(db, "MURI", 1);
@@ -402,7 +403,7 @@ inline OdDbDatabasePtr build() {
     }
     nod->close();
   }
-  addEveryKind(db);
+  if (everyKind) addEveryKind(db);
   db->setModified(false);
   return db;
 }

@@ -1,5 +1,7 @@
 #include "common/textline.h"
 
+#include "win/codepage.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,76 +11,6 @@
 #include <system_error>
 
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-constexpr char32_t kBad = 0xFFFFFFFF;
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one character at `i` and advances; kBad (one byte consumed) for a broken sequence.
-char32_t nextCodePoint(std::string_view s, size_t& i)
-{
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    int extra;
-    char32_t c;
-    if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; c = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; c = b & 0x07; }
-    else { ++i; return kBad; }
-    if (i + extra >= s.size()) {
-        ++i;
-        return kBad;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char n = static_cast<unsigned char>(s[i + k]);
-        if ((n & 0xC0) != 0x80) { ++i; return kBad; }
-        c = (c << 6) | (n & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return kBad;
-    }
-    i += extra + 1;
-    return c;
-}
-
-int cp1252Byte(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == c) return 0x80 + k;
-    return -1;
-}
 
 char32_t foldChar(char32_t c)
 {
@@ -112,40 +44,18 @@ std::string mapChars(std::string_view text, F f)
     size_t i = 0;
     while (i < text.size()) {
         size_t start = i;
-        char32_t c = nextCodePoint(text, i);
-        if (c == kBad) out.append(text.substr(start, i - start));  // kept as it was
-        else appendUtf8(out, f(c));
+        char32_t c = odNextCodePoint(text, i);
+        if (c == kOdBadCodePoint) out.append(text.substr(start, i - start));  // kept as it was
+        else odAppendUtf8(out, f(c));
     }
     return out;
 }
 
 }  // namespace
 
-std::string cp1252ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) {
-        unsigned char b = static_cast<unsigned char>(ch);
-        if (b < 0x80) out += ch;
-        else if (b < 0xA0) appendUtf8(out, kCp1252High[b - 0x80]);
-        else appendUtf8(out, b);
-    }
-    return out;
-}
+std::string cp1252ToUtf8(std::string_view bytes) { return odCp1252ToUtf8(bytes); }
 
-std::string utf8ToCp1252(std::string_view utf8, char replacement)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        char32_t c = nextCodePoint(utf8, i);
-        int b = c == kBad ? -1 : cp1252Byte(c);
-        out += b < 0 ? replacement : static_cast<char>(b);
-    }
-    return out;
-}
+std::string utf8ToCp1252(std::string_view utf8, char replacement) { return odUtf8ToCp1252(utf8, replacement); }
 
 std::string foldCaseUtf8(std::string_view text) { return mapChars(text, foldChar); }
 std::string toUpperUtf8(std::string_view text) { return mapChars(text, upperChar); }

@@ -14,43 +14,12 @@
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
 #include "gi/OdGi.h"
+#include "win/codepage.h"
 
 namespace {
 
-// Unicode code point to its Windows-1252 byte, 0 when it has none.
-unsigned char cp1252Byte(uint32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-  static const uint16_t k80[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                   0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-                                   0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-  for (int i = 0; i < 32; ++i)
-    if (k80[i] && k80[i] == c) return static_cast<unsigned char>(0x80 + i);
-  return 0;
-}
-
 // UTF-8 to Windows-1252; a character without a byte (or a malformed sequence) becomes '?'.
-std::string toAnsi(const std::string& s) {
-  std::string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { r += static_cast<char>(b); ++i; continue; }
-    int n = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (n < 0 || (b >= 0xF8)) { r += '?'; ++i; continue; }
-    uint32_t c = b & (0x3F >> n);
-    size_t j = i + 1;
-    for (; j < s.size() && j <= i + static_cast<size_t>(n); ++j) {
-      unsigned char t = static_cast<unsigned char>(s[j]);
-      if ((t & 0xC0) != 0x80) break;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (j != i + 1 + static_cast<size_t>(n)) { r += '?'; i = j; continue; }
-    unsigned char out = cp1252Byte(c);
-    r += out ? static_cast<char>(out) : '?';
-    i = j;
-  }
-  return r;
-}
+std::string toAnsi(const std::string& s) { return odUtf8ToCp1252(s, '?'); }
 
 // Groups an R12 file has; the rest (subclass markers, owners, reactors, lineweights, true
 // colours, later fields) is left out.

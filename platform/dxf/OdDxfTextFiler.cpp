@@ -1,5 +1,7 @@
 #include "dxf/OdDxfTextFiler.h"
 
+#include "win/codepage.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,30 +24,6 @@ std::string shown(std::string_view s) {
     if (static_cast<unsigned char>(c) < 32) c = '?';
   return r;
 }
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Windows-1252 0x80..0x9F; the rest of the upper half is Latin-1.
-const uint16_t kCp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 bool validUtf8(std::string_view s) {
   size_t i = 0, n = s.size();
@@ -97,14 +75,13 @@ std::string odDxfAnsiToUtf8(std::string_view s) {
         else cp = (cp << 4) | static_cast<uint32_t>(d);
       }
       if (ok) {
-        appendUtf8(out, cp);
+        odAppendUtf8(out, cp);
         i += 6;
         continue;
       }
     }
     if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0xA0) appendUtf8(out, kCp1252High[c - 0x80]);
-    else appendUtf8(out, c);
+    else odAppendUtf8(out, odCp1252CodePoint(c));
   }
   return out;
 }

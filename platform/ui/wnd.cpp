@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "win/codepage.h"
 #include "ui/afxdlgs.h"
 #include "ui/uidriver.h"
 #include "ui/uiinternal.h"
@@ -52,20 +53,7 @@ int codePoints(const std::string& s)
 std::string utf8(unsigned cp)
 {
     std::string r;
-    if (cp < 0x80) r += static_cast<char>(cp);
-    else if (cp < 0x800) {
-        r += static_cast<char>(0xC0 | (cp >> 6));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        r += static_cast<char>(0xE0 | (cp >> 12));
-        r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        r += static_cast<char>(0xF0 | (cp >> 18));
-        r += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        r += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    odAppendUtf8(r, cp);
     return r;
 }
 

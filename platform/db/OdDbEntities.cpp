@@ -15,24 +15,63 @@ ODRX_DEFINE_MEMBERS_ABSTRACT(OdDbCurve, OdDbEntity, "")
 
 // LINE
 ODRX_DEFINE_MEMBERS(OdDbLine, OdDbCurve, "LINE", "AcDbLine")
+// Thickness (39) and normal (210) are kept outside the object: hooks give them the same
+// place, defaults and binary layout as plain optional fields.
+namespace {
+const OdDbEntity* ent(const OdDbObject* o) { return static_cast<const OdDbEntity*>(o); }
+OdDbEntity* ent(OdDbObject* o) { return static_cast<OdDbEntity*>(o); }
+bool isDefaultNormal(const OdGeVector3d& n) {
+  return std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && std::fabs(n.z - 1) < 1e-12;
+}
+void outThickness(const OdDbObject* o, OdDbDxfFiler* f) {
+  double t = ent(o)->dbThickness();
+  if (t != 0) f->wrDouble(39, t);
+}
+bool inThickness(OdDbObject* o, OdDbDxfFiler* f, int code) {
+  if (code != 39) return false;
+  ent(o)->dbSetThickness(f->rdDouble());
+  return true;
+}
+void dwgOutThickness(const OdDbObject* o, OdDbDwgFiler* f) { f->wrDouble(ent(o)->dbThickness()); }
+void dwgInThickness(OdDbObject* o, OdDbDwgFiler* f) { ent(o)->dbSetThickness(f->rdDouble()); }
+void outNormal(const OdDbObject* o, OdDbDxfFiler* f) {
+  OdGeVector3d n = ent(o)->dbNormal();
+  if (!isDefaultNormal(n)) f->wrVector3d(210, n);
+}
+bool inNormal(OdDbObject* o, OdDbDxfFiler* f, int code) {
+  if (code != 210) return false;
+  ent(o)->dbSetNormal(f->rdVector3d());
+  return true;
+}
+void dwgOutNormal(const OdDbObject* o, OdDbDwgFiler* f) { f->wrVector3d(ent(o)->dbNormal()); }
+void dwgInNormal(OdDbObject* o, OdDbDwgFiler* f) { ent(o)->dbSetNormal(f->rdVector3d()); }
+}  // namespace
 static const OdDbFieldTable kLine{"AcDbLine",
-                                  {ODFLDF(39, Double, &OdDbLine::m_thickness, kFfOptional, 0),
+                                  {ODHOOK(outThickness, inThickness, dwgOutThickness, dwgInThickness),
                                    ODFLD(10, Point3d, &OdDbLine::m_start, 0), ODFLD(11, Point3d, &OdDbLine::m_end, 0),
-                                   ODFLDF(210, Vector3d, &OdDbLine::m_normal, kFfOptional, 0, 0, 1)}};
+                                   ODHOOK(outNormal, inNormal, dwgOutNormal, dwgInNormal)}};
 ODDB_DEFINE_TABLE_MEMBERS(OdDbLine, &OdDbEntity::entityTable(), &kLine)
 
 OdResult OdDbLine::transformBy(const OdGeMatrix3d& m) {
   assertWriteEnabled();
   m_start = m * m_start;
   m_end = m * m_end;
-  transformNormalThickness(m, m_normal, m_thickness);
+  OdGeVector3d n = dbNormal();
+  double t = dbThickness();
+  transformNormalThickness(m, n, t);
+  dbSetNormal(n);
+  dbSetThickness(t);
   return eOk;
 }
 OdResult OdDbLine::getGeomExtents(OdGeExtents3d& e) const {
   assertReadEnabled();
   e = OdGeExtents3d();
   e.addPoint(m_start).addPoint(m_end);
-  if (m_thickness != 0) e.addPoint(m_start + m_normal * m_thickness).addPoint(m_end + m_normal * m_thickness);
+  double t = dbThickness();
+  if (t != 0) {
+    OdGeVector3d n = dbNormal();
+    e.addPoint(m_start + n * t).addPoint(m_end + n * t);
+  }
   return eOk;
 }
 bool OdDbLine::subWorldDraw(OdGiWorldDraw* wd) const {

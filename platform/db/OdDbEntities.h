@@ -37,10 +37,10 @@ class OdDbLine : public OdDbCurve {
   OdGePoint3d endPoint() const { assertReadEnabled(); return m_end; }
   void setStartPoint(const OdGePoint3d& p) { assertWriteEnabled(); m_start = p; }
   void setEndPoint(const OdGePoint3d& p) { assertWriteEnabled(); m_end = p; }
-  double thickness() const { assertReadEnabled(); return m_thickness; }
-  void setThickness(double t) { assertWriteEnabled(); m_thickness = t; }
-  OdGeVector3d normal() const { assertReadEnabled(); return m_normal; }
-  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); m_normal = n; }
+  double thickness() const { assertReadEnabled(); return dbThickness(); }
+  void setThickness(double t) { assertWriteEnabled(); dbSetThickness(t); }
+  OdGeVector3d normal() const { assertReadEnabled(); return dbNormal(); }
+  void setNormal(const OdGeVector3d& n) { assertWriteEnabled(); dbSetNormal(n); }
   OdResult getStartPoint(OdGePoint3d& p) const override { p = startPoint(); return eOk; }
   OdResult getEndPoint(OdGePoint3d& p) const override { p = endPoint(); return eOk; }
   OdResult transformBy(const OdGeMatrix3d& m) override;
@@ -50,9 +50,8 @@ class OdDbLine : public OdDbCurve {
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
  public:
+  // Thickness and normal live in the rare block: almost every LINE has the defaults.
   OdGePoint3d m_start, m_end;
-  double m_thickness = 0;
-  OdGeVector3d m_normal{0, 0, 1};
 };
 
 class OdDbPoint : public OdDbEntity {

@@ -261,8 +261,8 @@ OdResult OdDbPolyline::explode(std::vector<OdDbEntityPtr>& pieces) const {
       auto l = OdDbLine::createObject();
       l->m_start = toWcs(m_normal, OdGePoint3d(a.pt.x, a.pt.y, m_elevation));
       l->m_end = toWcs(m_normal, OdGePoint3d(b.pt.x, b.pt.y, m_elevation));
-      l->m_normal = m_normal;
-      l->m_thickness = m_thickness;
+      l->setNormal(m_normal);
+      l->setThickness(m_thickness);
       piece = l;
     } else {
       OdGePoint2d c;

@@ -75,6 +75,8 @@ struct OdDbObjectRare {
   OdDbObjectId xdict;
   std::vector<OdDbObjectId> preactors;
   std::vector<OdDbObjectReactor*> treactors;
+  double thickness = 0;
+  OdGeVector3d normal{0, 0, 1};
 };
 
 // The block is followed by `size` bytes: per application its name and its groups, each
@@ -189,6 +191,17 @@ OdDbObjectRare& OdDbObject::extra() {
   return *m_extra->rare;
 }
 OdDbObjectRare* OdDbObject::rareData() const { return m_extra ? m_extra->rare : nullptr; }
+
+double OdDbEntity::dbThickness() const { return rareData() ? rareData()->thickness : 0.0; }
+void OdDbEntity::dbSetThickness(double t) {
+  if (t == 0 && !rareData()) return;
+  extra().thickness = t;
+}
+OdGeVector3d OdDbEntity::dbNormal() const { return rareData() ? rareData()->normal : OdGeVector3d(0, 0, 1); }
+void OdDbEntity::dbSetNormal(const OdGeVector3d& n) {
+  if (n.x == 0 && n.y == 0 && n.z == 1 && !rareData()) return;
+  extra().normal = n;
+}
 
 // OdGiDrawable.
 OdRxClass* OdGiDrawable::desc() {

@@ -148,6 +148,8 @@ class OdDbObject : public OdGiDrawable {
   // The xdata of a file or entity list (-3 / 1001 groups) after the object's own data.
   void dxfOutXData(OdDbDxfFiler* filer) const;
   OdResult dxfInXData(OdDbDxfFiler* filer);
+  // Internal: whether the object holds its xdata / rare block at all.
+  bool dbHasExtra() const { return m_extra != nullptr; }
 
  protected:
   OdDbObjectRare& extra();
@@ -246,6 +248,12 @@ class OdDbEntity : public OdDbObject {
   // Layer, linetype and the rest from the database's current settings.
   void setDatabaseDefaults(OdDbDatabase* db = nullptr);
   OdDbObjectId blockId() const { return ownerId(); }
+  // Internal: thickness and normal of kinds that rarely change them (LINE), kept in the
+  // rare block, which is allocated only when a value differs from its default.
+  double dbThickness() const;
+  void dbSetThickness(double t);
+  OdGeVector3d dbNormal() const;
+  void dbSetNormal(const OdGeVector3d& n);
 
   // Geometry. transformBy fails with eCannotScaleNonUniformly where the kind cannot
   // take the matrix, and with eNotApplicable for kinds without geometry.

@@ -377,8 +377,8 @@ int cmdBreak()
             rest->setPropertiesFrom(line);
             rest->m_start = b;
             rest->m_end = end;
-            rest->m_thickness = line->m_thickness;
-            rest->m_normal = line->m_normal;
+            rest->setThickness(line->thickness());
+            rest->setNormal(line->normal());
             OdDbObjectId owner = line->ownerId();
             e.close();
             OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);

@@ -6,6 +6,7 @@
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
+#include "dxf/OdDxf.h"
 
 namespace {
 
@@ -321,5 +322,108 @@ TEST(FilersModify, ListReplacesRepeatedGroups) {
   EXPECT_EQ(p->numVerts(), 2u);
   EXPECT_TRUE(p->isClosed());
   odutRelRb(flags);
+}
+}  // namespace
+
+namespace {
+// LINE keeps thickness and normal outside the object; every copy path must still carry them.
+struct LineExtras : ::testing::Test {
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbObjectId add(const OdDbEntityPtr& e) {
+    OdDbObjectId id;
+    OdDbBlockTableRecord* ms = nullptr;
+    EXPECT_EQ(odOpenObject(ms, db->getModelSpaceId(), OdDb::kForWrite), eOk);
+    EXPECT_EQ(ms->appendOdDbEntity(id, e), eOk);
+    ms->close();
+    e->close();
+    return id;
+  }
+  static OdDbLinePtr tilted() {
+    auto l = OdDbLine::createObject();
+    l->setStartPoint({1, 2, 3});
+    l->setEndPoint({4, 5, 6});
+    l->setThickness(2.5);
+    l->setNormal(OdGeVector3d(0, 0.6, 0.8));
+    return l;
+  }
+  static void expectTilted(const OdDbLine* l) {
+    EXPECT_DOUBLE_EQ(l->thickness(), 2.5);
+    OdGeVector3d n = l->normal();
+    EXPECT_DOUBLE_EQ(n.x, 0);
+    EXPECT_DOUBLE_EQ(n.y, 0.6);
+    EXPECT_DOUBLE_EQ(n.z, 0.8);
+    EXPECT_EQ(l->endPoint(), OdGePoint3d(4, 5, 6));
+  }
+  static OdDbObjectId firstLine(OdDbDatabase* d) {
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(d->getModelSpaceId(), OdDb::kForRead);
+    for (const OdDbObjectId& id : ms->m_entities)
+      if (odrxCastPtr<OdDbLine>(id.rawObject())) return id;
+    return OdDbObjectId();
+  }
+};
+
+TEST_F(LineExtras, ThicknessAndNormalSurviveFileListAndBinaryCopy) {
+  OdDbObjectId id = add(tilted());
+  {
+    // Text file.
+    std::string text;
+    ASSERT_EQ(odDxfWriteText(db.get(), text), eOk);
+    OdDbDatabasePtr back;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
+    OdDbObjectPointer<OdDbLine> l(firstLine(back.get()), OdDb::kForRead);
+    ASSERT_EQ(l.openStatus(), eOk);
+    expectTilted(l);
+  }
+  OdDbObjectPointer<OdDbLine> line(id, OdDb::kForRead);
+  ASSERT_EQ(line.openStatus(), eOk);
+  {
+    // Entity list, in the same place as a plain optional field.
+    OdDbResbufDxfFiler w(db.get(), OdDb::kBagFiler);
+    line->dxfOutFields(&w);
+    resbuf* list = w.takeList();
+    std::vector<int> codes;
+    for (const resbuf* p = list; p; p = p->rbnext)
+      if (p->restype == 39 || p->restype == 10 || p->restype == 11 || p->restype == 210) codes.push_back(p->restype);
+    EXPECT_EQ(codes, (std::vector<int>{39, 10, 11, 210}));
+    auto fresh = OdDbLine::createObject();
+    OdDbResbufDxfFiler r(db.get(), OdDb::kBagFiler);
+    r.setReadList(list);
+    ASSERT_EQ(fresh->dxfInFields(&r), eOk);
+    expectTilted(fresh.get());
+    odutRelRb(list);
+  }
+  {
+    // Binary copy.
+    OdDbObjectPtr copy = line->clone();
+    auto* l = odrxCastPtr<OdDbLine>(copy.get());
+    ASSERT_NE(l, nullptr);
+    expectTilted(l);
+  }
+}
+
+TEST_F(LineExtras, DefaultLineCarriesNoExtraBlock) {
+  auto l = OdDbLine::createObject();
+  l->setStartPoint({0, 0, 0});
+  l->setEndPoint({1, 0, 0});
+  // Setting the defaults explicitly allocates nothing either.
+  l->setThickness(0);
+  l->setNormal(OdGeVector3d(0, 0, 1));
+  EXPECT_FALSE(l->dbHasExtra());
+  OdDbObjectId id = add(l);
+  std::string text;
+  ASSERT_EQ(odDxfWriteText(db.get(), text), eOk);
+  OdDbDatabasePtr back;
+  ASSERT_EQ(odDxfReadText(text, back), eOk);
+  OdDbObjectPointer<OdDbLine> read(firstLine(back.get()), OdDb::kForRead);
+  ASSERT_EQ(read.openStatus(), eOk);
+  EXPECT_FALSE(read->dbHasExtra());
+  OdDbObjectPointer<OdDbLine> line(id, OdDb::kForRead);
+  OdDbObjectPtr copy = line->clone();
+  EXPECT_FALSE(copy->dbHasExtra());
+  // The default writes neither group.
+  OdDbResbufDxfFiler w(db.get(), OdDb::kBagFiler);
+  line->dxfOutFields(&w);
+  for (const resbuf* p = w.list(); p; p = p->rbnext) EXPECT_TRUE(p->restype != 39 && p->restype != 210) << p->restype;
 }
 }  // namespace

@@ -77,6 +77,19 @@ bool inVisibility(OdDbObject* o, OdDbDxfFiler* f, int code) {
   e->dbSetInvisible(f->rdInt16() != 0);
   return true;
 }
+void outLtscale(const OdDbObject* o, OdDbDxfFiler* f) {
+  double s = static_cast<const OdDbEntity*>(o)->dbLinetypeScale();
+  if (s != 1.0) f->wrDouble(48, s);
+}
+bool inLtscale(OdDbObject* o, OdDbDxfFiler* f, int code) {
+  if (code != 48) return false;
+  static_cast<OdDbEntity*>(o)->dbSetLinetypeScale(f->rdDouble());
+  return true;
+}
+void dwgOutLtscale(const OdDbObject* o, OdDbDwgFiler* f) {
+  f->wrDouble(static_cast<const OdDbEntity*>(o)->dbLinetypeScale());
+}
+void dwgInLtscale(OdDbObject* o, OdDbDwgFiler* f) { static_cast<OdDbEntity*>(o)->dbSetLinetypeScale(f->rdDouble()); }
 void dwgOutEntityExtra(const OdDbObject* o, OdDbDwgFiler* f) {
   auto* e = static_cast<const OdDbEntity*>(o);
   f->wrInt32(static_cast<int32_t>(e->m_color.raw()));
@@ -105,7 +118,7 @@ const OdDbFieldTable& OdDbEntity::entityTable() {
           ODHOOK(outLinetype, inLinetype, nullptr, nullptr),
           ODHOOK(outColor, inColor, dwgOutEntityExtra, dwgInEntityExtra),
           ODFLDF(370, Int16, &OdDbEntity::m_lweight, kFfOptional, -1),
-          ODFLDF(48, Double, &OdDbEntity::m_ltscale, kFfOptional, 1.0),
+          ODHOOK(outLtscale, inLtscale, dwgOutLtscale, dwgInLtscale),
           ODHOOK(outVisibility, inVisibility, nullptr, nullptr),
       }};
   return t;
@@ -156,7 +169,7 @@ OdResult OdDbEntity::setLinetype(const std::string& name, OdDbDatabase* db) {
 OdResult OdDbEntity::setLinetypeScale(double s) {
   if (!(s > 0) || !std::isfinite(s)) return eInvalidInput;
   assertWriteEnabled();
-  m_ltscale = s;
+  dbSetLinetypeScale(s);
   return eOk;
 }
 OdResult OdDbEntity::setLineWeight(OdDb::LineWeight w) { assertWriteEnabled(); m_lweight = static_cast<int16_t>(w); return eOk; }
@@ -171,7 +184,7 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* o) {
   m_layer = o->m_layer;
   m_ltype = o->m_ltype;
   m_color = o->m_color;
-  m_ltscale = o->m_ltscale;
+  dbSetLinetypeScale(o->dbLinetypeScale());
   m_lweight = o->m_lweight;
   dbSetInvisible(o->dbInvisible());
 }

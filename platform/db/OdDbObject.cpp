@@ -77,6 +77,7 @@ struct OdDbObjectRare {
   std::vector<OdDbObjectReactor*> treactors;
   double thickness = 0;
   OdGeVector3d normal{0, 0, 1};
+  double ltscale = 1.0;
 };
 
 // The block is followed by `size` bytes: per application its name and its groups, each
@@ -201,6 +202,12 @@ OdGeVector3d OdDbEntity::dbNormal() const { return rareData() ? rareData()->norm
 void OdDbEntity::dbSetNormal(const OdGeVector3d& n) {
   if (n.x == 0 && n.y == 0 && n.z == 1 && !rareData()) return;
   extra().normal = n;
+}
+
+double OdDbEntity::dbLinetypeScale() const { return rareData() ? rareData()->ltscale : 1.0; }
+void OdDbEntity::dbSetLinetypeScale(double s) {
+  if (s == 1.0 && !rareData()) return;
+  extra().ltscale = s;
 }
 
 // OdGiDrawable.

@@ -235,7 +235,7 @@ class OdDbEntity : public OdDbObject {
   std::string linetype() const;
   OdResult setLinetype(const OdDbObjectId& id);
   OdResult setLinetype(const std::string& name, OdDbDatabase* db = nullptr);
-  double linetypeScale() const { assertReadEnabled(); return m_ltscale; }
+  double linetypeScale() const { assertReadEnabled(); return dbLinetypeScale(); }
   OdResult setLinetypeScale(double s);
   OdDb::LineWeight lineWeight() const { assertReadEnabled(); return static_cast<OdDb::LineWeight>(m_lweight); }
   OdResult setLineWeight(OdDb::LineWeight w);
@@ -254,6 +254,9 @@ class OdDbEntity : public OdDbObject {
   void dbSetThickness(double t);
   OdGeVector3d dbNormal() const;
   void dbSetNormal(const OdGeVector3d& n);
+  // Internal: the linetype scale unchecked (readers), in the rare block when not 1.
+  double dbLinetypeScale() const;
+  void dbSetLinetypeScale(double s);
 
   // Geometry. transformBy fails with eCannotScaleNonUniformly where the kind cannot
   // take the matrix, and with eNotApplicable for kinds without geometry.
@@ -275,7 +278,7 @@ class OdDbEntity : public OdDbObject {
   OdDbObjectId m_ltype;
   OdCmColor m_color;
   int16_t m_lweight = OdDb::kLnWtByLayer;
-  double m_ltscale = 1.0;
+  // The linetype scale lives in the rare block: almost every entity has 1.
 };
 
 // Opening and closing.

@@ -701,7 +701,7 @@ void Reader::takeCommonGroups(OdDbProxyEntity* e) {
         break;
       }
       case 62: e->m_color.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i)); break;
-      case 48: e->m_ltscale = g.v[0]; break;
+      case 48: e->dbSetLinetypeScale(g.v[0]); break;
       case 60: e->dbSetInvisible(g.i != 0); break;
       case 67: break;  // the owner tells the space
       default: rest.push_back(std::move(g)); break;

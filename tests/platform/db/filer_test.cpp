@@ -326,7 +326,8 @@ TEST(FilersModify, ListReplacesRepeatedGroups) {
 }  // namespace
 
 namespace {
-// LINE keeps thickness and normal outside the object; every copy path must still carry them.
+// LINE keeps thickness, normal and linetype scale outside the object; every copy path must
+// still carry them.
 struct LineExtras : ::testing::Test {
   OdDbDatabasePtr db = OdDbDatabase::createObject();
   OdDbObjectId add(const OdDbEntityPtr& e) {
@@ -344,6 +345,7 @@ struct LineExtras : ::testing::Test {
     l->setEndPoint({4, 5, 6});
     l->setThickness(2.5);
     l->setNormal(OdGeVector3d(0, 0.6, 0.8));
+    l->setLinetypeScale(0.5);
     return l;
   }
   static void expectTilted(const OdDbLine* l) {
@@ -353,6 +355,7 @@ struct LineExtras : ::testing::Test {
     EXPECT_DOUBLE_EQ(n.y, 0.6);
     EXPECT_DOUBLE_EQ(n.z, 0.8);
     EXPECT_EQ(l->endPoint(), OdGePoint3d(4, 5, 6));
+    EXPECT_DOUBLE_EQ(l->linetypeScale(), 0.5);
   }
   static OdDbObjectId firstLine(OdDbDatabase* d) {
     OdDbObjectPointer<OdDbBlockTableRecord> ms(d->getModelSpaceId(), OdDb::kForRead);
@@ -409,6 +412,7 @@ TEST_F(LineExtras, DefaultLineCarriesNoExtraBlock) {
   // Setting the defaults explicitly allocates nothing either.
   l->setThickness(0);
   l->setNormal(OdGeVector3d(0, 0, 1));
+  ASSERT_EQ(l->setLinetypeScale(1.0), eOk);
   EXPECT_FALSE(l->dbHasExtra());
   OdDbObjectId id = add(l);
   std::string text;
@@ -424,6 +428,6 @@ TEST_F(LineExtras, DefaultLineCarriesNoExtraBlock) {
   // The default writes neither group.
   OdDbResbufDxfFiler w(db.get(), OdDb::kBagFiler);
   line->dxfOutFields(&w);
-  for (const resbuf* p = w.list(); p; p = p->rbnext) EXPECT_TRUE(p->restype != 39 && p->restype != 210) << p->restype;
+  for (const resbuf* p = w.list(); p; p = p->rbnext) EXPECT_TRUE(p->restype != 39 && p->restype != 210 && p->restype != 48) << p->restype;
 }
 }  // namespace

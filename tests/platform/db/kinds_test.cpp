@@ -378,7 +378,7 @@ TEST_F(Kinds, DeepCloneIntoBlockKeepsAttributes) {
 
 TEST(KindsMemory, SmallLineLayout) {
   // A million lines must stay lean: the object itself well under 200 bytes.
-  EXPECT_LE(sizeof(OdDbLine), 152u);
+  EXPECT_LE(sizeof(OdDbLine), 112u);
   EXPECT_LE(sizeof(OdDbStub), 24u);
 }
 

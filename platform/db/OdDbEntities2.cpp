@@ -451,35 +451,19 @@ namespace {
 void insAttribsFollowOut(const OdDbObject* o, OdDbDxfFiler* f) {
   if (!static_cast<const OdDbBlockReference*>(o)->m_attribs.empty()) f->wrInt16(66, 1);
 }
-bool insAttribsFollowIn(OdDbObject*, OdDbDxfFiler* f, int code) {
-  if (code != 66) return false;
-  f->rdInt16();
-  return true;
-}
 void insSubDwgOut(const OdDbObject* o, OdDbDwgFiler* f) {
   auto* r = static_cast<const OdDbBlockReference*>(o);
-  f->wrInt32(static_cast<int32_t>(r->m_attribs.size()));
-  for (auto& id : r->m_attribs) f->wrHardOwnershipId(id);
-  f->wrHardOwnershipId(r->m_seqend);
+  odDbWriteSubEntitiesDwg(f, r->m_attribs, r->m_seqend);
 }
 void insSubDwgIn(OdDbObject* o, OdDbDwgFiler* f) {
   auto* r = static_cast<OdDbBlockReference*>(o);
-  int32_t n = f->rdInt32();
-  if (n < 0 || n > (1 << 24)) { f->setFilerStatus(eFilerError); return; }
-  OdDbObjectIdArray ids;
-  for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) ids.push_back(f->rdHardOwnershipId());
-  OdDbObjectId se = f->rdHardOwnershipId();
-  // A copy gets its own sub-entities from the deep clone, not the original's.
-  if (f->filerType() != OdDb::kCopyFiler) {
-    r->m_attribs = std::move(ids);
-    r->m_seqend = se;
-  }
+  odDbReadSubEntitiesDwg(f, r->m_attribs, r->m_seqend, 1 << 24);
 }
 }  // namespace
 
 static const OdDbFieldTable kInsert{
     "AcDbBlockReference",
-    {ODHOOK(insAttribsFollowOut, insAttribsFollowIn, insSubDwgOut, insSubDwgIn),
+    {ODHOOK(insAttribsFollowOut, odDbSkipEntitiesFollow, insSubDwgOut, insSubDwgIn),
      ODFLD(2, Name, &OdDbBlockReference::m_block, kTblBlock), ODFLD(10, Point3d, &OdDbBlockReference::m_position, 0),
      ODFLDF(41, Double, &OdDbBlockReference::m_sx, kFfOptional, 1),
      ODFLDF(42, Double, &OdDbBlockReference::m_sy, kFfOptional, 1),

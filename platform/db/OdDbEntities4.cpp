@@ -90,33 +90,18 @@ void plineMarkerOut(const OdDbObject* o, OdDbDxfFiler* f) {
   f->wrSubclassMarker((fl & 64) ? "AcDbPolyFaceMesh" : (fl & 16) ? "AcDbPolygonMesh" : (fl & 8) ? "AcDb3dPolyline" : "AcDb2dPolyline");
   if (f->filerType() != OdDb::kBagFiler) f->wrInt16(66, 1);
 }
-bool plineFollowIn(OdDbObject*, OdDbDxfFiler* f, int code) {
-  if (code != 66) return false;
-  f->rdInt16();
-  return true;
-}
 void plineSubDwgOut(const OdDbObject* o, OdDbDwgFiler* f) {
   auto* p = static_cast<const OdDb2dPolyline*>(o);
-  f->wrInt32(static_cast<int32_t>(p->m_vertices.size()));
-  for (auto& id : p->m_vertices) f->wrHardOwnershipId(id);
-  f->wrHardOwnershipId(p->m_seqend);
+  odDbWriteSubEntitiesDwg(f, p->m_vertices, p->m_seqend);
 }
 void plineSubDwgIn(OdDbObject* o, OdDbDwgFiler* f) {
   auto* p = static_cast<OdDb2dPolyline*>(o);
-  int32_t n = f->rdInt32();
-  if (n < 0 || n > (1 << 26)) { f->setFilerStatus(eFilerError); return; }
-  OdDbObjectIdArray ids;
-  for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) ids.push_back(f->rdHardOwnershipId());
-  OdDbObjectId se = f->rdHardOwnershipId();
-  if (f->filerType() != OdDb::kCopyFiler) {
-    p->m_vertices = std::move(ids);
-    p->m_seqend = se;
-  }
+  odDbReadSubEntitiesDwg(f, p->m_vertices, p->m_seqend, 1 << 26);
 }
 }  // namespace
 static const OdDbFieldTable kPolyline2{
     nullptr,
-    {ODHOOK(plineMarkerOut, plineFollowIn, plineSubDwgOut, plineSubDwgIn), ODFLD(10, Point3d, &OdDb2dPolyline::m_elev, 0),
+    {ODHOOK(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn), ODFLD(10, Point3d, &OdDb2dPolyline::m_elev, 0),
      ODFLDF(39, Double, &OdDb2dPolyline::m_thickness, kFfOptional, 0), ODFLD(70, Int16, &OdDb2dPolyline::m_flags70, 0),
      ODFLDF(40, Double, &OdDb2dPolyline::m_sw, kFfOptional, 0), ODFLDF(41, Double, &OdDb2dPolyline::m_ew, kFfOptional, 0),
      ODFLDF(71, Int16, &OdDb2dPolyline::m_m71, kFfOptional, 0), ODFLDF(72, Int16, &OdDb2dPolyline::m_n72, kFfOptional, 0),

@@ -265,3 +265,30 @@ OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*
   }
   return f->filerStatus();
 }
+
+bool odDbSkipEntitiesFollow(OdDbObject*, OdDbDxfFiler* f, int code) {
+  if (code != 66) return false;
+  f->rdInt16();
+  return true;
+}
+
+void odDbWriteSubEntitiesDwg(OdDbDwgFiler* f, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend) {
+  f->wrInt32(static_cast<int32_t>(subs.size()));
+  for (const OdDbObjectId& id : subs) f->wrHardOwnershipId(id);
+  f->wrHardOwnershipId(seqend);
+}
+
+void odDbReadSubEntitiesDwg(OdDbDwgFiler* f, OdDbObjectIdArray& subs, OdDbObjectId& seqend, int32_t maxCount) {
+  int32_t n = f->rdInt32();
+  if (n < 0 || n > maxCount) {
+    f->setFilerStatus(eFilerError);
+    return;
+  }
+  OdDbObjectIdArray ids;
+  for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) ids.push_back(f->rdHardOwnershipId());
+  OdDbObjectId se = f->rdHardOwnershipId();
+  if (f->filerType() != OdDb::kCopyFiler) {
+    subs = std::move(ids);
+    seqend = se;
+  }
+}

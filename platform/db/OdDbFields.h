@@ -97,3 +97,11 @@ void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f);
 // level, a group no level knows is skipped; groups may come in any order and markers
 // may be missing (entity lists).
 OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels, OdDbDxfFiler* f);
+
+// Hook readers and writers shared by the complex entities (INSERT with ATTRIBs, POLYLINE with
+// VERTEX): the "entities follow" flag 66, which is derived and only skipped when read, and the
+// owned sub-entities with their SEQEND in binary data. A copy gets its own sub-entities from the
+// deep clone, so a copy filer leaves the ids as they are.
+bool odDbSkipEntitiesFollow(OdDbObject*, OdDbDxfFiler* f, int code);
+void odDbWriteSubEntitiesDwg(OdDbDwgFiler* f, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend);
+void odDbReadSubEntitiesDwg(OdDbDwgFiler* f, OdDbObjectIdArray& subs, OdDbObjectId& seqend, int32_t maxCount);

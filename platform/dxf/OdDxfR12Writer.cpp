@@ -333,16 +333,7 @@ void R12Writer::entity(const OdDbObjectId& id) {
   if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);
   o->dxfOutFields(&m_f);
   o->dxfOutXData(&m_f);
-  OdDbObjectIdArray owned;
-  o->getOwnedIds(owned);
-  bool any = false;
-  for (const OdDbObjectId& s : owned) {
-    OdDbObject* so = s.rawObject();
-    if (so && !so->isErased() && OdDbEntity::cast(so) && !OdDbSequenceEnd::cast(so)) any = true;
-  }
-  if (!any) return;
-  for (const OdDbObjectId& s : owned)
-    if (OdDbEntity::cast(s.rawObject())) entity(s);
+  for (const OdDbObjectId& s : odDxfSubEntitiesToWrite(o)) entity(s);
 }
 
 void R12Writer::entitiesOf(const OdDbObjectId& btrId) {

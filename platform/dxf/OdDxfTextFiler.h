@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/OdDbFiler.h"
+#include "db/OdDbObject.h"
 
 class OdDxfTextFiler : public OdDbDxfFiler {
  public:
@@ -122,3 +123,7 @@ class OdDxfTextFiler : public OdDbDxfFiler {
 std::string odDxfAnsiToUtf8(std::string_view s);
 // Control characters are carried as ^X (caret as "^ "), as AutoCAD does.
 std::string odDxfDecodeCaret(std::string_view s);
+
+// The sub-entities written after an entity (ATTRIBs, VERTEX entities, then SEQEND): none when
+// no live one but the SEQEND is left (every attribute erased).
+OdDbObjectIdArray odDxfSubEntitiesToWrite(const OdDbObject* o);

@@ -242,18 +242,7 @@ void Writer::entity(const OdDbObjectId& id) {
   std::string type = o->dxfTypeName();
   if (type.empty()) return;
   object(type.c_str(), o);
-  // Sub-entities follow their owner: ATTRIBs of an INSERT, VERTEX entities, then SEQEND;
-  // a SEQEND alone (every attribute erased) is left out with them.
-  OdDbObjectIdArray owned;
-  o->getOwnedIds(owned);
-  bool any = false;
-  for (const OdDbObjectId& s : owned) {
-    OdDbObject* so = s.rawObject();
-    if (so && !so->isErased() && OdDbEntity::cast(so) && !OdDbSequenceEnd::cast(so)) any = true;
-  }
-  if (!any) return;
-  for (const OdDbObjectId& s : owned)
-    if (OdDbEntity::cast(s.rawObject())) entity(s);
+  for (const OdDbObjectId& s : odDxfSubEntitiesToWrite(o)) entity(s);
 }
 
 void Writer::entitiesOf(const OdDbObjectId& btrId) {
@@ -377,4 +366,18 @@ OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* e
   }
   if (err) *err = OdDxfError();
   return eOk;
+}
+
+OdDbObjectIdArray odDxfSubEntitiesToWrite(const OdDbObject* o) {
+  OdDbObjectIdArray owned, out;
+  o->getOwnedIds(owned);
+  bool any = false;
+  for (const OdDbObjectId& s : owned) {
+    OdDbObject* so = s.rawObject();
+    if (so && !so->isErased() && OdDbEntity::cast(so) && !OdDbSequenceEnd::cast(so)) any = true;
+  }
+  if (!any) return out;
+  for (const OdDbObjectId& s : owned)
+    if (OdDbEntity::cast(s.rawObject())) out.push_back(s);
+  return out;
 }

@@ -277,11 +277,6 @@ int select(std::vector<OdDbObjectId>& ids)
     return st;
 }
 
-bool validLayerName(const std::string& n)
-{
-    return !n.empty() && n.find_first_of("<>/\\\":;?*|,=`") == std::string::npos;
-}
-
 // ---- -BLOCK ---------------------------------------------------------------------------
 
 int cmdBlock()
@@ -293,7 +288,7 @@ int cmdBlock()
     if (gcedGetString(1, "\nEnter block name: ", name) != RTNORM)
         return RTCAN;
     name = gch::trim(name);
-    if (!validLayerName(name)) {
+    if (gcdbSNValid(name.c_str(), 0) != RTNORM) {
         hostWrite("\nInvalid block name: " + name);
         return RTERROR;
     }

@@ -21,7 +21,7 @@ double readNumber(const std::string& text)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 // ---- CadvEdit --------------------------------------------------------------------------------
 
@@ -92,9 +92,12 @@ double CadvNumEdit::getValue() const
 void CadvNumEdit::OnChar(UINT ch, UINT repeat, UINT flags)
 {
     bool pass = false;
-    if (ch == '-') pass = m_min < 0;
-    else if (ch == '.') pass = m_decimals > 0;
-    else if ((ch >= '0' && ch <= '9') || ch == VK_BACK) pass = true;
+    if (ch == '-')
+        pass = m_min < 0;
+    else if (ch == '.')
+        pass = m_decimals > 0;
+    else if ((ch >= '0' && ch <= '9') || ch == VK_BACK)
+        pass = true;
     // Other characters only with Control held, so that the clipboard shortcuts keep working.
     if (!pass) pass = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (pass) CadvEdit::OnChar(ch, repeat, flags);
@@ -102,7 +105,7 @@ void CadvNumEdit::OnChar(UINT ch, UINT repeat, UINT flags)
 
 void CadvNumEdit::refuseAndKeepFocus()
 {
-    SetSel(0, -1);  // the whole text, caret in view
+    SetSel(0, -1); // the whole text, caret in view
 }
 
 BOOL CadvNumEdit::PreTranslateMessage(MSG* msg)
@@ -126,8 +129,7 @@ void CadvNumEdit::OnKillFocus(CWnd* newWnd)
     CadvEdit::OnKillFocus(newWnd);
     // No check when the focus leaves the dialog (a message box, another window) or goes to
     // the Cancel button.
-    if (!newWnd || !CWnd::isAlive(newWnd) || newWnd->GetParent() != GetParent() ||
-        newWnd->GetDlgCtrlID() == IDCANCEL)
+    if (!newWnd || !CWnd::isAlive(newWnd) || newWnd->GetParent() != GetParent() || newWnd->GetDlgCtrlID() == IDCANCEL)
         return;
     if (!validate(true)) {
         SetFocus();
@@ -164,10 +166,7 @@ int CAdvListBox::VKeyToItem(UINT key, UINT)
 
 // ---- CadvColorStatic -------------------------------------------------------------------------
 
-CadvColorStatic::CadvColorStatic() : m_color(GetSysColor(COLOR_BTNFACE))
-{
-    m_brush.CreateSolidBrush(m_color);
-}
+CadvColorStatic::CadvColorStatic() : m_color(GetSysColor(COLOR_BTNFACE)) { m_brush.CreateSolidBrush(m_color); }
 
 CadvColorStatic::~CadvColorStatic() { m_brush.DeleteObject(); }
 

@@ -35,11 +35,11 @@ public:
     // The text read as a number against range, sign and zero rules; on refusal the message
     // "Valore non valido" when asked. True when accepted.
     virtual bool validate(bool showMessage);
-    virtual void setRange(double minimum, double maximum);  // inclusive
+    virtual void setRange(double minimum, double maximum); // inclusive
     virtual void getRange(float& minimum, float& maximum) const;
     virtual void getRange(double& minimum, double& maximum) const;
-    virtual void setValue(long value);    // "%ld"
-    virtual void setValue(double value);  // "%g"
+    virtual void setValue(long value);   // "%ld"
+    virtual void setValue(double value); // "%g"
     virtual double getValue() const;
     // A value above 0 lets the decimal point be typed.
     void setDecimals(int32_t decimals) { m_decimals = decimals; }

@@ -12,316 +12,345 @@ namespace {
 void (*gPrint)(const char*) = nullptr;
 void (*gAlert)(const char*) = nullptr;
 
-void printMessage(const char* m) { if (gPrint) gPrint(m); }
-void alertMessage(const char* m) { if (gAlert) gAlert(m); }
+void printMessage(const char* m)
+{
+    if (gPrint) gPrint(m);
+}
+void alertMessage(const char* m)
+{
+    if (gAlert) gAlert(m);
+}
 
 const double kUp[3] = {0.0, 0.0, 1.0};
 
 double segmentArea(double r, double theta) { return 0.5 * r * r * (theta - std::sin(theta)); }
-}  // namespace
+} // namespace
 
-void setContourMessageSinks(void (*print)(const char*), void (*alert)(const char*)) {
-  gPrint = print;
-  gAlert = alert;
+void setContourMessageSinks(void (*print)(const char*), void (*alert)(const char*))
+{
+    gPrint = print;
+    gAlert = alert;
 }
 
-ContourSegment* initContourSegment(const double* first, const double* second, const double* normal,
-                                   int kind, ContourSegment* next) {
-  ContourSegment* s = new ContourSegment;
-  s->next = next;
-  s->kind = kind;
-  s->param = -1.0;
-  copyPoint(s->first, first);
-  copyPoint(s->second, second);
-  copyPoint(s->normal, normal ? normal : kUp);
-  s->flag = 0;
-  return s;
+ContourSegment* initContourSegment(const double* first, const double* second, const double* normal, int kind,
+                                   ContourSegment* next)
+{
+    ContourSegment* s = new ContourSegment;
+    s->next = next;
+    s->kind = kind;
+    s->param = -1.0;
+    copyPoint(s->first, first);
+    copyPoint(s->second, second);
+    copyPoint(s->normal, normal ? normal : kUp);
+    s->flag = 0;
+    return s;
 }
 
 ContourSegment* freeContourSegments(ContourSegment* head) { return freeVertexList(head); }
 
-VertexNode* approximateArcByChords(double maxChord, const double* center, double radius,
-                                   double startAngle, double endAngle, double* outArea, int aligned,
-                                   const double* normal) {
-  double c[3];
-  if (normal) wcsToEcs(normal, center, c);
-  else copyPoint(c, center);
-  if (radius < kGeomEpsilon) return nullptr;
-  double sweep = getCcwSweep(startAngle, endAngle);
-  double chord = std::min({maxChord, radius * sweep / 2.0, radius});
-  double ratio = chord / (2.0 * radius);
-  if (!(ratio > 0.0)) return nullptr;
-  double step = 2.0 * std::asin(std::min(ratio, 1.0));
-  if (!(step >= kGeomEpsilon)) return nullptr;
-  double end = startAngle + sweep;
-  // Angles of the vertices: start, the intermediate ones, end.
-  std::vector<double> ang;
-  ang.push_back(startAngle);
-  double first = aligned ? startAngle + step
-                         : std::ceil((startAngle + gTolerance) / step) * step;
-  if (!aligned && first < startAngle + gTolerance) first += step;
-  const double endGuard = 1e-9;
-  for (long k = 0;; ++k) {
-    double h = first + k * step;
-    if (!(h < end - endGuard)) break;
-    ang.push_back(h);
-  }
-  ang.push_back(end);
-  VertexNode* head = nullptr;
-  VertexNode* last = nullptr;
-  double area = 0.0;
-  for (size_t i = 0; i < ang.size(); ++i) {
-    double p[3] = {c[0] + radius * std::cos(ang[i]), c[1] + radius * std::sin(ang[i]), c[2]};
-    if (normal) ecsToWcs(normal, p, p);
-    VertexNode* n = newVertexNode(p[0], p[1], p[2], 0, nullptr, 0, 0);
-    if (last) last->next = n; else head = n;
-    last = n;
-    if (i > 0) area += segmentArea(radius, ang[i] - ang[i - 1]);
-  }
-  if (outArea) *outArea = area;
-  return head;
+VertexNode* approximateArcByChords(double maxChord, const double* center, double radius, double startAngle,
+                                   double endAngle, double* outArea, int aligned, const double* normal)
+{
+    double c[3];
+    if (normal)
+        wcsToEcs(normal, center, c);
+    else
+        copyPoint(c, center);
+    if (radius < kGeomEpsilon) return nullptr;
+    double sweep = getCcwSweep(startAngle, endAngle);
+    double chord = std::min({maxChord, radius * sweep / 2.0, radius});
+    double ratio = chord / (2.0 * radius);
+    if (!(ratio > 0.0)) return nullptr;
+    double step = 2.0 * std::asin(std::min(ratio, 1.0));
+    if (!(step >= kGeomEpsilon)) return nullptr;
+    double end = startAngle + sweep;
+    // Angles of the vertices: start, the intermediate ones, end.
+    std::vector<double> ang;
+    ang.push_back(startAngle);
+    double first = aligned ? startAngle + step : std::ceil((startAngle + gTolerance) / step) * step;
+    if (!aligned && first < startAngle + gTolerance) first += step;
+    const double endGuard = 1e-9;
+    for (long k = 0;; ++k) {
+        double h = first + k * step;
+        if (!(h < end - endGuard)) break;
+        ang.push_back(h);
+    }
+    ang.push_back(end);
+    VertexNode* head = nullptr;
+    VertexNode* last = nullptr;
+    double area = 0.0;
+    for (size_t i = 0; i < ang.size(); ++i) {
+        double p[3] = {c[0] + radius * std::cos(ang[i]), c[1] + radius * std::sin(ang[i]), c[2]};
+        if (normal) ecsToWcs(normal, p, p);
+        VertexNode* n = newVertexNode(p[0], p[1], p[2], 0, nullptr, 0, 0);
+        if (last)
+            last->next = n;
+        else
+            head = n;
+        last = n;
+        if (i > 0) area += segmentArea(radius, ang[i] - ang[i - 1]);
+    }
+    if (outArea) *outArea = area;
+    return head;
 }
 
-void getContourArcEndPoints(const ContourSegment* arc, double* outStart, double* outEnd) {
-  double c[3];
-  wcsToEcs(arc->normal, arc->first, c);
-  double r = arc->second[0];
-  double s[3] = {c[0] + r * std::cos(arc->second[1]), c[1] + r * std::sin(arc->second[1]), c[2]};
-  double e[3] = {c[0] + r * std::cos(arc->second[2]), c[1] + r * std::sin(arc->second[2]), c[2]};
-  ecsToWcs(arc->normal, s, outStart);
-  ecsToWcs(arc->normal, e, outEnd);
+void getContourArcEndPoints(const ContourSegment* arc, double* outStart, double* outEnd)
+{
+    double c[3];
+    wcsToEcs(arc->normal, arc->first, c);
+    double r = arc->second[0];
+    double s[3] = {c[0] + r * std::cos(arc->second[1]), c[1] + r * std::sin(arc->second[1]), c[2]};
+    double e[3] = {c[0] + r * std::cos(arc->second[2]), c[1] + r * std::sin(arc->second[2]), c[2]};
+    ecsToWcs(arc->normal, s, outStart);
+    ecsToWcs(arc->normal, e, outEnd);
 }
 
 namespace {
 // Divides an arc segment as the chaining does; null when it cannot be divided.
-VertexNode* divideArc(const ContourSegment* arc, int n, double maxChord, const double* normal) {
-  double r = arc->second[0], sa = arc->second[1], ea = arc->second[2];
-  if (n > 1) {
-    double sweep = getCcwSweep(sa, ea);
-    double chord = 2.0 * r * std::sin(sweep / (2.0 * n));
-    return approximateArcByChords(chord, arc->first, r, sa, ea, nullptr, 1, normal);
-  }
-  return approximateArcByChords(maxChord, arc->first, r, sa, ea, nullptr, 0, normal);
+VertexNode* divideArc(const ContourSegment* arc, int n, double maxChord, const double* normal)
+{
+    double r = arc->second[0], sa = arc->second[1], ea = arc->second[2];
+    if (n > 1) {
+        double sweep = getCcwSweep(sa, ea);
+        double chord = 2.0 * r * std::sin(sweep / (2.0 * n));
+        return approximateArcByChords(chord, arc->first, r, sa, ea, nullptr, 1, normal);
+    }
+    return approximateArcByChords(maxChord, arc->first, r, sa, ea, nullptr, 0, normal);
 }
 
-void appendCopy(ContourSegment** out, const ContourSegment* s, int kind) {
-  if (!out) return;
-  ContourSegment* c = initContourSegment(s->first, s->second, s->normal, kind, nullptr);
-  c->param = s->param;
-  if (!*out) {
-    *out = c;
-    return;
-  }
-  ContourSegment* t = *out;
-  while (t->next) t = t->next;
-  t->next = c;
+void appendCopy(ContourSegment** out, const ContourSegment* s, int kind)
+{
+    if (!out) return;
+    ContourSegment* c = initContourSegment(s->first, s->second, s->normal, kind, nullptr);
+    c->param = s->param;
+    if (!*out) {
+        *out = c;
+        return;
+    }
+    ContourSegment* t = *out;
+    while (t->next) t = t->next;
+    t->next = c;
 }
-}  // namespace
+} // namespace
 
-VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const double* S,
-                                     const double* E, VertexNode* initial, int minCount,
-                                     double maxChord, ContourSegment** outChained, int allowOpen) {
-  std::deque<VertexNode*> chain;
-  for (VertexNode* v = initial; v;) {
-    VertexNode* nx = v->next;
-    v->next = nullptr;
-    chain.push_back(v);
-    v = nx;
-  }
-  double s[3], e[3];
-  copyPoint(s, S);
-  copyPoint(e, E);
-  bool failed = false;
-  auto closed = [&]() { return arePointsCoincident(s, e, 1) != 0; };
-  while (!closed() && !failed) {
-    bool added = false;
-    for (ContourSegment* seg = segments; seg && !added && !failed; seg = seg->next) {
-      if (seg->kind == 2) continue;
-      double p0[3], p1[3];
-      bool isArc = seg->kind != 0;
-      if (isArc) getContourArcEndPoints(seg, p0, p1);
-      else { copyPoint(p0, seg->first); copyPoint(p1, seg->second); }
-      // Where it joins: at E (append) or at S (prepend), by its start or its end.
-      int where;
-      if (arePointsCoincident(p0, e, 1)) where = 0;       // append, own direction
-      else if (arePointsCoincident(p1, e, 1)) where = 1;  // append, reversed
-      else if (arePointsCoincident(p0, s, 1)) where = 2;  // prepend, reversed
-      else if (arePointsCoincident(p1, s, 1)) where = 3;  // prepend, own direction
-      else continue;
-      bool atEnd = where <= 1;
-      bool own = where == 0 || where == 3;
-      // The new points in chain order (S .. E), without the shared vertex.
-      std::vector<VertexNode*> pts;
-      if (!isArc) {
-        const double* far = (where == 0 || where == 2) ? p1 : p0;
-        pts.push_back(newVertexNode(far[0], far[1], far[2], kEdgeLineEnd, nullptr, 0, 0));
-      } else {
-        VertexNode* list = divideArc(seg, n, maxChord, seg->normal);
-        if (!list) {
-          alertMessage(kMsgArcTooFine);
-          failed = true;
-          break;
+VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const double* S, const double* E,
+                                     VertexNode* initial, int minCount, double maxChord, ContourSegment** outChained,
+                                     int allowOpen)
+{
+    std::deque<VertexNode*> chain;
+    for (VertexNode* v = initial; v;) {
+        VertexNode* nx = v->next;
+        v->next = nullptr;
+        chain.push_back(v);
+        v = nx;
+    }
+    double s[3], e[3];
+    copyPoint(s, S);
+    copyPoint(e, E);
+    bool failed = false;
+    auto closed = [&]() { return arePointsCoincident(s, e, 1) != 0; };
+    while (!closed() && !failed) {
+        bool added = false;
+        for (ContourSegment* seg = segments; seg && !added && !failed; seg = seg->next) {
+            if (seg->kind == 2) continue;
+            double p0[3], p1[3];
+            bool isArc = seg->kind != 0;
+            if (isArc)
+                getContourArcEndPoints(seg, p0, p1);
+            else {
+                copyPoint(p0, seg->first);
+                copyPoint(p1, seg->second);
+            }
+            // Where it joins: at E (append) or at S (prepend), by its start or its end.
+            int where;
+            if (arePointsCoincident(p0, e, 1))
+                where = 0; // append, own direction
+            else if (arePointsCoincident(p1, e, 1))
+                where = 1; // append, reversed
+            else if (arePointsCoincident(p0, s, 1))
+                where = 2; // prepend, reversed
+            else if (arePointsCoincident(p1, s, 1))
+                where = 3; // prepend, own direction
+            else
+                continue;
+            bool atEnd = where <= 1;
+            bool own = where == 0 || where == 3;
+            // The new points in chain order (S .. E), without the shared vertex.
+            std::vector<VertexNode*> pts;
+            if (!isArc) {
+                const double* far = (where == 0 || where == 2) ? p1 : p0;
+                pts.push_back(newVertexNode(far[0], far[1], far[2], kEdgeLineEnd, nullptr, 0, 0));
+            } else {
+                VertexNode* list = divideArc(seg, n, maxChord, seg->normal);
+                if (!list) {
+                    alertMessage(kMsgArcTooFine);
+                    failed = true;
+                    break;
+                }
+                std::vector<VertexNode*> arcPts;
+                for (VertexNode* v = list; v;) {
+                    VertexNode* nx = v->next;
+                    v->next = nullptr;
+                    v->edge = kEdgeArcChord;
+                    arcPts.push_back(v);
+                    v = nx;
+                }
+                // Arc points run p0 -> p1; in chain order the shared end is dropped.
+                if (atEnd) {
+                    if (!own) std::reverse(arcPts.begin(), arcPts.end());
+                    delete arcPts.front();
+                    arcPts.erase(arcPts.begin());
+                } else {
+                    if (!own) std::reverse(arcPts.begin(), arcPts.end());
+                    delete arcPts.back();
+                    arcPts.pop_back();
+                }
+                pts = std::move(arcPts);
+            }
+            // A segment that closes the contour does not repeat the vertex it closes on.
+            const double* other = atEnd ? s : e;
+            VertexNode* farNode = atEnd ? (pts.empty() ? nullptr : pts.back()) : (pts.empty() ? nullptr : pts.front());
+            double farPt[3];
+            if (farNode) copyPoint(farPt, farNode->pt);
+            bool closes = farNode && arePointsCoincident(farPt, other, 1);
+            if (closes && !chain.empty()) {
+                if (atEnd) {
+                    delete pts.back();
+                    pts.pop_back();
+                } else {
+                    delete pts.front();
+                    pts.erase(pts.begin());
+                }
+            }
+            if (atEnd) {
+                for (VertexNode* v : pts) chain.push_back(v);
+                if (farNode) copyPoint(e, farPt);
+            } else {
+                for (auto it = pts.rbegin(); it != pts.rend(); ++it) chain.push_front(*it);
+                if (farNode) copyPoint(s, farPt);
+            }
+            appendCopy(outChained, seg, isArc ? (own ? 1 : -1) : 0);
+            seg->kind = 2;
+            added = true;
         }
-        std::vector<VertexNode*> arcPts;
-        for (VertexNode* v = list; v;) {
-          VertexNode* nx = v->next;
-          v->next = nullptr;
-          v->edge = kEdgeArcChord;
-          arcPts.push_back(v);
-          v = nx;
-        }
-        // Arc points run p0 -> p1; in chain order the shared end is dropped.
-        if (atEnd) {
-          if (!own) std::reverse(arcPts.begin(), arcPts.end());
-          delete arcPts.front();
-          arcPts.erase(arcPts.begin());
-        } else {
-          if (!own) std::reverse(arcPts.begin(), arcPts.end());
-          delete arcPts.back();
-          arcPts.pop_back();
-        }
-        pts = std::move(arcPts);
-      }
-      // A segment that closes the contour does not repeat the vertex it closes on.
-      const double* other = atEnd ? s : e;
-      VertexNode* farNode = atEnd ? (pts.empty() ? nullptr : pts.back())
-                                  : (pts.empty() ? nullptr : pts.front());
-      double farPt[3];
-      if (farNode) copyPoint(farPt, farNode->pt);
-      bool closes = farNode && arePointsCoincident(farPt, other, 1);
-      if (closes && !chain.empty()) {
-        if (atEnd) { delete pts.back(); pts.pop_back(); }
-        else { delete pts.front(); pts.erase(pts.begin()); }
-      }
-      if (atEnd) {
-        for (VertexNode* v : pts) chain.push_back(v);
-        if (farNode) copyPoint(e, farPt);
-      } else {
-        for (auto it = pts.rbegin(); it != pts.rend(); ++it) chain.push_front(*it);
-        if (farNode) copyPoint(s, farPt);
-      }
-      appendCopy(outChained, seg, isArc ? (own ? 1 : -1) : 0);
-      seg->kind = 2;
-      added = true;
+        if (!added) break;
     }
-    if (!added) break;
-  }
-  VertexNode* head = nullptr;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    (*it)->next = head;
-    head = *it;
-  }
-  if (static_cast<int>(chain.size()) < minCount || (!allowOpen && !closed())) {
-    freeVertexList(head);
-    printMessage(kMsgContourNotClosed);
-    return nullptr;
-  }
-  return head;
+    VertexNode* head = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->next = head;
+        head = *it;
+    }
+    if (static_cast<int>(chain.size()) < minCount || (!allowOpen && !closed())) {
+        freeVertexList(head);
+        printMessage(kMsgContourNotClosed);
+        return nullptr;
+    }
+    return head;
 }
 
-ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count, int closed,
-                                             double elevation, const double* normal,
-                                             const double* point) {
-  if (!v || count <= 0) return nullptr;
-  const double* N = normal ? normal : kUp;
-  int segs = closed ? count : count - 1;
-  ContourSegment* list = nullptr;  // built by putting each segment in front
-  for (int i = 0; i < segs; ++i) {
-    const PolylineVertex& a = v[i];
-    const PolylineVertex& b = v[(i + 1) % count];
-    double pa[3] = {a.x, a.y, elevation}, pb[3] = {b.x, b.y, elevation};
-    double wa[3], wb[3];
-    ecsToWcs(N, pa, wa);
-    ecsToWcs(N, pb, wb);
-    if (std::fabs(a.bulge) < 1e-12) {
-      list = initContourSegment(wa, wb, nullptr, 0, list);
-      continue;
+ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count, int closed, double elevation,
+                                             const double* normal, const double* point)
+{
+    if (!v || count <= 0) return nullptr;
+    const double* N = normal ? normal : kUp;
+    int segs = closed ? count : count - 1;
+    ContourSegment* list = nullptr; // built by putting each segment in front
+    for (int i = 0; i < segs; ++i) {
+        const PolylineVertex& a = v[i];
+        const PolylineVertex& b = v[(i + 1) % count];
+        double pa[3] = {a.x, a.y, elevation}, pb[3] = {b.x, b.y, elevation};
+        double wa[3], wb[3];
+        ecsToWcs(N, pa, wa);
+        ecsToWcs(N, pb, wb);
+        if (std::fabs(a.bulge) < 1e-12) {
+            list = initContourSegment(wa, wb, nullptr, 0, list);
+            continue;
+        }
+        // Arc in the polyline's frame: counter-clockwise from a to b for a positive bulge.
+        double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+        if (chord < kGeomEpsilon) continue;
+        double theta = 4.0 * std::atan(std::fabs(a.bulge));
+        double radius = chord / (2.0 * std::sin(theta / 2.0));
+        double h = radius * std::cos(theta / 2.0); // centre distance from the chord
+        double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+        double lx = -dy / chord, ly = dx / chord; // left of a->b
+        double sgn = a.bulge > 0 ? 1.0 : -1.0;
+        // Centre on the left for a positive bulge; h turns negative beyond a half circle.
+        double side = sgn;
+        double c[3] = {mx + side * h * lx, my + side * h * ly, elevation};
+        double arcN[3] = {N[0] * sgn, N[1] * sgn, N[2] * sgn};
+        double wc[3];
+        ecsToWcs(N, c, wc);
+        const double* ws = wa;
+        const double* we = wb;
+        if (arcN[2] < 0.0) {
+            for (double& x : arcN) x = -x;
+            ws = wb;
+            we = wa;
+        }
+        double cs[3], ps[3], pe[3];
+        wcsToEcs(arcN, wc, cs);
+        wcsToEcs(arcN, ws, ps);
+        wcsToEcs(arcN, we, pe);
+        double second[3] = {radius, getAngle2d(cs, ps), getAngle2d(cs, pe)};
+        list = initContourSegment(wc, second, arcN, 1, list);
     }
-    // Arc in the polyline's frame: counter-clockwise from a to b for a positive bulge.
-    double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
-    if (chord < kGeomEpsilon) continue;
-    double theta = 4.0 * std::atan(std::fabs(a.bulge));
-    double radius = chord / (2.0 * std::sin(theta / 2.0));
-    double h = radius * std::cos(theta / 2.0);  // centre distance from the chord
-    double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
-    double lx = -dy / chord, ly = dx / chord;  // left of a->b
-    double sgn = a.bulge > 0 ? 1.0 : -1.0;
-    // Centre on the left for a positive bulge; h turns negative beyond a half circle.
-    double side = sgn;
-    double c[3] = {mx + side * h * lx, my + side * h * ly, elevation};
-    double arcN[3] = {N[0] * sgn, N[1] * sgn, N[2] * sgn};
-    double wc[3];
-    ecsToWcs(N, c, wc);
-    const double* ws = wa;
-    const double* we = wb;
-    if (arcN[2] < 0.0) {
-      for (double& x : arcN) x = -x;
-      ws = wb;
-      we = wa;
+    // The first segment through the point goes in front.
+    if (point) {
+        ContourSegment* prev = nullptr;
+        ContourSegment* found = nullptr;
+        for (ContourSegment* s = list; s; prev = s, s = s->next) {
+            bool on;
+            if (s->kind == 0) {
+                on = isPointOnSegment(point, s->first, s->second);
+            } else {
+                double pl[3];
+                wcsToEcs(s->normal, point, pl);
+                double cl[3];
+                wcsToEcs(s->normal, s->first, cl);
+                ArcRecord arc{{cl[0], cl[1], cl[2]}, s->second[0], s->second[1], s->second[2]};
+                on = isPointOnArc(pl, &arc, 1);
+            }
+            if (on) found = s; // the list is reversed: the last match is the first in the polyline
+            (void)prev;
+        }
+        if (found && found != list) {
+            ContourSegment* p = list;
+            while (p->next != found) p = p->next;
+            p->next = found->next;
+            found->next = list;
+            list = found;
+        }
     }
-    double cs[3], ps[3], pe[3];
-    wcsToEcs(arcN, wc, cs);
-    wcsToEcs(arcN, ws, ps);
-    wcsToEcs(arcN, we, pe);
-    double second[3] = {radius, getAngle2d(cs, ps), getAngle2d(cs, pe)};
-    list = initContourSegment(wc, second, arcN, 1, list);
-  }
-  // The first segment through the point goes in front.
-  if (point) {
-    ContourSegment* prev = nullptr;
-    ContourSegment* found = nullptr;
-    for (ContourSegment* s = list; s; prev = s, s = s->next) {
-      bool on;
-      if (s->kind == 0) {
-        on = isPointOnSegment(point, s->first, s->second);
-      } else {
-        double pl[3];
-        wcsToEcs(s->normal, point, pl);
-        double cl[3];
-        wcsToEcs(s->normal, s->first, cl);
-        ArcRecord arc{{cl[0], cl[1], cl[2]}, s->second[0], s->second[1], s->second[2]};
-        on = isPointOnArc(pl, &arc, 1);
-      }
-      if (on) found = s;  // the list is reversed: the last match is the first in the polyline
-      (void)prev;
-    }
-    if (found && found != list) {
-      ContourSegment* p = list;
-      while (p->next != found) p = p->next;
-      p->next = found->next;
-      found->next = list;
-      list = found;
-    }
-  }
-  return list;
+    return list;
 }
 
-VertexNode* contourSegmentsToVertexList(ContourSegment* segments, int n, double maxChord) {
-  if (!segments) return nullptr;
-  ContourSegment* first = segments;
-  VertexNode* chain = nullptr;
-  if (first->kind == 0) {
-    appendVertex(&chain, first->first, kEdgeLineEnd, nullptr, 0);
-    appendVertex(&chain, first->second, kEdgeLineEnd, nullptr, 0);
-  } else {
-    chain = divideArc(first, n, maxChord, nullptr);
-    if (!chain) {
-      alertMessage(kMsgArcTooFine);
-      freeContourSegments(segments);
-      return nullptr;
+VertexNode* contourSegmentsToVertexList(ContourSegment* segments, int n, double maxChord)
+{
+    if (!segments) return nullptr;
+    ContourSegment* first = segments;
+    VertexNode* chain = nullptr;
+    if (first->kind == 0) {
+        appendVertex(&chain, first->first, kEdgeLineEnd, nullptr, 0);
+        appendVertex(&chain, first->second, kEdgeLineEnd, nullptr, 0);
+    } else {
+        chain = divideArc(first, n, maxChord, nullptr);
+        if (!chain) {
+            alertMessage(kMsgArcTooFine);
+            freeContourSegments(segments);
+            return nullptr;
+        }
+        for (VertexNode* v = chain; v; v = v->next) v->edge = kEdgeArcChord;
     }
-    for (VertexNode* v = chain; v; v = v->next) v->edge = kEdgeArcChord;
-  }
-  first->kind = 2;
-  VertexNode* tail = chain;
-  while (tail->next) tail = tail->next;
-  double S[3], E[3];
-  copyPoint(S, chain->pt);
-  copyPoint(E, tail->pt);
-  VertexNode* poly =
-      chainSegmentsIntoContour(n, segments, S, E, chain, 2, maxChord, nullptr, 0);
-  freeContourSegments(segments);
-  poly = removeShortEdges(poly, gTolerance);
-  poly = removeVerticesOnSegments(poly);
-  return poly;
+    first->kind = 2;
+    VertexNode* tail = chain;
+    while (tail->next) tail = tail->next;
+    double S[3], E[3];
+    copyPoint(S, chain->pt);
+    copyPoint(E, tail->pt);
+    VertexNode* poly = chainSegmentsIntoContour(n, segments, S, E, chain, 2, maxChord, nullptr, 0);
+    freeContourSegments(segments);
+    poly = removeShortEdges(poly, gTolerance);
+    poly = removeVerticesOnSegments(poly);
+    return poly;
 }

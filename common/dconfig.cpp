@@ -7,8 +7,7 @@ namespace {
 // The text after "key=" on a line that starts with it, or npos.
 size_t valueStart(std::string_view line, std::string_view key)
 {
-    if (key.empty() || line.size() <= key.size() || !line.starts_with(key) ||
-        line[key.size()] != '=')
+    if (key.empty() || line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != '=')
         return std::string_view::npos;
     return key.size() + 1;
 }
@@ -20,7 +19,7 @@ bool readConfig(const FindFileFn& find, std::string& bytes)
     return readFileBytes(path, bytes);
 }
 
-}  // namespace
+} // namespace
 
 int getDconfigIntFromText(std::string_view fileBytes, std::string_view key)
 {

@@ -54,7 +54,7 @@ HighlightKey highlightKey(const OdDbObjectId& id) { return {id.database(), id.ha
 // Prints a text as written: a message never serves as a format.
 void printText(const std::string& text) { gcutPrintf("%s", text.c_str()); }
 
-}  // namespace
+} // namespace
 
 resbuf* getEntityXdata(const ads_name ent, std::string_view appName)
 {
@@ -108,7 +108,7 @@ int readArcEntity(const ads_name ent, ArcRecord* arc, double* normal)
 {
     OdDbObjectId id = gchNameToId(ent);
     if (id.isNull()) return 0;
-    OdDbObjectPointer<OdDbArc> a(id, OdDb::kForRead);  // closed on every path
+    OdDbObjectPointer<OdDbArc> a(id, OdDb::kForRead); // closed on every path
     if (a.openStatus() != eOk) return 0;
     if (arc) {
         OdGePoint3d c = a->center();
@@ -140,7 +140,7 @@ void getEntityTypeAndColor(const ads_name ent, std::string& type, int* color)
         return;
     }
     ListOwner rec(gcdbTblSearch("LAYER", layer->resval.rstring, 0));
-    if (!rec.rb) return;  // not in the table: stays BYLAYER
+    if (!rec.rb) return; // not in the table: stays BYLAYER
     if (resbuf* lc = findResbufByCode(rec.rb, 62)) *color = std::abs(static_cast<int>(lc->resval.rint));
 }
 
@@ -162,7 +162,7 @@ bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upper
     const OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
     if (lowerLeft) lowerLeft[0] = lo.x, lowerLeft[1] = lo.y, lowerLeft[2] = lo.z;
     if (upperRight) upperRight[0] = hi.x, upperRight[1] = hi.y, upperRight[2] = hi.z;
-    return true;  // the temporary text goes with its smart pointer
+    return true; // the temporary text goes with its smart pointer
 }
 
 int getParametricObjectClassCode(const ads_name ent)
@@ -173,8 +173,7 @@ int getParametricObjectClassCode(const ads_name ent)
     if (!app) return -1;
     resbuf* name = app->rbnext;
     if (!name) return -1;
-    if (name->restype == 1000 && name->resval.rstring && equalsNoCase(name->resval.rstring, "$$TEMP$$__$$"))
-        return -1;
+    if (name->restype == 1000 && name->resval.rstring && equalsNoCase(name->resval.rstring, "$$TEMP$$__$$")) return -1;
     resbuf* third = name->rbnext ? name->rbnext->rbnext : nullptr;
     if (!third || third->restype != 1070) return -1;
     return third->resval.rint;
@@ -201,8 +200,10 @@ void highlightEntity(const ads_name ent, int unhighlight)
     if (id.isNull()) return;
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
     if (e.openStatus() != eOk) return;
-    if (unhighlight == 0) highlighted().insert(highlightKey(id));
-    else highlighted().erase(highlightKey(id));
+    if (unhighlight == 0)
+        highlighted().insert(highlightKey(id));
+    else
+        highlighted().erase(highlightKey(id));
 }
 
 bool isEntityHighlighted(const ads_name ent)
@@ -249,8 +250,8 @@ int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool p
     // Texts of any length: the filter holds copies, no fixed buffers.
     const std::string t(type), l(layer);
     resbuf* filter = excludeConstructionLines
-                         ? odutBuildList(-4, "<and", -4, "<not", -3, 1001, kAppRectangLine, -4, "not>",
-                                         RTDXF0, t.c_str(), 8, l.c_str(), -4, "and>", RTNONE)
+                         ? odutBuildList(-4, "<and", -4, "<not", -3, 1001, kAppRectangLine, -4, "not>", RTDXF0,
+                                         t.c_str(), 8, l.c_str(), -4, "and>", RTNONE)
                          : odutBuildList(-4, "<and", RTDXF0, t.c_str(), 8, l.c_str(), -4, "and>", RTNONE);
     int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
     odutRelRb(filter);

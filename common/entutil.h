@@ -42,8 +42,7 @@ bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upper
 // third item after the 1001); -1 without it or while its definition name is "$$TEMP$$__$$".
 int getParametricObjectClassCode(const ads_name ent);
 // 1 when type and layer match without regard to case; else 0, with a message when asked.
-int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer,
-                            bool print);
+int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer, bool print);
 // Flag 0 highlights the whole entity, any other value removes its highlight; nothing when the
 // entity cannot be opened. The platform draws nothing, so the state is kept here for the
 // entity's lifetime in the drawing and can be asked with isEntityHighlighted.

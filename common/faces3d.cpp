@@ -13,13 +13,11 @@ int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour)
     freePolygonList(faces);
     int status = RTNORM;
     for (const Face3dRecord& f : records) {
-        resbuf* list = odutBuildList(RTDXF0, "3DFACE", 8, layer ? layer : "0", 62,
-                                     faceColorOrByLayer(colour), 10, f.corner[0], 11, f.corner[1],
-                                     12, f.corner[2], 13, f.corner[3], 70, f.flags, 0);
+        resbuf* list = odutBuildList(RTDXF0, "3DFACE", 8, layer ? layer : "0", 62, faceColorOrByLayer(colour), 10,
+                                     f.corner[0], 11, f.corner[1], 12, f.corner[2], 13, f.corner[3], 70, f.flags, 0);
         int made = gcdbEntMake(list);
         odutRelRb(list);
-        if (made != RTNORM && status == RTNORM)
-            status = made;
+        if (made != RTNORM && status == RTNORM) status = made;
     }
     return status;
 }
@@ -27,8 +25,7 @@ int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour)
 ContourSegment* readPolylineSegments(const ads_name polyline, const double* point)
 {
     OdDbPolyline* pl = nullptr;
-    if (odOpenObject(pl, odNameToId(polyline), OdDb::kForRead) != eOk)
-        return nullptr;
+    if (odOpenObject(pl, odNameToId(polyline), OdDb::kForRead) != eOk) return nullptr;
     std::vector<PolylineVertex> vertices(pl->numVerts());
     for (unsigned i = 0; i < vertices.size(); ++i) {
         OdGePoint2d p;
@@ -40,15 +37,14 @@ ContourSegment* readPolylineSegments(const ads_name polyline, const double* poin
     const OdGeVector3d n = pl->normal();
     pl->close();
     const double normal[3] = {n.x, n.y, n.z};
-    return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed,
-                                        elevation, normal, point);
+    return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed, elevation, normal,
+                                        point);
 }
 
 VertexNode* polylineToVertexList(const ads_name polyline, const double* point, int n)
 {
     const double maxChord = n < 2 ? getPrintScaleFactor(0) : 0.0;
     ContourSegment* segments = readPolylineSegments(polyline, point);
-    if (!segments)
-        return nullptr;
+    if (!segments) return nullptr;
     return contourSegmentsToVertexList(segments, n, maxChord);
 }

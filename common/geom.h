@@ -26,10 +26,10 @@ double setGeometricTolerance(double unitFactor);
 using GeomPoint = std::array<double, 3>;
 
 struct ArcRecord {
-  double center[3];
-  double radius;
-  double startAngle;  // radians, the arc runs counter-clockwise from start to end
-  double endAngle;
+    double center[3];
+    double radius;
+    double startAngle; // radians, the arc runs counter-clockwise from start to end
+    double endAngle;
 };
 
 // Distances, angles, numbers.
@@ -56,8 +56,7 @@ void getFartherPoint(const double* reference, const double* p, const double* q, 
 void getNearerPoint(const double* reference, const double* p, const double* q, double* out);
 void rotateOffsetAboutPoint(const double* base, double angle, const double* vector, double* out);
 // out receives two points (six doubles): right of p->q first, then left.
-void offsetPointBothSides(const double* p, const double* q, const double* base, double distance,
-                          double* out);
+void offsetPointBothSides(const double* p, const double* q, const double* base, double distance, double* out);
 int isPointAtPolar(const double* base, double distance, double angle, const double* point);
 void projectPointOnLine2d(const double* point, const double* a, const double* b, double* out);
 
@@ -68,55 +67,45 @@ int arePointsCoincident(const double* a, const double* b, int withZ);
 int arePointsCollinear(const double* a, const double* b, const double* c, double t);
 int arePointsCollinearByValue(GeomPoint a, GeomPoint b, GeomPoint c, double t);
 int arePointsCollinear2d(const double* a, const double* b, const double* c, double t);
-int areFourPointsCollinear(const double* a, const double* b, const double* c, const double* d,
-                           double t);
+int areFourPointsCollinear(const double* a, const double* b, const double* c, const double* d, double t);
 int areFourPointsCollinearByValue(GeomPoint a, GeomPoint b, GeomPoint c, GeomPoint d, double t);
-int areFourPointsCollinear2d(const double* a, const double* b, const double* c, const double* d,
-                             double t);
+int areFourPointsCollinear2d(const double* a, const double* b, const double* c, const double* d, double t);
 int areSegmentsParallel(const double* a1, const double* a2, const double* b1, const double* b2);
 
 // Segments continued by segments (c and d may be swapped so that c is the shared/nearer point).
-int areSegmentsJoinedCollinear(const double* a, const double* b, const double* c, const double* d,
-                               double t);
-int isCollinearContinuation(const double* a, const double* b, double* c, double* d, double t,
-                            int foldBack);
-int isCollinearWithinGap(const double* a, const double* b, double* c, double* d, double t,
-                         double gap);
+int areSegmentsJoinedCollinear(const double* a, const double* b, const double* c, const double* d, double t);
+int isCollinearContinuation(const double* a, const double* b, double* c, double* d, double t, int foldBack);
+int isCollinearWithinGap(const double* a, const double* b, double* c, double* d, double t, double gap);
 
 // On-segment family.
 int isPointOnSegment(const double* p, const double* a, const double* b);
 int isPointOnSegment2d(const double* p, const double* a, const double* b, double t);
 int isPointInsideSegment(const double* p, const double* a, const double* b);
 int isPointWithinSegment(const double* p, const double* a, const double* b);
-int isPointOnSegmentAwayFromEnds(const double* p, const double* a, const double* b,
-                                 double distance);
+int isPointOnSegmentAwayFromEnds(const double* p, const double* a, const double* b, double distance);
 
 // Intersections in plan. tol: point tolerance, vector tolerance (pass gGeTol).
 // With segments set, both segments must hold the point; out z is 0.
-int intersectLines2d(const double* a1, const double* a2, const double* b1, const double* b2,
-                     double* out, const double* tol, int segments);
+int intersectLines2d(const double* a1, const double* a2, const double* b1, const double* b2, double* out,
+                     const double* tol, int segments);
 // Infinite lines (as the host's line intersection); out z is 0 on success.
-int intersectInfiniteLines(const double* a1, const double* a2, const double* b1, const double* b2,
-                           double* out);
-int intersectLineCircle2d(const double* a, const double* b, const double* center, double radius,
-                          double* out1, double* out2);
+int intersectInfiniteLines(const double* a1, const double* a2, const double* b1, const double* b2, double* out);
+int intersectLineCircle2d(const double* a, const double* b, const double* center, double radius, double* out1,
+                          double* out2);
 
 // Arcs.
 void getArcEndPoints(const ArcRecord* arc, double* outStart, double* outEnd);
 int isPointOnArc(const double* point, const ArcRecord* arc, int checkRadius);
-int joinArcsThroughPoint(const double* point, const ArcRecord* arc1, const ArcRecord* arc2,
-                         ArcRecord* out);
+int joinArcsThroughPoint(const double* point, const ArcRecord* arc1, const ArcRecord* arc2, ArcRecord* out);
 int getArcCenterFromChordAndRise(const double* p1, const double* p2, double rise, double* outCenter);
 
 // Areas, planes, extremes.
 double getQuadrilateralArea(const double* p0, const double* p1, const double* p2, const double* p3);
-int getPlaneThroughPointArray(const double* points /* 9 doubles */, double* a, double* b, double* c,
-                              double* d);
-int getPlaneThroughPoints(const double* p1, const double* p2, const double* p3, double* a,
-                          double* b, double* c, double* d);
+int getPlaneThroughPointArray(const double* points /* 9 doubles */, double* a, double* b, double* c, double* d);
+int getPlaneThroughPoints(const double* p1, const double* p2, const double* p3, double* a, double* b, double* c,
+                          double* d);
 // out receives two points (six doubles).
-void findFarthestPairOfFour(const double* p0, const double* p1, const double* p2, const double* p3,
-                            double* out);
+void findFarthestPairOfFour(const double* p0, const double* p1, const double* p2, const double* p3, double* out);
 
 // Arbitrary-axis frame of a normal (the entity coordinate system of arcs and polylines).
 void wcsToEcs(const double* normal, const double* point, double* out);

@@ -9,203 +9,225 @@
 namespace geomindex {
 
 struct Box {
-  double minx = 0, miny = 0, maxx = 0, maxy = 0;
-  void reset(double x, double y) { minx = maxx = x; miny = maxy = y; }
-  void add(double x, double y) {
-    minx = std::min(minx, x); maxx = std::max(maxx, x);
-    miny = std::min(miny, y); maxy = std::max(maxy, y);
-  }
+    double minx = 0, miny = 0, maxx = 0, maxy = 0;
+    void reset(double x, double y)
+    {
+        minx = maxx = x;
+        miny = maxy = y;
+    }
+    void add(double x, double y)
+    {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+    }
 };
 
 // Segments (by integer id) registered in the cells their bounding boxes cover.
 class SegmentGrid {
- public:
-  void init(const Box& box, int expected, double margin) {
-    margin_ = margin;
-    minx_ = box.minx - margin;
-    miny_ = box.miny - margin;
-    double w = std::max(box.maxx - box.minx + 2 * margin, 1e-9);
-    double h = std::max(box.maxy - box.miny + 2 * margin, 1e-9);
-    double cells = std::max(1.0, static_cast<double>(expected));
-    double size = std::sqrt(w * h / cells);
-    if (!(size > 0.0)) size = std::max(w, h);
-    nx_ = std::clamp(static_cast<int>(w / size) + 1, 1, 1024);
-    ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
-    cw_ = w / nx_;
-    ch_ = h / ny_;
-    cells_.assign(static_cast<size_t>(nx_) * ny_, {});
-    stamp_.clear();
-    tick_ = 0;
-  }
+public:
+    void init(const Box& box, int expected, double margin)
+    {
+        margin_ = margin;
+        minx_ = box.minx - margin;
+        miny_ = box.miny - margin;
+        double w = std::max(box.maxx - box.minx + 2 * margin, 1e-9);
+        double h = std::max(box.maxy - box.miny + 2 * margin, 1e-9);
+        double cells = std::max(1.0, static_cast<double>(expected));
+        double size = std::sqrt(w * h / cells);
+        if (!(size > 0.0)) size = std::max(w, h);
+        nx_ = std::clamp(static_cast<int>(w / size) + 1, 1, 1024);
+        ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
+        cw_ = w / nx_;
+        ch_ = h / ny_;
+        cells_.assign(static_cast<size_t>(nx_) * ny_, {});
+        stamp_.clear();
+        tick_ = 0;
+    }
 
-  void insert(int id, const double* a, const double* b) {
-    forCells(a, b, [&](size_t c) { cells_[c].push_back(id); return false; });
-    if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
-  }
+    void insert(int id, const double* a, const double* b)
+    {
+        forCells(a, b, [&](size_t c) {
+            cells_[c].push_back(id);
+            return false;
+        });
+        if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
+    }
 
-  // Registers a segment under an id that may already be registered (an edge that changed
-  // its end): cells that hold the id already are left as they are.
-  void insertOnce(int id, const double* a, const double* b) {
-    forCells(a, b, [&](size_t c) {
-      std::vector<int>& cell = cells_[c];
-      if (std::find(cell.begin(), cell.end(), id) == cell.end()) cell.push_back(id);
-      return false;
-    });
-  }
+    // Registers a segment under an id that may already be registered (an edge that changed
+    // its end): cells that hold the id already are left as they are.
+    void insertOnce(int id, const double* a, const double* b)
+    {
+        forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = cells_[c];
+            if (std::find(cell.begin(), cell.end(), id) == cell.end()) cell.push_back(id);
+            return false;
+        });
+    }
 
-  // Takes a segment out again; a and b must be the ends it was inserted with.
-  void erase(int id, const double* a, const double* b) {
-    forCells(a, b, [&](size_t c) {
-      std::vector<int>& cell = cells_[c];
-      for (size_t k = 0; k < cell.size(); ++k)
-        if (cell[k] == id) {
-          cell[k] = cell.back();
-          cell.pop_back();
-          break;
+    // Takes a segment out again; a and b must be the ends it was inserted with.
+    void erase(int id, const double* a, const double* b)
+    {
+        forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = cells_[c];
+            for (size_t k = 0; k < cell.size(); ++k)
+                if (cell[k] == id) {
+                    cell[k] = cell.back();
+                    cell.pop_back();
+                    break;
+                }
+            return false;
+        });
+    }
+
+    // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
+    // f returns true to stop the search early; query returns whether it was stopped.
+    template <class F>
+    bool query(const double* a, const double* b, F&& f)
+    {
+        if (++tick_ == 0) {
+            std::fill(stamp_.begin(), stamp_.end(), 0u);
+            tick_ = 1;
         }
-      return false;
-    });
-  }
-
-  // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
-  // f returns true to stop the search early; query returns whether it was stopped.
-  template <class F>
-  bool query(const double* a, const double* b, F&& f) {
-    if (++tick_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0u);
-      tick_ = 1;
+        return forCells(a, b, [&](size_t c) {
+            for (int id : cells_[c]) {
+                if (stamp_[id] == tick_) continue;
+                stamp_[id] = tick_;
+                if (f(id)) return true;
+            }
+            return false;
+        });
     }
-    return forCells(a, b, [&](size_t c) {
-      for (int id : cells_[c]) {
-        if (stamp_[id] == tick_) continue;
-        stamp_[id] = tick_;
-        if (f(id)) return true;
-      }
-      return false;
-    });
-  }
 
-  // Ids in the cells around a point within a radius (duplicates possible across calls).
-  template <class F>
-  void queryRadius(const double* p, double r, F&& f) {
-    if (++tick_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0u);
-      tick_ = 1;
-    }
-    int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
-    int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x)
-        for (int id : cells_[static_cast<size_t>(y) * nx_ + x]) {
-          if (stamp_[id] == tick_) continue;
-          stamp_[id] = tick_;
-          f(id);
+    // Ids in the cells around a point within a radius (duplicates possible across calls).
+    template <class F>
+    void queryRadius(const double* p, double r, F&& f)
+    {
+        if (++tick_ == 0) {
+            std::fill(stamp_.begin(), stamp_.end(), 0u);
+            tick_ = 1;
         }
-  }
-
-  double cellSize() const { return std::max(cw_, ch_); }
-  double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
-
- private:
-  // Visits the cells met by the segment a-b grown by the margin, column by column (or row by
-  // row for steep segments), so that a long segment costs its length, not its bounding box.
-  template <class F>
-  bool forCells(const double* a, const double* b, F&& f) const {
-    int x0, y0, x1, y1;
-    range(a, b, x0, y0, x1, y1);
-    bool byColumn = (x1 - x0) >= (y1 - y0);
-    int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
-    int k = byColumn ? 0 : 1, o = 1 - k;  // k: the stepping axis, o: the other one
-    double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
-    double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_;
-    int on = byColumn ? ny_ : nx_;
-    double d = b[k] - a[k];
-    for (int u = u0; u <= u1; ++u) {
-      // The part of the segment over this column (its span grown by the margin).
-      double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
-      double ov0, ov1;
-      if (std::fabs(d) < 1e-300) {
-        ov0 = std::min(a[o], b[o]);
-        ov1 = std::max(a[o], b[o]);
-      } else {
-        double t0 = std::clamp((s0 - a[k]) / d, 0.0, 1.0), t1 = std::clamp((s1 - a[k]) / d, 0.0, 1.0);
-        double v0 = a[o] + t0 * (b[o] - a[o]), v1 = a[o] + t1 * (b[o] - a[o]);
-        ov0 = std::min(v0, v1);
-        ov1 = std::max(v0, v1);
-      }
-      int c0 = cell(ov0 - margin_, olo, osize, on), c1 = cell(ov1 + margin_, olo, osize, on);
-      for (int c = c0; c <= c1; ++c) {
-        size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
-        if (f(idx)) return true;
-      }
+        int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
+        int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (int id : cells_[static_cast<size_t>(y) * nx_ + x]) {
+                    if (stamp_[id] == tick_) continue;
+                    stamp_[id] = tick_;
+                    f(id);
+                }
     }
-    return false;
-  }
 
-  void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const {
-    double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
-    double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
-    x0 = cell(lx, minx_, cw_, nx_);
-    x1 = cell(hx, minx_, cw_, nx_);
-    y0 = cell(ly, miny_, ch_, ny_);
-    y1 = cell(hy, miny_, ch_, ny_);
-  }
-  static int cell(double v, double lo, double size, int n) {
-    double c = std::floor((v - lo) / size);
-    if (!(c >= 0.0)) return 0;  // also NaN
-    if (c >= n) return n - 1;
-    return static_cast<int>(c);
-  }
+    double cellSize() const { return std::max(cw_, ch_); }
+    double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
 
-  double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1;
-  int nx_ = 1, ny_ = 1;
-  std::vector<std::vector<int>> cells_;
-  std::vector<unsigned> stamp_;
-  unsigned tick_ = 0;
+private:
+    // Visits the cells met by the segment a-b grown by the margin, column by column (or row by
+    // row for steep segments), so that a long segment costs its length, not its bounding box.
+    template <class F>
+    bool forCells(const double* a, const double* b, F&& f) const
+    {
+        int x0, y0, x1, y1;
+        range(a, b, x0, y0, x1, y1);
+        bool byColumn = (x1 - x0) >= (y1 - y0);
+        int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
+        int k = byColumn ? 0 : 1, o = 1 - k; // k: the stepping axis, o: the other one
+        double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
+        double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_;
+        int on = byColumn ? ny_ : nx_;
+        double d = b[k] - a[k];
+        for (int u = u0; u <= u1; ++u) {
+            // The part of the segment over this column (its span grown by the margin).
+            double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
+            double ov0, ov1;
+            if (std::fabs(d) < 1e-300) {
+                ov0 = std::min(a[o], b[o]);
+                ov1 = std::max(a[o], b[o]);
+            } else {
+                double t0 = std::clamp((s0 - a[k]) / d, 0.0, 1.0), t1 = std::clamp((s1 - a[k]) / d, 0.0, 1.0);
+                double v0 = a[o] + t0 * (b[o] - a[o]), v1 = a[o] + t1 * (b[o] - a[o]);
+                ov0 = std::min(v0, v1);
+                ov1 = std::max(v0, v1);
+            }
+            int c0 = cell(ov0 - margin_, olo, osize, on), c1 = cell(ov1 + margin_, olo, osize, on);
+            for (int c = c0; c <= c1; ++c) {
+                size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
+                if (f(idx)) return true;
+            }
+        }
+        return false;
+    }
+
+    void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const
+    {
+        double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
+        double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
+        x0 = cell(lx, minx_, cw_, nx_);
+        x1 = cell(hx, minx_, cw_, nx_);
+        y0 = cell(ly, miny_, ch_, ny_);
+        y1 = cell(hy, miny_, ch_, ny_);
+    }
+    static int cell(double v, double lo, double size, int n)
+    {
+        double c = std::floor((v - lo) / size);
+        if (!(c >= 0.0)) return 0; // also NaN
+        if (c >= n) return n - 1;
+        return static_cast<int>(c);
+    }
+
+    double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1;
+    int nx_ = 1, ny_ = 1;
+    std::vector<std::vector<int>> cells_;
+    std::vector<unsigned> stamp_;
+    unsigned tick_ = 0;
 };
 
 // Horizontal strips of segments for crossing-number point location.
 class StripIndex {
- public:
-  template <class GetY>
-  void build(int count, double miny, double maxy, double margin, GetY&& getY) {
-    margin_ = margin;
-    miny_ = miny - margin;
-    double h = std::max(maxy - miny + 2 * margin, 1e-9);
-    n_ = std::clamp(count, 1, 1 << 16);
-    sh_ = h / n_;
-    start_.assign(n_ + 1, 0);
-    std::vector<std::pair<int, int>> span(count);
-    for (int i = 0; i < count; ++i) {
-      double y0, y1;
-      getY(i, y0, y1);
-      int s0 = strip(std::min(y0, y1) - margin), s1 = strip(std::max(y0, y1) + margin);
-      span[i] = {s0, s1};
-      for (int s = s0; s <= s1; ++s) ++start_[s + 1];
+public:
+    template <class GetY>
+    void build(int count, double miny, double maxy, double margin, GetY&& getY)
+    {
+        margin_ = margin;
+        miny_ = miny - margin;
+        double h = std::max(maxy - miny + 2 * margin, 1e-9);
+        n_ = std::clamp(count, 1, 1 << 16);
+        sh_ = h / n_;
+        start_.assign(n_ + 1, 0);
+        std::vector<std::pair<int, int>> span(count);
+        for (int i = 0; i < count; ++i) {
+            double y0, y1;
+            getY(i, y0, y1);
+            int s0 = strip(std::min(y0, y1) - margin), s1 = strip(std::max(y0, y1) + margin);
+            span[i] = {s0, s1};
+            for (int s = s0; s <= s1; ++s) ++start_[s + 1];
+        }
+        for (int s = 0; s < n_; ++s) start_[s + 1] += start_[s];
+        ids_.assign(start_[n_], 0);
+        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        for (int i = 0; i < count; ++i)
+            for (int s = span[i].first; s <= span[i].second; ++s) ids_[fill[s]++] = i;
     }
-    for (int s = 0; s < n_; ++s) start_[s + 1] += start_[s];
-    ids_.assign(start_[n_], 0);
-    std::vector<int> fill(start_.begin(), start_.end() - 1);
-    for (int i = 0; i < count; ++i)
-      for (int s = span[i].first; s <= span[i].second; ++s) ids_[fill[s]++] = i;
-  }
 
-  template <class F>
-  void forStrip(double y, F&& f) const {
-    int s = strip(y);
-    for (int k = start_[s]; k < start_[s + 1]; ++k) f(ids_[k]);
-  }
+    template <class F>
+    void forStrip(double y, F&& f) const
+    {
+        int s = strip(y);
+        for (int k = start_[s]; k < start_[s + 1]; ++k) f(ids_[k]);
+    }
 
- private:
-  int strip(double y) const {
-    double c = std::floor((y - miny_) / sh_);
-    if (!(c >= 0.0)) return 0;
-    if (c >= n_) return n_ - 1;
-    return static_cast<int>(c);
-  }
-  double margin_ = 0, miny_ = 0, sh_ = 1;
-  int n_ = 1;
-  std::vector<int> start_, ids_;
+private:
+    int strip(double y) const
+    {
+        double c = std::floor((y - miny_) / sh_);
+        if (!(c >= 0.0)) return 0;
+        if (c >= n_) return n_ - 1;
+        return static_cast<int>(c);
+    }
+    double margin_ = 0, miny_ = 0, sh_ = 1;
+    int n_ = 1;
+    std::vector<int> start_, ids_;
 };
 
-}  // namespace geomindex
+} // namespace geomindex

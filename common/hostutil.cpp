@@ -83,9 +83,12 @@ int getSetIntSysVar(const char* name, int newValue)
     resbuf rb{};
     int old = 0;
     if (gcedGetVar(name, &rb) == RTNORM) {
-        if (rb.restype == RTSHORT) old = rb.resval.rint;
-        else if (rb.restype == RTLONG) old = rb.resval.rlong;
-        else if (rb.restype == RTSTR) std::free(rb.resval.rstring);
+        if (rb.restype == RTSHORT)
+            old = rb.resval.rint;
+        else if (rb.restype == RTLONG)
+            old = rb.resval.rlong;
+        else if (rb.restype == RTSTR)
+            std::free(rb.resval.rstring);
     }
     if (newValue >= 0) {
         resbuf w{};
@@ -121,8 +124,10 @@ double getSetRealSysVar(const char* name, double newValue, int write)
     resbuf rb{};
     double old = 0.0;
     if (gcedGetVar(name, &rb) == RTNORM) {
-        if (rb.restype == RTREAL || rb.restype == RTANG || rb.restype == RTORINT) old = rb.resval.rreal;
-        else if (rb.restype == RTSTR) std::free(rb.resval.rstring);
+        if (rb.restype == RTREAL || rb.restype == RTANG || rb.restype == RTORINT)
+            old = rb.resval.rreal;
+        else if (rb.restype == RTSTR)
+            std::free(rb.resval.rstring);
     }
     if (write) {
         resbuf w{};

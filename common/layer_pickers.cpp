@@ -123,7 +123,7 @@ void CDlgSelezLayer::PickList::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
     if (vk == VK_RETURN || vk == VK_SPACE) {
         if (owner) owner->chooseSelected();
-        return;  // consumed either way
+        return; // consumed either way
     }
     CListBox::OnKeyDown(vk, repeat, flags);
 }

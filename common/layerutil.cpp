@@ -8,8 +8,7 @@
 namespace {
 
 // Opens a layer of the working drawing; false when it or the table cannot be opened.
-bool openLayer(std::string_view layer, OdDb::OpenMode mode,
-               OdDbObjectPointer<OdDbLayerTableRecord>& rec)
+bool openLayer(std::string_view layer, OdDb::OpenMode mode, OdDbObjectPointer<OdDbLayerTableRecord>& rec)
 {
     OdDbDatabase* db = getWorkingDatabase();
     if (!db || layer.empty()) return false;
@@ -22,7 +21,7 @@ bool openLayer(std::string_view layer, OdDb::OpenMode mode,
     return rec.open(id, mode) == eOk;
 }
 
-}  // namespace
+} // namespace
 
 void formatRealTrimmed(double value, std::string& out) { out = formatRealTrimmed(value); }
 
@@ -76,7 +75,7 @@ void getLayerNames(std::vector<std::string>& names)
     if (table.openStatus() != eOk) return;
     for (const OdDbObjectId& id : table->recordIds()) {
         OdDbObjectPointer<OdDbLayerTableRecord> rec(id, OdDb::kForRead);
-        if (rec.openStatus() != eOk) continue;  // erased records do not open
+        if (rec.openStatus() != eOk) continue; // erased records do not open
         names.push_back(rec->getName());
     }
 }

@@ -5,7 +5,7 @@
 struct VertexNode;
 
 struct Matrix4x4 {
-  double m[4][4];
+    double m[4][4];
 };
 
 void setIdentityMatrix(Matrix4x4* M);
@@ -23,14 +23,13 @@ void transformByMatrix(const Matrix4x4* M, const double* v, int withTranslation,
 void scalePoint(const double* point, const double* s, double* out);
 
 // Frame of the vertical plane through three points (local y = world Z) and its inverse.
-int getVerticalPlaneMatrices(const double* p1, const double* p2, const double* p3, double* a,
-                             double* b, double* c, double* d, Matrix4x4* M, Matrix4x4* inverse);
+int getVerticalPlaneMatrices(const double* p1, const double* p2, const double* p3, double* a, double* b, double* c,
+                             double* d, Matrix4x4* M, Matrix4x4* inverse);
 
 // Frame of a polygon's plane, as the transformation from the frame to the world: origin the
 // first vertex, x along the first edge, z the normal turned upwards.
-void setPolygonCoordSystem(const VertexNode* polygon, Matrix4x4* out, double nx, double ny,
-                           double nz);
+void setPolygonCoordSystem(const VertexNode* polygon, Matrix4x4* out, double nx, double ny, double nz);
 // Frame of a sloped face with x along its lowest edge (frame to world). shift may be null.
-void setFaceCoordSystemFromLowestEdge(const VertexNode* face, Matrix4x4* out, double a, double b,
-                                      double c, double d, double* outEdgeStart, double* outEdgeEnd,
-                                      double* outUpSlope, const double* shift);
+void setFaceCoordSystemFromLowestEdge(const VertexNode* face, Matrix4x4* out, double a, double b, double c, double d,
+                                      double* outEdgeStart, double* outEdgeEnd, double* outUpSlope,
+                                      const double* shift);

@@ -41,7 +41,7 @@ bool parseFamily(std::string_view text, HatchPatternLine& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string patternHeaderName(std::string_view line)
 {
@@ -64,8 +64,10 @@ void PatternFile::parse(std::string_view fileBytes)
             p.name = patternHeaderName(body);
             size_t comma = body.find(',');
             if (comma != std::string_view::npos) p.description = trim(body.substr(comma + 1));
-            if (p.name.empty()) problems_.push_back({reader.lineNumber(), line});
-            else patterns_.push_back(std::move(p));
+            if (p.name.empty())
+                problems_.push_back({reader.lineNumber(), line});
+            else
+                patterns_.push_back(std::move(p));
             continue;
         }
         HatchPatternLine family;

@@ -7,20 +7,20 @@
 #include <vector>
 
 struct HatchPatternLine {
-    double angle = 0.0;  // degrees
+    double angle = 0.0; // degrees
     double baseX = 0.0, baseY = 0.0;
     double offsetX = 0.0, offsetY = 0.0;
-    std::vector<double> dashes;  // positive dash, negative gap, 0 dot
+    std::vector<double> dashes; // positive dash, negative gap, 0 dot
 };
 
 struct HatchPattern {
-    std::string name;         // as written in the header
-    std::string description;  // text after the first comma, trimmed
+    std::string name;        // as written in the header
+    std::string description; // text after the first comma, trimmed
     std::vector<HatchPatternLine> lines;
 };
 
 struct PatternFileProblem {
-    int line = 0;  // 1-based
+    int line = 0; // 1-based
     std::string text;
 };
 

@@ -21,471 +21,491 @@ const double kLibraryTol[2] = {1e-10, 1e-10};
 
 // A ring held as arrays so that removals stay O(1) and the scan can step back.
 struct Ring {
-  std::vector<VertexNode*> v;
-  std::vector<int> nx, pv;
-  std::vector<char> alive;
-  int count = 0;
+    std::vector<VertexNode*> v;
+    std::vector<int> nx, pv;
+    std::vector<char> alive;
+    int count = 0;
 
-  explicit Ring(VertexNode* head) {
-    for (VertexNode* p = head; p; p = p->next) v.push_back(p);
-    count = static_cast<int>(v.size());
-    nx.resize(count);
-    pv.resize(count);
-    alive.assign(count, 1);
-    for (int i = 0; i < count; ++i) {
-      nx[i] = (i + 1) % count;
-      pv[i] = (i + count - 1) % count;
+    explicit Ring(VertexNode* head)
+    {
+        for (VertexNode* p = head; p; p = p->next) v.push_back(p);
+        count = static_cast<int>(v.size());
+        nx.resize(count);
+        pv.resize(count);
+        alive.assign(count, 1);
+        for (int i = 0; i < count; ++i) {
+            nx[i] = (i + 1) % count;
+            pv[i] = (i + count - 1) % count;
+        }
     }
-  }
-  void remove(int i) {
-    nx[pv[i]] = nx[i];
-    pv[nx[i]] = pv[i];
-    alive[i] = 0;
-    --count;
-    delete v[i];
-    v[i] = nullptr;
-  }
-  // Next alive index after i in list order, or -1 past the tail.
-  int after(int i) const {
-    int j = nx[i];
-    return j > i ? j : -1;
-  }
-  int first() const {
-    for (int i = 0; i < static_cast<int>(v.size()); ++i)
-      if (alive[i]) return i;
-    return -1;
-  }
-  VertexNode* relink() {
-    VertexNode* head = nullptr;
-    VertexNode* last = nullptr;
-    for (VertexNode* p : v) {
-      if (!p) continue;
-      if (last) last->next = p; else head = p;
-      last = p;
+    void remove(int i)
+    {
+        nx[pv[i]] = nx[i];
+        pv[nx[i]] = pv[i];
+        alive[i] = 0;
+        --count;
+        delete v[i];
+        v[i] = nullptr;
     }
-    if (last) last->next = nullptr;
-    return head;
-  }
+    // Next alive index after i in list order, or -1 past the tail.
+    int after(int i) const
+    {
+        int j = nx[i];
+        return j > i ? j : -1;
+    }
+    int first() const
+    {
+        for (int i = 0; i < static_cast<int>(v.size()); ++i)
+            if (alive[i]) return i;
+        return -1;
+    }
+    VertexNode* relink()
+    {
+        VertexNode* head = nullptr;
+        VertexNode* last = nullptr;
+        for (VertexNode* p : v) {
+            if (!p) continue;
+            if (last)
+                last->next = p;
+            else
+                head = p;
+            last = p;
+        }
+        if (last) last->next = nullptr;
+        return head;
+    }
 };
 
 // Repeatedly removes the first vertex (in list order) that qualifies, restarting the scan
 // from the head each time. A removal only changes the test of a few neighbours, so the scan
 // resumes at the earliest of them: same result, linear time.
 template <class Test, class Victim, class Affected>
-VertexNode* relaxRing(VertexNode* head, int minCount, Test test, Victim victim, Affected affected) {
-  if (!head) return head;
-  Ring r(head);
-  int cur = r.first();
-  while (r.count > minCount && cur >= 0) {
-    if (!test(r, cur)) {
-      cur = r.after(cur);
-      continue;
+VertexNode* relaxRing(VertexNode* head, int minCount, Test test, Victim victim, Affected affected)
+{
+    if (!head) return head;
+    Ring r(head);
+    int cur = r.first();
+    while (r.count > minCount && cur >= 0) {
+        if (!test(r, cur)) {
+            cur = r.after(cur);
+            continue;
+        }
+        int gone = victim(r, cur);
+        int a1, a2;
+        affected(r, cur, gone, a1, a2);
+        r.remove(gone);
+        if (r.count <= 6) {
+            cur = r.first();
+        } else {
+            int c1 = r.alive[a1] ? a1 : -1, c2 = r.alive[a2] ? a2 : -1;
+            if (c1 < 0) c1 = c2;
+            if (c2 < 0) c2 = c1;
+            cur = std::min(c1, c2);
+            if (cur < 0) cur = r.first();
+        }
     }
-    int gone = victim(r, cur);
-    int a1, a2;
-    affected(r, cur, gone, a1, a2);
-    r.remove(gone);
-    if (r.count <= 6) {
-      cur = r.first();
-    } else {
-      int c1 = r.alive[a1] ? a1 : -1, c2 = r.alive[a2] ? a2 : -1;
-      if (c1 < 0) c1 = c2;
-      if (c2 < 0) c2 = c1;
-      cur = std::min(c1, c2);
-      if (cur < 0) cur = r.first();
-    }
-  }
-  return r.relink();
+    return r.relink();
 }
 
-inline double cross2(const double* o, const double* a, const double* b) {
-  return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+inline double cross2(const double* o, const double* a, const double* b)
+{
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
 
 // Two edges meet at a point that is not a shared end (crossing or T-junction).
-bool edgesMeetBadly(const double* a1, const double* a2, const double* b1, const double* b2) {
-  double x[3];
-  if (!intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1)) return false;
-  bool endA = arePointsCoincident(x, a1, 0) || arePointsCoincident(x, a2, 0);
-  bool endB = arePointsCoincident(x, b1, 0) || arePointsCoincident(x, b2, 0);
-  return !(endA && endB);
+bool edgesMeetBadly(const double* a1, const double* a2, const double* b1, const double* b2)
+{
+    double x[3];
+    if (!intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1)) return false;
+    bool endA = arePointsCoincident(x, a1, 0) || arePointsCoincident(x, a2, 0);
+    bool endB = arePointsCoincident(x, b1, 0) || arePointsCoincident(x, b2, 0);
+    return !(endA && endB);
 }
 
-bool segmentsCross(const double* a1, const double* a2, const double* b1, const double* b2) {
-  double x[3];
-  return intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1) != 0;
+bool segmentsCross(const double* a1, const double* a2, const double* b1, const double* b2)
+{
+    double x[3];
+    return intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1) != 0;
 }
 
-geomindex::Box boxOf(const std::vector<const VertexNode*>& pts) {
-  geomindex::Box b;
-  if (pts.empty()) return b;
-  b.reset(pts[0]->x, pts[0]->y);
-  for (const VertexNode* p : pts) b.add(p->x, p->y);
-  return b;
+geomindex::Box boxOf(const std::vector<const VertexNode*>& pts)
+{
+    geomindex::Box b;
+    if (pts.empty()) return b;
+    b.reset(pts[0]->x, pts[0]->y);
+    for (const VertexNode* p : pts) b.add(p->x, p->y);
+    return b;
 }
 
-double marginFor(const geomindex::Box& b) {
-  double span = std::max(b.maxx - b.minx, b.maxy - b.miny);
-  return std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
+double marginFor(const geomindex::Box& b)
+{
+    double span = std::max(b.maxx - b.minx, b.maxy - b.miny);
+    return std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
 }
 
-std::vector<const VertexNode*> toVector(const VertexNode* head) {
-  std::vector<const VertexNode*> out;
-  for (; head; head = head->next) out.push_back(head);
-  return out;
+std::vector<const VertexNode*> toVector(const VertexNode* head)
+{
+    std::vector<const VertexNode*> out;
+    for (; head; head = head->next) out.push_back(head);
+    return out;
 }
 
-}  // namespace
+} // namespace
 
 void setUserBreakCheck(int (*check)()) { gUserBreak = check; }
 
 // ---------------------------------------------------------------- cleaning
 
-VertexNode* removeShortEdges(VertexNode* head, double length) {
-  // A removal never changes the edges of earlier vertices, so the scan can stay in place.
-  VertexNode* v = head;
-  while (v && head) {
-    VertexNode* s = v->next ? v->next : head;
-    if (getDistance3d(v->pt, s->pt) < length) {
-      if (s == v) {
-        delete v;
-        return nullptr;
-      }
-      if (s == head) {
-        head = head->next;
-      } else {
-        v->next = s->next;
-      }
-      delete s;
-      continue;
+VertexNode* removeShortEdges(VertexNode* head, double length)
+{
+    // A removal never changes the edges of earlier vertices, so the scan can stay in place.
+    VertexNode* v = head;
+    while (v && head) {
+        VertexNode* s = v->next ? v->next : head;
+        if (getDistance3d(v->pt, s->pt) < length) {
+            if (s == v) {
+                delete v;
+                return nullptr;
+            }
+            if (s == head) {
+                head = head->next;
+            } else {
+                v->next = s->next;
+            }
+            delete s;
+            continue;
+        }
+        v = v->next;
     }
-    v = v->next;
-  }
-  return head;
+    return head;
 }
 
-VertexNode* removeCollinearVertices(VertexNode* head, int sameFlag) {
-  return relaxRing(
-      head, 2,
-      [&](Ring& r, int q) {
-        int a = r.nx[q], b = r.nx[a];
-        if (sameFlag && r.v[q]->edge != r.v[a]->edge) return false;
-        return arePointsCollinear(r.v[q]->pt, r.v[a]->pt, r.v[b]->pt, gTolerance) != 0;
-      },
-      [](Ring& r, int q) { return r.nx[q]; },
-      [](Ring& r, int q, int, int& a1, int& a2) {
-        a1 = r.pv[q];
-        a2 = q;
-      });
+VertexNode* removeCollinearVertices(VertexNode* head, int sameFlag)
+{
+    return relaxRing(
+        head, 2,
+        [&](Ring& r, int q) {
+            int a = r.nx[q], b = r.nx[a];
+            if (sameFlag && r.v[q]->edge != r.v[a]->edge) return false;
+            return arePointsCollinear(r.v[q]->pt, r.v[a]->pt, r.v[b]->pt, gTolerance) != 0;
+        },
+        [](Ring& r, int q) { return r.nx[q]; },
+        [](Ring& r, int q, int, int& a1, int& a2) {
+            a1 = r.pv[q];
+            a2 = q;
+        });
 }
 
-VertexNode* removeVerticesOnSegments(VertexNode* head) {
-  return relaxRing(
-      head, 2,
-      [](Ring& r, int i) {
-        return isPointOnSegment(r.v[i]->pt, r.v[r.pv[i]]->pt, r.v[r.nx[i]]->pt) != 0;
-      },
-      [](Ring&, int i) { return i; },
-      [](Ring& r, int i, int, int& a1, int& a2) {
-        a1 = r.pv[i];
-        a2 = r.nx[i];
-      });
+VertexNode* removeVerticesOnSegments(VertexNode* head)
+{
+    return relaxRing(
+        head, 2, [](Ring& r, int i) { return isPointOnSegment(r.v[i]->pt, r.v[r.pv[i]]->pt, r.v[r.nx[i]]->pt) != 0; },
+        [](Ring&, int i) { return i; },
+        [](Ring& r, int i, int, int& a1, int& a2) {
+            a1 = r.pv[i];
+            a2 = r.nx[i];
+        });
 }
 
-VertexNode* removeMiddleCollinearVertices(VertexNode* head) {
-  return relaxRing(
-      head, 3,
-      [](Ring& r, int i) {
-        const double* q = r.v[r.pv[i]]->pt;
-        const double* p = r.v[i]->pt;
-        const double* s = r.v[r.nx[i]]->pt;
-        if (!arePointsCollinear(q, p, s, gTolerance)) return false;
-        return isPointOnSegment(q, p, s) || isPointOnSegment(s, q, p);
-      },
-      [](Ring&, int i) { return i; },
-      [](Ring& r, int i, int, int& a1, int& a2) {
-        a1 = r.pv[i];
-        a2 = r.nx[i];
-      });
+VertexNode* removeMiddleCollinearVertices(VertexNode* head)
+{
+    return relaxRing(
+        head, 3,
+        [](Ring& r, int i) {
+            const double* q = r.v[r.pv[i]]->pt;
+            const double* p = r.v[i]->pt;
+            const double* s = r.v[r.nx[i]]->pt;
+            if (!arePointsCollinear(q, p, s, gTolerance)) return false;
+            return isPointOnSegment(q, p, s) || isPointOnSegment(s, q, p);
+        },
+        [](Ring&, int i) { return i; },
+        [](Ring& r, int i, int, int& a1, int& a2) {
+            a1 = r.pv[i];
+            a2 = r.nx[i];
+        });
 }
 
-VertexNode* removeFlatVertices(VertexNode* head, double threshold) {
-  if (countListNodes(head) <= 2) return head;
-  VertexNode* q = head;
-  while (q && q->next) {
-    VertexNode* r = q->next;
-    VertexNode* s = r->next ? r->next : head;
-    if (s == q) break;
-    double t = getAngleBetweenDirections(r->pt, q->pt, r->pt, s->pt);
-    if (std::fabs(std::sin(t)) < threshold && std::fabs(std::cos(t) - 1.0) < threshold) {
-      q->next = r->next;
-      delete r;
-      continue;
+VertexNode* removeFlatVertices(VertexNode* head, double threshold)
+{
+    if (countListNodes(head) <= 2) return head;
+    VertexNode* q = head;
+    while (q && q->next) {
+        VertexNode* r = q->next;
+        VertexNode* s = r->next ? r->next : head;
+        if (s == q) break;
+        double t = getAngleBetweenDirections(r->pt, q->pt, r->pt, s->pt);
+        if (std::fabs(std::sin(t)) < threshold && std::fabs(std::cos(t) - 1.0) < threshold) {
+            q->next = r->next;
+            delete r;
+            continue;
+        }
+        q = q->next;
     }
-    q = q->next;
-  }
-  return head;
+    return head;
 }
 
 // ---------------------------------------------------------------- orientation, plane, area
 
-int getPolygonWinding(const VertexNode* head) {
-  if (!head) return 1;
-  const VertexNode* tail = head;
-  while (tail->next) tail = tail->next;
-  double sa = 0.0, sb = 0.0;
-  const VertexNode* prev = tail;
-  for (const VertexNode* v = head; v; v = v->next) {
-    const VertexNode* next = v->next ? v->next : head;
-    sa += getAngleBetweenDirections(v->pt, next->pt, v->pt, prev->pt);
-    sb += getAngleBetweenDirections(v->pt, prev->pt, v->pt, next->pt);
-    prev = v;
-  }
-  return sa < sb ? 0 : 1;
-}
-
-VertexNode* forcePolygonWinding(int mode, VertexNode* head, int* reversed) {
-  if (reversed) *reversed = 0;
-  head = removeShortEdges(head, gTolerance);
-  if (countListNodes(head) <= 2) return head;
-  if (mode != 0 && mode != 1) return head;
-  int w = getPolygonWinding(head);
-  if ((mode == 1 && w == 0) || (mode == 0 && w == 1)) return head;
-  std::vector<VertexNode*> v;
-  for (VertexNode* p = head; p; p = p->next) v.push_back(p);
-  size_t n = v.size();
-  std::vector<int> oldEdge(n);
-  for (size_t i = 0; i < n; ++i) oldEdge[i] = v[i]->edge;
-  // New order: v0, v[n-1], ..., v1; each vertex takes the flag of its new successor.
-  std::vector<VertexNode*> o;
-  o.push_back(v[0]);
-  for (size_t i = n - 1; i >= 1; --i) o.push_back(v[i]);
-  for (size_t k = 0; k < n; ++k) {
-    size_t succOld = k + 1 < n ? n - k - 1 : 0;  // index in v of o[k+1]
-    o[k]->edge = oldEdge[succOld];
-    o[k]->next = k + 1 < n ? o[k + 1] : nullptr;
-  }
-  if (reversed) *reversed = 1;
-  return o[0];
-}
-
-int computePolygonPlane(const VertexNode* head, double* a, double* b, double* c, double* d) {
-  if (!head) return 0;
-  const VertexNode* best = nullptr;
-  double bestLen = -1.0;
-  for (const VertexNode* v = head; v; v = v->next) {
-    const VertexNode* s = v->next ? v->next : head;
-    const VertexNode* t = s->next ? s->next : head;
-    double u[3] = {v->x - s->x, v->y - s->y, v->z - s->z};
-    double w[3] = {t->x - s->x, t->y - s->y, t->z - s->z};
-    double cx = u[1] * w[2] - u[2] * w[1], cy = u[2] * w[0] - u[0] * w[2],
-           cz = u[0] * w[1] - u[1] * w[0];
-    double len = std::sqrt(cx * cx + cy * cy + cz * cz);
-    if (len > bestLen) {
-      bestLen = len;
-      best = v;
+int getPolygonWinding(const VertexNode* head)
+{
+    if (!head) return 1;
+    const VertexNode* tail = head;
+    while (tail->next) tail = tail->next;
+    double sa = 0.0, sb = 0.0;
+    const VertexNode* prev = tail;
+    for (const VertexNode* v = head; v; v = v->next) {
+        const VertexNode* next = v->next ? v->next : head;
+        sa += getAngleBetweenDirections(v->pt, next->pt, v->pt, prev->pt);
+        sb += getAngleBetweenDirections(v->pt, prev->pt, v->pt, next->pt);
+        prev = v;
     }
-  }
-  if (bestLen < kGeomEpsilon) return 0;
-  const VertexNode* s = best->next ? best->next : head;
-  const VertexNode* t = s->next ? s->next : head;
-  double pts[9];
-  copyPoint(pts, best->pt);
-  copyPoint(pts + 3, s->pt);
-  copyPoint(pts + 6, t->pt);
-  return getPlaneThroughPointArray(pts, a, b, c, d);
+    return sa < sb ? 0 : 1;
 }
 
-double signedPolygonArea(const VertexNode* head) {
-  if (!head) return 0.0;
-  double s = 0.0;
-  const double ox = head->x, oy = head->y;  // relative to the first vertex, for precision
-  for (const VertexNode* v = head; v; v = v->next) {
-    const VertexNode* w = v->next ? v->next : head;
-    s += (v->x - ox) * (w->y - oy) - (w->x - ox) * (v->y - oy);
-  }
-  return s / 2.0;
+VertexNode* forcePolygonWinding(int mode, VertexNode* head, int* reversed)
+{
+    if (reversed) *reversed = 0;
+    head = removeShortEdges(head, gTolerance);
+    if (countListNodes(head) <= 2) return head;
+    if (mode != 0 && mode != 1) return head;
+    int w = getPolygonWinding(head);
+    if ((mode == 1 && w == 0) || (mode == 0 && w == 1)) return head;
+    std::vector<VertexNode*> v;
+    for (VertexNode* p = head; p; p = p->next) v.push_back(p);
+    size_t n = v.size();
+    std::vector<int> oldEdge(n);
+    for (size_t i = 0; i < n; ++i) oldEdge[i] = v[i]->edge;
+    // New order: v0, v[n-1], ..., v1; each vertex takes the flag of its new successor.
+    std::vector<VertexNode*> o;
+    o.push_back(v[0]);
+    for (size_t i = n - 1; i >= 1; --i) o.push_back(v[i]);
+    for (size_t k = 0; k < n; ++k) {
+        size_t succOld = k + 1 < n ? n - k - 1 : 0; // index in v of o[k+1]
+        o[k]->edge = oldEdge[succOld];
+        o[k]->next = k + 1 < n ? o[k + 1] : nullptr;
+    }
+    if (reversed) *reversed = 1;
+    return o[0];
 }
 
-double computePolygonAreaByEars(const VertexNode* head) {
-  if (countListNodes(head) < 3) return -2.0;
-  if (gUserBreak && gUserBreak()) return -1.0;
-  // For a simple polygon the notch filling and the final fan sum to the plan area.
-  return std::fabs(signedPolygonArea(head));
+int computePolygonPlane(const VertexNode* head, double* a, double* b, double* c, double* d)
+{
+    if (!head) return 0;
+    const VertexNode* best = nullptr;
+    double bestLen = -1.0;
+    for (const VertexNode* v = head; v; v = v->next) {
+        const VertexNode* s = v->next ? v->next : head;
+        const VertexNode* t = s->next ? s->next : head;
+        double u[3] = {v->x - s->x, v->y - s->y, v->z - s->z};
+        double w[3] = {t->x - s->x, t->y - s->y, t->z - s->z};
+        double cx = u[1] * w[2] - u[2] * w[1], cy = u[2] * w[0] - u[0] * w[2], cz = u[0] * w[1] - u[1] * w[0];
+        double len = std::sqrt(cx * cx + cy * cy + cz * cz);
+        if (len > bestLen) {
+            bestLen = len;
+            best = v;
+        }
+    }
+    if (bestLen < kGeomEpsilon) return 0;
+    const VertexNode* s = best->next ? best->next : head;
+    const VertexNode* t = s->next ? s->next : head;
+    double pts[9];
+    copyPoint(pts, best->pt);
+    copyPoint(pts + 3, s->pt);
+    copyPoint(pts + 6, t->pt);
+    return getPlaneThroughPointArray(pts, a, b, c, d);
+}
+
+double signedPolygonArea(const VertexNode* head)
+{
+    if (!head) return 0.0;
+    double s = 0.0;
+    const double ox = head->x, oy = head->y; // relative to the first vertex, for precision
+    for (const VertexNode* v = head; v; v = v->next) {
+        const VertexNode* w = v->next ? v->next : head;
+        s += (v->x - ox) * (w->y - oy) - (w->x - ox) * (v->y - oy);
+    }
+    return s / 2.0;
+}
+
+double computePolygonAreaByEars(const VertexNode* head)
+{
+    if (countListNodes(head) < 3) return -2.0;
+    if (gUserBreak && gUserBreak()) return -1.0;
+    // For a simple polygon the notch filling and the final fan sum to the plan area.
+    return std::fabs(signedPolygonArea(head));
 }
 
 // ---------------------------------------------------------------- point location
 
-int pointInPolygon(const double* p, const VertexNode* head, int mode) {
-  if (!head) return 0;
-  if (mode == 1 || mode == 2) {
+int pointInPolygon(const double* p, const VertexNode* head, int mode)
+{
+    if (!head) return 0;
+    if (mode == 1 || mode == 2) {
+        for (const VertexNode* q = head; q; q = q->next) {
+            const VertexNode* r = q->next ? q->next : head;
+            if (isPointOnSegment2d(p, q->pt, r->pt, gTolerance)) return mode == 1 ? 2 : 0;
+        }
+    }
+    int inside = 0;
     for (const VertexNode* q = head; q; q = q->next) {
-      const VertexNode* r = q->next ? q->next : head;
-      if (isPointOnSegment2d(p, q->pt, r->pt, gTolerance)) return mode == 1 ? 2 : 0;
+        const VertexNode* r = q->next ? q->next : head;
+        if ((q->y < p[1] && p[1] <= r->y) || (r->y < p[1] && p[1] <= q->y)) {
+            double x = q->x + (p[1] - q->y) * (r->x - q->x) / (r->y - q->y);
+            if (p[0] > x) inside ^= 1;
+        }
     }
-  }
-  int inside = 0;
-  for (const VertexNode* q = head; q; q = q->next) {
-    const VertexNode* r = q->next ? q->next : head;
-    if ((q->y < p[1] && p[1] <= r->y) || (r->y < p[1] && p[1] <= q->y)) {
-      double x = q->x + (p[1] - q->y) * (r->x - q->x) / (r->y - q->y);
-      if (p[0] > x) inside ^= 1;
-    }
-  }
-  return inside;
+    return inside;
 }
 
 namespace {
 // All pairs of edges of a ring that meet badly (stops early once `limit` pairs are found).
-std::vector<std::pair<int, int>> findBadPairs(const std::vector<const VertexNode*>& v,
-                                              size_t limit) {
-  std::vector<std::pair<int, int>> out;
-  int n = static_cast<int>(v.size());
-  if (n < 3) return out;
-  geomindex::Box box = boxOf(v);
-  geomindex::SegmentGrid grid;
-  grid.init(box, n, marginFor(box));
-  for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
-  for (int i = 0; i < n && out.size() < limit; ++i) {
-    const double* a1 = v[i]->pt;
-    const double* a2 = v[(i + 1) % n]->pt;
-    grid.query(a1, a2, [&](int j) {
-      if (j <= i) return false;
-      if (edgesMeetBadly(a1, a2, v[j]->pt, v[(j + 1) % n]->pt)) out.emplace_back(i, j);
-      return out.size() >= limit;
-    });
-  }
-  return out;
-}
-}  // namespace
-
-int isSimplePolygon(const VertexNode* head) {
-  return findBadPairs(toVector(head), 1).empty() ? 1 : 0;
-}
-
-int isPointInsideByInsertion(const double* p, VertexNode* head, int onEdgeAnswer) {
-  std::vector<const VertexNode*> v = toVector(head);
-  int n = static_cast<int>(v.size());
-  if (n <= 2) return 0;
-  for (int i = 0; i < n; ++i)
-    if (isPointOnSegment(p, v[i]->pt, v[(i + 1) % n]->pt)) return onEdgeAnswer ? 1 : 0;
-  double d0 = getDistance2d(v[0]->pt, p);
-  bool farther = true;
-  for (int i = 1; i < n && farther; ++i)
-    if (!(d0 > getDistance2d(v[0]->pt, v[i]->pt))) farther = false;
-  if (farther) return 0;
-  double area0 = computePolygonAreaByEars(head);
-  if (area0 < kGeomEpsilon) return 0;
-
-  // Edges that already meet badly: an insertion is simple only if it replaces an edge that
-  // takes part in every such meeting.
-  std::vector<std::pair<int, int>> bad = findBadPairs(v, 3);
-  std::vector<int> allowed;  // empty with bad pairs means no insertion can be simple
-  if (!bad.empty()) {
-    for (int e : {bad[0].first, bad[0].second}) {
-      bool all = true;
-      for (auto& pr : bad)
-        if (pr.first != e && pr.second != e) all = false;
-      if (all) allowed.push_back(e);
+std::vector<std::pair<int, int>> findBadPairs(const std::vector<const VertexNode*>& v, size_t limit)
+{
+    std::vector<std::pair<int, int>> out;
+    int n = static_cast<int>(v.size());
+    if (n < 3) return out;
+    geomindex::Box box = boxOf(v);
+    geomindex::SegmentGrid grid;
+    grid.init(box, n, marginFor(box));
+    for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
+    for (int i = 0; i < n && out.size() < limit; ++i) {
+        const double* a1 = v[i]->pt;
+        const double* a2 = v[(i + 1) % n]->pt;
+        grid.query(a1, a2, [&](int j) {
+            if (j <= i) return false;
+            if (edgesMeetBadly(a1, a2, v[j]->pt, v[(j + 1) % n]->pt)) out.emplace_back(i, j);
+            return out.size() >= limit;
+        });
     }
-    if (allowed.empty()) return 0;
-  }
+    return out;
+}
+} // namespace
 
-  std::vector<char> marked(n, 0);
-  for (int i = 0; i < n; ++i) {
-    int j = (i + 1) % n;
-    if (arePointsCollinear(v[i]->pt, v[j]->pt, p, gTolerance)) marked[i] = marked[j] = 1;
-  }
-  std::vector<std::pair<double, int>> order(n);
-  for (int i = 0; i < n; ++i)
-    order[i] = {getDistance2d(v[i]->pt, p) + getDistance2d(v[(i + 1) % n]->pt, p), i};
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+int isSimplePolygon(const VertexNode* head) { return findBadPairs(toVector(head), 1).empty() ? 1 : 0; }
 
-  geomindex::Box box = boxOf(v);
-  box.add(p[0], p[1]);
-  geomindex::SegmentGrid grid;
-  grid.init(box, n, marginFor(box));
-  for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
+int isPointInsideByInsertion(const double* p, VertexNode* head, int onEdgeAnswer)
+{
+    std::vector<const VertexNode*> v = toVector(head);
+    int n = static_cast<int>(v.size());
+    if (n <= 2) return 0;
+    for (int i = 0; i < n; ++i)
+        if (isPointOnSegment(p, v[i]->pt, v[(i + 1) % n]->pt)) return onEdgeAnswer ? 1 : 0;
+    double d0 = getDistance2d(v[0]->pt, p);
+    bool farther = true;
+    for (int i = 1; i < n && farther; ++i)
+        if (!(d0 > getDistance2d(v[0]->pt, v[i]->pt))) farther = false;
+    if (farther) return 0;
+    double area0 = computePolygonAreaByEars(head);
+    if (area0 < kGeomEpsilon) return 0;
 
-  for (auto& [cost, e] : order) {
-    int f = (e + 1) % n;
-    if (marked[e] && marked[f]) continue;
-    bool simple = true;
-    if (!bad.empty() && std::find(allowed.begin(), allowed.end(), e) == allowed.end())
-      simple = false;
-    const double* q = v[e]->pt;
-    const double* r = v[f]->pt;
-    for (int side = 0; side < 2 && simple; ++side) {
-      const double* s1 = side == 0 ? q : p;
-      const double* s2 = side == 0 ? p : r;
-      grid.query(s1, s2, [&](int k) {
-        if (k == e) return false;
-        if (edgesMeetBadly(s1, s2, v[k]->pt, v[(k + 1) % n]->pt)) {
-          simple = false;
-          return true;
+    // Edges that already meet badly: an insertion is simple only if it replaces an edge that
+    // takes part in every such meeting.
+    std::vector<std::pair<int, int>> bad = findBadPairs(v, 3);
+    std::vector<int> allowed; // empty with bad pairs means no insertion can be simple
+    if (!bad.empty()) {
+        for (int e : {bad[0].first, bad[0].second}) {
+            bool all = true;
+            for (auto& pr : bad)
+                if (pr.first != e && pr.second != e) all = false;
+            if (all) allowed.push_back(e);
         }
-        return false;
-      });
+        if (allowed.empty()) return 0;
     }
-    if (!simple) {
-      marked[e] = marked[f] = 1;
-      continue;
+
+    std::vector<char> marked(n, 0);
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        if (arePointsCollinear(v[i]->pt, v[j]->pt, p, gTolerance)) marked[i] = marked[j] = 1;
     }
-    double s = 2.0 * signedPolygonArea(head);
-    double s2 = s - cross2(v[0]->pt, q, r) + cross2(v[0]->pt, q, p) + cross2(v[0]->pt, p, r);
-    return std::fabs(s2) / 2.0 < area0 ? 1 : 0;
-  }
-  return 0;
+    std::vector<std::pair<double, int>> order(n);
+    for (int i = 0; i < n; ++i) order[i] = {getDistance2d(v[i]->pt, p) + getDistance2d(v[(i + 1) % n]->pt, p), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    geomindex::Box box = boxOf(v);
+    box.add(p[0], p[1]);
+    geomindex::SegmentGrid grid;
+    grid.init(box, n, marginFor(box));
+    for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
+
+    for (auto& [cost, e] : order) {
+        int f = (e + 1) % n;
+        if (marked[e] && marked[f]) continue;
+        bool simple = true;
+        if (!bad.empty() && std::find(allowed.begin(), allowed.end(), e) == allowed.end()) simple = false;
+        const double* q = v[e]->pt;
+        const double* r = v[f]->pt;
+        for (int side = 0; side < 2 && simple; ++side) {
+            const double* s1 = side == 0 ? q : p;
+            const double* s2 = side == 0 ? p : r;
+            grid.query(s1, s2, [&](int k) {
+                if (k == e) return false;
+                if (edgesMeetBadly(s1, s2, v[k]->pt, v[(k + 1) % n]->pt)) {
+                    simple = false;
+                    return true;
+                }
+                return false;
+            });
+        }
+        if (!simple) {
+            marked[e] = marked[f] = 1;
+            continue;
+        }
+        double s = 2.0 * signedPolygonArea(head);
+        double s2 = s - cross2(v[0]->pt, q, r) + cross2(v[0]->pt, q, p) + cross2(v[0]->pt, p, r);
+        return std::fabs(s2) / 2.0 < area0 ? 1 : 0;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- crossing tests
 
-int segmentCrossesPolygonList(const VertexNode* a, const VertexNode* b, const PolygonNode* list) {
-  for (const PolygonNode* pg = list; pg; pg = pg->next) {
-    for (const VertexNode* q = pg->head; q; q = q->next) {
-      const VertexNode* r = q->next ? q->next : pg->head;
-      if (q == a || q == b || r == a || r == b) continue;
-      if (segmentsCross(a->pt, b->pt, q->pt, r->pt)) return 1;
+int segmentCrossesPolygonList(const VertexNode* a, const VertexNode* b, const PolygonNode* list)
+{
+    for (const PolygonNode* pg = list; pg; pg = pg->next) {
+        for (const VertexNode* q = pg->head; q; q = q->next) {
+            const VertexNode* r = q->next ? q->next : pg->head;
+            if (q == a || q == b || r == a || r == b) continue;
+            if (segmentsCross(a->pt, b->pt, q->pt, r->pt)) return 1;
+        }
     }
-  }
-  return 0;
+    return 0;
 }
 
-int segmentCrossesPolygon(const VertexNode* head, const VertexNode* a, const VertexNode* b,
-                          const VertexNode* c) {
-  for (const VertexNode* q = head; q; q = q->next) {
-    const VertexNode* r = q->next ? q->next : head;
-    if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
-    if (segmentsCross(a->pt, c->pt, q->pt, r->pt)) return 1;
-  }
-  return 0;
+int segmentCrossesPolygon(const VertexNode* head, const VertexNode* a, const VertexNode* b, const VertexNode* c)
+{
+    for (const VertexNode* q = head; q; q = q->next) {
+        const VertexNode* r = q->next ? q->next : head;
+        if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
+        if (segmentsCross(a->pt, c->pt, q->pt, r->pt)) return 1;
+    }
+    return 0;
 }
 
-int segmentCrossesPolygonAwayFromEnds(const VertexNode* head, const VertexNode* a,
-                                      const VertexNode* b, const VertexNode* c) {
-  for (const VertexNode* q = head; q; q = q->next) {
-    const VertexNode* r = q->next ? q->next : head;
-    if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
-    if (arePointsCoincident(q->pt, a->pt, 0) || arePointsCoincident(q->pt, c->pt, 0) ||
-        arePointsCoincident(r->pt, a->pt, 0) || arePointsCoincident(r->pt, c->pt, 0))
-      continue;
-    if (segmentsCross(a->pt, c->pt, q->pt, r->pt)) return 1;
-  }
-  return 0;
+int segmentCrossesPolygonAwayFromEnds(const VertexNode* head, const VertexNode* a, const VertexNode* b,
+                                      const VertexNode* c)
+{
+    for (const VertexNode* q = head; q; q = q->next) {
+        const VertexNode* r = q->next ? q->next : head;
+        if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
+        if (arePointsCoincident(q->pt, a->pt, 0) || arePointsCoincident(q->pt, c->pt, 0) ||
+            arePointsCoincident(r->pt, a->pt, 0) || arePointsCoincident(r->pt, c->pt, 0))
+            continue;
+        if (segmentsCross(a->pt, c->pt, q->pt, r->pt)) return 1;
+    }
+    return 0;
 }
 
-int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const VertexNode* b,
-                          const VertexNode* c) {
-  for (const PolygonNode* p = refs; p; p = p->next) {
-    const PolygonNode* nq = p->next ? p->next : refs;
-    const VertexNode* q = p->head;
-    const VertexNode* r = nq->head;
-    if (!q || !r) continue;
-    if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
-    if (segmentsCross(a->pt, c->pt, q->pt, r->pt)) return 1;
-  }
-  return 0;
+int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const VertexNode* b, const VertexNode* c)
+{
+    for (const PolygonNode* p = refs; p; p = p->next) {
+        const PolygonNode* nq = p->next ? p->next : refs;
+        const VertexNode* q = p->head;
+        const VertexNode* r = nq->head;
+        if (!q || !r) continue;
+        if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
+        if (segmentsCross(a->pt, c->pt, q->pt, r->pt)) return 1;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- common area
@@ -493,298 +513,314 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
 namespace {
 
 struct WorkVertex {
-  double p[3];
-  unsigned char mark;
-  int index;   // running number over both polygons
-  int flag;    // edge to the next vertex lies inside the other polygon
-  int partner; // coinciding vertex of the other polygon, or -1
+    double p[3];
+    unsigned char mark;
+    int index;   // running number over both polygons
+    int flag;    // edge to the next vertex lies inside the other polygon
+    int partner; // coinciding vertex of the other polygon, or -1
 };
 
 using WorkRing = std::vector<WorkVertex>;
 
 struct Crossing {
-  double t;  // along the edge
-  int id;    // the crossing, shared by the two edges that make it
+    double t; // along the edge
+    int id;   // the crossing, shared by the two edges that make it
 };
 
-bool samePoint2d(const double* a, const double* b) {
-  return std::fabs(a[0] - b[0]) <= kLibraryTol[0] && std::fabs(a[1] - b[1]) <= kLibraryTol[0];
+bool samePoint2d(const double* a, const double* b)
+{
+    return std::fabs(a[0] - b[0]) <= kLibraryTol[0] && std::fabs(a[1] - b[1]) <= kLibraryTol[0];
 }
 
 // Inserts the crossings of every edge, in order along the edge, skipping those that are
 // already a vertex of the (sub-)edge they fall on; vertexOf[id] receives the vertex that
 // stands for each crossing on this ring.
-WorkRing insertCrossings(const std::vector<const VertexNode*>& v,
-                         std::vector<std::vector<Crossing>>& cross,
-                         const std::vector<std::array<double, 2>>& where, std::vector<int>& vertexOf) {
-  WorkRing out;
-  int n = static_cast<int>(v.size());
-  std::vector<int> startOf(n);
-  out.reserve(n + where.size());
-  for (int i = 0; i < n; ++i) {
-    const double* a = v[i]->pt;
-    const double* b = v[(i + 1) % n]->pt;
-    out.push_back({{a[0], a[1], a[2]}, v[i]->mark, 0, 0, -1});
-    int startIdx = static_cast<int>(out.size()) - 1;
-    startOf[i] = startIdx;
-    auto& cs = cross[i];
-    std::stable_sort(cs.begin(), cs.end(),
-                     [](const Crossing& x, const Crossing& y) { return x.t < y.t; });
-    int lastIdx = startIdx;
-    for (const Crossing& c : cs) {
-      double p[3] = {where[c.id][0], where[c.id][1], 0.0};
-      if (samePoint2d(p, out[lastIdx].p)) {
-        vertexOf[c.id] = lastIdx;
-        continue;
-      }
-      if (samePoint2d(p, b)) {
-        vertexOf[c.id] = -2 - i;  // the start of the next edge, resolved below
-        continue;
-      }
-      p[2] = a[2] + std::clamp(c.t, 0.0, 1.0) * (b[2] - a[2]);
-      out.push_back({{p[0], p[1], p[2]}, v[i]->mark, 0, 0, -1});
-      lastIdx = static_cast<int>(out.size()) - 1;
-      vertexOf[c.id] = lastIdx;
+WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<std::vector<Crossing>>& cross,
+                         const std::vector<std::array<double, 2>>& where, std::vector<int>& vertexOf)
+{
+    WorkRing out;
+    int n = static_cast<int>(v.size());
+    std::vector<int> startOf(n);
+    out.reserve(n + where.size());
+    for (int i = 0; i < n; ++i) {
+        const double* a = v[i]->pt;
+        const double* b = v[(i + 1) % n]->pt;
+        out.push_back({{a[0], a[1], a[2]}, v[i]->mark, 0, 0, -1});
+        int startIdx = static_cast<int>(out.size()) - 1;
+        startOf[i] = startIdx;
+        auto& cs = cross[i];
+        std::stable_sort(cs.begin(), cs.end(), [](const Crossing& x, const Crossing& y) { return x.t < y.t; });
+        int lastIdx = startIdx;
+        for (const Crossing& c : cs) {
+            double p[3] = {where[c.id][0], where[c.id][1], 0.0};
+            if (samePoint2d(p, out[lastIdx].p)) {
+                vertexOf[c.id] = lastIdx;
+                continue;
+            }
+            if (samePoint2d(p, b)) {
+                vertexOf[c.id] = -2 - i; // the start of the next edge, resolved below
+                continue;
+            }
+            p[2] = a[2] + std::clamp(c.t, 0.0, 1.0) * (b[2] - a[2]);
+            out.push_back({{p[0], p[1], p[2]}, v[i]->mark, 0, 0, -1});
+            lastIdx = static_cast<int>(out.size()) - 1;
+            vertexOf[c.id] = lastIdx;
+        }
     }
-  }
-  for (int& x : vertexOf)
-    if (x <= -2) x = startOf[(-2 - x + 1) % n];
-  return out;
+    for (int& x : vertexOf)
+        if (x <= -2) x = startOf[(-2 - x + 1) % n];
+    return out;
 }
 
-geomindex::Box boxOfRing(const WorkRing& r) {
-  geomindex::Box b;
-  b.reset(r[0].p[0], r[0].p[1]);
-  for (const WorkVertex& w : r) b.add(w.p[0], w.p[1]);
-  return b;
+geomindex::Box boxOfRing(const WorkRing& r)
+{
+    geomindex::Box b;
+    b.reset(r[0].p[0], r[0].p[1]);
+    for (const WorkVertex& w : r) b.add(w.p[0], w.p[1]);
+    return b;
 }
 
 // pointInPolygon mode 2 of many points against one ring, through horizontal strips.
 class RingLocator {
- public:
-  explicit RingLocator(const WorkRing& r) : r_(r) {
-    int n = static_cast<int>(r.size());
-    geomindex::Box b = boxOfRing(r);
-    double t = gTolerance;
-    // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
-    double maxLen = 0.0;
-    for (int i = 0; i < n; ++i) maxLen = std::max(maxLen, getDistance2d(r[i].p, r[(i + 1) % n].p));
-    margin_ = std::sqrt(t * (2.0 * maxLen + t)) / 2.0 + t;
-    strips_.build(n, b.miny, b.maxy, margin_, [&](int i, double& y0, double& y1) {
-      y0 = r[i].p[1];
-      y1 = r[(i + 1) % n].p[1];
-    });
-  }
-  int locate(const double* p) const {
-    int n = static_cast<int>(r_.size());
-    bool onEdge = false;
-    int inside = 0;
-    strips_.forStrip(p[1], [&](int i) {
-      if (onEdge) return;
-      const double* q = r_[i].p;
-      const double* s = r_[(i + 1) % n].p;
-      double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
-      if (p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, gTolerance)) {
-        onEdge = true;
-        return;
-      }
-      if ((q[1] < p[1] && p[1] <= s[1]) || (s[1] < p[1] && p[1] <= q[1])) {
-        double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
-        if (p[0] > x) inside ^= 1;
-      }
-    });
-    return onEdge ? 0 : inside;
-  }
+public:
+    explicit RingLocator(const WorkRing& r) : r_(r)
+    {
+        int n = static_cast<int>(r.size());
+        geomindex::Box b = boxOfRing(r);
+        double t = gTolerance;
+        // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
+        double maxLen = 0.0;
+        for (int i = 0; i < n; ++i) maxLen = std::max(maxLen, getDistance2d(r[i].p, r[(i + 1) % n].p));
+        margin_ = std::sqrt(t * (2.0 * maxLen + t)) / 2.0 + t;
+        strips_.build(n, b.miny, b.maxy, margin_, [&](int i, double& y0, double& y1) {
+            y0 = r[i].p[1];
+            y1 = r[(i + 1) % n].p[1];
+        });
+    }
+    int locate(const double* p) const
+    {
+        int n = static_cast<int>(r_.size());
+        bool onEdge = false;
+        int inside = 0;
+        strips_.forStrip(p[1], [&](int i) {
+            if (onEdge) return;
+            const double* q = r_[i].p;
+            const double* s = r_[(i + 1) % n].p;
+            double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
+            if (p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, gTolerance)) {
+                onEdge = true;
+                return;
+            }
+            if ((q[1] < p[1] && p[1] <= s[1]) || (s[1] < p[1] && p[1] <= q[1])) {
+                double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
+                if (p[0] > x) inside ^= 1;
+            }
+        });
+        return onEdge ? 0 : inside;
+    }
 
- private:
-  const WorkRing& r_;
-  double margin_ = 0.0;
-  geomindex::StripIndex strips_;
+private:
+    const WorkRing& r_;
+    double margin_ = 0.0;
+    geomindex::StripIndex strips_;
 };
 
-int classifyEdges(WorkRing& f, const WorkRing& o) {
-  RingLocator loc(o);
-  int n = static_cast<int>(f.size()), inside = 0;
-  for (int i = 0; i < n; ++i) {
-    const double* a = f[i].p;
-    const double* b = f[(i + 1) % n].p;
-    double m[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-    f[i].flag = loc.locate(m) == 1 ? 1 : 0;
-    inside += f[i].flag;
-  }
-  return inside;
+int classifyEdges(WorkRing& f, const WorkRing& o)
+{
+    RingLocator loc(o);
+    int n = static_cast<int>(f.size()), inside = 0;
+    for (int i = 0; i < n; ++i) {
+        const double* a = f[i].p;
+        const double* b = f[(i + 1) % n].p;
+        double m[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        f[i].flag = loc.locate(m) == 1 ? 1 : 0;
+        inside += f[i].flag;
+    }
+    return inside;
 }
 
 // For each vertex of `from`, the first vertex of `to` that coincides with it in plan.
-void findPartners(WorkRing& from, const WorkRing& to) {
-  double cs = std::max(gTolerance, 1e-12) * 4.0;
-  std::unordered_map<long long, std::vector<int>> cells;
-  auto key = [&](long long x, long long y) { return x * 73856093LL ^ (y * 19349663LL); };
-  for (int j = 0; j < static_cast<int>(to.size()); ++j) {
-    long long cx = static_cast<long long>(std::floor(to[j].p[0] / cs));
-    long long cy = static_cast<long long>(std::floor(to[j].p[1] / cs));
-    cells[key(cx, cy)].push_back(j);
-  }
-  for (WorkVertex& w : from) {
-    if (w.partner >= 0) continue;
-    long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
-    long long cy = static_cast<long long>(std::floor(w.p[1] / cs));
-    int best = -1;
-    for (long long dx = -1; dx <= 1; ++dx)
-      for (long long dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int j : it->second)
-          if ((best < 0 || j < best) && arePointsCoincident(w.p, to[j].p, 0)) best = j;
-      }
-    w.partner = best;
-  }
+void findPartners(WorkRing& from, const WorkRing& to)
+{
+    double cs = std::max(gTolerance, 1e-12) * 4.0;
+    std::unordered_map<long long, std::vector<int>> cells;
+    auto key = [&](long long x, long long y) { return x * 73856093LL ^ (y * 19349663LL); };
+    for (int j = 0; j < static_cast<int>(to.size()); ++j) {
+        long long cx = static_cast<long long>(std::floor(to[j].p[0] / cs));
+        long long cy = static_cast<long long>(std::floor(to[j].p[1] / cs));
+        cells[key(cx, cy)].push_back(j);
+    }
+    for (WorkVertex& w : from) {
+        if (w.partner >= 0) continue;
+        long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
+        long long cy = static_cast<long long>(std::floor(w.p[1] / cs));
+        int best = -1;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                auto it = cells.find(key(cx + dx, cy + dy));
+                if (it == cells.end()) continue;
+                for (int j : it->second)
+                    if ((best < 0 || j < best) && arePointsCoincident(w.p, to[j].p, 0)) best = j;
+            }
+        w.partner = best;
+    }
 }
 
-}  // namespace
+} // namespace
 
-PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
-  VertexNode* A = pa ? *pa : nullptr;
-  VertexNode* B = pb ? *pb : nullptr;
-  if (pa) *pa = nullptr;
-  if (pb) *pb = nullptr;
-  PolygonNode* result = nullptr;
-  // The walk keeps the common area on its left: a clockwise input is taken counter-clockwise
-  // (first vertex first, each mark moving with its edge), else the walk would trace a union.
-  auto oriented = [](const VertexNode* head, std::vector<VertexNode>& store) {
-    for (const VertexNode* v = head; v; v = v->next) store.push_back(*v);
-    size_t n = store.size();
-    if (n >= 3 && signedPolygonArea(head) < 0.0) {
-      std::vector<VertexNode> r;
-      r.push_back(store[0]);
-      for (size_t i = n - 1; i >= 1; --i) r.push_back(store[i]);
-      for (size_t k = 0; k < n; ++k) r[k].mark = store[k + 1 < n ? n - k - 1 : 0].mark;
-      store.swap(r);
-    }
-    std::vector<const VertexNode*> out;
-    for (const VertexNode& v : store) out.push_back(&v);
-    return out;
-  };
-  std::vector<VertexNode> storeA, storeB;
-  std::vector<const VertexNode*> va = oriented(A, storeA), vb = oriented(B, storeB);
-  if (va.size() >= 3 && vb.size() >= 3) {
-    int na = static_cast<int>(va.size()), nb = static_cast<int>(vb.size());
-    // 1. Crossings of every edge of A with every edge of B, as segments in plan.
-    std::vector<std::vector<Crossing>> crossA(na), crossB(nb);
-    std::vector<std::array<double, 2>> where;
-    geomindex::Box box = boxOf(vb);
-    geomindex::SegmentGrid grid;
-    grid.init(box, nb, marginFor(box));
-    for (int j = 0; j < nb; ++j) grid.insert(j, vb[j]->pt, vb[(j + 1) % nb]->pt);
-    for (int i = 0; i < na; ++i) {
-      const double* a1 = va[i]->pt;
-      const double* a2 = va[(i + 1) % na]->pt;
-      double la2 = (a2[0] - a1[0]) * (a2[0] - a1[0]) + (a2[1] - a1[1]) * (a2[1] - a1[1]);
-      grid.query(a1, a2, [&](int j) {
-        const double* b1 = vb[j]->pt;
-        const double* b2 = vb[(j + 1) % nb]->pt;
-        double x[3];
-        if (!intersectLines2d(a1, a2, b1, b2, x, kLibraryTol, 1)) return false;
-        double lb2 = (b2[0] - b1[0]) * (b2[0] - b1[0]) + (b2[1] - b1[1]) * (b2[1] - b1[1]);
-        double ta = ((x[0] - a1[0]) * (a2[0] - a1[0]) + (x[1] - a1[1]) * (a2[1] - a1[1])) / la2;
-        double tb = ((x[0] - b1[0]) * (b2[0] - b1[0]) + (x[1] - b1[1]) * (b2[1] - b1[1])) / lb2;
-        int id = static_cast<int>(where.size());
-        where.push_back({x[0], x[1]});
-        crossA[i].push_back({ta, id});
-        crossB[j].push_back({tb, id});
-        return false;
-      });
-    }
-    std::vector<int> onA(where.size(), -1), onB(where.size(), -1);
-    WorkRing ra = insertCrossings(va, crossA, where, onA);
-    WorkRing rb = insertCrossings(vb, crossB, where, onB);
-    int k = 0;
-    for (WorkVertex& w : ra) w.index = k++;
-    for (WorkVertex& w : rb) w.index = k++;
+PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
+{
+    VertexNode* A = pa ? *pa : nullptr;
+    VertexNode* B = pb ? *pb : nullptr;
+    if (pa) *pa = nullptr;
+    if (pb) *pb = nullptr;
+    PolygonNode* result = nullptr;
+    // The walk keeps the common area on its left: a clockwise input is taken counter-clockwise
+    // (first vertex first, each mark moving with its edge), else the walk would trace a union.
+    auto oriented = [](const VertexNode* head, std::vector<VertexNode>& store) {
+        for (const VertexNode* v = head; v; v = v->next) store.push_back(*v);
+        size_t n = store.size();
+        if (n >= 3 && signedPolygonArea(head) < 0.0) {
+            std::vector<VertexNode> r;
+            r.push_back(store[0]);
+            for (size_t i = n - 1; i >= 1; --i) r.push_back(store[i]);
+            for (size_t k = 0; k < n; ++k) r[k].mark = store[k + 1 < n ? n - k - 1 : 0].mark;
+            store.swap(r);
+        }
+        std::vector<const VertexNode*> out;
+        for (const VertexNode& v : store) out.push_back(&v);
+        return out;
+    };
+    std::vector<VertexNode> storeA, storeB;
+    std::vector<const VertexNode*> va = oriented(A, storeA), vb = oriented(B, storeB);
+    if (va.size() >= 3 && vb.size() >= 3) {
+        int na = static_cast<int>(va.size()), nb = static_cast<int>(vb.size());
+        // 1. Crossings of every edge of A with every edge of B, as segments in plan.
+        std::vector<std::vector<Crossing>> crossA(na), crossB(nb);
+        std::vector<std::array<double, 2>> where;
+        geomindex::Box box = boxOf(vb);
+        geomindex::SegmentGrid grid;
+        grid.init(box, nb, marginFor(box));
+        for (int j = 0; j < nb; ++j) grid.insert(j, vb[j]->pt, vb[(j + 1) % nb]->pt);
+        for (int i = 0; i < na; ++i) {
+            const double* a1 = va[i]->pt;
+            const double* a2 = va[(i + 1) % na]->pt;
+            double la2 = (a2[0] - a1[0]) * (a2[0] - a1[0]) + (a2[1] - a1[1]) * (a2[1] - a1[1]);
+            grid.query(a1, a2, [&](int j) {
+                const double* b1 = vb[j]->pt;
+                const double* b2 = vb[(j + 1) % nb]->pt;
+                double x[3];
+                if (!intersectLines2d(a1, a2, b1, b2, x, kLibraryTol, 1)) return false;
+                double lb2 = (b2[0] - b1[0]) * (b2[0] - b1[0]) + (b2[1] - b1[1]) * (b2[1] - b1[1]);
+                double ta = ((x[0] - a1[0]) * (a2[0] - a1[0]) + (x[1] - a1[1]) * (a2[1] - a1[1])) / la2;
+                double tb = ((x[0] - b1[0]) * (b2[0] - b1[0]) + (x[1] - b1[1]) * (b2[1] - b1[1])) / lb2;
+                int id = static_cast<int>(where.size());
+                where.push_back({x[0], x[1]});
+                crossA[i].push_back({ta, id});
+                crossB[j].push_back({tb, id});
+                return false;
+            });
+        }
+        std::vector<int> onA(where.size(), -1), onB(where.size(), -1);
+        WorkRing ra = insertCrossings(va, crossA, where, onA);
+        WorkRing rb = insertCrossings(vb, crossB, where, onB);
+        int k = 0;
+        for (WorkVertex& w : ra) w.index = k++;
+        for (WorkVertex& w : rb) w.index = k++;
 
-    // 2. Classification of the edges of A against B, or of B against A.
-    WorkRing* f = &ra;
-    WorkRing* o = &rb;
-    if (classifyEdges(ra, rb) == 0) {
-      for (WorkVertex& w : ra) w.flag = 0;
-      f = &rb;
-      o = &ra;
-      if (classifyEdges(rb, ra) == 0) f = nullptr;
-    }
+        // 2. Classification of the edges of A against B, or of B against A.
+        WorkRing* f = &ra;
+        WorkRing* o = &rb;
+        if (classifyEdges(ra, rb) == 0) {
+            for (WorkVertex& w : ra) w.flag = 0;
+            f = &rb;
+            o = &ra;
+            if (classifyEdges(rb, ra) == 0) f = nullptr;
+        }
 
-    // 3. Walk.
-    if (f) {
-      WorkRing& F = *f;
-      WorkRing& O = *o;
-      // A crossing's two vertices are partners; other vertices pair by coincidence.
-      const std::vector<int>& twinF = f == &ra ? onA : onB;
-      const std::vector<int>& twinO = f == &ra ? onB : onA;
-      for (size_t c = 0; c < twinF.size(); ++c) {
-        if (twinF[c] < 0 || twinO[c] < 0) continue;
-        if (F[twinF[c]].partner < 0) F[twinF[c]].partner = twinO[c];
-        if (O[twinO[c]].partner < 0) O[twinO[c]].partner = twinF[c];
-      }
-      findPartners(F, O);
-      findPartners(O, F);
-      int nF = static_cast<int>(F.size()), nO = static_cast<int>(O.size());
-      std::vector<int> seen(ra.size() + rb.size(), -1);
-      int walk = 0;
-      struct Out { const double* p; unsigned char mark; int index; };
-      std::vector<Out> res;
-      for (int start = 0; start < nF; ++start) {
-        if (!F[start].flag) continue;
-        ++walk;
-        res.clear();
-        bool onF = true;
-        int cur = start;
-        seen[F[cur].index] = walk;
-        res.push_back({F[cur].p, F[cur].mark, F[cur].index});
-        bool closed = false;
-        for (;;) {
-          if (onF) F[cur].flag = 0;
-          int nxt = onF ? (cur + 1) % nF : (cur + 1) % nO;
-          if (onF && nxt == start) { closed = true; break; }
-          if (!onF && (O[nxt].partner == start ||
-                       (O[nxt].partner < 0 && arePointsCoincident(O[nxt].p, res.front().p, 0)))) {
-            closed = true;
-            break;
-          }
-          int pF = onF ? nxt : O[nxt].partner;
-          int pO = onF ? F[nxt].partner : nxt;
-          if (pF >= 0 && pO >= 0) {
-            const double* here = onF ? F[nxt].p : O[nxt].p;
-            const double* back = onF ? F[cur].p : O[cur].p;
-            double angF = getAngleBetweenDirections(here, back, here, F[(pF + 1) % nF].p);
-            double angO = getAngleBetweenDirections(here, back, here, O[(pO + 1) % nO].p);
-            if (onF) {
-              if (angO > angF) onF = false;
-            } else if (angF >= angO) {
-              onF = true;
+        // 3. Walk.
+        if (f) {
+            WorkRing& F = *f;
+            WorkRing& O = *o;
+            // A crossing's two vertices are partners; other vertices pair by coincidence.
+            const std::vector<int>& twinF = f == &ra ? onA : onB;
+            const std::vector<int>& twinO = f == &ra ? onB : onA;
+            for (size_t c = 0; c < twinF.size(); ++c) {
+                if (twinF[c] < 0 || twinO[c] < 0) continue;
+                if (F[twinF[c]].partner < 0) F[twinF[c]].partner = twinO[c];
+                if (O[twinO[c]].partner < 0) O[twinO[c]].partner = twinF[c];
             }
-          }
-          cur = onF ? pF : pO;
-          WorkVertex& w = onF ? F[cur] : O[cur];
-          if (seen[w.index] == walk) break;  // looping
-          seen[w.index] = walk;
-          res.push_back({w.p, static_cast<unsigned char>(onF ? w.mark : 0), w.index});
+            findPartners(F, O);
+            findPartners(O, F);
+            int nF = static_cast<int>(F.size()), nO = static_cast<int>(O.size());
+            std::vector<int> seen(ra.size() + rb.size(), -1);
+            int walk = 0;
+            struct Out {
+                const double* p;
+                unsigned char mark;
+                int index;
+            };
+            std::vector<Out> res;
+            for (int start = 0; start < nF; ++start) {
+                if (!F[start].flag) continue;
+                ++walk;
+                res.clear();
+                bool onF = true;
+                int cur = start;
+                seen[F[cur].index] = walk;
+                res.push_back({F[cur].p, F[cur].mark, F[cur].index});
+                bool closed = false;
+                for (;;) {
+                    if (onF) F[cur].flag = 0;
+                    int nxt = onF ? (cur + 1) % nF : (cur + 1) % nO;
+                    if (onF && nxt == start) {
+                        closed = true;
+                        break;
+                    }
+                    if (!onF && (O[nxt].partner == start ||
+                                 (O[nxt].partner < 0 && arePointsCoincident(O[nxt].p, res.front().p, 0)))) {
+                        closed = true;
+                        break;
+                    }
+                    int pF = onF ? nxt : O[nxt].partner;
+                    int pO = onF ? F[nxt].partner : nxt;
+                    if (pF >= 0 && pO >= 0) {
+                        const double* here = onF ? F[nxt].p : O[nxt].p;
+                        const double* back = onF ? F[cur].p : O[cur].p;
+                        double angF = getAngleBetweenDirections(here, back, here, F[(pF + 1) % nF].p);
+                        double angO = getAngleBetweenDirections(here, back, here, O[(pO + 1) % nO].p);
+                        if (onF) {
+                            if (angO > angF) onF = false;
+                        } else if (angF >= angO) {
+                            onF = true;
+                        }
+                    }
+                    cur = onF ? pF : pO;
+                    WorkVertex& w = onF ? F[cur] : O[cur];
+                    if (seen[w.index] == walk) break; // looping
+                    seen[w.index] = walk;
+                    res.push_back({w.p, static_cast<unsigned char>(onF ? w.mark : 0), w.index});
+                }
+                if (!closed || res.size() < 3) continue;
+                VertexNode* head = nullptr;
+                VertexNode* last = nullptr;
+                for (const Out& r : res) {
+                    VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
+                    if (last)
+                        last->next = n;
+                    else
+                        head = n;
+                    last = n;
+                }
+                PolygonNode* pg = newPolygonNode(head);
+                pg->next = result;
+                result = pg;
+            }
         }
-        if (!closed || res.size() < 3) continue;
-        VertexNode* head = nullptr;
-        VertexNode* last = nullptr;
-        for (const Out& r : res) {
-          VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
-          if (last) last->next = n; else head = n;
-          last = n;
-        }
-        PolygonNode* pg = newPolygonNode(head);
-        pg->next = result;
-        result = pg;
-      }
     }
-  }
-  freeVertexList(A);
-  freeVertexList(B);
-  return result;
+    freeVertexList(A);
+    freeVertexList(B);
+    return result;
 }
 
 // ---------------------------------------------------------------- hole bridging
@@ -792,267 +828,267 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb) {
 namespace {
 
 struct Edge {
-  const VertexNode* a;
-  const VertexNode* b;
+    const VertexNode* a;
+    const VertexNode* b;
 };
 
 struct Hole {
-  PolygonNode* node;
-  std::vector<VertexNode*> v;
-  bool clockwise;
-  bool done;
+    PolygonNode* node;
+    std::vector<VertexNode*> v;
+    bool clockwise;
+    bool done;
 };
 
-}  // namespace
+} // namespace
 
-PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged) {
-  if (unbridged) *unbridged = 0;
-  if (!rings) return nullptr;
-  for (PolygonNode* p = rings; p; p = p->next) p->head = removeShortEdges(p->head, gTolerance);
-  if (!rings->head) return nullptr;
+PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
+{
+    if (unbridged) *unbridged = 0;
+    if (!rings) return nullptr;
+    for (PolygonNode* p = rings; p; p = p->next) p->head = removeShortEdges(p->head, gTolerance);
+    if (!rings->head) return nullptr;
 
-  // Edges of every input ring, for the crossing tests of the bridges.
-  std::vector<Edge> edges;
-  std::vector<const VertexNode*> allPts;
-  for (PolygonNode* p = rings; p; p = p->next)
-    for (VertexNode* q = p->head; q; q = q->next) {
-      edges.push_back({q, q->next ? q->next : p->head});
-      allPts.push_back(q);
-    }
-  geomindex::Box box = boxOf(allPts);
-  double margin = marginFor(box);
-  geomindex::SegmentGrid edgeGrid;
-  edgeGrid.init(box, static_cast<int>(edges.size()), margin);
-  for (int i = 0; i < static_cast<int>(edges.size()); ++i)
-    edgeGrid.insert(i, edges[i].a->pt, edges[i].b->pt);
-  auto visible = [&](const VertexNode* g, const VertexNode* h) {
-    return !edgeGrid.query(g->pt, h->pt, [&](int i) {
-      const Edge& e = edges[i];
-      if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
-      return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
-    });
-  };
-
-  // The result, as reference ids in order; refVertex maps an id to its vertex.
-  std::vector<VertexNode*> refVertex;
-  std::vector<int> res;
-  {
-    std::vector<VertexNode*> outer;
-    for (VertexNode* q = rings->head; q; q = q->next) outer.push_back(q);
-    if (getPolygonWinding(rings->head) == 1) std::reverse(outer.begin(), outer.end());
-    for (VertexNode* q : outer) {
-      res.push_back(static_cast<int>(refVertex.size()));
-      refVertex.push_back(q);
-    }
-  }
-  std::vector<int> pos;
-  auto refreshPositions = [&]() {
-    pos.assign(refVertex.size(), 0);
-    for (int i = 0; i < static_cast<int>(res.size()); ++i) pos[res[i]] = i;
-  };
-  refreshPositions();
-
-  std::vector<Hole> holes;
-  for (PolygonNode* p = rings->next; p; p = p->next) {
-    if (!p->head) continue;
-    Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
-    for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
-    holes.push_back(std::move(h));
-  }
-
-  // Every hole vertex keeps either a lower bound of its distance to the result (the nearest
-  // reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
-  // in the result on equal distances). A heap on those keys finds the closest pair without
-  // evaluating the hole vertices that are far from the result.
-  const double inf = std::numeric_limits<double>::infinity();
-  struct HoleVertex {
-    int k, j;
-    bool evaluated;
-    double key;  // lower bound, or the distance of the best visible reference
-    int ref;
-    unsigned version;
-  };
-  std::vector<HoleVertex> hv;
-  for (size_t k = 0; k < holes.size(); ++k)
-    for (size_t j = 0; j < holes[k].v.size(); ++j)
-      hv.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
-  geomindex::SegmentGrid refGrid;
-  refGrid.init(box, static_cast<int>(allPts.size()), margin);
-  for (int id : res) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
-  const double reach = 4.0 * refGrid.extent() + 1.0;
-
-  auto nearestDistance = [&](const VertexNode* h) {
-    for (double r = std::max(refGrid.cellSize(), 1e-9);; r *= 2.0) {
-      double best = inf;
-      refGrid.queryRadius(h->pt, r, [&](int id) {
-        best = std::min(best, getDistance3d(refVertex[id]->pt, h->pt));
-      });
-      if (best <= r || r > reach) return best;
-    }
-  };
-  std::vector<unsigned> tested;
-  unsigned testTick = 0;
-  auto evaluate = [&](HoleVertex& x) {
-    const VertexNode* h = holes[x.k].v[x.j];
-    if (tested.size() < refVertex.size()) tested.resize(refVertex.size() * 2, 0);
-    ++testTick;
-    double bd = inf;
-    int bref = -1;
-    for (double r = std::max({refGrid.cellSize(), x.key, 1e-9});; r *= 2.0) {
-      std::vector<std::pair<double, int>> cand;
-      refGrid.queryRadius(h->pt, r, [&](int id) {
-        double d = getDistance3d(refVertex[id]->pt, h->pt);
-        if (d <= r && tested[id] != testTick) cand.push_back({d, id});
-      });
-      std::sort(cand.begin(), cand.end(), [&](const auto& a, const auto& b) {
-        return a.first < b.first || (a.first == b.first && pos[a.second] < pos[b.second]);
-      });
-      for (auto& [d, id] : cand) {
-        if (d > bd) break;
-        tested[id] = testTick;
-        if (d == bd && pos[id] > pos[bref]) continue;
-        if (visible(refVertex[id], h)) {
-          bd = d;
-          bref = id;
+    // Edges of every input ring, for the crossing tests of the bridges.
+    std::vector<Edge> edges;
+    std::vector<const VertexNode*> allPts;
+    for (PolygonNode* p = rings; p; p = p->next)
+        for (VertexNode* q = p->head; q; q = q->next) {
+            edges.push_back({q, q->next ? q->next : p->head});
+            allPts.push_back(q);
         }
-      }
-      if (bref >= 0 || r > reach) break;
-    }
-    x.evaluated = true;
-    x.key = bd;
-    x.ref = bref;
-  };
+    geomindex::Box box = boxOf(allPts);
+    double margin = marginFor(box);
+    geomindex::SegmentGrid edgeGrid;
+    edgeGrid.init(box, static_cast<int>(edges.size()), margin);
+    for (int i = 0; i < static_cast<int>(edges.size()); ++i) edgeGrid.insert(i, edges[i].a->pt, edges[i].b->pt);
+    auto visible = [&](const VertexNode* g, const VertexNode* h) {
+        return !edgeGrid.query(g->pt, h->pt, [&](int i) {
+            const Edge& e = edges[i];
+            if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
+            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
+        });
+    };
 
-  using Entry = std::tuple<double, int, unsigned>;  // key, hole vertex, version
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
-  for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
-    hv[i].key = nearestDistance(holes[hv[i].k].v[hv[i].j]);
-    heap.push({hv[i].key, i, hv[i].version});
-  }
-  auto repush = [&](int i) {
-    ++hv[i].version;
-    heap.push({hv[i].key, i, hv[i].version});
-  };
-
-  size_t remaining = holes.size();
-  while (remaining > 0) {
-    // The closest visible pairs; of them the first in the order references, holes, vertices.
-    double dstar = inf;
-    std::vector<int> ties;
-    while (!heap.empty()) {
-      auto [key, i, ver] = heap.top();
-      HoleVertex& x = hv[i];
-      if (ver != x.version || holes[x.k].done) {
-        heap.pop();
-        continue;
-      }
-      if (key > dstar || key == inf) break;
-      heap.pop();
-      if (!x.evaluated) {
-        evaluate(x);
-        repush(i);
-        continue;
-      }
-      dstar = key;
-      ties.push_back(i);
-    }
-    for (int i : ties) heap.push({hv[i].key, i, hv[i].version});
-    if (ties.empty()) break;
-    int win = ties[0];
-    for (int i : ties) {
-      const HoleVertex& a = hv[i];
-      const HoleVertex& w = hv[win];
-      if (pos[a.ref] < pos[w.ref] ||
-          (pos[a.ref] == pos[w.ref] && (a.k < w.k || (a.k == w.k && a.j < w.j))))
-        win = i;
-    }
-    const int hk = hv[win].k, hj = hv[win].j;
-    const double bd = hv[win].key;
-    Hole& hole = holes[hk];
-    VertexNode* h = hole.v[hj];
-    int g = hv[win].ref;
-    // Among references at the same distance and the same point, the one whose outgoing
-    // direction turns least towards the hole vertex.
+    // The result, as reference ids in order; refVertex maps an id to its vertex.
+    std::vector<VertexNode*> refVertex;
+    std::vector<int> res;
     {
-      std::vector<int> same;
-      refGrid.queryRadius(h->pt, bd, [&](int id) {
-        if (id != g && getDistance3d(refVertex[id]->pt, h->pt) == bd && pos[id] > pos[g])
-          same.push_back(id);
-      });
-      std::sort(same.begin(), same.end(), [&](int a, int b) { return pos[a] < pos[b]; });
-      auto nextOf = [&](int id) { return refVertex[res[(pos[id] + 1) % res.size()]]; };
-      for (int id : same) {
-        if (!arePointsCoincident(refVertex[id]->pt, refVertex[g]->pt, 1)) continue;
-        if (!visible(refVertex[id], h)) continue;
-        double ag = getAngleBetweenDirections(refVertex[g]->pt, nextOf(g)->pt, refVertex[g]->pt, h->pt);
-        double ai = getAngleBetweenDirections(refVertex[id]->pt, nextOf(id)->pt, refVertex[id]->pt, h->pt);
-        if (ai < ag) g = id;
-      }
-    }
-    // Splice: g, the hole from h round to h (clockwise), a second reference to g, the rest.
-    std::vector<int> added;
-    int m = static_cast<int>(hole.v.size());
-    for (int s = 0; s <= m; ++s) {
-      int idx = hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m;
-      added.push_back(static_cast<int>(refVertex.size()));
-      refVertex.push_back(hole.v[idx]);
-    }
-    added.push_back(static_cast<int>(refVertex.size()));
-    refVertex.push_back(refVertex[g]);
-    res.insert(res.begin() + pos[g] + 1, added.begin(), added.end());
-    refreshPositions();
-    for (int id : added) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
-    hole.done = true;
-    --remaining;
-
-    // Move the hole's ring to just after the outer contour.
-    if (rings->next != hole.node) {
-      PolygonNode* p = rings;
-      while (p->next != hole.node) p = p->next;
-      p->next = hole.node->next;
-      hole.node->next = rings->next;
-      rings->next = hole.node;
-    }
-
-    // The new references can only bring other hole vertices closer.
-    geomindex::Box nb;
-    nb.reset(h->x, h->y);
-    for (int id : added) nb.add(refVertex[id]->x, refVertex[id]->y);
-    for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
-      HoleVertex& x = hv[i];
-      if (holes[x.k].done) continue;
-      const VertexNode* q = holes[x.k].v[x.j];
-      double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
-      double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
-      double boxDist = std::sqrt(dx * dx + dy * dy);
-      if (boxDist > x.key) continue;
-      bool changed = false;
-      if (!x.evaluated) {
-        // The box of the new references bounds their distance from below.
-        x.key = boxDist;
-        changed = true;
-      } else {
-        for (int id : added) {
-          double d = getDistance3d(refVertex[id]->pt, q->pt);
-          if (d > x.key || (d == x.key && x.ref >= 0 && pos[id] > pos[x.ref])) continue;
-          if (visible(refVertex[id], q)) {
-            x.key = d;
-            x.ref = id;
-            changed = true;
-          }
+        std::vector<VertexNode*> outer;
+        for (VertexNode* q = rings->head; q; q = q->next) outer.push_back(q);
+        if (getPolygonWinding(rings->head) == 1) std::reverse(outer.begin(), outer.end());
+        for (VertexNode* q : outer) {
+            res.push_back(static_cast<int>(refVertex.size()));
+            refVertex.push_back(q);
         }
-      }
-      if (changed) repush(i);
     }
-  }
-  if (unbridged) *unbridged = static_cast<int>(remaining);
+    std::vector<int> pos;
+    auto refreshPositions = [&]() {
+        pos.assign(refVertex.size(), 0);
+        for (int i = 0; i < static_cast<int>(res.size()); ++i) pos[res[i]] = i;
+    };
+    refreshPositions();
 
-  PolygonNode* out = nullptr;
-  PolygonNode* last = nullptr;
-  for (int id : res) {
-    PolygonNode* p = newPolygonNode(refVertex[id]);
-    if (last) last->next = p; else out = p;
-    last = p;
-  }
-  return out;
+    std::vector<Hole> holes;
+    for (PolygonNode* p = rings->next; p; p = p->next) {
+        if (!p->head) continue;
+        Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
+        for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
+        holes.push_back(std::move(h));
+    }
+
+    // Every hole vertex keeps either a lower bound of its distance to the result (the nearest
+    // reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
+    // in the result on equal distances). A heap on those keys finds the closest pair without
+    // evaluating the hole vertices that are far from the result.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct HoleVertex {
+        int k, j;
+        bool evaluated;
+        double key; // lower bound, or the distance of the best visible reference
+        int ref;
+        unsigned version;
+    };
+    std::vector<HoleVertex> hv;
+    for (size_t k = 0; k < holes.size(); ++k)
+        for (size_t j = 0; j < holes[k].v.size(); ++j)
+            hv.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
+    geomindex::SegmentGrid refGrid;
+    refGrid.init(box, static_cast<int>(allPts.size()), margin);
+    for (int id : res) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
+    const double reach = 4.0 * refGrid.extent() + 1.0;
+
+    auto nearestDistance = [&](const VertexNode* h) {
+        for (double r = std::max(refGrid.cellSize(), 1e-9);; r *= 2.0) {
+            double best = inf;
+            refGrid.queryRadius(h->pt, r,
+                                [&](int id) { best = std::min(best, getDistance3d(refVertex[id]->pt, h->pt)); });
+            if (best <= r || r > reach) return best;
+        }
+    };
+    std::vector<unsigned> tested;
+    unsigned testTick = 0;
+    auto evaluate = [&](HoleVertex& x) {
+        const VertexNode* h = holes[x.k].v[x.j];
+        if (tested.size() < refVertex.size()) tested.resize(refVertex.size() * 2, 0);
+        ++testTick;
+        double bd = inf;
+        int bref = -1;
+        for (double r = std::max({refGrid.cellSize(), x.key, 1e-9});; r *= 2.0) {
+            std::vector<std::pair<double, int>> cand;
+            refGrid.queryRadius(h->pt, r, [&](int id) {
+                double d = getDistance3d(refVertex[id]->pt, h->pt);
+                if (d <= r && tested[id] != testTick) cand.push_back({d, id});
+            });
+            std::sort(cand.begin(), cand.end(), [&](const auto& a, const auto& b) {
+                return a.first < b.first || (a.first == b.first && pos[a.second] < pos[b.second]);
+            });
+            for (auto& [d, id] : cand) {
+                if (d > bd) break;
+                tested[id] = testTick;
+                if (d == bd && pos[id] > pos[bref]) continue;
+                if (visible(refVertex[id], h)) {
+                    bd = d;
+                    bref = id;
+                }
+            }
+            if (bref >= 0 || r > reach) break;
+        }
+        x.evaluated = true;
+        x.key = bd;
+        x.ref = bref;
+    };
+
+    using Entry = std::tuple<double, int, unsigned>; // key, hole vertex, version
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+    for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
+        hv[i].key = nearestDistance(holes[hv[i].k].v[hv[i].j]);
+        heap.push({hv[i].key, i, hv[i].version});
+    }
+    auto repush = [&](int i) {
+        ++hv[i].version;
+        heap.push({hv[i].key, i, hv[i].version});
+    };
+
+    size_t remaining = holes.size();
+    while (remaining > 0) {
+        // The closest visible pairs; of them the first in the order references, holes, vertices.
+        double dstar = inf;
+        std::vector<int> ties;
+        while (!heap.empty()) {
+            auto [key, i, ver] = heap.top();
+            HoleVertex& x = hv[i];
+            if (ver != x.version || holes[x.k].done) {
+                heap.pop();
+                continue;
+            }
+            if (key > dstar || key == inf) break;
+            heap.pop();
+            if (!x.evaluated) {
+                evaluate(x);
+                repush(i);
+                continue;
+            }
+            dstar = key;
+            ties.push_back(i);
+        }
+        for (int i : ties) heap.push({hv[i].key, i, hv[i].version});
+        if (ties.empty()) break;
+        int win = ties[0];
+        for (int i : ties) {
+            const HoleVertex& a = hv[i];
+            const HoleVertex& w = hv[win];
+            if (pos[a.ref] < pos[w.ref] || (pos[a.ref] == pos[w.ref] && (a.k < w.k || (a.k == w.k && a.j < w.j))))
+                win = i;
+        }
+        const int hk = hv[win].k, hj = hv[win].j;
+        const double bd = hv[win].key;
+        Hole& hole = holes[hk];
+        VertexNode* h = hole.v[hj];
+        int g = hv[win].ref;
+        // Among references at the same distance and the same point, the one whose outgoing
+        // direction turns least towards the hole vertex.
+        {
+            std::vector<int> same;
+            refGrid.queryRadius(h->pt, bd, [&](int id) {
+                if (id != g && getDistance3d(refVertex[id]->pt, h->pt) == bd && pos[id] > pos[g]) same.push_back(id);
+            });
+            std::sort(same.begin(), same.end(), [&](int a, int b) { return pos[a] < pos[b]; });
+            auto nextOf = [&](int id) { return refVertex[res[(pos[id] + 1) % res.size()]]; };
+            for (int id : same) {
+                if (!arePointsCoincident(refVertex[id]->pt, refVertex[g]->pt, 1)) continue;
+                if (!visible(refVertex[id], h)) continue;
+                double ag = getAngleBetweenDirections(refVertex[g]->pt, nextOf(g)->pt, refVertex[g]->pt, h->pt);
+                double ai = getAngleBetweenDirections(refVertex[id]->pt, nextOf(id)->pt, refVertex[id]->pt, h->pt);
+                if (ai < ag) g = id;
+            }
+        }
+        // Splice: g, the hole from h round to h (clockwise), a second reference to g, the rest.
+        std::vector<int> added;
+        int m = static_cast<int>(hole.v.size());
+        for (int s = 0; s <= m; ++s) {
+            int idx = hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m;
+            added.push_back(static_cast<int>(refVertex.size()));
+            refVertex.push_back(hole.v[idx]);
+        }
+        added.push_back(static_cast<int>(refVertex.size()));
+        refVertex.push_back(refVertex[g]);
+        res.insert(res.begin() + pos[g] + 1, added.begin(), added.end());
+        refreshPositions();
+        for (int id : added) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
+        hole.done = true;
+        --remaining;
+
+        // Move the hole's ring to just after the outer contour.
+        if (rings->next != hole.node) {
+            PolygonNode* p = rings;
+            while (p->next != hole.node) p = p->next;
+            p->next = hole.node->next;
+            hole.node->next = rings->next;
+            rings->next = hole.node;
+        }
+
+        // The new references can only bring other hole vertices closer.
+        geomindex::Box nb;
+        nb.reset(h->x, h->y);
+        for (int id : added) nb.add(refVertex[id]->x, refVertex[id]->y);
+        for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
+            HoleVertex& x = hv[i];
+            if (holes[x.k].done) continue;
+            const VertexNode* q = holes[x.k].v[x.j];
+            double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
+            double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
+            double boxDist = std::sqrt(dx * dx + dy * dy);
+            if (boxDist > x.key) continue;
+            bool changed = false;
+            if (!x.evaluated) {
+                // The box of the new references bounds their distance from below.
+                x.key = boxDist;
+                changed = true;
+            } else {
+                for (int id : added) {
+                    double d = getDistance3d(refVertex[id]->pt, q->pt);
+                    if (d > x.key || (d == x.key && x.ref >= 0 && pos[id] > pos[x.ref])) continue;
+                    if (visible(refVertex[id], q)) {
+                        x.key = d;
+                        x.ref = id;
+                        changed = true;
+                    }
+                }
+            }
+            if (changed) repush(i);
+        }
+    }
+    if (unbridged) *unbridged = static_cast<int>(remaining);
+
+    PolygonNode* out = nullptr;
+    PolygonNode* last = nullptr;
+    for (int id : res) {
+        PolygonNode* p = newPolygonNode(refVertex[id]);
+        if (last)
+            last->next = p;
+        else
+            out = p;
+        last = p;
+    }
+    return out;
 }

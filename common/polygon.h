@@ -12,7 +12,7 @@ VertexNode* removeMiddleCollinearVertices(VertexNode* head);
 VertexNode* removeFlatVertices(VertexNode* head, double threshold);
 
 // Orientation, plane, area.
-int getPolygonWinding(const VertexNode* head);  // 0 counter-clockwise, 1 clockwise (or empty)
+int getPolygonWinding(const VertexNode* head); // 0 counter-clockwise, 1 clockwise (or empty)
 VertexNode* forcePolygonWinding(int mode, VertexNode* head, int* reversed);
 int computePolygonPlane(const VertexNode* head, double* a, double* b, double* c, double* d);
 // Area in plan of a simple polygon, either orientation; -2 below 3 vertices, -1 on user break.
@@ -34,13 +34,11 @@ PolygonNode* intersectPolygons(VertexNode** a, VertexNode** b);
 // input vertices (free it with freePolygonNodes). Holes that no bridge can reach are left out
 // and counted in *unbridged (when given); they stay at the end of the input list.
 PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged = nullptr);
-int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const VertexNode* b,
-                          const VertexNode* c);
+int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const VertexNode* b, const VertexNode* c);
 
 // Crossing tests (segments in plan, within gGeTol).
 int segmentCrossesPolygonList(const VertexNode* a, const VertexNode* b, const PolygonNode* list);
 int isSimplePolygon(const VertexNode* head);
-int segmentCrossesPolygon(const VertexNode* head, const VertexNode* a, const VertexNode* b,
-                          const VertexNode* c);
-int segmentCrossesPolygonAwayFromEnds(const VertexNode* head, const VertexNode* a,
-                                      const VertexNode* b, const VertexNode* c);
+int segmentCrossesPolygon(const VertexNode* head, const VertexNode* a, const VertexNode* b, const VertexNode* c);
+int segmentCrossesPolygonAwayFromEnds(const VertexNode* head, const VertexNode* a, const VertexNode* b,
+                                      const VertexNode* c);

@@ -32,7 +32,7 @@ resbuf* findOrInsert(resbuf* list, int code)
     return rb;
 }
 
-}  // namespace
+} // namespace
 
 resbuf* findResbufByCode(resbuf* list, int code)
 {
@@ -44,8 +44,7 @@ resbuf* findResbufByCode(resbuf* list, int code)
 resbuf* findXdataApp(resbuf* list, std::string_view appName)
 {
     for (resbuf* rb = list; rb; rb = rb->rbnext)
-        if (rb->restype == 1001 && rb->resval.rstring && equalsNoCase(rb->resval.rstring, appName))
-            return rb;
+        if (rb->restype == 1001 && rb->resval.rstring && equalsNoCase(rb->resval.rstring, appName)) return rb;
     return nullptr;
 }
 
@@ -54,9 +53,15 @@ resbuf* setResbufInt(resbuf* list, int code, int value)
     resbuf* rb = findOrInsert(list, code);
     if (!rb) return nullptr;
     switch (odGroupValueKind(code)) {
-    case kGvLong: rb->resval.rlong = value; break;
-    case kGvReal: rb->resval.rreal = value; break;
-    default: rb->resval.rint = static_cast<short>(value); break;
+    case kGvLong:
+        rb->resval.rlong = value;
+        break;
+    case kGvReal:
+        rb->resval.rreal = value;
+        break;
+    default:
+        rb->resval.rint = static_cast<short>(value);
+        break;
     }
     return rb;
 }

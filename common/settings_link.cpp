@@ -30,7 +30,7 @@ CommonSettingsReaders& readers()
     return r;
 }
 
-}  // namespace
+} // namespace
 
 void setCommonSettingsReaders(CommonSettingsReaders r)
 {

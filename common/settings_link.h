@@ -18,14 +18,14 @@ struct CommonSettingsReaders {
 void setCommonSettingsReaders(CommonSettingsReaders readers);
 
 // Item numbers the common helpers read.
-inline constexpr int kSetupCIFRE_COMPUTO = 16;   // decimals of measured quantities
+inline constexpr int kSetupCIFRE_COMPUTO = 16;     // decimals of measured quantities
 inline constexpr int kSetupEDFXLAYERQPItem = 129;  // non-zero: no level suffix on layers
-inline constexpr int kSetupSETSCA_LAYERBASE = 149;  // base layer of stair parts
+inline constexpr int kSetupSETSCA_LAYERBASE = 149; // base layer of stair parts
 
 // 0 / 0.0 when the item cannot be read.
 int16_t commonSetupShort(int index);
 double commonSetupReal(int index);
-std::string commonSetupString(int index);  // empty when unreadable
+std::string commonSetupString(int index); // empty when unreadable
 // EDFX_LAYERMURI; {"2DMURI"} when it cannot be read.
 std::vector<std::string> commonWallLayers();
 // EDFXLAYERQP is on: storey layers keep their base names.

@@ -20,7 +20,7 @@ size_t levelSeparator(std::string_view name)
     return k - 1;
 }
 
-}  // namespace
+} // namespace
 
 std::string formatRealTrimmed(double value)
 {
@@ -69,8 +69,8 @@ std::string getStoreyLayerName(std::string_view baseName, double level, bool lay
 bool getBaseLayerName(std::string_view name, std::string& base)
 {
     size_t dollar = name.find('$');
-    if (name.size() >= 4 && startsWithNoCase(name.substr(0, 4), "EDFX") &&
-        dollar != std::string_view::npos && dollar >= 4) {
+    if (name.size() >= 4 && startsWithNoCase(name.substr(0, 4), "EDFX") && dollar != std::string_view::npos &&
+        dollar >= 4) {
         base.assign(name.substr(4, dollar - 4));
         return true;
     }
@@ -95,8 +95,7 @@ std::string storeyLayerPrefix(std::string_view layerName, bool layerQp)
     return std::string(layerName.substr(0, layerName.find('$')));
 }
 
-bool isWallLayerName(std::string_view layerName, const std::vector<std::string>& wallLayers,
-                     bool layerQp)
+bool isWallLayerName(std::string_view layerName, const std::vector<std::string>& wallLayers, bool layerQp)
 {
     const std::string prefix = storeyLayerPrefix(layerName, layerQp);
     for (const std::string& base : wallLayers)
@@ -104,10 +103,9 @@ bool isWallLayerName(std::string_view layerName, const std::vector<std::string>&
     return false;
 }
 
-WallFaceCheck checkWallFaceData(std::string_view entityType, std::string_view wantedType,
-                                std::string_view layer, bool hasConstructionLineXdata,
-                                bool refuseConstructionLines, bool levelCheck, double level,
-                                bool layerQp, const std::vector<std::string>& wallLayers)
+WallFaceCheck checkWallFaceData(std::string_view entityType, std::string_view wantedType, std::string_view layer,
+                                bool hasConstructionLineXdata, bool refuseConstructionLines, bool levelCheck,
+                                double level, bool layerQp, const std::vector<std::string>& wallLayers)
 {
     static const char kNotValidLayer[] = "\nEntità non è su un layer valido";
     WallFaceCheck res;

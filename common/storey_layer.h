@@ -8,7 +8,7 @@
 #include <vector>
 
 // Two levels name the same storey layer when they differ by less than this.
-inline constexpr double kStoreyLevelEpsilon = 1.1920928955078125e-7;  // 2^-23
+inline constexpr double kStoreyLevelEpsilon = 1.1920928955078125e-7; // 2^-23
 
 // "%f" without trailing zeros and point: 300 -> "300", 12.5 -> "12.5", -0.5 -> "-0.5".
 // A value that prints as minus zero gives "0", so that one storey never gets two names.
@@ -40,17 +40,15 @@ std::string storeyLayerPrefix(std::string_view layerName, bool layerQp);
 
 // Whether a layer is a wall layer of `wallLayers` (the EDFX_LAYERMURI base names): its prefix
 // equals "EDFX" + base (or the base alone with the scheme off), without regard to case.
-bool isWallLayerName(std::string_view layerName, const std::vector<std::string>& wallLayers,
-                     bool layerQp);
+bool isWallLayerName(std::string_view layerName, const std::vector<std::string>& wallLayers, bool layerQp);
 
 // The decision of checkWallEntity on what was read of the entity: its type (group 0), its layer
 // (group 8) and whether it carries construction-line xdata ("EDFX13CAD$_$RECTANGLINE-").
 struct WallFaceCheck {
     bool ok = false;
-    double level = 0.0;    // the level argument as the check leaves it
-    std::string message;   // the message to print when asked ("" for a silent refusal)
+    double level = 0.0;  // the level argument as the check leaves it
+    std::string message; // the message to print when asked ("" for a silent refusal)
 };
-WallFaceCheck checkWallFaceData(std::string_view entityType, std::string_view wantedType,
-                                std::string_view layer, bool hasConstructionLineXdata,
-                                bool refuseConstructionLines, bool levelCheck, double level,
-                                bool layerQp, const std::vector<std::string>& wallLayers);
+WallFaceCheck checkWallFaceData(std::string_view entityType, std::string_view wantedType, std::string_view layer,
+                                bool hasConstructionLineXdata, bool refuseConstructionLines, bool levelCheck,
+                                double level, bool layerQp, const std::vector<std::string>& wallLayers);

@@ -10,8 +10,7 @@ FindFileFn makeFolderSearch(std::vector<std::string> folders)
 {
     return [folders = std::move(folders)](const std::string& fileName, std::string& fullPath) {
         namespace fs = std::filesystem;
-        if (fileName.empty() || fileName.find('/') != std::string::npos ||
-            fileName.find('\\') != std::string::npos)
+        if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos)
             return false;
         for (const std::string& folder : folders) {
             std::error_code ec;
@@ -53,24 +52,16 @@ int folderOf(const FindFileFn& find, const char* fileName, std::string& folder)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-int getVxdLstFolder(const FindFileFn& find, std::string& folder)
-{
-    return folderOf(find, "VXD.LST", folder);
-}
+int getVxdLstFolder(const FindFileFn& find, std::string& folder) { return folderOf(find, "VXD.LST", folder); }
 
-int getDconfigFolder(const FindFileFn& find, std::string& folder)
-{
-    return folderOf(find, "edfxDconfig.cfg", folder);
-}
+int getDconfigFolder(const FindFileFn& find, std::string& folder) { return folderOf(find, "edfxDconfig.cfg", folder); }
 
-int findHatchPatternFile(const FindFileFn& find, const std::string& patternName,
-                         std::string& path, bool check)
+int findHatchPatternFile(const FindFileFn& find, const std::string& patternName, std::string& path, bool check)
 {
     if (!find) return 0;
-    const bool plainName = !patternName.empty() &&
-                           patternName.find_first_of("/\\:") == std::string::npos;
+    const bool plainName = !patternName.empty() && patternName.find_first_of("/\\:") == std::string::npos;
     std::string found;
     if (plainName && find(patternName + ".pat", found)) {
         path = found;

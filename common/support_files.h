@@ -29,5 +29,4 @@ int getDconfigFolder(const FindFileFn& find, std::string& folder);
 // Otherwise the path of "gcadiso.pat" (0 when that is missing too); without `check` the result
 // is then 1, with it 1 only when gcadiso.pat defines a pattern of exactly that name. A name
 // that holds a path separator or is empty is no pattern name: only gcadiso.pat is looked at.
-int findHatchPatternFile(const FindFileFn& find, const std::string& patternName,
-                         std::string& path, bool check);
+int findHatchPatternFile(const FindFileFn& find, const std::string& patternName, std::string& path, bool check);

@@ -7,8 +7,7 @@ namespace {
 // A picture name is a name: never a path that could leave the folder it is looked up in.
 bool isPlainName(std::string_view name)
 {
-    return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." &&
-           name != "..";
+    return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
 }
 
 HBITMAP bitmapFromLibrary(const std::string& library, const std::string& resource)
@@ -17,11 +16,11 @@ HBITMAP bitmapFromLibrary(const std::string& library, const std::string& resourc
     HMODULE lib = AfxLoadLibrary(library);
     if (!lib) return nullptr;
     HBITMAP bmp = LoadBitmapW(lib, resource);
-    AfxFreeLibrary(lib);  // never kept loaded
+    AfxFreeLibrary(lib); // never kept loaded
     return bmp;
 }
 
-}  // namespace
+} // namespace
 
 FindFileFn hostFindFile()
 {
@@ -49,8 +48,8 @@ int findHatchPatternFile(const std::string& patternName, std::string& path, bool
     return findHatchPatternFile(hostFindFile(), patternName, path, check);
 }
 
-HBITMAP loadObjectBitmap(std::string_view filePrefix, std::string_view resourcePrefix,
-                         std::string_view name, const char* library)
+HBITMAP loadObjectBitmap(std::string_view filePrefix, std::string_view resourcePrefix, std::string_view name,
+                         const char* library)
 {
     if (!isPlainName(name)) return nullptr;
     const std::string lib = library && *library ? library : "edfxObjBmp.dll";

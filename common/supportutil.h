@@ -29,8 +29,8 @@ int findHatchPatternFile(const std::string& patternName, std::string& path, bool
 // The bitmap resource resourcePrefix + name of the picture library (default
 // "edfxObjBmp.dll") found on the support path, loaded for this one look-up; else the file
 // filePrefix + name + ".BMP" on the support path; null when neither exists.
-HBITMAP loadObjectBitmap(std::string_view filePrefix, std::string_view resourcePrefix,
-                         std::string_view name, const char* library = nullptr);
+HBITMAP loadObjectBitmap(std::string_view filePrefix, std::string_view resourcePrefix, std::string_view name,
+                         const char* library = nullptr);
 // The file "_" + material + ".BMP" in the folder "edfxAnteprime" of `folder`; else the
 // resource "IDB_" + material of "edfxPovTexture.dll" on the support path; else null.
 HBITMAP loadPovMaterialPreview(std::string_view folder, std::string_view material);

@@ -28,11 +28,16 @@ char32_t upperChar(char32_t c)
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
     switch (c) {
-    case 0x0161: return 0x0160;
-    case 0x0153: return 0x0152;
-    case 0x017E: return 0x017D;
-    case 0x00FF: return 0x0178;
-    default: return c;
+    case 0x0161:
+        return 0x0160;
+    case 0x0153:
+        return 0x0152;
+    case 0x017E:
+        return 0x017D;
+    case 0x00FF:
+        return 0x0178;
+    default:
+        return c;
     }
 }
 
@@ -45,13 +50,15 @@ std::string mapChars(std::string_view text, F f)
     while (i < text.size()) {
         size_t start = i;
         char32_t c = odNextCodePoint(text, i);
-        if (c == kOdBadCodePoint) out.append(text.substr(start, i - start));  // kept as it was
-        else odAppendUtf8(out, f(c));
+        if (c == kOdBadCodePoint)
+            out.append(text.substr(start, i - start)); // kept as it was
+        else
+            odAppendUtf8(out, f(c));
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string cp1252ToUtf8(std::string_view bytes) { return odCp1252ToUtf8(bytes); }
 
@@ -183,7 +190,7 @@ namespace {
 
 bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-}  // namespace
+} // namespace
 
 bool scanCInt(std::string_view s, size_t& i, int& out)
 {
@@ -236,10 +243,16 @@ bool scanCReal(std::string_view s, size_t& i, double& out)
     size_t start = j;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
     size_t digits = 0;
-    while (j < s.size() && s[j] >= '0' && s[j] <= '9') { ++j; ++digits; }
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+        ++j;
+        ++digits;
+    }
     if (j < s.size() && s[j] == '.') {
         ++j;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') { ++j; ++digits; }
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            ++j;
+            ++digits;
+        }
     }
     if (digits == 0) return false;
     if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {

@@ -11,278 +11,297 @@
 namespace {
 
 struct Vtx {
-  double p[3];
-  int order;
-  int ring;
+    double p[3];
+    int order;
+    int ring;
 };
 
-int edgeFlag(const Vtx& u, const Vtx& w, int last) {
-  if (u.ring != w.ring) return 1;
-  if (u.order == last) return w.order == 0 ? 0 : 1;
-  return std::abs(u.order - w.order) <= 1 ? 0 : 1;
+int edgeFlag(const Vtx& u, const Vtx& w, int last)
+{
+    if (u.ring != w.ring) return 1;
+    if (u.order == last) return w.order == 0 ? 0 : 1;
+    return std::abs(u.order - w.order) <= 1 ? 0 : 1;
 }
 
 class EarClipper {
- public:
-  EarClipper(std::vector<Vtx> v, int last, bool reversed, const Matrix4x4* M)
-      : v_(std::move(v)), last_(last), reversed_(reversed), M_(M) {
-    n_ = static_cast<int>(v_.size());
-    nx_.resize(n_);
-    pv_.resize(n_);
-    alive_.assign(n_, 1);
-    inHeap_.assign(n_, 0);
-    blockers_.resize(n_);
-    count_ = n_;
-    for (int i = 0; i < n_; ++i) {
-      nx_[i] = (i + 1) % n_;
-      pv_[i] = (i + n_ - 1) % n_;
-    }
-    geomindex::Box box;
-    box.reset(v_[0].p[0], v_[0].p[1]);
-    for (const Vtx& x : v_) box.add(x.p[0], x.p[1]);
-    double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
-    grid_.init(box, std::max(1, n_ / 4), std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0);
-    for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
-    // Directions of the ring's edges both ways, as getAngleBetweenDirections takes them.
-    out_.resize(n_);
-    back_.resize(n_);
-    for (int i = 0; i < n_; ++i) {
-      out_[i] = getAngle2d(pt(i), pt(nx_[i]));
-      back_[i] = getAngle2d(pt(i), pt(pv_[i]));
-    }
-  }
-
-  PolygonNode* run(bool fanOnly) {
-    if (!fanOnly)
-      for (int i = 0; i < n_; ++i) push(i);
-    while (count_ >= 3 && !fanOnly) {
-      int found = -1;
-      while (!heap_.empty()) {
-        int p = heap_.top();
-        heap_.pop();
-        inHeap_[p] = 0;
-        if (!alive_[p]) continue;
-        int blocker = -1;
-        if (isEar(p, blocker)) {
-          found = p;
-          break;
+public:
+    EarClipper(std::vector<Vtx> v, int last, bool reversed, const Matrix4x4* M)
+        : v_(std::move(v)), last_(last), reversed_(reversed), M_(M)
+    {
+        n_ = static_cast<int>(v_.size());
+        nx_.resize(n_);
+        pv_.resize(n_);
+        alive_.assign(n_, 1);
+        inHeap_.assign(n_, 0);
+        blockers_.resize(n_);
+        count_ = n_;
+        for (int i = 0; i < n_; ++i) {
+            nx_[i] = (i + 1) % n_;
+            pv_[i] = (i + n_ - 1) % n_;
         }
-        if (blocker >= 0) blockers_[blocker].push_back(p);
-      }
-      if (found < 0) break;
-      cut(found);
+        geomindex::Box box;
+        box.reset(v_[0].p[0], v_[0].p[1]);
+        for (const Vtx& x : v_) box.add(x.p[0], x.p[1]);
+        double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
+        grid_.init(box, std::max(1, n_ / 4), std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0);
+        for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
+        // Directions of the ring's edges both ways, as getAngleBetweenDirections takes them.
+        out_.resize(n_);
+        back_.resize(n_);
+        for (int i = 0; i < n_; ++i) {
+            out_[i] = getAngle2d(pt(i), pt(nx_[i]));
+            back_[i] = getAngle2d(pt(i), pt(pv_[i]));
+        }
     }
-    // No ear left: a fan from the head.
-    while (count_ >= 3) {
-      int h = head();
-      emit(h, nx_[h], nx_[nx_[h]]);
-      remove(nx_[h]);
+
+    PolygonNode* run(bool fanOnly)
+    {
+        if (!fanOnly)
+            for (int i = 0; i < n_; ++i) push(i);
+        while (count_ >= 3 && !fanOnly) {
+            int found = -1;
+            while (!heap_.empty()) {
+                int p = heap_.top();
+                heap_.pop();
+                inHeap_[p] = 0;
+                if (!alive_[p]) continue;
+                int blocker = -1;
+                if (isEar(p, blocker)) {
+                    found = p;
+                    break;
+                }
+                if (blocker >= 0) blockers_[blocker].push_back(p);
+            }
+            if (found < 0) break;
+            cut(found);
+        }
+        // No ear left: a fan from the head.
+        while (count_ >= 3) {
+            int h = head();
+            emit(h, nx_[h], nx_[nx_[h]]);
+            remove(nx_[h]);
+        }
+        return faces_;
     }
-    return faces_;
-  }
 
- private:
-  const double* pt(int i) const { return v_[i].p; }
-  int head() const {
-    while (!alive_[head_]) ++head_;
-    return head_;
-  }
-  void push(int i) {
-    if (alive_[i] && !inHeap_[i]) {
-      inHeap_[i] = 1;
-      heap_.push(i);
+private:
+    const double* pt(int i) const { return v_[i].p; }
+    int head() const
+    {
+        while (!alive_[head_]) ++head_;
+        return head_;
     }
-  }
-
-  // getAngleBetweenDirections from the cached directions.
-  static double between(double from, double to) {
-    double a = to - from;
-    if (a < 0.0) a += 2.0 * gPi;
-    return a;
-  }
-
-  bool isEar(int P, int& blocker) const {
-    int C = nx_[P], D = nx_[C];
-    // C convex; the diagonal P-D inside the corners at P and at D.
-    if (!(between(out_[C], back_[C]) < gPi)) return false;
-    double pd = getAngle2d(pt(P), pt(D));
-    if (!(between(out_[P], back_[P]) > between(out_[P], pd))) return false;
-    double dp = getAngle2d(pt(D), pt(P));
-    if (!(between(out_[D], back_[D]) > between(dp, back_[D]))) return false;
-    // The diagonal P-D must cross no edge away from its ends.
-    const double* a = pt(P);
-    const double* c = pt(D);
-    auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
-    grid.query(a, c, [&](int q) {
-      if (!alive_[q]) return false;
-      int r = nx_[q];
-      if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
-      if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
-          arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
-        return false;
-      double x[3];
-      if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1)) {
-        blocker = q;
-        return true;
-      }
-      return false;
-    });
-    return blocker < 0;
-  }
-
-  void wake(int edgeStart) {
-    for (int c : blockers_[edgeStart]) push(c);
-    blockers_[edgeStart].clear();
-  }
-
-  void cut(int P) {
-    int C = nx_[P], D = nx_[C], B = pv_[P], A = pv_[B];
-    emit(P, C, D);
-    wake(P);
-    wake(C);
-    remove(C);
-    out_[P] = getAngle2d(pt(P), pt(D));
-    back_[D] = getAngle2d(pt(D), pt(P));
-    // Cells of the old edges keep their ids; the crossing test reads each id's current edge.
-    grid_.insertOnce(P, pt(P), pt(D));
-    if (count_ <= 8) {
-      for (int i = 0; i < n_; ++i) push(i);
-    } else {
-      push(A);
-      push(B);
-      push(P);
-      push(D);
+    void push(int i)
+    {
+        if (alive_[i] && !inHeap_[i]) {
+            inHeap_[i] = 1;
+            heap_.push(i);
+        }
     }
-  }
 
-  void remove(int i) {
-    nx_[pv_[i]] = nx_[i];
-    pv_[nx_[i]] = pv_[i];
-    alive_[i] = 0;
-    --count_;
-  }
-
-  int flag(int u, int w) const {
-    return reversed_ ? edgeFlag(v_[w], v_[u], last_) : edgeFlag(v_[u], v_[w], last_);
-  }
-
-  void emit(int a, int b, int c) {
-    int corner[4] = {a, b, c, a};
-    int flags[4] = {flag(a, b), flag(b, c), flag(c, a), 1};
-    VertexNode* headNode = nullptr;
-    VertexNode* lastNode = nullptr;
-    for (int k = 0; k < 4; ++k) {
-      double w[3];
-      if (M_) transformPoint(M_, pt(corner[k]), w);
-      else copyPoint(w, pt(corner[k]));
-      VertexNode* n = newVertexNode(w[0], w[1], w[2], flags[k], nullptr, 0, 0);
-      if (lastNode) lastNode->next = n; else headNode = n;
-      lastNode = n;
+    // getAngleBetweenDirections from the cached directions.
+    static double between(double from, double to)
+    {
+        double a = to - from;
+        if (a < 0.0) a += 2.0 * gPi;
+        return a;
     }
-    PolygonNode* f = newPolygonNode(headNode);
-    f->next = faces_;
-    faces_ = f;
-  }
 
-  std::vector<Vtx> v_;
-  int last_;
-  bool reversed_;
-  const Matrix4x4* M_;
-  int n_ = 0, count_ = 0;
-  mutable int head_ = 0;
-  std::vector<int> nx_, pv_;
-  std::vector<double> out_, back_;
-  std::vector<char> alive_, inHeap_;
-  std::vector<std::vector<int>> blockers_;
-  std::priority_queue<int, std::vector<int>, std::greater<int>> heap_;
-  geomindex::SegmentGrid grid_;
-  PolygonNode* faces_ = nullptr;
+    bool isEar(int P, int& blocker) const
+    {
+        int C = nx_[P], D = nx_[C];
+        // C convex; the diagonal P-D inside the corners at P and at D.
+        if (!(between(out_[C], back_[C]) < gPi)) return false;
+        double pd = getAngle2d(pt(P), pt(D));
+        if (!(between(out_[P], back_[P]) > between(out_[P], pd))) return false;
+        double dp = getAngle2d(pt(D), pt(P));
+        if (!(between(out_[D], back_[D]) > between(dp, back_[D]))) return false;
+        // The diagonal P-D must cross no edge away from its ends.
+        const double* a = pt(P);
+        const double* c = pt(D);
+        auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
+        grid.query(a, c, [&](int q) {
+            if (!alive_[q]) return false;
+            int r = nx_[q];
+            if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
+            if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
+                arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
+                return false;
+            double x[3];
+            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1)) {
+                blocker = q;
+                return true;
+            }
+            return false;
+        });
+        return blocker < 0;
+    }
+
+    void wake(int edgeStart)
+    {
+        for (int c : blockers_[edgeStart]) push(c);
+        blockers_[edgeStart].clear();
+    }
+
+    void cut(int P)
+    {
+        int C = nx_[P], D = nx_[C], B = pv_[P], A = pv_[B];
+        emit(P, C, D);
+        wake(P);
+        wake(C);
+        remove(C);
+        out_[P] = getAngle2d(pt(P), pt(D));
+        back_[D] = getAngle2d(pt(D), pt(P));
+        // Cells of the old edges keep their ids; the crossing test reads each id's current edge.
+        grid_.insertOnce(P, pt(P), pt(D));
+        if (count_ <= 8) {
+            for (int i = 0; i < n_; ++i) push(i);
+        } else {
+            push(A);
+            push(B);
+            push(P);
+            push(D);
+        }
+    }
+
+    void remove(int i)
+    {
+        nx_[pv_[i]] = nx_[i];
+        pv_[nx_[i]] = pv_[i];
+        alive_[i] = 0;
+        --count_;
+    }
+
+    int flag(int u, int w) const { return reversed_ ? edgeFlag(v_[w], v_[u], last_) : edgeFlag(v_[u], v_[w], last_); }
+
+    void emit(int a, int b, int c)
+    {
+        int corner[4] = {a, b, c, a};
+        int flags[4] = {flag(a, b), flag(b, c), flag(c, a), 1};
+        VertexNode* headNode = nullptr;
+        VertexNode* lastNode = nullptr;
+        for (int k = 0; k < 4; ++k) {
+            double w[3];
+            if (M_)
+                transformPoint(M_, pt(corner[k]), w);
+            else
+                copyPoint(w, pt(corner[k]));
+            VertexNode* n = newVertexNode(w[0], w[1], w[2], flags[k], nullptr, 0, 0);
+            if (lastNode)
+                lastNode->next = n;
+            else
+                headNode = n;
+            lastNode = n;
+        }
+        PolygonNode* f = newPolygonNode(headNode);
+        f->next = faces_;
+        faces_ = f;
+    }
+
+    std::vector<Vtx> v_;
+    int last_;
+    bool reversed_;
+    const Matrix4x4* M_;
+    int n_ = 0, count_ = 0;
+    mutable int head_ = 0;
+    std::vector<int> nx_, pv_;
+    std::vector<double> out_, back_;
+    std::vector<char> alive_, inHeap_;
+    std::vector<std::vector<int>> blockers_;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> heap_;
+    geomindex::SegmentGrid grid_;
+    PolygonNode* faces_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
-PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, const Matrix4x4* M) {
-  std::vector<Vtx> v;
-  for (VertexNode* p = list; p; p = p->next)
-    v.push_back({{p->x, p->y, p->z}, static_cast<int>(reinterpret_cast<std::intptr_t>(p->data)),
-                 p->index});
-  freeVertexList(list);
-  int n = static_cast<int>(v.size());
-  if (n < 3) return nullptr;
+PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, const Matrix4x4* M)
+{
+    std::vector<Vtx> v;
+    for (VertexNode* p = list; p; p = p->next)
+        v.push_back({{p->x, p->y, p->z}, static_cast<int>(reinterpret_cast<std::intptr_t>(p->data)), p->index});
+    freeVertexList(list);
+    int n = static_cast<int>(v.size());
+    if (n < 3) return nullptr;
 
-  // A clockwise ring has no corner that tests as convex, so it would be cut as a fan from its
-  // head; that is right only when the ring is convex. A concave one is cut counter-clockwise.
-  double area2 = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double* a = v[i].p;
-    const double* b = v[(i + 1) % n].p;
-    area2 += (a[0] - v[0].p[0]) * (b[1] - v[0].p[1]) - (b[0] - v[0].p[0]) * (a[1] - v[0].p[1]);
-  }
-  bool reversed = false, fanOnly = false;
-  if (area2 < 0.0) {
-    bool convex = true;
-    for (int i = 0; i < n && convex; ++i) {
-      const double* a = v[(i + n - 1) % n].p;
-      const double* b = v[i].p;
-      const double* c = v[(i + 1) % n].p;
-      double cr = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
-      if (cr > 0.0) convex = false;
+    // A clockwise ring has no corner that tests as convex, so it would be cut as a fan from its
+    // head; that is right only when the ring is convex. A concave one is cut counter-clockwise.
+    double area2 = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double* a = v[i].p;
+        const double* b = v[(i + 1) % n].p;
+        area2 += (a[0] - v[0].p[0]) * (b[1] - v[0].p[1]) - (b[0] - v[0].p[0]) * (a[1] - v[0].p[1]);
     }
-    if (convex) {
-      fanOnly = true;
-    } else {
-      std::vector<Vtx> r;
-      r.reserve(n);
-      r.push_back(v[0]);
-      for (int i = n - 1; i >= 1; --i) r.push_back(v[i]);
-      v.swap(r);
-      reversed = true;
+    bool reversed = false, fanOnly = false;
+    if (area2 < 0.0) {
+        bool convex = true;
+        for (int i = 0; i < n && convex; ++i) {
+            const double* a = v[(i + n - 1) % n].p;
+            const double* b = v[i].p;
+            const double* c = v[(i + 1) % n].p;
+            double cr = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+            if (cr > 0.0) convex = false;
+        }
+        if (convex) {
+            fanOnly = true;
+        } else {
+            std::vector<Vtx> r;
+            r.reserve(n);
+            r.push_back(v[0]);
+            for (int i = n - 1; i >= 1; --i) r.push_back(v[i]);
+            v.swap(r);
+            reversed = true;
+        }
     }
-  }
-  EarClipper clipper(std::move(v), lastOrder, reversed, M);
-  return clipper.run(fanOnly);
+    EarClipper clipper(std::move(v), lastOrder, reversed, M);
+    return clipper.run(fanOnly);
 }
 
-int faceEdgeFlagWord(const FaceListNode* face) {
-  int word = 0, bit = 1;
-  for (const VertexNode* v = face ? face->head : nullptr; v && bit <= 8; v = v->next, bit <<= 1)
-    if (v->edge) word |= bit;
-  return word;
+int faceEdgeFlagWord(const FaceListNode* face)
+{
+    int word = 0, bit = 1;
+    for (const VertexNode* v = face ? face->head : nullptr; v && bit <= 8; v = v->next, bit <<= 1)
+        if (v->edge) word |= bit;
+    return word;
 }
 
-std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces) {
-  std::vector<Face3dRecord> out;
-  for (const FaceListNode* f = faces; f; f = f->next) {
-    Face3dRecord r{};
+std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces)
+{
+    std::vector<Face3dRecord> out;
+    for (const FaceListNode* f = faces; f; f = f->next) {
+        Face3dRecord r{};
+        int k = 0;
+        const VertexNode* v = f->head;
+        for (; v && k < 4; v = v->next, ++k) copyPoint(r.corner[k], v->pt);
+        for (; k < 4; ++k) copyPoint(r.corner[k], r.corner[k ? k - 1 : 0]);
+        r.flags = faceEdgeFlagWord(f);
+        out.push_back(r);
+    }
+    return out;
+}
+
+VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder)
+{
+    std::unordered_map<const VertexNode*, int> ringOf;
     int k = 0;
-    const VertexNode* v = f->head;
-    for (; v && k < 4; v = v->next, ++k) copyPoint(r.corner[k], v->pt);
-    for (; k < 4; ++k) copyPoint(r.corner[k], r.corner[k ? k - 1 : 0]);
-    r.flags = faceEdgeFlagWord(f);
-    out.push_back(r);
-  }
-  return out;
-}
-
-VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder) {
-  std::unordered_map<const VertexNode*, int> ringOf;
-  int k = 0;
-  for (const PolygonNode* p = rings; p; p = p->next, ++k)
-    for (const VertexNode* v = p->head; v; v = v->next) ringOf[v] = k;
-  VertexNode* head = nullptr;
-  VertexNode* last = nullptr;
-  int order = 0;
-  for (const PolygonNode* r = refs; r; r = r->next) {
-    const VertexNode* v = r->head;
-    if (!v) continue;
-    auto it = ringOf.find(v);
-    VertexNode* n = newVertexNode(v->x, v->y, v->z, 0,
-                                  reinterpret_cast<void*>(static_cast<std::intptr_t>(order)),
-                                  it == ringOf.end() ? -1 : it->second, 0);
-    ++order;
-    if (last) last->next = n; else head = n;
-    last = n;
-  }
-  if (lastOrder) *lastOrder = order - 1;
-  return head;
+    for (const PolygonNode* p = rings; p; p = p->next, ++k)
+        for (const VertexNode* v = p->head; v; v = v->next) ringOf[v] = k;
+    VertexNode* head = nullptr;
+    VertexNode* last = nullptr;
+    int order = 0;
+    for (const PolygonNode* r = refs; r; r = r->next) {
+        const VertexNode* v = r->head;
+        if (!v) continue;
+        auto it = ringOf.find(v);
+        VertexNode* n = newVertexNode(v->x, v->y, v->z, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(order)),
+                                      it == ringOf.end() ? -1 : it->second, 0);
+        ++order;
+        if (last)
+            last->next = n;
+        else
+            head = n;
+        last = n;
+    }
+    if (lastOrder) *lastOrder = order - 1;
+    return head;
 }

@@ -19,8 +19,8 @@ inline int faceColorOrByLayer(int colour) { return colour ? colour : 256; }
 
 // One 3DFACE as the entity writer needs it.
 struct Face3dRecord {
-  double corner[4][3];
-  int flags;  // group 70
+    double corner[4][3];
+    int flags; // group 70
 };
 std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces);
 

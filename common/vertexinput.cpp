@@ -28,7 +28,7 @@ int abandon(VertexNode** head)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 void drawPolygonOutline(const VertexNode* head, int color)
 {
@@ -39,8 +39,7 @@ void drawPolygonOutline(const VertexNode* head, int color)
 }
 
 int inputVertexList(const char* firstKeywords, std::string_view firstPrompt, std::string_view label,
-                    std::string& keyword, VertexNode** head, unsigned char* closed, bool redraw,
-                    bool cleanup)
+                    std::string& keyword, VertexNode** head, unsigned char* closed, bool redraw, bool cleanup)
 {
     if (!head) return -1;
     *head = nullptr;

@@ -20,5 +20,4 @@ void drawPolygonOutline(const VertexNode* head, int color);
 // Another keyword of the caller: -2, the keyword in `keyword`, the list kept. The list is the
 // caller's.
 int inputVertexList(const char* firstKeywords, std::string_view firstPrompt, std::string_view label,
-                    std::string& keyword, VertexNode** head, unsigned char* closed, bool redraw,
-                    bool cleanup);
+                    std::string& keyword, VertexNode** head, unsigned char* closed, bool redraw, bool cleanup);

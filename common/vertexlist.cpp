@@ -2,168 +2,187 @@
 
 #include "common/geom.h"
 
-VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index,
-                          unsigned char mark) {
-  VertexNode* n = new VertexNode;
-  n->next = nullptr;
-  n->x = x;
-  n->y = y;
-  n->z = z;
-  n->bulge = 0.0;
-  n->edge = edge;
-  n->data = data;
-  n->index = index;
-  n->mark = mark;
-  return n;
-}
-
-VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void* data, int index) {
-  VertexNode* n = newVertexNode(point[0], point[1], point[2], edge, data, index, 0);
-  if (!*head) {
-    *head = n;
-  } else {
-    VertexNode* t = *head;
-    while (t->next) t = t->next;
-    t->next = n;
-  }
-  return n;
-}
-
-VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data,
-                         int index) {
-  double p[3] = {x, y, z};
-  return appendVertex(head, p, edge, data, index);
-}
-
-VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ) {
-  for (VertexNode* v = head; v; v = v->next)
-    if (arePointsCoincident(v->pt, point, withZ)) return head;
-  VertexNode* n = newVertexNode(point[0], point[1], point[2], 0, nullptr, 0, 0);
-  n->next = head;
-  return n;
-}
-
-VertexNode* copyVertexList(const VertexNode* head) {
-  VertexNode* first = nullptr;
-  VertexNode* last = nullptr;
-  for (const VertexNode* v = head; v; v = v->next) {
-    VertexNode* n = newVertexNode(v->x, v->y, v->z, v->edge, v->data, v->index, 0);
-    if (last) last->next = n; else first = n;
-    last = n;
-  }
-  return first;
-}
-
-VertexNode* reverseVertexList(VertexNode* head) {
-  VertexNode* prev = nullptr;
-  while (head) {
-    VertexNode* n = head->next;
-    head->next = prev;
-    prev = head;
-    head = n;
-  }
-  return prev;
-}
-
-VertexNode* sortVerticesByDistance(const double* point, VertexNode* head) {
-  // Repeatedly take the farthest remaining node (the first on ties) and put it in front.
-  // Done as a stable sort by decreasing distance, then read backwards: same order.
-  int n = countListNodes(head);
-  if (n < 2) return head;
-  struct Item { double d; VertexNode* v; };
-  Item* items = new Item[n];
-  int i = 0;
-  for (VertexNode* v = head; v; v = v->next) items[i++] = {getDistance3d(point, v->pt), v};
-  // stable merge sort, decreasing distance
-  Item* tmp = new Item[n];
-  for (int w = 1; w < n; w *= 2) {
-    for (int lo = 0; lo < n; lo += 2 * w) {
-      int mid = lo + w < n ? lo + w : n, hi = lo + 2 * w < n ? lo + 2 * w : n;
-      int a = lo, b = mid, k = lo;
-      while (a < mid && b < hi) tmp[k++] = items[b].d > items[a].d ? items[b++] : items[a++];
-      while (a < mid) tmp[k++] = items[a++];
-      while (b < hi) tmp[k++] = items[b++];
-    }
-    Item* s = items; items = tmp; tmp = s;
-  }
-  // items[0] is taken first and ends last.
-  VertexNode* out = nullptr;
-  for (i = 0; i < n; ++i) {
-    items[i].v->next = out;
-    out = items[i].v;
-  }
-  delete[] items;
-  delete[] tmp;
-  return out;
-}
-
-VertexNode* nextVertexCyclic(VertexNode* head, VertexNode* node) {
-  if (!node) return head;
-  return node->next ? node->next : head;
-}
-
-VertexNode* prevVertexCyclic(VertexNode* head, VertexNode* node) {
-  if (!head) return nullptr;
-  VertexNode* tail = head;
-  while (tail->next) tail = tail->next;
-  if (!node || node == head) return tail;
-  for (VertexNode* v = head; v->next; v = v->next)
-    if (v->next == node) return v;
-  return tail;
-}
-
-VertexNode* unlinkVertexNode(VertexNode** head, VertexNode* node) {
-  if (!head || !*head || !node) return nullptr;
-  if (*head == node) {
-    *head = node->next;
-    delete node;
-    return *head;
-  }
-  for (VertexNode* v = *head; v->next; v = v->next) {
-    if (v->next == node) {
-      v->next = node->next;
-      delete node;
-      return v->next;
-    }
-  }
-  return nullptr;
-}
-
-PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node) {
-  if (!head || !node) return head;
-  if (head == node) {
-    PolygonNode* n = head->next;
-    delete head;
+VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index, unsigned char mark)
+{
+    VertexNode* n = new VertexNode;
+    n->next = nullptr;
+    n->x = x;
+    n->y = y;
+    n->z = z;
+    n->bulge = 0.0;
+    n->edge = edge;
+    n->data = data;
+    n->index = index;
+    n->mark = mark;
     return n;
-  }
-  for (PolygonNode* p = head; p->next; p = p->next) {
-    if (p->next == node) {
-      p->next = node->next;
-      delete node;
-      break;
+}
+
+VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void* data, int index)
+{
+    VertexNode* n = newVertexNode(point[0], point[1], point[2], edge, data, index, 0);
+    if (!*head) {
+        *head = n;
+    } else {
+        VertexNode* t = *head;
+        while (t->next) t = t->next;
+        t->next = n;
     }
-  }
-  return head;
+    return n;
 }
 
-PolygonNode* newPolygonNode(VertexNode* head) {
-  PolygonNode* p = new PolygonNode;
-  p->next = nullptr;
-  p->value = 0;
-  p->head = head;
-  p->value2 = 0;
-  p->extra = nullptr;
-  return p;
+VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data, int index)
+{
+    double p[3] = {x, y, z};
+    return appendVertex(head, p, edge, data, index);
 }
 
-PolygonNode* freePolygonList(PolygonNode* head) {
-  while (head) {
-    PolygonNode* n = head->next;
-    freeVertexList(head->head);
-    delete head;
-    head = n;
-  }
-  return nullptr;
+VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ)
+{
+    for (VertexNode* v = head; v; v = v->next)
+        if (arePointsCoincident(v->pt, point, withZ)) return head;
+    VertexNode* n = newVertexNode(point[0], point[1], point[2], 0, nullptr, 0, 0);
+    n->next = head;
+    return n;
+}
+
+VertexNode* copyVertexList(const VertexNode* head)
+{
+    VertexNode* first = nullptr;
+    VertexNode* last = nullptr;
+    for (const VertexNode* v = head; v; v = v->next) {
+        VertexNode* n = newVertexNode(v->x, v->y, v->z, v->edge, v->data, v->index, 0);
+        if (last)
+            last->next = n;
+        else
+            first = n;
+        last = n;
+    }
+    return first;
+}
+
+VertexNode* reverseVertexList(VertexNode* head)
+{
+    VertexNode* prev = nullptr;
+    while (head) {
+        VertexNode* n = head->next;
+        head->next = prev;
+        prev = head;
+        head = n;
+    }
+    return prev;
+}
+
+VertexNode* sortVerticesByDistance(const double* point, VertexNode* head)
+{
+    // Repeatedly take the farthest remaining node (the first on ties) and put it in front.
+    // Done as a stable sort by decreasing distance, then read backwards: same order.
+    int n = countListNodes(head);
+    if (n < 2) return head;
+    struct Item {
+        double d;
+        VertexNode* v;
+    };
+    Item* items = new Item[n];
+    int i = 0;
+    for (VertexNode* v = head; v; v = v->next) items[i++] = {getDistance3d(point, v->pt), v};
+    // stable merge sort, decreasing distance
+    Item* tmp = new Item[n];
+    for (int w = 1; w < n; w *= 2) {
+        for (int lo = 0; lo < n; lo += 2 * w) {
+            int mid = lo + w < n ? lo + w : n, hi = lo + 2 * w < n ? lo + 2 * w : n;
+            int a = lo, b = mid, k = lo;
+            while (a < mid && b < hi) tmp[k++] = items[b].d > items[a].d ? items[b++] : items[a++];
+            while (a < mid) tmp[k++] = items[a++];
+            while (b < hi) tmp[k++] = items[b++];
+        }
+        Item* s = items;
+        items = tmp;
+        tmp = s;
+    }
+    // items[0] is taken first and ends last.
+    VertexNode* out = nullptr;
+    for (i = 0; i < n; ++i) {
+        items[i].v->next = out;
+        out = items[i].v;
+    }
+    delete[] items;
+    delete[] tmp;
+    return out;
+}
+
+VertexNode* nextVertexCyclic(VertexNode* head, VertexNode* node)
+{
+    if (!node) return head;
+    return node->next ? node->next : head;
+}
+
+VertexNode* prevVertexCyclic(VertexNode* head, VertexNode* node)
+{
+    if (!head) return nullptr;
+    VertexNode* tail = head;
+    while (tail->next) tail = tail->next;
+    if (!node || node == head) return tail;
+    for (VertexNode* v = head; v->next; v = v->next)
+        if (v->next == node) return v;
+    return tail;
+}
+
+VertexNode* unlinkVertexNode(VertexNode** head, VertexNode* node)
+{
+    if (!head || !*head || !node) return nullptr;
+    if (*head == node) {
+        *head = node->next;
+        delete node;
+        return *head;
+    }
+    for (VertexNode* v = *head; v->next; v = v->next) {
+        if (v->next == node) {
+            v->next = node->next;
+            delete node;
+            return v->next;
+        }
+    }
+    return nullptr;
+}
+
+PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node)
+{
+    if (!head || !node) return head;
+    if (head == node) {
+        PolygonNode* n = head->next;
+        delete head;
+        return n;
+    }
+    for (PolygonNode* p = head; p->next; p = p->next) {
+        if (p->next == node) {
+            p->next = node->next;
+            delete node;
+            break;
+        }
+    }
+    return head;
+}
+
+PolygonNode* newPolygonNode(VertexNode* head)
+{
+    PolygonNode* p = new PolygonNode;
+    p->next = nullptr;
+    p->value = 0;
+    p->head = head;
+    p->value2 = 0;
+    p->extra = nullptr;
+    return p;
+}
+
+PolygonNode* freePolygonList(PolygonNode* head)
+{
+    while (head) {
+        PolygonNode* n = head->next;
+        freeVertexList(head->head);
+        delete head;
+        head = n;
+    }
+    return nullptr;
 }
 
 PolygonNode* freePolygonNodes(PolygonNode* head) { return freeVertexList(head); }
@@ -174,39 +193,43 @@ std::string duplicateWideString(const std::string& text) { return text; }
 
 std::string replaceWideString(const std::string&, const std::string& text) { return text; }
 
-StringListNode* insertStringNodeSorted(const std::string& text, StringListNode* head, int value) {
-  if (text.empty() || findStringNode(text, head)) return head;
-  StringListNode* n = new StringListNode{text, value, nullptr};
-  if (!head || head->text > text) {
-    n->next = head;
-    return n;
-  }
-  StringListNode* p = head;
-  while (p->next && !(p->next->text > text)) p = p->next;
-  n->next = p->next;
-  p->next = n;
-  return head;
+StringListNode* insertStringNodeSorted(const std::string& text, StringListNode* head, int value)
+{
+    if (text.empty() || findStringNode(text, head)) return head;
+    StringListNode* n = new StringListNode{text, value, nullptr};
+    if (!head || head->text > text) {
+        n->next = head;
+        return n;
+    }
+    StringListNode* p = head;
+    while (p->next && !(p->next->text > text)) p = p->next;
+    n->next = p->next;
+    p->next = n;
+    return head;
 }
 
-StringListNode* appendStringNode(const std::string& text, StringListNode* head, int value) {
-  if (text.empty()) return head;
-  StringListNode* n = new StringListNode{text, value, nullptr};
-  if (!head) return n;
-  StringListNode* p = head;
-  while (p->next) p = p->next;
-  p->next = n;
-  return head;
+StringListNode* appendStringNode(const std::string& text, StringListNode* head, int value)
+{
+    if (text.empty()) return head;
+    StringListNode* n = new StringListNode{text, value, nullptr};
+    if (!head) return n;
+    StringListNode* p = head;
+    while (p->next) p = p->next;
+    p->next = n;
+    return head;
 }
 
-StringListNode* findStringNode(const std::string& text, StringListNode* head) {
-  for (; head; head = head->next)
-    if (equalsNoCase(head->text, text)) return head;
-  return nullptr;
+StringListNode* findStringNode(const std::string& text, StringListNode* head)
+{
+    for (; head; head = head->next)
+        if (equalsNoCase(head->text, text)) return head;
+    return nullptr;
 }
 
-int getStringNodeValue(const std::string& text, StringListNode* head) {
-  StringListNode* n = findStringNode(text, head);
-  return n ? n->value : -1;
+int getStringNodeValue(const std::string& text, StringListNode* head)
+{
+    StringListNode* n = findStringNode(text, head);
+    return n ? n->value : -1;
 }
 
 StringListNode* freeStringList(StringListNode* head) { return freeVertexList(head); }

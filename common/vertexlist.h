@@ -8,51 +8,49 @@
 #include "common/textline.h"
 
 // Meanings of VertexNode::edge; each list's builder decides which one applies.
-inline constexpr int kEdgeInvisible = 1;      // face lists: the edge to the next corner is hidden
-inline constexpr int kEdgeTypedPoint = 1;     // typed point lists: an ordinary point
-inline constexpr int kEdgeTypedHidden = 0;    // typed point lists: a point given after "Invisibile"
-inline constexpr int kEdgeLineEnd = 1;        // contours: a vertex that ends a straight segment
-inline constexpr int kEdgeArcChord = 101;     // contours: a vertex made by dividing an arc
-inline constexpr int kEdgeDrawn = 1;          // 3-D wall-face and terrain rings: non-zero = drawn
+inline constexpr int kEdgeInvisible = 1;   // face lists: the edge to the next corner is hidden
+inline constexpr int kEdgeTypedPoint = 1;  // typed point lists: an ordinary point
+inline constexpr int kEdgeTypedHidden = 0; // typed point lists: a point given after "Invisibile"
+inline constexpr int kEdgeLineEnd = 1;     // contours: a vertex that ends a straight segment
+inline constexpr int kEdgeArcChord = 101;  // contours: a vertex made by dividing an arc
+inline constexpr int kEdgeDrawn = 1;       // 3-D wall-face and terrain rings: non-zero = drawn
 
 struct VertexNode {
-  VertexNode* next;
-  union {
-    struct {
-      double x, y, z;
+    VertexNode* next;
+    union {
+        struct {
+            double x, y, z;
+        };
+        double pt[3]; // the same three coordinates, for the point functions
     };
-    double pt[3];  // the same three coordinates, for the point functions
-  };
-  double bulge;
-  int edge;
-  void* data;
-  int index;
-  unsigned char mark;
+    double bulge;
+    int edge;
+    void* data;
+    int index;
+    unsigned char mark;
 };
 
 struct PolygonNode {
-  PolygonNode* next;
-  int value;           // 0 when created; material index, colour selector or layer class
-  VertexNode* head;
-  int value2;          // 0 when created
-  void* extra;         // null when created
+    PolygonNode* next;
+    int value; // 0 when created; material index, colour selector or layer class
+    VertexNode* head;
+    int value2;  // 0 when created
+    void* extra; // null when created
 };
 
 // A face of four corners (the fourth repeats the first of a triangle).
 using FaceListNode = PolygonNode;
 
 struct StringListNode {
-  std::string text;  // UTF-8
-  int value;
-  StringListNode* next;
+    std::string text; // UTF-8
+    int value;
+    StringListNode* next;
 };
 
 // Vertex nodes and lists.
-VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index,
-                          unsigned char mark);
+VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index, unsigned char mark);
 VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void* data, int index);
-VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data,
-                         int index);
+VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data, int index);
 VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ);
 VertexNode* copyVertexList(const VertexNode* head);
 VertexNode* reverseVertexList(VertexNode* head);
@@ -63,21 +61,23 @@ VertexNode* unlinkVertexNode(VertexNode** head, VertexNode* node);
 PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node);
 // Frees every node of any list whose first field is its successor; returns null.
 template <class Node>
-Node* freeVertexList(Node* head) {
-  while (head) {
-    Node* n = head->next;
-    delete head;
-    head = n;
-  }
-  return nullptr;
+Node* freeVertexList(Node* head)
+{
+    while (head) {
+        Node* n = head->next;
+        delete head;
+        head = n;
+    }
+    return nullptr;
 }
 
 // Any list whose first field is its successor.
 template <class Node>
-int countListNodes(const Node* head) {
-  int n = 0;
-  for (; head; head = head->next) ++n;
-  return n;
+int countListNodes(const Node* head)
+{
+    int n = 0;
+    for (; head; head = head->next) ++n;
+    return n;
 }
 
 // Polygon lists.

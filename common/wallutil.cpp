@@ -40,7 +40,7 @@ bool hasXdata(const ads_name ent, const char* app)
     return l.rb != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int getEntityFloorLevel(const ads_name ent, double& level, std::string* suffix, bool stair)
 {
@@ -61,8 +61,8 @@ int getOrSetStairFloorLevel(const ads_name ent, double& level, int mode, double 
     return getOrSetStairFloorLevel(gchNameToId(ent), level, mode, newLevel) ? 1 : 0;
 }
 
-int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level,
-                    bool levelCheck, bool refuseConstructionLines)
+int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level, bool levelCheck,
+                    bool refuseConstructionLines)
 {
     resbuf* all = odutNewRb(1001);
     odutSetRbString(all, "*");
@@ -70,9 +70,8 @@ int checkWallEntity(const ads_name ent, std::string_view type, bool print, doubl
     odutRelRb(all);
     if (!l.rb) return 0;
     const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
-    WallFaceCheck c = checkWallFaceData(textOf(l.rb, 0), type, textOf(l.rb, 8), construction,
-                                        refuseConstructionLines, levelCheck, level,
-                                        storeyLayersOff(), commonWallLayers());
+    WallFaceCheck c = checkWallFaceData(textOf(l.rb, 0), type, textOf(l.rb, 8), construction, refuseConstructionLines,
+                                        levelCheck, level, storeyLayersOff(), commonWallLayers());
     level = c.level;
     if (!c.ok && print && !c.message.empty()) gcutPrintf("%s", c.message.c_str());
     return c.ok ? 1 : 0;
@@ -102,9 +101,7 @@ void keepFreeLinesAndArcs(const ads_name ss)
         }
         if (keep) {
             const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
-            keep = !checkWallFaceData(type, type, textOf(l.rb, 8), construction, false, false, 0.0, off,
-                                      wallLayers)
-                        .ok;
+            keep = !checkWallFaceData(type, type, textOf(l.rb, 8), construction, false, false, 0.0, off, wallLayers).ok;
         }
         if (!keep) drop.push_back({e[0], e[1]});
     }

@@ -22,8 +22,8 @@ int getOrSetStairFloorLevel(const ads_name ent, double& level, int mode, double 
 
 // Whether a picked entity is a wall face of the given type on a wall layer; see the rules in
 // common/storey_layer.h (checkWallFaceData). Messages only with `print`.
-int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level,
-                    bool levelCheck, bool refuseConstructionLines);
+int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level, bool levelCheck,
+                    bool refuseConstructionLines);
 // Keeps in the set only loose LINEs and ARCs that could become walls: other kinds, lines
 // whose ends coincide in plan and existing wall faces are removed.
 void keepFreeLinesAndArcs(const ads_name ss);

@@ -12,24 +12,24 @@ inline constexpr int kEdfxCommandCount = 207;
 
 // Host command flags used by the table.
 enum EdfxCommandFlag : int32_t {
-    kEdfxCmdModal = 0,        // ordinary modal command
-    kEdfxCmdTransparent = 1,  // may start while another command runs
-    kEdfxCmdUsePickSet = 2,   // gets the objects selected before it starts
-    kEdfxCmdRedraw = 4,       // keeps the pick-first set and grips when it starts
+    kEdfxCmdModal = 0,       // ordinary modal command
+    kEdfxCmdTransparent = 1, // may start while another command runs
+    kEdfxCmdUsePickSet = 2,  // gets the objects selected before it starts
+    kEdfxCmdRedraw = 4,      // keeps the pick-first set and grips when it starts
 };
 
 // Subsystems by their number, each with its folder.
 enum class EdfxSubsystem : int {
-    Frame = 1,              // frame/, common/
-    ProjectData = 2,        // projectdata/
-    Walls = 3,              // walls/
-    ParametricObjects = 4,  // parobj/
-    Roofs = 5,              // roofs/
-    Stairs = 6,             // stairs/
-    Rooms = 7,              // rooms/
-    Drafting = 8,           // drafting/
-    Views3d = 9,            // views3d/
-    Interchange = 10,       // interchange/
+    Frame = 1,             // frame/, common/
+    ProjectData = 2,       // projectdata/
+    Walls = 3,             // walls/
+    ParametricObjects = 4, // parobj/
+    Roofs = 5,             // roofs/
+    Stairs = 6,            // stairs/
+    Rooms = 7,             // rooms/
+    Drafting = 8,          // drafting/
+    Views3d = 9,           // views3d/
+    Interchange = 10,      // interchange/
 };
 
 using EdfxCommandHandler = void (*)();
@@ -38,7 +38,7 @@ struct EdfxCommand {
     const char* globalName;
     const char* localName;
     int32_t flags;
-    EdfxCommandHandler handler;  // cmd + local name
+    EdfxCommandHandler handler; // cmd + local name
     EdfxSubsystem subsystem;
 };
 

@@ -15,25 +15,25 @@ EDFXUI_MODOBJ::EDFXUI_MODOBJ() : m_hMenu(new EdfxPopupMenu)
     };
 }
 
-EDFXUI_MODOBJ::~EDFXUI_MODOBJ()
-{
-    delete m_hMenu;
-}
+EDFXUI_MODOBJ::~EDFXUI_MODOBJ() { delete m_hMenu; }
 
-void* EDFXUI_MODOBJ::getMenuContext(const OdRxClass*, const std::vector<OdDbObjectId>&)
-{
-    return &m_hMenu;
-}
+void* EDFXUI_MODOBJ::getMenuContext(const OdRxClass*, const std::vector<OdDbObjectId>&) { return &m_hMenu; }
 
 const char* edfxContextMenuCommand(unsigned int itemId)
 {
     switch (itemId) {
-    case 1: return "MODIFICA";
-    case 2: return "COPIAOGG";
-    case 3: return "ECOP";
-    case 4: return "ECOPP";
-    case 5: return "ESCALA";
-    default: return nullptr;
+    case 1:
+        return "MODIFICA";
+    case 2:
+        return "COPIAOGG";
+    case 3:
+        return "ECOP";
+    case 4:
+        return "ECOPP";
+    case 5:
+        return "ESCALA";
+    default:
+        return nullptr;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "host/gced.h"
 
 struct EdfxMenuItem {
-    unsigned int id;   // 0 for a separator
-    std::string text;  // empty for a separator
+    unsigned int id;  // 0 for a separator
+    std::string text; // empty for a separator
 };
 
 // A popup menu as the host shows it.

@@ -9,12 +9,23 @@
 EDFX_EXPORT int gcrxEntryPoint(int msg, void* appId)
 {
     switch (msg) {
-    case kEdfxInitAppMsg: edfxLoadModule(appId); break;
-    case kEdfxUnloadAppMsg: edfxUnloadModule(); break;
-    case kEdfxLoadDwgMsg: edfxLoadDrawing(); break;
-    case kEdfxUnloadDwgMsg: edfxUnloadDrawing(); break;
-    case kEdfxInvkSubrMsg: invokeLispFunction(); break;
-    default: break;
+    case kEdfxInitAppMsg:
+        edfxLoadModule(appId);
+        break;
+    case kEdfxUnloadAppMsg:
+        edfxUnloadModule();
+        break;
+    case kEdfxLoadDwgMsg:
+        edfxLoadDrawing();
+        break;
+    case kEdfxUnloadDwgMsg:
+        edfxUnloadDrawing();
+        break;
+    case kEdfxInvkSubrMsg:
+        invokeLispFunction();
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -29,7 +40,7 @@ public:
     void uninitApp() { gcrxEntryPoint(kEdfxUnloadAppMsg, this); }
 };
 
-}  // namespace
+} // namespace
 
 // A new module object (reference held by the caller), and the calls it forwards.
 EDFX_EXPORT OdRxObject* odrxCreateModuleObject()

@@ -23,7 +23,7 @@ std::string displayCommandLine(const std::string& program, const std::string& ar
     return program + " " + quoted + "\"";
 }
 
-}  // namespace
+} // namespace
 
 void cmdEDFHELP()
 {

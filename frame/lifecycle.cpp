@@ -84,10 +84,7 @@ private:
     bool saved_ = false;
 };
 
-char upperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The first four characters of text equal one of the candidates, without regard to case.
 template <std::size_t N>
@@ -104,15 +101,9 @@ bool firstFourIn(const std::string& text, const char* const (&candidates)[N])
 
 // ---- message sinks of the geometry library ----
 
-void printToCommandLine(const char* text)
-{
-    gcutPrintf("%s", text ? text : "");
-}
+void printToCommandLine(const char* text) { gcutPrintf("%s", text ? text : ""); }
 
-void alertUser(const char* text)
-{
-    gcedAlert(text ? text : "");
-}
+void alertUser(const char* text) { gcedAlert(text ? text : ""); }
 
 // ---- the ASC_BOUNDS clean-up ----
 
@@ -120,8 +111,7 @@ void alertUser(const char* text)
 const resbuf* appItem(const resbuf* list, const char* app)
 {
     for (const resbuf* rb = list; rb; rb = rb->rbnext)
-        if (rb->restype == 1001 && rb->resval.rstring && std::strcmp(rb->resval.rstring, app) == 0)
-            return rb;
+        if (rb->restype == 1001 && rb->resval.rstring && std::strcmp(rb->resval.rstring, app) == 0) return rb;
     return nullptr;
 }
 
@@ -133,7 +123,7 @@ const char* firstText(const resbuf* from)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---- load and unload ----
 
@@ -175,8 +165,7 @@ void unregisterPluginObjects()
 
 int hostVersionFlagFor(const std::string* acadver, const std::string* version)
 {
-    static const char* const kAcadVersions[] = {"18.1", "18.2", "19.0", "19.1", "20.0",
-                                                "20.1", "21.0", "22.0", "23.0"};
+    static const char* const kAcadVersions[] = {"18.1", "18.2", "19.0", "19.1", "20.0", "20.1", "21.0", "22.0", "23.0"};
     static const char* const kYears[] = {"2011", "2012", "2013", "2014", "2015"};
     if (acadver) return firstFourIn(*acadver, kAcadVersions) ? 1 : 0;
     if (version) return firstFourIn(*version, kYears) ? 1 : 0;
@@ -201,8 +190,7 @@ void loadEdifexMenu()
     {
         ScopedShortVar cmdEcho("CMDECHO", 0);
         // Said only when the host took the file: a missing menu is not reported as loaded.
-        if (gcedCommand(RTSTR, "_CUILOAD", RTSTR, "EDIFEX.CUIX", RTNONE) == RTNORM)
-            gcutPrintf("\nMenu loaded");
+        if (gcedCommand(RTSTR, "_CUILOAD", RTSTR, "EDIFEX.CUIX", RTNONE) == RTNORM) gcutPrintf("\nMenu loaded");
     }
 }
 
@@ -274,8 +262,7 @@ int invokeLispFunction()
 void removeAscBoundsXdata()
 {
     const EdfxLinks& host = edfxLinks();
-    if (!host.ssGet || !host.ssLength || !host.ssName || !host.ssFree || !host.entGetX || !host.entMod)
-        return;
+    if (!host.ssGet || !host.ssLength || !host.ssName || !host.ssFree || !host.entGetX || !host.entMod) return;
     resbuf* apps = odutBuildList(1001, "ACAD", RTNONE);
     if (!apps) return;
     ads_name ss = {0, 0};

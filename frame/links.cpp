@@ -13,7 +13,7 @@ namespace {
 bool unitFactorFromSettings(double& factor) { return getSetupReal(5, factor); }
 void nothing() {}
 
-}  // namespace
+} // namespace
 
 EdfxProcessResult edfxSpawnProcess(const std::string& program, const std::vector<std::string>& args)
 {

@@ -14,7 +14,7 @@ class OdDbDatabase;
 
 struct EdfxProcessResult {
     bool started = false;
-    long error = 0;  // the system's error code when not started (2: file not found)
+    long error = 0; // the system's error code when not started (2: file not found)
 };
 
 struct EdfxLinks {

@@ -7,41 +7,40 @@
 
 inline constexpr const char* kEdfxClassAppName = "EDFX7";
 
-#define EDFX_DECLARE_MODULE_CLASS(ClassName)                                             \
- public:                                                                                \
-  static OdRxClass* desc();                                                             \
-  OdRxClass* isA() const override;                                                      \
-  OdRxObject* queryX(const OdRxClass* c) const override;                                \
-  static OdSmartPtr<ClassName> cast(const OdRxObject* p) {                              \
-    if (!p || !desc()) return OdSmartPtr<ClassName>();                                  \
-    return OdSmartPtr<ClassName>(static_cast<ClassName*>(p->queryX(desc())), kOdRxObjAttach); \
-  }                                                                                     \
-  static OdSmartPtr<ClassName> createObject();                                          \
-  static OdRxObjectPtr pseudoConstructor();                                             \
-  /* Registers the class (name = DXF name); OdError 313 when already registered. */    \
-  static void rxInit();                                                                 \
-  /* Deletes the class description; nothing when not registered. */                    \
-  static void rxUninit();                                                               \
-                                                                                        \
- private:                                                                               \
-  static OdRxClass* g_pDesc
+#define EDFX_DECLARE_MODULE_CLASS(ClassName)                                                                           \
+public:                                                                                                                \
+    static OdRxClass* desc();                                                                                          \
+    OdRxClass* isA() const override;                                                                                   \
+    OdRxObject* queryX(const OdRxClass* c) const override;                                                             \
+    static OdSmartPtr<ClassName> cast(const OdRxObject* p)                                                             \
+    {                                                                                                                  \
+        if (!p || !desc()) return OdSmartPtr<ClassName>();                                                             \
+        return OdSmartPtr<ClassName>(static_cast<ClassName*>(p->queryX(desc())), kOdRxObjAttach);                      \
+    }                                                                                                                  \
+    static OdSmartPtr<ClassName> createObject();                                                                       \
+    static OdRxObjectPtr pseudoConstructor();                                                                          \
+    /* Registers the class (name = DXF name); OdError 313 when already registered. */                                  \
+    static void rxInit();                                                                                              \
+    /* Deletes the class description; nothing when not registered. */                                                  \
+    static void rxUninit();                                                                                            \
+                                                                                                                       \
+private:                                                                                                               \
+    static OdRxClass* g_pDesc
 
-#define EDFX_DEFINE_MODULE_CLASS(ClassName, ParentName)                                  \
-  OdRxClass* ClassName::g_pDesc = nullptr;                                              \
-  OdRxClass* ClassName::desc() { return g_pDesc; }                                      \
-  OdRxClass* ClassName::isA() const { return g_pDesc; }                                 \
-  OdRxObject* ClassName::queryX(const OdRxClass* c) const {                             \
-    return odrxQueryXImpl(this, g_pDesc, c);                                            \
-  }                                                                                     \
-  OdSmartPtr<ClassName> ClassName::createObject() {                                     \
-    return OdSmartPtr<ClassName>(new ClassName());                                      \
-  }                                                                                     \
-  OdRxObjectPtr ClassName::pseudoConstructor() { return OdRxObjectPtr(new ClassName()); } \
-  void ClassName::rxInit() {                                                            \
-    g_pDesc = newOdRxClass(#ClassName, ParentName::desc(), &ClassName::pseudoConstructor, \
-                           0, 0, 0, #ClassName, kEdfxClassAppName);                     \
-  }                                                                                     \
-  void ClassName::rxUninit() {                                                          \
-    deleteOdRxClass(g_pDesc);                                                           \
-    g_pDesc = nullptr;                                                                  \
-  }
+#define EDFX_DEFINE_MODULE_CLASS(ClassName, ParentName)                                                                \
+    OdRxClass* ClassName::g_pDesc = nullptr;                                                                           \
+    OdRxClass* ClassName::desc() { return g_pDesc; }                                                                   \
+    OdRxClass* ClassName::isA() const { return g_pDesc; }                                                              \
+    OdRxObject* ClassName::queryX(const OdRxClass* c) const { return odrxQueryXImpl(this, g_pDesc, c); }               \
+    OdSmartPtr<ClassName> ClassName::createObject() { return OdSmartPtr<ClassName>(new ClassName()); }                 \
+    OdRxObjectPtr ClassName::pseudoConstructor() { return OdRxObjectPtr(new ClassName()); }                            \
+    void ClassName::rxInit()                                                                                           \
+    {                                                                                                                  \
+        g_pDesc = newOdRxClass(#ClassName, ParentName::desc(), &ClassName::pseudoConstructor, 0, 0, 0, #ClassName,     \
+                               kEdfxClassAppName);                                                                     \
+    }                                                                                                                  \
+    void ClassName::rxUninit()                                                                                         \
+    {                                                                                                                  \
+        deleteOdRxClass(g_pDesc);                                                                                      \
+        g_pDesc = nullptr;                                                                                             \
+    }

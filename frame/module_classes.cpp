@@ -24,23 +24,23 @@ constexpr EdfxModuleClass kClasses[kEdfxClassCount] = {
     // User IFC property sets (projectdata/)
     {"EDFX_IFCPROPERTYSET", &EDFX_IFCPROPERTYSET::rxInit, &EDFX_IFCPROPERTYSET::rxUninit},
     // Preview entities, minimal in frame/preview_entities.h until their owners land
-    {"EDFX_MUROESTERNO", &EDFX_MUROESTERNO::rxInit, &EDFX_MUROESTERNO::rxUninit},        // walls/
-    {"EDFX_ASSECORNICIONI", &EDFX_ASSECORNICIONI::rxInit, &EDFX_ASSECORNICIONI::rxUninit},  // roofs/
-    {"EDFX_PRJTRAVE", &EDFX_PRJTRAVE::rxInit, &EDFX_PRJTRAVE::rxUninit},                 // parobj/
-    {"EDFX_PRJ", &EDFX_PRJ::rxInit, &EDFX_PRJ::rxUninit},                                // parobj/
-    {"EDFX_SQUOTAENT", &EDFX_SQUOTAENT::rxInit, &EDFX_SQUOTAENT::rxUninit},              // parobj/
-    {"EDFX_SPFISSIENT", &EDFX_SPFISSIENT::rxInit, &EDFX_SPFISSIENT::rxUninit},           // parobj/
-    {"EDFX_COPJ", &EDFX_COPJ::rxInit, &EDFX_COPJ::rxUninit},                             // roofs/
-    {"EDFX_MUROJ", &EDFX_MUROJ::rxInit, &EDFX_MUROJ::rxUninit},                          // walls/
-    {"EDFX_OBJ_SCALAJ", &EDFX_OBJ_SCALAJ::rxInit, &EDFX_OBJ_SCALAJ::rxUninit},           // stairs/
-    {"EDFX_EMUROENT", &EDFX_EMUROENT::rxInit, &EDFX_EMUROENT::rxUninit},                 // walls/
+    {"EDFX_MUROESTERNO", &EDFX_MUROESTERNO::rxInit, &EDFX_MUROESTERNO::rxUninit},          // walls/
+    {"EDFX_ASSECORNICIONI", &EDFX_ASSECORNICIONI::rxInit, &EDFX_ASSECORNICIONI::rxUninit}, // roofs/
+    {"EDFX_PRJTRAVE", &EDFX_PRJTRAVE::rxInit, &EDFX_PRJTRAVE::rxUninit},                   // parobj/
+    {"EDFX_PRJ", &EDFX_PRJ::rxInit, &EDFX_PRJ::rxUninit},                                  // parobj/
+    {"EDFX_SQUOTAENT", &EDFX_SQUOTAENT::rxInit, &EDFX_SQUOTAENT::rxUninit},                // parobj/
+    {"EDFX_SPFISSIENT", &EDFX_SPFISSIENT::rxInit, &EDFX_SPFISSIENT::rxUninit},             // parobj/
+    {"EDFX_COPJ", &EDFX_COPJ::rxInit, &EDFX_COPJ::rxUninit},                               // roofs/
+    {"EDFX_MUROJ", &EDFX_MUROJ::rxInit, &EDFX_MUROJ::rxUninit},                            // walls/
+    {"EDFX_OBJ_SCALAJ", &EDFX_OBJ_SCALAJ::rxInit, &EDFX_OBJ_SCALAJ::rxUninit},             // stairs/
+    {"EDFX_EMUROENT", &EDFX_EMUROENT::rxInit, &EDFX_EMUROENT::rxUninit},                   // walls/
 };
 
 constexpr const char* kUnloadOrder[kEdfxClassCount] = {
-    "EDFX_SETUP",       "EDFX_IFC_SETUP",      "EDFX_LIBOBJOPT", "EDFX_FSCALA",    "EDFX_GENGRUPPO",
-    "EDFX_LAYEROMBRA",  "EDFX_PIANI",          "EDFX_LAYERMURI", "EDFX_SPESSMURI", "EDFX_MATPOV",
-    "EDFX_MUROESTERNO", "EDFX_ASSECORNICIONI", "EDFX_PRJTRAVE",  "EDFX_PRJ",       "EDFX_SQUOTAENT",
-    "EDFX_SPFISSIENT",  "EDFX_COPJ",           "EDFX_MUROJ",     "EDFX_OBJ_SCALAJ", "EDFX_EMUROENT",
+    "EDFX_SETUP",          "EDFX_IFC_SETUP",      "EDFX_LIBOBJOPT", "EDFX_FSCALA",     "EDFX_GENGRUPPO",
+    "EDFX_LAYEROMBRA",     "EDFX_PIANI",          "EDFX_LAYERMURI", "EDFX_SPESSMURI",  "EDFX_MATPOV",
+    "EDFX_MUROESTERNO",    "EDFX_ASSECORNICIONI", "EDFX_PRJTRAVE",  "EDFX_PRJ",        "EDFX_SQUOTAENT",
+    "EDFX_SPFISSIENT",     "EDFX_COPJ",           "EDFX_MUROJ",     "EDFX_OBJ_SCALAJ", "EDFX_EMUROENT",
     "EDFX_IFCPROPERTYSET",
 };
 
@@ -51,7 +51,7 @@ const EdfxModuleClass* findClass(const char* name)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const EdfxModuleClass, kEdfxClassCount> edfxModuleClasses()
 {

@@ -6,18 +6,18 @@
 
 #include "db/OdDbObject.h"
 #include "frame/module_class.h"
-#include "walls/wall_segment.h"  // EDFX_MUROJ, the wall segment record
+#include "walls/wall_segment.h" // EDFX_MUROJ, the wall segment record
 
-#define EDFX_PREVIEW_ENTITY(Name)                             \
-  class Name : public OdDbEntity {                            \
-    EDFX_DECLARE_MODULE_CLASS(Name);                          \
-                                                              \
-   public:                                                    \
-    ~Name() override;                                         \
-                                                              \
-   protected:                                                 \
-    bool subWorldDraw(OdGiWorldDraw* wd) const override;      \
-  };
+#define EDFX_PREVIEW_ENTITY(Name)                                                                                      \
+    class Name : public OdDbEntity {                                                                                   \
+        EDFX_DECLARE_MODULE_CLASS(Name);                                                                               \
+                                                                                                                       \
+    public:                                                                                                            \
+        ~Name() override;                                                                                              \
+                                                                                                                       \
+    protected:                                                                                                         \
+        bool subWorldDraw(OdGiWorldDraw* wd) const override;                                                           \
+    };
 
 EDFX_PREVIEW_ENTITY(EDFX_MUROESTERNO)
 EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
@@ -34,8 +34,8 @@ EDFX_PREVIEW_ENTITY(EDFX_EMUROENT)
 
 // Settings of the IFC export, kept in "EDIFEX_6" beside the other settings objects.
 class EDFX_IFC_SETUP : public OdDbObject {
-  EDFX_DECLARE_MODULE_CLASS(EDFX_IFC_SETUP);
+    EDFX_DECLARE_MODULE_CLASS(EDFX_IFC_SETUP);
 
- public:
-  ~EDFX_IFC_SETUP() override;
+public:
+    ~EDFX_IFC_SETUP() override;
 };

@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kTypeNames[] = {"INTERO", "REALE", "TESTO", "LOGICO"};
 
-}  // namespace
+} // namespace
 
 const char* ifcValueTypeName(int type)
 {
@@ -22,8 +22,8 @@ int ifcValueTypeFromName(std::string_view name)
     return -1;
 }
 
-void initIfcPropertySetNode(IfcPropertySetNode& set, std::string_view globalId,
-                            std::string_view name, std::string_view description)
+void initIfcPropertySetNode(IfcPropertySetNode& set, std::string_view globalId, std::string_view name,
+                            std::string_view description)
 {
     set.globalId.assign(globalId);
     set.name.assign(name);
@@ -31,9 +31,8 @@ void initIfcPropertySetNode(IfcPropertySetNode& set, std::string_view globalId,
     set.properties.clear();
 }
 
-void initIfcPropertyNode(IfcPropertyNode& property, std::string_view globalId,
-                         std::string_view name, std::string_view description, int intValue,
-                         double realValue, std::string_view textValue)
+void initIfcPropertyNode(IfcPropertyNode& property, std::string_view globalId, std::string_view name,
+                         std::string_view description, int intValue, double realValue, std::string_view textValue)
 {
     property.globalId.assign(globalId);
     property.name.assign(name);
@@ -51,9 +50,8 @@ void freeIfcPropertySetNode(IfcPropertySetNode& set)
     std::vector<IfcPropertyNode>().swap(set.properties);
 }
 
-void setIfcPropertyFromTexts(IfcPropertyNode& property, std::string_view name,
-                             std::string_view description, std::string_view valueText,
-                             std::string_view typeText)
+void setIfcPropertyFromTexts(IfcPropertyNode& property, std::string_view name, std::string_view description,
+                             std::string_view valueText, std::string_view typeText)
 {
     property.name.assign(name);
     property.description.assign(description);

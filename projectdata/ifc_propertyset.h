@@ -8,10 +8,10 @@
 
 // Value types of a property; the code is what the records and the files store.
 enum IfcValueType : int {
-    kIfcInteger = 0,  // "INTERO"
-    kIfcReal = 1,     // "REALE"
-    kIfcText = 2,     // "TESTO"
-    kIfcLogical = 3,  // "LOGICO"
+    kIfcInteger = 0, // "INTERO"
+    kIfcReal = 1,    // "REALE"
+    kIfcText = 2,    // "TESTO"
+    kIfcLogical = 3, // "LOGICO"
 };
 
 // "INTERO", "REALE", "TESTO", "LOGICO"; nullptr for any other code.
@@ -26,7 +26,7 @@ struct IfcPropertyNode {
     int type = kIfcInteger;
     int intValue = 0;
     double realValue = 0.0;
-    std::string textValue;  // empty unless the type is "TESTO"
+    std::string textValue; // empty unless the type is "TESTO"
 
     friend bool operator==(const IfcPropertyNode&, const IfcPropertyNode&) = default;
 };
@@ -44,18 +44,16 @@ struct IfcPropertySetNode {
 using IfcPropertySetList = std::vector<IfcPropertySetNode>;
 
 // Fills a set with the three texts; no properties.
-void initIfcPropertySetNode(IfcPropertySetNode& set, std::string_view globalId,
-                            std::string_view name, std::string_view description);
+void initIfcPropertySetNode(IfcPropertySetNode& set, std::string_view globalId, std::string_view name,
+                            std::string_view description);
 // Fills a property with the texts and both numbers; the caller sets the type.
-void initIfcPropertyNode(IfcPropertyNode& property, std::string_view globalId,
-                         std::string_view name, std::string_view description, int intValue,
-                         double realValue, std::string_view textValue);
+void initIfcPropertyNode(IfcPropertyNode& property, std::string_view globalId, std::string_view name,
+                         std::string_view description, int intValue, double realValue, std::string_view textValue);
 // Releases the set's texts and its whole property list.
 void freeIfcPropertySetNode(IfcPropertySetNode& set);
 
 // Name and description replaced; then by the type text: "TESTO" takes the value text, the other
 // three empty the text value and read the number ("%d" or "%lf"; a value that is no number keeps
 // the previous one). A type text that is none of the four leaves type and value alone.
-void setIfcPropertyFromTexts(IfcPropertyNode& property, std::string_view name,
-                             std::string_view description, std::string_view valueText,
-                             std::string_view typeText);
+void setIfcPropertyFromTexts(IfcPropertyNode& property, std::string_view name, std::string_view description,
+                             std::string_view valueText, std::string_view typeText);

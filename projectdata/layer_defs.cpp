@@ -20,7 +20,7 @@ std::string fieldText(std::string_view text, std::string_view whenEmpty)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void AA_LAYERC::splitCategoryPath(std::string& cat, std::string& subcategory) const
 {
@@ -61,13 +61,12 @@ void AAR_LAYERC::parseLayercDef(std::string_view fileBytes)
         rec.lineweight = -3;
         size_t i = 0;
         int colour = 0, lineweight = 0;
-        if (scanCField(line, i, rec.genericName) && scanComma(line, i) &&
-            scanCField(line, i, rec.layerName) && scanComma(line, i) &&
-            scanCInt(line, i, colour)) {
+        if (scanCField(line, i, rec.genericName) && scanComma(line, i) && scanCField(line, i, rec.layerName) &&
+            scanComma(line, i) && scanCInt(line, i, colour)) {
             rec.colour = colour;
             if (scanComma(line, i) && scanCField(line, i, rec.material) && scanComma(line, i) &&
-                scanCField(line, i, rec.linetype) && scanComma(line, i) &&
-                scanCInt(line, i, lineweight) && lineweight >= -32768 && lineweight <= 32767)
+                scanCField(line, i, rec.linetype) && scanComma(line, i) && scanCInt(line, i, lineweight) &&
+                lineweight >= -32768 && lineweight <= 32767)
                 rec.lineweight = static_cast<int16_t>(lineweight);
         }
         push_back(std::move(rec));
@@ -93,9 +92,9 @@ std::string AAR_LAYERC::formatLayercDef() const
             continue;
         }
         const std::string generic = fieldText(r.genericName, "0");
-        lines.push_back(generic + "," + fieldText(r.layerName, generic) + "," +
-                        std::to_string(r.colour) + "," + fieldText(r.material, " ") + "," +
-                        fieldText(r.linetype, "Continuous") + "," + std::to_string(r.lineweight));
+        lines.push_back(generic + "," + fieldText(r.layerName, generic) + "," + std::to_string(r.colour) + "," +
+                        fieldText(r.material, " ") + "," + fieldText(r.linetype, "Continuous") + "," +
+                        std::to_string(r.lineweight));
     }
     return encodeTextLines(lines, true);
 }
@@ -114,9 +113,8 @@ const AA_LAYERC* AAR_LAYERC::findGeneric(std::string_view genericName) const
 
 std::string layerDefinitionFileFor(std::string_view definitionName)
 {
-    return startsWithNoCase(definitionName.substr(0, 2), "TC") && definitionName.size() >= 2
-               ? "TCLAYERC.DEF"
-               : "LAYERC.DEF";
+    return startsWithNoCase(definitionName.substr(0, 2), "TC") && definitionName.size() >= 2 ? "TCLAYERC.DEF"
+                                                                                             : "LAYERC.DEF";
 }
 
 LayerResolution resolveLayerDefinition(const AAR_LAYERC& table, std::string_view name)
@@ -146,8 +144,8 @@ bool isLayerOffInViewMode(std::string_view layerName, int vxdState, bool modelSp
 std::vector<LayerCommandArg> layerCreationCommand(const LayerSpec& spec)
 {
     auto text = [](std::string s) { return LayerCommandArg{LayerCommandArg::Text, std::move(s), 0.0, 0}; };
-    std::vector<LayerCommandArg> args = {text("_-LAYER"), text("_N"), text(spec.name),
-                                         text("_L"), text(spec.linetype), text(spec.name)};
+    std::vector<LayerCommandArg> args = {text("_-LAYER"), text("_N"),          text(spec.name),
+                                         text("_L"),      text(spec.linetype), text(spec.name)};
     if (spec.lineweight >= 0) {
         args.push_back(text("_LW"));
         args.push_back({LayerCommandArg::Real, {}, spec.lineweight * 0.01, 0});

@@ -14,11 +14,11 @@ struct AA_LAYERC {
     std::string category;
     // The name generators ask for; on a category line the line's first field ("**Muri").
     std::string genericName;
-    std::string layerName;          // empty: the generic name itself
-    int colour = 7;                 // colour index 1..255, 256 by layer
-    std::string material = " ";     // " " for none
+    std::string layerName;      // empty: the generic name itself
+    int colour = 7;             // colour index 1..255, 256 by layer
+    std::string material = " "; // " " for none
     std::string linetype = "Continuous";
-    int16_t lineweight = -3;        // hundredths of a mm; -1 by layer, -2 by block, -3 default
+    int16_t lineweight = -3; // hundredths of a mm; -1 by layer, -2 by block, -3 default
 
     // Category or subcategory line ("**..." or "***...").
     bool isCategoryLine() const { return genericName.starts_with("**"); }
@@ -56,11 +56,11 @@ std::string layerDefinitionFileFor(std::string_view definitionName);
 
 // What a generic name resolves to before the storey suffix is added.
 struct LayerResolution {
-    std::string name;                      // the defined layer, or the name itself
+    std::string name; // the defined layer, or the name itself
     int colour = 7;
     std::string linetype = "Continuous";
     int lineweight = -3;
-    bool defined = false;                  // a record of the table matched
+    bool defined = false; // a record of the table matched
 };
 // A colour outside 1..255 in the record resolves to 7.
 LayerResolution resolveLayerDefinition(const AAR_LAYERC& table, std::string_view name);

@@ -19,7 +19,7 @@ std::string headerName(std::string_view line, size_t stars)
     return std::string(rest.substr(0, rest.find(',')));
 }
 
-}  // namespace
+} // namespace
 
 int AAR_LAYERPOV::parseLayerPovDef(std::string_view fileBytes)
 {
@@ -28,7 +28,7 @@ int AAR_LAYERPOV::parseLayerPovDef(std::string_view fileBytes)
     std::string_view all(text);
     std::string group;
     std::string category;
-    int lastType = kLayerPovPigment;  // nothing before the first line gives one
+    int lastType = kLayerPovPigment; // nothing before the first line gives one
     int incomplete = 0;
 
     size_t pos = 0;

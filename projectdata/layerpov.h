@@ -8,9 +8,9 @@
 
 // Mapping of a material onto a face.
 enum LayerPovMapping : int {
-    kLayerPovPigment = 0,        // pigment only
-    kLayerPovScaledTexture = 1,  // texture with a uniform scale
-    kLayerPovFaceTexture = 2,    // texture scaled and turned into the plane of the face
+    kLayerPovPigment = 0,       // pigment only
+    kLayerPovScaledTexture = 1, // texture with a uniform scale
+    kLayerPovFaceTexture = 2,   // texture scaled and turned into the plane of the face
 };
 
 struct AA_LAYERPOV {
@@ -18,8 +18,8 @@ struct AA_LAYERPOV {
     std::string category;
     // Layer base name; on a header row the header text with its asterisks ("**Muri").
     std::string layerName;
-    std::string materialName;  // a texture or pigment declared in an included file
-    double scale = 0.0;        // pattern size in metres
+    std::string materialName; // a texture or pigment declared in an included file
+    double scale = 0.0;       // pattern size in metres
     int mappingType = kLayerPovPigment;
 
     friend bool operator==(const AA_LAYERPOV&, const AA_LAYERPOV&) = default;

@@ -13,10 +13,7 @@
 #include "host/sysvars.h"
 #include "projectdata/setup_access.h"
 
-OdDbDatabase* storeyWorkingDatabase()
-{
-    return edfxLinks().workingDatabase ? edfxLinks().workingDatabase() : nullptr;
-}
+OdDbDatabase* storeyWorkingDatabase() { return edfxLinks().workingDatabase ? edfxLinks().workingDatabase() : nullptr; }
 
 std::vector<std::string> layerTableNames()
 {
@@ -68,10 +65,10 @@ resbuf* commandList(const std::vector<LayerCommandArg>& args)
     return head.rbnext;
 }
 
-}  // namespace
+} // namespace
 
-bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level,
-                       bool viewModeCheck, LayerSpec* spec)
+bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level, bool viewModeCheck,
+                       LayerSpec* spec)
 {
     LayerRequest req;
     req.storeySuffix = storeySuffix;

@@ -21,13 +21,12 @@ std::vector<std::string> layerTableNames();
 // suffix for `level` when asked (unless EDFXLAYERQP is on) and, when the layer is missing,
 // creates it through the host's -LAYER command, or only fills `spec` when one is given.
 // False (with a message) when the name is not a valid symbol name.
-bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level,
-                       bool viewModeCheck, LayerSpec* spec);
+bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level, bool viewModeCheck,
+                       LayerSpec* spec);
 
 // Gives every listed layer that exists its linetype, colour, lineweight and off state; a
 // layer whose linetype the drawing lacks keeps what it has.
 void applyLayerSpecs(const std::vector<LayerSpec>& specs);
-
 
 // The floating viewport that is current in a layout (TILEMODE 0, CVPORT not 1): the paper-space
 // viewport entity whose number is CVPORT; null otherwise.

@@ -44,10 +44,7 @@ void redrawStatusBar()
     if (GcApStatusBar* bar = gcedGetApplicationStatusBar()) bar->Update();
 }
 
-void sendToDocument(const char* text)
-{
-    gcDocManager->sendStringToExecute(gcDocManager->curDocument(), text);
-}
+void sendToDocument(const char* text) { gcDocManager->sendStringToExecute(gcDocManager->curDocument(), text); }
 
 std::string formatLevel(double level, int decimals)
 {
@@ -61,7 +58,7 @@ struct DocumentLock {
     ~DocumentLock() { gcDocManager->unlockDocument(gcDocManager->curDocument()); }
 };
 
-}  // namespace
+} // namespace
 
 void setPaneMenuChooser(PaneMenuChooser chooser) { chooserSlot() = std::move(chooser); }
 
@@ -198,8 +195,8 @@ void CPaneQpav::OnRButtonDown(unsigned int, GcPoint) { showMenu(false); }
 
 void CPaneQpav::showMenu(bool leftButton)
 {
-    std::vector<PaneMenuItem> items = {{1, "Attiva tutti i piani"}, {2, "Seleziona piano corrente"},
-                                       {3, "Disattiva piano"}, {4, "", false, true}};
+    std::vector<PaneMenuItem> items = {
+        {1, "Attiva tutti i piani"}, {2, "Seleziona piano corrente"}, {3, "Disattiva piano"}, {4, "", false, true}};
     const std::vector<StoreyMenuEntry> levels = buildStoreyLevelMenuList();
     for (size_t i = 0; i < levels.size(); ++i)
         items.push_back({static_cast<int>(5 + i), levels[i].text, levels[i].checked});

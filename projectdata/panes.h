@@ -18,7 +18,7 @@ struct PaneMenuItem {
 // Shows a popup menu and gives the chosen id, 0 when dismissed. The default takes one input
 // line: an entry's text (without regard to case) or its id; anything else dismisses.
 using PaneMenuChooser = std::function<int(const std::vector<PaneMenuItem>&)>;
-void setPaneMenuChooser(PaneMenuChooser chooser);  // empty: the default
+void setPaneMenuChooser(PaneMenuChooser chooser); // empty: the default
 
 class CPaneQpav : public GcPane {
 public:

@@ -30,11 +30,16 @@ bool fitsShort(long long v)
 const char* itemTypeName(int16_t code)
 {
     switch (code) {
-        case kSetupText: return kTypeText;
-        case kSetupReal: return kTypeReal;
-        case kSetupShort: return kTypeInteger;
-        case kSetupPoint: return kTypePoint;
-        default: return kTypeUnknown;
+    case kSetupText:
+        return kTypeText;
+    case kSetupReal:
+        return kTypeReal;
+    case kSetupShort:
+        return kTypeInteger;
+    case kSetupPoint:
+        return kTypePoint;
+    default:
+        return kTypeUnknown;
     }
 }
 
@@ -45,14 +50,13 @@ void printNoSuchVariable(std::string_view name)
 
 void printTypeMismatch(const char* itemType, const char* valueType)
 {
-    gcutPrintf("\nLa variabile è di tipo %s non si può assegnare un valore di tipo %s", itemType,
-               valueType);
+    gcutPrintf("\nLa variabile è di tipo %s non si può assegnare un valore di tipo %s", itemType, valueType);
 }
 
 void printBadValue(std::string_view value, std::string_view name)
 {
-    gcutPrintf("\nValore <%.*s> non valido per variabile <%.*s>:", static_cast<int>(value.size()),
-               value.data(), static_cast<int>(name.size()), name.data());
+    gcutPrintf("\nValore <%.*s> non valido per variabile <%.*s>:", static_cast<int>(value.size()), value.data(),
+               static_cast<int>(name.size()), name.data());
 }
 
 bool setPseudoBit(int bit, int value)
@@ -70,9 +74,12 @@ bool setPseudoBit(int bit, int value)
 bool lispInteger(const resbuf* rb, long long& v)
 {
     if (!rb) return false;
-    if (rb->restype == RTSHORT) v = rb->resval.rint;
-    else if (rb->restype == RTLONG) v = rb->resval.rlong;
-    else return false;
+    if (rb->restype == RTSHORT)
+        v = rb->resval.rint;
+    else if (rb->restype == RTLONG)
+        v = rb->resval.rlong;
+    else
+        return false;
     return true;
 }
 
@@ -98,7 +105,7 @@ struct ArgList {
     ArgList& operator=(const ArgList&) = delete;
 };
 
-}  // namespace
+} // namespace
 
 bool accessPrintScaleFactor(int scale, int factorIndex, double& value, bool set)
 {
@@ -132,8 +139,7 @@ bool accessPrintScaleFactor(int scale, int factorIndex, double& value, bool set)
     return found;
 }
 
-int lookupSetupVariable(std::string_view name, int factorIndex, std::string& text, int& integer,
-                        double& real)
+int lookupSetupVariable(std::string_view name, int factorIndex, std::string& text, int& integer, double& real)
 {
     if (isScaleName(name)) {
         int scale = 0;
@@ -151,10 +157,20 @@ int lookupSetupVariable(std::string_view name, int factorIndex, std::string& tex
         const SetupItem* item = setup->item(index);
         int result = kSetupVarNone;
         switch (item->typeCode()) {
-            case kSetupText: text = item->text(); result = kSetupVarText; break;
-            case kSetupReal: real = item->real(); result = kSetupVarReal; break;
-            case kSetupShort: integer = item->shortValue(); result = kSetupVarInteger; break;
-            default: break;
+        case kSetupText:
+            text = item->text();
+            result = kSetupVarText;
+            break;
+        case kSetupReal:
+            real = item->real();
+            result = kSetupVarReal;
+            break;
+        case kSetupShort:
+            integer = item->shortValue();
+            result = kSetupVarInteger;
+            break;
+        default:
+            break;
         }
         setup->close();
         return result;
@@ -172,8 +188,7 @@ int lookupSetupVariable(std::string_view name, int factorIndex, std::string& tex
     return kSetupVarInteger;
 }
 
-bool assignSetupVariable(int valueType, std::string_view name, std::string_view text, int integer,
-                         double real)
+bool assignSetupVariable(int valueType, std::string_view name, std::string_view text, int integer, double real)
 {
     const int index = findSetupItemIndex(name);
     if (index < 0) {
@@ -209,8 +224,10 @@ bool assignSetupVariable(int valueType, std::string_view name, std::string_view 
     const double level = item->typeCode() == kSetupReal ? item->real() : 0.0;
     setup->close();
     if (stored && index == kSetupSQPAV) setHostElevation(level);
-    if (std::string_view(itemTypeName(itemType)) != valueName) printTypeMismatch(itemTypeName(itemType), valueName);
-    else if (!stored) printBadValue(std::to_string(integer), name);
+    if (std::string_view(itemTypeName(itemType)) != valueName)
+        printTypeMismatch(itemTypeName(itemType), valueName);
+    else if (!stored)
+        printBadValue(std::to_string(integer), name);
     return stored;
 }
 
@@ -225,9 +242,12 @@ bool setScaleFactorFromLisp(const resbuf* args)
     const resbuf* valueArg = indexArg->rbnext;
     double value = 0.0;
     long long asInt = 0;
-    if (lispInteger(valueArg, asInt)) value = static_cast<double>(asInt);
-    else if (valueArg && valueArg->restype == RTREAL) value = valueArg->resval.rreal;
-    else return false;
+    if (lispInteger(valueArg, asInt))
+        value = static_cast<double>(asInt);
+    else if (valueArg && valueArg->restype == RTREAL)
+        value = valueArg->resval.rreal;
+    else
+        return false;
     if (!fitsShort(index)) return false;
     return accessPrintScaleFactor(scale, static_cast<int16_t>(index), value, true);
 }
@@ -280,10 +300,18 @@ int handleLispEdfxgetvar()
         return RTNORM;
     }
     switch (lookupSetupVariable(name, -1, text, integer, real)) {
-        case kSetupVarText: gcedRetStr(text.c_str()); break;
-        case kSetupVarReal: gcedRetReal(real); break;
-        case kSetupVarInteger: gcedRetInt(integer); break;
-        default: gcedRetNil(); break;
+    case kSetupVarText:
+        gcedRetStr(text.c_str());
+        break;
+    case kSetupVarReal:
+        gcedRetReal(real);
+        break;
+    case kSetupVarInteger:
+        gcedRetInt(integer);
+        break;
+    default:
+        gcedRetNil();
+        break;
     }
     return RTNORM;
 }
@@ -358,10 +386,10 @@ int handleLispEdfxsetvar()
     }
     SetupItem* item = setup->itemForWrite(index);
     const int16_t itemType = item->typeCode();
-    const char* valueName = value->restype == RTSTR ? kTypeText
+    const char* valueName = value->restype == RTSTR    ? kTypeText
                             : value->restype == RTREAL ? kTypeReal
-                            : isInteger ? kTypeInteger
-                                        : kTypeUnknown;
+                            : isInteger                ? kTypeInteger
+                                                       : kTypeUnknown;
     bool stored = false;
     bool outOfRange = false;
     if (itemType == kSetupText && value->restype == RTSTR) {
@@ -384,8 +412,10 @@ int handleLispEdfxsetvar()
     if (stored && index == kSetupSQPAV) setHostElevation(level);
     gcedRetNil();
     if (stored) return RTNORM;
-    if (outOfRange) printBadValue(lispValueText(value), name);
-    else printTypeMismatch(itemTypeName(itemType), valueName);
+    if (outOfRange)
+        printBadValue(lispValueText(value), name);
+    else
+        printTypeMismatch(itemTypeName(itemType), valueName);
     return RTERROR;
 }
 

@@ -12,19 +12,17 @@ enum SetupVariableKind : int {
     kSetupVarText = 1000,
     kSetupVarReal = 1040,
     kSetupVarInteger = 1070,
-    kSetupVarNone = -1,       // nothing readable by that name (a message was printed, except for
-                              // point items)
+    kSetupVarNone = -1, // nothing readable by that name (a message was printed, except for
+                        // point items)
     kSetupVarNoObject = -5001,
 };
 
 // Reads a variable: a "SCALE$" name (factorIndex 0..9), an item name (any letter case) or one
 // of the pseudo-variables "10001".."10006". Texts of any length.
-int lookupSetupVariable(std::string_view name, int factorIndex, std::string& text, int& integer,
-                        double& real);
+int lookupSetupVariable(std::string_view name, int factorIndex, std::string& text, int& integer, double& real);
 // Writes a variable of the kind found by the lookup; messages on a type mismatch or an unknown
 // name. True when a value was stored.
-bool assignSetupVariable(int valueType, std::string_view name, std::string_view text, int integer,
-                         double real);
+bool assignSetupVariable(int valueType, std::string_view name, std::string_view text, int integer, double real);
 
 // Factor factorIndex (0..9) of the print scale 1:scale, read or written. False, with value 0.0,
 // when the index is bad, the table cannot be opened or has no such scale.

@@ -20,16 +20,11 @@ struct UserVariableDef {
 };
 
 constexpr UserVariableDef kVariables[] = {
-    {"povDirSupporto", Kind::Text, 0, 0.0},
-    {"povColAmbiente", Kind::Integer, 9633776, 0.0},
-    {"povIntAmbiente", Kind::Real, 0, 1.0},
-    {"povColSfondo", Kind::Integer, 15540736, 0.0},
-    {"povColZenit", Kind::Integer, 16159600, 0.0},
-    {"povColOrizzonte", Kind::Integer, 1065953, 0.0},
-    {"prefQueryPalette", Kind::Integer, 0, 0.0},
-    {"qualitaRadiosity", Kind::Integer, 2, 0.0},
-    {"povBrightness", Kind::Real, 0, 0.0},
-    {"povGrayHold", Kind::Real, 0, 0.0},
+    {"povDirSupporto", Kind::Text, 0, 0.0},        {"povColAmbiente", Kind::Integer, 9633776, 0.0},
+    {"povIntAmbiente", Kind::Real, 0, 1.0},        {"povColSfondo", Kind::Integer, 15540736, 0.0},
+    {"povColZenit", Kind::Integer, 16159600, 0.0}, {"povColOrizzonte", Kind::Integer, 1065953, 0.0},
+    {"prefQueryPalette", Kind::Integer, 0, 0.0},   {"qualitaRadiosity", Kind::Integer, 2, 0.0},
+    {"povBrightness", Kind::Real, 0, 0.0},         {"povGrayHold", Kind::Real, 0, 0.0},
     {"povSenzaLuci", Kind::Integer, 0, 0.0},
 };
 
@@ -46,8 +41,8 @@ public:
         if (RegQueryValueExW(k, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
             (type == REG_SZ || type == REG_EXPAND_SZ)) {
             std::string data(size, '\0');
-            if (RegQueryValueExW(k, valueName.c_str(), nullptr, &type,
-                                 reinterpret_cast<BYTE*>(data.data()), &size) == ERROR_SUCCESS) {
+            if (RegQueryValueExW(k, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+                ERROR_SUCCESS) {
                 data.resize(std::min<size_t>(size, data.size()));
                 if (auto nul = data.find('\0'); nul != std::string::npos) data.resize(nul);
                 result = std::move(data);
@@ -59,13 +54,12 @@ public:
     bool writeText(std::string_view key, std::string_view name, std::string_view text) override
     {
         HKEY k = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, std::string(key).c_str(), 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, std::string(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
             return false;
         std::string data(text);
         const LONG r = RegSetValueExW(k, std::string(name).c_str(), 0, REG_SZ,
-                                      reinterpret_cast<const BYTE*>(data.c_str()),
-                                      static_cast<DWORD>(data.size() + 1));
+                                      reinterpret_cast<const BYTE*>(data.c_str()), static_cast<DWORD>(data.size() + 1));
         RegCloseKey(k);
         return r == ERROR_SUCCESS;
     }
@@ -86,21 +80,24 @@ size_t utf8Length(std::string_view s)
     return n;
 }
 
-}  // namespace
+} // namespace
 
-void setUserRegistry(UserRegistry* r)
-{
-    gRegistry = r;
-}
+void setUserRegistry(UserRegistry* r) { gRegistry = r; }
 
 void readUserVariable(std::string_view name, int* integer, double* real, std::string* text)
 {
     for (const UserVariableDef& d : kVariables) {
         if (!equalsNoCase(name, d.name)) continue;
         switch (d.kind) {
-            case Kind::Text: if (text) text->clear(); break;
-            case Kind::Integer: if (integer) *integer = d.integerDefault; break;
-            case Kind::Real: if (real) *real = d.realDefault; break;
+        case Kind::Text:
+            if (text) text->clear();
+            break;
+        case Kind::Integer:
+            if (integer) *integer = d.integerDefault;
+            break;
+        case Kind::Real:
+            if (real) *real = d.realDefault;
+            break;
         }
         break;
     }
@@ -118,8 +115,7 @@ void readUserVariable(std::string_view name, int* integer, double* real, std::st
     }
 }
 
-void writeUserVariable(std::string_view name, const int* integer, const double* real,
-                       const std::string* text)
+void writeUserVariable(std::string_view name, const int* integer, const double* real, const std::string* text)
 {
     std::string value;
     if (integer) {

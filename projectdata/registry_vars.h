@@ -28,5 +28,4 @@ void setUserRegistry(UserRegistry* registry);
 // "%lf", the integer with "%d"; an output that cannot be read keeps what it had).
 void readUserVariable(std::string_view name, int* integer, double* real, std::string* text);
 // Stores the integer ("%d"), else the real ("%f"), else the text.
-void writeUserVariable(std::string_view name, const int* integer, const double* real,
-                       const std::string* text);
+void writeUserVariable(std::string_view name, const int* integer, const double* real, const std::string* text);

@@ -15,7 +15,7 @@ size_t skipSpace(std::string_view s)
     return i;
 }
 
-}  // namespace
+} // namespace
 
 bool scanLeadingInt(std::string_view text, int& value)
 {

@@ -18,36 +18,28 @@ OdDbDatabase* settingsWorkingDatabase()
 
 // ---- run-time class boilerplate ---------------------------------------------------------------
 
-#define EDFX_SETTINGS_CLASS_DEFINE(ClassName)                                        \
-    namespace {                                                                      \
-    OdRxClass* g_desc_##ClassName = nullptr;                                         \
-    }                                                                                \
-    OdRxClass* ClassName::desc() { return g_desc_##ClassName; }                      \
-    OdRxClass* ClassName::isA() const { return desc(); }                             \
-    OdRxObject* ClassName::queryX(const OdRxClass* c) const                          \
-    {                                                                                \
-        if (OdRxObject* r = desc() ? odrxQueryXImpl(this, desc(), c) : nullptr)      \
-            return r;                                                                \
-        return OdDbObject::queryX(c);                                                \
-    }                                                                                \
-    OdRxObjectPtr ClassName::pseudoConstructor()                                     \
-    {                                                                                \
-        return OdRxObjectPtr(new ClassName());                                       \
-    }                                                                                \
-    OdSmartPtr<ClassName> ClassName::createObject()                                  \
-    {                                                                                \
-        return OdSmartPtr<ClassName>(new ClassName());                               \
-    }                                                                                \
-    void ClassName::rxInit()                                                         \
-    {                                                                                \
-        g_desc_##ClassName = newOdRxClass(#ClassName, OdDbObject::desc(),            \
-                                          &ClassName::pseudoConstructor, 1, 0, 0,    \
-                                          #ClassName, kSettingsAppName);             \
-    }                                                                                \
-    void ClassName::rxUninit()                                                       \
-    {                                                                                \
-        deleteOdRxClass(g_desc_##ClassName);                                         \
-        g_desc_##ClassName = nullptr;                                                \
+#define EDFX_SETTINGS_CLASS_DEFINE(ClassName)                                                                          \
+    namespace {                                                                                                        \
+    OdRxClass* g_desc_##ClassName = nullptr;                                                                           \
+    }                                                                                                                  \
+    OdRxClass* ClassName::desc() { return g_desc_##ClassName; }                                                        \
+    OdRxClass* ClassName::isA() const { return desc(); }                                                               \
+    OdRxObject* ClassName::queryX(const OdRxClass* c) const                                                            \
+    {                                                                                                                  \
+        if (OdRxObject* r = desc() ? odrxQueryXImpl(this, desc(), c) : nullptr) return r;                              \
+        return OdDbObject::queryX(c);                                                                                  \
+    }                                                                                                                  \
+    OdRxObjectPtr ClassName::pseudoConstructor() { return OdRxObjectPtr(new ClassName()); }                            \
+    OdSmartPtr<ClassName> ClassName::createObject() { return OdSmartPtr<ClassName>(new ClassName()); }                 \
+    void ClassName::rxInit()                                                                                           \
+    {                                                                                                                  \
+        g_desc_##ClassName = newOdRxClass(#ClassName, OdDbObject::desc(), &ClassName::pseudoConstructor, 1, 0, 0,      \
+                                          #ClassName, kSettingsAppName);                                               \
+    }                                                                                                                  \
+    void ClassName::rxUninit()                                                                                         \
+    {                                                                                                                  \
+        deleteOdRxClass(g_desc_##ClassName);                                                                           \
+        g_desc_##ClassName = nullptr;                                                                                  \
     }
 
 EDFX_SETTINGS_CLASS_DEFINE(EDFX_SETUP)
@@ -101,10 +93,7 @@ bool ok(OdDbDwgFiler* f) { return f->filerStatus() == eOk; }
 bool ok(OdDbDxfFiler* f) { return f->filerStatus() == eOk; }
 
 // Counts are 16-bit: a longer list is saved cut rather than with a count that wrapped.
-int16_t savedCount(size_t n)
-{
-    return static_cast<int16_t>(std::min<size_t>(n, kSettingsMaxCount));
-}
+int16_t savedCount(size_t n) { return static_cast<int16_t>(std::min<size_t>(n, kSettingsMaxCount)); }
 
 void wrStrings(OdDbDwgFiler* f, const std::vector<std::string>& list)
 {
@@ -161,15 +150,19 @@ bool rdDxfAnyText(OdDbDxfFiler* f, std::string& v)
     const int c = f->nextItem();
     if (c == OdDbDxfFiler::kEndOfFile) return false;
     switch (odGroupValueKind(c)) {
-        case kGvShort:
-        case kGvLong: v = std::to_string(f->rdInt32()); break;
-        case kGvReal: {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.17g", f->rdDouble());
-            v = buf;
-            break;
-        }
-        default: v = f->rdString(); break;
+    case kGvShort:
+    case kGvLong:
+        v = std::to_string(f->rdInt32());
+        break;
+    case kGvReal: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", f->rdDouble());
+        v = buf;
+        break;
+    }
+    default:
+        v = f->rdString();
+        break;
     }
     return ok(f);
 }
@@ -224,8 +217,10 @@ public:
     void operator()(AA_LAYERPOV row)
     {
         auto [it, added] = m_first.emplace(foldCaseUtf8(row.layerName), m_rows.size());
-        if (added) m_rows.push_back(std::move(row));
-        else m_rows[it->second] = std::move(row);
+        if (added)
+            m_rows.push_back(std::move(row));
+        else
+            m_rows[it->second] = std::move(row);
     }
 
 private:
@@ -233,14 +228,11 @@ private:
     std::unordered_map<std::string, size_t> m_first;
 };
 
-}  // namespace
+} // namespace
 
 // ---- EDFX_SETUP -------------------------------------------------------------------------------
 
-EDFX_SETUP::EDFX_SETUP()
-{
-    fillSetupDefaults(m_items);
-}
+EDFX_SETUP::EDFX_SETUP() { fillSetupDefaults(m_items); }
 
 void EDFX_SETUP::setDefaults()
 {
@@ -274,44 +266,44 @@ namespace {
 bool rdSetupValue(OdDbDwgFiler* f, int16_t code, SetupItem* item)
 {
     switch (code) {
-        case kSetupText: {
-            std::string s = f->rdString();
-            if (!ok(f)) return false;
-            if (item) item->setText(s);
-            return true;
-        }
-        case kSetupPoint: {
-            OdGePoint3d p = f->rdPoint3d();
-            if (!ok(f)) return false;
-            if (item) item->setPoint({p.x, p.y, p.z});
-            return true;
-        }
-        case kSetupReal: {
-            double v = f->rdDouble();
-            if (!ok(f)) return false;
-            if (item) item->setReal(v);
-            return true;
-        }
-        case kSetupShort: {
-            int16_t v = f->rdInt16();
-            if (!ok(f)) return false;
-            if (item) item->setShort(v);
-            return true;
-        }
-        default:
-            if (item) item->setTypeCode(code);
-            return true;
+    case kSetupText: {
+        std::string s = f->rdString();
+        if (!ok(f)) return false;
+        if (item) item->setText(s);
+        return true;
+    }
+    case kSetupPoint: {
+        OdGePoint3d p = f->rdPoint3d();
+        if (!ok(f)) return false;
+        if (item) item->setPoint({p.x, p.y, p.z});
+        return true;
+    }
+    case kSetupReal: {
+        double v = f->rdDouble();
+        if (!ok(f)) return false;
+        if (item) item->setReal(v);
+        return true;
+    }
+    case kSetupShort: {
+        int16_t v = f->rdInt16();
+        if (!ok(f)) return false;
+        if (item) item->setShort(v);
+        return true;
+    }
+    default:
+        if (item) item->setTypeCode(code);
+        return true;
     }
 }
 
-}  // namespace
+} // namespace
 
 OdResult EDFX_SETUP::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
     fillSetupDefaults(m_items);
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     const int16_t n = f->rdInt16();
     int read = 0;
     for (int i = 0; i < n && i < kSetupItemCount && ok(f); ++i) {
@@ -336,11 +328,20 @@ void EDFX_SETUP::dwgOutFields(OdDbDwgFiler* f) const
     for (const SetupItem& item : m_items) {
         f->wrInt16(item.typeCode());
         switch (item.typeCode()) {
-            case kSetupText: f->wrString(item.text()); break;
-            case kSetupPoint: f->wrPoint3d({item.point().x, item.point().y, item.point().z}); break;
-            case kSetupReal: f->wrDouble(item.real()); break;
-            case kSetupShort: f->wrInt16(item.shortValue()); break;
-            default: break;
+        case kSetupText:
+            f->wrString(item.text());
+            break;
+        case kSetupPoint:
+            f->wrPoint3d({item.point().x, item.point().y, item.point().z});
+            break;
+        case kSetupReal:
+            f->wrDouble(item.real());
+            break;
+        case kSetupShort:
+            f->wrInt16(item.shortValue());
+            break;
+        default:
+            break;
         }
     }
 }
@@ -387,25 +388,37 @@ void EDFX_SETUP::dxfOutFields(OdDbDxfFiler* f) const
     for (int i = 0; i < kSetupItemCount; ++i) {
         const SetupItem& item = m_items[i];
         switch (item.typeCode()) {
-            case kSetupText: f->wrString(kSetupText, item.text()); break;
-            case kSetupPoint:
-                f->wrPoint3d(kSetupPoint, {item.point().x, item.point().y, item.point().z});
+        case kSetupText:
+            f->wrString(kSetupText, item.text());
+            break;
+        case kSetupPoint:
+            f->wrPoint3d(kSetupPoint, {item.point().x, item.point().y, item.point().z});
+            break;
+        case kSetupReal:
+            f->wrDouble(kSetupReal, item.real());
+            break;
+        case kSetupShort:
+            f->wrInt16(kSetupShort, item.shortValue());
+            break;
+        default: {
+            // A damaged item has no group of its own; its default keeps every later item
+            // at its index when the file is read back.
+            const SetupItemDef& d = table[i];
+            switch (d.typeCode) {
+            case kSetupText:
+                f->wrString(kSetupText, d.textDefault ? d.textDefault : "");
                 break;
-            case kSetupReal: f->wrDouble(kSetupReal, item.real()); break;
-            case kSetupShort: f->wrInt16(kSetupShort, item.shortValue()); break;
-            default: {
-                // A damaged item has no group of its own; its default keeps every later item
-                // at its index when the file is read back.
-                const SetupItemDef& d = table[i];
-                switch (d.typeCode) {
-                    case kSetupText: f->wrString(kSetupText, d.textDefault ? d.textDefault : ""); break;
-                    case kSetupPoint:
-                        f->wrPoint3d(kSetupPoint, {d.pointDefault.x, d.pointDefault.y, d.pointDefault.z});
-                        break;
-                    case kSetupReal: f->wrDouble(kSetupReal, d.realDefault); break;
-                    default: f->wrInt16(kSetupShort, d.shortDefault); break;
-                }
+            case kSetupPoint:
+                f->wrPoint3d(kSetupPoint, {d.pointDefault.x, d.pointDefault.y, d.pointDefault.z});
+                break;
+            case kSetupReal:
+                f->wrDouble(kSetupReal, d.realDefault);
+                break;
+            default:
+                f->wrInt16(kSetupShort, d.shortDefault);
+                break;
             }
+        }
         }
     }
 }
@@ -437,7 +450,7 @@ OdResult EDFX_FSCALA::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     const int16_t n = f->rdInt16();
     if (!ok(f)) return f->filerStatus();
     m_table.clear();
@@ -536,7 +549,7 @@ OdResult EDFX_GENGRUPPO::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     m_generate.clear();
     rdStrings(f, [this](std::string s) { m_generate.push_back(std::move(s)); });
     m_exclude.clear();
@@ -560,8 +573,7 @@ OdResult EDFX_GENGRUPPO::dxfInFields(OdDbDxfFiler* f)
     int16_t n1 = 0;
     if (!rdDxfInt(f, n1)) return f->filerStatus();
     m_generate.clear();
-    if (!rdDxfStrings(f, n1, [this](std::string s) { m_generate.push_back(std::move(s)); }))
-        return f->filerStatus();
+    if (!rdDxfStrings(f, n1, [this](std::string s) { m_generate.push_back(std::move(s)); })) return f->filerStatus();
     int16_t n2 = 0;
     if (!rdDxfInt(f, n2)) return f->filerStatus();
     m_exclude.clear();
@@ -601,7 +613,7 @@ OdResult EDFX_IFCPROPERTYSET::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     m_sets.clear();
     const int16_t nSets = f->rdInt16();
     for (int s = 0; s < nSets && ok(f); ++s) {
@@ -616,9 +628,12 @@ OdResult EDFX_IFCPROPERTYSET::dwgInFields(OdDbDwgFiler* f)
             prop.name = f->rdString();
             prop.description = f->rdString();
             prop.type = f->rdInt16();
-            if (prop.type == kIfcInteger || prop.type == kIfcLogical) prop.intValue = f->rdInt16();
-            else if (prop.type == kIfcReal) prop.realValue = f->rdDouble();
-            else prop.textValue = f->rdString();
+            if (prop.type == kIfcInteger || prop.type == kIfcLogical)
+                prop.intValue = f->rdInt16();
+            else if (prop.type == kIfcReal)
+                prop.realValue = f->rdDouble();
+            else
+                prop.textValue = f->rdString();
             if (ok(f)) set.properties.push_back(std::move(prop));
         }
         // A set cut short by damaged data is dropped; the sets before it stay.
@@ -648,8 +663,10 @@ void EDFX_IFCPROPERTYSET::dwgOutFields(OdDbDwgFiler* f) const
             f->wrInt16(static_cast<int16_t>(prop.type));
             if (prop.type == kIfcInteger || prop.type == kIfcLogical)
                 f->wrInt16(static_cast<int16_t>(prop.intValue));
-            else if (prop.type == kIfcReal) f->wrDouble(prop.realValue);
-            else f->wrString(prop.textValue);
+            else if (prop.type == kIfcReal)
+                f->wrDouble(prop.realValue);
+            else
+                f->wrString(prop.textValue);
         }
     }
 }
@@ -665,14 +682,14 @@ OdResult EDFX_IFCPROPERTYSET::dxfInFields(OdDbDxfFiler* f)
     for (int s = 0; s < nSets; ++s) {
         IfcPropertySetNode set;
         int16_t nProps = 0;
-        if (!rdDxfAnyText(f, set.globalId) || !rdDxfAnyText(f, set.name) ||
-            !rdDxfAnyText(f, set.description) || !rdDxfInt(f, nProps))
+        if (!rdDxfAnyText(f, set.globalId) || !rdDxfAnyText(f, set.name) || !rdDxfAnyText(f, set.description) ||
+            !rdDxfInt(f, nProps))
             return f->filerStatus();
         for (int p = 0; p < nProps; ++p) {
             IfcPropertyNode prop;
             int16_t type = 0;
-            if (!rdDxfAnyText(f, prop.globalId) || !rdDxfAnyText(f, prop.name) ||
-                !rdDxfAnyText(f, prop.description) || !rdDxfInt(f, type))
+            if (!rdDxfAnyText(f, prop.globalId) || !rdDxfAnyText(f, prop.name) || !rdDxfAnyText(f, prop.description) ||
+                !rdDxfInt(f, type))
                 return f->filerStatus();
             prop.type = type;
             bool valueRead = false;
@@ -715,36 +732,38 @@ void EDFX_IFCPROPERTYSET::dxfOutFields(OdDbDxfFiler* f) const
             f->wrInt16(kDxfInt, static_cast<int16_t>(prop.type));
             if (prop.type == kIfcInteger || prop.type == kIfcLogical)
                 f->wrInt16(kDxfInt, static_cast<int16_t>(prop.intValue));
-            else if (prop.type == kIfcReal) f->wrDouble(kDxfReal, prop.realValue);
-            else f->wrString(kDxfText, prop.textValue);
+            else if (prop.type == kIfcReal)
+                f->wrDouble(kDxfReal, prop.realValue);
+            else
+                f->wrString(kDxfText, prop.textValue);
         }
     }
 }
 
 // ---- the three string lists ---------------------------------------------------------------------
 
-#define EDFX_STRING_LIST_ACCESS(ClassName)                                          \
-    const std::vector<std::string>& ClassName::list() const                         \
-    {                                                                                \
-        assertReadEnabled();                                                         \
-        return m_list;                                                               \
-    }                                                                                \
-    std::vector<std::string>& ClassName::listForWrite()                              \
-    {                                                                                \
-        assertWriteEnabled();                                                        \
-        return m_list;                                                               \
-    }                                                                                \
-    void ClassName::dwgOutFields(OdDbDwgFiler* f) const                              \
-    {                                                                                \
-        OdDbObject::dwgOutFields(f);                                                 \
-        f->wrInt16(kSettingsDwgVersion);                                             \
-        wrStrings(f, m_list);                                                        \
-    }                                                                                \
-    void ClassName::dxfOutFields(OdDbDxfFiler* f) const                              \
-    {                                                                                \
-        OdDbObject::dxfOutFields(f);                                                 \
-        f->wrSubclassMarker(#ClassName);                                             \
-        wrDxfStrings(f, m_list);                                                     \
+#define EDFX_STRING_LIST_ACCESS(ClassName)                                                                             \
+    const std::vector<std::string>& ClassName::list() const                                                            \
+    {                                                                                                                  \
+        assertReadEnabled();                                                                                           \
+        return m_list;                                                                                                 \
+    }                                                                                                                  \
+    std::vector<std::string>& ClassName::listForWrite()                                                                \
+    {                                                                                                                  \
+        assertWriteEnabled();                                                                                          \
+        return m_list;                                                                                                 \
+    }                                                                                                                  \
+    void ClassName::dwgOutFields(OdDbDwgFiler* f) const                                                                \
+    {                                                                                                                  \
+        OdDbObject::dwgOutFields(f);                                                                                   \
+        f->wrInt16(kSettingsDwgVersion);                                                                               \
+        wrStrings(f, m_list);                                                                                          \
+    }                                                                                                                  \
+    void ClassName::dxfOutFields(OdDbDxfFiler* f) const                                                                \
+    {                                                                                                                  \
+        OdDbObject::dxfOutFields(f);                                                                                   \
+        f->wrSubclassMarker(#ClassName);                                                                               \
+        wrDxfStrings(f, m_list);                                                                                       \
     }
 
 EDFX_STRING_LIST_ACCESS(EDFX_LAYERMURI)
@@ -773,7 +792,7 @@ OdResult EDFX_LAYERMURI::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     WallLayerMerge merge(m_list);
     rdStrings(f, [&merge](std::string s) { merge(std::move(s)); });
     return f->filerStatus();
@@ -798,7 +817,7 @@ OdResult readPlainListDwg(T* obj, OdDbDwgFiler* f, std::vector<std::string>& lis
 {
     OdResult r = obj->OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     list.clear();
     rdStrings(f, [&list](std::string s) { list.push_back(std::move(s)); });
     return f->filerStatus();
@@ -817,18 +836,12 @@ OdResult readPlainListDxf(T* obj, OdDbDxfFiler* f, std::vector<std::string>& lis
     return f->filerStatus();
 }
 
-}  // namespace
+} // namespace
 
 OdResult EDFX_LAYEROMBRA::dwgInFields(OdDbDwgFiler* f) { return readPlainListDwg(this, f, m_list); }
-OdResult EDFX_LAYEROMBRA::dxfInFields(OdDbDxfFiler* f)
-{
-    return readPlainListDxf(this, f, m_list, "EDFX_LAYEROMBRA");
-}
+OdResult EDFX_LAYEROMBRA::dxfInFields(OdDbDxfFiler* f) { return readPlainListDxf(this, f, m_list, "EDFX_LAYEROMBRA"); }
 OdResult EDFX_LIBOBJOPT::dwgInFields(OdDbDwgFiler* f) { return readPlainListDwg(this, f, m_list); }
-OdResult EDFX_LIBOBJOPT::dxfInFields(OdDbDxfFiler* f)
-{
-    return readPlainListDxf(this, f, m_list, "EDFX_LIBOBJOPT");
-}
+OdResult EDFX_LIBOBJOPT::dxfInFields(OdDbDxfFiler* f) { return readPlainListDxf(this, f, m_list, "EDFX_LIBOBJOPT"); }
 
 // ---- EDFX_MATPOV ------------------------------------------------------------------------------
 
@@ -855,7 +868,7 @@ OdResult EDFX_MATPOV::dwgInFields(OdDbDwgFiler* f)
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
     MaterialRowMerge merge(m_rows);
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     const int16_t n = f->rdInt16();
     for (int i = 0; i < n && ok(f); ++i) {
         AA_LAYERPOV row;
@@ -896,8 +909,8 @@ OdResult EDFX_MATPOV::dxfInFields(OdDbDxfFiler* f)
     for (int i = 0; i < n; ++i) {
         AA_LAYERPOV row;
         int16_t type = 0;
-        if (!rdDxfText(f, row.category) || !rdDxfText(f, row.layerName) ||
-            !rdDxfText(f, row.materialName) || !rdDxfReal(f, row.scale) || !rdDxfInt(f, type))
+        if (!rdDxfText(f, row.category) || !rdDxfText(f, row.layerName) || !rdDxfText(f, row.materialName) ||
+            !rdDxfReal(f, row.scale) || !rdDxfInt(f, type))
             break;
         row.mappingType = type;
         merge(std::move(row));
@@ -991,8 +1004,7 @@ OdResult EDFX_PIANI::dxfInFields(OdDbDxfFiler* f)
     for (int i = 0; i < n; ++i) {
         AA_PIANO s;
         int16_t on = 0, m = 0;
-        if (!rdDxfReal(f, s.level) || !rdDxfReal(f, s.height) || !rdDxfInt(f, on) || !rdDxfInt(f, m))
-            break;
+        if (!rdDxfReal(f, s.level) || !rdDxfReal(f, s.height) || !rdDxfInt(f, on) || !rdDxfInt(f, m)) break;
         s.on = on != 0 ? 1 : 0;
         // Earlier releases wrote no marcapiano group after the layer count.
         int names = m;
@@ -1007,12 +1019,11 @@ OdResult EDFX_PIANI::dxfInFields(OdDbDxfFiler* f)
             --names;
         } else if (code != OdDbDxfFiler::kEndOfFile) {
             f->pushBackItem();
-            if (m > 0) break;  // a storey whose names are missing is dropped
+            if (m > 0) break; // a storey whose names are missing is dropped
         } else if (m > 0) {
             break;
         }
-        if (!rdDxfStrings(f, names, [&s](std::string name) { s.layers.push_back(std::move(name)); }))
-            break;
+        if (!rdDxfStrings(f, names, [&s](std::string name) { s.layers.push_back(std::move(name)); })) break;
         m_storeys.push_back(std::move(s));
     }
     return f->filerStatus();
@@ -1067,7 +1078,7 @@ OdResult EDFX_SPESSMURI::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
-    f->rdInt16();  // version
+    f->rdInt16(); // version
     for (double& t : m_thick) {
         double v = f->rdDouble();
         if (!ok(f)) break;
@@ -1139,7 +1150,7 @@ T* openOrCreate(const char* dictKey, bool forRead, bool markModified, Missing mi
             nod->close();
             return nullptr;
         }
-        sub = made.get();  // open for write as added
+        sub = made.get(); // open for write as added
     }
     nod->close();
 
@@ -1164,10 +1175,10 @@ T* openOrCreate(const char* dictKey, bool forRead, bool markModified, Missing mi
     if (odOpenObject(sub, subId, OdDb::kForWrite) != eOk) return nullptr;
     OdResult added = sub->setAt(cls->name(), obj.get(), subId);
     sub->close();
-    return added == eOk ? obj.get() : nullptr;  // the database holds it now
+    return added == eOk ? obj.get() : nullptr; // the database holds it now
 }
 
-}  // namespace
+} // namespace
 
 EDFX_SETUP* openSetupObject(bool forRead)
 {

@@ -40,11 +40,11 @@ using AAR_FSCALA = std::vector<AA_FSCALA>;
 
 // One storey.
 struct AA_PIANO {
-    double level = 0.0;   // floor level, the storey's identity
-    double height = 0.0;  // above the floor level
-    uint8_t on = 1;       // 1 shown, 0 switched off
-    int marcapiano = 0;   // visible horizontal edges of the 3-D wall faces: 0 both .. 3 none
-    std::vector<std::string> layers;  // further layers of the storey, as entered
+    double level = 0.0;              // floor level, the storey's identity
+    double height = 0.0;             // above the floor level
+    uint8_t on = 1;                  // 1 shown, 0 switched off
+    int marcapiano = 0;              // visible horizontal edges of the 3-D wall faces: 0 both .. 3 none
+    std::vector<std::string> layers; // further layers of the storey, as entered
     friend bool operator==(const AA_PIANO&, const AA_PIANO&) = default;
 };
 // The storey table, in the order the storeys were added.
@@ -52,26 +52,25 @@ class AAR_PIANI : public std::vector<AA_PIANO> {};
 
 // What every settings class declares: its run-time class (registered by rxInit, null before),
 // the pseudo-constructor and the four filer operations.
-#define EDFX_SETTINGS_CLASS_MEMBERS(ClassName)                                     \
- public:                                                                            \
-    static OdRxClass* desc();                                                       \
-    OdRxClass* isA() const override;                                                \
-    OdRxObject* queryX(const OdRxClass* c) const override;                          \
-    static OdSmartPtr<ClassName> cast(const OdRxObject* p)                          \
-    {                                                                               \
-        if (!p || !desc()) return OdSmartPtr<ClassName>();                          \
-        return OdSmartPtr<ClassName>(static_cast<ClassName*>(p->queryX(desc())),    \
-                                     kOdRxObjAttach);                               \
-    }                                                                               \
-    static OdRxObjectPtr pseudoConstructor();                                       \
-    static OdSmartPtr<ClassName> createObject();                                    \
-    /* Registers the class; OdError 313 when it is registered already. */           \
-    static void rxInit();                                                           \
-    /* Unregisters it (nothing when not registered). */                             \
-    static void rxUninit();                                                         \
-    OdResult dwgInFields(OdDbDwgFiler* filer) override;                             \
-    void dwgOutFields(OdDbDwgFiler* filer) const override;                          \
-    OdResult dxfInFields(OdDbDxfFiler* filer) override;                             \
+#define EDFX_SETTINGS_CLASS_MEMBERS(ClassName)                                                                         \
+public:                                                                                                                \
+    static OdRxClass* desc();                                                                                          \
+    OdRxClass* isA() const override;                                                                                   \
+    OdRxObject* queryX(const OdRxClass* c) const override;                                                             \
+    static OdSmartPtr<ClassName> cast(const OdRxObject* p)                                                             \
+    {                                                                                                                  \
+        if (!p || !desc()) return OdSmartPtr<ClassName>();                                                             \
+        return OdSmartPtr<ClassName>(static_cast<ClassName*>(p->queryX(desc())), kOdRxObjAttach);                      \
+    }                                                                                                                  \
+    static OdRxObjectPtr pseudoConstructor();                                                                          \
+    static OdSmartPtr<ClassName> createObject();                                                                       \
+    /* Registers the class; OdError 313 when it is registered already. */                                              \
+    static void rxInit();                                                                                              \
+    /* Unregisters it (nothing when not registered). */                                                                \
+    static void rxUninit();                                                                                            \
+    OdResult dwgInFields(OdDbDwgFiler* filer) override;                                                                \
+    void dwgOutFields(OdDbDwgFiler* filer) const override;                                                             \
+    OdResult dxfInFields(OdDbDxfFiler* filer) override;                                                                \
     void dxfOutFields(OdDbDxfFiler* filer) const override
 
 // The 373 settings items.
@@ -127,7 +126,7 @@ class EDFX_IFCPROPERTYSET : public OdDbObject {
     EDFX_SETTINGS_CLASS_MEMBERS(EDFX_IFCPROPERTYSET);
 
 public:
-    void setDefaults();  // no sets
+    void setDefaults(); // no sets
     const IfcPropertySetList& sets() const;
     IfcPropertySetList& setsForWrite();
 
@@ -140,7 +139,7 @@ class EDFX_LAYERMURI : public OdDbObject {
     EDFX_SETTINGS_CLASS_MEMBERS(EDFX_LAYERMURI);
 
 public:
-    void setDefaults();  // {"2DMURI"}
+    void setDefaults(); // {"2DMURI"}
     const std::vector<std::string>& list() const;
     std::vector<std::string>& listForWrite();
 
@@ -166,7 +165,7 @@ class EDFX_LIBOBJOPT : public OdDbObject {
     EDFX_SETTINGS_CLASS_MEMBERS(EDFX_LIBOBJOPT);
 
 public:
-    void setDefaults();  // empty
+    void setDefaults(); // empty
     const std::vector<std::string>& list() const;
     std::vector<std::string>& listForWrite();
 
@@ -179,7 +178,7 @@ class EDFX_MATPOV : public OdDbObject {
     EDFX_SETTINGS_CLASS_MEMBERS(EDFX_MATPOV);
 
 public:
-    void setDefaults();  // the rows of LAYERPOV.DEF on the support path, or none
+    void setDefaults(); // the rows of LAYERPOV.DEF on the support path, or none
     const AAR_LAYERPOV& rows() const;
     AAR_LAYERPOV& rowsForWrite();
 
@@ -192,7 +191,7 @@ class EDFX_PIANI : public OdDbObject {
     EDFX_SETTINGS_CLASS_MEMBERS(EDFX_PIANI);
 
 public:
-    void setDefaults();  // one storey: level 0, height 1, on, marcapiano 0, no layers
+    void setDefaults(); // one storey: level 0, height 1, on, marcapiano 0, no layers
     const AAR_PIANI& storeys() const;
     AAR_PIANI& storeysForWrite();
 
@@ -206,7 +205,7 @@ class EDFX_SPESSMURI : public OdDbObject {
 
 public:
     EDFX_SPESSMURI();
-    void setDefaults();  // 30, 10, 15, 20, 40
+    void setDefaults(); // 30, 10, 15, 20, 40
     const std::array<double, 5>& thicknesses() const;
     std::array<double, 5>& thicknessesForWrite();
 

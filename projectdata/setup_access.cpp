@@ -42,7 +42,7 @@ bool writeItem(int index, int16_t type, Write write)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool getSetupShort(int index, int16_t& value)
 {

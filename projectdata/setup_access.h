@@ -11,7 +11,7 @@
 #include "projectdata/setup_items.h"
 
 bool getSetupShort(int index, int16_t& value);
-bool getSetupShort(int index, int& value);  // the 16-bit value widened with its sign
+bool getSetupShort(int index, int& value); // the 16-bit value widened with its sign
 bool getSetupReal(int index, double& value);
 // On failure the point is left as it was.
 bool getSetupPoint(int index, SetupPoint& value);

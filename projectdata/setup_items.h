@@ -25,18 +25,18 @@ enum SetupTypeCode : int16_t {
 
 // Indices that other code names directly.
 enum SetupItemIndex : int {
-    kSetupSQPAV = 0,           // current floor level
-    kSetupCALC_INT_SEZ = 3,    // flag bits, partly reachable as "10001".."10006"
-    kSetupDISCMURO = 4,        // largest distance between the two faces of one wall
-    kSetupSFTMTCM = 5,         // drawing units per centimetre
-    kSetupSRAPPORTO_UM = 13,   // metres per drawing unit
-    kSetupSCIFRE_QUOTE = 20,   // decimals of dimensions
-    kSetupCQUOTEPREC = 74,     // decimals of dimensions
-    kSetupSFATSCALA = 95,      // current print-scale denominator
+    kSetupSQPAV = 0,         // current floor level
+    kSetupCALC_INT_SEZ = 3,  // flag bits, partly reachable as "10001".."10006"
+    kSetupDISCMURO = 4,      // largest distance between the two faces of one wall
+    kSetupSFTMTCM = 5,       // drawing units per centimetre
+    kSetupSRAPPORTO_UM = 13, // metres per drawing unit
+    kSetupSCIFRE_QUOTE = 20, // decimals of dimensions
+    kSetupCQUOTEPREC = 74,   // decimals of dimensions
+    kSetupSFATSCALA = 95,    // current print-scale denominator
     kSetupLDEMOSUFFIX = 120,
     kSetupLDEMOCONCAT = 121,
-    kSetupVXDSTATE = 123,      // view mode: '2', '3' or 'E'
-    kSetupEDFXLAYERQP = 129,   // non-zero switches the storey-layer level suffix off
+    kSetupVXDSTATE = 123,    // view mode: '2', '3' or 'E'
+    kSetupEDFXLAYERQP = 129, // non-zero switches the storey-layer level suffix off
 };
 
 struct SetupPoint {
@@ -53,7 +53,7 @@ class SetupItem {
 public:
     int16_t typeCode() const { return m_type; }
 
-    const std::string& text() const { return m_text; }  // empty unless a text item
+    const std::string& text() const { return m_text; } // empty unless a text item
     const SetupPoint& point() const { return m_point; }
     double real() const { return m_real; }
     int16_t shortValue() const { return m_short; }
@@ -78,23 +78,23 @@ private:
 
 // How a change of drawing unit treats an item (new factor f, r = f / old factor).
 enum class SetupUnitRule : uint8_t {
-    None,        // unchanged
-    Length,      // multiplied by r
-    Area,        // multiplied by r squared
-    UnitRatio,   // set to 0.01 / f
-    UnitFactor,  // set to f
-    Decimals,    // set to the number of decimals of the new unit
+    None,       // unchanged
+    Length,     // multiplied by r
+    Area,       // multiplied by r squared
+    UnitRatio,  // set to 0.01 / f
+    UnitFactor, // set to f
+    Decimals,   // set to the number of decimals of the new unit
 };
 
 // One row of the item table.
 struct SetupItemDef {
     int16_t index;
-    const char* name;  // fixed upper-case name
+    const char* name; // fixed upper-case name
     int16_t typeCode;
-    const char* textDefault;  // text items
-    double realDefault;       // real items
-    int16_t shortDefault;     // 16-bit integer items
-    SetupPoint pointDefault;  // point items
+    const char* textDefault; // text items
+    double realDefault;      // real items
+    int16_t shortDefault;    // 16-bit integer items
+    SetupPoint pointDefault; // point items
     SetupUnitRule unitRule;
 };
 
@@ -129,8 +129,7 @@ int setupUnitDecimals(double unitFactor);
 // Converts the items to a new unit factor by the table's unit rules. Does nothing and returns
 // nothing when the factor is below the tolerance (or not a number) or when item 5 is not a
 // positive real; otherwise returns r, which the other settings objects need for their lengths.
-std::optional<double> applyUnitChange(std::span<SetupItem, kSetupItemCount> items,
-                                      double newFactor, double tolerance);
+std::optional<double> applyUnitChange(std::span<SetupItem, kSetupItemCount> items, double newFactor, double tolerance);
 
 // Bits 1 to 6 of item 3 as the pseudo-variables "10001".."10006" (the name read as a decimal
 // integer): the bit number, or 0 when the name is none of them.

@@ -50,7 +50,7 @@ void translateZ(const OdDbObjectId& id, double dz)
     if (ent.object()) ent->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, dz)));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<OdDbObjectId> entitiesOfStorey(double level)
 {
@@ -153,7 +153,8 @@ void cmdSELPIANO()
     const std::vector<OdDbObjectId> ids = entitiesOfStorey(level);
     gcedInitGet(0, "Sposta Copia");
     std::string kw;
-    int st = gcedGetKword("\nInvio per creare solo il gruppo di selezione Precedente oppure opzioni [Sposta/Copia]:", kw);
+    int st =
+        gcedGetKword("\nInvio per creare solo il gruppo di selezione Precedente oppure opzioni [Sposta/Copia]:", kw);
     if (st != RTNORM && st != RTNONE) return;
     const char* command = st == RTNONE ? "_SELECT" : equalsNoCase(kw, "Sposta") ? "_MOVE" : "_COPY";
     ads_name ss;

@@ -8,7 +8,6 @@
 #include "db/OdDbObjectId.h"
 #include "db/resbuf.h"
 
-
 // The entities of the layouts on the layers of the storey at exactly `level`: layers it lists
 // and storey layers whose level read from the name equals it. Levels are compared as numbers,
 // never through a wildcard built from the level text, so that 12.5 never catches 12.55 or 125.

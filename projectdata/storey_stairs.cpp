@@ -33,7 +33,7 @@ OdDbObjectId blockOf(const OdDbObjectId& insertId)
     return ref.object() ? ref->blockTableRecord() : OdDbObjectId();
 }
 
-}  // namespace
+} // namespace
 
 bool isStairEntity(const OdDbObjectId& id)
 {
@@ -87,8 +87,8 @@ OdDbObjectId duplicateStairInsert(const OdDbObjectId& id)
     resbuf* list = gcdbEntGetX(insert, apps);
     odutRelRb(apps);
     if (!list) return OdDbObjectId();
-    resbuf* header = odutBuildList(RTDXF0, "BLOCK", 8, "0", 70, 65, 2, "*U", 10, std::array<double, 3>{0, 0, 0}.data(),
-                                   RTNONE);
+    resbuf* header =
+        odutBuildList(RTDXF0, "BLOCK", 8, "0", 70, 65, 2, "*U", 10, std::array<double, 3>{0, 0, 0}.data(), RTNONE);
     bool ok = gcdbEntMake(header) == RTNORM;
     odutRelRb(header);
     OdDbObjectPointer<OdDbBlockTableRecord> block(blockOf(id), OdDb::kForRead);

@@ -183,7 +183,7 @@ void collectReferences(OdDbDatabase* db, std::set<OdDbObjectId>& usedLayers, std
     }
 }
 
-}  // namespace
+} // namespace
 
 bool isStoreyVisible(const AAR_PIANI& table, int layerStateFlag, double level)
 {

@@ -54,5 +54,5 @@ double getStoreyHeightAtLevel(double level);
 int getStoreyMarcapianoAtLevel(double level);
 
 // Settings read by these operations, with the defaults for an unreadable item.
-bool storeyLayerQp();    // EDFXLAYERQP non-zero
-double storeyUnitFactor();  // SFTMTCM, 1 when unreadable
+bool storeyLayerQp();      // EDFXLAYERQP non-zero
+double storeyUnitFactor(); // SFTMTCM, 1 when unreadable

@@ -148,7 +148,7 @@ void leaveCopy(const OdDbObjectId& id)
         sub[0] = next[0];
         sub[1] = next[1];
     }
-    gcdbEntMake(nullptr);  // nothing stays pending should the sequence be cut short
+    gcdbEntMake(nullptr); // nothing stays pending should the sequence be cut short
 }
 
 bool loadLayerDefinitions(AAR_LAYERC& defs)
@@ -157,7 +157,7 @@ bool loadLayerDefinitions(AAR_LAYERC& defs)
     return gcedFindFile("LAYERC.DEF", path) == RTNORM && defs.readLayercDefFile(path);
 }
 
-}  // namespace
+} // namespace
 
 CDlgTraslap1::CDlgTraslap1(CWnd* parent) : CDialog(IDD, parent) {}
 
@@ -226,7 +226,7 @@ bool chooseStoreyWithObjects(std::string& levelText, double& level)
 void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, double destinationLevel,
                              const std::string& sourceText, const std::vector<OdDbObjectId>& selection)
 {
-    (void)sourceText;  // the storey is found by its level; its text may hold wildcard characters
+    (void)sourceText; // the storey is found by its level; its text may hold wildcard characters
     std::vector<OdDbObjectId> objects, stairs;
     if (wholeStorey) {
         objects = entitiesOnStoreyLayers(sourceLevel);
@@ -256,7 +256,8 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     if (mode == 2) {
         double value = 0.0;
         int st = gcedGetReal(
-            "\nQuota pavimento dove traslare/copiare gli oggetti o Invio per selezionare piano di destinazione:", &value);
+            "\nQuota pavimento dove traslare/copiare gli oggetti o Invio per selezionare piano di destinazione:",
+            &value);
         if (st == RTNORM) {
             destinationLevel = value;
         } else if (st == RTNONE) {
@@ -411,7 +412,7 @@ void cmdPSUPIANO()
     if (!db) return;
     for (const OdDbObjectId& id : ids) {
         double l = 0.0;
-        if (floorLevelOf(id, l)) continue;  // already on a storey
+        if (floorLevelOf(id, l)) continue; // already on a storey
         std::string layer;
         {
             OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);

@@ -16,7 +16,7 @@ bool isKeyword(std::string_view line, std::string_view keyword)
     return line.size() >= 3 && equalsNoCase(line.substr(0, 3), keyword);
 }
 
-}  // namespace
+} // namespace
 
 VxdList parseVxdList(std::string_view fileBytes)
 {
@@ -78,14 +78,12 @@ bool readLayerListFile(const std::string& path, std::vector<std::string>& wildca
 bool viewModeShows2d(int mode) { return mode == kViewModePlan || mode == kViewModeBoth; }
 bool viewModeShows3d(int mode) { return mode == kViewMode3d || mode == kViewModeBoth; }
 
-int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, int value2d,
-                             int value3d, const WildcardMatchFn& match, bool ignoreCase)
+int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, int value2d, int value3d,
+                             const WildcardMatchFn& match, bool ignoreCase)
 {
     if (!list.hasV2d || !match) return -1;
     const std::string name = ignoreCase ? toUpperUtf8(layerName) : std::string(layerName);
-    auto matches = [&](const std::string& wc) {
-        return ignoreCase ? match(name, toUpperUtf8(wc)) : match(name, wc);
-    };
+    auto matches = [&](const std::string& wc) { return ignoreCase ? match(name, toUpperUtf8(wc)) : match(name, wc); };
     for (const std::string& wc : list.wildcards2d)
         if (matches(wc)) return value2d;
     for (const std::string& wc : list.wildcards3d)
@@ -93,9 +91,8 @@ int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, in
     return -1;
 }
 
-std::vector<std::pair<std::string, bool>> planViewMode(const VxdList& list, int mode,
-                                                       const std::vector<std::string>& layerNames,
-                                                       const WildcardMatchFn& match)
+std::vector<std::pair<std::string, bool>>
+planViewMode(const VxdList& list, int mode, const std::vector<std::string>& layerNames, const WildcardMatchFn& match)
 {
     std::vector<std::pair<std::string, bool>> plan;
     if (!list.hasV2d || !match) return plan;
@@ -115,8 +112,7 @@ std::vector<std::pair<std::string, bool>> planViewMode(const VxdList& list, int 
 }
 
 std::vector<std::string> layersMatchingList(const std::vector<std::string>& wildcards,
-                                            const std::vector<std::string>& layerNames,
-                                            const WildcardMatchFn& match)
+                                            const std::vector<std::string>& layerNames, const WildcardMatchFn& match)
 {
     std::vector<std::string> out;
     if (!match) return out;

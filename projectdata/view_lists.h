@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-inline constexpr int kViewModePlan = 50;  // '2'
-inline constexpr int kViewMode3d = 51;    // '3'
-inline constexpr int kViewModeBoth = 69;  // 'E', "entrambe"
+inline constexpr int kViewModePlan = 50; // '2'
+inline constexpr int kViewMode3d = 51;   // '3'
+inline constexpr int kViewModeBoth = 69; // 'E', "entrambe"
 
 struct VxdList {
-    bool hasV2d = false;   // a line beginning "V2D" was found
+    bool hasV2d = false; // a line beginning "V2D" was found
     bool hasV3d = false;
-    bool hasEnd = false;   // the list ended with an "END" line
+    bool hasEnd = false; // the list ended with an "END" line
     std::vector<std::string> wildcards2d;
     std::vector<std::string> wildcards3d;
 };
@@ -45,19 +45,17 @@ using WildcardMatchFn = std::function<bool(std::string_view name, std::string_vi
 // match in file order decides), -1 for none or a list without V2D line. With `ignoreCase`
 // both sides are turned to upper case first (as the view mode is applied); without it they are
 // compared as written (as per-viewport storey switching does).
-int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, int value2d,
-                             int value3d, const WildcardMatchFn& match, bool ignoreCase);
+int getLayerFamilyVisibility(const VxdList& list, std::string_view layerName, int value2d, int value3d,
+                             const WildcardMatchFn& match, bool ignoreCase);
 
 // The pure part of applyViewModeFromVxdList: for each wildcard of the V2D section and then of
 // the V3D section, every layer of `layerNames` whose upper-cased name matches the upper-cased
 // wildcard, with true to show it (mode 50 or 69 for the plan family, 51 or 69 for the 3-D
 // family) or false to hide it; in that order, so a later entry for the same layer wins.
-std::vector<std::pair<std::string, bool>> planViewMode(const VxdList& list, int mode,
-                                                       const std::vector<std::string>& layerNames,
-                                                       const WildcardMatchFn& match);
+std::vector<std::pair<std::string, bool>>
+planViewMode(const VxdList& list, int mode, const std::vector<std::string>& layerNames, const WildcardMatchFn& match);
 
 // The layers of `layerNames` that a VLSOLAI.LST / VLTETTI.LST list names (upper-cased match),
 // each once, in table order.
 std::vector<std::string> layersMatchingList(const std::vector<std::string>& wildcards,
-                                            const std::vector<std::string>& layerNames,
-                                            const WildcardMatchFn& match);
+                                            const std::vector<std::string>& layerNames, const WildcardMatchFn& match);

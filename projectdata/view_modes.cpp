@@ -23,10 +23,7 @@ bool wcMatch(std::string_view name, std::string_view wildcard)
     return gcutWcMatch(std::string(name).c_str(), std::string(wildcard).c_str()) == RTNORM;
 }
 
-bool findListFile(const std::string& name, std::string& path)
-{
-    return gcedFindFile(name.c_str(), path) == RTNORM;
-}
+bool findListFile(const std::string& name, std::string& path) { return gcedFindFile(name.c_str(), path) == RTNORM; }
 
 bool loadVxd(VxdList& list, const char* missingFormat)
 {
@@ -52,17 +49,11 @@ void switchLayerOn(OdDbDatabase* db, const std::string& name, bool on)
     if (rec.object()) rec->setIsOff(!on);
 }
 
-void runRegen()
-{
-    gcedCommand(RTSTR, "_REGEN", RTNONE);
-}
+void runRegen() { gcedCommand(RTSTR, "_REGEN", RTNONE); }
 
-}  // namespace
+} // namespace
 
-void storeViewMode(int mode)
-{
-    setSetupShort(kSetupVXDSTATE, static_cast<int16_t>(mode));
-}
+void storeViewMode(int mode) { setSetupShort(kSetupVXDSTATE, static_cast<int16_t>(mode)); }
 
 void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
 {
@@ -80,7 +71,7 @@ void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
         if (piani) table = &piani->storeys();
     }
     const bool qp = storeyLayerQp();
-    std::map<double, bool> storeyShown;  // one walk of the layer table per level
+    std::map<double, bool> storeyShown; // one walk of the layer table per level
     auto shown = [&](double level) {
         auto it = storeyShown.find(level);
         if (it == storeyShown.end()) it = storeyShown.emplace(level, isStoreyVisible(*table, 0, level)).first;
@@ -152,11 +143,10 @@ void applyToCurrentViewport(const AA_PIANO& storey, const AAR_PIANI& table)
         double owner = 0.0;
         int count = 0;
         bool listed = findStoreysOwningLayer(table, name, owner, count);
-        if (listed && !storey.on && count > 1) continue;  // shared with a storey that is on
+        if (listed && !storey.on && count > 1) continue; // shared with a storey that is on
         if (!layerBelongsToStorey(storey, name, qp)) continue;
-        if (storey.on && haveList &&
-            ::getLayerFamilyVisibility(list, name, show2d, show3d, wcMatch, false) == 0)
-            continue;  // its family is hidden in this viewport
+        if (storey.on && haveList && ::getLayerFamilyVisibility(list, name, show2d, show3d, wcMatch, false) == 0)
+            continue; // its family is hidden in this viewport
         collected.push_back(db->getLayerId(name));
     }
     if (storey.on)
@@ -207,9 +197,8 @@ void refreshViewModeAfterCommand()
     if (!getSetupShort(kSetupSETMODVISTA, on) || on == 0) return;
     double dir[3] = {0, 0, 1};
     gch::sysVarPoint("VIEWDIR", dir);
-    const int mode = std::fabs(dir[0]) < kStoreyLevelEpsilon && std::fabs(dir[1]) < kStoreyLevelEpsilon
-                         ? kViewModePlan
-                         : kViewMode3d;
+    const int mode = std::fabs(dir[0]) < kStoreyLevelEpsilon && std::fabs(dir[1]) < kStoreyLevelEpsilon ? kViewModePlan
+                                                                                                        : kViewMode3d;
     const int tilemode = gch::sysVarInt("TILEMODE");
     applyViewModeFromVxdList(tilemode, mode);
     if (tilemode) storeViewMode(mode);

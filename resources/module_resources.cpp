@@ -15,6 +15,6 @@ HINSTANCE registerModuleResources()
     return registerResourceModule("edfx20", nullptr, 0, strings.data(), strings.size());
 }
 
-}  // namespace
+} // namespace
 
 HINSTANCE gModuleResources = registerModuleResources();

@@ -10,7 +10,7 @@ constexpr EdfxStringEntry kStrings[] = {
     {kIdsCannotDefine, "\nNon è possibile definire %s"},
 };
 
-}  // namespace
+} // namespace
 
 const char* edfxResourceString(unsigned id)
 {

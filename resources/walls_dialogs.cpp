@@ -46,7 +46,7 @@ const DlgTemplate kDialogs[] = {
 
 const StringResource kStrings[] = {{kIdsLayerEsistente, "Layer esistente"}};
 
-}  // namespace
+} // namespace
 
 HINSTANCE wallsResourceModule()
 {

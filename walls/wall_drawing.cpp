@@ -111,7 +111,6 @@ void restoreJunction(WallJunction& j)
 
 bool sameName(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
 
-
 const char* pointPrompt(const AJIG_MURO& j)
 {
     if (j.finished == 0) return "\n[Selezione]Al punto:";
@@ -130,10 +129,11 @@ const char* pointKeywords(const AJIG_MURO& j)
     if (j.arcAllowed)
         return close ? "Selezione Opzioni ANnulla TEstata TRiangolo ARco Chiusura"
                      : "Selezione Opzioni ANnulla TEstata TRiangolo ARco";
-    return close ? "Selezione Opzioni Annulla Testata TRiangolo Chiusura" : "Selezione Opzioni Annulla TEstata TRiangolo";
+    return close ? "Selezione Opzioni Annulla Testata TRiangolo Chiusura"
+                 : "Selezione Opzioni Annulla TEstata TRiangolo";
 }
 
-}  // namespace
+} // namespace
 
 // ---- the jig ---------------------------------------------------------------------------------
 
@@ -168,7 +168,7 @@ void AJIG_MURO::setArcCentreFromChord()
     getPolarPoint(r.startPoint, angle, chord, end);
     int ok = r.ccw ? getArcCenterFromChordAndRise(end, r.startPoint, rise, c)
                    : getArcCenterFromChordAndRise(r.startPoint, end, rise, c);
-    if (!ok) return;  // the faces last computed stay
+    if (!ok) return; // the faces last computed stay
     c[2] = ctx.floorLevel;
     copy3(r.face1[0], c);
     copy3(r.face2[0], c);
@@ -205,18 +205,38 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         }
         const bool arcListed = finished > 0 && arcAllowed;
         switch (s) {
-        case kKW1: step = sPickEndWall; break;
-        case kKW2: step = sOptions; break;
-        case kKW3: step = sUndo; break;
-        case kKW4: current().headAtEnd = 1; step = sFinish; break;
-        case kKW5: step = sTriangle; break;
-        case kKW6:
-            if (arcListed) step = sChord;
-            else current().closeFlag = 1, step = sFinish;
+        case kKW1:
+            step = sPickEndWall;
             break;
-        case kKW7: current().closeFlag = 1; step = sFinish; break;
-        case kNull: step = sFinish; break;
-        default: step = sCancel; break;
+        case kKW2:
+            step = sOptions;
+            break;
+        case kKW3:
+            step = sUndo;
+            break;
+        case kKW4:
+            current().headAtEnd = 1;
+            step = sFinish;
+            break;
+        case kKW5:
+            step = sTriangle;
+            break;
+        case kKW6:
+            if (arcListed)
+                step = sChord;
+            else
+                current().closeFlag = 1, step = sFinish;
+            break;
+        case kKW7:
+            current().closeFlag = 1;
+            step = sFinish;
+            break;
+        case kNull:
+            step = sFinish;
+            break;
+        default:
+            step = sCancel;
+            break;
         }
         return s;
     }
@@ -241,7 +261,7 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         setUserInputControls(kAccept3dCoordinates);
         OdGePoint3d p;
         DragStatus s = acquirePoint(p, step == sWallLength ? start : gp(diagonalEnd));
-        if (s != kNormal) return s;  // Enter or Esc: the last dragged point stays
+        if (s != kNormal) return s; // Enter or Esc: the last dragged point stays
         double q[3];
         fromGp(p, q);
         q[2] = ctx.floorLevel;
@@ -264,11 +284,16 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         setUserInputControls(kAccept3dCoordinates);
         double d = chord;
         DragStatus s = acquireDist(d, start);
-        if (s == kKW1) step = sToCentre;
-        else if (s == kKW2) invert(sChord);
-        else if (s != kNormal) step = sCancel;
-        else if (d == lastChord || d < kTiny) return kNoChange;
-        else lastChord = chord = d, rise = d / 2.0;
+        if (s == kKW1)
+            step = sToCentre;
+        else if (s == kKW2)
+            invert(sChord);
+        else if (s != kNormal)
+            step = sCancel;
+        else if (d == lastChord || d < kTiny)
+            return kNoChange;
+        else
+            lastChord = chord = d, rise = d / 2.0;
         return s;
     }
     case sRise: {
@@ -276,10 +301,14 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         setUserInputControls(kAccept3dCoordinates);
         double d = rise;
         DragStatus s = acquireDist(d, gp(currentPoint));
-        if (s == kKW1) invert(sRise);
-        else if (s != kNormal) step = sCancel;
-        else if (d == lastRise || d < kTiny) return kNoChange;
-        else lastRise = rise = d;
+        if (s == kKW1)
+            invert(sRise);
+        else if (s != kNormal)
+            step = sCancel;
+        else if (d == lastRise || d < kTiny)
+            return kNoChange;
+        else
+            lastRise = rise = d;
         return s;
     }
     case sRotation: {
@@ -287,10 +316,14 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         setUserInputControls(kAccept3dCoordinates);
         double a = angle;
         DragStatus s = acquireAngle(a, start);
-        if (s == kKW1) invert(sRotation);
-        else if (s != kNormal) step = sCancel;
-        else if (a == lastAngle) return kNoChange;
-        else lastAngle = angle = a;
+        if (s == kKW1)
+            invert(sRotation);
+        else if (s != kNormal)
+            step = sCancel;
+        else if (a == lastAngle)
+            return kNoChange;
+        else
+            lastAngle = angle = a;
         return s;
     }
     case sCentre: {
@@ -298,8 +331,10 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         setUserInputControls(kAccept3dCoordinates);
         OdGePoint3d p = gp(currentPoint);
         DragStatus s = acquirePoint(p, start);
-        if (s == kKW1) invert(sCentre);
-        else if (s != kNormal) step = sCancel;
+        if (s == kKW1)
+            invert(sCentre);
+        else if (s != kNormal)
+            step = sCancel;
         else {
             double q[3];
             fromGp(p, q);
@@ -320,10 +355,14 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
         double a = includedAngle;
         // An absolute direction: the host has already added ANGBASE.
         DragStatus s = acquireAngle(a, gp(currentPoint));
-        if (s == kKW1) invert(sIncludedAngle);
-        else if (s != kNormal) step = sCancel;
-        else if (a == lastIncludedAngle) return kNoChange;
-        else lastIncludedAngle = includedAngle = a;
+        if (s == kKW1)
+            invert(sIncludedAngle);
+        else if (s != kNormal)
+            step = sCancel;
+        else if (a == lastIncludedAngle)
+            return kNoChange;
+        else
+            lastIncludedAngle = includedAngle = a;
         return s;
     }
     default:
@@ -569,15 +608,24 @@ void runArcLoop(AJIG_MURO& j)
             return;
         }
         switch (j.step) {
-        case AJIG_MURO::sChord: j.setDispPrompt("%s", "\n[Angolo incluso/Inverti senso di rotazione]Corda:"); break;
-        case AJIG_MURO::sRise: j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Freccia dell'arco:"); break;
-        case AJIG_MURO::sRotation: j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Angolo rotazione:"); break;
-        case AJIG_MURO::sCentre: j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Centro arco:"); break;
+        case AJIG_MURO::sChord:
+            j.setDispPrompt("%s", "\n[Angolo incluso/Inverti senso di rotazione]Corda:");
+            break;
+        case AJIG_MURO::sRise:
+            j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Freccia dell'arco:");
+            break;
+        case AJIG_MURO::sRotation:
+            j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Angolo rotazione:");
+            break;
+        case AJIG_MURO::sCentre:
+            j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Centro arco:");
+            break;
         case AJIG_MURO::sIncludedAngle:
             j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Angolo incluso:");
             setRealVar("ANGBASE", getAngle2d(j.currentPoint, r.startPoint));
             break;
-        default: break;
+        default:
+            break;
         }
         const double centreBefore[3] = {j.currentPoint[0], j.currentPoint[1], j.currentPoint[2]};
         j.drag();
@@ -586,19 +634,28 @@ void runArcLoop(AJIG_MURO& j)
             getPolarPoint(r.startPoint, j.angle, j.chord / 2.0, j.currentPoint);
             j.step = AJIG_MURO::sRise;
             break;
-        case AJIG_MURO::sRise: j.step = AJIG_MURO::sRotation; break;
+        case AJIG_MURO::sRise:
+            j.step = AJIG_MURO::sRotation;
+            break;
         case AJIG_MURO::sRotation:
             getPolarPoint(r.startPoint, j.angle, j.chord, j.currentPoint);
             j.step = AJIG_MURO::sPoint;
             break;
-        case AJIG_MURO::sToCentre: j.step = AJIG_MURO::sCentre; break;
-        case AJIG_MURO::sCentre: j.step = AJIG_MURO::sIncludedAngle; break;
+        case AJIG_MURO::sToCentre:
+            j.step = AJIG_MURO::sCentre;
+            break;
+        case AJIG_MURO::sCentre:
+            j.step = AJIG_MURO::sIncludedAngle;
+            break;
         case AJIG_MURO::sIncludedAngle:
             getPolarPoint(centreBefore, j.includedAngle, dist2d(centreBefore, r.startPoint), j.currentPoint);
             j.step = AJIG_MURO::sPoint;
             break;
-        case AJIG_MURO::sReprompt: j.step = j.returnStep; break;
-        default: break;
+        case AJIG_MURO::sReprompt:
+            j.step = j.returnStep;
+            break;
+        default:
+            break;
         }
         j.currentPoint[2] = j.ctx.floorLevel;
     }
@@ -651,7 +708,7 @@ bool takeStartPoint(AJIG_MURO& j)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void drawWallsInteractive(bool showOptionsDialog)
 {
@@ -665,11 +722,20 @@ void drawWallsInteractive(bool showOptionsDialog)
     jig.step = AJIG_MURO::sPoint;
     while (jig.step != AJIG_MURO::sFinish && jig.step != AJIG_MURO::sCancel) {
         switch (jig.step) {
-        case AJIG_MURO::sPoint: jig.setDispPrompt("%s", pointPrompt(jig)); break;
-        case AJIG_MURO::sEndDistance: jig.setDispPrompt("%s", "\nDistanza:"); break;
-        case AJIG_MURO::sWallLength: jig.setDispPrompt("%s", "\nLunghezza del muro:"); break;
-        case AJIG_MURO::sDiagonal: jig.setDispPrompt("%s", "\nLunghezza della diagonale:"); break;
-        default: break;
+        case AJIG_MURO::sPoint:
+            jig.setDispPrompt("%s", pointPrompt(jig));
+            break;
+        case AJIG_MURO::sEndDistance:
+            jig.setDispPrompt("%s", "\nDistanza:");
+            break;
+        case AJIG_MURO::sWallLength:
+            jig.setDispPrompt("%s", "\nLunghezza del muro:");
+            break;
+        case AJIG_MURO::sDiagonal:
+            jig.setDispPrompt("%s", "\nLunghezza della diagonale:");
+            break;
+        default:
+            break;
         }
         jig.drag();
         EDFX_MUROJ& r = jig.current();
@@ -710,7 +776,9 @@ void drawWallsInteractive(bool showOptionsDialog)
             undoSegment(jig);
             jig.step = AJIG_MURO::sPoint;
             break;
-        case AJIG_MURO::sTriangle: jig.step = AJIG_MURO::sWallLength; break;
+        case AJIG_MURO::sTriangle:
+            jig.step = AJIG_MURO::sWallLength;
+            break;
         case AJIG_MURO::sWallLength: {
             jig.wallLength = dist2d(jig.currentPoint, r.startPoint);
             jig.step = AJIG_MURO::sDiagonal;
@@ -735,11 +803,14 @@ void drawWallsInteractive(bool showOptionsDialog)
         case AJIG_MURO::sChord:
             runArcLoop(jig);
             break;
-        default: break;
+        default:
+            break;
         }
     }
-    if (jig.step == AJIG_MURO::sFinish) finishChain(jig);
-    else cancelChain(jig);
+    if (jig.step == AJIG_MURO::sFinish)
+        finishChain(jig);
+    else
+        cancelChain(jig);
 }
 
 namespace {
@@ -759,7 +830,7 @@ void runWallCommand(bool showDialog)
     if (changeSnap) setIntVar("OSMODE", oldOsmode);
 }
 
-}  // namespace
+} // namespace
 
 void cmdMURO() { runWallCommand(true); }
 void cmdMUROD() { runWallCommand(false); }

@@ -12,8 +12,23 @@
 class AJIG_MURO : public GcEdJig {
 public:
     enum Step {
-        sPoint, sPickEndWall, sEndDistance, sOptions, sUndo, sTriangle, sWallLength, sDiagonal,
-        sChord, sRise, sRotation, sToCentre, sCentre, sIncludedAngle, sReprompt, sFinish, sCancel,
+        sPoint,
+        sPickEndWall,
+        sEndDistance,
+        sOptions,
+        sUndo,
+        sTriangle,
+        sWallLength,
+        sDiagonal,
+        sChord,
+        sRise,
+        sRotation,
+        sToCentre,
+        sCentre,
+        sIncludedAngle,
+        sReprompt,
+        sFinish,
+        sCancel,
     };
 
     AJIG_MURO();

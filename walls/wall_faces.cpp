@@ -27,12 +27,11 @@ const resbuf* findGroup(const resbuf* rb, int code)
 const resbuf* appItems(const resbuf* rb, const char* app)
 {
     for (; rb; rb = rb->rbnext)
-        if (rb->restype == 1001 && rb->resval.rstring && equalNoCase(rb->resval.rstring, app))
-            return rb->rbnext;
+        if (rb->restype == 1001 && rb->resval.rstring && equalNoCase(rb->resval.rstring, app)) return rb->rbnext;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 int wallLayerIndexOf(std::string_view layerName, const std::vector<std::string>& wallLayers)
 {
@@ -47,10 +46,7 @@ int wallLayerIndexOf(std::string_view layerName, const std::vector<std::string>&
 
 std::vector<std::string> currentWallLayerList() { return commonWallLayers(); }
 
-int wallLayerIndexOfName(std::string_view layerName)
-{
-    return wallLayerIndexOf(layerName, currentWallLayerList());
-}
+int wallLayerIndexOfName(std::string_view layerName) { return wallLayerIndexOf(layerName, currentWallLayerList()); }
 
 bool ensureWallTypeAppRegistered()
 {
@@ -85,15 +81,14 @@ WallFaceXdata readWallFaceXdata(const resbuf* list, int defaultEdgeVisibility)
         x.wallType = it->resval.rstring ? it->resval.rstring : "";
         if (it->rbnext && it->rbnext->restype == 1070) x.externalSide = it->rbnext->resval.rint;
     }
-    if (const resbuf* it = appItems(xd, kWallIdentifierApp); it && it->restype == 1040)
-        x.wallId = it->resval.rreal;
+    if (const resbuf* it = appItems(xd, kWallIdentifierApp); it && it->restype == 1040) x.wallId = it->resval.rreal;
     if (const resbuf* it = appItems(xd, "EDFX12CAD$_$TIPOM3DAUTOMATICO-"); it && it->restype == 1070)
         x.auto3dType = it->resval.rint;
     return x;
 }
 
-bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level,
-                      bool refuseIdentified, bool printMessage)
+bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level, bool refuseIdentified,
+                      bool printMessage)
 {
     resbuf apps{nullptr, RTSTR, {}};
     apps.resval.rstring = const_cast<char*>(kWallIdentifierApp);
@@ -103,23 +98,22 @@ bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, 
     const resbuf* layer = findGroup(list, 8);
     bool identified = appItems(findGroup(list, -3), kWallIdentifierApp) != nullptr;
     WallFaceCheck c = checkWallFaceData(type && type->resval.rstring ? type->resval.rstring : "", kind,
-                                        layer && layer->resval.rstring ? layer->resval.rstring : "",
-                                        identified, refuseIdentified, levelCheck, level,
-                                        storeyLayersOff(), currentWallLayerList());
+                                        layer && layer->resval.rstring ? layer->resval.rstring : "", identified,
+                                        refuseIdentified, levelCheck, level, storeyLayersOff(), currentWallLayerList());
     odutRelRb(list);
     if (!c.ok && printMessage && !c.message.empty()) gcutPrintf("%s", c.message.c_str());
     if (c.ok) level = c.level;
     return c.ok;
 }
 
-int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level,
-                          bool levelCheck, const char* keywords, double* pickedPoint,
-                          std::string* keyword)
+int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level, bool levelCheck,
+                          const char* keywords, double* pickedPoint, std::string* keyword)
 {
     const bool all = std::strcmp(kind, "TUTTO") == 0;
     auto passes = [&](const ads_name e) {
-        if (all) return isWallFaceEntity(e, "LINE", levelCheck, level, false) ||
-                        isWallFaceEntity(e, "ARC", levelCheck, level, false);
+        if (all)
+            return isWallFaceEntity(e, "LINE", levelCheck, level, false) ||
+                   isWallFaceEntity(e, "ARC", levelCheck, level, false);
         return isWallFaceEntity(e, kind, levelCheck, level, false);
     };
     for (;;) {
@@ -128,8 +122,7 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
         int rc = gcedEntSel(prompt, entity, pt);
         if (rc == RTERROR) {
             resbuf err{};
-            if (gcedGetVar("ERRNO", &err) == RTNORM && err.restype == RTSHORT && err.resval.rint == 7)
-                continue;
+            if (gcedGetVar("ERRNO", &err) == RTNORM && err.restype == RTSHORT && err.resval.rint == 7) continue;
             return -3;
         }
         if (rc == RTKWORD) {

@@ -36,14 +36,14 @@ struct WallFaceXdata {
     std::string wallType = kGenericWallType;
     int externalSide = 0;
     bool hasDdmuro = false;
-    double height = 0.0;       // 0: the storey height
-    double base = 0.0;         // below the floor level
+    double height = 0.0; // 0: the storey height
+    double base = 0.0;   // below the floor level
     int edgeVisibility = 0;
     double keepHeight = 0.0;
     int ddmuroExternal = 0;
     double taper = 0.0;
     double wallId = -1.0;
-    int auto3dType = 0;  // EDFX12CAD$_$TIPOM3DAUTOMATICO-
+    int auto3dType = 0; // EDFX12CAD$_$TIPOM3DAUTOMATICO-
 };
 // Reads the xdata part (after -3) of an entity list; the storey's default edge visibility is
 // passed in. A null list gives the defaults.
@@ -52,15 +52,14 @@ WallFaceXdata readWallFaceXdata(const resbuf* entityList, int defaultEdgeVisibil
 // Interactive pick of one wall face ("LINE", "ARC" or "TUTTO"): 1 found, 0 none near the
 // pick, -1 keyword (its text in keyword), -2 cancel, -3 other error. With levelCheck the face
 // must lie at `level`; without it the face's level is passed out.
-int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level,
-                          bool levelCheck, const char* keywords, double* pickedPoint,
-                          std::string* keyword = nullptr);
+int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level, bool levelCheck,
+                          const char* keywords, double* pickedPoint, std::string* keyword = nullptr);
 
 // The wall-face check on an entity: a LINE (or ARC) on a wall layer at the level (levelCheck)
 // or any level (the level passed out); lines carrying a wall identifier refused when asked.
 // With printMessage the check's refusal message goes to the command line.
-bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level,
-                      bool refuseIdentified, bool printMessage = false);
+bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, double& level, bool refuseIdentified,
+                      bool printMessage = false);
 
 // One LINE face as the readers of the wall-face graph and the wall model hold it. The handle
 // lists belong to the record.
@@ -98,7 +97,7 @@ struct FacciataArc {
     int edgeVisibility = 0;
     double top = 0.0, bottom = 0.0;
     double keepHeight = 0.0;
-    std::string wallType = kGenericWallType;  // at most 59 characters
+    std::string wallType = kGenericWallType; // at most 59 characters
     int externalSide = 0;
     ads_name entity{0, 0};
     int wallLayerIndex = -1;

@@ -38,7 +38,7 @@ std::string formatThickness(double v)
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 bool loadWallTypeLibraryForDrawing(CListMuri& library)
 {

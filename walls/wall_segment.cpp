@@ -159,11 +159,10 @@ bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
     return ok;
 }
 
-bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std::string& wallType,
-                 ads_name made)
+bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std::string& wallType, ads_name made)
 {
-    resbuf* list = odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1],
-                                 51, face[1][2], 62, 256, 39, 0.0, 0);
+    resbuf* list = odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1], 51,
+                                 face[1][2], 62, 256, 39, 0.0, 0);
     resbuf* tail = list;
     while (tail->rbnext) tail = tail->rbnext;
     tail->rbnext = wallTypeXdata(wallType);
@@ -172,7 +171,7 @@ bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 EDFX_MUROJ::EDFX_MUROJ() = default;
 
@@ -284,9 +283,18 @@ void computeArcSegmentFaces(const WallDrawContext& ctx, const double* s, const d
     double r1, r2;
     const double sign = r.ccw ? 1.0 : -1.0;
     switch (ctx.alignment) {
-    case 0: r1 = radius + sign * t; r2 = radius; break;
-    case 2: r1 = radius; r2 = radius - sign * t; break;
-    default: r1 = radius + sign * t / 2.0; r2 = radius - sign * t / 2.0; break;
+    case 0:
+        r1 = radius + sign * t;
+        r2 = radius;
+        break;
+    case 2:
+        r1 = radius;
+        r2 = radius - sign * t;
+        break;
+    default:
+        r1 = radius + sign * t / 2.0;
+        r2 = radius - sign * t / 2.0;
+        break;
     }
     copy3(r.face2[0], c);
     r.face1[1][0] = r1;

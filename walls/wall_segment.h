@@ -56,12 +56,12 @@ struct WallJunction {
 // What the segment operations take from the drawing command.
 struct WallDrawContext {
     double floorLevel = 0.0;
-    int alignment = 1;  // 0 path = left face, 1 axis, 2 right face
+    int alignment = 1; // 0 path = left face, 1 axis, 2 right face
     bool autoCut = true;
     WallJunction startWall, endWall;
     ads_name headLine{0, 0};
     // Wall layers still to be given their definition once the first faces made them.
-    std::vector<LayerSpec> pendingLayers;  // wall layers to make, given their definition once made
+    std::vector<LayerSpec> pendingLayers; // wall layers to make, given their definition once made
 };
 
 void computeStraightSegmentFaces(const WallDrawContext& ctx, const double* endPoint, EDFX_MUROJ& rec);

@@ -75,7 +75,7 @@ bool fail(MxtProblem* problem, int line, const char* reason)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string wallTypeFolder(const FindFileFn& find)
 {
@@ -95,11 +95,16 @@ CListStrati::iterator CListStrati::insertStratum(iterator pos, const CStrato& st
     CStrato copy = stratum;
     copy.itemKey = static_cast<int32_t>((static_cast<uint32_t>(insertionCounter) << 16) | 4u);
     switch (mode) {
-    case kHead: return insert(begin(), copy);
-    case kTail: return insert(end(), copy);
-    case kBefore: return insert(pos, copy);
-    case kAfter: return insert(pos == end() ? end() : std::next(pos), copy);
-    default: return end();
+    case kHead:
+        return insert(begin(), copy);
+    case kTail:
+        return insert(end(), copy);
+    case kBefore:
+        return insert(pos, copy);
+    case kAfter:
+        return insert(pos == end() ? end() : std::next(pos), copy);
+    default:
+        return end();
     }
 }
 
@@ -153,14 +158,12 @@ bool isValidMxtFileName(std::string_view name)
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
     for (const char* d : kDevices)
         if (stem == d) return false;
-    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-        stem[3] >= '1' && stem[3] <= '9')
+    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
         return false;
     return true;
 }
 
-bool parseMxtText(std::string_view fileBytes, CMuro& type, std::string* wallLayer,
-                  MxtProblem* problem)
+bool parseMxtText(std::string_view fileBytes, CMuro& type, std::string* wallLayer, MxtProblem* problem)
 {
     if (wallLayer) wallLayer->clear();
     TextLineReader reader(fileBytes);
@@ -200,17 +203,13 @@ bool parseMxtText(std::string_view fileBytes, CMuro& type, std::string* wallLaye
                 return fail(problem, reader.lineNumber(), "il file finisce dentro uno strato");
             size_t j = 0;
             if (!scanCReal(scaleText, j, s.hatchScale))
-                return fail(problem, reader.lineNumber() - 2,
-                            "la scala del tratteggio non è un numero");
+                return fail(problem, reader.lineNumber() - 2, "la scala del tratteggio non è un numero");
             if (variant.strata.empty())
                 variant.strata.insertStratum(variant.strata.end(), s, CListStrati::kHead);
             else
-                variant.strata.insertStratum(std::prev(variant.strata.end()), s,
-                                             CListStrati::kAfter);
+                variant.strata.insertStratum(std::prev(variant.strata.end()), s, CListStrati::kAfter);
         }
-        if (!closed)
-            return fail(problem, reader.lineNumber(),
-                        "il file finisce dentro un blocco STRATIFICAZIONE");
+        if (!closed) return fail(problem, reader.lineNumber(), "il file finisce dentro un blocco STRATIFICAZIONE");
         scales.push_back(std::move(variant));
     }
 
@@ -223,13 +222,11 @@ bool parseMxtText(std::string_view fileBytes, CMuro& type, std::string* wallLaye
     return true;
 }
 
-bool parseMxtFile(const std::string& folder, CMuro& type, std::string* wallLayer,
-                  MxtProblem* problem)
+bool parseMxtFile(const std::string& folder, CMuro& type, std::string* wallLayer, MxtProblem* problem)
 {
     if (problem) problem->fileBaseName = type.fileName;
     std::string bytes;
-    if (!isValidMxtFileName(type.fileName) ||
-        !readFileBytes(mxtPath(folder, type.fileName, "mxt"), bytes)) {
+    if (!isValidMxtFileName(type.fileName) || !readFileBytes(mxtPath(folder, type.fileName, "mxt"), bytes)) {
         // The folder search matches the extension in any case.
         bool found = false;
         if (isValidMxtFileName(type.fileName))
@@ -245,9 +242,8 @@ bool parseMxtFile(const std::string& folder, CMuro& type, std::string* wallLayer
 
 std::string formatMxt(const CMuro& type)
 {
-    std::vector<std::string> lines = {oneLine(type.name), oneLine(type.storedFileName),
-                                      std::to_string(type.colour), std::to_string(type.priority),
-                                      oneLine(type.wallLayer)};
+    std::vector<std::string> lines = {oneLine(type.name), oneLine(type.storedFileName), std::to_string(type.colour),
+                                      std::to_string(type.priority), oneLine(type.wallLayer)};
     for (const CScala& variant : type.scales) {
         lines.push_back("STRATIFICAZIONE" + std::to_string(variant.scale));
         for (const CStrato& s : variant.strata) {
@@ -311,8 +307,7 @@ bool CListMuri::loadFromMxtFolder(const std::string& folder, MxtLoadReport& repo
         }
         // Even a file that turns out bad has named its wall layer once its header was read.
         if (!wallLayer.empty() &&
-            std::find(report.wallLayers.begin(), report.wallLayers.end(), wallLayer) ==
-                report.wallLayers.end())
+            std::find(report.wallLayers.begin(), report.wallLayers.end(), wallLayer) == report.wallLayers.end())
             report.wallLayers.push_back(wallLayer);
         if (ok) {
             push_back(std::move(type));
@@ -357,8 +352,7 @@ MxtSaveReport CListMuri::saveAllMxtFiles(const std::string& folder)
         if (!isValidMxtFileName(m.fileName)) {
             report.ok = false;
             report.failed.push_back(m.name);
-            report.messages.push_back("Nome di file non valido per il muro " + m.name + ": \"" +
-                                      m.fileName + "\"");
+            report.messages.push_back("Nome di file non valido per il muro " + m.name + ": \"" + m.fileName + "\"");
             continue;
         }
         // A file name taken by a type before this one would make the later write replace the
@@ -378,8 +372,7 @@ MxtSaveReport CListMuri::saveAllMxtFiles(const std::string& folder)
         if (!m->writeMxtFile(folder)) {
             report.ok = false;
             report.failed.push_back(m->name);
-            report.messages.push_back("Errore nel salvataggio del file: " +
-                                      mxtPath(folder, m->fileName, "mxt"));
+            report.messages.push_back("Errore nel salvataggio del file: " + mxtPath(folder, m->fileName, "mxt"));
         }
     }
     return report;

@@ -25,7 +25,7 @@ public:
     std::string material;           // also the stratum's label in the editor
     std::string hatchPattern = "0"; // "0" for none
     double hatchScale = 1.0;
-    std::string thickness;          // thickness expression, evaluated where strata are drawn
+    std::string thickness; // thickness expression, evaluated where strata are drawn
     std::string layer;
 
     friend bool operator==(const CStrato&, const CStrato&) = default;
@@ -47,7 +47,7 @@ public:
 
 class CScala {
 public:
-    int32_t scale = 0;  // denominator of the print scale (100 for 1:100)
+    int32_t scale = 0; // denominator of the print scale (100 for 1:100)
     CListStrati strata;
 };
 
@@ -61,9 +61,9 @@ public:
 
 class CMuro {
 public:
-    std::string name;            // what wall faces carry; the library's key
-    std::string fileName;        // base name of the type's file, no folder or extension
-    std::string storedFileName;  // second line of the file; names the type's picture
+    std::string name;           // what wall faces carry; the library's key
+    std::string fileName;       // base name of the type's file, no folder or extension
+    std::string storedFileName; // second line of the file; names the type's picture
     int32_t colour = 2;
     int32_t priority = 0;
     std::string wallLayer = "2DMURI";
@@ -78,8 +78,8 @@ public:
 // Where a wall-type file could not be read.
 struct MxtProblem {
     std::string fileBaseName;
-    int line = 0;         // 1-based line of the fault, 0 when the file could not be opened
-    std::string reason;   // Italian, for the user
+    int line = 0;       // 1-based line of the fault, 0 when the file could not be opened
+    std::string reason; // Italian, for the user
 };
 
 // "Muro30, riga 6: il file finisce dentro un blocco STRATIFICAZIONE": where a bad file went
@@ -88,10 +88,10 @@ std::string describeMxtProblem(const MxtProblem& problem);
 
 // What loading the library found.
 struct MxtLoadReport {
-    bool foundFiles = false;               // the folder held at least one .mxt file
-    std::vector<std::string> wallLayers;   // to append to EDFX_LAYERMURI, in order, no repeats
-    std::vector<std::string> messages;     // message boxes to show, in order
-    std::vector<MxtProblem> problems;      // one per bad file
+    bool foundFiles = false;             // the folder held at least one .mxt file
+    std::vector<std::string> wallLayers; // to append to EDFX_LAYERMURI, in order, no repeats
+    std::vector<std::string> messages;   // message boxes to show, in order
+    std::vector<MxtProblem> problems;    // one per bad file
 };
 
 // What saving the library did.

@@ -36,8 +36,7 @@ void setLast(const OdGePoint3d& p)
 OdDbDatabase* needDb()
 {
     OdDbDatabase* db = workingDatabase();
-    if (!db)
-        hostWrite("\nNo drawing is open.");
+    if (!db) hostWrite("\nNo drawing is open.");
     return db;
 }
 
@@ -60,13 +59,11 @@ OdDbObjectId addToModelSpace(OdDbDatabase* db, OdDbEntity* e)
 void eraseEntity(const OdDbObjectId& id)
 {
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-    if (e.object())
-        e->erase();
+    if (e.object()) e->erase();
 }
 
 // A point prompt with keywords; RTNORM, RTNONE (Enter), RTKWORD (kw set), RTCAN.
-int pointOrKeyword(const double* base, const char* prompt, const char* keywords, OdGePoint3d& pt,
-                   std::string& kw)
+int pointOrKeyword(const double* base, const char* prompt, const char* keywords, OdGePoint3d& pt, std::string& kw)
 {
     gcedInitGet(0, keywords);
     double r[3];
@@ -81,27 +78,22 @@ int pointOrKeyword(const double* base, const char* prompt, const char* keywords,
 int cmdLine()
 {
     OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     double r[3];
     int st = gcedGetPoint(nullptr, "\nSpecify first point: ", r);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return RTCAN;
+    if (st == RTNONE) return RTNORM;
+    if (st != RTNORM) return RTCAN;
     std::vector<OdGePoint3d> pts{toPt(r)};
     std::vector<OdDbObjectId> segs;
     for (;;) {
         OdGePoint3d p;
         std::string kw;
-        const char* prompt = segs.size() >= 2 ? "\nSpecify next point or [Close/Undo]: "
-                                              : "\nSpecify next point or [Undo]: ";
+        const char* prompt =
+            segs.size() >= 2 ? "\nSpecify next point or [Close/Undo]: " : "\nSpecify next point or [Undo]: ";
         double base[3] = {pts.back().x, pts.back().y, pts.back().z};
         st = pointOrKeyword(base, prompt, segs.size() >= 2 ? "Close Undo" : "Undo", p, kw);
-        if (st == RTNONE)
-            return RTNORM;
-        if (st == RTCAN)
-            return RTCAN;
+        if (st == RTNONE) return RTNORM;
+        if (st == RTCAN) return RTCAN;
         if (st == RTKWORD && kw == "Undo") {
             if (segs.empty()) {
                 hostWrite("\nAll segments already undone.");
@@ -118,8 +110,7 @@ int cmdLine()
             setLast(pts.front());
             return RTNORM;
         }
-        if (st != RTNORM)
-            return RTERROR;
+        if (st != RTNORM) return RTERROR;
         segs.push_back(addToModelSpace(db, new OdDbLine(pts.back(), p)));
         pts.push_back(p);
     }
@@ -128,14 +119,11 @@ int cmdLine()
 int cmdCircle()
 {
     OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     double c[3], rad = 0;
-    if (gcedGetPoint(nullptr, "\nSpecify center point for circle: ", c) != RTNORM)
-        return RTCAN;
+    if (gcedGetPoint(nullptr, "\nSpecify center point for circle: ", c) != RTNORM) return RTCAN;
     gcedInitGet(RSG_NONULL | RSG_NOZERO | RSG_NONEG, nullptr);
-    if (gcedGetDist(c, "\nSpecify radius of circle: ", &rad) != RTNORM)
-        return RTCAN;
+    if (gcedGetDist(c, "\nSpecify radius of circle: ", &rad) != RTNORM) return RTCAN;
     addToModelSpace(db, new OdDbCircle(toPt(c), OdGeVector3d::kZAxis, rad));
     return RTNORM;
 }
@@ -143,15 +131,11 @@ int cmdCircle()
 int cmdArc()
 {
     OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     double a[3], b[3], c[3];
-    if (gcedGetPoint(nullptr, "\nSpecify start point of arc: ", a) != RTNORM)
-        return RTCAN;
-    if (gcedGetPoint(a, "\nSpecify second point of arc: ", b) != RTNORM)
-        return RTCAN;
-    if (gcedGetPoint(b, "\nSpecify end point of arc: ", c) != RTNORM)
-        return RTCAN;
+    if (gcedGetPoint(nullptr, "\nSpecify start point of arc: ", a) != RTNORM) return RTCAN;
+    if (gcedGetPoint(a, "\nSpecify second point of arc: ", b) != RTNORM) return RTCAN;
+    if (gcedGetPoint(b, "\nSpecify end point of arc: ", c) != RTNORM) return RTCAN;
     // The circle through the three points, in plan.
     double ax = a[0], ay = a[1], bx = b[0], by = b[1], cx = c[0], cy = c[1];
     double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
@@ -166,8 +150,7 @@ int cmdArc()
     double r = std::hypot(ax - ux, ay - uy);
     double sa = std::atan2(ay - uy, ax - ux), ea = std::atan2(cy - uy, cx - ux);
     // Counter-clockwise arcs: a clockwise pick order swaps the ends.
-    if (d < 0)
-        std::swap(sa, ea);
+    if (d < 0) std::swap(sa, ea);
     auto norm = [](double t) {
         t = std::fmod(t, 2 * M_PI);
         return t < 0 ? t + 2 * M_PI : t;
@@ -179,14 +162,11 @@ int cmdArc()
 int cmdPline()
 {
     OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     double r[3];
     int st = gcedGetPoint(nullptr, "\nSpecify start point: ", r);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return RTCAN;
+    if (st == RTNONE) return RTNORM;
+    if (st != RTNORM) return RTCAN;
     std::vector<OdGePoint3d> pts{toPt(r)};
     bool closed = false;
     for (;;) {
@@ -194,13 +174,10 @@ int cmdPline()
         std::string kw;
         double base[3] = {pts.back().x, pts.back().y, pts.back().z};
         st = pointOrKeyword(base, "\nSpecify next point or [Close/Undo]: ", "Close Undo", p, kw);
-        if (st == RTNONE)
-            break;
-        if (st == RTCAN)
-            return RTCAN;
+        if (st == RTNONE) break;
+        if (st == RTCAN) return RTCAN;
         if (st == RTKWORD && kw == "Undo") {
-            if (pts.size() > 1)
-                pts.pop_back();
+            if (pts.size() > 1) pts.pop_back();
             setLast(pts.back());
             continue;
         }
@@ -212,15 +189,12 @@ int cmdPline()
             closed = true;
             break;
         }
-        if (st != RTNORM)
-            return RTERROR;
+        if (st != RTNORM) return RTERROR;
         pts.push_back(p);
     }
-    if (pts.size() < 2)
-        return RTNORM;
+    if (pts.size() < 2) return RTNORM;
     auto* pl = new OdDbPolyline();
-    for (unsigned i = 0; i < pts.size(); ++i)
-        pl->addVertexAt(i, OdGePoint2d(pts[i].x, pts[i].y));
+    for (unsigned i = 0; i < pts.size(); ++i) pl->addVertexAt(i, OdGePoint2d(pts[i].x, pts[i].y));
     pl->setElevation(pts[0].z);
     pl->setClosed(closed);
     addToModelSpace(db, pl);
@@ -230,14 +204,11 @@ int cmdPline()
 int cmdText()
 {
     OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     double p[3];
-    if (gcedGetPoint(nullptr, "\nSpecify start point of text: ", p) != RTNORM)
-        return RTCAN;
+    if (gcedGetPoint(nullptr, "\nSpecify start point of text: ", p) != RTNORM) return RTCAN;
     double h = gch::sysVarReal("TEXTSIZE");
-    if (!(h > 0))
-        h = db->getTEXTSIZE();
+    if (!(h > 0)) h = db->getTEXTSIZE();
     char prompt[96];
     std::snprintf(prompt, sizeof prompt, "\nSpecify height <%g>: ", h);
     gcedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
@@ -249,15 +220,11 @@ int cmdText()
         return RTCAN;
     double rot = 0;
     st = gcedGetAngle(p, "\nSpecify rotation angle of text <0>: ", &rot);
-    if (st != RTNORM && st != RTNONE)
-        return RTCAN;
-    if (st == RTNONE)
-        rot = 0;
+    if (st != RTNORM && st != RTNONE) return RTCAN;
+    if (st == RTNONE) rot = 0;
     std::string text;
-    if (gcedGetString(1, "\nEnter text: ", text) != RTNORM)
-        return RTCAN;
-    if (text.empty())
-        return RTNORM;
+    if (gcedGetString(1, "\nEnter text: ", text) != RTNORM) return RTCAN;
+    if (text.empty()) return RTNORM;
     auto* t = new OdDbText();
     t->setPosition(toPt(p));
     t->setHeight(h);
@@ -272,8 +239,7 @@ int cmdText()
 int select(std::vector<OdDbObjectId>& ids)
 {
     int st = gchSelectObjects(ids);
-    if (st == RTNORM && ids.empty())
-        return RTNONE;
+    if (st == RTNORM && ids.empty()) return RTNONE;
     return st;
 }
 
@@ -282,11 +248,9 @@ int select(std::vector<OdDbObjectId>& ids)
 int cmdBlock()
 {
     OdDbDatabase* db = needDb();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     std::string name;
-    if (gcedGetString(1, "\nEnter block name: ", name) != RTNORM)
-        return RTCAN;
+    if (gcedGetString(1, "\nEnter block name: ", name) != RTNORM) return RTCAN;
     name = gch::trim(name);
     if (gcdbSNValid(name.c_str(), 0) != RTNORM) {
         hostWrite("\nInvalid block name: " + name);
@@ -297,16 +261,14 @@ int cmdBlock()
         return RTERROR;
     }
     double b[3];
-    if (gcedGetPoint(nullptr, "\nSpecify insertion base point: ", b) != RTNORM)
-        return RTCAN;
+    if (gcedGetPoint(nullptr, "\nSpecify insertion base point: ", b) != RTNORM) return RTCAN;
     std::vector<OdDbObjectId> ids;
     int st = select(ids);
     if (st == RTNONE) {
         hostWrite("\nNo objects selected.");
         return RTERROR;
     }
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     auto* rec = new OdDbBlockTableRecord();
     rec->setName(name);
     rec->setOrigin(toPt(b));
@@ -322,8 +284,7 @@ int cmdBlock()
     // The objects move into the block: copies in the block, the originals erased.
     for (auto& id : ids) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-        if (!e.object())
-            continue;
+        if (!e.object()) continue;
         OdDbObjectPtr c = e->clone();
         OdDbEntity* copy = OdDbEntity::cast(c.get()).get();
         if (copy) {
@@ -361,13 +322,11 @@ bool isUnnamed(const std::string& path)
 // SAVE of a drawing that has no file yet asks for one.
 int saveUnnamed()
 {
-    if (!needDb())
-        return RTERROR;
+    if (!needDb()) return RTERROR;
     std::string cur = gcDocManager->curDocument()->fileName();
     std::string prompt = isUnnamed(cur) ? "\nEnter file name: " : "\nEnter file name <" + cur + ">: ";
     std::string name;
-    if (gcedGetString(1, prompt.c_str(), name) != RTNORM)
-        return RTCAN;
+    if (gcedGetString(1, prompt.c_str(), name) != RTNORM) return RTCAN;
     name = gch::trim(name);
     if (name.empty()) {
         if (isUnnamed(cur)) {
@@ -376,18 +335,15 @@ int saveUnnamed()
         }
         name = cur;
     }
-    if (isUnnamed(name))
-        name += ".dxf";
+    if (isUnnamed(name)) name += ".dxf";
     return saveTo(name);
 }
 
 int cmdSave()
 {
-    if (!needDb())
-        return RTERROR;
+    if (!needDb()) return RTERROR;
     std::string cur = gcDocManager->curDocument()->fileName();
-    if (isUnnamed(cur))
-        return saveUnnamed();
+    if (isUnnamed(cur)) return saveUnnamed();
     return saveTo(cur);
 }
 
@@ -399,26 +355,21 @@ int cmdQuit()
 
 int cmdList()
 {
-    if (!needDb())
-        return RTERROR;
+    if (!needDb()) return RTERROR;
     std::vector<OdDbObjectId> ids;
     int st = select(ids);
-    if (st == RTNONE)
-        return RTNORM;
-    if (st != RTNORM)
-        return st;
-    for (auto& id : ids)
-        hostWrite("\n" + entityListText(id));
+    if (st == RTNONE) return RTNORM;
+    if (st != RTNORM) return st;
+    for (auto& id : ids) hostWrite("\n" + entityListText(id));
     return RTNORM;
 }
 
 void registerIfAbsent(const char* name, gch::HostCommandFunction fn, int flags = 0)
 {
-    if (!gch::isHostCommand(name))
-        gch::registerHostCommand(name, fn, flags);
+    if (!gch::isHostCommand(name)) gch::registerHostCommand(name, fn, flags);
 }
 
-}  // namespace
+} // namespace
 
 void registerDrawingCommands()
 {
@@ -439,4 +390,4 @@ void registerDrawingCommands()
     registerIfAbsent("LIST", cmdList);
 }
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -35,4 +35,4 @@ bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error)
     return true;
 }
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -14,4 +14,4 @@ OdDbDatabasePtr readDxfDrawing(const std::string& path, std::string& error);
 // Writes the whole database as DXF to a stream; false with a message on failure.
 bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error);
 
-}  // namespace cadhost
+} // namespace cadhost

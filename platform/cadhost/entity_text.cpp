@@ -25,8 +25,7 @@ resbuf* entityListWithXData(const OdDbObjectId& id)
 resbuf* entityListWithXData(const OdDbObjectId& id)
 {
     OdDbObjectPointer<OdDbObject> obj(id, OdDb::kForRead);
-    if (!obj.object())
-        return nullptr;
+    if (!obj.object()) return nullptr;
     OdDbResbufDxfFiler f(obj->database(), OdDb::kBagFiler);
     f.wrObjectId(-1, id);
     f.wrString(0, obj->dxfTypeName());
@@ -42,21 +41,19 @@ std::string num(double v)
     char b[64];
     std::snprintf(b, sizeof b, "%.10g", v);
     std::string s = b;
-    if (s.find_first_of(".eEn") == std::string::npos)
-        s += ".0";
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return s;
 }
 std::string quoted(const char* s)
 {
     std::string out = "\"";
     for (const char* p = s ? s : ""; *p; ++p) {
-        if (*p == '"' || *p == '\\')
-            out += '\\';
+        if (*p == '"' || *p == '\\') out += '\\';
         out += *p;
     }
     return out + "\"";
 }
-}  // namespace
+} // namespace
 
 namespace {
 std::string itemText(const resbuf* p)
@@ -64,12 +61,15 @@ std::string itemText(const resbuf* p)
     int code = p->restype;
     std::string c = std::to_string(code);
     switch (odGroupValueKind(code)) {
-    case kGvReal: return "(" + c + " . " + num(p->resval.rreal) + ")";
+    case kGvReal:
+        return "(" + c + " . " + num(p->resval.rreal) + ")";
     case kGvPoint:
         return "(" + c + " " + num(p->resval.rpoint[0]) + " " + num(p->resval.rpoint[1]) + " " +
                num(p->resval.rpoint[2]) + ")";
-    case kGvShort: return "(" + c + " . " + std::to_string(p->resval.rint) + ")";
-    case kGvLong: return "(" + c + " . " + std::to_string(p->resval.rlong) + ")";
+    case kGvShort:
+        return "(" + c + " . " + std::to_string(p->resval.rint) + ")";
+    case kGvLong:
+        return "(" + c + " . " + std::to_string(p->resval.rlong) + ")";
     case kGvName: {
 #if __has_include("host/gcdb.h")
         OdDbObjectId id = gchNameToId(p->resval.rlname);
@@ -78,18 +78,19 @@ std::string itemText(const resbuf* p)
 #endif
         return "(" + c + " . <Entity name: " + (id.isNull() ? std::string("0") : id.handle().ascii()) + ">)";
     }
-    case kGvBinary: return "(" + c + " . <" + std::to_string(p->resval.rbinary.clen) + " bytes>)";
-    default: return "(" + c + " . " + quoted(p->resval.rstring) + ")";
+    case kGvBinary:
+        return "(" + c + " . <" + std::to_string(p->resval.rbinary.clen) + " bytes>)";
+    default:
+        return "(" + c + " . " + quoted(p->resval.rstring) + ")";
     }
 }
-}  // namespace
+} // namespace
 
 std::string resbufListText(const resbuf* list)
 {
     std::string out = "(";
     for (const resbuf* p = list; p; p = p->rbnext) {
-        if (p != list)
-            out += ' ';
+        if (p != list) out += ' ';
         if (p->restype != -3) {
             out += itemText(p);
             continue;
@@ -99,16 +100,14 @@ std::string resbufListText(const resbuf* list)
         bool open = false;
         for (const resbuf* q = p->rbnext; q; q = q->rbnext) {
             if (q->restype == 1001) {
-                if (open)
-                    out += ")";
+                if (open) out += ")";
                 out += " (" + quoted(q->resval.rstring);
                 open = true;
             } else {
                 out += " " + itemText(q);
             }
         }
-        if (open)
-            out += ")";
+        if (open) out += ")";
         out += ")";
         break;
     }
@@ -118,11 +117,10 @@ std::string resbufListText(const resbuf* list)
 std::string entityListText(const OdDbObjectId& id)
 {
     resbuf* rb = entityListWithXData(id);
-    if (!rb)
-        return "(nil)";
+    if (!rb) return "(nil)";
     std::string s = resbufListText(rb);
     odutRelRb(rb);
     return s;
 }
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -16,4 +16,4 @@ resbuf* entityListWithXData(const OdDbObjectId& id);
 std::string resbufListText(const resbuf* list);
 std::string entityListText(const OdDbObjectId& id);
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -46,7 +46,8 @@ const char* kUsageText =
 
 struct Options {
     std::string drawing, script, text, save, svg, module;
-    bool haveScript = false, haveText = false, version = false, help = false, noModule = false, listCommands = false, quiet = false;
+    bool haveScript = false, haveText = false, version = false, help = false, noModule = false, listCommands = false,
+         quiet = false;
     std::vector<std::string> support;
 };
 
@@ -65,8 +66,7 @@ bool gAtLineStart = true;
 
 void emit(std::string_view s)
 {
-    if (s.empty())
-        return;
+    if (s.empty()) return;
     std::fwrite(s.data(), 1, s.size(), stdout);
     gAtLineStart = s.back() == '\n';
 }
@@ -77,8 +77,7 @@ std::string gEcho;
 // Messages begin with a line end; at the start of a line it is not needed.
 void emitQuiet(std::string_view s)
 {
-    if (gAtLineStart && !s.empty() && s.front() == '\n')
-        s.remove_prefix(1);
+    if (gAtLineStart && !s.empty() && s.front() == '\n') s.remove_prefix(1);
     emit(s);
 }
 
@@ -92,8 +91,7 @@ void sink(std::string_view text)
         // The host echoes the line just read: not shown.
         if (gDropEcho) {
             gDropEcho = false;
-            if (text == gEcho)
-                return;
+            if (text == gEcho) return;
         }
         // The last piece written waits: when an input is read next, it was that input's prompt.
         emitQuiet(gPending);
@@ -135,7 +133,7 @@ public:
     bool takeLine(std::string& line) override
     {
         if (quiet_)
-            takePrompt();  // the prompt of this input is not shown
+            takePrompt(); // the prompt of this input is not shown
         else
             std::fflush(stdout);
         if (!inner_.takeLine(line)) {
@@ -144,7 +142,7 @@ public:
         }
         ++lineNo_;
         if (quiet_) {
-            gDropEcho = true;  // quiet: the echo of the line is not shown either
+            gDropEcho = true; // quiet: the echo of the line is not shown either
             gEcho = line;
         }
         return true;
@@ -154,8 +152,7 @@ public:
     void skipLine()
     {
         std::string l;
-        if (inner_.takeLine(l))
-            ++lineNo_;
+        if (inner_.takeLine(l)) ++lineNo_;
     }
     void clearDry() { ranDry_ = false; }
     int lineNo() const { return lineNo_; }
@@ -175,17 +172,14 @@ public:
         std::size_t b = 0;
         while (b < text.size()) {
             std::size_t e = text.find('\n', b);
-            if (e == std::string::npos)
-                e = text.size();
+            if (e == std::string::npos) e = text.size();
             std::string l = text.substr(b, e - b);
-            if (!l.empty() && l.back() == '\r')
-                l.pop_back();
+            if (!l.empty() && l.back() == '\r') l.pop_back();
             push(l);
             b = e + 1;
         }
         // Lines are separated by newlines: a final one leaves an empty line (Enter).
-        if (!text.empty() && text.back() == '\n')
-            push(std::string());
+        if (!text.empty() && text.back() == '\n') push(std::string());
     }
 };
 
@@ -196,8 +190,7 @@ volatile sig_atomic_t gInReadline = 0;
 
 void onInterrupt(int)
 {
-    if (gInReadline)
-        siglongjmp(gReadlineJump, 1);
+    if (gInReadline) siglongjmp(gReadlineJump, 1);
     gch::requestUserBreak();
 }
 
@@ -228,7 +221,7 @@ bool readTerminalLine(std::string& line)
     gInReadline = 0;
     if (!s) {
         std::fputs("\n", stdout);
-        return false;  // Ctrl-D
+        return false; // Ctrl-D
     }
     line = s;
     if (gEscaped) {
@@ -261,8 +254,7 @@ std::map<const GcPane*, std::string> gPaneTexts;
 void watchStatusBar()
 {
     GcApStatusBar* bar = gcedGetApplicationStatusBar();
-    if (!bar)
-        return;
+    if (!bar) return;
     bar->setObserver([](const GcApStatusBar& b, const GcPane* pane) {
         if (!pane || b.GetIndex(pane) < 0) {
             std::erase_if(gPaneTexts, [&](const auto& kv) { return b.GetIndex(kv.first) < 0; });
@@ -270,11 +262,9 @@ void watchStatusBar()
         }
         const std::string& t = pane->GetText();
         auto it = gPaneTexts.find(pane);
-        if (it != gPaneTexts.end() && it->second == t)
-            return;
+        if (it != gPaneTexts.end() && it->second == t) return;
         gPaneTexts[pane] = t;
-        if (!t.empty())
-            gch::hostWrite("\n[barra di stato] " + t);
+        if (!t.empty()) gch::hostWrite("\n[barra di stato] " + t);
     });
 }
 
@@ -293,27 +283,21 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             return true;
         };
         if (a == "--script") {
-            if (!value(o.script))
-                return false;
+            if (!value(o.script)) return false;
             o.haveScript = true;
         } else if (a == "-c") {
-            if (!value(o.text))
-                return false;
+            if (!value(o.text)) return false;
             o.haveText = true;
         } else if (a == "--save") {
-            if (!value(o.save))
-                return false;
+            if (!value(o.save)) return false;
         } else if (a == "--svg") {
-            if (!value(o.svg))
-                return false;
+            if (!value(o.svg)) return false;
         } else if (a == "--support") {
             std::string d;
-            if (!value(d))
-                return false;
+            if (!value(d)) return false;
             o.support.push_back(d);
         } else if (a == "--module") {
-            if (!value(o.module))
-                return false;
+            if (!value(o.module)) return false;
         } else if (a == "--no-module") {
             o.noModule = true;
         } else if (a == "--list-commands") {
@@ -351,8 +335,7 @@ std::string defaultModule()
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         fs::path beside = self.parent_path() / "edfx20.so";
-        if (fs::is_regular_file(beside, ec))
-            return beside.string();
+        if (fs::is_regular_file(beside, ec)) return beside.string();
     }
     return EDFX_DEFAULT_MODULE;
 }
@@ -361,17 +344,13 @@ void setSupportPath(const Options& o)
 {
     std::string path;
     auto add = [&](const std::string& d) {
-        if (d.empty())
-            return;
-        if (!path.empty())
-            path += ";";
+        if (d.empty()) return;
+        if (!path.empty()) path += ";";
         path += fs::absolute(d).lexically_normal().string();
     };
-    for (const auto& d : o.support)
-        add(d);
+    for (const auto& d : o.support) add(d);
     add(std::string(EDFX_SOURCE_DIR) + "/support");
-    if (!o.drawing.empty())
-        add(fs::absolute(o.drawing).parent_path().string());
+    if (!o.drawing.empty()) add(fs::absolute(o.drawing).parent_path().string());
     gchSetSupportPath(path);
 }
 
@@ -384,8 +363,7 @@ void printCommands()
 void fail(const std::string& message)
 {
     flushOutput();
-    if (!gAtLineStart)
-        std::fputs("\n", stdout);
+    if (!gAtLineStart) std::fputs("\n", stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "cadhost: %s\n", message.c_str());
 }
@@ -397,15 +375,12 @@ int runCommands(TrackedInput& in, bool script)
     while (!cadhost::quitRequested()) {
         gch::runPendingStrings();
         gch::HostInput cmd = gch::nextInput("\nComando: ");
-        if (cmd.kind == gch::HostInput::kEnd)
-            break;
-        if (cmd.kind != gch::HostInput::kText)
-            continue;
+        if (cmd.kind == gch::HostInput::kEnd) break;
+        if (cmd.kind != gch::HostInput::kText) continue;
         int line = in.lineNo();
         in.clearDry();
         int st = gch::executeCommandLine(cmd.text);
-        if (!script)
-            continue;
+        if (!script) continue;
         if (in.ranDry()) {
             fail("line " + std::to_string(line) + ": the input ended inside \"" + cmd.text + "\"");
             ++failures;
@@ -429,7 +404,7 @@ int runCommands(TrackedInput& in, bool script)
     return failures;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -487,8 +462,7 @@ int main(int argc, char** argv)
     gBuffered = gQuietPrompts || !script;
     gch::setOutputSink(sink);
     gch::setInputSource(&tracked);
-    if (!script)
-        setUpTerminal();
+    if (!script) setUpTerminal();
     setSupportPath(o);
     watchStatusBar();
     cadhost::registerDrawingCommands();
@@ -516,8 +490,7 @@ int main(int argc, char** argv)
         int failures = runCommands(tracked, script);
         if (failures > 0) {
             status = kScriptFailed;
-            if (!o.save.empty() || !o.svg.empty())
-                fail("the script failed: nothing was saved or plotted");
+            if (!o.save.empty() || !o.svg.empty()) fail("the script failed: nothing was saved or plotted");
         } else {
             if (!o.save.empty() && !cadhost::saveDrawingAs(o.save, error)) {
                 fail(error);

@@ -20,8 +20,7 @@ void* appIdOf(LoadedModule* m) { return m; }
 std::set<std::string> commandKeys()
 {
     std::set<std::string> keys;
-    for (const auto& c : odedRegCmds()->commands())
-        keys.insert(c.group + "\n" + c.globalName);
+    for (const auto& c : odedRegCmds()->commands()) keys.insert(c.group + "\n" + c.globalName);
     return keys;
 }
 std::set<std::string> gKnownBefore;
@@ -31,11 +30,10 @@ std::set<const GcPane*> currentPanes()
 {
     std::set<const GcPane*> panes;
     if (GcApStatusBar* bar = gcedGetApplicationStatusBar())
-        for (int i = 0; i < bar->GetPaneCount(); ++i)
-            panes.insert(bar->GetPane(i));
+        for (int i = 0; i < bar->GetPaneCount(); ++i) panes.insert(bar->GetPane(i));
     return panes;
 }
-}  // namespace
+} // namespace
 
 LoadedModule& theModule()
 {
@@ -86,8 +84,7 @@ bool LoadedModule::load(const std::string& path, std::string& error)
 
 int LoadedModule::send(int message)
 {
-    if (!entry_)
-        return 0;
+    if (!entry_) return 0;
     // An exception must not cross from the module into the host.
     try {
         return entry_(message, appIdOf(this));
@@ -99,15 +96,13 @@ int LoadedModule::send(int message)
 
 void LoadedModule::unload()
 {
-    if (!entry_)
-        return;
+    if (!entry_) return;
     send(kUnloadAppMsg);
     // Commands left behind would point into a closed library: report and remove them.
     auto now = commandKeys();
     int left = 0;
     for (const auto& k : now) {
-        if (gKnownBefore.count(k))
-            continue;
+        if (gKnownBefore.count(k)) continue;
         auto nl = k.find('\n');
         odedRegCmds()->removeCmd(k.substr(0, nl).c_str(), k.substr(nl + 1).c_str());
         ++left;
@@ -133,4 +128,4 @@ void LoadedModule::unload()
     handle_ = nullptr;
 }
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -7,11 +7,11 @@ namespace cadhost {
 
 // Messages of gcrxEntryPoint.
 enum ModuleMessage {
-    kInitAppMsg = 1,    // module loaded
-    kUnloadAppMsg = 2,  // module about to be unloaded
-    kLoadDwgMsg = 3,    // a drawing was opened or created (it is the working database)
-    kUnloadDwgMsg = 4,  // a drawing is about to be closed
-    kInvkSubrMsg = 5,   // a LISP function of the module is called
+    kInitAppMsg = 1,   // module loaded
+    kUnloadAppMsg = 2, // module about to be unloaded
+    kLoadDwgMsg = 3,   // a drawing was opened or created (it is the working database)
+    kUnloadDwgMsg = 4, // a drawing is about to be closed
+    kInvkSubrMsg = 5,  // a LISP function of the module is called
 };
 
 class LoadedModule {
@@ -41,4 +41,4 @@ private:
 // The module of this run (drawing open and close send their messages through it).
 LoadedModule& theModule();
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -30,7 +30,7 @@ namespace {
 OdDbDatabasePtr gDb;
 std::vector<OdDbObjectId> gNew;
 bool gQuit = false;
-}  // namespace
+} // namespace
 
 OdDbDatabase* workingDatabase() { return gDb.get(); }
 
@@ -46,8 +46,7 @@ bool openDrawing(const std::string& path, std::string& error)
             return false;
         }
         db = readDxfDrawing(path, error);
-        if (!db)
-            return false;
+        if (!db) return false;
     }
     closeDrawing();
     GcApDocument* doc = gcDocManager->curDocument();
@@ -58,13 +57,11 @@ bool openDrawing(const std::string& path, std::string& error)
     gchSetWorkingDatabase(gDb.get());
 #endif
     std::string full = path.empty() ? std::string() : fs::absolute(path).lexically_normal().string();
-    if (!full.empty())
-        doc->setFileName(full);
+    if (!full.empty()) doc->setFileName(full);
     // The current layer of the drawing is the host's CLAYER.
     {
         OdDbObjectPointer<OdDbLayerTableRecord> layer(gDb->getCLAYER(), OdDb::kForRead);
-        if (layer.object())
-            gch::setSysVarString("CLAYER", layer->getName());
+        if (layer.object()) gch::setSysVarString("CLAYER", layer->getName());
     }
     theModule().send(kLoadDwgMsg);
     return true;
@@ -72,12 +69,10 @@ bool openDrawing(const std::string& path, std::string& error)
 
 void closeDrawing()
 {
-    if (!gDb)
-        return;
+    if (!gDb) return;
     theModule().send(kUnloadDwgMsg);
     GcApDocument* doc = gcDocManager->curDocument();
-    if (doc->database() == gDb.get())
-        doc->setDatabase(nullptr);
+    if (doc->database() == gDb.get()) doc->setDatabase(nullptr);
 #if CADHOST_HAVE_GCDB
     gchSetWorkingDatabase(nullptr);
 #endif
@@ -91,9 +86,8 @@ OdDbObjectId lastEntity()
 {
     while (!gNew.empty()) {
         OdDbObjectPointer<OdDbEntity> e(gNew.back(), OdDb::kForRead);
-        if (e.object())
-            return gNew.back();
-        gNew.pop_back();  // erased since
+        if (e.object()) return gNew.back();
+        gNew.pop_back(); // erased since
     }
     return OdDbObjectId();
 }
@@ -149,4 +143,4 @@ bool saveDrawingAs(const std::string& path, std::string& error)
     return true;
 }
 
-}  // namespace cadhost
+} // namespace cadhost

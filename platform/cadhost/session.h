@@ -37,4 +37,4 @@ void registerDrawingCommands();
 // Writes the drawing to path atomically (a temporary file beside it, then a rename).
 bool saveDrawingAs(const std::string& path, std::string& error);
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -21,27 +21,23 @@ namespace {
 
 struct LayerInfo {
     std::string name;
-    bool hidden = false;  // frozen or off
+    bool hidden = false; // frozen or off
     bool frozen = false;
     uint32_t rgb = 0;
 };
 
 std::string num(double v)
 {
-    if (!std::isfinite(v))
-        v = 0;
+    if (!std::isfinite(v)) v = 0;
     char b[64];
     std::snprintf(b, sizeof b, "%.6f", v);
     std::string s = b;
     auto dot = s.find('.');
     if (dot != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
     }
-    if (s == "-0")
-        s = "0";
+    if (s == "-0") s = "0";
     return s;
 }
 
@@ -50,11 +46,21 @@ std::string xmlText(const std::string& s)
     std::string o;
     for (char c : s) {
         switch (c) {
-        case '&': o += "&amp;"; break;
-        case '<': o += "&lt;"; break;
-        case '>': o += "&gt;"; break;
-        case '"': o += "&quot;"; break;
-        case '\'': o += "&apos;"; break;
+        case '&':
+            o += "&amp;";
+            break;
+        case '<':
+            o += "&lt;";
+            break;
+        case '>':
+            o += "&gt;";
+            break;
+        case '"':
+            o += "&quot;";
+            break;
+        case '\'':
+            o += "&apos;";
+            break;
         default:
             // Control characters have no place in XML text.
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
@@ -69,8 +75,7 @@ std::string xmlText(const std::string& s)
 std::string hexColor(uint32_t rgb)
 {
     // White would vanish on the white background.
-    if ((rgb & 0xFFFFFF) == 0xFFFFFF)
-        rgb = 0;
+    if ((rgb & 0xFFFFFF) == 0xFFFFFF) rgb = 0;
     char b[8];
     std::snprintf(b, sizeof b, "#%06x", rgb & 0xFFFFFF);
     return b;
@@ -78,8 +83,7 @@ std::string hexColor(uint32_t rgb)
 
 uint32_t aciRgb(int aci)
 {
-    if (aci < 1 || aci > 255)
-        aci = 7;
+    if (aci < 1 || aci > 255) aci = 7;
     return gcedGetRGB(aci);
 }
 
@@ -95,8 +99,7 @@ struct Plot {
 
     uint32_t colorOf(const OdGiPrimitive& p) const
     {
-        if (p.trueColor >= 0)
-            return static_cast<uint32_t>(p.trueColor);
+        if (p.trueColor >= 0) return static_cast<uint32_t>(p.trueColor);
         if (p.color == 256 || p.color < 0) {
             const LayerInfo* l = layer(p.layer);
             return l ? l->rgb : aciRgb(7);
@@ -122,7 +125,9 @@ struct Plot {
             ext.addPoint(OdGePoint3d(p.center.x - p.radius, p.center.y - p.radius, 0));
             ext.addPoint(OdGePoint3d(p.center.x + p.radius, p.center.y + p.radius, 0));
             break;
-        case OdGiPrimitive::kArc: addArcExtents(p, false); break;
+        case OdGiPrimitive::kArc:
+            addArcExtents(p, false);
+            break;
         case OdGiPrimitive::kText: {
             OdGeVector3d d = p.startVector;
             OdGeVector3d up(-d.y, d.x, 0);
@@ -138,8 +143,7 @@ struct Plot {
             ext.addPoint(p.points[0]);
             break;
         default:
-            for (const auto& q : p.points)
-                ext.addPoint(q);
+            for (const auto& q : p.points) ext.addPoint(q);
         }
     }
 };
@@ -164,14 +168,13 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
     case OdGiPrimitive::kPolygon: {
         bool closed = p.kind == OdGiPrimitive::kPolygon;
         o << (closed ? "<polygon" : "<polyline") << " points=\"";
-        for (std::size_t i = 0; i < p.points.size(); ++i)
-            o << (i ? " " : "") << pt(p.points[i]);
+        for (std::size_t i = 0; i < p.points.size(); ++i) o << (i ? " " : "") << pt(p.points[i]);
         o << "\"" << (closed && p.filled ? fill : stroke) << attrs << "/>\n";
         return;
     }
     case OdGiPrimitive::kCircle:
-        o << "<circle cx=\"" << num(p.center.x) << "\" cy=\"" << num(-p.center.y) << "\" r=\"" << num(p.radius)
-          << "\"" << (p.filled ? fill : stroke) << attrs << "/>\n";
+        o << "<circle cx=\"" << num(p.center.x) << "\" cy=\"" << num(-p.center.y) << "\" r=\"" << num(p.radius) << "\""
+          << (p.filled ? fill : stroke) << attrs << "/>\n";
         return;
     case OdGiPrimitive::kArc: {
         double a0 = std::atan2(p.startVector.y, p.startVector.x);
@@ -209,13 +212,11 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
         std::string d;
         while (i < f.size()) {
             int n = std::abs(f[i++]);
-            if (n == 0 || i + n > f.size())
-                break;
+            if (n == 0 || i + n > f.size()) break;
             d += "M";
             for (int k = 0; k < n; ++k) {
                 int idx = f[i + k];
-                if (idx < 0 || static_cast<std::size_t>(idx) >= p.points.size())
-                    continue;
+                if (idx < 0 || static_cast<std::size_t>(idx) >= p.points.size()) continue;
                 d += (k ? " L" : "") + pt(p.points[idx]);
             }
             d += " Z ";
@@ -227,19 +228,16 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
     }
     case OdGiPrimitive::kMesh: {
         int rows = p.faces.size() == 2 ? p.faces[0] : 0, cols = p.faces.size() == 2 ? p.faces[1] : 0;
-        if (rows <= 0 || cols <= 0 || static_cast<std::size_t>(rows * cols) > p.points.size())
-            return;
+        if (rows <= 0 || cols <= 0 || static_cast<std::size_t>(rows * cols) > p.points.size()) return;
         std::string d;
         for (int r = 0; r < rows; ++r) {
             d += "M";
-            for (int c = 0; c < cols; ++c)
-                d += (c ? " L" : "") + pt(p.points[r * cols + c]);
+            for (int c = 0; c < cols; ++c) d += (c ? " L" : "") + pt(p.points[r * cols + c]);
             d += " ";
         }
         for (int c = 0; c < cols; ++c) {
             d += "M";
-            for (int r = 0; r < rows; ++r)
-                d += (r ? " L" : "") + pt(p.points[r * cols + c]);
+            for (int r = 0; r < rows; ++r) d += (r ? " L" : "") + pt(p.points[r * cols + c]);
             d += " ";
         }
         o << "<path d=\"" << d << "\"" << stroke << attrs << "/>\n";
@@ -248,8 +246,7 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
     case OdGiPrimitive::kXline:
     case OdGiPrimitive::kRay: {
         OdGeVector3d dir = p.points[1] - p.points[0];
-        if (dir.isZeroLength())
-            return;
+        if (dir.isZeroLength()) return;
         dir = dir.normal() * (viewDiag * 2);
         OdGePoint3d a = p.kind == OdGiPrimitive::kXline ? p.points[0] - dir : p.points[0];
         OdGePoint3d b = p.points[0] + dir;
@@ -259,7 +256,7 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
     }
 }
 
-}  // namespace
+} // namespace
 
 bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
 {
@@ -273,8 +270,7 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         if (t.object())
             for (const auto& id : t->recordIds()) {
                 OdDbObjectPointer<OdDbLayerTableRecord> l(id, OdDb::kForRead);
-                if (!l.object())
-                    continue;
+                if (!l.object()) continue;
                 LayerInfo info;
                 info.name = l->getName();
                 info.frozen = l->isFrozen();
@@ -292,11 +288,9 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         }
         for (const auto& id : ms->entityIds()) {
             OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object() || e->visibility() == OdDb::kInvisible)
-                continue;
+            if (!e.object() || e->visibility() == OdDb::kInvisible) continue;
             const LayerInfo* l = plot.layer(e->layerId());
-            if (l && l->frozen)
-                continue;
+            if (l && l->frozen) continue;
             try {
                 wd.drawEntity(e.object());
             } catch (...) {
@@ -307,8 +301,7 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
     std::vector<const OdGiPrimitive*> shown;
     for (const auto& p : wd.primitives()) {
         const LayerInfo* l = plot.layer(p.layer);
-        if (l && l->hidden)
-            continue;
+        if (l && l->hidden) continue;
         shown.push_back(&p);
         plot.addExtents(p);
     }
@@ -326,10 +319,19 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         return false;
     }
     double size = std::max({w, h, 1e-6});
-    double m = size * 0.05;  // margin
-    if (w < size * 1e-3) { x0 -= size / 2; x1 += size / 2; }
-    if (h < size * 1e-3) { y0 -= size / 2; y1 += size / 2; }
-    x0 -= m; y0 -= m; x1 += m; y1 += m;
+    double m = size * 0.05; // margin
+    if (w < size * 1e-3) {
+        x0 -= size / 2;
+        x1 += size / 2;
+    }
+    if (h < size * 1e-3) {
+        y0 -= size / 2;
+        y1 += size / 2;
+    }
+    x0 -= m;
+    y0 -= m;
+    x1 += m;
+    y1 += m;
     w = x1 - x0;
     h = y1 - y0;
     double diag = std::hypot(w, h);
@@ -344,10 +346,10 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         << "<rect x=\"" << num(x0) << "\" y=\"" << num(-y1) << "\" width=\"" << num(w) << "\" height=\"" << num(h)
         << "\" fill=\"#ffffff\"/>\n"
         // Lines about one pixel wide at the page's size, whatever the drawing's units.
-        << "<g stroke-width=\"" << num(std::max(w / pxW, h / pxH)) << "\" stroke-linecap=\"round\" "
+        << "<g stroke-width=\"" << num(std::max(w / pxW, h / pxH))
+        << "\" stroke-linecap=\"round\" "
            "stroke-linejoin=\"round\">\n";
-    for (const OdGiPrimitive* p : shown)
-        writePrimitive(out, plot, *p, diag);
+    for (const OdGiPrimitive* p : shown) writePrimitive(out, plot, *p, diag);
     out << "</g>\n</svg>\n";
     if (!out) {
         error = "the plot could not be written";
@@ -385,9 +387,8 @@ bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::strin
         ok = false;
         error = "cannot write " + path;
     }
-    if (!ok)
-        fs::remove(tmp, ec);
+    if (!ok) fs::remove(tmp, ec);
     return ok;
 }
 
-}  // namespace cadhost
+} // namespace cadhost

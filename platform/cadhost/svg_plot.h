@@ -18,4 +18,4 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error);
 // The same to a file, written atomically.
 bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error);
 
-}  // namespace cadhost
+} // namespace cadhost

@@ -9,286 +9,404 @@
 namespace {
 constexpr double kRadToDeg = 180.0 / OdaPI;
 
-OdDbObjectId tableOf(OdDbDatabase* db, int t) {
-  switch (t) {
-    case kTblLayer: return db->getLayerTableId();
-    case kTblLinetype: return db->getLinetypeTableId();
-    case kTblStyle: return db->getTextStyleTableId();
-    case kTblDimStyle: return db->getDimStyleTableId();
-    case kTblBlock: return db->getBlockTableId();
-    default: return OdDbObjectId();
-  }
+OdDbObjectId tableOf(OdDbDatabase* db, int t)
+{
+    switch (t) {
+    case kTblLayer:
+        return db->getLayerTableId();
+    case kTblLinetype:
+        return db->getLinetypeTableId();
+    case kTblStyle:
+        return db->getTextStyleTableId();
+    case kTblDimStyle:
+        return db->getDimStyleTableId();
+    case kTblBlock:
+        return db->getBlockTableId();
+    default:
+        return OdDbObjectId();
+    }
 }
 
-std::string recordName(const OdDbObjectId& id) {
-  OdDbObject* o = id.rawObject();
-  if (!o) return std::string();
-  auto* r = odrxCastPtr<OdDbSymbolTableRecord>(o);
-  return r ? r->m_name : std::string();
+std::string recordName(const OdDbObjectId& id)
+{
+    OdDbObject* o = id.rawObject();
+    if (!o) return std::string();
+    auto* r = odrxCastPtr<OdDbSymbolTableRecord>(o);
+    return r ? r->m_name : std::string();
 }
 
-bool isDefault(const OdDbField& fd, void* m) {
-  switch (fd.kind) {
-    case OdFk::Int8: return *static_cast<int8_t*>(m) == static_cast<int8_t>(fd.def[0]);
-    case OdFk::Int16: return *static_cast<int16_t*>(m) == static_cast<int16_t>(fd.def[0]);
-    case OdFk::Int32: return *static_cast<int32_t*>(m) == static_cast<int32_t>(fd.def[0]);
-    case OdFk::Bool: return *static_cast<bool*>(m) == (fd.def[0] != 0);
+bool isDefault(const OdDbField& fd, void* m)
+{
+    switch (fd.kind) {
+    case OdFk::Int8:
+        return *static_cast<int8_t*>(m) == static_cast<int8_t>(fd.def[0]);
+    case OdFk::Int16:
+        return *static_cast<int16_t*>(m) == static_cast<int16_t>(fd.def[0]);
+    case OdFk::Int32:
+        return *static_cast<int32_t*>(m) == static_cast<int32_t>(fd.def[0]);
+    case OdFk::Bool:
+        return *static_cast<bool*>(m) == (fd.def[0] != 0);
     case OdFk::Double:
-    case OdFk::Angle: return *static_cast<double*>(m) == fd.def[0];
+    case OdFk::Angle:
+        return *static_cast<double*>(m) == fd.def[0];
     case OdFk::Point2d: {
-      auto* p = static_cast<OdGePoint2d*>(m);
-      return p->x == fd.def[0] && p->y == fd.def[1];
+        auto* p = static_cast<OdGePoint2d*>(m);
+        return p->x == fd.def[0] && p->y == fd.def[1];
     }
     case OdFk::Point3d: {
-      auto* p = static_cast<OdGePoint3d*>(m);
-      return p->x == fd.def[0] && p->y == fd.def[1] && p->z == fd.def[2];
+        auto* p = static_cast<OdGePoint3d*>(m);
+        return p->x == fd.def[0] && p->y == fd.def[1] && p->z == fd.def[2];
     }
     case OdFk::Vector3d: {
-      auto* p = static_cast<OdGeVector3d*>(m);
-      return std::fabs(p->x - fd.def[0]) < 1e-12 && std::fabs(p->y - fd.def[1]) < 1e-12 &&
-             std::fabs(p->z - fd.def[2]) < 1e-12;
+        auto* p = static_cast<OdGeVector3d*>(m);
+        return std::fabs(p->x - fd.def[0]) < 1e-12 && std::fabs(p->y - fd.def[1]) < 1e-12 &&
+               std::fabs(p->z - fd.def[2]) < 1e-12;
     }
-    case OdFk::String: return static_cast<std::string*>(m)->empty();
+    case OdFk::String:
+        return static_cast<std::string*>(m)->empty();
     case OdFk::Id:
-    case OdFk::Name: return static_cast<OdDbObjectId*>(m)->isNull();
-    default: return false;
-  }
-}
-}  // namespace
-
-void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f) {
-  bool bag = f->filerType() == OdDb::kBagFiler;
-  if (t.subclass) f->wrSubclassMarker(t.subclass);
-  OdDbObject* o = const_cast<OdDbObject*>(obj);
-  for (const OdDbField& fd : t.fields) {
-    if (fd.kind == OdFk::Hook) {
-      if (fd.hookOut) fd.hookOut(obj, f);
-      continue;
+    case OdFk::Name:
+        return static_cast<OdDbObjectId*>(m)->isNull();
+    default:
+        return false;
     }
-    if ((fd.flags & kFfFileOnly) && bag) continue;
-    if ((fd.flags & kFfListOnly) && !bag) continue;
-    if (fd.flags & kFfNoDxfWrite) continue;
-    void* m = fd.member(o);
-    if ((fd.flags & kFfOptional) && isDefault(fd, m)) continue;
-    int c = fd.code;
+}
+} // namespace
+
+void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f)
+{
+    bool bag = f->filerType() == OdDb::kBagFiler;
+    if (t.subclass) f->wrSubclassMarker(t.subclass);
+    OdDbObject* o = const_cast<OdDbObject*>(obj);
+    for (const OdDbField& fd : t.fields) {
+        if (fd.kind == OdFk::Hook) {
+            if (fd.hookOut) fd.hookOut(obj, f);
+            continue;
+        }
+        if ((fd.flags & kFfFileOnly) && bag) continue;
+        if ((fd.flags & kFfListOnly) && !bag) continue;
+        if (fd.flags & kFfNoDxfWrite) continue;
+        void* m = fd.member(o);
+        if ((fd.flags & kFfOptional) && isDefault(fd, m)) continue;
+        int c = fd.code;
+        switch (fd.kind) {
+        case OdFk::Int8:
+            f->wrInt16(c, *static_cast<int8_t*>(m));
+            break;
+        case OdFk::Int16:
+        case OdFk::Int16Ex:
+            f->wrInt16(c, *static_cast<int16_t*>(m));
+            break;
+        case OdFk::Int32:
+            f->wrInt32(c, *static_cast<int32_t*>(m));
+            break;
+        case OdFk::Bool:
+            f->wrBool(c, *static_cast<bool*>(m));
+            break;
+        case OdFk::Double:
+            f->wrDouble(c, *static_cast<double*>(m));
+            break;
+        case OdFk::Angle:
+            f->wrAngle(c, *static_cast<double*>(m));
+            break;
+        case OdFk::Point2d:
+            f->wrPoint2d(c, *static_cast<OdGePoint2d*>(m));
+            break;
+        case OdFk::Point3d:
+            f->wrPoint3d(c, *static_cast<OdGePoint3d*>(m));
+            break;
+        case OdFk::Vector3d:
+            f->wrVector3d(c, *static_cast<OdGeVector3d*>(m));
+            break;
+        case OdFk::String:
+            f->wrString(c, *static_cast<std::string*>(m));
+            break;
+        case OdFk::Id:
+            f->wrObjectId(c, *static_cast<OdDbObjectId*>(m));
+            break;
+        case OdFk::Name:
+            f->wrString(c, recordName(*static_cast<OdDbObjectId*>(m)));
+            break;
+        case OdFk::Hook:
+            break;
+        }
+    }
+}
+
+void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
+{
+    void* m = fd.member(obj);
     switch (fd.kind) {
-      case OdFk::Int8: f->wrInt16(c, *static_cast<int8_t*>(m)); break;
-      case OdFk::Int16:
-      case OdFk::Int16Ex: f->wrInt16(c, *static_cast<int16_t*>(m)); break;
-      case OdFk::Int32: f->wrInt32(c, *static_cast<int32_t*>(m)); break;
-      case OdFk::Bool: f->wrBool(c, *static_cast<bool*>(m)); break;
-      case OdFk::Double: f->wrDouble(c, *static_cast<double*>(m)); break;
-      case OdFk::Angle: f->wrAngle(c, *static_cast<double*>(m)); break;
-      case OdFk::Point2d: f->wrPoint2d(c, *static_cast<OdGePoint2d*>(m)); break;
-      case OdFk::Point3d: f->wrPoint3d(c, *static_cast<OdGePoint3d*>(m)); break;
-      case OdFk::Vector3d: f->wrVector3d(c, *static_cast<OdGeVector3d*>(m)); break;
-      case OdFk::String: f->wrString(c, *static_cast<std::string*>(m)); break;
-      case OdFk::Id: f->wrObjectId(c, *static_cast<OdDbObjectId*>(m)); break;
-      case OdFk::Name: f->wrString(c, recordName(*static_cast<OdDbObjectId*>(m))); break;
-      case OdFk::Hook: break;
-    }
-  }
-}
-
-void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f) {
-  void* m = fd.member(obj);
-  switch (fd.kind) {
-    case OdFk::Int8: *static_cast<int8_t*>(m) = f->rdInt8(); break;
+    case OdFk::Int8:
+        *static_cast<int8_t*>(m) = f->rdInt8();
+        break;
     case OdFk::Int16:
-    case OdFk::Int16Ex: *static_cast<int16_t*>(m) = f->rdInt16(); break;
-    case OdFk::Int32: *static_cast<int32_t*>(m) = f->rdInt32(); break;
-    case OdFk::Bool: *static_cast<bool*>(m) = f->rdBool(); break;
-    case OdFk::Double: *static_cast<double*>(m) = f->rdDouble(); break;
-    case OdFk::Angle: *static_cast<double*>(m) = f->rdAngle(); break;
-    case OdFk::Point2d: *static_cast<OdGePoint2d*>(m) = f->rdPoint2d(); break;
-    case OdFk::Point3d: *static_cast<OdGePoint3d*>(m) = f->rdPoint3d(); break;
-    case OdFk::Vector3d: *static_cast<OdGeVector3d*>(m) = f->rdVector3d(); break;
-    case OdFk::String: *static_cast<std::string*>(m) = f->rdString(); break;
-    case OdFk::Id: *static_cast<OdDbObjectId*>(m) = f->rdObjectId(); break;
+    case OdFk::Int16Ex:
+        *static_cast<int16_t*>(m) = f->rdInt16();
+        break;
+    case OdFk::Int32:
+        *static_cast<int32_t*>(m) = f->rdInt32();
+        break;
+    case OdFk::Bool:
+        *static_cast<bool*>(m) = f->rdBool();
+        break;
+    case OdFk::Double:
+        *static_cast<double*>(m) = f->rdDouble();
+        break;
+    case OdFk::Angle:
+        *static_cast<double*>(m) = f->rdAngle();
+        break;
+    case OdFk::Point2d:
+        *static_cast<OdGePoint2d*>(m) = f->rdPoint2d();
+        break;
+    case OdFk::Point3d:
+        *static_cast<OdGePoint3d*>(m) = f->rdPoint3d();
+        break;
+    case OdFk::Vector3d:
+        *static_cast<OdGeVector3d*>(m) = f->rdVector3d();
+        break;
+    case OdFk::String:
+        *static_cast<std::string*>(m) = f->rdString();
+        break;
+    case OdFk::Id:
+        *static_cast<OdDbObjectId*>(m) = f->rdObjectId();
+        break;
     case OdFk::Name: {
-      std::string name = f->rdString();
-      OdDbDatabase* db = f->database() ? f->database() : obj->database();
-      OdDbObjectId id;
-      if (db && !name.empty()) {
-        int tbl = static_cast<int>(fd.def[0]);
-        id = db->getSymbolTableRecordId(tableOf(db, tbl), name);
-        if (id.isNull() && tbl == kTblLayer) id = db->getOrCreateLayer(name);
-      }
-      *static_cast<OdDbObjectId*>(m) = id;
-      break;
+        std::string name = f->rdString();
+        OdDbDatabase* db = f->database() ? f->database() : obj->database();
+        OdDbObjectId id;
+        if (db && !name.empty()) {
+            int tbl = static_cast<int>(fd.def[0]);
+            id = db->getSymbolTableRecordId(tableOf(db, tbl), name);
+            if (id.isNull() && tbl == kTblLayer) id = db->getOrCreateLayer(name);
+        }
+        *static_cast<OdDbObjectId*>(m) = id;
+        break;
     }
-    case OdFk::Hook: break;
-  }
+    case OdFk::Hook:
+        break;
+    }
 }
 
 namespace {
-const OdDbField* findPlain(const OdDbFieldTable& t, int code) {
-  for (const OdDbField& fd : t.fields)
-    if (fd.kind != OdFk::Hook && fd.code == code && !(fd.flags & kFfNoRead)) return &fd;
-  return nullptr;
-}
-}  // namespace
-
-OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f) {
-  if (t.subclass && !f->atSubclassData(t.subclass)) {
-    // Entity lists may leave markers out; files may not.
-    if (f->filerType() != OdDb::kBagFiler) return eOk;
-  }
-  for (const OdDbField& h : t.fields)
-    if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
-  for (;;) {
-    int code = f->nextItem();
-    if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == 100 || code == -3 || code == 1001) {
-      f->pushBackItem();
-      break;
-    }
-    if (const OdDbField* fd = findPlain(t, code)) {
-      odDbReadField(obj, *fd, f);
-      continue;
-    }
-    bool taken = false;
+const OdDbField* findPlain(const OdDbFieldTable& t, int code)
+{
     for (const OdDbField& fd : t.fields)
-      if (fd.kind == OdFk::Hook && fd.hookIn && fd.hookIn(obj, f, code)) {
-        taken = true;
-        break;
-      }
-    (void)taken;  // unknown groups are skipped
-  }
-  return f->filerStatus();
+        if (fd.kind != OdFk::Hook && fd.code == code && !(fd.flags & kFfNoRead)) return &fd;
+    return nullptr;
 }
+} // namespace
 
-void odDbWriteFieldsDwg(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f) {
-  OdDbObject* o = const_cast<OdDbObject*>(obj);
-  for (const OdDbField& fd : t.fields) {
-    if (fd.kind == OdFk::Hook) {
-      if (fd.hookDwgOut) fd.hookDwgOut(obj, f);
-      continue;
+OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f)
+{
+    if (t.subclass && !f->atSubclassData(t.subclass)) {
+        // Entity lists may leave markers out; files may not.
+        if (f->filerType() != OdDb::kBagFiler) return eOk;
     }
-    if (fd.flags & kFfListOnly) continue;
-    void* m = fd.member(o);
-    switch (fd.kind) {
-      case OdFk::Int8: f->wrInt8(*static_cast<int8_t*>(m)); break;
-      case OdFk::Int16:
-      case OdFk::Int16Ex: f->wrInt16(*static_cast<int16_t*>(m)); break;
-      case OdFk::Int32: f->wrInt32(*static_cast<int32_t*>(m)); break;
-      case OdFk::Bool: f->wrBool(*static_cast<bool*>(m)); break;
-      case OdFk::Double:
-      case OdFk::Angle: f->wrDouble(*static_cast<double*>(m)); break;
-      case OdFk::Point2d: f->wrPoint2d(*static_cast<OdGePoint2d*>(m)); break;
-      case OdFk::Point3d: f->wrPoint3d(*static_cast<OdGePoint3d*>(m)); break;
-      case OdFk::Vector3d: f->wrVector3d(*static_cast<OdGeVector3d*>(m)); break;
-      case OdFk::String: f->wrString(*static_cast<std::string*>(m)); break;
-      case OdFk::Id:
-      case OdFk::Name: {
-        int c = fd.code;
-        const OdDbObjectId& id = *static_cast<OdDbObjectId*>(m);
-        if (c >= 360 && c <= 369) f->wrHardOwnershipId(id);
-        else if (c >= 340 && c <= 349) f->wrHardPointerId(id);
-        else f->wrSoftPointerId(id);
-        break;
-      }
-      case OdFk::Hook: break;
-    }
-  }
-}
-
-void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f) {
-  for (const OdDbField& fd : t.fields) {
-    if (f->filerStatus() != eOk) return;
-    if (fd.kind == OdFk::Hook) {
-      if (fd.hookDwgIn) fd.hookDwgIn(obj, f);
-      continue;
-    }
-    if (fd.flags & kFfListOnly) continue;
-    void* m = fd.member(obj);
-    switch (fd.kind) {
-      case OdFk::Int8: *static_cast<int8_t*>(m) = f->rdInt8(); break;
-      case OdFk::Int16:
-      case OdFk::Int16Ex: *static_cast<int16_t*>(m) = f->rdInt16(); break;
-      case OdFk::Int32: *static_cast<int32_t*>(m) = f->rdInt32(); break;
-      case OdFk::Bool: *static_cast<bool*>(m) = f->rdBool(); break;
-      case OdFk::Double:
-      case OdFk::Angle: *static_cast<double*>(m) = f->rdDouble(); break;
-      case OdFk::Point2d: *static_cast<OdGePoint2d*>(m) = f->rdPoint2d(); break;
-      case OdFk::Point3d: *static_cast<OdGePoint3d*>(m) = f->rdPoint3d(); break;
-      case OdFk::Vector3d: *static_cast<OdGeVector3d*>(m) = f->rdVector3d(); break;
-      case OdFk::String: *static_cast<std::string*>(m) = f->rdString(); break;
-      case OdFk::Id:
-      case OdFk::Name: *static_cast<OdDbObjectId*>(m) = f->rdSoftPointerId(); break;
-      case OdFk::Hook: break;
-    }
-  }
-  (void)kRadToDeg;
-}
-
-OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, OdDbDxfFiler* f) {
-  int cur = -1;
-  const int n = static_cast<int>(L.size());
-  for (const OdDbFieldTable* t : L)
-    for (const OdDbField& h : t->fields)
-      if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
-  for (;;) {
-    int code = f->nextItem();
-    if (code == OdDbDxfFiler::kEndOfFile) break;
-    if (code == 0 || code == -3 || code == 1001) {
-      f->pushBackItem();
-      break;
-    }
-    if (code == 100) {
-      std::string s = f->rdString();
-      int j = -1;
-      for (int k = cur + 1; k < n && j < 0; ++k)
-        if (L[k]->subclass && s == L[k]->subclass) j = k;
-      for (int k = 0; k <= cur && k < n && j < 0; ++k)
-        if (L[k]->subclass && s == L[k]->subclass) j = k;
-      if (j >= 0) cur = j;
-      continue;
-    }
-    const OdDbField* fd = cur >= 0 ? findPlain(*L[cur], code) : nullptr;
-    for (int k = n - 1; k >= 0 && !fd; --k)
-      if (k != cur) fd = findPlain(*L[k], code);
-    if (fd) {
-      odDbReadField(obj, *fd, f);
-      continue;
-    }
-    bool taken = false;
-    for (int pass = 0; pass < 2 && !taken; ++pass)
-      for (int k = n - 1; k >= 0 && !taken; --k) {
-        if ((pass == 0) != (k == cur)) continue;
-        for (const OdDbField& h : L[k]->fields)
-          if (h.kind == OdFk::Hook && h.hookIn && h.hookIn(obj, f, code)) {
-            taken = true;
+    for (const OdDbField& h : t.fields)
+        if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
+    for (;;) {
+        int code = f->nextItem();
+        if (code == OdDbDxfFiler::kEndOfFile) break;
+        if (code == 0 || code == 100 || code == -3 || code == 1001) {
+            f->pushBackItem();
             break;
-          }
-      }
-  }
-  return f->filerStatus();
+        }
+        if (const OdDbField* fd = findPlain(t, code)) {
+            odDbReadField(obj, *fd, f);
+            continue;
+        }
+        bool taken = false;
+        for (const OdDbField& fd : t.fields)
+            if (fd.kind == OdFk::Hook && fd.hookIn && fd.hookIn(obj, f, code)) {
+                taken = true;
+                break;
+            }
+        (void)taken; // unknown groups are skipped
+    }
+    return f->filerStatus();
 }
 
-bool odDbSkipEntitiesFollow(OdDbObject*, OdDbDxfFiler* f, int code) {
-  if (code != 66) return false;
-  f->rdInt16();
-  return true;
+void odDbWriteFieldsDwg(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f)
+{
+    OdDbObject* o = const_cast<OdDbObject*>(obj);
+    for (const OdDbField& fd : t.fields) {
+        if (fd.kind == OdFk::Hook) {
+            if (fd.hookDwgOut) fd.hookDwgOut(obj, f);
+            continue;
+        }
+        if (fd.flags & kFfListOnly) continue;
+        void* m = fd.member(o);
+        switch (fd.kind) {
+        case OdFk::Int8:
+            f->wrInt8(*static_cast<int8_t*>(m));
+            break;
+        case OdFk::Int16:
+        case OdFk::Int16Ex:
+            f->wrInt16(*static_cast<int16_t*>(m));
+            break;
+        case OdFk::Int32:
+            f->wrInt32(*static_cast<int32_t*>(m));
+            break;
+        case OdFk::Bool:
+            f->wrBool(*static_cast<bool*>(m));
+            break;
+        case OdFk::Double:
+        case OdFk::Angle:
+            f->wrDouble(*static_cast<double*>(m));
+            break;
+        case OdFk::Point2d:
+            f->wrPoint2d(*static_cast<OdGePoint2d*>(m));
+            break;
+        case OdFk::Point3d:
+            f->wrPoint3d(*static_cast<OdGePoint3d*>(m));
+            break;
+        case OdFk::Vector3d:
+            f->wrVector3d(*static_cast<OdGeVector3d*>(m));
+            break;
+        case OdFk::String:
+            f->wrString(*static_cast<std::string*>(m));
+            break;
+        case OdFk::Id:
+        case OdFk::Name: {
+            int c = fd.code;
+            const OdDbObjectId& id = *static_cast<OdDbObjectId*>(m);
+            if (c >= 360 && c <= 369)
+                f->wrHardOwnershipId(id);
+            else if (c >= 340 && c <= 349)
+                f->wrHardPointerId(id);
+            else
+                f->wrSoftPointerId(id);
+            break;
+        }
+        case OdFk::Hook:
+            break;
+        }
+    }
 }
 
-void odDbWriteSubEntitiesDwg(OdDbDwgFiler* f, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend) {
-  f->wrInt32(static_cast<int32_t>(subs.size()));
-  for (const OdDbObjectId& id : subs) f->wrHardOwnershipId(id);
-  f->wrHardOwnershipId(seqend);
+void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f)
+{
+    for (const OdDbField& fd : t.fields) {
+        if (f->filerStatus() != eOk) return;
+        if (fd.kind == OdFk::Hook) {
+            if (fd.hookDwgIn) fd.hookDwgIn(obj, f);
+            continue;
+        }
+        if (fd.flags & kFfListOnly) continue;
+        void* m = fd.member(obj);
+        switch (fd.kind) {
+        case OdFk::Int8:
+            *static_cast<int8_t*>(m) = f->rdInt8();
+            break;
+        case OdFk::Int16:
+        case OdFk::Int16Ex:
+            *static_cast<int16_t*>(m) = f->rdInt16();
+            break;
+        case OdFk::Int32:
+            *static_cast<int32_t*>(m) = f->rdInt32();
+            break;
+        case OdFk::Bool:
+            *static_cast<bool*>(m) = f->rdBool();
+            break;
+        case OdFk::Double:
+        case OdFk::Angle:
+            *static_cast<double*>(m) = f->rdDouble();
+            break;
+        case OdFk::Point2d:
+            *static_cast<OdGePoint2d*>(m) = f->rdPoint2d();
+            break;
+        case OdFk::Point3d:
+            *static_cast<OdGePoint3d*>(m) = f->rdPoint3d();
+            break;
+        case OdFk::Vector3d:
+            *static_cast<OdGeVector3d*>(m) = f->rdVector3d();
+            break;
+        case OdFk::String:
+            *static_cast<std::string*>(m) = f->rdString();
+            break;
+        case OdFk::Id:
+        case OdFk::Name:
+            *static_cast<OdDbObjectId*>(m) = f->rdSoftPointerId();
+            break;
+        case OdFk::Hook:
+            break;
+        }
+    }
+    (void)kRadToDeg;
 }
 
-void odDbReadSubEntitiesDwg(OdDbDwgFiler* f, OdDbObjectIdArray& subs, OdDbObjectId& seqend, int32_t maxCount) {
-  int32_t n = f->rdInt32();
-  if (n < 0 || n > maxCount) {
-    f->setFilerStatus(eFilerError);
-    return;
-  }
-  OdDbObjectIdArray ids;
-  for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) ids.push_back(f->rdHardOwnershipId());
-  OdDbObjectId se = f->rdHardOwnershipId();
-  if (f->filerType() != OdDb::kCopyFiler) {
-    subs = std::move(ids);
-    seqend = se;
-  }
+OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, OdDbDxfFiler* f)
+{
+    int cur = -1;
+    const int n = static_cast<int>(L.size());
+    for (const OdDbFieldTable* t : L)
+        for (const OdDbField& h : t->fields)
+            if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
+    for (;;) {
+        int code = f->nextItem();
+        if (code == OdDbDxfFiler::kEndOfFile) break;
+        if (code == 0 || code == -3 || code == 1001) {
+            f->pushBackItem();
+            break;
+        }
+        if (code == 100) {
+            std::string s = f->rdString();
+            int j = -1;
+            for (int k = cur + 1; k < n && j < 0; ++k)
+                if (L[k]->subclass && s == L[k]->subclass) j = k;
+            for (int k = 0; k <= cur && k < n && j < 0; ++k)
+                if (L[k]->subclass && s == L[k]->subclass) j = k;
+            if (j >= 0) cur = j;
+            continue;
+        }
+        const OdDbField* fd = cur >= 0 ? findPlain(*L[cur], code) : nullptr;
+        for (int k = n - 1; k >= 0 && !fd; --k)
+            if (k != cur) fd = findPlain(*L[k], code);
+        if (fd) {
+            odDbReadField(obj, *fd, f);
+            continue;
+        }
+        bool taken = false;
+        for (int pass = 0; pass < 2 && !taken; ++pass)
+            for (int k = n - 1; k >= 0 && !taken; --k) {
+                if ((pass == 0) != (k == cur)) continue;
+                for (const OdDbField& h : L[k]->fields)
+                    if (h.kind == OdFk::Hook && h.hookIn && h.hookIn(obj, f, code)) {
+                        taken = true;
+                        break;
+                    }
+            }
+    }
+    return f->filerStatus();
+}
+
+bool odDbSkipEntitiesFollow(OdDbObject*, OdDbDxfFiler* f, int code)
+{
+    if (code != 66) return false;
+    f->rdInt16();
+    return true;
+}
+
+void odDbWriteSubEntitiesDwg(OdDbDwgFiler* f, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend)
+{
+    f->wrInt32(static_cast<int32_t>(subs.size()));
+    for (const OdDbObjectId& id : subs) f->wrHardOwnershipId(id);
+    f->wrHardOwnershipId(seqend);
+}
+
+void odDbReadSubEntitiesDwg(OdDbDwgFiler* f, OdDbObjectIdArray& subs, OdDbObjectId& seqend, int32_t maxCount)
+{
+    int32_t n = f->rdInt32();
+    if (n < 0 || n > maxCount) {
+        f->setFilerStatus(eFilerError);
+        return;
+    }
+    OdDbObjectIdArray ids;
+    for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) ids.push_back(f->rdHardOwnershipId());
+    OdDbObjectId se = f->rdHardOwnershipId();
+    if (f->filerType() != OdDb::kCopyFiler) {
+        subs = std::move(ids);
+        seqend = se;
+    }
 }

@@ -10,28 +10,28 @@
 #include "db/OdDbObject.h"
 
 enum class OdFk : uint8_t {
-  Int8,      // int8_t member, written as int16 group
-  Int16,     // int16_t
-  Int32,     // int32_t
-  Bool,      // bool, written as int16 (or 290-series bool)
-  Double,    // double
-  Angle,     // double in radians; degrees in a file, radians in an entity list
-  Point2d,   // OdGePoint2d
-  Point3d,   // OdGePoint3d
-  Vector3d,  // OdGeVector3d
-  String,    // std::string
-  Id,        // OdDbObjectId (pointer or ownership, by group code)
-  Name,      // OdDbObjectId of a symbol table record, carried as its name; def[0] the table
-  Int16Ex,   // int16_t written always, even when optional elsewhere
-  Hook       // variable part: handled by functions
+    Int8,     // int8_t member, written as int16 group
+    Int16,    // int16_t
+    Int32,    // int32_t
+    Bool,     // bool, written as int16 (or 290-series bool)
+    Double,   // double
+    Angle,    // double in radians; degrees in a file, radians in an entity list
+    Point2d,  // OdGePoint2d
+    Point3d,  // OdGePoint3d
+    Vector3d, // OdGeVector3d
+    String,   // std::string
+    Id,       // OdDbObjectId (pointer or ownership, by group code)
+    Name,     // OdDbObjectId of a symbol table record, carried as its name; def[0] the table
+    Int16Ex,  // int16_t written always, even when optional elsewhere
+    Hook      // variable part: handled by functions
 };
 
 enum : uint8_t {
-  kFfOptional = 1,   // written only when not equal to the default
-  kFfFileOnly = 2,   // not in entity lists
-  kFfListOnly = 4,   // only in entity lists
-  kFfNoRead = 8,     // written, ignored on read (derived values)
-  kFfNoDxfWrite = 16 // read from groups, written by a hook of the level
+    kFfOptional = 1,   // written only when not equal to the default
+    kFfFileOnly = 2,   // not in entity lists
+    kFfListOnly = 4,   // only in entity lists
+    kFfNoRead = 8,     // written, ignored on read (derived values)
+    kFfNoDxfWrite = 16 // read from groups, written by a hook of the level
 };
 
 // The code a hook's reader is called with before the groups of an object are read, so
@@ -42,22 +42,22 @@ constexpr int kOdDbReadStart = -32768;
 enum : int { kTblLayer = 1, kTblLinetype = 2, kTblStyle = 3, kTblDimStyle = 4, kTblBlock = 5 };
 
 struct OdDbField {
-  int16_t code;
-  OdFk kind;
-  uint8_t flags;
-  void* (*member)(OdDbObject*);
-  double def[3];
-  // Hooks: out writes the whole variable part; in reads one group (and may pull more
-  // from the filer), returning false when the group is not its own.
-  void (*hookOut)(const OdDbObject*, OdDbDxfFiler*);
-  bool (*hookIn)(OdDbObject*, OdDbDxfFiler*, int code);
-  void (*hookDwgOut)(const OdDbObject*, OdDbDwgFiler*);
-  void (*hookDwgIn)(OdDbObject*, OdDbDwgFiler*);
+    int16_t code;
+    OdFk kind;
+    uint8_t flags;
+    void* (*member)(OdDbObject*);
+    double def[3];
+    // Hooks: out writes the whole variable part; in reads one group (and may pull more
+    // from the filer), returning false when the group is not its own.
+    void (*hookOut)(const OdDbObject*, OdDbDxfFiler*);
+    bool (*hookIn)(OdDbObject*, OdDbDxfFiler*, int code);
+    void (*hookDwgOut)(const OdDbObject*, OdDbDwgFiler*);
+    void (*hookDwgIn)(OdDbObject*, OdDbDwgFiler*);
 };
 
 struct OdDbFieldTable {
-  const char* subclass;  // subclass marker, or null
-  std::vector<OdDbField> fields;
+    const char* subclass; // subclass marker, or null
+    std::vector<OdDbField> fields;
 };
 
 namespace oddbfld {
@@ -65,21 +65,22 @@ template <class T>
 struct MemberClass;
 template <class C, class M>
 struct MemberClass<M C::*> {
-  using type = C;
+    using type = C;
 };
 template <auto M>
-void* member(OdDbObject* o) {
-  using C = typename MemberClass<decltype(M)>::type;
-  return &(static_cast<C*>(o)->*M);
+void* member(OdDbObject* o)
+{
+    using C = typename MemberClass<decltype(M)>::type;
+    return &(static_cast<C*>(o)->*M);
 }
-}  // namespace oddbfld
+} // namespace oddbfld
 
-#define ODFLD(code, kind, mem, ...) \
-  OdDbField { code, OdFk::kind, 0, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
-#define ODFLDF(code, kind, mem, flags, ...) \
-  OdDbField { code, OdFk::kind, flags, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
-#define ODHOOK(out, in, dout, din) \
-  OdDbField { 0, OdFk::Hook, 0, nullptr, {0, 0, 0}, out, in, dout, din }
+#define ODFLD(code, kind, mem, ...)                                                                                    \
+    OdDbField { code, OdFk::kind, 0, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
+#define ODFLDF(code, kind, mem, flags, ...)                                                                            \
+    OdDbField { code, OdFk::kind, flags, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
+#define ODHOOK(out, in, dout, din)                                                                                     \
+    OdDbField { 0, OdFk::Hook, 0, nullptr, {0, 0, 0}, out, in, dout, din }
 
 // Writes the subclass marker and every field of the table.
 void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f);

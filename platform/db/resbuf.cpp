@@ -29,100 +29,57 @@ OdGroupValueKind odGroupValueKind(int code)
     default:
         break;
     }
-    if (code == -1 || code == -2 || code == -3 || code == -5)
-        return code == -3 ? kGvNone : kGvName;
-    if (code == -4 || code == 0 || code == 100 || code == 102)
-        return kGvString;
-    if (code == 5 || code == 105)
-        return kGvString;
-    if (code >= 1 && code <= 9)
-        return kGvString;
-    if (code >= 10 && code <= 17)
-        return kGvPoint;
-    if (code >= 18 && code <= 59)
-        return kGvReal;
-    if (code >= 60 && code <= 79)
-        return kGvShort;
-    if (code >= 90 && code <= 99)
-        return kGvLong;
-    if (code == 101 || (code >= 300 && code <= 309) || code == 999)
-        return kGvString;
-    if (code >= 110 && code <= 112)
-        return kGvPoint;
-    if (code >= 113 && code <= 149)
-        return kGvReal;
-    if (code >= 160 && code <= 169)
-        return kGvLong;  // 64-bit in files; kept as long here
-    if (code >= 170 && code <= 179)
-        return kGvShort;
-    if (code >= 210 && code <= 219)
-        return kGvPoint;
-    if (code >= 270 && code <= 299)
-        return kGvShort;
-    if (code >= 310 && code <= 319)
-        return kGvBinary;
-    if (code >= 320 && code <= 329)
-        return kGvString;
-    if (code >= 330 && code <= 369)
-        return kGvName;  // object ids: entity names in entity lists
-    if (code >= 370 && code <= 389)
-        return kGvShort;
-    if (code >= 390 && code <= 399)
-        return kGvName;
-    if (code >= 400 && code <= 409)
-        return kGvShort;
-    if (code >= 410 && code <= 419)
-        return kGvString;
-    if (code >= 420 && code <= 429)
-        return kGvLong;
-    if (code >= 430 && code <= 439)
-        return kGvString;
-    if (code >= 440 && code <= 449)
-        return kGvLong;
-    if (code >= 450 && code <= 459)
-        return kGvLong;
-    if (code >= 460 && code <= 469)
-        return kGvReal;
-    if (code >= 470 && code <= 479)
-        return kGvString;
-    if (code == 480 || code == 481)
-        return kGvName;
-    if (code == 1004)
-        return kGvBinary;
-    if (code == 1005)
-        return kGvString;
-    if (code >= 1000 && code <= 1009)
-        return kGvString;
-    if (code >= 1010 && code <= 1019)
-        return kGvPoint;
-    if (code >= 1020 && code <= 1059)
-        return kGvReal;
-    if (code >= 1060 && code <= 1070)
-        return kGvShort;
-    if (code == 1071)
-        return kGvLong;
+    if (code == -1 || code == -2 || code == -3 || code == -5) return code == -3 ? kGvNone : kGvName;
+    if (code == -4 || code == 0 || code == 100 || code == 102) return kGvString;
+    if (code == 5 || code == 105) return kGvString;
+    if (code >= 1 && code <= 9) return kGvString;
+    if (code >= 10 && code <= 17) return kGvPoint;
+    if (code >= 18 && code <= 59) return kGvReal;
+    if (code >= 60 && code <= 79) return kGvShort;
+    if (code >= 90 && code <= 99) return kGvLong;
+    if (code == 101 || (code >= 300 && code <= 309) || code == 999) return kGvString;
+    if (code >= 110 && code <= 112) return kGvPoint;
+    if (code >= 113 && code <= 149) return kGvReal;
+    if (code >= 160 && code <= 169) return kGvLong; // 64-bit in files; kept as long here
+    if (code >= 170 && code <= 179) return kGvShort;
+    if (code >= 210 && code <= 219) return kGvPoint;
+    if (code >= 270 && code <= 299) return kGvShort;
+    if (code >= 310 && code <= 319) return kGvBinary;
+    if (code >= 320 && code <= 329) return kGvString;
+    if (code >= 330 && code <= 369) return kGvName; // object ids: entity names in entity lists
+    if (code >= 370 && code <= 389) return kGvShort;
+    if (code >= 390 && code <= 399) return kGvName;
+    if (code >= 400 && code <= 409) return kGvShort;
+    if (code >= 410 && code <= 419) return kGvString;
+    if (code >= 420 && code <= 429) return kGvLong;
+    if (code >= 430 && code <= 439) return kGvString;
+    if (code >= 440 && code <= 449) return kGvLong;
+    if (code >= 450 && code <= 459) return kGvLong;
+    if (code >= 460 && code <= 469) return kGvReal;
+    if (code >= 470 && code <= 479) return kGvString;
+    if (code == 480 || code == 481) return kGvName;
+    if (code == 1004) return kGvBinary;
+    if (code == 1005) return kGvString;
+    if (code >= 1000 && code <= 1009) return kGvString;
+    if (code >= 1010 && code <= 1019) return kGvPoint;
+    if (code >= 1020 && code <= 1059) return kGvReal;
+    if (code >= 1060 && code <= 1070) return kGvShort;
+    if (code == 1071) return kGvLong;
     return kGvNone;
 }
 
 static char* dupText(const char* s)
 {
-    if (!s)
-        s = "";
+    if (!s) s = "";
     size_t n = std::strlen(s);
     char* p = static_cast<char*>(std::malloc(n + 1));
     std::memcpy(p, s, n + 1);
     return p;
 }
 
-char* odutStrDup(const char* s)
-{
-    return dupText(s);
-}
+char* odutStrDup(const char* s) { return dupText(s); }
 
-static bool ownsText(const resbuf* rb)
-{
-    return odGroupValueKind(rb->restype) == kGvString;
-}
+static bool ownsText(const resbuf* rb) { return odGroupValueKind(rb->restype) == kGvString; }
 
 resbuf* odutNewRb(int type)
 {
@@ -146,11 +103,9 @@ void odutRelRb(resbuf* rb)
 
 void odutSetRbString(resbuf* rb, const char* text)
 {
-    if (!rb)
-        return;
+    if (!rb) return;
     char* copy = dupText(text);
-    if (ownsText(rb))
-        std::free(rb->resval.rstring);
+    if (ownsText(rb)) std::free(rb->resval.rstring);
     rb->resval.rstring = copy;
 }
 
@@ -162,8 +117,7 @@ resbuf* odutBuildList(int type, ...)
     resbuf* tail = nullptr;
     while (type != 0 && type != RTNONE) {
         // RTDXF0 stands for group 0, which cannot be written as 0 here since 0 ends the list.
-        if (type == RTDXF0)
-            type = 0;
+        if (type == RTDXF0) type = 0;
         resbuf* rb = odutNewRb(type);
         switch (odGroupValueKind(type)) {
         case kGvReal:
@@ -171,8 +125,7 @@ resbuf* odutBuildList(int type, ...)
             break;
         case kGvPoint: {
             const double* p = va_arg(ap, const double*);
-            if (p)
-                std::memcpy(rb->resval.rpoint, p, sizeof rb->resval.rpoint);
+            if (p) std::memcpy(rb->resval.rpoint, p, sizeof rb->resval.rpoint);
             break;
         }
         case kGvShort:
@@ -197,8 +150,7 @@ resbuf* odutBuildList(int type, ...)
             const char* data = va_arg(ap, const char*);
             rb->resval.rbinary.clen = static_cast<short>(len);
             rb->resval.rbinary.buf = static_cast<char*>(std::malloc(len > 0 ? len : 1));
-            if (len > 0 && data)
-                std::memcpy(rb->resval.rbinary.buf, data, len);
+            if (len > 0 && data) std::memcpy(rb->resval.rbinary.buf, data, len);
             break;
         }
         case kGvNone:
@@ -217,8 +169,7 @@ resbuf* odutBuildList(int type, ...)
 
 static resbuf* copyOne(const resbuf* src)
 {
-    if (!src)
-        return nullptr;
+    if (!src) return nullptr;
     resbuf* rb = odutNewRb(src->restype);
     rb->resval = src->resval;
     if (ownsText(src))
@@ -226,8 +177,7 @@ static resbuf* copyOne(const resbuf* src)
     else if (odGroupValueKind(src->restype) == kGvBinary) {
         int len = src->resval.rbinary.clen;
         rb->resval.rbinary.buf = static_cast<char*>(std::malloc(len > 0 ? len : 1));
-        if (len > 0)
-            std::memcpy(rb->resval.rbinary.buf, src->resval.rbinary.buf, len);
+        if (len > 0) std::memcpy(rb->resval.rbinary.buf, src->resval.rbinary.buf, len);
     }
     return rb;
 }
@@ -247,7 +197,4 @@ resbuf* odutCopyList(const resbuf* src)
     return head;
 }
 
-resbuf* odutCopyRb(const resbuf* rb, bool whole)
-{
-    return whole ? odutCopyList(rb) : copyOne(rb);
-}
+resbuf* odutCopyRb(const resbuf* rb, bool whole) { return whole ? odutCopyList(rb) : copyOne(rb); }

@@ -59,11 +59,11 @@ enum {
 enum OdGroupValueKind {
     kGvNone,
     kGvReal,
-    kGvPoint,   // three doubles
+    kGvPoint, // three doubles
     kGvShort,
     kGvLong,
     kGvString,
-    kGvName,    // entity name or selection set (two words)
+    kGvName, // entity name or selection set (two words)
     kGvBinary,
 };
 // The same kinds under the names the database code uses. Handles (groups 5, 105, 320..329,

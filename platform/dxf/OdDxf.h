@@ -8,9 +8,9 @@
 
 // What a failed read or write found: the status, and a message naming the line.
 struct OdDxfError {
-  OdResult status = eOk;
-  int line = 0;         // line of the file where reading stopped (0 when none)
-  std::string message;  // "line 12: 'abc' is not a number (group 10)"
+    OdResult status = eOk;
+    int line = 0;        // line of the file where reading stopped (0 when none)
+    std::string message; // "line 12: 'abc' is not a number (group 10)"
 };
 
 // Reads a drawing into a new database. On success db receives it; on any fault db is left

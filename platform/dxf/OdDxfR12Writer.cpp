@@ -23,488 +23,543 @@ std::string toAnsi(const std::string& s) { return odUtf8ToCp1252(s, '?'); }
 
 // Groups an R12 file has; the rest (subclass markers, owners, reactors, lineweights, true
 // colours, later fields) is left out.
-bool r12Group(int code) {
-  if (code == 48 || code == 67) return false;  // entity linetype scale is later; paper space is ours
-  return (code >= 0 && code <= 79) || (code >= 140 && code <= 149) || (code >= 170 && code <= 179) ||
-         (code >= 210 && code <= 239) || code == 999 || (code >= 1000 && code <= 1071);
+bool r12Group(int code)
+{
+    if (code == 48 || code == 67) return false; // entity linetype scale is later; paper space is ours
+    return (code >= 0 && code <= 79) || (code >= 140 && code <= 149) || (code >= 170 && code <= 179) ||
+           (code >= 210 && code <= 239) || code == 999 || (code >= 1000 && code <= 1071);
 }
 
 class R12Filer : public OdDxfTextFiler {
- public:
-  explicit R12Filer(OdDbDatabase* db) : OdDxfTextFiler(db) {}
-  void wrSubclassMarker(const char*) override {}
-  void wrString(int code, const std::string& s) override {
-    if (r12Group(code)) OdDxfTextFiler::wrString(code, toAnsi(s));
-  }
-  void wrName(int code, const std::string& s) override { wrString(code, s); }
-  void wrInt16(int code, int16_t v) override { if (r12Group(code)) OdDxfTextFiler::wrInt16(code, v); }
-  void wrInt32(int code, int32_t v) override { if (r12Group(code)) OdDxfTextFiler::wrInt32(code, v); }
-  void wrInt64(int code, int64_t v) override { if (r12Group(code)) OdDxfTextFiler::wrInt64(code, v); }
-  void wrBool(int code, bool v) override { wrInt16(code, v ? 1 : 0); }
-  void wrInt8(int code, int8_t v) override { wrInt16(code, v); }
-  // Reals always with a decimal point, "1.0e+20" too: readers of R12 files tell values from
-  // group codes by it.
-  void wrDouble(int code, double v, int = -1) override {
-    if (!r12Group(code)) return;
-    if (!std::isfinite(v) || v == 0) v = 0;  // no "-0.0"; a file cannot carry the others
-    char buf[48];
-    char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    std::string s(buf, e);
-    if (s.find('.') == std::string::npos) {
-      size_t x = s.find('e');
-      s.insert(x == std::string::npos ? s.size() : x, ".0");
+public:
+    explicit R12Filer(OdDbDatabase* db) : OdDxfTextFiler(db) {}
+    void wrSubclassMarker(const char*) override {}
+    void wrString(int code, const std::string& s) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrString(code, toAnsi(s));
     }
-    wrRaw(code, s);
-  }
-  void wrAngle(int code, double a, int p = -1) override { if (r12Group(code)) OdDxfTextFiler::wrAngle(code, a, p); }
-  void wrPoint2d(int code, const OdGePoint2d& pt, int p = -1) override {
-    if (r12Group(code)) OdDxfTextFiler::wrPoint2d(code, pt, p);
-  }
-  void wrPoint3d(int code, const OdGePoint3d& pt, int p = -1) override {
-    if (r12Group(code)) OdDxfTextFiler::wrPoint3d(code, pt, p);
-  }
-  void wrVector3d(int code, const OdGeVector3d& v, int p = -1) override {
-    if (r12Group(code)) OdDxfTextFiler::wrPoint3d(code, OdGePoint3d(v.x, v.y, v.z), p);
-  }
-  void wrObjectId(int code, const OdDbObjectId& id) override { if (r12Group(code)) OdDxfTextFiler::wrObjectId(code, id); }
-  void wrHandle(int code, const OdDbHandle& h) override { if (r12Group(code)) OdDxfTextFiler::wrHandle(code, h); }
-  void wrBinaryChunk(int code, const uint8_t* d, uint32_t n) override {
-    if (r12Group(code)) OdDxfTextFiler::wrBinaryChunk(code, d, n);
-  }
+    void wrName(int code, const std::string& s) override { wrString(code, s); }
+    void wrInt16(int code, int16_t v) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrInt16(code, v);
+    }
+    void wrInt32(int code, int32_t v) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrInt32(code, v);
+    }
+    void wrInt64(int code, int64_t v) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrInt64(code, v);
+    }
+    void wrBool(int code, bool v) override { wrInt16(code, v ? 1 : 0); }
+    void wrInt8(int code, int8_t v) override { wrInt16(code, v); }
+    // Reals always with a decimal point, "1.0e+20" too: readers of R12 files tell values from
+    // group codes by it.
+    void wrDouble(int code, double v, int = -1) override
+    {
+        if (!r12Group(code)) return;
+        if (!std::isfinite(v) || v == 0) v = 0; // no "-0.0"; a file cannot carry the others
+        char buf[48];
+        char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        std::string s(buf, e);
+        if (s.find('.') == std::string::npos) {
+            size_t x = s.find('e');
+            s.insert(x == std::string::npos ? s.size() : x, ".0");
+        }
+        wrRaw(code, s);
+    }
+    void wrAngle(int code, double a, int p = -1) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrAngle(code, a, p);
+    }
+    void wrPoint2d(int code, const OdGePoint2d& pt, int p = -1) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrPoint2d(code, pt, p);
+    }
+    void wrPoint3d(int code, const OdGePoint3d& pt, int p = -1) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrPoint3d(code, pt, p);
+    }
+    void wrVector3d(int code, const OdGeVector3d& v, int p = -1) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrPoint3d(code, OdGePoint3d(v.x, v.y, v.z), p);
+    }
+    void wrObjectId(int code, const OdDbObjectId& id) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrObjectId(code, id);
+    }
+    void wrHandle(int code, const OdDbHandle& h) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrHandle(code, h);
+    }
+    void wrBinaryChunk(int code, const uint8_t* d, uint32_t n) override
+    {
+        if (r12Group(code)) OdDxfTextFiler::wrBinaryChunk(code, d, n);
+    }
 };
 
 class ReadOpen {
- public:
-  explicit ReadOpen(const OdDbObjectId& id) {
-    OdDbObject* raw = id.rawObject();
-    if (!raw) return;
-    if (raw->isReadEnabled()) m_o = raw;
-    else if (odOpenObject(m_o, id, OdDb::kForRead, true) == eOk) m_opened = true;
-    else m_o = nullptr;
-  }
-  ~ReadOpen() { if (m_opened) m_o->close(); }
-  ReadOpen(const ReadOpen&) = delete;
-  ReadOpen& operator=(const ReadOpen&) = delete;
-  OdDbObject* get() const { return m_o; }
+public:
+    explicit ReadOpen(const OdDbObjectId& id)
+    {
+        OdDbObject* raw = id.rawObject();
+        if (!raw) return;
+        if (raw->isReadEnabled())
+            m_o = raw;
+        else if (odOpenObject(m_o, id, OdDb::kForRead, true) == eOk)
+            m_opened = true;
+        else
+            m_o = nullptr;
+    }
+    ~ReadOpen()
+    {
+        if (m_opened) m_o->close();
+    }
+    ReadOpen(const ReadOpen&) = delete;
+    ReadOpen& operator=(const ReadOpen&) = delete;
+    OdDbObject* get() const { return m_o; }
 
- private:
-  OdDbObject* m_o = nullptr;
-  bool m_opened = false;
+private:
+    OdDbObject* m_o = nullptr;
+    bool m_opened = false;
 };
 
 const char* const kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE"};
 
 // Kinds written with their own fields.
-bool directKind(const std::string& t) {
-  static const char* const k[] = {"LINE", "POINT", "CIRCLE", "ARC", "TEXT", "ATTDEF", "ATTRIB", "INSERT", "SEQEND",
-                                  "POLYLINE", "VERTEX", "3DFACE", "SOLID", "TRACE", "DIMENSION"};
-  for (const char* n : k)
-    if (t == n) return true;
-  return false;
+bool directKind(const std::string& t)
+{
+    static const char* const k[] = {"LINE",   "POINT",    "CIRCLE", "ARC",    "TEXT",  "ATTDEF", "ATTRIB",   "INSERT",
+                                    "SEQEND", "POLYLINE", "VERTEX", "3DFACE", "SOLID", "TRACE",  "DIMENSION"};
+    for (const char* n : k)
+        if (t == n) return true;
+    return false;
 }
 
 class R12Writer {
- public:
-  explicit R12Writer(OdDbDatabase* db) : m_db(db), m_f(db), m_seed(db->handseed().value()) {}
-  std::string run();
+public:
+    explicit R12Writer(OdDbDatabase* db) : m_db(db), m_f(db), m_seed(db->handseed().value()) {}
+    std::string run();
 
- private:
-  void tables();
-  void blocks();
-  void entity(const OdDbObjectId& id);
-  void entitiesOf(const OdDbObjectId& btrId);
-  void common(const OdDbEntity* e, uint64_t handle);
-  uint64_t newHandle() { return m_seed++; }
-  void lwpolyline(const OdDbPolyline* pl);
-  void mtext(const OdDbMText* mt);
-  void drawn(const OdDbEntity* e);
-  void viewport(const OdDbViewport* vp);
-  void text(const OdDbEntity* e, uint64_t h, const OdGePoint3d& p, double height, double rot, const std::string& s,
-            int h72, int v73, const std::string& style);
-  std::string styleName(const OdDbObjectId& id);
+private:
+    void tables();
+    void blocks();
+    void entity(const OdDbObjectId& id);
+    void entitiesOf(const OdDbObjectId& btrId);
+    void common(const OdDbEntity* e, uint64_t handle);
+    uint64_t newHandle() { return m_seed++; }
+    void lwpolyline(const OdDbPolyline* pl);
+    void mtext(const OdDbMText* mt);
+    void drawn(const OdDbEntity* e);
+    void viewport(const OdDbViewport* vp);
+    void text(const OdDbEntity* e, uint64_t h, const OdGePoint3d& p, double height, double rot, const std::string& s,
+              int h72, int v73, const std::string& style);
+    std::string styleName(const OdDbObjectId& id);
 
-  OdDbDatabase* m_db;
-  R12Filer m_f;
-  uint64_t m_seed;
-  bool m_paper = false;
+    OdDbDatabase* m_db;
+    R12Filer m_f;
+    uint64_t m_seed;
+    bool m_paper = false;
 };
 
-std::string R12Writer::styleName(const OdDbObjectId& id) {
-  ReadOpen r(id);
-  auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr;
-  return rec ? rec->getName() : std::string("STANDARD");
+std::string R12Writer::styleName(const OdDbObjectId& id)
+{
+    ReadOpen r(id);
+    auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr;
+    return rec ? rec->getName() : std::string("STANDARD");
 }
 
-void R12Writer::common(const OdDbEntity* e, uint64_t handle) {
-  if (handle) m_f.wrHandle(5, OdDbHandle(handle));
-  m_f.wrString(8, e->layer());
-  std::string lt = e->linetype();
-  if (!lt.empty() && !odEqualNoCase(lt, "BYLAYER")) m_f.wrString(6, lt);
-  if (e->colorIndex() != 256) m_f.wrInt16(62, e->colorIndex());
-  if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);
+void R12Writer::common(const OdDbEntity* e, uint64_t handle)
+{
+    if (handle) m_f.wrHandle(5, OdDbHandle(handle));
+    m_f.wrString(8, e->layer());
+    std::string lt = e->linetype();
+    if (!lt.empty() && !odEqualNoCase(lt, "BYLAYER")) m_f.wrString(6, lt);
+    if (e->colorIndex() != 256) m_f.wrInt16(62, e->colorIndex());
+    if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);
 }
 
-void R12Writer::lwpolyline(const OdDbPolyline* pl) {
-  m_f.wrRaw(0, "POLYLINE");
-  common(pl, pl->objectId().handle().value());
-  m_f.wrInt16(66, 1);
-  m_f.wrPoint3d(10, OdGePoint3d(0, 0, pl->elevation()));
-  m_f.wrInt16(70, static_cast<int16_t>(pl->m_flags & (1 | 128)));
-  double w = 0;
-  if (pl->getConstantWidth(w) && w != 0) {
-    m_f.wrDouble(40, w);
-    m_f.wrDouble(41, w);
-  }
-  if (pl->thickness() != 0) m_f.wrDouble(39, pl->thickness());
-  if (!pl->normal().isEqualTo(OdGeVector3d(0, 0, 1))) m_f.wrVector3d(210, pl->normal());
-  pl->dxfOutXData(&m_f);
-  for (const OdDbPolyline::Vertex& v : pl->vertices()) {
-    m_f.wrRaw(0, "VERTEX");
+void R12Writer::lwpolyline(const OdDbPolyline* pl)
+{
+    m_f.wrRaw(0, "POLYLINE");
+    common(pl, pl->objectId().handle().value());
+    m_f.wrInt16(66, 1);
+    m_f.wrPoint3d(10, OdGePoint3d(0, 0, pl->elevation()));
+    m_f.wrInt16(70, static_cast<int16_t>(pl->m_flags & (1 | 128)));
+    double w = 0;
+    if (pl->getConstantWidth(w) && w != 0) {
+        m_f.wrDouble(40, w);
+        m_f.wrDouble(41, w);
+    }
+    if (pl->thickness() != 0) m_f.wrDouble(39, pl->thickness());
+    if (!pl->normal().isEqualTo(OdGeVector3d(0, 0, 1))) m_f.wrVector3d(210, pl->normal());
+    pl->dxfOutXData(&m_f);
+    for (const OdDbPolyline::Vertex& v : pl->vertices()) {
+        m_f.wrRaw(0, "VERTEX");
+        common(pl, newHandle());
+        m_f.wrPoint3d(10, OdGePoint3d(v.pt.x, v.pt.y, pl->elevation()));
+        if (v.startWidth != 0) m_f.wrDouble(40, v.startWidth);
+        if (v.endWidth != 0) m_f.wrDouble(41, v.endWidth);
+        if (v.bulge != 0) m_f.wrDouble(42, v.bulge);
+        m_f.wrInt16(70, 0);
+    }
+    m_f.wrRaw(0, "SEQEND");
     common(pl, newHandle());
-    m_f.wrPoint3d(10, OdGePoint3d(v.pt.x, v.pt.y, pl->elevation()));
-    if (v.startWidth != 0) m_f.wrDouble(40, v.startWidth);
-    if (v.endWidth != 0) m_f.wrDouble(41, v.endWidth);
-    if (v.bulge != 0) m_f.wrDouble(42, v.bulge);
-    m_f.wrInt16(70, 0);
-  }
-  m_f.wrRaw(0, "SEQEND");
-  common(pl, newHandle());
 }
 
 void R12Writer::text(const OdDbEntity* e, uint64_t h, const OdGePoint3d& p, double height, double rot,
-                     const std::string& s, int h72, int v73, const std::string& style) {
-  m_f.wrRaw(0, "TEXT");
-  common(e, h);
-  m_f.wrPoint3d(10, p);
-  m_f.wrDouble(40, height > 0 ? height : 1.0);
-  m_f.wrString(1, s);
-  if (rot != 0) m_f.wrAngle(50, rot);
-  m_f.wrString(7, style);
-  if (h72) m_f.wrInt16(72, static_cast<int16_t>(h72));
-  if (h72 || v73) m_f.wrPoint3d(11, p);
-  if (v73) m_f.wrInt16(73, static_cast<int16_t>(v73));
+                     const std::string& s, int h72, int v73, const std::string& style)
+{
+    m_f.wrRaw(0, "TEXT");
+    common(e, h);
+    m_f.wrPoint3d(10, p);
+    m_f.wrDouble(40, height > 0 ? height : 1.0);
+    m_f.wrString(1, s);
+    if (rot != 0) m_f.wrAngle(50, rot);
+    m_f.wrString(7, style);
+    if (h72) m_f.wrInt16(72, static_cast<int16_t>(h72));
+    if (h72 || v73) m_f.wrPoint3d(11, p);
+    if (v73) m_f.wrInt16(73, static_cast<int16_t>(v73));
 }
 
 // One TEXT a line, spaced as the paragraph's lines are.
-void R12Writer::mtext(const OdDbMText* mt) {
-  std::string all = mt->text();
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= all.size(); ++i)
-    if (i == all.size() || all[i] == '\n') {
-      lines.push_back(all.substr(start, i - start));
-      start = i + 1;
+void R12Writer::mtext(const OdDbMText* mt)
+{
+    std::string all = mt->text();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= all.size(); ++i)
+        if (i == all.size() || all[i] == '\n') {
+            lines.push_back(all.substr(start, i - start));
+            start = i + 1;
+        }
+    const int a = mt->attachment() >= 1 && mt->attachment() <= 9 ? mt->attachment() - 1 : 0;
+    const int h72 = a % 3, v73 = 3 - a / 3;
+    const double rot = mt->rotation(), step = mt->textHeight() * 5.0 / 3.0 * mt->m_spacingFactor;
+    const OdGeVector3d down(std::sin(rot), -std::cos(rot), 0);
+    // Middle and bottom attachments hold the block of lines above or around the point.
+    const double shift = v73 == 3 ? 0 : v73 == 2 ? step * (lines.size() - 1) / 2.0 : step * (lines.size() - 1);
+    const std::string style = styleName(mt->textStyle());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        OdGePoint3d p = mt->location() + down * (step * i - shift);
+        text(mt, i == 0 ? mt->objectId().handle().value() : newHandle(), p, mt->textHeight(), rot, lines[i], h72, v73,
+             style);
+        if (i == 0) mt->dxfOutXData(&m_f);
     }
-  const int a = mt->attachment() >= 1 && mt->attachment() <= 9 ? mt->attachment() - 1 : 0;
-  const int h72 = a % 3, v73 = 3 - a / 3;
-  const double rot = mt->rotation(), step = mt->textHeight() * 5.0 / 3.0 * mt->m_spacingFactor;
-  const OdGeVector3d down(std::sin(rot), -std::cos(rot), 0);
-  // Middle and bottom attachments hold the block of lines above or around the point.
-  const double shift = v73 == 3 ? 0 : v73 == 2 ? step * (lines.size() - 1) / 2.0 : step * (lines.size() - 1);
-  const std::string style = styleName(mt->textStyle());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    OdGePoint3d p = mt->location() + down * (step * i - shift);
-    text(mt, i == 0 ? mt->objectId().handle().value() : newHandle(), p, mt->textHeight(), rot, lines[i], h72,
-         v73, style);
-    if (i == 0) mt->dxfOutXData(&m_f);
-  }
 }
 
 // R12 keeps a viewport's view in its ACAD xdata.
-void R12Writer::viewport(const OdDbViewport* vp) {
-  m_f.wrRaw(0, "VIEWPORT");
-  const bool paper = m_paper;
-  m_paper = true;
-  common(vp, vp->objectId().handle().value());
-  m_paper = paper;
-  m_f.wrPoint3d(10, vp->m_center);
-  m_f.wrDouble(40, vp->m_width);
-  m_f.wrDouble(41, vp->m_height);
-  m_f.wrInt16(68, vp->m_status);
-  m_f.wrInt16(69, vp->m_id);
-  m_f.wrString(1001, "ACAD");
-  m_f.wrString(1000, "MVIEW");
-  m_f.wrString(1002, "{");
-  m_f.wrInt16(1070, 16);
-  m_f.wrPoint3d(1010, vp->m_target);
-  m_f.wrPoint3d(1010, OdGePoint3d(vp->m_viewDir.x, vp->m_viewDir.y, vp->m_viewDir.z));
-  for (double d : {vp->m_twist, vp->m_viewHeight, vp->m_viewCenter.x, vp->m_viewCenter.y, vp->m_lens, vp->m_front,
-                   vp->m_back})
-    m_f.wrDouble(1040, d);
-  for (int16_t i : {int16_t(0), vp->m_circleSides, int16_t(1), int16_t(0), int16_t(0), int16_t(0), int16_t(0),
-                    int16_t(0)})
-    m_f.wrInt16(1070, i);
-  for (double d : {vp->m_snapAngle, vp->m_snapBase.x, vp->m_snapBase.y, vp->m_snapSpacing.x, vp->m_snapSpacing.y,
-                   vp->m_gridSpacing.x, vp->m_gridSpacing.y})
-    m_f.wrDouble(1040, d);
-  m_f.wrInt16(1070, 0);
-  m_f.wrString(1002, "{");
-  for (const OdDbObjectId& id : vp->m_frozen) {
-    ReadOpen r(id);
-    if (auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr) m_f.wrString(1003, rec->getName());
-  }
-  m_f.wrString(1002, "}");
-  m_f.wrString(1002, "}");
+void R12Writer::viewport(const OdDbViewport* vp)
+{
+    m_f.wrRaw(0, "VIEWPORT");
+    const bool paper = m_paper;
+    m_paper = true;
+    common(vp, vp->objectId().handle().value());
+    m_paper = paper;
+    m_f.wrPoint3d(10, vp->m_center);
+    m_f.wrDouble(40, vp->m_width);
+    m_f.wrDouble(41, vp->m_height);
+    m_f.wrInt16(68, vp->m_status);
+    m_f.wrInt16(69, vp->m_id);
+    m_f.wrString(1001, "ACAD");
+    m_f.wrString(1000, "MVIEW");
+    m_f.wrString(1002, "{");
+    m_f.wrInt16(1070, 16);
+    m_f.wrPoint3d(1010, vp->m_target);
+    m_f.wrPoint3d(1010, OdGePoint3d(vp->m_viewDir.x, vp->m_viewDir.y, vp->m_viewDir.z));
+    for (double d :
+         {vp->m_twist, vp->m_viewHeight, vp->m_viewCenter.x, vp->m_viewCenter.y, vp->m_lens, vp->m_front, vp->m_back})
+        m_f.wrDouble(1040, d);
+    for (int16_t i :
+         {int16_t(0), vp->m_circleSides, int16_t(1), int16_t(0), int16_t(0), int16_t(0), int16_t(0), int16_t(0)})
+        m_f.wrInt16(1070, i);
+    for (double d : {vp->m_snapAngle, vp->m_snapBase.x, vp->m_snapBase.y, vp->m_snapSpacing.x, vp->m_snapSpacing.y,
+                     vp->m_gridSpacing.x, vp->m_gridSpacing.y})
+        m_f.wrDouble(1040, d);
+    m_f.wrInt16(1070, 0);
+    m_f.wrString(1002, "{");
+    for (const OdDbObjectId& id : vp->m_frozen) {
+        ReadOpen r(id);
+        if (auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr)
+            m_f.wrString(1003, rec->getName());
+    }
+    m_f.wrString(1002, "}");
+    m_f.wrString(1002, "}");
 }
 
 // Kinds drawn as lines, arcs and texts: hatches and leaders.
-void R12Writer::drawn(const OdDbEntity* e) {
-  OdGiRecordingWorldDraw rec;
-  rec.drawEntity(e);
-  bool first = true;
-  auto handle = [&]() { uint64_t h = first ? e->objectId().handle().value() : newHandle(); return h; };
-  auto after = [&]() {
-    if (first) e->dxfOutXData(&m_f);
-    first = false;
-  };
-  auto line = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
-    m_f.wrRaw(0, "LINE");
-    common(e, handle());
-    m_f.wrPoint3d(10, a);
-    m_f.wrPoint3d(11, b);
-    after();
-  };
-  for (const OdGiPrimitive& p : rec.primitives()) {
-    switch (p.kind) {
-      case OdGiPrimitive::kPolyline:
-      case OdGiPrimitive::kPolygon:
-        for (size_t i = 1; i < p.points.size(); ++i) line(p.points[i - 1], p.points[i]);
-        if (p.kind == OdGiPrimitive::kPolygon && p.points.size() > 2) line(p.points.back(), p.points.front());
-        break;
-      case OdGiPrimitive::kCircle:
-        m_f.wrRaw(0, "CIRCLE");
+void R12Writer::drawn(const OdDbEntity* e)
+{
+    OdGiRecordingWorldDraw rec;
+    rec.drawEntity(e);
+    bool first = true;
+    auto handle = [&]() {
+        uint64_t h = first ? e->objectId().handle().value() : newHandle();
+        return h;
+    };
+    auto after = [&]() {
+        if (first) e->dxfOutXData(&m_f);
+        first = false;
+    };
+    auto line = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+        m_f.wrRaw(0, "LINE");
         common(e, handle());
-        m_f.wrPoint3d(10, p.center);
-        m_f.wrDouble(40, p.radius);
+        m_f.wrPoint3d(10, a);
+        m_f.wrPoint3d(11, b);
         after();
-        break;
-      case OdGiPrimitive::kArc: {
-        double s = std::atan2(p.startVector.y, p.startVector.x), en = s + p.sweep;
-        if (p.sweep < 0) std::swap(s, en);
-        m_f.wrRaw(0, "ARC");
-        common(e, handle());
-        m_f.wrPoint3d(10, p.center);
-        m_f.wrDouble(40, p.radius);
-        m_f.wrAngle(50, s);
-        m_f.wrAngle(51, en);
-        after();
-        break;
-      }
-      case OdGiPrimitive::kText:
-        text(e, handle(), p.points.empty() ? p.center : p.points.front(), p.height,
-             std::atan2(p.startVector.y, p.startVector.x), p.text, 0, 0, "STANDARD");
-        after();
-        break;
-      case OdGiPrimitive::kShell:
-        // The outline of each face (a filled hatch): count, then that many indices.
-        for (size_t i = 0; i < p.faces.size();) {
-          const size_t n = static_cast<size_t>(std::abs(p.faces[i]));
-          if (n == 0 || i + n >= p.faces.size()) break;
-          for (size_t k = 0; k < n; ++k) {
-            const int32_t a = p.faces[i + 1 + k], b = p.faces[i + 1 + (k + 1) % n];
-            if (a >= 0 && b >= 0 && static_cast<size_t>(a) < p.points.size() && static_cast<size_t>(b) < p.points.size())
-              line(p.points[a], p.points[b]);
-          }
-          i += n + 1;
+    };
+    for (const OdGiPrimitive& p : rec.primitives()) {
+        switch (p.kind) {
+        case OdGiPrimitive::kPolyline:
+        case OdGiPrimitive::kPolygon:
+            for (size_t i = 1; i < p.points.size(); ++i) line(p.points[i - 1], p.points[i]);
+            if (p.kind == OdGiPrimitive::kPolygon && p.points.size() > 2) line(p.points.back(), p.points.front());
+            break;
+        case OdGiPrimitive::kCircle:
+            m_f.wrRaw(0, "CIRCLE");
+            common(e, handle());
+            m_f.wrPoint3d(10, p.center);
+            m_f.wrDouble(40, p.radius);
+            after();
+            break;
+        case OdGiPrimitive::kArc: {
+            double s = std::atan2(p.startVector.y, p.startVector.x), en = s + p.sweep;
+            if (p.sweep < 0) std::swap(s, en);
+            m_f.wrRaw(0, "ARC");
+            common(e, handle());
+            m_f.wrPoint3d(10, p.center);
+            m_f.wrDouble(40, p.radius);
+            m_f.wrAngle(50, s);
+            m_f.wrAngle(51, en);
+            after();
+            break;
         }
-        break;
-      default: break;
+        case OdGiPrimitive::kText:
+            text(e, handle(), p.points.empty() ? p.center : p.points.front(), p.height,
+                 std::atan2(p.startVector.y, p.startVector.x), p.text, 0, 0, "STANDARD");
+            after();
+            break;
+        case OdGiPrimitive::kShell:
+            // The outline of each face (a filled hatch): count, then that many indices.
+            for (size_t i = 0; i < p.faces.size();) {
+                const size_t n = static_cast<size_t>(std::abs(p.faces[i]));
+                if (n == 0 || i + n >= p.faces.size()) break;
+                for (size_t k = 0; k < n; ++k) {
+                    const int32_t a = p.faces[i + 1 + k], b = p.faces[i + 1 + (k + 1) % n];
+                    if (a >= 0 && b >= 0 && static_cast<size_t>(a) < p.points.size() &&
+                        static_cast<size_t>(b) < p.points.size())
+                        line(p.points[a], p.points[b]);
+                }
+                i += n + 1;
+            }
+            break;
+        default:
+            break;
+        }
     }
-  }
 }
 
-void R12Writer::entity(const OdDbObjectId& id) {
-  ReadOpen op(id);
-  OdDbObject* o = op.get();
-  if (!o || o->isErased()) return;
-  const OdDbEntity* e = OdDbEntity::cast(o).get();
-  if (!e) return;
-  std::string type = o->dxfTypeName();
-  if (auto* pl = OdDbPolyline::cast(o).get()) return lwpolyline(pl);
-  if (auto* mt = OdDbMText::cast(o).get()) return mtext(mt);
-  if (type == "HATCH" || type == "LEADER") return drawn(e);
-  // A viewport lives in paper space; in a block R12 has none.
-  if (auto* vp = OdDbViewport::cast(o).get()) {
-    if (m_paper) viewport(vp);
-    return;
-  }
-  if (!directKind(type)) return;
-  m_f.wrRaw(0, type);
-  if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);
-  o->dxfOutFields(&m_f);
-  o->dxfOutXData(&m_f);
-  for (const OdDbObjectId& s : odDxfSubEntitiesToWrite(o)) entity(s);
-}
-
-void R12Writer::entitiesOf(const OdDbObjectId& btrId) {
-  ReadOpen b(btrId);
-  auto* btr = b.get() ? OdDbBlockTableRecord::cast(b.get()).get() : nullptr;
-  if (!btr) return;
-  for (const OdDbObjectId& id : btr->m_entities) entity(id);
-}
-
-void R12Writer::tables() {
-  m_f.wrRaw(0, "SECTION");
-  m_f.wrRaw(2, "TABLES");
-  for (const char* name : kTables) {
-    ReadOpen t(m_db->getSymbolTableId(name));
-    auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr;
-    if (!table) continue;
-    const bool ltype = std::strcmp(name, "LTYPE") == 0;
-    std::vector<OdDbObjectId> ids;
-    for (const OdDbObjectId& rid : table->recordIds()) {
-      ReadOpen r(rid);
-      auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr;
-      if (!rec || rec->isErased()) continue;
-      // R12 has no BYLAYER and BYBLOCK linetype records.
-      if (ltype && (odEqualNoCase(rec->getName(), "BYLAYER") || odEqualNoCase(rec->getName(), "BYBLOCK"))) continue;
-      ids.push_back(rid);
+void R12Writer::entity(const OdDbObjectId& id)
+{
+    ReadOpen op(id);
+    OdDbObject* o = op.get();
+    if (!o || o->isErased()) return;
+    const OdDbEntity* e = OdDbEntity::cast(o).get();
+    if (!e) return;
+    std::string type = o->dxfTypeName();
+    if (auto* pl = OdDbPolyline::cast(o).get()) return lwpolyline(pl);
+    if (auto* mt = OdDbMText::cast(o).get()) return mtext(mt);
+    if (type == "HATCH" || type == "LEADER") return drawn(e);
+    // A viewport lives in paper space; in a block R12 has none.
+    if (auto* vp = OdDbViewport::cast(o).get()) {
+        if (m_paper) viewport(vp);
+        return;
     }
-    m_f.wrRaw(0, "TABLE");
-    m_f.wrRaw(2, name);
-    m_f.OdDxfTextFiler::wrInt16(70, static_cast<int16_t>(ids.size()));
-    for (const OdDbObjectId& rid : ids) {
-      ReadOpen r(rid);
-      m_f.wrRaw(0, name);
-      if (std::strcmp(name, "DIMSTYLE") == 0) m_f.setHandleCode(105);
-      r.get()->dxfOutFields(&m_f);
-      r.get()->dxfOutXData(&m_f);
-      m_f.setHandleCode(5);
+    if (!directKind(type)) return;
+    m_f.wrRaw(0, type);
+    if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);
+    o->dxfOutFields(&m_f);
+    o->dxfOutXData(&m_f);
+    for (const OdDbObjectId& s : odDxfSubEntitiesToWrite(o)) entity(s);
+}
+
+void R12Writer::entitiesOf(const OdDbObjectId& btrId)
+{
+    ReadOpen b(btrId);
+    auto* btr = b.get() ? OdDbBlockTableRecord::cast(b.get()).get() : nullptr;
+    if (!btr) return;
+    for (const OdDbObjectId& id : btr->m_entities) entity(id);
+}
+
+void R12Writer::tables()
+{
+    m_f.wrRaw(0, "SECTION");
+    m_f.wrRaw(2, "TABLES");
+    for (const char* name : kTables) {
+        ReadOpen t(m_db->getSymbolTableId(name));
+        auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr;
+        if (!table) continue;
+        const bool ltype = std::strcmp(name, "LTYPE") == 0;
+        std::vector<OdDbObjectId> ids;
+        for (const OdDbObjectId& rid : table->recordIds()) {
+            ReadOpen r(rid);
+            auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr;
+            if (!rec || rec->isErased()) continue;
+            // R12 has no BYLAYER and BYBLOCK linetype records.
+            if (ltype && (odEqualNoCase(rec->getName(), "BYLAYER") || odEqualNoCase(rec->getName(), "BYBLOCK")))
+                continue;
+            ids.push_back(rid);
+        }
+        m_f.wrRaw(0, "TABLE");
+        m_f.wrRaw(2, name);
+        m_f.OdDxfTextFiler::wrInt16(70, static_cast<int16_t>(ids.size()));
+        for (const OdDbObjectId& rid : ids) {
+            ReadOpen r(rid);
+            m_f.wrRaw(0, name);
+            if (std::strcmp(name, "DIMSTYLE") == 0) m_f.setHandleCode(105);
+            r.get()->dxfOutFields(&m_f);
+            r.get()->dxfOutXData(&m_f);
+            m_f.setHandleCode(5);
+        }
+        m_f.wrRaw(0, "ENDTAB");
     }
-    m_f.wrRaw(0, "ENDTAB");
-  }
-  m_f.wrRaw(0, "ENDSEC");
+    m_f.wrRaw(0, "ENDSEC");
 }
 
-void R12Writer::blocks() {
-  m_f.wrRaw(0, "SECTION");
-  m_f.wrRaw(2, "BLOCKS");
-  ReadOpen t(m_db->getBlockTableId());
-  if (auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr) {
-    for (const OdDbObjectId& rid : table->recordIds()) {
-      ReadOpen r(rid);
-      auto* btr = r.get() ? OdDbBlockTableRecord::cast(r.get()).get() : nullptr;
-      if (!btr || btr->isErased()) continue;
-      // Model and paper space are the ENTITIES section; R12 has one paper space.
-      if (odEqualNoCase(btr->m_name, "*Model_Space") ||
-          (btr->m_name.size() >= 12 && odEqualNoCase(btr->m_name.substr(0, 12), "*Paper_Space")))
-        continue;
-      {
-        ReadOpen bb(btr->blockBeginId());
-        if (!bb.get()) continue;
-        m_f.wrRaw(0, "BLOCK");
-        bb.get()->dxfOutFields(&m_f);
-        bb.get()->dxfOutXData(&m_f);
-      }
-      for (const OdDbObjectId& id : btr->m_entities) entity(id);
-      ReadOpen be(btr->blockEndId());
-      m_f.wrRaw(0, "ENDBLK");
-      if (be.get()) be.get()->dxfOutFields(&m_f);
+void R12Writer::blocks()
+{
+    m_f.wrRaw(0, "SECTION");
+    m_f.wrRaw(2, "BLOCKS");
+    ReadOpen t(m_db->getBlockTableId());
+    if (auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr) {
+        for (const OdDbObjectId& rid : table->recordIds()) {
+            ReadOpen r(rid);
+            auto* btr = r.get() ? OdDbBlockTableRecord::cast(r.get()).get() : nullptr;
+            if (!btr || btr->isErased()) continue;
+            // Model and paper space are the ENTITIES section; R12 has one paper space.
+            if (odEqualNoCase(btr->m_name, "*Model_Space") ||
+                (btr->m_name.size() >= 12 && odEqualNoCase(btr->m_name.substr(0, 12), "*Paper_Space")))
+                continue;
+            {
+                ReadOpen bb(btr->blockBeginId());
+                if (!bb.get()) continue;
+                m_f.wrRaw(0, "BLOCK");
+                bb.get()->dxfOutFields(&m_f);
+                bb.get()->dxfOutXData(&m_f);
+            }
+            for (const OdDbObjectId& id : btr->m_entities) entity(id);
+            ReadOpen be(btr->blockEndId());
+            m_f.wrRaw(0, "ENDBLK");
+            if (be.get()) be.get()->dxfOutFields(&m_f);
+        }
     }
-  }
-  m_f.wrRaw(0, "ENDSEC");
+    m_f.wrRaw(0, "ENDSEC");
 }
 
-std::string R12Writer::run() {
-  m_f.output().reserve(4096 + m_db->numObjects() * 160);
-  tables();
-  blocks();
-  m_f.wrRaw(0, "SECTION");
-  m_f.wrRaw(2, "ENTITIES");
-  entitiesOf(m_db->getModelSpaceId());
-  m_paper = true;
-  entitiesOf(m_db->getPaperSpaceId());
-  m_paper = false;
-  m_f.wrRaw(0, "ENDSEC");
-  m_f.wrRaw(0, "EOF");
-  std::string body;
-  body.swap(m_f.output());
-  // The header last, when the handles given to converted entities are known.
-  m_f.wrRaw(0, "SECTION");
-  m_f.wrRaw(2, "HEADER");
-  m_f.wrRaw(9, "$ACADVER");
-  m_f.wrRaw(1, "AC1009");
-  m_f.wrRaw(9, "$DWGCODEPAGE");
-  m_f.wrRaw(3, "ANSI_1252");
-  auto point = [&](const char* name, const OdGePoint3d& def) {
-    OdGePoint3d p = def;
-    const OdDbHeaderValue* v = m_db->headerVar(name);
-    if (v && !v->empty() && odGroupValueKind(v->front().code) == kRbPoint)
-      p = OdGePoint3d(v->front().v[0], v->front().v[1], v->front().v[2]);
-    m_f.wrRaw(9, std::string("$") + name);
-    m_f.wrPoint3d(10, p);
-  };
-  point("INSBASE", OdGePoint3d(0, 0, 0));
-  point("EXTMIN", OdGePoint3d(1e20, 1e20, 1e20));
-  point("EXTMAX", OdGePoint3d(-1e20, -1e20, -1e20));
-  m_f.wrRaw(9, "$HANDLING");
-  m_f.wrInt16(70, 1);
-  m_f.wrRaw(9, "$HANDSEED");
-  m_f.wrRaw(5, OdDbHandle(m_seed).ascii());
-  m_f.wrRaw(0, "ENDSEC");
-  std::string out;
-  out.swap(m_f.output());
-  out += body;
-  return out;
+std::string R12Writer::run()
+{
+    m_f.output().reserve(4096 + m_db->numObjects() * 160);
+    tables();
+    blocks();
+    m_f.wrRaw(0, "SECTION");
+    m_f.wrRaw(2, "ENTITIES");
+    entitiesOf(m_db->getModelSpaceId());
+    m_paper = true;
+    entitiesOf(m_db->getPaperSpaceId());
+    m_paper = false;
+    m_f.wrRaw(0, "ENDSEC");
+    m_f.wrRaw(0, "EOF");
+    std::string body;
+    body.swap(m_f.output());
+    // The header last, when the handles given to converted entities are known.
+    m_f.wrRaw(0, "SECTION");
+    m_f.wrRaw(2, "HEADER");
+    m_f.wrRaw(9, "$ACADVER");
+    m_f.wrRaw(1, "AC1009");
+    m_f.wrRaw(9, "$DWGCODEPAGE");
+    m_f.wrRaw(3, "ANSI_1252");
+    auto point = [&](const char* name, const OdGePoint3d& def) {
+        OdGePoint3d p = def;
+        const OdDbHeaderValue* v = m_db->headerVar(name);
+        if (v && !v->empty() && odGroupValueKind(v->front().code) == kRbPoint)
+            p = OdGePoint3d(v->front().v[0], v->front().v[1], v->front().v[2]);
+        m_f.wrRaw(9, std::string("$") + name);
+        m_f.wrPoint3d(10, p);
+    };
+    point("INSBASE", OdGePoint3d(0, 0, 0));
+    point("EXTMIN", OdGePoint3d(1e20, 1e20, 1e20));
+    point("EXTMAX", OdGePoint3d(-1e20, -1e20, -1e20));
+    m_f.wrRaw(9, "$HANDLING");
+    m_f.wrInt16(70, 1);
+    m_f.wrRaw(9, "$HANDSEED");
+    m_f.wrRaw(5, OdDbHandle(m_seed).ascii());
+    m_f.wrRaw(0, "ENDSEC");
+    std::string out;
+    out.swap(m_f.output());
+    out += body;
+    return out;
 }
 
-OdResult failWith(OdDxfError* err, OdResult r, const std::string& msg) {
-  if (err) {
-    err->status = r;
-    err->line = 0;
-    err->message = msg;
-  }
-  return r;
-}
-
-OdResult writeTextR12(OdDbDatabase* db, std::string& text, OdDxfError* err) {
-  if (!db) return failWith(err, eNoDatabase, "no drawing to write");
-  try {
-    R12Writer w(db);
-    text = w.run();
-  } catch (const OdError& e) {
-    return failWith(err, e.code(), "the drawing could not be written: error " + std::to_string(e.code()));
-  } catch (const std::bad_alloc&) {
-    return failWith(err, eOutOfMemory, "out of memory while writing the drawing");
-  }
-  if (err) *err = OdDxfError();
-  return eOk;
-}
-
-}  // namespace
-
-OdResult odDxfWriteFileR12(OdDbDatabase* db, const std::string& path, OdDxfError* err) {
-  std::string text;
-  OdResult r = writeTextR12(db, text, err);
-  if (r != eOk) return r;
-  // A temporary file in the same folder, renamed over the target only when complete.
-  std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".tmpXXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
-  int fd = mkstemp(name.data());
-  if (fd < 0) return failWith(err, eFilerError, "cannot create a file beside " + path + ": " + std::strerror(errno));
-  struct stat st;
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  int saved = 0;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      saved = errno;
-      break;
+OdResult failWith(OdDxfError* err, OdResult r, const std::string& msg)
+{
+    if (err) {
+        err->status = r;
+        err->line = 0;
+        err->message = msg;
     }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (!saved && ::fsync(fd) != 0) saved = errno;
-  if (::close(fd) != 0 && !saved) saved = errno;
-  if (!saved && std::rename(name.data(), path.c_str()) != 0) saved = errno;
-  if (saved) {
-    std::remove(name.data());
-    return failWith(err, eFilerError, "cannot write " + path + ": " + std::strerror(saved));
-  }
-  if (err) *err = OdDxfError();
-  return eOk;
+    return r;
+}
+
+OdResult writeTextR12(OdDbDatabase* db, std::string& text, OdDxfError* err)
+{
+    if (!db) return failWith(err, eNoDatabase, "no drawing to write");
+    try {
+        R12Writer w(db);
+        text = w.run();
+    } catch (const OdError& e) {
+        return failWith(err, e.code(), "the drawing could not be written: error " + std::to_string(e.code()));
+    } catch (const std::bad_alloc&) {
+        return failWith(err, eOutOfMemory, "out of memory while writing the drawing");
+    }
+    if (err) *err = OdDxfError();
+    return eOk;
+}
+
+} // namespace
+
+OdResult odDxfWriteFileR12(OdDbDatabase* db, const std::string& path, OdDxfError* err)
+{
+    std::string text;
+    OdResult r = writeTextR12(db, text, err);
+    if (r != eOk) return r;
+    // A temporary file in the same folder, renamed over the target only when complete.
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmpXXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    int fd = mkstemp(name.data());
+    if (fd < 0) return failWith(err, eFilerError, "cannot create a file beside " + path + ": " + std::strerror(errno));
+    struct stat st;
+    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    int saved = 0;
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            saved = errno;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (!saved && ::fsync(fd) != 0) saved = errno;
+    if (::close(fd) != 0 && !saved) saved = errno;
+    if (!saved && std::rename(name.data(), path.c_str()) != 0) saved = errno;
+    if (saved) {
+        std::remove(name.data());
+        return failWith(err, eFilerError, "cannot write " + path + ": " + std::strerror(saved));
+    }
+    if (err) *err = OdDxfError();
+    return eOk;
 }

@@ -17,836 +17,908 @@ OdDbStub s_awaited;
 const OdDbObjectId kAwaited(&s_awaited);
 
 struct ClassInfo {
-  std::string cppName, appName;
-  int32_t proxyFlags = 0;
+    std::string cppName, appName;
+    int32_t proxyFlags = 0;
 };
 
 // Stops the reading at once; caught by odDxfReadText.
 struct ReadFault {
-  OdResult status;
+    OdResult status;
 };
 
 template <class Table>
-OdDbObjectPtr newTable() {
-  return OdDbObjectPtr(Table::createObject().get());
+OdDbObjectPtr newTable()
+{
+    return OdDbObjectPtr(Table::createObject().get());
 }
 
-OdDbObjectPtr tableFor(const std::string& name) {
-  if (name == "LAYER") return newTable<OdDbLayerTable>();
-  if (name == "LTYPE") return newTable<OdDbLinetypeTable>();
-  if (name == "STYLE") return newTable<OdDbTextStyleTable>();
-  if (name == "DIMSTYLE") return newTable<OdDbDimStyleTable>();
-  if (name == "APPID") return newTable<OdDbRegAppTable>();
-  if (name == "BLOCK_RECORD") return newTable<OdDbBlockTable>();
-  if (name == "VPORT") return newTable<OdDbViewportTable>();
-  if (name == "UCS") return newTable<OdDbUCSTable>();
-  if (name == "VIEW") return newTable<OdDbViewTable>();
-  return OdDbObjectPtr();
+OdDbObjectPtr tableFor(const std::string& name)
+{
+    if (name == "LAYER") return newTable<OdDbLayerTable>();
+    if (name == "LTYPE") return newTable<OdDbLinetypeTable>();
+    if (name == "STYLE") return newTable<OdDbTextStyleTable>();
+    if (name == "DIMSTYLE") return newTable<OdDbDimStyleTable>();
+    if (name == "APPID") return newTable<OdDbRegAppTable>();
+    if (name == "BLOCK_RECORD") return newTable<OdDbBlockTable>();
+    if (name == "VPORT") return newTable<OdDbViewportTable>();
+    if (name == "UCS") return newTable<OdDbUCSTable>();
+    if (name == "VIEW") return newTable<OdDbViewTable>();
+    return OdDbObjectPtr();
 }
 
 class Reader {
- public:
-  explicit Reader(std::string_view text) : m_db(OdDbDatabase::createObject(false)), m_f(m_db.get()) {
-    m_f.setText(text);
-    m_f.setAnsiText(true);  // until $ACADVER tells otherwise
-    m_text = text;
-  }
-  void run();
-  OdDbDatabasePtr& db() { return m_db; }
-  OdDxfTextFiler& filer() { return m_f; }
-
- private:
-  [[noreturn]] void fault(OdResult r, const std::string& what, int line = -1) {
-    m_f.fail(r, what, line);
-    throw ReadFault{r};
-  }
-  void check() {
-    if (m_f.filerStatus() != eOk) throw ReadFault{m_f.filerStatus()};
-  }
-  int next() {
-    int c = m_f.nextItem();
-    check();
-    return c;
-  }
-  std::string value() { return std::string(m_f.currentValue()); }
-  std::string upperValue() {
-    std::string_view v = m_f.currentValue();
-    size_t b = 0, e = v.size();
-    while (b < e && v[b] == ' ') ++b;
-    while (e > b && v[e - 1] == ' ') --e;
-    std::string s(v.substr(b, e - b));
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-  }
-  // Reads up to the next group 0, which becomes the current group.
-  void skipToZero() {
-    for (;;) {
-      int c = next();
-      if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside a section", m_f.nextLine());
-      if (c == 0) return;
+public:
+    explicit Reader(std::string_view text) : m_db(OdDbDatabase::createObject(false)), m_f(m_db.get())
+    {
+        m_f.setText(text);
+        m_f.setAnsiText(true); // until $ACADVER tells otherwise
+        m_text = text;
     }
-  }
-  int expectZero() {
-    int c = next();
-    while (c == 999) c = next();  // comments
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without ENDSEC and EOF", m_f.nextLine());
-    if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
-    return c;
-  }
-  // Looks at the groups of the current object without taking them.
-  struct Peek {
-    OdDbHandle handle;
-    bool hasHandle = false;
-    std::string name;  // group 2
-    OdDbHandle owner;  // group 330
-    bool paper = false;
-    int16_t flags = 0;  // group 70
-    OdGePoint3d origin;  // group 10
-  };
-  // The groups of the current object that the reader needs first, without taking them.
-  Peek peek();
-  // The handle when the object's first group is one; the group stays to be read.
-  Peek peekHandle() {
-    Peek p;
-    int c = next();
-    if (c == 5 || c == 105) {
-      p.handle = m_f.rdHandle();
-      p.hasHandle = true;
-      check();
+    void run();
+    OdDbDatabasePtr& db() { return m_db; }
+    OdDxfTextFiler& filer() { return m_f; }
+
+private:
+    [[noreturn]] void fault(OdResult r, const std::string& what, int line = -1)
+    {
+        m_f.fail(r, what, line);
+        throw ReadFault{r};
     }
-    if (c != OdDbDxfFiler::kEndOfFile) m_f.pushBackItem();
-    return p;
-  }
-  void ensureNewHandlesFree();
-  void ensureStandard();
-  OdDbObjectId addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line);
-  // Reads the current object's groups through dxfInFields, then its xdata.
-  void readBody(OdDbObject* obj, int line);
-  OdDbObjectPtr makeObject(const std::string& type, bool entity);
+    void check()
+    {
+        if (m_f.filerStatus() != eOk) throw ReadFault{m_f.filerStatus()};
+    }
+    int next()
+    {
+        int c = m_f.nextItem();
+        check();
+        return c;
+    }
+    std::string value() { return std::string(m_f.currentValue()); }
+    std::string upperValue()
+    {
+        std::string_view v = m_f.currentValue();
+        size_t b = 0, e = v.size();
+        while (b < e && v[b] == ' ') ++b;
+        while (e > b && v[e - 1] == ' ') --e;
+        std::string s(v.substr(b, e - b));
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return s;
+    }
+    // Reads up to the next group 0, which becomes the current group.
+    void skipToZero()
+    {
+        for (;;) {
+            int c = next();
+            if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside a section", m_f.nextLine());
+            if (c == 0) return;
+        }
+    }
+    int expectZero()
+    {
+        int c = next();
+        while (c == 999) c = next(); // comments
+        if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without ENDSEC and EOF", m_f.nextLine());
+        if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
+        return c;
+    }
+    // Looks at the groups of the current object without taking them.
+    struct Peek {
+        OdDbHandle handle;
+        bool hasHandle = false;
+        std::string name; // group 2
+        OdDbHandle owner; // group 330
+        bool paper = false;
+        int16_t flags = 0;  // group 70
+        OdGePoint3d origin; // group 10
+    };
+    // The groups of the current object that the reader needs first, without taking them.
+    Peek peek();
+    // The handle when the object's first group is one; the group stays to be read.
+    Peek peekHandle()
+    {
+        Peek p;
+        int c = next();
+        if (c == 5 || c == 105) {
+            p.handle = m_f.rdHandle();
+            p.hasHandle = true;
+            check();
+        }
+        if (c != OdDbDxfFiler::kEndOfFile) m_f.pushBackItem();
+        return p;
+    }
+    void ensureNewHandlesFree();
+    void ensureStandard();
+    OdDbObjectId addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line);
+    // Reads the current object's groups through dxfInFields, then its xdata.
+    void readBody(OdDbObject* obj, int line);
+    OdDbObjectPtr makeObject(const std::string& type, bool entity);
 
-  void header();
-  void classes();
-  void tables();
-  void table();
-  void blocks();
-  void prescanBlockNames();
-  // Reads one entity (the current group is its 0); btr is the block being read.
-  void entity(const std::string& type, const OdDbObjectId& btr);
-  void entities();
-  void takeCommonGroups(OdDbProxyEntity* e);
-  void objects();
-  void finish();
-  OdDbBlockTableRecord* btrOf(const OdDbObjectId& id) {
-    if (id == m_lastBtr && !id.isNull()) return static_cast<OdDbBlockTableRecord*>(id.rawObject());
-    OdDbObject* o = id.rawObject();
-    if (o && OdDbBlockTableRecord::cast(o)) m_lastBtr = id;
-    return o ? static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(o).get()) : nullptr;
-  }
+    void header();
+    void classes();
+    void tables();
+    void table();
+    void blocks();
+    void prescanBlockNames();
+    // Reads one entity (the current group is its 0); btr is the block being read.
+    void entity(const std::string& type, const OdDbObjectId& btr);
+    void entities();
+    void takeCommonGroups(OdDbProxyEntity* e);
+    void objects();
+    void finish();
+    OdDbBlockTableRecord* btrOf(const OdDbObjectId& id)
+    {
+        if (id == m_lastBtr && !id.isNull()) return static_cast<OdDbBlockTableRecord*>(id.rawObject());
+        OdDbObject* o = id.rawObject();
+        if (o && OdDbBlockTableRecord::cast(o)) m_lastBtr = id;
+        return o ? static_cast<OdDbBlockTableRecord*>(OdDbBlockTableRecord::cast(o).get()) : nullptr;
+    }
 
-  OdDbDatabasePtr m_db;
-  OdDxfTextFiler m_f;
-  std::string_view m_text;
-  std::unordered_map<std::string, ClassInfo> m_classes;
-  std::unordered_map<std::string, OdRxClass*> m_types;
-  OdDbObjectId m_lastBtr;  // the block record last found as an owner
-  bool m_standardDone = false;
-  bool m_handlesScanned = false;
-  bool m_sawBlockRecords = false;
-  bool m_legacy = true;  // until $ACADVER tells otherwise
-  bool m_inTables = false;
-  struct Deferred {
-    OdDbObjectId id;
-    OdDxfTextFiler::Mark at;
-  };
-  std::vector<Deferred> m_deferredXData;
-  OdDbObjectId m_lastComplex;
-  struct Owned {
-    OdDbStub* owner;
-    int line;
-  };
-  std::vector<Owned> m_pendingOwners;
+    OdDbDatabasePtr m_db;
+    OdDxfTextFiler m_f;
+    std::string_view m_text;
+    std::unordered_map<std::string, ClassInfo> m_classes;
+    std::unordered_map<std::string, OdRxClass*> m_types;
+    OdDbObjectId m_lastBtr; // the block record last found as an owner
+    bool m_standardDone = false;
+    bool m_handlesScanned = false;
+    bool m_sawBlockRecords = false;
+    bool m_legacy = true; // until $ACADVER tells otherwise
+    bool m_inTables = false;
+    struct Deferred {
+        OdDbObjectId id;
+        OdDxfTextFiler::Mark at;
+    };
+    std::vector<Deferred> m_deferredXData;
+    OdDbObjectId m_lastComplex;
+    struct Owned {
+        OdDbStub* owner;
+        int line;
+    };
+    std::vector<Owned> m_pendingOwners;
 };
 
-void Reader::run() {
-  if (m_text.substr(0, 18) == "AutoCAD Binary DXF")
-    fault(eNotImplementedYet, "binary DXF is not read: save the drawing as ASCII DXF", 1);
-  for (;;) {
-    int c = m_f.nextItem();
-    check();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends without EOF: it is truncated", m_f.nextLine());
-    if (c == 999) continue;  // comment
-    if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
-    std::string v = upperValue();
-    if (v == "EOF") break;
-    if (v != "SECTION") fault(eBadDxfSequence, "SECTION expected, found '" + value() + "'");
-    c = next();
-    if (c != 2) fault(eBadDxfSequence, "section name (group 2) expected");
-    std::string name = upperValue();
-    if (name == "HEADER") header();
-    else if (name == "CLASSES") classes();
-    else if (name == "TABLES") tables();
-    else if (name == "BLOCKS") blocks();
-    else if (name == "ENTITIES") entities();
-    else if (name == "OBJECTS") objects();
-    else {
-      // THUMBNAILIMAGE, ACDSDATA and sections of other programs are skipped.
-      for (;;) {
-        skipToZero();
-        if (upperValue() == "ENDSEC") break;
-      }
+void Reader::run()
+{
+    if (m_text.substr(0, 18) == "AutoCAD Binary DXF")
+        fault(eNotImplementedYet, "binary DXF is not read: save the drawing as ASCII DXF", 1);
+    for (;;) {
+        int c = m_f.nextItem();
+        check();
+        if (c == OdDbDxfFiler::kEndOfFile)
+            fault(eEndOfFile, "the file ends without EOF: it is truncated", m_f.nextLine());
+        if (c == 999) continue; // comment
+        if (c != 0) fault(eBadDxfSequence, "group 0 expected, found group " + std::to_string(c));
+        std::string v = upperValue();
+        if (v == "EOF") break;
+        if (v != "SECTION") fault(eBadDxfSequence, "SECTION expected, found '" + value() + "'");
+        c = next();
+        if (c != 2) fault(eBadDxfSequence, "section name (group 2) expected");
+        std::string name = upperValue();
+        if (name == "HEADER")
+            header();
+        else if (name == "CLASSES")
+            classes();
+        else if (name == "TABLES")
+            tables();
+        else if (name == "BLOCKS")
+            blocks();
+        else if (name == "ENTITIES")
+            entities();
+        else if (name == "OBJECTS")
+            objects();
+        else {
+            // THUMBNAILIMAGE, ACDSDATA and sections of other programs are skipped.
+            for (;;) {
+                skipToZero();
+                if (upperValue() == "ENDSEC") break;
+            }
+        }
     }
-  }
-  finish();
+    finish();
 }
 
-Reader::Peek Reader::peek() {
-  Peek p;
-  OdDxfTextFiler::Mark m = m_f.mark();
-  bool inAppGroup = false;  // inside 102 {ACAD_REACTORS ... }
-  for (;;) {
-    int c = m_f.nextItem();
-    if (c == OdDbDxfFiler::kEndOfFile || c == 0 || m_f.filerStatus() != eOk) break;
-    if ((c == 5 || c == 105) && !p.hasHandle) {
-      p.handle = m_f.rdHandle();
-      p.hasHandle = true;
-    } else if (c == 102) {
-      std::string_view v = m_f.currentValue();
-      inAppGroup = !v.empty() && v[0] == '{';
-    } else if (c == 330 && p.owner.isNull() && !inAppGroup) {
-      p.owner = m_f.rdHandle();
-    } else if (c == 2 && p.name.empty()) {
-      p.name = m_f.rdString();
-    } else if (c == 67) {
-      p.paper = m_f.rdInt16() != 0;
-    } else if (c == 70) {
-      p.flags = m_f.rdInt16();
-    } else if (c == 10) {
-      p.origin = m_f.rdPoint3d();
+Reader::Peek Reader::peek()
+{
+    Peek p;
+    OdDxfTextFiler::Mark m = m_f.mark();
+    bool inAppGroup = false; // inside 102 {ACAD_REACTORS ... }
+    for (;;) {
+        int c = m_f.nextItem();
+        if (c == OdDbDxfFiler::kEndOfFile || c == 0 || m_f.filerStatus() != eOk) break;
+        if ((c == 5 || c == 105) && !p.hasHandle) {
+            p.handle = m_f.rdHandle();
+            p.hasHandle = true;
+        } else if (c == 102) {
+            std::string_view v = m_f.currentValue();
+            inAppGroup = !v.empty() && v[0] == '{';
+        } else if (c == 330 && p.owner.isNull() && !inAppGroup) {
+            p.owner = m_f.rdHandle();
+        } else if (c == 2 && p.name.empty()) {
+            p.name = m_f.rdString();
+        } else if (c == 67) {
+            p.paper = m_f.rdInt16() != 0;
+        } else if (c == 70) {
+            p.flags = m_f.rdInt16();
+        } else if (c == 10) {
+            p.origin = m_f.rdPoint3d();
+        }
     }
-  }
-  check();
-  m_f.reset(m);
-  return p;
+    check();
+    m_f.reset(m);
+    return p;
 }
 
 // Objects without a handle in the file get new ones: above every handle of the file.
-void Reader::ensureNewHandlesFree() {
-  if (m_handlesScanned) return;
-  m_handlesScanned = true;
-  OdDxfTextFiler scan(nullptr);
-  scan.setText(m_text);
-  uint64_t top = 0;
-  for (;;) {
-    int c = scan.nextItem();
-    if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 5 || c == 105) {
-      std::string h(scan.currentValue());
-      while (!h.empty() && (h.back() == ' ' || h.back() == '\r')) h.pop_back();
-      size_t b = h.find_first_not_of(' ');
-      uint64_t v = b == std::string::npos ? 0 : OdDbHandle::parse(h.c_str() + b);
-      if (v > top) top = v;
+void Reader::ensureNewHandlesFree()
+{
+    if (m_handlesScanned) return;
+    m_handlesScanned = true;
+    OdDxfTextFiler scan(nullptr);
+    scan.setText(m_text);
+    uint64_t top = 0;
+    for (;;) {
+        int c = scan.nextItem();
+        if (c == OdDbDxfFiler::kEndOfFile) break;
+        if (c == 5 || c == 105) {
+            std::string h(scan.currentValue());
+            while (!h.empty() && (h.back() == ' ' || h.back() == '\r')) h.pop_back();
+            size_t b = h.find_first_not_of(' ');
+            uint64_t v = b == std::string::npos ? 0 : OdDbHandle::parse(h.c_str() + b);
+            if (v > top) top = v;
+        }
     }
-  }
-  m_db->setHandseed(OdDbHandle(top + 1));
+    m_db->setHandseed(OdDbHandle(top + 1));
 }
 
-OdDbObjectId Reader::addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line) {
-  if (h.isNull()) ensureNewHandlesFree();
-  try {
-    return m_db->addOdDbObject(obj, owner, h);
-  } catch (const OdError& e) {
-    if (e.code() == eHandleInUse) fault(eDuplicateKey, "duplicate handle " + h.ascii(), line);
-    fault(e.code(), std::string("cannot add the object: ") + e.what(), line);
-  }
-}
-
-void Reader::readBody(OdDbObject* obj, int line) {
-  OdResult r = eOk;
-  m_f.setObjectMode(true);
-  // Proxies keep every group of a file without markers as their own.
-  m_f.setLegacy(m_legacy && !obj->isProxy());
-  try {
-    r = obj->dxfInFields(&m_f);
-  } catch (const OdError& e) {
-    check();
-    fault(e.code(), std::string("cannot read the object: ") + e.what(), line);
-  }
-  check();
-  if (r != eOk)
-    fault(r, "the data of the " + obj->dxfTypeName() + " object could not be read (error " + std::to_string(r) + ")",
-          line);
-  // Groups its class does not take are skipped; xdata follows the object's own groups.
-  for (;;) {
-    int c = next();
-    if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 1001 && m_inTables && obj->database()) {
-      // Table records may carry xdata of applications whose APPID comes later: read
-      // once every table is in.
-      m_f.pushBackItem();
-      m_deferredXData.push_back({obj->objectId(), m_f.mark()});
-      m_f.nextItem();
-    } else if (c == 1001) {
-      m_f.pushBackItem();
-      OdResult xr = eOk;
-      try {
-        xr = obj->dxfInXData(&m_f);
-      } catch (const OdError& e) {
-        xr = e.code();
-      }
-      check();
-      if (xr != eOk) fault(xr, "bad extended data", m_f.currentLine());
-    }
-  }
-  m_f.setObjectMode(false);
-  m_f.setLegacy(false);
-  if (next() == OdDbDxfFiler::kEndOfFile)
-    fault(eEndOfFile, "the file ends inside an object: it is truncated", m_f.nextLine());
-  m_f.pushBackItem();
-  if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line});
-}
-
-OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity) {
-  // Registered classes by type name, looked up once per file.
-  auto known = m_types.find(type);
-  if (known == m_types.end()) {
-    OdRxClass* c = odrxClassByDxfName(type);
-    if (c && (!c->isDerivedFrom(OdDbObject::desc()) || c == OdDbProxyObject::desc() ||
-              c == OdDbProxyEntity::desc() || !c->constructor()))
-      c = nullptr;
-    known = m_types.emplace(type, c).first;
-  }
-  if (OdRxClass* c = known->second; c && (!entity || c->isDerivedFrom(OdDbEntity::desc()))) {
-    OdRxObjectPtr made = c->create();
-    if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
-  }
-  OdDbObjectPtr o = odDbCreateObjectForDxfName(type, entity);
-  if (o && entity && !OdDbEntity::cast(o.get())) o = odDbCreateObjectForDxfName(type + "\x01", true);
-  if (!o) return o;
-  auto it = m_classes.find(type);
-  if (it != m_classes.end()) {
-    if (auto* p = OdDbProxyObject::cast(o.get()).get()) {
-      p->m_className = it->second.cppName;
-      p->m_appName = it->second.appName;
-      p->m_proxyFlags = it->second.proxyFlags;
-    } else if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) {
-      pe->m_className = it->second.cppName;
-      pe->m_appName = it->second.appName;
-      pe->m_proxyFlags = it->second.proxyFlags;
-    }
-  }
-  if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) pe->m_dxfName = type;
-  return o;
-}
-
-void Reader::header() {
-  std::string name;
-  OdDbHeaderValue groups;
-  auto store = [&]() {
-    if (name.empty()) return;
-    if (name == "HANDSEED" && !groups.empty()) {
-      bool ok = false;
-      uint64_t v = OdDbHandle::parse(groups.front().s.c_str(), &ok);
-      if (ok) m_db->setHandseed(OdDbHandle(v));
-    }
-    if (name == "ACADVER" && !groups.empty()) {
-      // Before AutoCAD 2007 texts are in the code page; from then on UTF-8.
-      m_f.setAnsiText(groups.front().s < "AC1021");
-      m_legacy = groups.front().s < "AC1012";
-    }
-    m_db->setHeaderVar(name, std::move(groups));
-    groups.clear();
-    name.clear();
-  };
-  for (;;) {
-    int c = next();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the HEADER section", m_f.nextLine());
-    if (c == 0) {
-      store();
-      if (upperValue() != "ENDSEC") fault(eBadDxfSequence, "ENDSEC expected, found '" + value() + "'");
-      return;
-    }
-    if (c == 9) {
-      store();
-      name = upperValue();
-      if (!name.empty() && name[0] == '$') name.erase(0, 1);
-      continue;
-    }
-    if (name.empty()) continue;
-    OdDbHeaderGroup g;
-    g.code = static_cast<int16_t>(c);
-    switch (odGroupValueKind(c)) {
-      case kRbPoint: {
-        OdGePoint3d p = m_f.rdPoint3d();
-        g.v[0] = p.x; g.v[1] = p.y; g.v[2] = p.z;
-        break;
-      }
-      case kRbReal: g.v[0] = m_f.rdDouble(); break;
-      case kRbShort:
-      case kRbLong: g.i = m_f.rdInt64(); break;
-      case kRbName: g.s = std::string(m_f.currentValue()); break;
-      default: g.s = c == 5 ? std::string(m_f.currentValue()) : m_f.rdString(); break;
-    }
-    check();
-    groups.push_back(std::move(g));
-  }
-}
-
-void Reader::classes() {
-  std::string dxf;
-  ClassInfo info;
-  bool inClass = false;
-  auto store = [&]() {
-    if (inClass && !dxf.empty()) m_classes[dxf] = info;
-    inClass = false;
-    dxf.clear();
-    info = ClassInfo();
-  };
-  for (;;) {
-    int c = next();
-    if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the CLASSES section", m_f.nextLine());
-    if (c == 0) {
-      store();
-      std::string v = upperValue();
-      if (v == "ENDSEC") return;
-      if (v != "CLASS") fault(eBadDxfSequence, "CLASS expected, found '" + value() + "'");
-      inClass = true;
-      continue;
-    }
-    switch (c) {
-      case 1: dxf = upperValue(); break;
-      case 2: info.cppName = m_f.rdString(); break;
-      case 3: info.appName = m_f.rdString(); break;
-      case 90: info.proxyFlags = m_f.rdInt32(); break;
-      default: break;
-    }
-    check();
-  }
-}
-
-void Reader::tables() {
-  m_inTables = true;
-  for (;;) {
-    expectZero();
-    std::string v = upperValue();
-    if (v == "ENDSEC") break;
-    if (v != "TABLE") fault(eBadDxfSequence, "TABLE expected, found '" + value() + "'");
-    table();
-  }
-  m_inTables = false;
-  ensureStandard();
-  if (m_deferredXData.empty()) return;
-  const OdDxfTextFiler::Mark here = m_f.mark();
-  for (const auto& [id, at] : m_deferredXData) {
-    m_f.reset(at);
-    OdDbObject* o = nullptr;
-    if (odOpenObject(o, id, OdDb::kForWrite) != eOk) continue;
-    m_f.setObjectMode(true);
-    OdResult xr = eOk;
+OdDbObjectId Reader::addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line)
+{
+    if (h.isNull()) ensureNewHandlesFree();
     try {
-      xr = o->dxfInXData(&m_f);
+        return m_db->addOdDbObject(obj, owner, h);
     } catch (const OdError& e) {
-      xr = e.code();
+        if (e.code() == eHandleInUse) fault(eDuplicateKey, "duplicate handle " + h.ascii(), line);
+        fault(e.code(), std::string("cannot add the object: ") + e.what(), line);
+    }
+}
+
+void Reader::readBody(OdDbObject* obj, int line)
+{
+    OdResult r = eOk;
+    m_f.setObjectMode(true);
+    // Proxies keep every group of a file without markers as their own.
+    m_f.setLegacy(m_legacy && !obj->isProxy());
+    try {
+        r = obj->dxfInFields(&m_f);
+    } catch (const OdError& e) {
+        check();
+        fault(e.code(), std::string("cannot read the object: ") + e.what(), line);
+    }
+    check();
+    if (r != eOk)
+        fault(r,
+              "the data of the " + obj->dxfTypeName() + " object could not be read (error " + std::to_string(r) + ")",
+              line);
+    // Groups its class does not take are skipped; xdata follows the object's own groups.
+    for (;;) {
+        int c = next();
+        if (c == OdDbDxfFiler::kEndOfFile) break;
+        if (c == 1001 && m_inTables && obj->database()) {
+            // Table records may carry xdata of applications whose APPID comes later: read
+            // once every table is in.
+            m_f.pushBackItem();
+            m_deferredXData.push_back({obj->objectId(), m_f.mark()});
+            m_f.nextItem();
+        } else if (c == 1001) {
+            m_f.pushBackItem();
+            OdResult xr = eOk;
+            try {
+                xr = obj->dxfInXData(&m_f);
+            } catch (const OdError& e) {
+                xr = e.code();
+            }
+            check();
+            if (xr != eOk) fault(xr, "bad extended data", m_f.currentLine());
+        }
     }
     m_f.setObjectMode(false);
-    o->close();
-    check();
-    if (xr != eOk) fault(xr, "bad extended data", at.line);
-  }
-  m_deferredXData.clear();
-  m_f.reset(here);
+    m_f.setLegacy(false);
+    if (next() == OdDbDxfFiler::kEndOfFile)
+        fault(eEndOfFile, "the file ends inside an object: it is truncated", m_f.nextLine());
+    m_f.pushBackItem();
+    if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line});
 }
 
-void Reader::table() {
-  const int line = m_f.currentLine();
-  Peek p = peek();
-  std::string name = p.name;
-  for (char& ch : name)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-  OdDbObjectPtr t = tableFor(name);
-  if (!t) {
-    // A table no program of ours knows: skipped with its records.
+OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity)
+{
+    // Registered classes by type name, looked up once per file.
+    auto known = m_types.find(type);
+    if (known == m_types.end()) {
+        OdRxClass* c = odrxClassByDxfName(type);
+        if (c && (!c->isDerivedFrom(OdDbObject::desc()) || c == OdDbProxyObject::desc() ||
+                  c == OdDbProxyEntity::desc() || !c->constructor()))
+            c = nullptr;
+        known = m_types.emplace(type, c).first;
+    }
+    if (OdRxClass* c = known->second; c && (!entity || c->isDerivedFrom(OdDbEntity::desc()))) {
+        OdRxObjectPtr made = c->create();
+        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
+    }
+    OdDbObjectPtr o = odDbCreateObjectForDxfName(type, entity);
+    if (o && entity && !OdDbEntity::cast(o.get())) o = odDbCreateObjectForDxfName(type + "\x01", true);
+    if (!o) return o;
+    auto it = m_classes.find(type);
+    if (it != m_classes.end()) {
+        if (auto* p = OdDbProxyObject::cast(o.get()).get()) {
+            p->m_className = it->second.cppName;
+            p->m_appName = it->second.appName;
+            p->m_proxyFlags = it->second.proxyFlags;
+        } else if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) {
+            pe->m_className = it->second.cppName;
+            pe->m_appName = it->second.appName;
+            pe->m_proxyFlags = it->second.proxyFlags;
+        }
+    }
+    if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) pe->m_dxfName = type;
+    return o;
+}
+
+void Reader::header()
+{
+    std::string name;
+    OdDbHeaderValue groups;
+    auto store = [&]() {
+        if (name.empty()) return;
+        if (name == "HANDSEED" && !groups.empty()) {
+            bool ok = false;
+            uint64_t v = OdDbHandle::parse(groups.front().s.c_str(), &ok);
+            if (ok) m_db->setHandseed(OdDbHandle(v));
+        }
+        if (name == "ACADVER" && !groups.empty()) {
+            // Before AutoCAD 2007 texts are in the code page; from then on UTF-8.
+            m_f.setAnsiText(groups.front().s < "AC1021");
+            m_legacy = groups.front().s < "AC1012";
+        }
+        m_db->setHeaderVar(name, std::move(groups));
+        groups.clear();
+        name.clear();
+    };
     for (;;) {
-      skipToZero();
-      if (upperValue() == "ENDTAB") return;
+        int c = next();
+        if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside the HEADER section", m_f.nextLine());
+        if (c == 0) {
+            store();
+            if (upperValue() != "ENDSEC") fault(eBadDxfSequence, "ENDSEC expected, found '" + value() + "'");
+            return;
+        }
+        if (c == 9) {
+            store();
+            name = upperValue();
+            if (!name.empty() && name[0] == '$') name.erase(0, 1);
+            continue;
+        }
+        if (name.empty()) continue;
+        OdDbHeaderGroup g;
+        g.code = static_cast<int16_t>(c);
+        switch (odGroupValueKind(c)) {
+        case kRbPoint: {
+            OdGePoint3d p = m_f.rdPoint3d();
+            g.v[0] = p.x;
+            g.v[1] = p.y;
+            g.v[2] = p.z;
+            break;
+        }
+        case kRbReal:
+            g.v[0] = m_f.rdDouble();
+            break;
+        case kRbShort:
+        case kRbLong:
+            g.i = m_f.rdInt64();
+            break;
+        case kRbName:
+            g.s = std::string(m_f.currentValue());
+            break;
+        default:
+            g.s = c == 5 ? std::string(m_f.currentValue()) : m_f.rdString();
+            break;
+        }
+        check();
+        groups.push_back(std::move(g));
     }
-  }
-  if (!m_db->getSymbolTableId(name).isNull())
-    fault(eDuplicateKey, "the table " + name + " appears twice", line);
-  // A table with a handle joins the database after its records: until then a record's
-  // owner is a handle without an object, and the records go in without a lookup each.
-  const bool deferred = p.hasHandle;
-  OdDbObjectId tid = deferred ? m_db->getOdDbObjectId(p.handle, true)
-                              : addObject(t.get(), OdDbHandle(), OdDbObjectId(), line);
-  if (deferred && tid.rawObject()) fault(eDuplicateKey, "duplicate handle " + p.handle.ascii(), line);
-  m_db->setTableIds(name, tid);
-  readBody(t.get(), line);
-  auto* table = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(t.get()).get());
-  OdRxClass* recClass = table->recordClass();
-  const bool blocks = name == "BLOCK_RECORD";
-  for (;;) {
-    expectZero();
-    std::string type = upperValue();
-    if (type == "ENDTAB") break;
-    const int rline = m_f.currentLine();
-    if (type != name) fault(eBadDxfSequence, "a " + name + " record expected, found '" + value() + "'");
-    Peek rp = peekHandle();
-    OdDbObjectPtr rec = OdDbObject::cast(recClass->create().get());
-    if (blocks) {
-      static_cast<OdDbBlockTableRecord*>(rec.get())->dbSetBeginEnd(kAwaited, kAwaited);
-      m_sawBlockRecords = true;
+}
+
+void Reader::classes()
+{
+    std::string dxf;
+    ClassInfo info;
+    bool inClass = false;
+    auto store = [&]() {
+        if (inClass && !dxf.empty()) m_classes[dxf] = info;
+        inClass = false;
+        dxf.clear();
+        info = ClassInfo();
+    };
+    for (;;) {
+        int c = next();
+        if (c == OdDbDxfFiler::kEndOfFile)
+            fault(eEndOfFile, "the file ends inside the CLASSES section", m_f.nextLine());
+        if (c == 0) {
+            store();
+            std::string v = upperValue();
+            if (v == "ENDSEC") return;
+            if (v != "CLASS") fault(eBadDxfSequence, "CLASS expected, found '" + value() + "'");
+            inClass = true;
+            continue;
+        }
+        switch (c) {
+        case 1:
+            dxf = upperValue();
+            break;
+        case 2:
+            info.cppName = m_f.rdString();
+            break;
+        case 3:
+            info.appName = m_f.rdString();
+            break;
+        case 90:
+            info.proxyFlags = m_f.rdInt32();
+            break;
+        default:
+            break;
+        }
+        check();
     }
-    OdDbObjectId rid = addObject(rec.get(), rp.hasHandle ? rp.handle : OdDbHandle(), tid, rline);
-    readBody(rec.get(), rline);
-    auto* r = static_cast<OdDbSymbolTableRecord*>(rec.get());
-    if (r->ownerId().isNull()) r->setOwnerId(tid);
-    if (r->m_name.empty()) fault(eInvalidInput, "a " + name + " record without a name", rline);
-    table->dbAppendId(rid, r->m_name);
-    rec->close();
-  }
-  if (deferred) addObject(t.get(), p.handle, OdDbObjectId(), line);
-  t->close();
+}
+
+void Reader::tables()
+{
+    m_inTables = true;
+    for (;;) {
+        expectZero();
+        std::string v = upperValue();
+        if (v == "ENDSEC") break;
+        if (v != "TABLE") fault(eBadDxfSequence, "TABLE expected, found '" + value() + "'");
+        table();
+    }
+    m_inTables = false;
+    ensureStandard();
+    if (m_deferredXData.empty()) return;
+    const OdDxfTextFiler::Mark here = m_f.mark();
+    for (const auto& [id, at] : m_deferredXData) {
+        m_f.reset(at);
+        OdDbObject* o = nullptr;
+        if (odOpenObject(o, id, OdDb::kForWrite) != eOk) continue;
+        m_f.setObjectMode(true);
+        OdResult xr = eOk;
+        try {
+            xr = o->dxfInXData(&m_f);
+        } catch (const OdError& e) {
+            xr = e.code();
+        }
+        m_f.setObjectMode(false);
+        o->close();
+        check();
+        if (xr != eOk) fault(xr, "bad extended data", at.line);
+    }
+    m_deferredXData.clear();
+    m_f.reset(here);
+}
+
+void Reader::table()
+{
+    const int line = m_f.currentLine();
+    Peek p = peek();
+    std::string name = p.name;
+    for (char& ch : name)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    OdDbObjectPtr t = tableFor(name);
+    if (!t) {
+        // A table no program of ours knows: skipped with its records.
+        for (;;) {
+            skipToZero();
+            if (upperValue() == "ENDTAB") return;
+        }
+    }
+    if (!m_db->getSymbolTableId(name).isNull()) fault(eDuplicateKey, "the table " + name + " appears twice", line);
+    // A table with a handle joins the database after its records: until then a record's
+    // owner is a handle without an object, and the records go in without a lookup each.
+    const bool deferred = p.hasHandle;
+    OdDbObjectId tid =
+        deferred ? m_db->getOdDbObjectId(p.handle, true) : addObject(t.get(), OdDbHandle(), OdDbObjectId(), line);
+    if (deferred && tid.rawObject()) fault(eDuplicateKey, "duplicate handle " + p.handle.ascii(), line);
+    m_db->setTableIds(name, tid);
+    readBody(t.get(), line);
+    auto* table = static_cast<OdDbSymbolTable*>(OdDbSymbolTable::cast(t.get()).get());
+    OdRxClass* recClass = table->recordClass();
+    const bool blocks = name == "BLOCK_RECORD";
+    for (;;) {
+        expectZero();
+        std::string type = upperValue();
+        if (type == "ENDTAB") break;
+        const int rline = m_f.currentLine();
+        if (type != name) fault(eBadDxfSequence, "a " + name + " record expected, found '" + value() + "'");
+        Peek rp = peekHandle();
+        OdDbObjectPtr rec = OdDbObject::cast(recClass->create().get());
+        if (blocks) {
+            static_cast<OdDbBlockTableRecord*>(rec.get())->dbSetBeginEnd(kAwaited, kAwaited);
+            m_sawBlockRecords = true;
+        }
+        OdDbObjectId rid = addObject(rec.get(), rp.hasHandle ? rp.handle : OdDbHandle(), tid, rline);
+        readBody(rec.get(), rline);
+        auto* r = static_cast<OdDbSymbolTableRecord*>(rec.get());
+        if (r->ownerId().isNull()) r->setOwnerId(tid);
+        if (r->m_name.empty()) fault(eInvalidInput, "a " + name + " record without a name", rline);
+        table->dbAppendId(rid, r->m_name);
+        rec->close();
+    }
+    if (deferred) addObject(t.get(), p.handle, OdDbObjectId(), line);
+    t->close();
 }
 
 // Records and tables every drawing has, for files that leave them out (R12 and others).
-void Reader::ensureStandard() {
-  if (m_standardDone) return;
-  m_standardDone = true;
-  auto needTable = [&](const char* name) {
-    if (!m_db->getSymbolTableId(name).isNull()) return;
-    ensureNewHandlesFree();
-    OdDbObjectPtr t = tableFor(name);
-    m_db->setTableIds(name, m_db->addOdDbObject(t.get()));
-    t->close();
-  };
-  for (const char* n : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
-    needTable(n);
-  auto needRecord = [&](const OdDbObjectId& tableId, const char* name, OdDbObjectPtr rec) {
-    if (!m_db->getSymbolTableRecordId(tableId, name).isNull()) return;
-    ensureNewHandlesFree();
-    OdDbSymbolTable* t = nullptr;
-    if (odOpenObject(t, tableId, OdDb::kForWrite) != eOk) return;
-    auto* r = static_cast<OdDbSymbolTableRecord*>(rec.get());
-    r->m_name = name;
-    OdDbObjectId id;
-    if (t->add(r, &id) == eOk) r->close();
-    t->close();
-  };
-  needRecord(m_db->getLinetypeTableId(), "ByBlock", OdDbLinetypeTableRecord::createObject().get());
-  needRecord(m_db->getLinetypeTableId(), "ByLayer", OdDbLinetypeTableRecord::createObject().get());
-  {
-    OdDbLinetypeTableRecordPtr c = OdDbLinetypeTableRecord::createObject();
-    c->m_descr = "Solid line";
-    needRecord(m_db->getLinetypeTableId(), "Continuous", c.get());
-  }
-  m_db->resolveStandardIds();
-  {
-    OdDbLayerTableRecordPtr l = OdDbLayerTableRecord::createObject();
-    l->m_ltype = m_db->getLinetypeContinuousId();
-    needRecord(m_db->getLayerTableId(), "0", l.get());
-  }
-  needRecord(m_db->getTextStyleTableId(), "Standard", OdDbTextStyleTableRecord::createObject().get());
-  needRecord(m_db->getRegAppTableId(), "ACAD", OdDbRegAppTableRecord::createObject().get());
-  needRecord(m_db->getDimStyleTableId(), "Standard", OdDbDimStyleTableRecord::createObject().get());
-  needRecord(m_db->getBlockTableId(), "*Model_Space", OdDbBlockTableRecord::createObject().get());
-  needRecord(m_db->getBlockTableId(), "*Paper_Space", OdDbBlockTableRecord::createObject().get());
-  m_db->resolveStandardIds();
+void Reader::ensureStandard()
+{
+    if (m_standardDone) return;
+    m_standardDone = true;
+    auto needTable = [&](const char* name) {
+        if (!m_db->getSymbolTableId(name).isNull()) return;
+        ensureNewHandlesFree();
+        OdDbObjectPtr t = tableFor(name);
+        m_db->setTableIds(name, m_db->addOdDbObject(t.get()));
+        t->close();
+    };
+    for (const char* n : {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"})
+        needTable(n);
+    auto needRecord = [&](const OdDbObjectId& tableId, const char* name, OdDbObjectPtr rec) {
+        if (!m_db->getSymbolTableRecordId(tableId, name).isNull()) return;
+        ensureNewHandlesFree();
+        OdDbSymbolTable* t = nullptr;
+        if (odOpenObject(t, tableId, OdDb::kForWrite) != eOk) return;
+        auto* r = static_cast<OdDbSymbolTableRecord*>(rec.get());
+        r->m_name = name;
+        OdDbObjectId id;
+        if (t->add(r, &id) == eOk) r->close();
+        t->close();
+    };
+    needRecord(m_db->getLinetypeTableId(), "ByBlock", OdDbLinetypeTableRecord::createObject().get());
+    needRecord(m_db->getLinetypeTableId(), "ByLayer", OdDbLinetypeTableRecord::createObject().get());
+    {
+        OdDbLinetypeTableRecordPtr c = OdDbLinetypeTableRecord::createObject();
+        c->m_descr = "Solid line";
+        needRecord(m_db->getLinetypeTableId(), "Continuous", c.get());
+    }
+    m_db->resolveStandardIds();
+    {
+        OdDbLayerTableRecordPtr l = OdDbLayerTableRecord::createObject();
+        l->m_ltype = m_db->getLinetypeContinuousId();
+        needRecord(m_db->getLayerTableId(), "0", l.get());
+    }
+    needRecord(m_db->getTextStyleTableId(), "Standard", OdDbTextStyleTableRecord::createObject().get());
+    needRecord(m_db->getRegAppTableId(), "ACAD", OdDbRegAppTableRecord::createObject().get());
+    needRecord(m_db->getDimStyleTableId(), "Standard", OdDbDimStyleTableRecord::createObject().get());
+    needRecord(m_db->getBlockTableId(), "*Model_Space", OdDbBlockTableRecord::createObject().get());
+    needRecord(m_db->getBlockTableId(), "*Paper_Space", OdDbBlockTableRecord::createObject().get());
+    m_db->resolveStandardIds();
 }
 
 // R12 files have no block records: one is made for every BLOCK first, so that an INSERT
 // may name a block defined further on.
-void Reader::prescanBlockNames() {
-  OdDxfTextFiler::Mark m = m_f.mark();
-  OdDxfTextFiler scan(nullptr);
-  scan.setText(m_text);
-  scan.reset(m);
-  bool inBlock = false;
-  std::vector<std::string> names;
-  for (;;) {
-    int c = scan.nextItem();
-    if (c == OdDbDxfFiler::kEndOfFile) break;
-    if (c == 0) {
-      std::string v(scan.currentValue());
-      if (v == "ENDSEC") break;
-      inBlock = v == "BLOCK";
-    } else if (c == 2 && inBlock) {
-      names.push_back(scan.rdString());
-      inBlock = false;
-    }
-  }
-  OdDbBlockTable* t = nullptr;
-  if (odOpenObject(t, m_db->getBlockTableId(), OdDb::kForWrite) != eOk) return;
-  for (const std::string& n : names) {
-    if (n.empty() || !t->getAt(n).isNull()) continue;
-    ensureNewHandlesFree();
-    OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
-    btr->m_name = n;
-    btr->dbSetBeginEnd(kAwaited, kAwaited);
-    OdDbObjectId id;
-    if (t->add(btr.get(), &id) == eOk) btr->close();
-  }
-  t->close();
-}
-
-void Reader::blocks() {
-  ensureStandard();
-  if (!m_sawBlockRecords) prescanBlockNames();
-  for (;;) {
-    expectZero();
-    std::string v = upperValue();
-    if (v == "ENDSEC") return;
-    if (v != "BLOCK") fault(eBadDxfSequence, "BLOCK expected, found '" + value() + "'");
-    const int line = m_f.currentLine();
-    Peek p = peek();
-    OdDbObjectId btrId;
-    if (!p.owner.isNull()) {
-      OdDbObjectId o = m_db->getOdDbObjectId(p.owner);
-      if (btrOf(o)) btrId = o;
-    }
-    if (btrId.isNull() && !p.name.empty()) btrId = m_db->getBlockId(p.name);
-    if (btrId.isNull()) fault(eBadDxfSequence, "BLOCK '" + p.name + "' has no block record", line);
-    OdDbBlockTableRecord* btr = btrOf(btrId);
-    OdSmartPtr<OdDbBlockBegin> b = OdDbBlockBegin::createObject();
-    OdDbObjectId bid = addObject(b.get(), p.hasHandle ? p.handle : OdDbHandle(), btrId, line);
-    readBody(b.get(), line);
-    if (b->ownerId() != btrId) b->setOwnerId(btrId);
-    if (m_legacy) {
-      // Without markers the BLOCK's own groups are the ones seen ahead.
-      btr->m_flags70 = p.flags;
-      btr->m_origin = p.origin;
-    }
-    b->close();
-    btr->dbSetBeginEnd(bid, btr->blockEndId());
-    m_lastComplex = OdDbObjectId();
+void Reader::prescanBlockNames()
+{
+    OdDxfTextFiler::Mark m = m_f.mark();
+    OdDxfTextFiler scan(nullptr);
+    scan.setText(m_text);
+    scan.reset(m);
+    bool inBlock = false;
+    std::vector<std::string> names;
     for (;;) {
-      expectZero();
-      std::string type = upperValue();
-      if (type == "ENDBLK") break;
-      if (type == "ENDSEC" || type == "BLOCK") fault(eBadDxfSequence, "ENDBLK missing before '" + type + "'");
-      entity(type, btrId);
+        int c = scan.nextItem();
+        if (c == OdDbDxfFiler::kEndOfFile) break;
+        if (c == 0) {
+            std::string v(scan.currentValue());
+            if (v == "ENDSEC") break;
+            inBlock = v == "BLOCK";
+        } else if (c == 2 && inBlock) {
+            names.push_back(scan.rdString());
+            inBlock = false;
+        }
     }
-    const int eline = m_f.currentLine();
-    Peek ep = peekHandle();
-    OdSmartPtr<OdDbBlockEnd> e = OdDbBlockEnd::createObject();
-    OdDbObjectId eid = addObject(e.get(), ep.hasHandle ? ep.handle : OdDbHandle(), btrId, eline);
-    readBody(e.get(), eline);
-    if (e->ownerId() != btrId) e->setOwnerId(btrId);
-    e->close();
-    btr->dbSetBeginEnd(btr->blockBeginId(), eid);
-  }
+    OdDbBlockTable* t = nullptr;
+    if (odOpenObject(t, m_db->getBlockTableId(), OdDb::kForWrite) != eOk) return;
+    for (const std::string& n : names) {
+        if (n.empty() || !t->getAt(n).isNull()) continue;
+        ensureNewHandlesFree();
+        OdDbBlockTableRecordPtr btr = OdDbBlockTableRecord::createObject();
+        btr->m_name = n;
+        btr->dbSetBeginEnd(kAwaited, kAwaited);
+        OdDbObjectId id;
+        if (t->add(btr.get(), &id) == eOk) btr->close();
+    }
+    t->close();
 }
 
-void Reader::entity(const std::string& type, const OdDbObjectId& btrId) {
-  const int line = m_f.currentLine();
-  if (type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC" || type == "EOF" ||
-      type == "TABLE" || type == "ENDTAB") {
-    if (type == "ENDSEC" || type == "EOF") return;  // handled by the callers
-    fault(eBadDxfSequence, "'" + type + "' is not an entity here");
-  }
-  OdDxfTextFiler::Mark start = m_f.mark();
-  Peek p = peekHandle();
-  OdDbObjectPtr o = makeObject(type, true);
-  if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
-  // What a file's entity without groups 8 and 6 means; the database need not look it up.
-  if (auto* e = static_cast<OdDbEntity*>(o.get()); e->m_layer.isNull()) {
-    e->m_layer = m_db->getLayerZeroId();
-    if (e->m_ltype.isNull()) e->m_ltype = m_db->getLinetypeByLayerId();
-  }
-  OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
-  readBody(o.get(), line);
-  if (m_legacy && o->isProxy()) takeCommonGroups(static_cast<OdDbProxyEntity*>(o.get()));
-  OdDbObject* owner = o->ownerId().rawObject();
-  const bool sub = type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
-  OdDbObject* complex = m_lastComplex.rawObject();
-  bool placed = false;
-  if (owner && !btrOf(o->ownerId())) {
-    // Owned by another entity: an INSERT's ATTRIB, a POLYLINE's VERTEX, their SEQEND.
-    placed = owner->dbAddSubEntity(id);
-  } else if (sub && complex && (!owner || btrOf(o->ownerId()))) {
-    // Files without owners, and files that give the block as their owner: sub-entities
-    // belong to the entity they follow.
-    if (complex->dbAddSubEntity(id)) {
-      o->setOwnerId(m_lastComplex);
-      placed = true;
+void Reader::blocks()
+{
+    ensureStandard();
+    if (!m_sawBlockRecords) prescanBlockNames();
+    for (;;) {
+        expectZero();
+        std::string v = upperValue();
+        if (v == "ENDSEC") return;
+        if (v != "BLOCK") fault(eBadDxfSequence, "BLOCK expected, found '" + value() + "'");
+        const int line = m_f.currentLine();
+        Peek p = peek();
+        OdDbObjectId btrId;
+        if (!p.owner.isNull()) {
+            OdDbObjectId o = m_db->getOdDbObjectId(p.owner);
+            if (btrOf(o)) btrId = o;
+        }
+        if (btrId.isNull() && !p.name.empty()) btrId = m_db->getBlockId(p.name);
+        if (btrId.isNull()) fault(eBadDxfSequence, "BLOCK '" + p.name + "' has no block record", line);
+        OdDbBlockTableRecord* btr = btrOf(btrId);
+        OdSmartPtr<OdDbBlockBegin> b = OdDbBlockBegin::createObject();
+        OdDbObjectId bid = addObject(b.get(), p.hasHandle ? p.handle : OdDbHandle(), btrId, line);
+        readBody(b.get(), line);
+        if (b->ownerId() != btrId) b->setOwnerId(btrId);
+        if (m_legacy) {
+            // Without markers the BLOCK's own groups are the ones seen ahead.
+            btr->m_flags70 = p.flags;
+            btr->m_origin = p.origin;
+        }
+        b->close();
+        btr->dbSetBeginEnd(bid, btr->blockEndId());
+        m_lastComplex = OdDbObjectId();
+        for (;;) {
+            expectZero();
+            std::string type = upperValue();
+            if (type == "ENDBLK") break;
+            if (type == "ENDSEC" || type == "BLOCK") fault(eBadDxfSequence, "ENDBLK missing before '" + type + "'");
+            entity(type, btrId);
+        }
+        const int eline = m_f.currentLine();
+        Peek ep = peekHandle();
+        OdSmartPtr<OdDbBlockEnd> e = OdDbBlockEnd::createObject();
+        OdDbObjectId eid = addObject(e.get(), ep.hasHandle ? ep.handle : OdDbHandle(), btrId, eline);
+        readBody(e.get(), eline);
+        if (e->ownerId() != btrId) e->setOwnerId(btrId);
+        e->close();
+        btr->dbSetBeginEnd(btr->blockBeginId(), eid);
     }
-  }
-  if (!placed) {
-    OdDbObjectId target = btrOf(o->ownerId()) ? o->ownerId() : btrId;
-    if (target.isNull()) {
-      OdDxfTextFiler::Mark after = m_f.mark();
-      m_f.reset(start);
-      Peek full = peek();
-      m_f.reset(after);
-      target = full.paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
+}
+
+void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
+{
+    const int line = m_f.currentLine();
+    if (type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC" || type == "EOF" ||
+        type == "TABLE" || type == "ENDTAB") {
+        if (type == "ENDSEC" || type == "EOF") return; // handled by the callers
+        fault(eBadDxfSequence, "'" + type + "' is not an entity here");
     }
-    if (o->ownerId().isNull()) o->setOwnerId(target);
-    // Sub-entities of kinds kept as proxies (VERTEX of a POLYLINE) stay in file order.
-    if (OdDbBlockTableRecord* b = btrOf(target)) b->dbAppendEntityId(id);
-  }
-  if (!sub) m_lastComplex = id;
-  else if (type == "SEQEND") m_lastComplex = OdDbObjectId();
-  o->close();
+    OdDxfTextFiler::Mark start = m_f.mark();
+    Peek p = peekHandle();
+    OdDbObjectPtr o = makeObject(type, true);
+    if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
+    // What a file's entity without groups 8 and 6 means; the database need not look it up.
+    if (auto* e = static_cast<OdDbEntity*>(o.get()); e->m_layer.isNull()) {
+        e->m_layer = m_db->getLayerZeroId();
+        if (e->m_ltype.isNull()) e->m_ltype = m_db->getLinetypeByLayerId();
+    }
+    OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
+    readBody(o.get(), line);
+    if (m_legacy && o->isProxy()) takeCommonGroups(static_cast<OdDbProxyEntity*>(o.get()));
+    OdDbObject* owner = o->ownerId().rawObject();
+    const bool sub = type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
+    OdDbObject* complex = m_lastComplex.rawObject();
+    bool placed = false;
+    if (owner && !btrOf(o->ownerId())) {
+        // Owned by another entity: an INSERT's ATTRIB, a POLYLINE's VERTEX, their SEQEND.
+        placed = owner->dbAddSubEntity(id);
+    } else if (sub && complex && (!owner || btrOf(o->ownerId()))) {
+        // Files without owners, and files that give the block as their owner: sub-entities
+        // belong to the entity they follow.
+        if (complex->dbAddSubEntity(id)) {
+            o->setOwnerId(m_lastComplex);
+            placed = true;
+        }
+    }
+    if (!placed) {
+        OdDbObjectId target = btrOf(o->ownerId()) ? o->ownerId() : btrId;
+        if (target.isNull()) {
+            OdDxfTextFiler::Mark after = m_f.mark();
+            m_f.reset(start);
+            Peek full = peek();
+            m_f.reset(after);
+            target = full.paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
+        }
+        if (o->ownerId().isNull()) o->setOwnerId(target);
+        // Sub-entities of kinds kept as proxies (VERTEX of a POLYLINE) stay in file order.
+        if (OdDbBlockTableRecord* b = btrOf(target)) b->dbAppendEntityId(id);
+    }
+    if (!sub)
+        m_lastComplex = id;
+    else if (type == "SEQEND")
+        m_lastComplex = OdDbObjectId();
+    o->close();
 }
 
 // A proxy of a file without markers holds every group: the common ones are the entity's.
-void Reader::takeCommonGroups(OdDbProxyEntity* e) {
-  std::vector<OdDbProxyGroup> rest;
-  rest.reserve(e->m_groups.size());
-  for (OdDbProxyGroup& g : e->m_groups) {
-    switch (g.code) {
-      case 8: e->m_layer = m_db->getOrCreateLayer(g.s.empty() ? std::string("0") : g.s); break;
-      case 6: {
-        OdDbObjectId lt = m_db->getLinetypeId(g.s);
-        if (!lt.isNull()) e->m_ltype = lt;
-        break;
-      }
-      case 62: e->m_color.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i)); break;
-      case 48: e->dbSetLinetypeScale(g.v[0]); break;
-      case 60: e->dbSetInvisible(g.i != 0); break;
-      case 67: break;  // the owner tells the space
-      default: rest.push_back(std::move(g)); break;
+void Reader::takeCommonGroups(OdDbProxyEntity* e)
+{
+    std::vector<OdDbProxyGroup> rest;
+    rest.reserve(e->m_groups.size());
+    for (OdDbProxyGroup& g : e->m_groups) {
+        switch (g.code) {
+        case 8:
+            e->m_layer = m_db->getOrCreateLayer(g.s.empty() ? std::string("0") : g.s);
+            break;
+        case 6: {
+            OdDbObjectId lt = m_db->getLinetypeId(g.s);
+            if (!lt.isNull()) e->m_ltype = lt;
+            break;
+        }
+        case 62:
+            e->m_color.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i));
+            break;
+        case 48:
+            e->dbSetLinetypeScale(g.v[0]);
+            break;
+        case 60:
+            e->dbSetInvisible(g.i != 0);
+            break;
+        case 67:
+            break; // the owner tells the space
+        default:
+            rest.push_back(std::move(g));
+            break;
+        }
     }
-  }
-  e->m_groups = std::move(rest);
+    e->m_groups = std::move(rest);
 }
 
-void Reader::entities() {
-  ensureStandard();
-  m_lastComplex = OdDbObjectId();
-  for (;;) {
-    expectZero();
-    std::string type = upperValue();
-    if (type == "ENDSEC") return;
-    entity(type, OdDbObjectId());
-  }
+void Reader::entities()
+{
+    ensureStandard();
+    m_lastComplex = OdDbObjectId();
+    for (;;) {
+        expectZero();
+        std::string type = upperValue();
+        if (type == "ENDSEC") return;
+        entity(type, OdDbObjectId());
+    }
 }
 
-void Reader::objects() {
-  ensureStandard();
-  for (;;) {
-    expectZero();
-    std::string type = upperValue();
-    if (type == "ENDSEC") return;
-    const int line = m_f.currentLine();
-    Peek p = peekHandle();
-    OdDbObjectPtr o = makeObject(type, false);
-    if (!o) fault(eInvalidInput, "cannot make an object of type " + type);
-    OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
-    readBody(o.get(), line);
-    // The first dictionary is the named-objects dictionary.
-    if (m_db->getNamedObjectsDictionaryId().isNull() && OdDbDictionary::cast(o.get()))
-      m_db->setNamedObjectsDictionaryId(id);
-    o->close();
-  }
+void Reader::objects()
+{
+    ensureStandard();
+    for (;;) {
+        expectZero();
+        std::string type = upperValue();
+        if (type == "ENDSEC") return;
+        const int line = m_f.currentLine();
+        Peek p = peekHandle();
+        OdDbObjectPtr o = makeObject(type, false);
+        if (!o) fault(eInvalidInput, "cannot make an object of type " + type);
+        OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
+        readBody(o.get(), line);
+        // The first dictionary is the named-objects dictionary.
+        if (m_db->getNamedObjectsDictionaryId().isNull() && OdDbDictionary::cast(o.get()))
+            m_db->setNamedObjectsDictionaryId(id);
+        o->close();
+    }
 }
 
-void Reader::finish() {
-  ensureStandard();
-  // Blocks whose BLOCK or ENDBLK the file lacks get new ones.
-  {
-    OdDbSymbolTable* t = nullptr;
-    if (odOpenObject(t, m_db->getBlockTableId(), OdDb::kForRead) == eOk) {
-      std::vector<OdDbObjectId> ids = t->recordIds();
-      t->close();
-      for (const OdDbObjectId& rid : ids) {
-        OdDbBlockTableRecord* btr = btrOf(rid);
-        if (!btr) continue;
-        OdDbObjectId b = btr->blockBeginId(), e = btr->blockEndId();
-        if (b != kAwaited && e != kAwaited) continue;
+void Reader::finish()
+{
+    ensureStandard();
+    // Blocks whose BLOCK or ENDBLK the file lacks get new ones.
+    {
+        OdDbSymbolTable* t = nullptr;
+        if (odOpenObject(t, m_db->getBlockTableId(), OdDb::kForRead) == eOk) {
+            std::vector<OdDbObjectId> ids = t->recordIds();
+            t->close();
+            for (const OdDbObjectId& rid : ids) {
+                OdDbBlockTableRecord* btr = btrOf(rid);
+                if (!btr) continue;
+                OdDbObjectId b = btr->blockBeginId(), e = btr->blockEndId();
+                if (b != kAwaited && e != kAwaited) continue;
+                ensureNewHandlesFree();
+                if (b == kAwaited) {
+                    OdSmartPtr<OdDbBlockBegin> nb = OdDbBlockBegin::createObject();
+                    nb->m_layer = m_db->getLayerZeroId();
+                    b = m_db->addOdDbObject(nb.get(), rid);
+                    nb->close();
+                }
+                if (e == kAwaited) {
+                    OdSmartPtr<OdDbBlockEnd> ne = OdDbBlockEnd::createObject();
+                    ne->m_layer = m_db->getLayerZeroId();
+                    e = m_db->addOdDbObject(ne.get(), rid);
+                    ne->close();
+                }
+                btr->dbSetBeginEnd(b, e);
+            }
+        }
+    }
+    // Every owner named in the file must be in it.
+    for (const Owned& o : m_pendingOwners)
+        if (!o.owner->object)
+            fault(eInvalidOwnerObject, "the owner " + OdDbHandle(o.owner->handle).ascii() + " is not in the file",
+                  o.line);
+    if (m_db->getNamedObjectsDictionaryId().isNull()) {
         ensureNewHandlesFree();
-        if (b == kAwaited) {
-          OdSmartPtr<OdDbBlockBegin> nb = OdDbBlockBegin::createObject();
-          nb->m_layer = m_db->getLayerZeroId();
-          b = m_db->addOdDbObject(nb.get(), rid);
-          nb->close();
+        OdDbDictionaryPtr nod = OdDbDictionary::createObject();
+        nod->setTreatElementsAsHard(true);
+        OdDbObjectId nid = m_db->addOdDbObject(nod.get());
+        m_db->setNamedObjectsDictionaryId(nid);
+        for (const char* key : {"ACAD_GROUP", "ACAD_LAYOUT"}) {
+            OdDbDictionaryPtr sub = OdDbDictionary::createObject();
+            OdDbObjectId sid;
+            nod->setAt(key, sub.get(), sid);
+            sub->close();
         }
-        if (e == kAwaited) {
-          OdSmartPtr<OdDbBlockEnd> ne = OdDbBlockEnd::createObject();
-          ne->m_layer = m_db->getLayerZeroId();
-          e = m_db->addOdDbObject(ne.get(), rid);
-          ne->close();
-        }
-        btr->dbSetBeginEnd(b, e);
-      }
+        nod->close();
     }
-  }
-  // Every owner named in the file must be in it.
-  for (const Owned& o : m_pendingOwners)
-    if (!o.owner->object)
-      fault(eInvalidOwnerObject, "the owner " + OdDbHandle(o.owner->handle).ascii() + " is not in the file", o.line);
-  if (m_db->getNamedObjectsDictionaryId().isNull()) {
-    ensureNewHandlesFree();
-    OdDbDictionaryPtr nod = OdDbDictionary::createObject();
-    nod->setTreatElementsAsHard(true);
-    OdDbObjectId nid = m_db->addOdDbObject(nod.get());
-    m_db->setNamedObjectsDictionaryId(nid);
-    for (const char* key : {"ACAD_GROUP", "ACAD_LAYOUT"}) {
-      OdDbDictionaryPtr sub = OdDbDictionary::createObject();
-      OdDbObjectId sid;
-      nod->setAt(key, sub.get(), sid);
-      sub->close();
-    }
-    nod->close();
-  }
-  m_db->setModified(false);
+    m_db->setModified(false);
 }
 
-}  // namespace
+} // namespace
 
-OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* err) {
-  Reader r(text);
-  OdResult status = eOk;
-  try {
-    r.run();
-  } catch (const ReadFault& f) {
-    status = f.status;
-  } catch (const OdError& e) {
-    r.filer().fail(e.code(), std::string("cannot read the drawing: ") + e.what());
-    status = e.code();
-  } catch (const std::bad_alloc&) {
-    r.filer().fail(eOutOfMemory, "out of memory");
-    status = eOutOfMemory;
-  }
-  if (status == eOk && r.filer().filerStatus() != eOk) status = r.filer().filerStatus();
-  if (status != eOk) {
-    if (err) {
-      err->status = status;
-      err->message = r.filer().errorMessage();
-      err->line = 0;
-      if (err->message.rfind("line ", 0) == 0) err->line = std::atoi(err->message.c_str() + 5);
+OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* err)
+{
+    Reader r(text);
+    OdResult status = eOk;
+    try {
+        r.run();
+    } catch (const ReadFault& f) {
+        status = f.status;
+    } catch (const OdError& e) {
+        r.filer().fail(e.code(), std::string("cannot read the drawing: ") + e.what());
+        status = e.code();
+    } catch (const std::bad_alloc&) {
+        r.filer().fail(eOutOfMemory, "out of memory");
+        status = eOutOfMemory;
     }
-    return status;
-  }
-  if (err) *err = OdDxfError();
-  db = r.db();
-  return eOk;
+    if (status == eOk && r.filer().filerStatus() != eOk) status = r.filer().filerStatus();
+    if (status != eOk) {
+        if (err) {
+            err->status = status;
+            err->message = r.filer().errorMessage();
+            err->line = 0;
+            if (err->message.rfind("line ", 0) == 0) err->line = std::atoi(err->message.c_str() + 5);
+        }
+        return status;
+    }
+    if (err) *err = OdDxfError();
+    db = r.db();
+    return eOk;
 }
 
-OdResult odDxfReadFile(const std::string& path, OdDbDatabasePtr& db, OdDxfError* err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (err) {
-      err->status = eFilerError;
-      err->line = 0;
-      err->message = "cannot open " + path;
+OdResult odDxfReadFile(const std::string& path, OdDbDatabasePtr& db, OdDxfError* err)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (err) {
+            err->status = eFilerError;
+            err->line = 0;
+            err->message = "cannot open " + path;
+        }
+        return eFilerError;
     }
-    return eFilerError;
-  }
-  std::string text;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), size);
-  }
-  if (!in && size > 0) {
-    if (err) {
-      err->status = eFilerError;
-      err->line = 0;
-      err->message = "cannot read " + path;
+    std::string text;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), size);
     }
-    return eFilerError;
-  }
-  return odDxfReadText(text, db, err);
+    if (!in && size > 0) {
+        if (err) {
+            err->status = eFilerError;
+            err->line = 0;
+            err->message = "cannot read " + path;
+        }
+        return eFilerError;
+    }
+    return odDxfReadText(text, db, err);
 }

@@ -11,435 +11,510 @@
 namespace {
 constexpr double kDegPerRad = 180.0 / OdaPI;
 
-std::string_view trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
+std::string_view trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return s.substr(b, e - b);
 }
 
-std::string shown(std::string_view s) {
-  std::string r(s.substr(0, 40));
-  for (char& c : r)
-    if (static_cast<unsigned char>(c) < 32) c = '?';
-  return r;
+std::string shown(std::string_view s)
+{
+    std::string r(s.substr(0, 40));
+    for (char& c : r)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+    return r;
 }
 
-bool validUtf8(std::string_view s) {
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (!len || i + len > n) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += len;
-  }
-  return true;
+bool validUtf8(std::string_view s)
+{
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (!len || i + len > n) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += len;
+    }
+    return true;
 }
 
 // "'abc' is not a number (group 10)", built by appending (GCC 12 misreads chains of +).
-std::string notA(std::string_view value, const char* what, int code) {
-  std::string m;
-  m.reserve(96);
-  m += '\'';
-  m += shown(value);
-  m += "' is not ";
-  m += what;
-  m += " (group ";
-  m += std::to_string(code);
-  m += ')';
-  return m;
+std::string notA(std::string_view value, const char* what, int code)
+{
+    std::string m;
+    m.reserve(96);
+    m += '\'';
+    m += shown(value);
+    m += "' is not ";
+    m += what;
+    m += " (group ";
+    m += std::to_string(code);
+    m += ')';
+    return m;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
-}  // namespace
+} // namespace
 
-std::string odDxfAnsiToUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    // \U+XXXX: a character outside the code page, as writers of these versions put it.
-    if (c == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
-      uint32_t cp = 0;
-      bool ok = true;
-      for (int k = 0; ok && k < 4; ++k) {
-        int d = hexDigit(s[i + 3 + k]);
-        if (d < 0) ok = false;
-        else cp = (cp << 4) | static_cast<uint32_t>(d);
-      }
-      if (ok) {
-        odAppendUtf8(out, cp);
-        i += 6;
-        continue;
-      }
+std::string odDxfAnsiToUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        // \U+XXXX: a character outside the code page, as writers of these versions put it.
+        if (c == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+            uint32_t cp = 0;
+            bool ok = true;
+            for (int k = 0; ok && k < 4; ++k) {
+                int d = hexDigit(s[i + 3 + k]);
+                if (d < 0)
+                    ok = false;
+                else
+                    cp = (cp << 4) | static_cast<uint32_t>(d);
+            }
+            if (ok) {
+                odAppendUtf8(out, cp);
+                i += 6;
+                continue;
+            }
+        }
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            odAppendUtf8(out, odCp1252CodePoint(c));
     }
-    if (c < 0x80) out += static_cast<char>(c);
-    else odAppendUtf8(out, odCp1252CodePoint(c));
-  }
-  return out;
+    return out;
 }
 
-std::string odDxfDecodeCaret(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '^' && i + 1 < s.size()) {
-      char n = s[i + 1];
-      if (n == ' ') { out += '^'; ++i; continue; }
-      if (n >= '@' && n <= '_') { out += static_cast<char>(n - '@'); ++i; continue; }
+std::string odDxfDecodeCaret(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '^' && i + 1 < s.size()) {
+            char n = s[i + 1];
+            if (n == ' ') {
+                out += '^';
+                ++i;
+                continue;
+            }
+            if (n >= '@' && n <= '_') {
+                out += static_cast<char>(n - '@');
+                ++i;
+                continue;
+            }
+        }
+        out += s[i];
     }
-    out += s[i];
-  }
-  return out;
+    return out;
 }
 
-void OdDxfTextFiler::setFilerStatus(OdResult r) {
-  if (r == eOk) {
-    m_status = eOk;
-    m_error.clear();
-    return;
-  }
-  // A class that stops the reading: the message names where.
-  if (m_status == eOk) fail(r, "the data could not be read (error " + std::to_string(r) + ")");
+void OdDxfTextFiler::setFilerStatus(OdResult r)
+{
+    if (r == eOk) {
+        m_status = eOk;
+        m_error.clear();
+        return;
+    }
+    // A class that stops the reading: the message names where.
+    if (m_status == eOk) fail(r, "the data could not be read (error " + std::to_string(r) + ")");
 }
 
-void OdDxfTextFiler::fail(OdResult r, const std::string& what, int line) {
-  if (m_status != eOk) return;
-  m_status = r;
-  m_error = "line " + std::to_string(line >= 0 ? line : m_codeLine) + ": " + what;
+void OdDxfTextFiler::fail(OdResult r, const std::string& what, int line)
+{
+    if (m_status != eOk) return;
+    m_status = r;
+    m_error = "line " + std::to_string(line >= 0 ? line : m_codeLine) + ": " + what;
 }
 
-void OdDxfTextFiler::setText(std::string_view text) {
-  m_text = text;
-  m_pos = 0;
-  m_line = 1;
-  m_haveCur = m_pushed = m_eof = false;
-  // A byte order mark is not part of the first group code.
-  if (m_text.size() >= 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
+void OdDxfTextFiler::setText(std::string_view text)
+{
+    m_text = text;
+    m_pos = 0;
+    m_line = 1;
+    m_haveCur = m_pushed = m_eof = false;
+    // A byte order mark is not part of the first group code.
+    if (m_text.size() >= 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
 }
 
-OdDxfTextFiler::Mark OdDxfTextFiler::mark() const {
-  // A pushed-back group is read again after the reset.
-  if (m_pushed) return {m_curStart, m_codeLine};
-  return {m_pos, m_line};
+OdDxfTextFiler::Mark OdDxfTextFiler::mark() const
+{
+    // A pushed-back group is read again after the reset.
+    if (m_pushed) return {m_curStart, m_codeLine};
+    return {m_pos, m_line};
 }
 
-void OdDxfTextFiler::reset(const Mark& m) {
-  m_pos = m.pos;
-  m_line = m.line;
-  m_pushed = false;
-  m_haveCur = false;
-  m_eof = false;
-}
-
-bool OdDxfTextFiler::readGroup() {
-  if (m_status != eOk) return false;
-  const size_t n = m_text.size();
-  // Blank lines after the last group are not a group.
-  size_t p = m_pos;
-  if (p >= n) { m_eof = true; return false; }
-  m_curStart = p;
-  const char* base = m_text.data();
-  const char* nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
-  size_t end = nl ? static_cast<size_t>(nl - base) : n;
-  std::string_view codeText = trim(m_text.substr(p, end - p));
-  m_codeLine = m_line;
-  if (codeText.empty() && !nl) { m_eof = true; m_pos = n; return false; }
-  int code = 0;
-  auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-  if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < -5 ||
-      code > 1071) {
-    fail(eInvalidDxfCode, "bad group code '" + shown(codeText) + "'");
-    return false;
-  }
-  ++m_line;
-  p = nl ? end + 1 : n;
-  if (p >= n) {
-    fail(eEndOfFile, "the file ends after group code " + std::to_string(code) + " without its value");
-    return false;
-  }
-  nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
-  end = nl ? static_cast<size_t>(nl - base) : n;
-  size_t ve = end;
-  if (ve > p && base[ve - 1] == '\r') --ve;
-  m_value = m_text.substr(p, ve - p);
-  ++m_line;
-  m_pos = nl ? end + 1 : n;
-  m_code = code;
-  m_haveCur = true;
-  return true;
-}
-
-int OdDxfTextFiler::nextItem() {
-  if (m_pushed) {
-    if (m_objectMode && m_code == 0) return kEndOfFile;
+void OdDxfTextFiler::reset(const Mark& m)
+{
+    m_pos = m.pos;
+    m_line = m.line;
     m_pushed = false;
-    return m_code;
-  }
-  if (!readGroup()) {
     m_haveCur = false;
-    return kEndOfFile;
-  }
-  // The next object's group 0 stays for the reader: a class cannot read past its end.
-  if (m_objectMode && m_code == 0) {
-    m_pushed = true;
-    return kEndOfFile;
-  }
-  return m_code;
+    m_eof = false;
 }
 
-bool OdDxfTextFiler::atEOF() {
-  int c = nextItem();
-  if (c == kEndOfFile) return true;
-  pushBackItem();
-  return false;
-}
-
-bool OdDxfTextFiler::atEndOfObject() {
-  int c = nextItem();
-  if (c == kEndOfFile) return true;
-  pushBackItem();
-  return c == 0;
-}
-
-bool OdDxfTextFiler::atSubclassData(const char* name) {
-  int c = nextItem();
-  if (c == kEndOfFile) return false;
-  if (c == 100 && name && trim(m_value) == name) return true;
-  pushBackItem();
-  return false;
-}
-
-std::string OdDxfTextFiler::rdString() {
-  if (!m_haveCur) return std::string();
-  std::string_view v = m_value;
-  bool caret = v.find('^') != std::string_view::npos;
-  if (m_ansi) {
-    bool plain = true;
-    for (char c : v)
-      if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') { plain = false; break; }
-    // Text that is already UTF-8 (files that say an old version but are not) stays as it is.
-    if (!plain && (v.find("\\U+") != std::string_view::npos || v.find("\\u+") != std::string_view::npos ||
-                   !validUtf8(v))) {
-      std::string u = odDxfAnsiToUtf8(v);
-      return caret ? odDxfDecodeCaret(u) : u;
+bool OdDxfTextFiler::readGroup()
+{
+    if (m_status != eOk) return false;
+    const size_t n = m_text.size();
+    // Blank lines after the last group are not a group.
+    size_t p = m_pos;
+    if (p >= n) {
+        m_eof = true;
+        return false;
     }
-  }
-  return caret ? odDxfDecodeCaret(v) : std::string(v);
-}
-
-bool OdDxfTextFiler::number(double& d) {
-  std::string_view t = trim(m_value);
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-  auto r = std::from_chars(t.data(), t.data() + t.size(), d);
-  if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) {
-    fail(eInvalidDxfCode, notA(m_value, "a number", m_code));
-    d = 0;
-    return false;
-  }
-  return true;
-}
-
-bool OdDxfTextFiler::integer(int64_t& v) {
-  std::string_view t = trim(m_value);
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size()) return true;
-  // Some writers put integers as reals ("1.0").
-  double d = 0;
-  auto rd = std::from_chars(t.data(), t.data() + t.size(), d);
-  if (!t.empty() && rd.ec == std::errc() && rd.ptr == t.data() + t.size() && std::isfinite(d) &&
-      d == std::floor(d) && std::fabs(d) < 9.2e18) {
-    v = static_cast<int64_t>(d);
+    m_curStart = p;
+    const char* base = m_text.data();
+    const char* nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
+    size_t end = nl ? static_cast<size_t>(nl - base) : n;
+    std::string_view codeText = trim(m_text.substr(p, end - p));
+    m_codeLine = m_line;
+    if (codeText.empty() && !nl) {
+        m_eof = true;
+        m_pos = n;
+        return false;
+    }
+    int code = 0;
+    auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < -5 ||
+        code > 1071) {
+        fail(eInvalidDxfCode, "bad group code '" + shown(codeText) + "'");
+        return false;
+    }
+    ++m_line;
+    p = nl ? end + 1 : n;
+    if (p >= n) {
+        fail(eEndOfFile, "the file ends after group code " + std::to_string(code) + " without its value");
+        return false;
+    }
+    nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
+    end = nl ? static_cast<size_t>(nl - base) : n;
+    size_t ve = end;
+    if (ve > p && base[ve - 1] == '\r') --ve;
+    m_value = m_text.substr(p, ve - p);
+    ++m_line;
+    m_pos = nl ? end + 1 : n;
+    m_code = code;
+    m_haveCur = true;
     return true;
-  }
-  fail(eInvalidDxfCode, notA(m_value, "an integer", m_code));
-  v = 0;
-  return false;
 }
 
-int64_t OdDxfTextFiler::rdInt64() {
-  if (!m_haveCur) return 0;
-  int64_t v = 0;
-  integer(v);
-  return v;
+int OdDxfTextFiler::nextItem()
+{
+    if (m_pushed) {
+        if (m_objectMode && m_code == 0) return kEndOfFile;
+        m_pushed = false;
+        return m_code;
+    }
+    if (!readGroup()) {
+        m_haveCur = false;
+        return kEndOfFile;
+    }
+    // The next object's group 0 stays for the reader: a class cannot read past its end.
+    if (m_objectMode && m_code == 0) {
+        m_pushed = true;
+        return kEndOfFile;
+    }
+    return m_code;
 }
 
-double OdDxfTextFiler::rdDouble() {
-  if (!m_haveCur) return 0;
-  double d = 0;
-  number(d);
-  return d;
+bool OdDxfTextFiler::atEOF()
+{
+    int c = nextItem();
+    if (c == kEndOfFile) return true;
+    pushBackItem();
+    return false;
+}
+
+bool OdDxfTextFiler::atEndOfObject()
+{
+    int c = nextItem();
+    if (c == kEndOfFile) return true;
+    pushBackItem();
+    return c == 0;
+}
+
+bool OdDxfTextFiler::atSubclassData(const char* name)
+{
+    int c = nextItem();
+    if (c == kEndOfFile) return false;
+    if (c == 100 && name && trim(m_value) == name) return true;
+    pushBackItem();
+    return false;
+}
+
+std::string OdDxfTextFiler::rdString()
+{
+    if (!m_haveCur) return std::string();
+    std::string_view v = m_value;
+    bool caret = v.find('^') != std::string_view::npos;
+    if (m_ansi) {
+        bool plain = true;
+        for (char c : v)
+            if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') {
+                plain = false;
+                break;
+            }
+        // Text that is already UTF-8 (files that say an old version but are not) stays as it is.
+        if (!plain &&
+            (v.find("\\U+") != std::string_view::npos || v.find("\\u+") != std::string_view::npos || !validUtf8(v))) {
+            std::string u = odDxfAnsiToUtf8(v);
+            return caret ? odDxfDecodeCaret(u) : u;
+        }
+    }
+    return caret ? odDxfDecodeCaret(v) : std::string(v);
+}
+
+bool OdDxfTextFiler::number(double& d)
+{
+    std::string_view t = trim(m_value);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) {
+        fail(eInvalidDxfCode, notA(m_value, "a number", m_code));
+        d = 0;
+        return false;
+    }
+    return true;
+}
+
+bool OdDxfTextFiler::integer(int64_t& v)
+{
+    std::string_view t = trim(m_value);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size()) return true;
+    // Some writers put integers as reals ("1.0").
+    double d = 0;
+    auto rd = std::from_chars(t.data(), t.data() + t.size(), d);
+    if (!t.empty() && rd.ec == std::errc() && rd.ptr == t.data() + t.size() && std::isfinite(d) && d == std::floor(d) &&
+        std::fabs(d) < 9.2e18) {
+        v = static_cast<int64_t>(d);
+        return true;
+    }
+    fail(eInvalidDxfCode, notA(m_value, "an integer", m_code));
+    v = 0;
+    return false;
+}
+
+int64_t OdDxfTextFiler::rdInt64()
+{
+    if (!m_haveCur) return 0;
+    int64_t v = 0;
+    integer(v);
+    return v;
+}
+
+double OdDxfTextFiler::rdDouble()
+{
+    if (!m_haveCur) return 0;
+    double d = 0;
+    number(d);
+    return d;
 }
 
 double OdDxfTextFiler::rdAngle() { return rdDouble() / kDegPerRad; }
 
-OdGePoint3d OdDxfTextFiler::rdPoint3d() {
-  OdGePoint3d p;
-  if (!m_haveCur) return p;
-  const int c = m_code;
-  p.x = rdDouble();
-  int n = nextItem();
-  if (n == c + 10) {
-    p.y = rdDouble();
-    n = nextItem();
-    if (n == c + 20) p.z = rdDouble();
-    else if (n != kEndOfFile) pushBackItem();
-  } else if (n != kEndOfFile) {
-    pushBackItem();
-  }
-  return p;
-}
-
-OdGePoint2d OdDxfTextFiler::rdPoint2d() {
-  OdGePoint3d p = rdPoint3d();
-  return {p.x, p.y};
-}
-
-OdDbHandle OdDxfTextFiler::rdHandle() {
-  if (!m_haveCur) return OdDbHandle();
-  std::string_view t = trim(m_value);
-  bool ok = false;
-  uint64_t v = OdDbHandle::parse(std::string(t).c_str(), &ok);
-  if (!ok) {
-    fail(eInvalidDxfCode, notA(m_value, "a handle", m_code));
-    return OdDbHandle();
-  }
-  return OdDbHandle(v);
-}
-
-OdDbObjectId OdDxfTextFiler::rdObjectId() {
-  OdDbHandle h = rdHandle();
-  if (h.isNull() || !m_db) return OdDbObjectId();
-  return m_db->getOdDbObjectId(h, true);
-}
-
-std::vector<uint8_t> OdDxfTextFiler::rdBinaryChunk() {
-  std::vector<uint8_t> out;
-  if (!m_haveCur) return out;
-  std::string_view t = trim(m_value);
-  if (t.size() % 2) {
-    fail(eInvalidDxfCode, "binary data of odd length (group " + std::to_string(m_code) + ")");
-    return out;
-  }
-  out.reserve(t.size() / 2);
-  for (size_t i = 0; i < t.size(); i += 2) {
-    int a = hexDigit(t[i]), b = hexDigit(t[i + 1]);
-    if (a < 0 || b < 0) {
-      fail(eInvalidDxfCode, "bad binary data (group " + std::to_string(m_code) + ")");
-      out.clear();
-      return out;
+OdGePoint3d OdDxfTextFiler::rdPoint3d()
+{
+    OdGePoint3d p;
+    if (!m_haveCur) return p;
+    const int c = m_code;
+    p.x = rdDouble();
+    int n = nextItem();
+    if (n == c + 10) {
+        p.y = rdDouble();
+        n = nextItem();
+        if (n == c + 20)
+            p.z = rdDouble();
+        else if (n != kEndOfFile)
+            pushBackItem();
+    } else if (n != kEndOfFile) {
+        pushBackItem();
     }
-    out.push_back(static_cast<uint8_t>(a * 16 + b));
-  }
-  return out;
+    return p;
+}
+
+OdGePoint2d OdDxfTextFiler::rdPoint2d()
+{
+    OdGePoint3d p = rdPoint3d();
+    return {p.x, p.y};
+}
+
+OdDbHandle OdDxfTextFiler::rdHandle()
+{
+    if (!m_haveCur) return OdDbHandle();
+    std::string_view t = trim(m_value);
+    bool ok = false;
+    uint64_t v = OdDbHandle::parse(std::string(t).c_str(), &ok);
+    if (!ok) {
+        fail(eInvalidDxfCode, notA(m_value, "a handle", m_code));
+        return OdDbHandle();
+    }
+    return OdDbHandle(v);
+}
+
+OdDbObjectId OdDxfTextFiler::rdObjectId()
+{
+    OdDbHandle h = rdHandle();
+    if (h.isNull() || !m_db) return OdDbObjectId();
+    return m_db->getOdDbObjectId(h, true);
+}
+
+std::vector<uint8_t> OdDxfTextFiler::rdBinaryChunk()
+{
+    std::vector<uint8_t> out;
+    if (!m_haveCur) return out;
+    std::string_view t = trim(m_value);
+    if (t.size() % 2) {
+        fail(eInvalidDxfCode, "binary data of odd length (group " + std::to_string(m_code) + ")");
+        return out;
+    }
+    out.reserve(t.size() / 2);
+    for (size_t i = 0; i < t.size(); i += 2) {
+        int a = hexDigit(t[i]), b = hexDigit(t[i + 1]);
+        if (a < 0 || b < 0) {
+            fail(eInvalidDxfCode, "bad binary data (group " + std::to_string(m_code) + ")");
+            out.clear();
+            return out;
+        }
+        out.push_back(static_cast<uint8_t>(a * 16 + b));
+    }
+    return out;
 }
 
 // Writing.
-void OdDxfTextFiler::wrCode(int code) {
-  if (code == 5 && m_handleCode != 5) code = m_handleCode;
-  char buf[16];
-  char* e = std::to_chars(buf, buf + sizeof buf, code).ptr;
-  size_t len = static_cast<size_t>(e - buf);
-  if (len < 3) m_out.append(3 - len, ' ');
-  m_out.append(buf, len);
-  m_out += '\n';
+void OdDxfTextFiler::wrCode(int code)
+{
+    if (code == 5 && m_handleCode != 5) code = m_handleCode;
+    char buf[16];
+    char* e = std::to_chars(buf, buf + sizeof buf, code).ptr;
+    size_t len = static_cast<size_t>(e - buf);
+    if (len < 3) m_out.append(3 - len, ' ');
+    m_out.append(buf, len);
+    m_out += '\n';
 }
 
-void OdDxfTextFiler::wrRaw(int code, std::string_view value) {
-  wrCode(code);
-  m_out.append(value);
-  m_out += '\n';
+void OdDxfTextFiler::wrRaw(int code, std::string_view value)
+{
+    wrCode(code);
+    m_out.append(value);
+    m_out += '\n';
 }
 
-void OdDxfTextFiler::wrString(int code, const std::string& s) {
-  wrCode(code);
-  // A line end inside a value would break the file: control characters go as ^X.
-  bool plain = true;
-  for (char c : s)
-    if (static_cast<unsigned char>(c) < 32 || c == '^') { plain = false; break; }
-  if (plain) {
-    m_out.append(s);
-  } else {
-    for (char c : s) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u < 32) { m_out += '^'; m_out += static_cast<char>(u + '@'); }
-      else if (c == '^') m_out += "^ ";
-      else m_out += c;
+void OdDxfTextFiler::wrString(int code, const std::string& s)
+{
+    wrCode(code);
+    // A line end inside a value would break the file: control characters go as ^X.
+    bool plain = true;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == '^') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        m_out.append(s);
+    } else {
+        for (char c : s) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (u < 32) {
+                m_out += '^';
+                m_out += static_cast<char>(u + '@');
+            } else if (c == '^')
+                m_out += "^ ";
+            else
+                m_out += c;
+        }
     }
-  }
-  m_out += '\n';
+    m_out += '\n';
 }
 
 namespace {
-void appendInteger(std::string& out, int64_t v) {
-  char buf[24];
-  char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  out.append(buf, static_cast<size_t>(e - buf));
+void appendInteger(std::string& out, int64_t v)
+{
+    char buf[24];
+    char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, static_cast<size_t>(e - buf));
 }
-void appendReal(std::string& out, double v) {
-  char buf[40];
-  if (!std::isfinite(v)) v = 0;  // a file cannot carry these
-  if (v == 0) v = 0;             // no "-0.0"
-  char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  // Shortest form that reads back to the same double; a point marks it as real.
-  bool hasPoint = false;
-  for (char* p = buf; p < e; ++p)
-    if (*p == '.' || *p == 'e') { hasPoint = true; break; }
-  out.append(buf, static_cast<size_t>(e - buf));
-  if (!hasPoint) out += ".0";
+void appendReal(std::string& out, double v)
+{
+    char buf[40];
+    if (!std::isfinite(v)) v = 0; // a file cannot carry these
+    if (v == 0) v = 0;            // no "-0.0"
+    char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    // Shortest form that reads back to the same double; a point marks it as real.
+    bool hasPoint = false;
+    for (char* p = buf; p < e; ++p)
+        if (*p == '.' || *p == 'e') {
+            hasPoint = true;
+            break;
+        }
+    out.append(buf, static_cast<size_t>(e - buf));
+    if (!hasPoint) out += ".0";
 }
-}  // namespace
+} // namespace
 
-void OdDxfTextFiler::wrInteger(int code, int64_t v) {
-  wrCode(code);
-  appendInteger(m_out, v);
-  m_out += '\n';
-}
-
-void OdDxfTextFiler::wrDouble(int code, double v, int) {
-  wrCode(code);
-  appendReal(m_out, v);
-  m_out += '\n';
-}
-
-void OdDxfTextFiler::wrAngle(int code, double radians, int precision) { wrDouble(code, radians * kDegPerRad, precision); }
-
-void OdDxfTextFiler::wrPoint2d(int code, const OdGePoint2d& p, int) {
-  wrDouble(code, p.x);
-  wrDouble(code + 10, p.y);
+void OdDxfTextFiler::wrInteger(int code, int64_t v)
+{
+    wrCode(code);
+    appendInteger(m_out, v);
+    m_out += '\n';
 }
 
-void OdDxfTextFiler::wrPoint3d(int code, const OdGePoint3d& p, int) {
-  wrDouble(code, p.x);
-  wrDouble(code + 10, p.y);
-  wrDouble(code + 20, p.z);
+void OdDxfTextFiler::wrDouble(int code, double v, int)
+{
+    wrCode(code);
+    appendReal(m_out, v);
+    m_out += '\n';
 }
 
-void OdDxfTextFiler::wrObjectId(int code, const OdDbObjectId& id) {
-  // A pointer to nothing, or to an erased object that is not written, reads as none.
-  if (id.isNull() || !id.isValid() || id.isErased() || (m_db && id.database() != m_db)) {
-    wrRaw(code, "0");
-    return;
-  }
-  wrRaw(code, id.handle().ascii());
+void OdDxfTextFiler::wrAngle(int code, double radians, int precision)
+{
+    wrDouble(code, radians * kDegPerRad, precision);
+}
+
+void OdDxfTextFiler::wrPoint2d(int code, const OdGePoint2d& p, int)
+{
+    wrDouble(code, p.x);
+    wrDouble(code + 10, p.y);
+}
+
+void OdDxfTextFiler::wrPoint3d(int code, const OdGePoint3d& p, int)
+{
+    wrDouble(code, p.x);
+    wrDouble(code + 10, p.y);
+    wrDouble(code + 20, p.z);
+}
+
+void OdDxfTextFiler::wrObjectId(int code, const OdDbObjectId& id)
+{
+    // A pointer to nothing, or to an erased object that is not written, reads as none.
+    if (id.isNull() || !id.isValid() || id.isErased() || (m_db && id.database() != m_db)) {
+        wrRaw(code, "0");
+        return;
+    }
+    wrRaw(code, id.handle().ascii());
 }
 
 void OdDxfTextFiler::wrHandle(int code, const OdDbHandle& h) { wrRaw(code, h.ascii()); }
 
-void OdDxfTextFiler::wrBinaryChunk(int code, const uint8_t* data, uint32_t n) {
-  static const char* kHex = "0123456789ABCDEF";
-  wrCode(code);
-  for (uint32_t i = 0; i < n; ++i) {
-    m_out += kHex[data[i] >> 4];
-    m_out += kHex[data[i] & 15];
-  }
-  m_out += '\n';
+void OdDxfTextFiler::wrBinaryChunk(int code, const uint8_t* data, uint32_t n)
+{
+    static const char* kHex = "0123456789ABCDEF";
+    wrCode(code);
+    for (uint32_t i = 0; i < n; ++i) {
+        m_out += kHex[data[i] >> 4];
+        m_out += kHex[data[i] & 15];
+    }
+    m_out += '\n';
 }

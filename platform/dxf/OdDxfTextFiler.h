@@ -12,111 +12,115 @@
 #include "db/OdDbObject.h"
 
 class OdDxfTextFiler : public OdDbDxfFiler {
- public:
-  explicit OdDxfTextFiler(OdDbDatabase* db) : m_db(db) {}
-  OdResult filerStatus() const override { return m_status; }
-  void setFilerStatus(OdResult r) override;
-  OdDb::FilerType filerType() const override { return m_legacy ? OdDb::kBagFiler : OdDb::kFileFiler; }
-  // Files before R13 have no subclass markers: the classes then read as from an entity
-  // list, where markers may be missing.
-  void setLegacy(bool v) { m_legacy = v; }
-  bool legacy() const { return m_legacy; }
-  OdDbDatabase* database() const override { return m_db; }
-  void setDatabase(OdDbDatabase* db) { m_db = db; }
+public:
+    explicit OdDxfTextFiler(OdDbDatabase* db) : m_db(db) {}
+    OdResult filerStatus() const override { return m_status; }
+    void setFilerStatus(OdResult r) override;
+    OdDb::FilerType filerType() const override { return m_legacy ? OdDb::kBagFiler : OdDb::kFileFiler; }
+    // Files before R13 have no subclass markers: the classes then read as from an entity
+    // list, where markers may be missing.
+    void setLegacy(bool v) { m_legacy = v; }
+    bool legacy() const { return m_legacy; }
+    OdDbDatabase* database() const override { return m_db; }
+    void setDatabase(OdDbDatabase* db) { m_db = db; }
 
-  // Reading. The text is borrowed and must outlive the filer.
-  void setText(std::string_view text);
-  int nextItem() override;
-  void pushBackItem() override { if (m_haveCur) m_pushed = true; }
-  bool atEOF() override;
-  bool atEndOfObject() override;
-  bool atSubclassData(const char* name) override;
-  std::string rdString() override;
-  bool rdBool() override { return rdInt32() != 0; }
-  int8_t rdInt8() override { return static_cast<int8_t>(rdInt32()); }
-  int16_t rdInt16() override { return static_cast<int16_t>(rdInt32()); }
-  int32_t rdInt32() override { return static_cast<int32_t>(rdInt64()); }
-  int64_t rdInt64() override;
-  double rdDouble() override;
-  double rdAngle() override;
-  OdGePoint2d rdPoint2d() override;
-  OdGePoint3d rdPoint3d() override;
-  OdGeVector3d rdVector3d() override { return rdPoint3d().asVector(); }
-  OdDbObjectId rdObjectId() override;
-  OdDbHandle rdHandle() override;
-  std::vector<uint8_t> rdBinaryChunk() override;
+    // Reading. The text is borrowed and must outlive the filer.
+    void setText(std::string_view text);
+    int nextItem() override;
+    void pushBackItem() override
+    {
+        if (m_haveCur) m_pushed = true;
+    }
+    bool atEOF() override;
+    bool atEndOfObject() override;
+    bool atSubclassData(const char* name) override;
+    std::string rdString() override;
+    bool rdBool() override { return rdInt32() != 0; }
+    int8_t rdInt8() override { return static_cast<int8_t>(rdInt32()); }
+    int16_t rdInt16() override { return static_cast<int16_t>(rdInt32()); }
+    int32_t rdInt32() override { return static_cast<int32_t>(rdInt64()); }
+    int64_t rdInt64() override;
+    double rdDouble() override;
+    double rdAngle() override;
+    OdGePoint2d rdPoint2d() override;
+    OdGePoint3d rdPoint3d() override;
+    OdGeVector3d rdVector3d() override { return rdPoint3d().asVector(); }
+    OdDbObjectId rdObjectId() override;
+    OdDbHandle rdHandle() override;
+    std::vector<uint8_t> rdBinaryChunk() override;
 
-  // The raw value of the current group, and the line of its group code.
-  std::string_view currentValue() const { return m_value; }
-  int currentCode() const { return m_code; }
-  int currentLine() const { return m_codeLine; }
-  int nextLine() const { return m_line; }
-  // Reading position, to look ahead and come back.
-  struct Mark {
-    size_t pos;
-    int line;
-  };
-  Mark mark() const;
-  void reset(const Mark& m);
-  // Inside one object's data: its end (the next group 0) reads as kEndOfFile.
-  void setObjectMode(bool v) { m_objectMode = v; }
-  // Texts of files before AutoCAD 2007 are in the drawing's code page (Windows-1252 here).
-  void setAnsiText(bool v) { m_ansi = v; }
-  // The first fault: message with its line number.
-  const std::string& errorMessage() const { return m_error; }
-  void fail(OdResult r, const std::string& what, int line = -1);
+    // The raw value of the current group, and the line of its group code.
+    std::string_view currentValue() const { return m_value; }
+    int currentCode() const { return m_code; }
+    int currentLine() const { return m_codeLine; }
+    int nextLine() const { return m_line; }
+    // Reading position, to look ahead and come back.
+    struct Mark {
+        size_t pos;
+        int line;
+    };
+    Mark mark() const;
+    void reset(const Mark& m);
+    // Inside one object's data: its end (the next group 0) reads as kEndOfFile.
+    void setObjectMode(bool v) { m_objectMode = v; }
+    // Texts of files before AutoCAD 2007 are in the drawing's code page (Windows-1252 here).
+    void setAnsiText(bool v) { m_ansi = v; }
+    // The first fault: message with its line number.
+    const std::string& errorMessage() const { return m_error; }
+    void fail(OdResult r, const std::string& what, int line = -1);
 
-  // Writing.
-  void wrSubclassMarker(const char* name) override { wrString(100, name); }
-  void wrString(int code, const std::string& s) override;
-  void wrBool(int code, bool v) override { wrInt16(code, v ? 1 : 0); }
-  void wrInt8(int code, int8_t v) override { wrInt16(code, v); }
-  void wrInt16(int code, int16_t v) override { wrInteger(code, v); }
-  void wrInt32(int code, int32_t v) override { wrInteger(code, v); }
-  void wrInt64(int code, int64_t v) override { wrInteger(code, v); }
-  void wrDouble(int code, double v, int precision = -1) override;
-  void wrAngle(int code, double radians, int precision = -1) override;
-  void wrPoint2d(int code, const OdGePoint2d& p, int precision = -1) override;
-  void wrPoint3d(int code, const OdGePoint3d& p, int precision = -1) override;
-  void wrVector3d(int code, const OdGeVector3d& v, int precision = -1) override {
-    wrPoint3d(code, OdGePoint3d(v.x, v.y, v.z), precision);
-  }
-  void wrObjectId(int code, const OdDbObjectId& id) override;
-  void wrHandle(int code, const OdDbHandle& h) override;
-  void wrBinaryChunk(int code, const uint8_t* data, uint32_t n) override;
-  // A group whose value is written as given (section names, handles already in text).
-  void wrRaw(int code, std::string_view value);
-  // DIMSTYLE records carry their handle in group 105.
-  void setHandleCode(int c) { m_handleCode = c; }
-  std::string& output() { return m_out; }
+    // Writing.
+    void wrSubclassMarker(const char* name) override { wrString(100, name); }
+    void wrString(int code, const std::string& s) override;
+    void wrBool(int code, bool v) override { wrInt16(code, v ? 1 : 0); }
+    void wrInt8(int code, int8_t v) override { wrInt16(code, v); }
+    void wrInt16(int code, int16_t v) override { wrInteger(code, v); }
+    void wrInt32(int code, int32_t v) override { wrInteger(code, v); }
+    void wrInt64(int code, int64_t v) override { wrInteger(code, v); }
+    void wrDouble(int code, double v, int precision = -1) override;
+    void wrAngle(int code, double radians, int precision = -1) override;
+    void wrPoint2d(int code, const OdGePoint2d& p, int precision = -1) override;
+    void wrPoint3d(int code, const OdGePoint3d& p, int precision = -1) override;
+    void wrVector3d(int code, const OdGeVector3d& v, int precision = -1) override
+    {
+        wrPoint3d(code, OdGePoint3d(v.x, v.y, v.z), precision);
+    }
+    void wrObjectId(int code, const OdDbObjectId& id) override;
+    void wrHandle(int code, const OdDbHandle& h) override;
+    void wrBinaryChunk(int code, const uint8_t* data, uint32_t n) override;
+    // A group whose value is written as given (section names, handles already in text).
+    void wrRaw(int code, std::string_view value);
+    // DIMSTYLE records carry their handle in group 105.
+    void setHandleCode(int c) { m_handleCode = c; }
+    std::string& output() { return m_out; }
 
- private:
-  bool readGroup();
-  bool number(double& d);
-  bool integer(int64_t& v);
-  void wrCode(int code);
-  void wrInteger(int code, int64_t v);
+private:
+    bool readGroup();
+    bool number(double& d);
+    bool integer(int64_t& v);
+    void wrCode(int code);
+    void wrInteger(int code, int64_t v);
 
-  OdDbDatabase* m_db;
-  OdResult m_status = eOk;
-  std::string m_error;
-  // Reading.
-  std::string_view m_text;
-  size_t m_pos = 0;
-  size_t m_curStart = 0;  // where the current group begins
-  int m_line = 1;  // line of the next unread line
-  int m_code = 0;
-  int m_codeLine = 0;
-  std::string_view m_value;
-  bool m_haveCur = false;
-  bool m_pushed = false;
-  bool m_eof = false;
-  bool m_ansi = false;
-  bool m_objectMode = false;
-  bool m_legacy = false;
-  // Writing.
-  std::string m_out;
-  int m_handleCode = 5;
+    OdDbDatabase* m_db;
+    OdResult m_status = eOk;
+    std::string m_error;
+    // Reading.
+    std::string_view m_text;
+    size_t m_pos = 0;
+    size_t m_curStart = 0; // where the current group begins
+    int m_line = 1;        // line of the next unread line
+    int m_code = 0;
+    int m_codeLine = 0;
+    std::string_view m_value;
+    bool m_haveCur = false;
+    bool m_pushed = false;
+    bool m_eof = false;
+    bool m_ansi = false;
+    bool m_objectMode = false;
+    bool m_legacy = false;
+    // Writing.
+    std::string m_out;
+    int m_handleCode = 5;
 };
 
 // Text conversions of the reader.

@@ -16,7 +16,7 @@ bool undoEnd();
 void undoMark();
 bool undoBack();
 void regen();
-}  // namespace gch::detail
+} // namespace gch::detail
 
 using gch::HostInput;
 
@@ -24,14 +24,12 @@ namespace {
 
 // One answer that is a keyword of the list, a number, or Enter. kind: 0 keyword, 1 number,
 // 2 Enter; returns RTNORM or RTCAN.
-int optionOrNumber(const char* prompt, const char* keywords, std::string& keyword, double& number,
-                   int& kind)
+int optionOrNumber(const char* prompt, const char* keywords, std::string& keyword, double& number, int& kind)
 {
     auto kws = gch::parseKeywordList(keywords);
     for (;;) {
         HostInput in = gch::nextInput(prompt);
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
-            return RTCAN;
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) return RTCAN;
         if (in.kind == HostInput::kEnter) {
             kind = 2;
             return RTNORM;
@@ -52,8 +50,7 @@ int optionOrNumber(const char* prompt, const char* keywords, std::string& keywor
             }
         }
         gch::hostWrite("\nInvalid option keyword.");
-        if (gch::rejectListAnswer(in))
-            return RTCAN;
+        if (gch::rejectListAnswer(in)) return RTCAN;
     }
 }
 
@@ -64,14 +61,13 @@ int cmdUndo()
     int kind = 0;
     int st = optionOrNumber("\nEnter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: ",
                             "Auto Control BEgin End Mark Back", kw, n, kind);
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     if (kind != 0) {
         if (kind == 1 && (n < 1 || n != static_cast<double>(static_cast<long>(n)))) {
             gch::hostWrite("\nRequires a positive integer.");
             return RTERROR;
         }
-        return RTNORM;  // undo steps are accepted; they are not replayed here
+        return RTNORM; // undo steps are accepted; they are not replayed here
     }
     if (kw == "BEgin") {
         gch::detail::undoBegin();
@@ -93,10 +89,8 @@ int cmdUndo()
             gcedInitGet(0, "Yes No");
             std::string yn;
             int s = gcedGetKword("\nThis will undo everything. OK? <Y>: ", yn);
-            if (s == RTCAN)
-                return RTCAN;
-            if (s == RTNORM && yn == "No")
-                return RTNORM;
+            if (s == RTCAN) return RTCAN;
+            if (s == RTNORM && yn == "No") return RTNORM;
         }
         if (gch::detail::undoBack())
             gch::hostWrite("\nMark encountered");
@@ -135,8 +129,7 @@ void setView(const double* p, const double* q)
     double c[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0};
     double h = std::max(std::fabs(q[1] - p[1]), std::fabs(q[0] - p[0]));
     gch::setSysVarPoint("VIEWCTR", c);
-    if (h > 0)
-        gch::setSysVarReal("VIEWSIZE", h);
+    if (h > 0) gch::setSysVarReal("VIEWSIZE", h);
 }
 
 int cmdZoom()
@@ -151,10 +144,8 @@ int cmdZoom()
                               "\nSpecify corner of window, enter a scale factor (nX or nXP), or\n"
                               "[All/Center/Dynamic/Extents/Previous/Scale/Window/Object] <real time>: ",
                               p);
-        if (st == RTCAN || st == RTERROR)
-            return st;
-        if (st == RTNONE)
-            return RTNORM;
+        if (st == RTCAN || st == RTERROR) return st;
+        if (st == RTNONE) return RTNORM;
         if (st == RTNORM) {
             double q[3];
             return gcedGetCorner(p, "\nSpecify opposite corner: ", q) == RTCAN ? RTCAN : RTNORM;
@@ -164,20 +155,16 @@ int cmdZoom()
     }
     double p[3], q[3];
     if (kw == "Window") {
-        if (gcedGetPoint(nullptr, "\nSpecify first corner: ", p) != RTNORM)
-            return RTCAN;
-        if (gcedGetCorner(p, "\nSpecify opposite corner: ", q) != RTNORM)
-            return RTCAN;
+        if (gcedGetPoint(nullptr, "\nSpecify first corner: ", p) != RTNORM) return RTCAN;
+        if (gcedGetCorner(p, "\nSpecify opposite corner: ", q) != RTNORM) return RTCAN;
         setView(p, q);
         return RTNORM;
     }
     if (kw == "Center") {
-        if (gcedGetPoint(nullptr, "\nSpecify center point: ", p) != RTNORM)
-            return RTCAN;
+        if (gcedGetPoint(nullptr, "\nSpecify center point: ", p) != RTNORM) return RTCAN;
         double h = gch::sysVarReal("VIEWSIZE");
         int st = gcedGetDist(nullptr, "\nEnter magnification or height: ", &h);
-        if (st == RTCAN)
-            return RTCAN;
+        if (st == RTCAN) return RTCAN;
         if (h > 0) {
             gch::setSysVarPoint("VIEWCTR", p);
             gch::setSysVarReal("VIEWSIZE", h);
@@ -192,8 +179,7 @@ int cmdZoom()
         // The drawing's extents; an empty drawing keeps the view.
         gch::sysVarPoint("EXTMIN", p);
         gch::sysVarPoint("EXTMAX", q);
-        if (p[0] <= q[0] && p[1] <= q[1])
-            setView(p, q);
+        if (p[0] <= q[0] && p[1] <= q[1]) setView(p, q);
     }
     (void)n;
     (void)kind;
@@ -205,19 +191,15 @@ int askFileName(const char* prompt, const char* title, const char* ext, int flag
 {
     if (gch::sysVarInt("FILEDIA") == 0) {
         int st = gcedGetString(1, prompt, name);
-        if (st != RTNORM)
-            return st;
+        if (st != RTNORM) return st;
         name = gch::trim(name);
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-            name = name.substr(1, name.size() - 2);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
         return name.empty() ? RTNONE : RTNORM;
     }
     resbuf rb{};
     int st = gcedGetFileD(title, "", ext, flags, &rb);
-    if (st != RTNORM)
-        return st;
-    if (rb.restype != RTSTR)
-        return RTNONE;
+    if (st != RTNORM) return st;
+    if (rb.restype != RTSTR) return RTNONE;
     name = rb.resval.rstring ? rb.resval.rstring : "";
     std::free(rb.resval.rstring);
     return RTNORM;
@@ -227,18 +209,15 @@ int cmdMslide()
 {
     std::string name;
     int st = askFileName("\nEnter name of slide file to create: ", "Create Slide File", "sld", 1, name);
-    if (st == RTCAN)
-        return RTCAN;
-    return RTNORM;  // accepted; no picture of the view is made here
+    if (st == RTCAN) return RTCAN;
+    return RTNORM; // accepted; no picture of the view is made here
 }
 
 int cmdCuiload()
 {
     std::string name;
-    int st = askFileName("\nEnter name of customization file to load: ", "Select Customization File",
-                         "cuix", 0, name);
-    if (st != RTNORM)
-        return st == RTNONE ? RTNORM : st;
+    int st = askFileName("\nEnter name of customization file to load: ", "Select Customization File", "cuix", 0, name);
+    if (st != RTNORM) return st == RTNONE ? RTNORM : st;
     std::string found;
     if (gcedFindFile(name.c_str(), found) != RTNORM) {
         gch::hostWrite("\nUnable to find the customization file \"" + name + "\".");
@@ -247,17 +226,15 @@ int cmdCuiload()
     // The menu group is the file's name without folder and extension.
     std::string base = name;
     auto slash = base.find_last_of("/\\");
-    if (slash != std::string::npos)
-        base.erase(0, slash + 1);
+    if (slash != std::string::npos) base.erase(0, slash + 1);
     auto dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        base.resize(dot);
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
     gch::loadMenuGroup(gch::upperCase(base));
     gch::hostWrite("\nCustomization file loaded successfully. Customization Group: " + gch::upperCase(base));
     return RTNORM;
 }
 
-}  // namespace
+} // namespace
 
 namespace gch::detail {
 
@@ -271,4 +248,4 @@ void registerBuiltinCommands()
     registerHostCommand("CUILOAD", cmdCuiload);
 }
 
-}  // namespace gch::detail
+} // namespace gch::detail

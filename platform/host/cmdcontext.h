@@ -18,4 +18,4 @@ void noteListRejected();
 // command; prints why when it exists but may not run transparently.
 bool runTransparent(std::string_view name, bool& handled);
 
-}  // namespace gch::detail
+} // namespace gch::detail

@@ -26,19 +26,17 @@ void pushFeedLines(const std::vector<std::string>& lines, bool echo);
 bool feedEmpty();
 void clearFeed();
 void registerBuiltinCommands();
-}  // namespace gch::detail
+} // namespace gch::detail
 
 // ---- the command stack -------------------------------------------------------------------------
 
-bool OdEdCommandStack::addCommand(const char* group, const char* globalName, const char* localName,
-                                  int flags, OdEdCommandFunction handler, void*, int, void*)
+bool OdEdCommandStack::addCommand(const char* group, const char* globalName, const char* localName, int flags,
+                                  OdEdCommandFunction handler, void*, int, void*)
 {
-    if (!group || !globalName || !*globalName || !handler)
-        return false;
+    if (!group || !globalName || !*globalName || !handler) return false;
     std::string g = gch::trim(globalName);
     std::string l = localName && *localName ? gch::trim(localName) : g;
-    if (g.empty() || l.empty())
-        return false;
+    if (g.empty() || l.empty()) return false;
     for (const auto& c : cmds_) {
         if (gch::equalsNoCase(c.globalName, g) || gch::equalsNoCase(c.localName, l) ||
             gch::equalsNoCase(c.globalName, l) || gch::equalsNoCase(c.localName, g))
@@ -50,8 +48,7 @@ bool OdEdCommandStack::addCommand(const char* group, const char* globalName, con
 
 int OdEdCommandStack::removeGroup(const char* group)
 {
-    if (!group)
-        return 0;
+    if (!group) return 0;
     auto n = cmds_.size();
     std::erase_if(cmds_, [&](const OdEdCommandEntry& c) { return gch::equalsNoCase(c.group, group); });
     return static_cast<int>(n - cmds_.size());
@@ -59,8 +56,7 @@ int OdEdCommandStack::removeGroup(const char* group)
 
 bool OdEdCommandStack::removeCmd(const char* group, const char* globalName)
 {
-    if (!group || !globalName)
-        return false;
+    if (!group || !globalName) return false;
     auto n = cmds_.size();
     std::erase_if(cmds_, [&](const OdEdCommandEntry& c) {
         return gch::equalsNoCase(c.group, group) && gch::equalsNoCase(c.globalName, globalName);
@@ -71,12 +67,10 @@ bool OdEdCommandStack::removeCmd(const char* group, const char* globalName)
 const OdEdCommandEntry* OdEdCommandStack::lookupCmd(std::string_view name, bool globalOnly) const
 {
     for (const auto& c : cmds_)
-        if (gch::equalsNoCase(c.globalName, name))
-            return &c;
+        if (gch::equalsNoCase(c.globalName, name)) return &c;
     if (!globalOnly)
         for (const auto& c : cmds_)
-            if (gch::equalsNoCase(c.localName, name))
-                return &c;
+            if (gch::equalsNoCase(c.localName, name)) return &c;
     return nullptr;
 }
 
@@ -109,7 +103,7 @@ std::map<std::string, HostCmd>& hostCmds()
 
 // What a command name resolves to.
 struct Resolved {
-    std::string name;  // the global name, as CMDNAMES and the reactors show it
+    std::string name; // the global name, as CMDNAMES and the reactors show it
     int flags = 0;
     OdEdCommandFunction handler = nullptr;
     HostCommandFunction hostFn = nullptr;
@@ -128,8 +122,7 @@ Resolved resolve(std::string_view typed)
         t.erase(0, 1);
     }
     Resolved r;
-    if (t.empty())
-        return r;
+    if (t.empty()) return r;
     if (!hostOnly) {
         if (const OdEdCommandEntry* e = odedRegCmds()->lookupCmd(t, globalOnly)) {
             r.name = upperCase(e->globalName);
@@ -160,20 +153,20 @@ struct CmdContext {
     Resolved cmd;
     ucontext_t self{}, back{};
     std::unique_ptr<char[]> stack;
-    std::vector<RunningCmd*> running;  // commands running in this context, outermost first
+    std::vector<RunningCmd*> running; // commands running in this context, outermost first
     CmdContext* pendingChild = nullptr;
 };
 
 CmdContext gMain;
 CmdContext* gCurrent = &gMain;
 CmdContext* gStarting = nullptr;
-std::vector<RunningCmd*> gAllRunning;  // every running command in start order (CMDNAMES)
+std::vector<RunningCmd*> gAllRunning; // every running command in start order (CMDNAMES)
 PickfirstHooks gPickfirst;
 UndoHooks gUndo;
 void (*gRegen)() = nullptr;
 int gUndoDepth = 0, gUndoMarks = 0;
 std::vector<std::string> gMenuGroups;
-const std::size_t kStackSize = 8u << 20;  // reserved, touched only as used
+const std::size_t kStackSize = 8u << 20; // reserved, touched only as used
 
 void resume(CmdContext* co)
 {
@@ -194,8 +187,7 @@ int runResolved(const Resolved& r)
     CmdContext* ctx = gCurrent;
     ctx->running.push_back(&rc);
     gAllRunning.push_back(&rc);
-    if (gPickfirst.commandStarting)
-        gPickfirst.commandStarting(r.flags);
+    if (gPickfirst.commandStarting) gPickfirst.commandStarting(r.flags);
     odedEditor()->fireCommandWillStart(rc.name.c_str());
     int st = RTNORM;
     try {
@@ -212,16 +204,14 @@ int runResolved(const Resolved& r)
     }
     // A command this one sent and left waiting is finished by the user.
     drainPending(ctx);
-    if (ctx->failed)
-        st = RTERROR;  // an answer of its list was refused
+    if (ctx->failed) st = RTERROR; // an answer of its list was refused
     if (st == RTNORM)
         odedEditor()->fireCommandEnded(rc.name.c_str());
     else if (st == RTCAN)
         odedEditor()->fireCommandCancelled(rc.name.c_str());
     else
         odedEditor()->fireCommandFailed(rc.name.c_str());
-    if (gPickfirst.commandEnded)
-        gPickfirst.commandEnded(r.flags);
+    if (gPickfirst.commandEnded) gPickfirst.commandEnded(r.flags);
     ctx->running.pop_back();
     std::erase(gAllRunning, &rc);
     return st;
@@ -236,8 +226,7 @@ void coEntry()
     } catch (...) {
         co->status = RTERROR;
     }
-    if (co->failed && co->status != RTCAN && co->status != RTERROR)
-        co->status = RTERROR;
+    if (co->failed && co->status != RTCAN && co->status != RTERROR) co->status = RTERROR;
     co->finished = true;
     // Returning resumes co->back through uc_link.
 }
@@ -245,10 +234,8 @@ void coEntry()
 bool startContext(CmdContext* co)
 {
     co->stack.reset(new (std::nothrow) char[kStackSize]);
-    if (!co->stack)
-        return false;
-    if (getcontext(&co->self) != 0)
-        return false;
+    if (!co->stack) return false;
+    if (getcontext(&co->self) != 0) return false;
     co->self.uc_stack.ss_sp = co->stack.get();
     co->self.uc_stack.ss_size = kStackSize;
     co->self.uc_link = &co->back;
@@ -295,10 +282,8 @@ HostInput fromResbuf(const resbuf*& rb, bool& ok)
     case RTPOINT:
     case RT3DPOINT:
         in.kind = HostInput::kPoint;
-        for (int i = 0; i < 3; ++i)
-            in.pt[i] = rb->resval.rpoint[i];
-        if (rb->restype == RTPOINT)
-            in.pt[2] = 0;
+        for (int i = 0; i < 3; ++i) in.pt[i] = rb->resval.rpoint[i];
+        if (rb->restype == RTPOINT) in.pt[2] = 0;
         break;
     case RTSHORT:
         in.kind = HostInput::kInt;
@@ -319,13 +304,11 @@ HostInput fromResbuf(const resbuf*& rb, bool& ok)
         rb = rb->rbnext;
         while (rb && rb->restype != RTLE) {
             HostInput sub = fromResbuf(rb, ok);
-            if (!ok)
-                return in;
+            if (!ok) return in;
             in.items.push_back(std::move(sub));
             rb = rb->rbnext;
         }
-        if (!rb)
-            ok = false;
+        if (!rb) ok = false;
         break;
     }
     default:
@@ -335,7 +318,7 @@ HostInput fromResbuf(const resbuf*& rb, bool& ok)
     return in;
 }
 
-}  // namespace
+} // namespace
 
 // ---- links used by the prompts ---------------------------------------------------------------
 
@@ -344,26 +327,22 @@ namespace detail {
 bool nextListAnswer(HostInput& out)
 {
     CmdContext* co = gCurrent;
-    if (co == &gMain)
-        return false;
+    if (co == &gMain) return false;
     for (;;) {
         if (!co->items.empty()) {
             out = std::move(co->items.front());
             co->items.pop_front();
-            if (out.kind == HostInput::kText && out.text == "\\")
-                return false;  // a pause: the user answers this prompt
+            if (out.kind == HostInput::kText && out.text == "\\") return false; // a pause: the user answers this prompt
             return true;
         }
-        if (co->feedFromSource)
-            return false;
+        if (co->feedFromSource) return false;
         yieldToSender(co);
     }
 }
 
 void noteCancel()
 {
-    if (!gCurrent->running.empty())
-        gCurrent->running.back()->cancelled = true;
+    if (!gCurrent->running.empty()) gCurrent->running.back()->cancelled = true;
 }
 
 void noteListRejected() { gCurrent->failed = true; }
@@ -371,8 +350,7 @@ void noteListRejected() { gCurrent->failed = true; }
 bool runTransparent(std::string_view name, bool& handled)
 {
     Resolved r = resolve(name);
-    if (!r.valid())
-        return false;
+    if (!r.valid()) return false;
     handled = true;
     if (!(r.flags & kCmdTransparent)) {
         hostWrite("\n** That command may not be invoked transparently **");
@@ -382,26 +360,20 @@ bool runTransparent(std::string_view name, bool& handled)
     return true;
 }
 
-}  // namespace detail
+} // namespace detail
 
 // ---- host commands ------------------------------------------------------------------------------
 
 void registerHostCommand(const char* name, HostCommandFunction fn, int flags)
 {
-    if (!name || !fn)
-        return;
+    if (!name || !fn) return;
     std::string n = upperCase(trim(name));
-    while (!n.empty() && (n[0] == '_' || n[0] == '.'))
-        n.erase(0, 1);
-    if (n.empty())
-        return;
+    while (!n.empty() && (n[0] == '_' || n[0] == '.')) n.erase(0, 1);
+    if (n.empty()) return;
     hostCmds()[n] = HostCmd{n, fn, flags};
 }
 
-bool unregisterHostCommand(const char* name)
-{
-    return name && hostCmds().erase(upperCase(trim(name))) > 0;
-}
+bool unregisterHostCommand(const char* name) { return name && hostCmds().erase(upperCase(trim(name))) > 0; }
 
 bool isHostCommand(std::string_view name) { return hostCmds().count(upperCase(trim(name))) > 0; }
 
@@ -414,8 +386,7 @@ HostCommandFunction hostCommandFunction(std::string_view name)
 std::vector<std::string> runningCommands()
 {
     std::vector<std::string> v;
-    for (RunningCmd* r : gAllRunning)
-        v.push_back(r->name);
+    for (RunningCmd* r : gAllRunning) v.push_back(r->name);
     return v;
 }
 
@@ -432,15 +403,13 @@ void setRegenHook(void (*regen)()) { gRegen = regen; }
 bool isMenuGroupLoaded(std::string_view group)
 {
     for (const auto& g : gMenuGroups)
-        if (equalsNoCase(g, group))
-            return true;
+        if (equalsNoCase(g, group)) return true;
     return false;
 }
 
 void loadMenuGroup(std::string_view group)
 {
-    if (!group.empty() && !isMenuGroupLoaded(group))
-        gMenuGroups.emplace_back(group);
+    if (!group.empty() && !isMenuGroupLoaded(group)) gMenuGroups.emplace_back(group);
 }
 
 void resetCommandState()
@@ -465,28 +434,23 @@ namespace detail {
 void undoBegin()
 {
     ++gUndoDepth;
-    if (gUndo.begin)
-        gUndo.begin();
+    if (gUndo.begin) gUndo.begin();
 }
 bool undoEnd()
 {
-    if (gUndoDepth == 0)
-        return false;
+    if (gUndoDepth == 0) return false;
     --gUndoDepth;
-    if (gUndo.end)
-        gUndo.end();
+    if (gUndo.end) gUndo.end();
     return true;
 }
 void undoMark()
 {
     ++gUndoMarks;
-    if (gUndo.mark)
-        gUndo.mark();
+    if (gUndo.mark) gUndo.mark();
 }
 bool undoBack()
 {
-    if (gUndo.back)
-        gUndo.back();
+    if (gUndo.back) gUndo.back();
     if (gUndoMarks > 0) {
         --gUndoMarks;
         return true;
@@ -495,11 +459,10 @@ bool undoBack()
 }
 void regen()
 {
-    if (gRegen)
-        gRegen();
+    if (gRegen) gRegen();
 }
 
-}  // namespace detail
+} // namespace detail
 
 // ---- command lines ----------------------------------------------------------------------------------
 
@@ -508,18 +471,16 @@ int gchEvalLispLine(std::string_view line);
 int executeCommandLine(std::string_view line)
 {
     std::string t = trim(line);
-    if (t.empty())
-        return RTNORM;
+    if (t.empty()) return RTNORM;
     if (t[0] == '(') {
         int st = gchEvalLispLine(t);
-        drainPending(gCurrent);  // a command the function sent and left open
+        drainPending(gCurrent); // a command the function sent and left open
         return st;
     }
     Resolved r = resolve(t);
     if (!r.valid()) {
         std::string n = t;
-        while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\''))
-            n.erase(0, 1);
+        while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\'')) n.erase(0, 1);
         hostWrite("\nUnknown command \"" + upperCase(n) + "\".  Press F1 for help.");
         return RTERROR;
     }
@@ -530,8 +491,7 @@ int executeCommandLine(std::string_view line)
 
 void runPendingStrings()
 {
-    if (isCommandActive())
-        return;
+    if (isCommandActive()) return;
     GcApDocument* doc = gcDocManager->curDocument();
     bool echo = true;
     while (!doc->pendingInput().empty() || !detail::feedEmpty()) {
@@ -547,18 +507,15 @@ void runPendingStrings()
             std::size_t b = 0;
             while (b < s.size()) {
                 std::size_t e = s.find_first_of("\r\n", b);
-                if (e == std::string::npos)
-                    e = s.size();
+                if (e == std::string::npos) e = s.size();
                 lines.push_back(s.substr(b, e - b));
                 b = e + 1;
-                if (b < s.size() && s[b - 1] == '\r' && s[b] == '\n')
-                    ++b;
+                if (b < s.size() && s[b - 1] == '\r' && s[b] == '\n') ++b;
             }
             detail::pushFeedLines(lines, echo);
         }
         HostInput in = nextInput(echo ? "\nCommand: " : "");
-        if (in.kind == HostInput::kText)
-            executeCommandLine(in.text);
+        if (in.kind == HostInput::kText) executeCommandLine(in.text);
         doc = gcDocManager->curDocument();
     }
 }
@@ -569,10 +526,8 @@ int runCommandLoop()
     for (;;) {
         runPendingStrings();
         HostInput in = nextInput("\nCommand: ");
-        if (in.kind == HostInput::kEnd)
-            break;
-        if (in.kind != HostInput::kText)
-            continue;
+        if (in.kind == HostInput::kEnd) break;
+        if (in.kind != HostInput::kText) continue;
         executeCommandLine(in.text);
         ++n;
     }
@@ -588,30 +543,25 @@ static int sendInputs(std::deque<HostInput> items)
     CmdContext* me = gCurrent;
     int status = RTNORM;
     if (CmdContext* child = me->pendingChild) {
-        if (items.empty())
-            {
+        if (items.empty()) {
             HostInput c;
             c.kind = HostInput::kCancel;
             items.push_back(c);
-        }  // an empty list cancels it
-        for (auto& i : items)
-            child->items.push_back(std::move(i));
+        } // an empty list cancels it
+        for (auto& i : items) child->items.push_back(std::move(i));
         items.clear();
         resume(child);
-        if (!child->finished)
-            return RTNORM;
+        if (!child->finished) return RTNORM;
         me->pendingChild = nullptr;
         status = child->status;
-        items = std::move(child->items);  // answers left over start the next command
+        items = std::move(child->items); // answers left over start the next command
         delete child;
-        if (status != RTNORM)
-            return status;
+        if (status != RTNORM) return status;
     }
     while (!items.empty()) {
         HostInput first = std::move(items.front());
         items.pop_front();
-        if (first.kind == HostInput::kEnter)
-            continue;  // Enter at the command prompt
+        if (first.kind == HostInput::kEnter) continue; // Enter at the command prompt
         if (first.kind != HostInput::kText) {
             hostWrite("\nInvalid command list: a command name is expected.");
             return RTERROR;
@@ -619,13 +569,11 @@ static int sendInputs(std::deque<HostInput> items)
         Resolved r = resolve(first.text);
         if (!r.valid()) {
             std::string n = first.text;
-            while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\''))
-                n.erase(0, 1);
+            while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\'')) n.erase(0, 1);
             hostWrite("\nUnknown command \"" + upperCase(n) + "\".  Press F1 for help.");
             return RTERROR;
         }
-        if (sysVarInt("CMDECHO") != 0)
-            hostWrite("\nCommand: " + first.text);
+        if (sysVarInt("CMDECHO") != 0) hostWrite("\nCommand: " + first.text);
         auto* child = new CmdContext;
         child->cmd = r;
         child->items = std::move(items);
@@ -642,8 +590,7 @@ static int sendInputs(std::deque<HostInput> items)
         status = child->status;
         items = std::move(child->items);
         delete child;
-        if (status != RTNORM)
-            return status;
+        if (status != RTNORM) return status;
     }
     return status;
 }
@@ -654,15 +601,14 @@ int sendCommandList(const resbuf* list)
     for (const resbuf* rb = list; rb && rb->restype != RTNONE; rb = rb->rbnext) {
         bool ok = true;
         HostInput in = fromResbuf(rb, ok);
-        if (!ok || !rb)
-            return RTERROR;
+        if (!ok || !rb) return RTERROR;
         in.fromList = true;
         items.push_back(std::move(in));
     }
     return sendInputs(std::move(items));
 }
 
-}  // namespace gch
+} // namespace gch
 
 int gcedCmd(const resbuf* list) { return gch::sendCommandList(list); }
 
@@ -729,8 +675,7 @@ int gcedCommand(int type, ...)
         }
         *tail = rb;
         tail = &rb->rbnext;
-        if (!ok)
-            break;
+        if (!ok) break;
     }
     va_end(ap);
     int st = ok ? gch::sendCommandList(head) : RTERROR;
@@ -738,7 +683,4 @@ int gcedCommand(int type, ...)
     return st;
 }
 
-bool gcedIsMenuGroupLoaded(const char* groupName)
-{
-    return groupName && gch::isMenuGroupLoaded(groupName);
-}
+bool gcedIsMenuGroupLoaded(const char* groupName) { return groupName && gch::isMenuGroupLoaded(groupName); }

@@ -11,9 +11,9 @@
 // Command flags of the command stack.
 enum {
     kCmdModal = 0,
-    kCmdTransparent = 1,  // may start inside another command ("'NAME")
-    kCmdUsePickSet = 2,   // the pick-first set is handed to the command
-    kCmdRedraw = 4,       // the pick-first set and grips are kept when the command starts
+    kCmdTransparent = 1, // may start inside another command ("'NAME")
+    kCmdUsePickSet = 2,  // the pick-first set is handed to the command
+    kCmdRedraw = 4,      // the pick-first set and grips are kept when the command starts
 };
 
 typedef void (*OdEdCommandFunction)();
@@ -110,4 +110,4 @@ void loadMenuGroup(std::string_view group);
 // menu groups; registered commands and host commands stay.
 void resetCommandState();
 
-}  // namespace gch
+} // namespace gch

@@ -18,7 +18,7 @@ namespace gch::detail {
 void forgetPendingMakes(OdDbDatabase* db);
 void forgetSelections(OdDbDatabase* db);
 void forgetErased(OdDbDatabase* db);
-}
+} // namespace gch::detail
 
 namespace {
 
@@ -39,12 +39,9 @@ void unbind(GcApDocument* doc)
 {
     Binding& b = binding();
     auto it = b.dbs.find(doc);
-    if (it == b.dbs.end())
-        return;
-    for (OdDbDatabaseReactor* r : b.reactors)
-        it->second->removeReactor(r);
-    if (b.working == it->second.get())
-        b.working = nullptr;
+    if (it == b.dbs.end()) return;
+    for (OdDbDatabaseReactor* r : b.reactors) it->second->removeReactor(r);
+    if (b.working == it->second.get()) b.working = nullptr;
     // Nothing may keep ids of a drawing that goes away.
     gch::detail::forgetPendingMakes(it->second.get());
     gch::detail::forgetSelections(it->second.get());
@@ -68,25 +65,21 @@ const HeaderCode kStrings[] = {{"CLAYER", 8}, {"CELTYPE", 6}, {"TEXTSTYLE", 7}, 
 // Variables of the view (kept per document: they belong to the viewport, not to the header).
 bool isViewVariable(const std::string& n)
 {
-    static const char* const kView[] = {"VIEWDIR", "VIEWCTR", "VIEWSIZE", "TARGET", "LENSLENGTH",
-                                        "VIEWMODE", "VIEWTWIST", "CVPORT", "WORLDUCS"};
+    static const char* const kView[] = {"VIEWDIR",  "VIEWCTR",   "VIEWSIZE", "TARGET",  "LENSLENGTH",
+                                        "VIEWMODE", "VIEWTWIST", "CVPORT",   "WORLDUCS"};
     for (const char* v : kView)
-        if (n == v)
-            return true;
+        if (n == v) return true;
     return false;
 }
 
 bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& value)
 {
-    if (isViewVariable(def.name))
-        return false;
+    if (isViewVariable(def.name)) return false;
     OdDbDatabase* db = gchDocumentDatabase(doc);
-    if (!db)
-        return false;
+    if (!db) return false;
     if (def.name == "CLAYER") {
         OdDbObjectPointer<OdDbSymbolTableRecord> rec(db->getCLAYER(), OdDb::kForRead);
-        if (!rec.object())
-            return false;
+        if (!rec.object()) return false;
         value.text = rec->getName();
         return true;
     }
@@ -98,8 +91,7 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
             for (const OdDbObjectId& id : ms->entityIds()) {
                 OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
                 OdGeExtents3d x;
-                if (e.object() && e->getGeomExtents(x) == eOk)
-                    ext.addExt(x);
+                if (e.object() && e->getGeomExtents(x) == eOk) ext.addExt(x);
             }
         if (ext.isValidExtents()) {
             const OdGePoint3d& p = def.name == "EXTMIN" ? ext.minPoint() : ext.maxPoint();
@@ -108,8 +100,7 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
         }
     }
     const OdDbHeaderValue* hv = db->headerVar(def.name);
-    if (!hv || hv->empty())
-        return false;
+    if (!hv || hv->empty()) return false;
     const OdDbHeaderGroup& g = hv->front();
     switch (def.type) {
     case RTSHORT:
@@ -143,11 +134,9 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
 
 bool headerSet(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarValue& value)
 {
-    if (isViewVariable(def.name))
-        return false;
+    if (isViewVariable(def.name)) return false;
     OdDbDatabase* db = gchDocumentDatabase(doc);
-    if (!db)
-        return false;
+    if (!db) return false;
     db->fireHeaderWillChange(def.name);
     switch (def.type) {
     case RTSHORT:
@@ -174,14 +163,12 @@ bool headerSet(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarVa
         {
             int16_t code = 1;
             for (const HeaderCode& h : kStrings)
-                if (def.name == h.name)
-                    code = h.code;
+                if (def.name == h.name) code = h.code;
             std::string text = value.text;
             // The current layer keeps the layer's own spelling.
             if (def.name == "CLAYER") {
                 OdDbObjectPointer<OdDbSymbolTableRecord> rec(db->getLayerId(text), OdDb::kForRead);
-                if (rec.object())
-                    text = rec->getName();
+                if (rec.object()) text = rec->getName();
             }
             db->setHeaderString(def.name, text, code);
         }
@@ -197,14 +184,10 @@ bool headerSet(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarVa
 bool headerAccept(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarValue& value)
 {
     OdDbDatabase* db = gchDocumentDatabase(doc);
-    if (!db || def.type != RTSTR)
-        return true;
-    if (def.name == "CLAYER")
-        return !db->getLayerId(value.text).isNull();
-    if (def.name == "CELTYPE")
-        return !db->getLinetypeId(value.text).isNull();
-    if (def.name == "TEXTSTYLE")
-        return !db->getSymbolTableRecordId(db->getTextStyleTableId(), value.text).isNull();
+    if (!db || def.type != RTSTR) return true;
+    if (def.name == "CLAYER") return !db->getLayerId(value.text).isNull();
+    if (def.name == "CELTYPE") return !db->getLinetypeId(value.text).isNull();
+    if (def.name == "TEXTSTYLE") return !db->getSymbolTableRecordId(db->getTextStyleTableId(), value.text).isNull();
     return true;
 }
 
@@ -222,32 +205,26 @@ struct Installer {
 };
 const Installer gInstaller;
 
-}  // namespace
+} // namespace
 
 OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
 {
-    if (!doc)
-        return nullptr;
+    if (!doc) return nullptr;
     Binding& b = binding();
     OdDbDatabase* set = doc->database();
     auto it = b.dbs.find(doc);
     if (it != b.dbs.end()) {
-        if (set == it->second.get())
-            return set;
+        if (set == it->second.get()) return set;
         // The program that owns the document bound another drawing to it (or none): that one
         // counts from now on.
-        for (OdDbDatabaseReactor* r : b.reactors)
-            it->second->removeReactor(r);
-        if (b.working == it->second.get())
-            b.working = nullptr;
+        for (OdDbDatabaseReactor* r : b.reactors) it->second->removeReactor(r);
+        if (b.working == it->second.get()) b.working = nullptr;
         gch::detail::forgetPendingMakes(it->second.get());
         b.dbs.erase(it);
     }
-    if (!gcDocManager->isDocument(doc))
-        return nullptr;
+    if (!gcDocManager->isDocument(doc)) return nullptr;
     if (set) {
-        for (OdDbDatabaseReactor* r : b.reactors)
-            set->addReactor(r);
+        for (OdDbDatabaseReactor* r : b.reactors) set->addReactor(r);
         b.dbs[doc] = OdDbDatabasePtr(set);
         return set;
     }
@@ -259,14 +236,11 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
         std::string path = file;
         std::string dxf = path;
         auto dot = dxf.find_last_of('.');
-        if (dot != std::string::npos && odFoldCase(dxf.substr(dot)) == ".DWG")
-            dxf = dxf.substr(0, dot) + ".dxf";
+        if (dot != std::string::npos && odFoldCase(dxf.substr(dot)) == ".DWG") dxf = dxf.substr(0, dot) + ".dxf";
         OdDbDatabasePtr read;
-        if (b.reader(dxf, read) && read)
-            db = read;
+        if (b.reader(dxf, read) && read) db = read;
     }
-    for (OdDbDatabaseReactor* r : b.reactors)
-        db->addReactor(r);
+    for (OdDbDatabaseReactor* r : b.reactors) db->addReactor(r);
     doc->setDatabase(db.get());
     b.dbs[doc] = db;
     return db.get();
@@ -275,8 +249,7 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
 OdDbDatabase* gchWorkingDatabase()
 {
     Binding& b = binding();
-    if (b.working)
-        return b.working;
+    if (b.working) return b.working;
     return gchDocumentDatabase(gcDocManager->curDocument());
 }
 
@@ -285,19 +258,16 @@ void gchSetWorkingDatabase(OdDbDatabase* db) { binding().working = db; }
 void gchAddDatabaseReactor(OdDbDatabaseReactor* reactor)
 {
     Binding& b = binding();
-    if (!reactor || std::find(b.reactors.begin(), b.reactors.end(), reactor) != b.reactors.end())
-        return;
+    if (!reactor || std::find(b.reactors.begin(), b.reactors.end(), reactor) != b.reactors.end()) return;
     b.reactors.push_back(reactor);
-    for (auto& [doc, db] : b.dbs)
-        db->addReactor(reactor);
+    for (auto& [doc, db] : b.dbs) db->addReactor(reactor);
 }
 
 void gchRemoveDatabaseReactor(OdDbDatabaseReactor* reactor)
 {
     Binding& b = binding();
     b.reactors.erase(std::remove(b.reactors.begin(), b.reactors.end(), reactor), b.reactors.end());
-    for (auto& [doc, db] : b.dbs)
-        db->removeReactor(reactor);
+    for (auto& [doc, db] : b.dbs) db->removeReactor(reactor);
 }
 
 void gchSetDrawingReader(GchDrawingReader reader) { binding().reader = std::move(reader); }
@@ -306,18 +276,16 @@ void gchSetDrawingWriter(GchDrawingWriter writer) { binding().writer = std::move
 namespace gch::detail {
 const GchDrawingReader& drawingReader() { return binding().reader; }
 const GchDrawingWriter& drawingWriter() { return binding().writer; }
-}  // namespace gch::detail
+} // namespace gch::detail
 
 void gchIdToName(const OdDbObjectId& id, ads_name name)
 {
-    if (!name)
-        return;
+    if (!name) return;
     odIdToName(id, name);
 }
 
 OdDbObjectId gchNameToId(const ads_name name)
 {
-    if (!name)
-        return OdDbObjectId();
+    if (!name) return OdDbObjectId();
     return odNameToId(name);
 }

@@ -20,8 +20,7 @@ std::string GcApDocument::folder() const
 
 GcApLockMode GcApDocument::lockMode() const
 {
-    if (locks_.empty())
-        return GcAp::kNotLocked;
+    if (locks_.empty()) return GcAp::kNotLocked;
     // The strongest lock held.
     GcApLockMode m = locks_.front();
     for (GcApLockMode l : locks_)
@@ -43,14 +42,12 @@ void GcApDocManager::notify(F f)
     // A reactor may remove itself (or others) while it is called.
     std::vector<GcApDocManagerReactor*> copy = reactors_;
     for (GcApDocManagerReactor* r : copy)
-        if (std::find(reactors_.begin(), reactors_.end(), r) != reactors_.end())
-            f(r);
+        if (std::find(reactors_.begin(), reactors_.end(), r) != reactors_.end()) f(r);
 }
 
 GcApDocument* GcApDocManager::curDocument()
 {
-    if (!cur_)
-        appendDocument();
+    if (!cur_) appendDocument();
     return cur_;
 }
 
@@ -79,48 +76,39 @@ GcApDocument* GcApDocManager::appendDocument(const std::string& fileName)
 
 bool GcApDocManager::closeDocument(GcApDocument* doc)
 {
-    if (!isDocument(doc) || !doc->locks_.empty())
-        return false;
+    if (!isDocument(doc) || !doc->locks_.empty()) return false;
     notify([&](GcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
     std::string name = doc->fileName_;
     std::erase(docs_, doc);
     bool wasCur = cur_ == doc;
-    if (wasCur)
-        cur_ = nullptr;
+    if (wasCur) cur_ = nullptr;
     delete doc;
     notify([&](GcApDocManagerReactor* r) { r->documentDestroyed(name.c_str()); });
-    if (wasCur && !docs_.empty())
-        setCurDocument(docs_.back(), true);
+    if (wasCur && !docs_.empty()) setCurDocument(docs_.back(), true);
     return true;
 }
 
 bool GcApDocManager::setCurDocument(GcApDocument* doc, bool activate)
 {
-    if (!isDocument(doc))
-        return false;
-    if (doc == cur_)
-        return true;
+    if (!isDocument(doc)) return false;
+    if (doc == cur_) return true;
     if (activate) {
-        if (cur_)
-            notify([&](GcApDocManagerReactor* r) { r->documentToBeDeactivated(cur_); });
+        if (cur_) notify([&](GcApDocManagerReactor* r) { r->documentToBeDeactivated(cur_); });
         notify([&](GcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
     }
     cur_ = doc;
     notify([&](GcApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
-    if (activate)
-        notify([&](GcApDocManagerReactor* r) { r->documentActivated(doc); });
+    if (activate) notify([&](GcApDocManagerReactor* r) { r->documentActivated(doc); });
     return true;
 }
 
 int GcApDocManager::lockDocument(GcApDocument* doc, GcApLockMode mode, const char*, const char*, bool)
 {
-    if (!isDocument(doc))
-        return 1;
+    if (!isDocument(doc)) return 1;
     GcApLockMode before = doc->lockMode();
     // An exclusive lock excludes every other one; everything runs on one thread, so other
     // locks nest.
-    if (before == GcAp::kXWrite || (mode == GcAp::kXWrite && !doc->locks_.empty()))
-        return 2;
+    if (before == GcAp::kXWrite || (mode == GcAp::kXWrite && !doc->locks_.empty())) return 2;
     notify([&](GcApDocManagerReactor* r) { r->documentLockModeWillChange(doc, before, mode); });
     doc->locks_.push_back(mode);
     GcApLockMode after = doc->lockMode();
@@ -130,8 +118,7 @@ int GcApDocManager::lockDocument(GcApDocument* doc, GcApLockMode mode, const cha
 
 int GcApDocManager::unlockDocument(GcApDocument* doc)
 {
-    if (!isDocument(doc) || doc->locks_.empty())
-        return 1;
+    if (!isDocument(doc) || doc->locks_.empty()) return 1;
     GcApLockMode before = doc->lockMode();
     doc->locks_.pop_back();
     GcApLockMode after = doc->lockMode();
@@ -143,12 +130,10 @@ int GcApDocManager::sendStringToExecute(GcApDocument* doc, const std::string& te
                                         bool wrapUpInactiveDoc, bool echoString)
 {
     (void)wrapUpInactiveDoc;
-    if (!isDocument(doc))
-        return 1;
+    if (!isDocument(doc)) return 1;
     doc->pending_.push_back(text);
     doc->pendingEcho_.push_back(echoString);
-    if (activate)
-        setCurDocument(doc, true);
+    if (activate) setCurDocument(doc, true);
     return 0;
 }
 
@@ -162,10 +147,8 @@ void GcApDocManager::removeReactor(GcApDocManagerReactor* reactor) { std::erase(
 
 void GcApDocManager::closeAll()
 {
-    for (GcApDocument* d : docs_)
-        d->locks_.clear();
-    while (!docs_.empty())
-        closeDocument(docs_.back());
+    for (GcApDocument* d : docs_) d->locks_.clear();
+    while (!docs_.empty()) closeDocument(docs_.back());
     cur_ = nullptr;
     unnamed_ = 0;
 }
@@ -185,8 +168,7 @@ void OdEditor::notify(F f)
 {
     std::vector<OdEditorReactor*> copy = reactors_;
     for (OdEditorReactor* r : copy)
-        if (std::find(reactors_.begin(), reactors_.end(), r) != reactors_.end())
-            f(r);
+        if (std::find(reactors_.begin(), reactors_.end(), r) != reactors_.end()) f(r);
 }
 
 void OdEditor::addReactor(OdEditorReactor* reactor)

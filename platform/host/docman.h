@@ -8,7 +8,7 @@
 
 #include "host/sysvars.h"
 
-class OdDbDatabase;  // bound by the database half of the host
+class OdDbDatabase; // bound by the database half of the host
 
 // Lock modes of a document.
 namespace GcAp {
@@ -142,7 +142,11 @@ public:
     virtual void lispCancelled() {}
     virtual void pickfirstModified() {}
     virtual void sysVarWillChange(const char* varName) { (void)varName; }
-    virtual void sysVarChanged(const char* varName, bool success) { (void)varName; (void)success; }
+    virtual void sysVarChanged(const char* varName, bool success)
+    {
+        (void)varName;
+        (void)success;
+    }
 };
 
 class OdEditor {

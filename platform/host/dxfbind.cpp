@@ -8,10 +8,8 @@ GchDrawingReader gchDxfDrawingReader()
 {
     return [](const std::string& path, OdSmartPtr<OdDbDatabase>& db) {
         OdDxfError err;
-        if (odDxfReadFile(path, db, &err) == eOk)
-            return true;
-        if (!err.message.empty())
-            gcutPrintf("\n%s", err.message.c_str());
+        if (odDxfReadFile(path, db, &err) == eOk) return true;
+        if (!err.message.empty()) gcutPrintf("\n%s", err.message.c_str());
         return false;
     };
 }
@@ -26,10 +24,8 @@ GchDrawingWriter gchDxfDrawingWriter()
             gcutPrintf("\nDXF %s is not written here; %s is written as AutoCAD 2013 DXF.", format.c_str() + 4,
                        path.c_str());
         OdDxfError err;
-        if ((r12 ? odDxfWriteFileR12(db, path, &err) : odDxfWriteFile(db, path, &err)) == eOk)
-            return true;
-        if (!err.message.empty())
-            gcutPrintf("\n%s", err.message.c_str());
+        if ((r12 ? odDxfWriteFileR12(db, path, &err) : odDxfWriteFile(db, path, &err)) == eOk) return true;
+        if (!err.message.empty()) gcutPrintf("\n%s", err.message.c_str());
         return false;
     };
 }
@@ -46,4 +42,4 @@ struct DxfFiles {
 
 const DxfFiles gDxfFiles;
 
-}  // namespace
+} // namespace

@@ -31,13 +31,11 @@ resbuf* portableList(const OdDbObjectId& id, OdDbDatabase* dst)
         resbuf* next = p->rbnext;
         p->rbnext = nullptr;
         int c = p->restype;
-        if (c == -3)
-            inX = true;
+        if (c == -3) inX = true;
         bool drop = !inX && (c == -1 || c == 5 || c == 330 || c == 100 || c == 102 || c == 66 ||
                              (c == 6 && dst->getLinetypeId(textOf(p)).isNull()) ||
                              (c == 7 && dst->getSymbolTableRecordId(dst->getTextStyleTableId(), textOf(p)).isNull()));
-        if (inX && c == 1001)
-            dst->registerApp(textOf(p));
+        if (inX && c == 1001) dst->registerApp(textOf(p));
         if (drop) {
             odutRelRb(p);
         } else {
@@ -49,48 +47,43 @@ resbuf* portableList(const OdDbObjectId& id, OdDbDatabase* dst)
     return head;
 }
 
-}  // namespace
+} // namespace
 
 bool copyBlockAcross(OdDbDatabase* src, const OdDbObjectId& srcBtr, OdDbDatabase* dst, const std::string& name,
                      std::set<std::string>& busy);
 
 // Copies one entity (an insert with its attributes, and the block it names) into a block of the
 // target. False when it could not be made there.
-bool copyEntityAcross(const OdDbObjectId& id, OdDbDatabase* dst, const OdDbObjectId& dstBtr, std::set<std::string>& busy)
+bool copyEntityAcross(const OdDbObjectId& id, OdDbDatabase* dst, const OdDbObjectId& dstBtr,
+                      std::set<std::string>& busy)
 {
     OdDbDatabase* src = id.database();
     std::vector<OdDbObjectId> attribs;
     {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-        if (!e.object())
-            return false;
+        if (!e.object()) return false;
         if (auto* ref = OdDbBlockReference::cast(e.object()).get()) {
             OdDbObjectPointer<OdDbBlockTableRecord> b(ref->m_block, OdDb::kForRead);
-            if (!b.object())
-                return false;
+            if (!b.object()) return false;
             std::string bn = b->getName();
-            if (dst->getBlockId(bn).isNull() && !copyBlockAcross(src, ref->m_block, dst, bn, busy))
-                return false;
+            if (dst->getBlockId(bn).isNull() && !copyBlockAcross(src, ref->m_block, dst, bn, busy)) return false;
             attribs = ref->m_attribs;
         }
     }
     resbuf* l = portableList(id, dst);
     OdDbEntityPtr ent = entityFromListIn(dst, l);
     odutRelRb(l);
-    if (!ent)
-        return false;
+    if (!ent) return false;
     OdDbObjectPointer<OdDbBlockTableRecord> btr(dstBtr, OdDb::kForWrite);
     OdDbObjectId nid;
-    if (!btr.object() || btr->appendOdDbEntity(nid, ent.get()) != eOk)
-        return false;
+    if (!btr.object() || btr->appendOdDbEntity(nid, ent.get()) != eOk) return false;
     if (auto* ref = OdDbBlockReference::cast(ent.get()).get())
         for (const OdDbObjectId& a : attribs) {
             resbuf* al = portableList(a, dst);
             OdDbEntityPtr att = entityFromListIn(dst, al);
             odutRelRb(al);
             auto* at = att ? OdDbAttribute::cast(att.get()).get() : nullptr;
-            if (!at)
-                continue;
+            if (!at) continue;
             OdDbEntity saved;
             saved.setPropertiesFrom(at);
             OdDbObjectId aid;
@@ -107,33 +100,28 @@ bool copyBlockAcross(OdDbDatabase* src, const OdDbObjectId& srcBtr, OdDbDatabase
                      std::set<std::string>& busy)
 {
     // A block that contains itself is not copied forever.
-    if (!busy.insert(odFoldCase(name)).second)
-        return false;
+    if (!busy.insert(odFoldCase(name)).second) return false;
     std::vector<OdDbObjectId> ids;
     OdGePoint3d origin;
     int16_t flags = 0;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> b(srcBtr, OdDb::kForRead);
-        if (!b.object())
-            return false;
+        if (!b.object()) return false;
         ids = b->entityIds();
         origin = b->m_origin;
         flags = b->m_flags70;
     }
     OdDbObjectPointer<OdDbBlockTable> bt(dst->getBlockTableId(), OdDb::kForWrite);
-    if (!bt.object())
-        return false;
+    if (!bt.object()) return false;
     OdSmartPtr<OdDbBlockTableRecord> rec = OdDbBlockTableRecord::createObject();
     rec->m_name = name;
     rec->m_origin = origin;
     rec->m_flags70 = static_cast<int16_t>(flags & 3);
     OdDbObjectId recId;
-    if (bt->add(rec.get(), &recId) != eOk)
-        return false;
+    if (bt->add(rec.get(), &recId) != eOk) return false;
     rec->close();
     bt.close();
-    for (const OdDbObjectId& id : ids)
-        copyEntityAcross(id, dst, recId, busy);
+    for (const OdDbObjectId& id : ids) copyEntityAcross(id, dst, recId, busy);
     (void)src;
     return true;
 }
@@ -144,8 +132,7 @@ bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& n
     std::set<std::string> busy;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ms(src->getModelSpaceId(), OdDb::kForWrite);
-        if (!ms.object())
-            return false;
+        if (!ms.object()) return false;
         ms->setOrigin(src->getHeaderPoint("INSBASE"));
     }
     return copyBlockAcross(src, src->getModelSpaceId(), dst, name, busy);
@@ -155,32 +142,27 @@ bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& n
 bool redefineBlockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name)
 {
     OdDbObjectId bid = dst->getBlockId(name);
-    if (bid.isNull())
-        return blockFromDrawing(src, dst, name);
+    if (bid.isNull()) return blockFromDrawing(src, dst, name);
     std::vector<OdDbObjectId> old;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> b(bid, OdDb::kForWrite);
-        if (!b.object())
-            return false;
+        if (!b.object()) return false;
         old = b->entityIds();
         b->setOrigin(src->getHeaderPoint("INSBASE"));
     }
     for (const OdDbObjectId& id : old) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-        if (e.object())
-            e->erase(true);
+        if (e.object()) e->erase(true);
     }
     std::set<std::string> busy{odFoldCase(name)};
     OdDbObjectIdArray ids;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ms(src->getModelSpaceId(), OdDb::kForRead);
-        if (!ms.object())
-            return false;
+        if (!ms.object()) return false;
         ids = ms->entityIds();
     }
     bool all = true;
-    for (const OdDbObjectId& id : ids)
-        all = copyEntityAcross(id, dst, bid, busy) && all;
+    for (const OdDbObjectId& id : ids) all = copyEntityAcross(id, dst, bid, busy) && all;
     return all;
 }
 
@@ -189,10 +171,9 @@ bool entitiesToDrawing(const std::vector<OdDbObjectId>& ids, OdDbDatabase* dst, 
 {
     std::set<std::string> busy;
     bool all = true;
-    for (const OdDbObjectId& id : ids)
-        all = copyEntityAcross(id, dst, dst->getModelSpaceId(), busy) && all;
+    for (const OdDbObjectId& id : ids) all = copyEntityAcross(id, dst, dst->getModelSpaceId(), busy) && all;
     dst->setHeaderPoint("INSBASE", base);
     return all;
 }
 
-}  // namespace gch::detail
+} // namespace gch::detail

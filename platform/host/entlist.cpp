@@ -23,10 +23,8 @@ bool isFinitePoint(const double* p) { return std::isfinite(p[0]) && std::isfinit
 const resbuf* findGroup(const resbuf* rb, int code)
 {
     for (; rb; rb = rb->rbnext) {
-        if (rb->restype == -3)
-            return nullptr;
-        if (rb->restype == code || (code == 0 && rb->restype == RTDXF0))
-            return rb;
+        if (rb->restype == -3) return nullptr;
+        if (rb->restype == code || (code == 0 && rb->restype == RTDXF0)) return rb;
     }
     return nullptr;
 }
@@ -34,15 +32,13 @@ const resbuf* findGroup(const resbuf* rb, int code)
 const resbuf* xdataPart(const resbuf* rb)
 {
     for (; rb; rb = rb->rbnext)
-        if (rb->restype == -3)
-            return rb;
+        if (rb->restype == -3) return rb;
     return nullptr;
 }
 
 std::string groupText(const resbuf* rb)
 {
-    if (!rb || odGroupValueKind(rb->restype) != kGvString || !rb->resval.rstring)
-        return std::string();
+    if (!rb || odGroupValueKind(rb->restype) != kGvString || !rb->resval.rstring) return std::string();
     return rb->resval.rstring;
 }
 
@@ -65,26 +61,20 @@ bool checkGroups(OdDbDatabase* db, const resbuf* list)
     for (const resbuf* p = list; p && p->restype != -3; p = p->rbnext) {
         int code = p->restype;
         OdGroupValueKind k = odGroupValueKind(code);
-        if (k == kGvPoint && !isFinitePoint(p->resval.rpoint))
-            return false;
-        if (k == kGvReal && !std::isfinite(p->resval.rreal))
-            return false;
-        if (k == kGvString && !p->resval.rstring && code != 0)
-            return false;
+        if (k == kGvPoint && !isFinitePoint(p->resval.rpoint)) return false;
+        if (k == kGvReal && !std::isfinite(p->resval.rreal)) return false;
+        if (k == kGvString && !p->resval.rstring && code != 0) return false;
         if (code == 8) {
-            if (gcdbSNValid(groupText(p).c_str(), 0) != RTNORM)
-                return false;
+            if (gcdbSNValid(groupText(p).c_str(), 0) != RTNORM) return false;
         } else if (code == 6) {
             std::string n = groupText(p);
             if (!odEqualNoCase(n, "BYLAYER") && !odEqualNoCase(n, "BYBLOCK") && db->getLinetypeId(n).isNull())
                 return false;
         } else if (code == 7) {
-            if (db->getSymbolTableRecordId(db->getTextStyleTableId(), groupText(p)).isNull())
-                return false;
+            if (db->getSymbolTableRecordId(db->getTextStyleTableId(), groupText(p)).isNull()) return false;
         } else if (code == 62) {
             int c = k == kGvShort ? p->resval.rint : 0;
-            if (k != kGvShort || c < 0 || c > 256)
-                return false;
+            if (k != kGvShort || c < 0 || c > 256) return false;
         }
     }
     return true;
@@ -93,12 +83,9 @@ bool checkGroups(OdDbDatabase* db, const resbuf* list)
 // What the kinds need to make sense after their groups were read.
 bool entityIsSound(OdDbEntity* e)
 {
-    if (e->m_layer.isNull())
-        return false;
-    if (auto* c = OdDbCircle::cast(e).get())
-        return c->m_radius > 0 && std::isfinite(c->m_radius);
-    if (auto* a = OdDbArc::cast(e).get())
-        return a->m_radius > 0 && std::isfinite(a->m_radius);
+    if (e->m_layer.isNull()) return false;
+    if (auto* c = OdDbCircle::cast(e).get()) return c->m_radius > 0 && std::isfinite(c->m_radius);
+    if (auto* a = OdDbArc::cast(e).get()) return a->m_radius > 0 && std::isfinite(a->m_radius);
     if (auto* r = OdDbBlockReference::cast(e).get())
         return !r->m_block.isNull() && r->m_sx != 0 && r->m_sy != 0 && r->m_sz != 0;
     return true;
@@ -114,8 +101,7 @@ bool blockNameResolved(OdDbEntity* e, const resbuf* list)
 bool xdataAppsRegistered(OdDbDatabase* db, const resbuf* xd)
 {
     for (const resbuf* p = xd; p; p = p->rbnext)
-        if (p->restype == 1001 && (!p->resval.rstring || db->getRegAppId(p->resval.rstring).isNull()))
-            return false;
+        if (p->restype == 1001 && (!p->resval.rstring || db->getRegAppId(p->resval.rstring).isNull())) return false;
     return true;
 }
 
@@ -128,7 +114,7 @@ struct Pending {
     int16_t blockFlags = 0;
     OdGePoint3d blockOrigin;
     std::vector<OdDbEntityPtr> blockEntities;
-    OdDbEntityPtr complexHead;                 // INSERT waiting for ATTRIB ... SEQEND
+    OdDbEntityPtr complexHead; // INSERT waiting for ATTRIB ... SEQEND
     std::vector<OdDbEntityPtr> complexParts;
     OdDbObjectId lastMade;
     void clearComplex()
@@ -165,34 +151,25 @@ Pending& pending()
 OdDbEntityPtr entityFromList(OdDbDatabase* db, const resbuf* list)
 {
     std::string type = groupText(findGroup(list, 0));
-    if (type.empty() || !checkGroups(db, list))
-        return OdDbEntityPtr();
+    if (type.empty() || !checkGroups(db, list)) return OdDbEntityPtr();
     OdDbObjectPtr obj = odDbCreateObjectForDxfName(type, true);
     OdDbEntityPtr ent = OdDbEntity::cast(obj.get());
-    if (!ent || ent->isProxy() || OdDbProxyEntity::cast(ent.get()).get())
-        return OdDbEntityPtr();
+    if (!ent || ent->isProxy() || OdDbProxyEntity::cast(ent.get()).get()) return OdDbEntityPtr();
     resbuf* own = withoutXData(list);
     OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
     f.setReadList(own);
     OdResult r = ent->dxfInFields(&f);
     odutRelRb(own);
-    if (r != eOk || f.filerStatus() != eOk)
-        return OdDbEntityPtr();
+    if (r != eOk || f.filerStatus() != eOk) return OdDbEntityPtr();
     ent->setOwnerId(OdDbObjectId());
     // New entities take the current settings for what the list leaves out.
-    if (ent->m_layer.isNull())
-        ent->m_layer = db->getCLAYER();
-    if (!findGroup(list, 6))
-        ent->m_ltype = db->getCELTYPE();
-    if (!findGroup(list, 62) && !findGroup(list, 420))
-        ent->m_color = db->getCECOLOR();
-    if (!entityIsSound(ent.get()))
-        return OdDbEntityPtr();
-    if (!blockNameResolved(ent.get(), list))
-        return OdDbEntityPtr();
+    if (ent->m_layer.isNull()) ent->m_layer = db->getCLAYER();
+    if (!findGroup(list, 6)) ent->m_ltype = db->getCELTYPE();
+    if (!findGroup(list, 62) && !findGroup(list, 420)) ent->m_color = db->getCECOLOR();
+    if (!entityIsSound(ent.get())) return OdDbEntityPtr();
+    if (!blockNameResolved(ent.get(), list)) return OdDbEntityPtr();
     if (const resbuf* xd = xdataPart(list)) {
-        if (!xdataAppsRegistered(db, xd) || ent->setXData(xd) != eOk)
-            return OdDbEntityPtr();
+        if (!xdataAppsRegistered(db, xd) || ent->setXData(xd) != eOk) return OdDbEntityPtr();
     }
     return ent;
 }
@@ -200,11 +177,9 @@ OdDbEntityPtr entityFromList(OdDbDatabase* db, const resbuf* list)
 OdDbObjectId appendTo(OdDbDatabase* db, const OdDbObjectId& btrId, const OdDbEntityPtr& ent)
 {
     OdDbObjectPointer<OdDbBlockTableRecord> btr(btrId, OdDb::kForWrite);
-    if (!btr.object())
-        return OdDbObjectId();
+    if (!btr.object()) return OdDbObjectId();
     OdDbObjectId id;
-    if (btr->appendOdDbEntity(id, ent.get()) != eOk)
-        return OdDbObjectId();
+    if (btr->appendOdDbEntity(id, ent.get()) != eOk) return OdDbObjectId();
     (void)db;
     return id;
 }
@@ -214,14 +189,12 @@ OdDbObjectId appendComplex(OdDbDatabase* db, const OdDbObjectId& btrId, Pending&
 {
     OdDbEntityPtr head = p.complexHead;
     OdDbObjectId id = appendTo(db, btrId, head);
-    if (id.isNull())
-        return id;
+    if (id.isNull()) return id;
     if (auto* pl = OdDb2dPolyline::cast(head.get()).get()) {
         for (const OdDbEntityPtr& part : p.complexParts) {
             auto* v = static_cast<OdDb2dVertex*>(part.get());
             OdDbObjectId vid;
-            if (pl->appendVertex(vid, v) == eOk)
-                v->close();
+            if (pl->appendVertex(vid, v) == eOk) v->close();
         }
         head->close();
         return id;
@@ -249,12 +222,10 @@ int finishEntity(OdDbDatabase* db, Pending& p, const OdDbEntityPtr& ent, bool pa
     }
     OdDbObjectId space = paper ? db->getPaperSpaceId() : db->getModelSpaceId();
     OdDbObjectId id = appendTo(db, space, ent);
-    if (id.isNull())
-        return RTERROR;
+    if (id.isNull()) return RTERROR;
     ent->close();
     p.lastMade = id;
-    if (made)
-        *made = id;
+    if (made) *made = id;
     return RTNORM;
 }
 
@@ -269,19 +240,16 @@ int makeBlock(OdDbDatabase* db, Pending& p)
         return RTERROR;
     }
     OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
-    if (!bt.object())
-        return RTERROR;
+    if (!bt.object()) return RTERROR;
     OdSmartPtr<OdDbBlockTableRecord> rec = OdDbBlockTableRecord::createObject();
     rec->m_name = name;
     rec->m_flags70 = static_cast<int16_t>(p.blockFlags | (anonymous ? 1 : 0));
     rec->m_origin = p.blockOrigin;
     OdDbObjectId recId;
-    if (bt->add(rec.get(), &recId) != eOk)
-        return RTERROR;
+    if (bt->add(rec.get(), &recId) != eOk) return RTERROR;
     for (const OdDbEntityPtr& e : p.blockEntities) {
         OdDbObjectId id;
-        if (rec->appendOdDbEntity(id, e.get()) == eOk)
-            e->close();
+        if (rec->appendOdDbEntity(id, e.get()) == eOk) e->close();
     }
     rec->close();
     gch::setLastInput(name);
@@ -291,8 +259,7 @@ int makeBlock(OdDbDatabase* db, Pending& p)
 int entMakeImpl(const resbuf* list, OdDbObjectId* made)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     Pending& p = pending();
     if (!list) {
         bool had = p.inBlock || p.complexHead;
@@ -309,8 +276,7 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
         const resbuf* n = findGroup(list, 2);
         const resbuf* f = findGroup(list, 70);
         const resbuf* o = findGroup(list, 10);
-        if (!n || (o && !isFinitePoint(o->resval.rpoint)))
-            return RTERROR;
+        if (!n || (o && !isFinitePoint(o->resval.rpoint))) return RTERROR;
         p.inBlock = true;
         p.blockName = groupText(n);
         p.blockFlags = f && odGroupValueKind(70) == kGvShort ? f->resval.rint : 0;
@@ -343,11 +309,9 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
         OdDbObjectId space2 = paper ? db->getPaperSpaceId() : db->getModelSpaceId();
         OdDbObjectId id = appendComplex(db, space2, p);
         p.clearComplex();
-        if (id.isNull())
-            return RTERROR;
+        if (id.isNull()) return RTERROR;
         p.lastMade = id;
-        if (made)
-            *made = id;
+        if (made) *made = id;
         return RTNORM;
     }
     if (T == "ATTRIB" || T == "VERTEX") {
@@ -372,8 +336,7 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
         return RTERROR;
     }
     OdDbEntityPtr ent = entityFromList(db, list);
-    if (!ent)
-        return RTERROR;
+    if (!ent) return RTERROR;
     const resbuf* follow = findGroup(list, 66);
     if ((OdDbBlockReference::cast(ent.get()).get() && follow && follow->resval.rint == 1) ||
         OdDb2dPolyline::cast(ent.get()).get()) {
@@ -410,8 +373,7 @@ size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
         idx.data = v.data();
         idx.pos.clear();
         idx.pos.reserve(v.size());
-        for (size_t i = 0; i < v.size(); ++i)
-            idx.pos[v[i].stub()] = i;
+        for (size_t i = 0; i < v.size(); ++i) idx.pos[v[i].stub()] = i;
     }
     auto it = idx.pos.find(id.stub());
     return it == idx.pos.end() ? v.size() : it->second;
@@ -420,12 +382,10 @@ size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
 OdDbObjectId firstLiveFrom(const OdDbObjectId& btrId, size_t from)
 {
     OdDbObjectPointer<OdDbBlockTableRecord> btr(btrId, OdDb::kForRead);
-    if (!btr.object())
-        return OdDbObjectId();
+    if (!btr.object()) return OdDbObjectId();
     const auto& v = btr->m_entities;
     for (size_t i = from; i < v.size(); ++i)
-        if (v[i].isValid() && !v[i].isErased())
-            return v[i];
+        if (v[i].isValid() && !v[i].isErased()) return v[i];
     return OdDbObjectId();
 }
 
@@ -434,13 +394,11 @@ OdDbObjectId nextAfterInBlock(OdDbDatabase* db, const OdDbObjectId& btrId, const
     size_t from = 0;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> btr(btrId, OdDb::kForRead);
-        if (!btr.object())
-            return OdDbObjectId();
+        if (!btr.object()) return OdDbObjectId();
         from = positionIn(btr.object(), after) + 1;
     }
     OdDbObjectId id = firstLiveFrom(btrId, from);
-    if (id.isNull() && btrId == db->getModelSpaceId())
-        id = firstLiveFrom(db->getPaperSpaceId(), 0);
+    if (id.isNull() && btrId == db->getModelSpaceId()) id = firstLiveFrom(db->getPaperSpaceId(), 0);
     return id;
 }
 
@@ -450,36 +408,28 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
         return firstLiveFrom(db->getModelSpaceId(), 0).isNull() ? firstLiveFrom(db->getPaperSpaceId(), 0)
                                                                 : firstLiveFrom(db->getModelSpaceId(), 0);
     OdDbObjectPointer<OdDbEntity> e(cur, OdDb::kForRead, true);
-    if (!e.object())
-        return OdDbObjectId();
+    if (!e.object()) return OdDbObjectId();
     if (auto* ref = OdDbBlockReference::cast(e.object()).get()) {
         for (const OdDbObjectId& a : ref->m_attribs)
-            if (a.isValid() && !a.isErased())
-                return a;
+            if (a.isValid() && !a.isErased()) return a;
     }
     if (auto* pl = OdDb2dPolyline::cast(e.object()).get()) {
         for (const OdDbObjectId& v : pl->vertexIds())
-            if (v.isValid() && !v.isErased())
-                return v;
-        if (!pl->seqendId().isNull())
-            return pl->seqendId();
+            if (v.isValid() && !v.isErased()) return v;
+        if (!pl->seqendId().isNull()) return pl->seqendId();
     }
     OdDbObjectId owner = e->ownerId();
     if (OdDb2dVertex::cast(e.object()).get() ||
         (OdDbSequenceEnd::cast(e.object()).get() && OdDb2dPolyline::cast(owner.rawObject()).get())) {
         OdDbObjectPointer<OdDb2dPolyline> pl(owner, OdDb::kForRead, true);
-        if (!pl.object())
-            return OdDbObjectId();
+        if (!pl.object()) return OdDbObjectId();
         if (OdDb2dVertex::cast(e.object()).get()) {
             bool seen = false;
             for (const OdDbObjectId& v : pl->vertexIds()) {
-                if (seen && v.isValid() && !v.isErased())
-                    return v;
-                if (v == cur)
-                    seen = true;
+                if (seen && v.isValid() && !v.isErased()) return v;
+                if (v == cur) seen = true;
             }
-            if (!pl->seqendId().isNull())
-                return pl->seqendId();
+            if (!pl->seqendId().isNull()) return pl->seqendId();
         }
         OdDbObjectId plId = pl->objectId();
         OdDbObjectId btr = pl->ownerId();
@@ -488,19 +438,15 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
     }
     if (OdDbAttribute::cast(e.object()).get() || OdDbSequenceEnd::cast(e.object()).get()) {
         OdDbObjectPointer<OdDbBlockReference> ref(owner, OdDb::kForRead, true);
-        if (!ref.object())
-            return OdDbObjectId();
+        if (!ref.object()) return OdDbObjectId();
         if (OdDbAttribute::cast(e.object()).get()) {
             const auto& at = ref->m_attribs;
             bool seen = false;
             for (const OdDbObjectId& a : at) {
-                if (seen && a.isValid() && !a.isErased())
-                    return a;
-                if (a == cur)
-                    seen = true;
+                if (seen && a.isValid() && !a.isErased()) return a;
+                if (a == cur) seen = true;
             }
-            if (!ref->m_seqend.isNull())
-                return ref->m_seqend;
+            if (!ref->m_seqend.isNull()) return ref->m_seqend;
         }
         OdDbObjectId refId = ref->objectId();
         OdDbObjectId btr = ref->ownerId();
@@ -510,7 +456,7 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
     return nextAfterInBlock(db, owner, cur);
 }
 
-}  // namespace
+} // namespace
 
 namespace gch::detail {
 OdDbEntityPtr entityFromListIn(OdDbDatabase* db, const resbuf* list) { return entityFromList(db, list); }
@@ -525,7 +471,7 @@ void forgetPendingMakes(OdDbDatabase* db)
         p.db = nullptr;
     }
 }
-}  // namespace gch::detail
+} // namespace gch::detail
 
 // ---- entity lists -----------------------------------------------------------------------------
 
@@ -534,8 +480,7 @@ namespace gch::detail {
 resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
 {
     OdDbObjectPointer<OdDbObject> o(id, OdDb::kForRead);
-    if (!o.object())
-        return nullptr;
+    if (!o.object()) return nullptr;
     OdDbResbufDxfFiler f(id.database(), OdDb::kBagFiler);
     f.wrObjectId(-1, id);
     f.wrString(0, o->dxfTypeName());
@@ -543,8 +488,7 @@ resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
     resbuf* head = f.takeList();
     if (apps && o->hasXData()) {
         resbuf** tail = &head;
-        while (*tail)
-            tail = &(*tail)->rbnext;
+        while (*tail) tail = &(*tail)->rbnext;
         bool marked = false;
         for (const std::string& app : o->xDataApps()) {
             bool wanted = false;
@@ -552,79 +496,65 @@ resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
                 if (odGroupValueKind(a->restype) == kGvString && a->resval.rstring &&
                     gcutWcMatch(app.c_str(), a->resval.rstring) == RTNORM)
                     wanted = true;
-            if (!wanted)
-                continue;
+            if (!wanted) continue;
             if (!marked) {
                 *tail = odutNewRb(-3);
                 tail = &(*tail)->rbnext;
                 marked = true;
             }
             *tail = o->xData(app.c_str());
-            while (*tail)
-                tail = &(*tail)->rbnext;
+            while (*tail) tail = &(*tail)->rbnext;
         }
     }
     return head;
 }
-}  // namespace gch::detail
+} // namespace gch::detail
 
 resbuf* gcdbEntGet(const ads_name ent)
 {
     OdDbObjectId id = gchNameToId(ent);
-    if (id.isNull() || id.isErased())
-        return nullptr;
+    if (id.isNull() || id.isErased()) return nullptr;
     return gch::detail::objectList(id, nullptr);
 }
 
 resbuf* gcdbEntGetX(const ads_name ent, const resbuf* apps)
 {
     OdDbObjectId id = gchNameToId(ent);
-    if (id.isNull() || id.isErased())
-        return nullptr;
+    if (id.isNull() || id.isErased()) return nullptr;
     return gch::detail::objectList(id, apps);
 }
 
 int gcdbEntMod(const resbuf* list)
 {
     const resbuf* nameRb = findGroup(list, -1);
-    if (!nameRb)
-        return RTERROR;
+    if (!nameRb) return RTERROR;
     OdDbObjectId id = odNameToId(nameRb->resval.rlname);
     OdDbDatabase* db = id.database();
-    if (id.isNull() || !db || id.isErased())
-        return RTERROR;
+    if (id.isNull() || !db || id.isErased()) return RTERROR;
     OdDbObjectPointer<OdDbObject> o(id, OdDb::kForWrite);
-    if (!o.object())
-        return RTERROR;
+    if (!o.object()) return RTERROR;
     // The type, handle and owner are the object's own: a list cannot change them.
-    if (const resbuf* t = findGroup(list, 0); t && !odEqualNoCase(groupText(t), o->dxfTypeName()))
-        return RTERROR;
-    if (const resbuf* h = findGroup(list, 5); h && OdDbHandle(groupText(h)) != o->objectHandle())
-        return RTERROR;
+    if (const resbuf* t = findGroup(list, 0); t && !odEqualNoCase(groupText(t), o->dxfTypeName())) return RTERROR;
+    if (const resbuf* h = findGroup(list, 5); h && OdDbHandle(groupText(h)) != o->objectHandle()) return RTERROR;
     if (const resbuf* w = findGroup(list, 330);
         w && odGroupValueKind(330) == kGvName && odNameToId(w->resval.rlname) != o->ownerId())
         return RTERROR;
-    if (!checkGroups(db, list))
-        return RTERROR;
+    if (!checkGroups(db, list)) return RTERROR;
     const resbuf* xd = xdataPart(list);
-    if (xd && !xdataAppsRegistered(db, xd))
-        return RTERROR;
+    if (xd && !xdataAppsRegistered(db, xd)) return RTERROR;
     OdDbMemDwgFiler snapshot(db, OdDb::kUndoFiler);
     o->dwgOutFields(&snapshot);
     resbuf* own = withoutXData(list);
     // The vertices given replace the polyline's own.
-    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10))
-        pl->m_verts.clear();
+    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10)) pl->m_verts.clear();
     OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
     f.setReadList(own);
     OdResult r = o->dxfInFields(&f);
     odutRelRb(own);
     bool ok = r == eOk && f.filerStatus() == eOk;
     if (ok)
-        if (auto* e = OdDbEntity::cast(o.object()).get())
-            ok = entityIsSound(e) && blockNameResolved(e, list);
-    if (ok && xd)
-        ok = o->setXData(xd) == eOk;
+        if (auto* e = OdDbEntity::cast(o.object()).get()) ok = entityIsSound(e) && blockNameResolved(e, list);
+    if (ok && xd) ok = o->setXData(xd) == eOk;
     if (!ok) {
         snapshot.rewind();
         o->dwgInFields(&snapshot);
@@ -638,8 +568,7 @@ int gcdbEntMake(const resbuf* ent) { return entMakeImpl(ent, nullptr); }
 int gcdbEntMakeX(const resbuf* list, ads_name result)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db || !list)
-        return RTERROR;
+    if (!db || !list) return RTERROR;
     std::string type = groupText(findGroup(list, 0));
     OdDbObjectPtr probe = odDbCreateObjectForDxfName(type, false);
     bool entity = OdDbEntity::cast(probe.get()).get() || odEqualNoCase(type, "BLOCK") ||
@@ -647,39 +576,32 @@ int gcdbEntMakeX(const resbuf* list, ads_name result)
     if (entity) {
         OdDbObjectId id;
         int st = entMakeImpl(list, &id);
-        if (st == RTNORM && result)
-            gchIdToName(id, result);
+        if (st == RTNORM && result) gchIdToName(id, result);
         return st;
     }
     // An object without owner (the caller adds it to a dictionary).
-    if (!probe || probe->isProxy() || type.empty())
-        return RTERROR;
+    if (!probe || probe->isProxy() || type.empty()) return RTERROR;
     resbuf* own = withoutXData(list);
     OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
     f.setReadList(own);
     OdResult r = probe->dxfInFields(&f);
     odutRelRb(own);
-    if (r != eOk || f.filerStatus() != eOk)
-        return RTERROR;
+    if (r != eOk || f.filerStatus() != eOk) return RTERROR;
     probe->setOwnerId(OdDbObjectId());
     if (const resbuf* xd = xdataPart(list))
-        if (!xdataAppsRegistered(db, xd) || probe->setXData(xd) != eOk)
-            return RTERROR;
+        if (!xdataAppsRegistered(db, xd) || probe->setXData(xd) != eOk) return RTERROR;
     OdDbObjectId id = db->addOdDbObject(probe.get());
     probe->close();
-    if (result)
-        gchIdToName(id, result);
+    if (result) gchIdToName(id, result);
     return RTNORM;
 }
 
 int gcdbEntDel(const ads_name ent)
 {
     OdDbObjectId id = gchNameToId(ent);
-    if (id.isNull())
-        return RTERROR;
+    if (id.isNull()) return RTERROR;
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite, true);
-    if (!e.object())
-        return RTERROR;
+    if (!e.object()) return RTERROR;
     // Sub-entities go with their owner only.
     if (OdDbAttribute::cast(e.object()).get() || OdDbSequenceEnd::cast(e.object()).get() ||
         OdDb2dVertex::cast(e.object()).get())
@@ -690,18 +612,15 @@ int gcdbEntDel(const ads_name ent)
 int gcdbEntNext(const ads_name ent, ads_name result)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db || !result)
-        return RTERROR;
+    if (!db || !result) return RTERROR;
     OdDbObjectId cur;
     if (ent && (ent[0] || ent[1])) {
         cur = gchNameToId(ent);
-        if (cur.isNull())
-            return RTERROR;
+        if (cur.isNull()) return RTERROR;
         db = cur.database();
     }
     OdDbObjectId next = entNextOf(db, cur);
-    if (next.isNull())
-        return RTERROR;
+    if (next.isNull()) return RTERROR;
     gchIdToName(next, result);
     return RTNORM;
 }
@@ -709,14 +628,11 @@ int gcdbEntNext(const ads_name ent, ads_name result)
 int gcdbEntLast(ads_name result)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db || !result)
-        return RTERROR;
+    if (!db || !result) return RTERROR;
     // The last main entity of the current space.
     bool paper = gch::sysVarInt("TILEMODE") == 0 && gch::sysVarInt("CVPORT") == 1;
-    OdDbObjectPointer<OdDbBlockTableRecord> btr(paper ? db->getPaperSpaceId() : db->getModelSpaceId(),
-                                                OdDb::kForRead);
-    if (!btr.object())
-        return RTERROR;
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(paper ? db->getPaperSpaceId() : db->getModelSpaceId(), OdDb::kForRead);
+    if (!btr.object()) return RTERROR;
     const auto& v = btr->m_entities;
     for (size_t i = v.size(); i-- > 0;)
         if (v[i].isValid() && !v[i].isErased()) {
@@ -729,15 +645,12 @@ int gcdbEntLast(ads_name result)
 int gcdbHandEnt(const char* handle, ads_name result)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db || !handle || !result)
-        return RTERROR;
+    if (!db || !handle || !result) return RTERROR;
     bool ok = false;
     uint64_t h = OdDbHandle::parse(handle, &ok);
-    if (!ok || h == 0)
-        return RTERROR;
+    if (!ok || h == 0) return RTERROR;
     OdDbObjectId id = db->getOdDbObjectId(OdDbHandle(h));
-    if (!id.isValid())
-        return RTERROR;
+    if (!id.isValid()) return RTERROR;
     gchIdToName(id, result);
     return RTNORM;
 }
@@ -751,25 +664,19 @@ int gcdbEntUpd(const ads_name ent)
 int gcdbRegApp(const char* appName)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db || !appName || gcdbSNValid(appName, 0) != RTNORM)
-        return RTERROR;
-    if (!db->getRegAppId(appName).isNull())
-        return RTERROR;
+    if (!db || !appName || gcdbSNValid(appName, 0) != RTNORM) return RTERROR;
+    if (!db->getRegAppId(appName).isNull()) return RTERROR;
     return db->registerApp(appName).isNull() ? RTERROR : RTNORM;
 }
 
 int gcdbSNValid(const char* name, int pipeAllowed)
 {
-    if (!name || !*name)
-        return RTERROR;
+    if (!name || !*name) return RTERROR;
     std::size_t n = std::strlen(name);
-    if (n > 255 || name[0] == ' ' || name[n - 1] == ' ')
-        return RTERROR;
+    if (n > 255 || name[0] == ' ' || name[n - 1] == ' ') return RTERROR;
     for (const char* c = name; *c; ++c) {
-        if (std::strchr("<>/\\\":;?*,=`", *c) || static_cast<unsigned char>(*c) < 32)
-            return RTERROR;
-        if (*c == '|' && !pipeAllowed)
-            return RTERROR;
+        if (std::strchr("<>/\\\":;?*,=`", *c) || static_cast<unsigned char>(*c) < 32) return RTERROR;
+        if (*c == '|' && !pipeAllowed) return RTERROR;
     }
     return RTNORM;
 }
@@ -781,10 +688,9 @@ namespace {
 std::string tableKey(const char* table)
 {
     std::string t = odFoldCase(table ? table : "");
-    if (t == "BLOCK")
-        return "BLOCK_RECORD";
-    if (t == "LAYER" || t == "LTYPE" || t == "VIEW" || t == "STYLE" || t == "UCS" || t == "APPID" ||
-        t == "DIMSTYLE" || t == "VPORT")
+    if (t == "BLOCK") return "BLOCK_RECORD";
+    if (t == "LAYER" || t == "LTYPE" || t == "VIEW" || t == "STYLE" || t == "UCS" || t == "APPID" || t == "DIMSTYLE" ||
+        t == "VPORT")
         return t;
     return std::string();
 }
@@ -794,8 +700,7 @@ resbuf* recordList(const OdDbObjectId& id, const std::string& key)
 {
     if (key == "BLOCK_RECORD") {
         OdDbObjectPointer<OdDbBlockTableRecord> b(id, OdDb::kForRead);
-        if (!b.object())
-            return nullptr;
+        if (!b.object()) return nullptr;
         resbuf* head = odutNewRb(0);
         head->resval.rstring = odutStrDup("BLOCK");
         resbuf** tail = &head->rbnext;
@@ -842,25 +747,21 @@ std::map<std::string, size_t>& tableCursor()
     return c;
 }
 
-}  // namespace
+} // namespace
 
 resbuf* gcdbTblSearch(const char* table, const char* name, int setNext)
 {
     OdDbDatabase* db = gchWorkingDatabase();
     std::string key = tableKey(table);
-    if (!db || key.empty() || !name)
-        return nullptr;
+    if (!db || key.empty() || !name) return nullptr;
     OdDbObjectPointer<OdDbSymbolTable> t(db->getSymbolTableId(key), OdDb::kForRead);
-    if (!t.object())
-        return nullptr;
+    if (!t.object()) return nullptr;
     OdDbObjectId id = t->getAt(name);
-    if (id.isNull() || id.isErased())
-        return nullptr;
+    if (id.isNull() || id.isErased()) return nullptr;
     if (setNext) {
         const auto& ids = t->recordIds();
         for (size_t i = 0; i < ids.size(); ++i)
-            if (ids[i] == id)
-                tableCursor()[key] = i + 1;
+            if (ids[i] == id) tableCursor()[key] = i + 1;
     }
     return recordList(id, key);
 }
@@ -869,22 +770,17 @@ resbuf* gcdbTblNext(const char* table, int rewind)
 {
     OdDbDatabase* db = gchWorkingDatabase();
     std::string key = tableKey(table);
-    if (!db || key.empty())
-        return nullptr;
+    if (!db || key.empty()) return nullptr;
     OdDbObjectPointer<OdDbSymbolTable> t(db->getSymbolTableId(key), OdDb::kForRead);
-    if (!t.object())
-        return nullptr;
+    if (!t.object()) return nullptr;
     size_t& cur = tableCursor()[key];
-    if (rewind)
-        cur = 0;
+    if (rewind) cur = 0;
     const auto& ids = t->recordIds();
     while (cur < ids.size()) {
         OdDbObjectId id = ids[cur++];
-        if (!id.isValid() || id.isErased())
-            continue;
+        if (!id.isValid() || id.isErased()) continue;
         // Model and paper space are not records a walk shows.
-        if (key == "BLOCK_RECORD" && (id == db->getModelSpaceId() || id == db->getPaperSpaceId()))
-            continue;
+        if (key == "BLOCK_RECORD" && (id == db->getModelSpaceId() || id == db->getPaperSpaceId())) continue;
         return recordList(id, key);
     }
     return nullptr;
@@ -896,8 +792,7 @@ namespace {
 
 bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
 {
-    if (!rb)
-        return false;
+    if (!rb) return false;
     toWorld.setToIdentity();
     if (rb->restype == RTSHORT) {
         switch (rb->resval.rint) {
@@ -909,8 +804,7 @@ bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
             gch::sysVarPoint("UCSXDIR", x);
             gch::sysVarPoint("UCSYDIR", y);
             OdGeVector3d xa(x[0], x[1], x[2]), ya(y[0], y[1], y[2]);
-            if (xa.isZeroLength() || ya.isZeroLength())
-                return true;
+            if (xa.isZeroLength() || ya.isZeroLength()) return true;
             toWorld.setCoordSystem(OdGePoint3d(o[0], o[1], o[2]), xa.normal(), ya.normal(),
                                    xa.crossProduct(ya).normal());
             return true;
@@ -921,8 +815,7 @@ bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
             gch::sysVarPoint("VIEWDIR", d);
             gch::sysVarPoint("TARGET", t);
             OdGeVector3d n(d[0], d[1], d[2]);
-            if (n.isZeroLength())
-                n = OdGeVector3d(0, 0, 1);
+            if (n.isZeroLength()) n = OdGeVector3d(0, 0, 1);
             OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(n.normal());
             OdGeMatrix3d tr;
             tr.setToTranslation(OdGeVector3d(t[0], t[1], t[2]));
@@ -935,36 +828,37 @@ bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
     }
     if (rb->restype == RT3DPOINT || rb->restype == RTPOINT) {
         OdGeVector3d n(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-        if (n.isZeroLength())
-            return false;
+        if (n.isZeroLength()) return false;
         toWorld = OdGeMatrix3d::planeToWorld(n.normal());
         return true;
     }
     if (rb->restype == RTENAME) {
         OdDbObjectPointer<OdDbEntity> e(odNameToId(rb->resval.rlname), OdDb::kForRead);
-        if (!e.object())
-            return false;
+        if (!e.object()) return false;
         OdGeVector3d n(0, 0, 1);
-        if (auto* c = OdDbCircle::cast(e.object()).get()) n = c->m_normal;
-        else if (auto* a = OdDbArc::cast(e.object()).get()) n = a->m_normal;
-        else if (auto* t = OdDbText::cast(e.object()).get()) n = t->m_normal;
-        else if (auto* r = OdDbBlockReference::cast(e.object()).get()) n = r->m_normal;
-        else if (auto* p = OdDbPolyline::cast(e.object()).get()) n = p->m_normal;
+        if (auto* c = OdDbCircle::cast(e.object()).get())
+            n = c->m_normal;
+        else if (auto* a = OdDbArc::cast(e.object()).get())
+            n = a->m_normal;
+        else if (auto* t = OdDbText::cast(e.object()).get())
+            n = t->m_normal;
+        else if (auto* r = OdDbBlockReference::cast(e.object()).get())
+            n = r->m_normal;
+        else if (auto* p = OdDbPolyline::cast(e.object()).get())
+            n = p->m_normal;
         toWorld = OdGeMatrix3d::planeToWorld(n.normal());
         return true;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int gcedTrans(const double* pt, const resbuf* from, const resbuf* to, int disp, double* result)
 {
-    if (!pt || !result)
-        return RTERROR;
+    if (!pt || !result) return RTERROR;
     OdGeMatrix3d a, b;
-    if (!systemMatrix(from, a) || !systemMatrix(to, b))
-        return RTERROR;
+    if (!systemMatrix(from, a) || !systemMatrix(to, b)) return RTERROR;
     OdGeMatrix3d m = b.inverse() * a;
     if (disp) {
         OdGeVector3d v = m * OdGeVector3d(pt[0], pt[1], pt[2]);
@@ -978,11 +872,9 @@ int gcedTrans(const double* pt, const resbuf* from, const resbuf* to, int disp, 
 
 static int ecsConvert(const double* p, const double* normal, bool vec, double* result, bool toWcs)
 {
-    if (!p || !normal || !result)
-        return RTERROR;
+    if (!p || !normal || !result) return RTERROR;
     OdGeVector3d n(normal[0], normal[1], normal[2]);
-    if (n.isZeroLength())
-        return RTERROR;
+    if (n.isZeroLength()) return RTERROR;
     OdGeMatrix3d m = toWcs ? OdGeMatrix3d::planeToWorld(n.normal()) : OdGeMatrix3d::worldToPlane(n.normal());
     if (vec) {
         OdGeVector3d v = m * OdGeVector3d(p[0], p[1], p[2]);
@@ -1006,27 +898,22 @@ int gcdbEcs2Wcs(const double* p, const double* normal, bool vec, double* result)
 int gcdbInters(const double* from1, const double* to1, const double* from2, const double* to2, int teston,
                double* result)
 {
-    if (!from1 || !to1 || !from2 || !to2 || !result)
-        return RTERROR;
+    if (!from1 || !to1 || !from2 || !to2 || !result) return RTERROR;
     OdGePoint3d p1(from1[0], from1[1], from1[2]), p2(from2[0], from2[1], from2[2]);
     OdGeVector3d d1 = OdGePoint3d(to1[0], to1[1], to1[2]) - p1, d2 = OdGePoint3d(to2[0], to2[1], to2[2]) - p2;
-    if (d1.isZeroLength() || d2.isZeroLength())
-        return RTNONE;
+    if (d1.isZeroLength() || d2.isZeroLength()) return RTNONE;
     // Closest points of the two lines; they meet when those coincide.
     OdGeVector3d w = p1 - p2;
     double a = d1.dotProduct(d1), b = d1.dotProduct(d2), c = d2.dotProduct(d2), d = d1.dotProduct(w),
            e = d2.dotProduct(w);
     double den = a * c - b * b;
-    if (std::fabs(den) <= 1e-12 * a * c)
-        return RTNONE;
+    if (std::fabs(den) <= 1e-12 * a * c) return RTNONE;
     double s = (b * e - c * d) / den, t = (a * e - b * d) / den;
     OdGePoint3d q1 = p1 + d1 * s, q2 = p2 + d2 * t;
     double scale = std::max({1.0, std::sqrt(a), std::sqrt(c)});
-    if (q1.distanceTo(q2) > 1e-9 * scale)
-        return RTNONE;
+    if (q1.distanceTo(q2) > 1e-9 * scale) return RTNONE;
     const double eps = 1e-10;
-    if (teston && (s < -eps || s > 1 + eps || t < -eps || t > 1 + eps))
-        return RTNONE;
+    if (teston && (s < -eps || s > 1 + eps || t < -eps || t > 1 + eps)) return RTNONE;
     result[0] = q1.x, result[1] = q1.y, result[2] = q1.z;
     return RTNORM;
 }

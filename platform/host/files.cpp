@@ -36,11 +36,9 @@ bool findNoCase(const fs::path& folder, const std::string& name, fs::path& found
 {
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
-    if (ec)
-        return false;
+    if (ec) return false;
     for (; it != end; it.increment(ec)) {
-        if (ec)
-            return false;
+        if (ec) return false;
         std::string n = it->path().filename().string();
         if (gch::equalsNoCase(n, name)) {
             found = folder.empty() ? fs::path(n) : folder / n;
@@ -63,8 +61,7 @@ bool resolveIn(const fs::path& base, const fs::path& rel, fs::path& out)
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const fs::path& part = parts[i];
         std::string ps = part.string();
-        if (ps.empty())
-            continue;
+        if (ps.empty()) continue;
         if (part == "/" && i == 0 && cur.empty()) {
             cur = "/";
             continue;
@@ -76,12 +73,10 @@ bool resolveIn(const fs::path& base, const fs::path& rel, fs::path& out)
             continue;
         }
         fs::path f;
-        if (ps == "." || ps == ".." || !findNoCase(cur, ps, f) || (last ? !isFile(f) : !isDir(f)))
-            return false;
+        if (ps == "." || ps == ".." || !findNoCase(cur, ps, f) || (last ? !isFile(f) : !isDir(f))) return false;
         cur = f;
     }
-    if (!isFile(cur))
-        return false;
+    if (!isFile(cur)) return false;
     out = cur;
     return true;
 }
@@ -89,12 +84,11 @@ bool resolveIn(const fs::path& base, const fs::path& rel, fs::path& out)
 std::string toSlashes(std::string s)
 {
     for (char& c : s)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void gchSetSupportPath(const std::string& folders)
 {
@@ -103,11 +97,9 @@ void gchSetSupportPath(const std::string& folders)
     std::size_t b = 0;
     while (b <= folders.size()) {
         std::size_t e = folders.find(';', b);
-        if (e == std::string::npos)
-            e = folders.size();
+        if (e == std::string::npos) e = folders.size();
         std::string f = gch::trim(std::string_view(folders).substr(b, e - b));
-        if (!f.empty())
-            v.push_back(toSlashes(f));
+        if (!f.empty()) v.push_back(toSlashes(f));
         b = e + 1;
     }
     // Picture libraries and other Windows-side look-ups search the same folders.
@@ -117,37 +109,29 @@ void gchSetSupportPath(const std::string& folders)
 std::string gchSupportPath()
 {
     std::string s;
-    for (const auto& f : supportFolders())
-        s += (s.empty() ? "" : ";") + f;
+    for (const auto& f : supportFolders()) s += (s.empty() ? "" : ";") + f;
     return s;
 }
 
 int gcedFindFile(const char* fileName, std::string& result)
 {
-    if (!fileName)
-        return RTERROR;
+    if (!fileName) return RTERROR;
     std::string name = toSlashes(gch::trim(fileName));
-    if (name.empty())
-        return RTERROR;
+    if (name.empty()) return RTERROR;
     fs::path p(name);
     fs::path found;
     bool absolute = p.is_absolute() || (name.size() > 1 && name[1] == ':');
     if (absolute) {
-        if (!resolveIn(fs::path(), p, found))
-            return RTERROR;
+        if (!resolveIn(fs::path(), p, found)) return RTERROR;
     } else {
         bool ok = false;
         std::string docFolder = gcDocManager->curDocument()->folder();
         std::vector<std::string> folders;
-        if (!docFolder.empty())
-            folders.push_back(toSlashes(docFolder));
-        for (const auto& f : supportFolders())
-            folders.push_back(f);
+        if (!docFolder.empty()) folders.push_back(toSlashes(docFolder));
+        for (const auto& f : supportFolders()) folders.push_back(f);
         for (const auto& f : folders)
-            if ((ok = resolveIn(fs::path(f), p, found)))
-                break;
-        if (!ok)
-            return RTERROR;
+            if ((ok = resolveIn(fs::path(f), p, found))) break;
+        if (!ok) return RTERROR;
     }
     std::error_code ec;
     fs::path full = fs::absolute(found, ec);
@@ -159,10 +143,8 @@ int gcedFindFile(const char* fileName, char* result, std::size_t size)
 {
     std::string s;
     int st = gcedFindFile(fileName, s);
-    if (st != RTNORM)
-        return st;
-    if (!result || size == 0)
-        return RTERROR;
+    if (st != RTNORM) return st;
+    if (!result || size == 0) return RTERROR;
     // A path cut to fit would name another file: refuse it instead.
     return gch::copyToBuffer(s, result, size) ? RTNORM : RTERROR;
 }

@@ -141,8 +141,7 @@ int gcedEntSel(const char* prompt, ads_name ent, double* pt);
 // A nested pick: the innermost entity inside blocks, the transform from its block to the world
 // (rows of a 4x4 matrix) and the list of the inserts that contain it (innermost first, a new
 // list the caller releases), or null when the entity is not nested. pickflag: take pt as given.
-int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, double xform[4][4],
-                 resbuf** refstkres);
+int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, double xform[4][4], resbuf** refstkres);
 // An object snap at a point: modes "_END", "_MID", "_CEN", "_NEA", "_INT", "_PER", "_INS",
 // "_NOD", "_QUA", "_NON", comma-separated. RTERROR when nothing is found.
 int gcedOsnap(const double* pt, const char* mode, double* result);

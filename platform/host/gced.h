@@ -19,14 +19,14 @@ class OdDbObjectId;
 
 // Bits of gcedInitGet.
 enum {
-    RSG_NONULL = 1,    // Enter is refused
-    RSG_NOZERO = 2,    // zero is refused
-    RSG_NONEG = 4,     // negative values are refused
-    RSG_NOLIM = 8,     // drawing limits not checked
-    RSG_GETZ = 16,     // 3-D points
-    RSG_DASH = 32,     // dashed rubber band
-    RSG_2D = 64,       // distances in plan (z ignored)
-    RSG_OTHER = 128,   // arbitrary input is returned as RTKWORD
+    RSG_NONULL = 1,  // Enter is refused
+    RSG_NOZERO = 2,  // zero is refused
+    RSG_NONEG = 4,   // negative values are refused
+    RSG_NOLIM = 8,   // drawing limits not checked
+    RSG_GETZ = 16,   // 3-D points
+    RSG_DASH = 32,   // dashed rubber band
+    RSG_2D = 64,     // distances in plan (z ignored)
+    RSG_OTHER = 128, // arbitrary input is returned as RTKWORD
 };
 
 // Restrictions and keywords for the next input call only; gcedInitGet(0, nullptr) clears them.
@@ -74,8 +74,8 @@ int gcedRedraw(const int64_t* entity, int mode);
 int gcedGetFileD(const char* title, const char* defaultName, const char* ext, int flags, resbuf* result);
 // Same, with "ext1;ext2" extensions and a dialog name that keeps the last folder; result is a new
 // list of RTSTR paths (release with odutRelRb).
-int gcedGetFileNavDialog(const char* title, const char* defaultName, const char* extensions,
-                         const char* dialogName, int flags, resbuf** result);
+int gcedGetFileNavDialog(const char* title, const char* defaultName, const char* extensions, const char* dialogName,
+                         int flags, resbuf** result);
 // Colour index dialog: one line "1".."255", a colour name ("red" .. "white"), "BYLAYER"/"BYBLOCK"
 // (256 and 0, when metacolours are allowed); Enter or "@ok" keeps the colour shown; "*cancel*" or
 // "@cancel" cancels. true when a colour was chosen (OK), false when cancelled.
@@ -83,8 +83,7 @@ bool gcedSetColorDialog(int& color, bool allowMetaColor, int currentLayerColor);
 // True-colour dialog on a packed colour value (method byte 0xC0 by layer, 0xC1 by block, 0xC2
 // RGB, 0xC3 colour index, then 24 bits), as the database's colour class packs it; also "r,g,b"
 // answers. true on OK.
-bool gcedSetColorDialogTrueColor(uint32_t& color, bool allowMetaColor, uint32_t currentLayerColor,
-                                 int tabs = 7);
+bool gcedSetColorDialogTrueColor(uint32_t& color, bool allowMetaColor, uint32_t currentLayerColor, int tabs = 7);
 // RGB (0xRRGGBB) of a colour index of the host's palette; 0 and 256 give black and white.
 uint32_t gcedGetRGB(int colorIndex);
 
@@ -166,14 +165,14 @@ OdEdUIContext* gchObjectContextMenu(const OdRxClass* cls);
 // When no name matches exactly, a name that differs only by case is taken.
 int gcedFindFile(const char* fileName, char* result, std::size_t size = 260);
 int gcedFindFile(const char* fileName, std::string& result);
-void gchSetSupportPath(const std::string& folders);  // separated by ";"
+void gchSetSupportPath(const std::string& folders); // separated by ";"
 std::string gchSupportPath();
 
 // ---- geometry and text utilities ------------------------------------------------------------------
 
 void gcutPolar(const double* point, double angle, double distance, double* result);
-double gcutAngle(const double* from, const double* to);  // plan angle in [0, 2pi)
-double gcutDistance(const double* from, const double* to);  // 3-D
+double gcutAngle(const double* from, const double* to);    // plan angle in [0, 2pi)
+double gcutDistance(const double* from, const double* to); // 3-D
 // RTNORM when the text matches the pattern: "*" "?" "#" digit "@" letter "." not alphanumeric,
 // "[...]" "[~...]" sets, "~" not, "`" escape, "," alternatives; without regard to case.
 // RTERROR for null arguments, RTNONE for no match.

@@ -29,8 +29,7 @@ struct WcAlt {
 
 bool isLetter(char32_t c)
 {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return true;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
     return c >= 0xC0 && (gch::foldCase(c) != c || gch::upperCase(c) != c || c == 0xDF);
 }
 
@@ -94,8 +93,7 @@ bool parsePattern(const std::u32string& p, std::vector<WcAlt>& alts)
                     break;
                 }
                 first = false;
-                if (a == '`' && j + 1 < p.size())
-                    a = p[++j];
+                if (a == '`' && j + 1 < p.size()) a = p[++j];
                 char32_t b = a;
                 if (j + 2 < p.size() && p[j + 1] == '-' && p[j + 2] != ']') {
                     b = p[j + 2];
@@ -108,8 +106,7 @@ bool parsePattern(const std::u32string& p, std::vector<WcAlt>& alts)
                 t.ranges.emplace_back(a, b);
                 ++j;
             }
-            if (!closed)
-                return false;  // a set that never closes matches nothing
+            if (!closed) return false; // a set that never closes matches nothing
             i = j;
             break;
         }
@@ -173,8 +170,7 @@ bool matchAlt(const std::vector<WcTok>& toks, const std::u32string& s)
             return false;
         }
     }
-    while (ti < toks.size() && toks[ti].kind == WcTok::kStar)
-        ++ti;
+    while (ti < toks.size() && toks[ti].kind == WcTok::kStar) ++ti;
     return ti == toks.size();
 }
 
@@ -190,10 +186,8 @@ std::string fixed(double v, int prec)
 std::string suppressZeros(std::string s, int dimzin)
 {
     if ((dimzin & 8) && s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
     }
     if (dimzin & 4) {
         if (s.compare(0, 2, "0.") == 0)
@@ -201,8 +195,7 @@ std::string suppressZeros(std::string s, int dimzin)
         else if (s.compare(0, 3, "-0.") == 0)
             s.erase(1, 1);
     }
-    if (s == "-0" || s.empty())
-        s = "0";
+    if (s == "-0" || s.empty()) s = "0";
     return s;
 }
 
@@ -217,19 +210,16 @@ std::string fraction(double v, int prec)
         den /= 2;
     }
     std::string s = std::to_string(whole);
-    if (num)
-        s += (whole ? " " : "") + std::to_string(num) + "/" + std::to_string(den);
-    if (!whole && num)
-        s = std::to_string(num) + "/" + std::to_string(den);
+    if (num) s += (whole ? " " : "") + std::to_string(num) + "/" + std::to_string(den);
+    if (!whole && num) s = std::to_string(num) + "/" + std::to_string(den);
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void gcutPolar(const double* point, double angle, double distance, double* result)
 {
-    if (!point || !result)
-        return;
+    if (!point || !result) return;
     double x = point[0], y = point[1], z = point[2];
     result[0] = x + distance * std::cos(angle);
     result[1] = y + distance * std::sin(angle);
@@ -238,26 +228,22 @@ void gcutPolar(const double* point, double angle, double distance, double* resul
 
 double gcutAngle(const double* from, const double* to)
 {
-    if (!from || !to)
-        return 0;
+    if (!from || !to) return 0;
     double a = std::atan2(to[1] - from[1], to[0] - from[0]);
-    if (a < 0)
-        a += 2 * kPi;
+    if (a < 0) a += 2 * kPi;
     return a >= 2 * kPi ? 0 : a;
 }
 
 double gcutDistance(const double* from, const double* to)
 {
-    if (!from || !to)
-        return 0;
+    if (!from || !to) return 0;
     double dx = to[0] - from[0], dy = to[1] - from[1], dz = to[2] - from[2];
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 int gcutWcMatch(const char* text, const char* pattern)
 {
-    if (!text || !pattern)
-        return RTERROR;
+    if (!text || !pattern) return RTERROR;
     // Selection filters match one pattern against many names: keep the last one read.
     static std::string lastPattern;
     static std::vector<WcAlt> alts;
@@ -265,34 +251,27 @@ int gcutWcMatch(const char* text, const char* pattern)
     if (!lastValid || lastPattern != pattern) {
         alts.clear();
         lastValid = false;
-        if (!parsePattern(gch::utf8Decode(pattern), alts))
-            return RTNONE;
+        if (!parsePattern(gch::utf8Decode(pattern), alts)) return RTNONE;
         lastPattern = pattern;
         lastValid = true;
     }
     std::u32string s = gch::utf8Decode(text);
     for (const WcAlt& a : alts)
-        if (matchAlt(a.toks, s) != a.negate)
-            return RTNORM;
+        if (matchAlt(a.toks, s) != a.negate) return RTNORM;
     return RTNONE;
 }
 
 int gcdbRToS(double value, int unit, int precision, char* result, std::size_t size)
 {
-    if (!result || size == 0 || !std::isfinite(value))
-        return RTERROR;
-    if (unit == -1)
-        unit = gch::sysVarInt("LUNITS");
-    if (precision == -1)
-        precision = gch::sysVarInt("LUPREC");
-    if (unit < 1 || unit > 5 || precision < 0 || precision > 8)
-        return RTERROR;
+    if (!result || size == 0 || !std::isfinite(value)) return RTERROR;
+    if (unit == -1) unit = gch::sysVarInt("LUNITS");
+    if (precision == -1) precision = gch::sysVarInt("LUPREC");
+    if (unit < 1 || unit > 5 || precision < 0 || precision > 8) return RTERROR;
     int dimzin = gch::sysVarInt("DIMZIN");
     std::string s;
     bool neg = value < 0;
     double a = std::fabs(value);
-    if (unit >= 3 && a >= 1e15)
-        return RTERROR;  // feet and fractions of such a number are not representable
+    if (unit >= 3 && a >= 1e15) return RTERROR; // feet and fractions of such a number are not representable
     switch (unit) {
     case 1: {
         char buf[64];
@@ -330,17 +309,12 @@ int gcdbRToS(double value, int unit, int precision, char* result, std::size_t si
 
 int gcdbAngToS(double radians, int unit, int precision, char* result, std::size_t size)
 {
-    if (!result || size == 0 || !std::isfinite(radians))
-        return RTERROR;
-    if (unit == -1)
-        unit = gch::sysVarInt("AUNITS");
-    if (precision == -1)
-        precision = gch::sysVarInt("AUPREC");
-    if (unit < 0 || unit > 4 || precision < 0 || precision > 8)
-        return RTERROR;
+    if (!result || size == 0 || !std::isfinite(radians)) return RTERROR;
+    if (unit == -1) unit = gch::sysVarInt("AUNITS");
+    if (precision == -1) precision = gch::sysVarInt("AUPREC");
+    if (unit < 0 || unit > 4 || precision < 0 || precision > 8) return RTERROR;
     double a = std::fmod(radians, 2 * kPi);
-    if (a < 0)
-        a += 2 * kPi;
+    if (a < 0) a += 2 * kPi;
     int dimzin = gch::sysVarInt("DIMZIN");
     std::string s;
     auto dms = [&](double deg) {
@@ -354,10 +328,10 @@ int gcdbAngToS(double radians, int unit, int precision, char* result, std::size_
         long m = static_cast<long>(rest / 60.0);
         double sec = rest - static_cast<double>(m) * 60.0;
         std::string out = std::to_string(d) + "d";
-        if (precision == 0)
-            return std::to_string(std::lround(deg)) + "d";
+        if (precision == 0) return std::to_string(std::lround(deg)) + "d";
         if (precision <= 2)
-            return std::to_string(std::lround(deg * 60.0) / 60) + "d" + std::to_string(std::lround(deg * 60.0) % 60) + "'";
+            return std::to_string(std::lround(deg * 60.0) / 60) + "d" + std::to_string(std::lround(deg * 60.0) % 60) +
+                   "'";
         return out + std::to_string(m) + "'" + fixed(sec, secDec) + "\"";
     };
     switch (unit) {

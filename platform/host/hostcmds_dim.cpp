@@ -18,16 +18,14 @@ namespace {
 
 std::string word(std::string s)
 {
-    if (!s.empty() && s[0] == '_')
-        s.erase(0, 1);
+    if (!s.empty() && s[0] == '_') s.erase(0, 1);
     return odFoldCase(s);
 }
 
 bool getPt(const double* base, const char* prompt, OdGePoint3d& p)
 {
     double v[3];
-    if (gcedGetPoint(base, prompt, v) != RTNORM)
-        return false;
+    if (gcedGetPoint(base, prompt, v) != RTNORM) return false;
     p = OdGePoint3d(v[0], v[1], v[2]);
     return true;
 }
@@ -37,8 +35,7 @@ void addTo(OdDbBlockTableRecord* btr, OdDbEntity* e, const OdDbObjectId& layer)
 {
     e->m_layer = layer;
     OdDbObjectId id;
-    if (btr->appendOdDbEntity(id, e) == eOk)
-        e->close();
+    if (btr->appendOdDbEntity(id, e) == eOk) e->close();
 }
 
 // A linear dimension: the DIMENSION entity and its picture, an anonymous "*D" block with the
@@ -54,8 +51,7 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     double measured = std::fabs((p2 - p1).dotProduct(dir));
     std::string styleName = gch::sysVarString("DIMSTYLE");
     OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
-    if (style.isNull())
-        style = db->getDimStyleStandardId();
+    if (style.isNull()) style = db->getDimStyleStandardId();
     double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
     double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
     char meas[64];
@@ -63,24 +59,20 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
              meas, sizeof meas);
     // The text shown: the measured value, or the text given with "<>" standing for it.
     std::string shown = text.empty() ? std::string(meas) : text;
-    if (auto at = shown.find("<>"); at != std::string::npos)
-        shown.replace(at, 2, meas);
+    if (auto at = shown.find("<>"); at != std::string::npos) shown.replace(at, 2, meas);
     OdDbObjectId layer = db->getCLAYER();
 
     OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
-    if (!bt.object())
-        return RTERROR;
+    if (!bt.object()) return RTERROR;
     OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
     pic->m_name = db->nextAnonymousBlockName("*D");
     pic->m_flags70 = 1;
     OdDbObjectId picId;
-    if (bt->add(pic.get(), &picId) != eOk)
-        return RTERROR;
+    if (bt->add(pic.get(), &picId) != eOk) return RTERROR;
     bt.close();
     OdDbObjectId byBlock = layer;
     for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
-        if (a.isEqualTo(b))
-            continue;
+        if (a.isEqualTo(b)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
         l->m_start = a;
         l->m_end = b;
@@ -90,7 +82,7 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     OdGePoint3d tp = mid + perp * (height * 0.5);
     t->m_position = tp;
     t->m_alignment = tp;
-    t->m_hmode = 1;  // centred on the dimension line
+    t->m_hmode = 1; // centred on the dimension line
     t->m_height = height;
     t->m_rotation = angle;
     t->m_text = shown;
@@ -115,8 +107,7 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     dim->m_layer = layer;
     OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
     OdDbObjectId id;
-    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk)
-        return RTERROR;
+    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk) return RTERROR;
     dim->close();
     return RTNORM;
 }
@@ -134,15 +125,13 @@ int angularDimension(OdDbDatabase* db)
 {
     double v[3];
     int st = gcedGetPoint(nullptr, "\nSelect arc, circle, line, or <specify vertex>: ", v);
-    if (st == RTCAN)
-        return RTCAN;
+    if (st == RTCAN) return RTCAN;
     if (st != RTNONE) {
         gch::hostWrite("\nOnly the vertex form of an angular dimension is drawn here.");
         return RTERROR;
     }
     OdGePoint3d c, a, b, loc;
-    if (!getPt(nullptr, "\nSpecify angle vertex: ", c))
-        return RTCAN;
+    if (!getPt(nullptr, "\nSpecify angle vertex: ", c)) return RTCAN;
     double cb[3] = {c.x, c.y, c.z};
     if (!getPt(cb, "\nSpecify first angle endpoint: ", a) || !getPt(cb, "\nSpecify second angle endpoint: ", b) ||
         !getPt(cb, "\nSpecify dimension arc line location: ", loc))
@@ -154,42 +143,36 @@ int angularDimension(OdDbDatabase* db)
     double a1 = std::atan2(a.y - c.y, a.x - c.x), a2 = std::atan2(b.y - c.y, b.x - c.x);
     double sweep = normAngle(a2 - a1);
     if (normAngle(std::atan2(loc.y - c.y, loc.x - c.x) - a1) > sweep) {
-        std::swap(a1, a2);  // the location lies in the other angle
+        std::swap(a1, a2); // the location lies in the other angle
         sweep = 2 * OdaPI - sweep;
     }
     char meas[64];
     gcdbAngToS(sweep, 0, gch::sysVarInt("DIMDEC"), meas, sizeof meas);
     std::string text;
     std::string prompt = std::string("\nDimension text <") + meas + ">: ";
-    if (gcedGetString(1, prompt.c_str(), text) != RTNORM)
-        return RTCAN;
+    if (gcedGetString(1, prompt.c_str(), text) != RTNORM) return RTCAN;
     double tl[3];
     st = gcedGetPoint(nullptr, "\nEnter text location (or press ENTER): ", tl);
-    if (st == RTCAN)
-        return RTCAN;
+    if (st == RTCAN) return RTCAN;
     std::string shown = text.empty() ? std::string(meas) : text;
-    if (auto at = shown.find("<>"); at != std::string::npos)
-        shown.replace(at, 2, meas);
+    if (auto at = shown.find("<>"); at != std::string::npos) shown.replace(at, 2, meas);
     const double r = (loc - c).length(), mida = a1 + sweep / 2;
-    OdGePoint3d textAt = st == RTNORM ? OdGePoint3d(tl[0], tl[1], tl[2])
-                                      : c + OdGeVector3d(std::cos(mida), std::sin(mida), 0) * r;
+    OdGePoint3d textAt =
+        st == RTNORM ? OdGePoint3d(tl[0], tl[1], tl[2]) : c + OdGeVector3d(std::cos(mida), std::sin(mida), 0) * r;
     std::string styleName = gch::sysVarString("DIMSTYLE");
     OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
-    if (style.isNull())
-        style = db->getDimStyleStandardId();
+    if (style.isNull()) style = db->getDimStyleStandardId();
     double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
     double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
     OdDbObjectId layer = db->getCLAYER();
 
     OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
-    if (!bt.object())
-        return RTERROR;
+    if (!bt.object()) return RTERROR;
     OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
     pic->m_name = db->nextAnonymousBlockName("*D");
     pic->m_flags70 = 1;
     OdDbObjectId picId;
-    if (bt->add(pic.get(), &picId) != eOk)
-        return RTERROR;
+    if (bt->add(pic.get(), &picId) != eOk) return RTERROR;
     bt.close();
     auto onArc = [&](double t) { return c + OdGeVector3d(std::cos(t), std::sin(t), 0) * r; };
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> pieces{{a, onArc(a1)}, {b, onArc(a1 + sweep)}};
@@ -197,8 +180,7 @@ int angularDimension(OdDbDatabase* db)
     for (int i = 0; i < steps; ++i)
         pieces.emplace_back(onArc(a1 + sweep * i / steps), onArc(a1 + sweep * (i + 1) / steps));
     for (auto [p, q] : pieces) {
-        if (p.isEqualTo(q))
-            continue;
+        if (p.isEqualTo(q)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
         l->m_start = p;
         l->m_end = q;
@@ -228,8 +210,7 @@ int angularDimension(OdDbDatabase* db)
     dim->m_layer = layer;
     OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
     OdDbObjectId id;
-    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk)
-        return RTERROR;
+    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk) return RTERROR;
     dim->close();
     return RTNORM;
 }
@@ -248,23 +229,20 @@ int oneDimension(OdDbDatabase* db, const std::string& kind)
     } else if (kind == "ANG" || kind == "ANGULAR") {
         return angularDimension(db);
     } else if (kind == "ROT" || kind == "ROTATED") {
-        if (gcedGetAngle(nullptr, "\nDimension line angle <0>: ", &angle) == RTCAN)
-            return RTCAN;
+        if (gcedGetAngle(nullptr, "\nDimension line angle <0>: ", &angle) == RTCAN) return RTCAN;
     } else {
         gch::hostWrite("\nUnknown dimensioning command.");
         return RTERROR;
     }
     OdGePoint3d p1, p2, loc;
-    if (!getPt(nullptr, "\nSpecify first extension line origin or <select object>: ", p1))
-        return RTCAN;
+    if (!getPt(nullptr, "\nSpecify first extension line origin or <select object>: ", p1)) return RTCAN;
     double b[3] = {p1.x, p1.y, p1.z};
     if (!getPt(b, "\nSpecify second extension line origin: ", p2) ||
         !getPt(nullptr, "\nSpecify dimension line location: ", loc))
         return RTCAN;
     if (aligned) {
         OdGeVector3d d = p2 - p1;
-        if (d.isZeroLength())
-            return RTERROR;
+        if (d.isZeroLength()) return RTERROR;
         angle = std::atan2(d.y, d.x);
     }
     std::string text;
@@ -272,8 +250,7 @@ int oneDimension(OdDbDatabase* db, const std::string& kind)
     gcdbRToS(std::fabs((p2 - p1).dotProduct(OdGeVector3d(std::cos(angle), std::sin(angle), 0))), -1, -1, meas,
              sizeof meas);
     std::string prompt = std::string("\nDimension text <") + meas + ">: ";
-    if (gcedGetString(1, prompt.c_str(), text) != RTNORM)
-        return RTCAN;
+    if (gcedGetString(1, prompt.c_str(), text) != RTNORM) return RTCAN;
     return makeLinear(db, p1, p2, loc, angle, aligned, text);
 }
 
@@ -282,23 +259,17 @@ int cmdTedit();
 int dimLoop(bool once)
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     for (;;) {
         std::string kw;
-        if (gcedGetString(0, "\nDim: ", kw) != RTNORM)
-            return RTCAN;
+        if (gcedGetString(0, "\nDim: ", kw) != RTNORM) return RTCAN;
         std::string k = word(kw);
-        if (k.empty())
-            continue;
-        if (k == "EXIT" || k == "E")
-            return RTNORM;
+        if (k.empty()) continue;
+        if (k == "EXIT" || k == "E") return RTNORM;
         // Moving the text of a dimension just drawn is one of dimension mode's own commands.
         int st = k == "TEDIT" ? cmdTedit() : oneDimension(db, k);
-        if (st == RTCAN)
-            return st;
-        if (once)
-            return st;
+        if (st == RTCAN) return st;
+        if (once) return st;
     }
 }
 
@@ -311,13 +282,11 @@ int cmdTedit()
     ads_name en;
     double p[3];
     int st = gcedEntSel("\nSelect dimension: ", en, p);
-    if (st != RTNORM)
-        return st == RTERROR ? RTCAN : st;
+    if (st != RTNORM) return st == RTERROR ? RTCAN : st;
     resbuf* l = gcdbEntGet(en);
     bool isDim = false;
     for (resbuf* g = l; g; g = g->rbnext)
-        if (g->restype == 0 && g->resval.rstring && odEqualNoCase(g->resval.rstring, "DIMENSION"))
-            isDim = true;
+        if (g->restype == 0 && g->resval.rstring && odEqualNoCase(g->resval.rstring, "DIMENSION")) isDim = true;
     if (!isDim) {
         odutRelRb(l);
         gch::hostWrite("\nObject selected is not a dimension.");
@@ -335,19 +304,15 @@ int cmdTedit()
         return RTCAN;
     }
     for (resbuf* g = l; g; g = g->rbnext)
-        if (g->restype == 11)
-            std::copy(to, to + 3, g->resval.rpoint);
+        if (g->restype == 11) std::copy(to, to + 3, g->resval.rpoint);
     st = gcdbEntMod(l);
     odutRelRb(l);
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     // The picture's text follows.
     OdDbObjectPointer<OdDbDimension> dim(gchNameToId(en), OdDb::kForRead);
-    if (!dim.object())
-        return st;
+    if (!dim.object()) return st;
     OdDbObjectPointer<OdDbBlockTableRecord> pic(dim->m_block, OdDb::kForRead);
-    if (!pic.object())
-        return st;
+    if (!pic.object()) return st;
     for (const OdDbObjectId& id : pic->entityIds()) {
         OdDbObjectPointer<OdDbText> t(id, OdDb::kForWrite);
         if (t.object()) {
@@ -364,46 +329,43 @@ struct DimVar {
     int16_t code;
     bool real;
 };
-const DimVar kDimVars[] = {{"DIMSCALE", 40, true}, {"DIMTXT", 140, true}, {"DIMLFAC", 144, true},
-                           {"DIMDEC", 271, false}, {"DIMZIN", 78, false}};
+const DimVar kDimVars[] = {{"DIMSCALE", 40, true},
+                           {"DIMTXT", 140, true},
+                           {"DIMLFAC", 144, true},
+                           {"DIMDEC", 271, false},
+                           {"DIMZIN", 78, false}};
 
 int cmdDimstyle()
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
-    gcedInitGet(0, "ANnotative Save Restore STatus Variables Apply ? _ ANnotative Save Restore STatus Variables Apply ?");
+    if (!db) return RTERROR;
+    gcedInitGet(0,
+                "ANnotative Save Restore STatus Variables Apply ? _ ANnotative Save Restore STatus Variables Apply ?");
     std::string kw;
-    int st = gcedGetKword("\nEnter a dimension style option [ANnotative/Save/Restore/STatus/Variables/Apply/?] <Restore>: ",
-                          kw);
-    if (st == RTCAN)
-        return st;
-    if (st == RTNONE)
-        kw = "Restore";
-    if (kw == "STatus" || kw == "Apply" || kw == "ANnotative")
-        return RTNORM;
+    int st = gcedGetKword(
+        "\nEnter a dimension style option [ANnotative/Save/Restore/STatus/Variables/Apply/?] <Restore>: ", kw);
+    if (st == RTCAN) return st;
+    if (st == RTNONE) kw = "Restore";
+    if (kw == "STatus" || kw == "Apply" || kw == "ANnotative") return RTNORM;
     std::string name;
-    if (gcedGetString(1, kw == "Save" ? "\nEnter name for new dimension style or [?]: "
-                                      : "\nEnter a dimension style name, [?] or <select dimension>: ",
+    if (gcedGetString(1,
+                      kw == "Save" ? "\nEnter name for new dimension style or [?]: "
+                                   : "\nEnter a dimension style name, [?] or <select dimension>: ",
                       name) != RTNORM)
         return RTCAN;
-    if (kw == "?" || kw == "Variables" || name.empty())
-        return RTNORM;
+    if (kw == "?" || kw == "Variables" || name.empty()) return RTNORM;
     OdDbObjectId id = db->getSymbolTableRecordId(db->getDimStyleTableId(), name);
     if (kw == "Save") {
-        if (gcdbSNValid(name.c_str(), 0) != RTNORM)
-            return RTERROR;
+        if (gcdbSNValid(name.c_str(), 0) != RTNORM) return RTERROR;
         if (id.isNull()) {
             OdDbObjectPointer<OdDbDimStyleTable> t(db->getDimStyleTableId(), OdDb::kForWrite);
             OdSmartPtr<OdDbDimStyleTableRecord> rec = OdDbDimStyleTableRecord::createObject();
             rec->m_name = name;
-            if (!t.object() || t->add(rec.get(), &id) != eOk)
-                return RTERROR;
+            if (!t.object() || t->add(rec.get(), &id) != eOk) return RTERROR;
             rec->close();
         }
         OdDbObjectPointer<OdDbDimStyleTableRecord> rec(id, OdDb::kForWrite);
-        if (!rec.object())
-            return RTERROR;
+        if (!rec.object()) return RTERROR;
         for (const DimVar& v : kDimVars) {
             if (v.real)
                 rec->setReal(v.code, gch::sysVarReal(v.name));
@@ -419,11 +381,9 @@ int cmdDimstyle()
         return RTERROR;
     }
     OdDbObjectPointer<OdDbDimStyleTableRecord> rec(id, OdDb::kForRead);
-    if (!rec.object())
-        return RTERROR;
+    if (!rec.object()) return RTERROR;
     for (const DimVar& v : kDimVars) {
-        if (!rec->find(v.code))
-            continue;
+        if (!rec->find(v.code)) continue;
         if (v.real)
             gch::setSysVarReal(v.name, rec->getReal(v.code));
         else
@@ -440,8 +400,7 @@ int cmdDdatte()
     ads_name en;
     double p[3];
     int st = gcedEntSel("\nSelect block reference: ", en, p);
-    if (st != RTNORM)
-        return st == RTERROR ? RTCAN : st;
+    if (st != RTNORM) return st == RTERROR ? RTCAN : st;
     OdDbObjectPointer<OdDbBlockReference> ref(gchNameToId(en), OdDb::kForRead);
     if (!ref.object()) {
         gch::hostWrite("\nObject selected is not a block reference.");
@@ -457,10 +416,8 @@ int cmdDdatte()
     std::string line;
     while (gch::peekInputLine(line) && !line.empty() && line[0] == '@') {
         gch::takeInputLine(line);
-        if (line == "@cancel")
-            return RTCAN;
-        if (line == "@ok")
-            break;
+        if (line == "@cancel") return RTCAN;
+        if (line == "@ok") break;
         if (line.rfind("@set ", 0) == 0) {
             std::string rest = line.substr(5);
             auto sp = rest.find(' ');
@@ -469,11 +426,9 @@ int cmdDdatte()
     }
     for (const OdDbObjectId& id : atts) {
         OdDbObjectPointer<OdDbAttribute> a(id, OdDb::kForWrite);
-        if (!a.object() || a->isConstant())
-            continue;
+        if (!a.object() || a->isConstant()) continue;
         for (const auto& [tag, value] : changes)
-            if (odEqualNoCase(tag, a->tag()))
-                a->setTextString(value);
+            if (odEqualNoCase(tag, a->tag())) a->setTextString(value);
     }
     return RTNORM;
 }
@@ -491,4 +446,4 @@ struct Installer {
 };
 const Installer gInstaller;
 
-}  // namespace
+} // namespace

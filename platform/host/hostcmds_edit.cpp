@@ -26,8 +26,7 @@ int selectObjects(std::vector<OdDbObjectId>& ids)
 {
     ids.clear();
     int st = gchSelectObjects(ids);
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     gchSetPreviousSelection(ids);
     return RTNORM;
 }
@@ -37,8 +36,7 @@ int forEachEditable(const std::vector<OdDbObjectId>& ids, const std::function<vo
     int locked = 0;
     for (const OdDbObjectId& id : ids) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-        if (!e.object())
-            continue;
+        if (!e.object()) continue;
         if (onLockedLayer(e.object())) {
             ++locked;
             continue;
@@ -62,15 +60,12 @@ std::vector<OdDbObjectId>& lastErased()
 int cmdErase()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM)
-        return st;
+    if (int st = selectObjects(ids); st != RTNORM) return st;
     std::vector<OdDbObjectId> erased;
     forEachEditable(ids, [&](OdDbEntity* e) {
-        if (e->erase(true) == eOk)
-            erased.push_back(e->objectId());
+        if (e->erase(true) == eOk) erased.push_back(e->objectId());
     });
-    if (!erased.empty())
-        lastErased() = erased;
+    if (!erased.empty()) lastErased() = erased;
     return RTNORM;
 }
 
@@ -78,8 +73,7 @@ int cmdOops()
 {
     for (const OdDbObjectId& id : lastErased()) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite, true);
-        if (e.object() && e->isErased())
-            e->erase(false);
+        if (e.object() && e->isErased()) e->erase(false);
     }
     lastErased().clear();
     return RTNORM;
@@ -90,15 +84,13 @@ int displacement(OdGeVector3d& d)
 {
     double base[3], to[3];
     int st = gcedGetPoint(nullptr, "\nSpecify base point or [Displacement] <Displacement>: ", base);
-    if (st != RTNORM)
-        return st == RTNONE ? RTCAN : st;
+    if (st != RTNORM) return st == RTNONE ? RTCAN : st;
     st = gcedGetPoint(base, "\nSpecify second point or <use first point as displacement>: ", to);
     if (st == RTNONE) {
         d = OdGeVector3d(base[0], base[1], base[2]);
         return RTNORM;
     }
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     d = OdGeVector3d(to[0] - base[0], to[1] - base[1], to[2] - base[2]);
     return RTNORM;
 }
@@ -106,11 +98,9 @@ int displacement(OdGeVector3d& d)
 int cmdMove()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
-        return st;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
     OdGeVector3d d;
-    if (int st = displacement(d); st != RTNORM)
-        return st;
+    if (int st = displacement(d); st != RTNORM) return st;
     OdGeMatrix3d m;
     m.setToTranslation(d);
     return forEachEditable(ids, [&](OdDbEntity* e) { e->transformBy(m); });
@@ -119,11 +109,9 @@ int cmdMove()
 int cmdCopy()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
-        return st;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
     OdGeVector3d d;
-    if (int st = displacement(d); st != RTNORM)
-        return st;
+    if (int st = displacement(d); st != RTNORM) return st;
     OdGeMatrix3d m;
     m.setToTranslation(d);
     for (const OdDbObjectId& id : ids) {
@@ -132,24 +120,20 @@ int cmdCopy()
         std::vector<OdDbEntityPtr> subs;
         {
             OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object() || e->getTransformedCopy(m, copy) != eOk || !copy)
-                continue;
+            if (!e.object() || e->getTransformedCopy(m, copy) != eOk || !copy) continue;
             owner = e->ownerId();
             if (auto* ref = OdDbBlockReference::cast(e.object()).get())
                 for (const OdDbObjectId& a : ref->m_attribs) {
                     OdDbObjectPointer<OdDbEntity> at(a, OdDb::kForRead);
                     OdDbEntityPtr ac;
-                    if (at.object() && at->getTransformedCopy(m, ac) == eOk && ac)
-                        subs.push_back(ac);
+                    if (at.object() && at->getTransformedCopy(m, ac) == eOk && ac) subs.push_back(ac);
                 }
             copy->setPropertiesFrom(e.object());
         }
         OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
-        if (!btr.object())
-            continue;
+        if (!btr.object()) continue;
         OdDbObjectId nid;
-        if (btr->appendOdDbEntity(nid, copy.get()) != eOk)
-            continue;
+        if (btr->appendOdDbEntity(nid, copy.get()) != eOk) continue;
         if (auto* ref = OdDbBlockReference::cast(copy.get()).get())
             for (const OdDbEntityPtr& s : subs) {
                 auto* att = static_cast<OdDbAttribute*>(s.get());
@@ -169,12 +153,10 @@ int cmdCopy()
 int cmdRotate()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
-        return st;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
     double base[3];
     int st = gcedGetPoint(nullptr, "\nSpecify base point: ", base);
-    if (st != RTNORM)
-        return RTCAN;
+    if (st != RTNORM) return RTCAN;
     double angle = 0;
     for (;;) {
         gcedInitGet(0, "Copy Reference _ Copy Reference");
@@ -196,8 +178,7 @@ int cmdRotate()
             }
             continue;
         }
-        if (st != RTNORM)
-            return st;
+        if (st != RTNORM) return st;
         break;
     }
     OdGeMatrix3d m;
@@ -208,8 +189,7 @@ int cmdRotate()
 int cmdExplode()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM)
-        return st;
+    if (int st = selectObjects(ids); st != RTNORM) return st;
     int cannot = 0;
     for (const OdDbObjectId& id : ids) {
         std::vector<OdDbEntityPtr> pieces;
@@ -223,17 +203,14 @@ int cmdExplode()
             owner = e->ownerId();
         }
         OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
-        if (!btr.object())
-            continue;
+        if (!btr.object()) continue;
         for (const OdDbEntityPtr& p : pieces) {
             OdDbObjectId nid;
-            if (btr->appendOdDbEntity(nid, p.get()) == eOk)
-                p->close();
+            if (btr->appendOdDbEntity(nid, p.get()) == eOk) p->close();
         }
         btr.close();
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-        if (e.object())
-            e->erase(true);
+        if (e.object()) e->erase(true);
     }
     if (cannot) {
         char msg[64];
@@ -282,20 +259,17 @@ int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p
         e.close();
         OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
         OdDbObjectId nid;
-        if (!btr.object() || btr->appendOdDbEntity(nid, arc.get()) != eOk)
-            return RTERROR;
+        if (!btr.object() || btr->appendOdDbEntity(nid, arc.get()) != eOk) return RTERROR;
         arc->close();
         return RTNORM;
     }
     auto* arc = OdDbArc::cast(e.object()).get();
     const double s = arc->m_startAngle;
     double span = normAngle(arc->m_endAngle - s);
-    if (span < eps)
-        span = 2 * M_PI;
+    if (span < eps) span = 2 * M_PI;
     double t1 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p1) - s), span);
     double t2 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p2) - s), span);
-    if (t1 > t2)
-        std::swap(t1, t2);
+    if (t1 > t2) std::swap(t1, t2);
     const bool keepFirst = t1 > eps, keepSecond = t2 < span - eps;
     if (!keepFirst && !keepSecond) {
         arc->erase(true);
@@ -307,8 +281,7 @@ int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p
         return RTNORM;
     }
     arc->m_endAngle = normAngle(s + t1);
-    if (!keepSecond)
-        return RTNORM;
+    if (!keepSecond) return RTNORM;
     OdSmartPtr<OdDbArc> rest = OdDbArc::createObject();
     rest->setPropertiesFrom(arc);
     rest->m_center = arc->m_center;
@@ -321,8 +294,7 @@ int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p
     e.close();
     OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
     OdDbObjectId nid;
-    if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk)
-        rest->close();
+    if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk) rest->close();
     return RTNORM;
 }
 
@@ -332,8 +304,7 @@ int cmdBreak()
     ads_name en;
     double p1[3], p2[3];
     int st = gcedEntSel("\nSelect object: ", en, p1);
-    if (st != RTNORM)
-        return st == RTERROR ? RTCAN : st;
+    if (st != RTNORM) return st == RTERROR ? RTCAN : st;
     gcedInitGet(0, "First _ First");
     st = gcedGetPoint(p1, "\nSpecify second break point or [First point]: ", p2);
     if (st == RTKWORD) {
@@ -345,10 +316,8 @@ int cmdBreak()
     }
     OdDbObjectId id = gchNameToId(en);
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-    if (!e.object() || onLockedLayer(e.object()))
-        return RTERROR;
-    if (OdDbArc::cast(e.object()).get() || OdDbCircle::cast(e.object()).get())
-        return breakArc(e, p1, p2);
+    if (!e.object() || onLockedLayer(e.object())) return RTERROR;
+    if (OdDbArc::cast(e.object()).get() || OdDbCircle::cast(e.object()).get()) return breakArc(e, p1, p2);
     auto* line = OdDbLine::cast(e.object()).get();
     if (!line) {
         gch::hostWrite("\nCannot break that object.");
@@ -356,14 +325,12 @@ int cmdBreak()
     }
     OdGeVector3d d = line->m_end - line->m_start;
     double l2 = d.lengthSqrd();
-    if (l2 <= 0)
-        return RTERROR;
+    if (l2 <= 0) return RTERROR;
     auto param = [&](const double* p) {
         return std::clamp((OdGePoint3d(p[0], p[1], p[2]) - line->m_start).dotProduct(d) / l2, 0.0, 1.0);
     };
     double t1 = param(p1), t2 = param(p2);
-    if (t1 > t2)
-        std::swap(t1, t2);
+    if (t1 > t2) std::swap(t1, t2);
     OdGePoint3d a = line->m_start + d * t1, b = line->m_start + d * t2, end = line->m_end;
     bool keepFirst = t1 > 1e-12, keepSecond = t2 < 1 - 1e-12;
     if (!keepFirst && !keepSecond) {
@@ -383,8 +350,7 @@ int cmdBreak()
             e.close();
             OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
             OdDbObjectId nid;
-            if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk)
-                rest->close();
+            if (btr.object() && btr->appendOdDbEntity(nid, rest.get()) == eOk) rest->close();
         }
     } else {
         line->setStartPoint(b);
@@ -398,16 +364,14 @@ int cmdStretch()
 {
     gch::hostWrite("\nSelect objects to stretch by crossing-window or crossing-polygon...");
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM || ids.empty())
-        return st;
+    if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
     const auto windows = gch::detail::selectionWindows();
     if (windows.empty()) {
         gch::hostWrite("\nSelect the objects with a crossing window.");
         return RTNORM;
     }
     OdGeVector3d d;
-    if (int st = displacement(d); st != RTNORM)
-        return st;
+    if (int st = displacement(d); st != RTNORM) return st;
     auto inside = [&](const OdGePoint3d& p) {
         for (const auto& [a, b] : windows)
             if (p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
@@ -427,10 +391,8 @@ int cmdStretch()
     forEachEditable(whole, [&](OdDbEntity* e) { e->transformBy(m); });
     return forEachEditable(partial, [&](OdDbEntity* e) {
         if (auto* l = OdDbLine::cast(e).get()) {
-            if (inside(l->m_start))
-                l->setStartPoint(l->m_start + d);
-            if (inside(l->m_end))
-                l->setEndPoint(l->m_end + d);
+            if (inside(l->m_start)) l->setStartPoint(l->m_start + d);
+            if (inside(l->m_end)) l->setEndPoint(l->m_end + d);
         } else if (auto* pl = OdDbPolyline::cast(e).get(); pl && pl->normal().isParallelTo(OdGeVector3d::kZAxis)) {
             const double sign = pl->normal().z > 0 ? 1 : -1;
             for (unsigned i = 0; i < pl->numVerts(); ++i) {
@@ -449,7 +411,7 @@ int cmdSelect()
     return selectObjects(ids);
 }
 
-}  // namespace
+} // namespace
 
 namespace gch::detail {
 void setLastErased(const std::vector<OdDbObjectId>& ids) { lastErased() = ids; }
@@ -457,7 +419,7 @@ void forgetErased(OdDbDatabase* db)
 {
     std::erase_if(lastErased(), [db](const OdDbObjectId& id) { return id.database() == db; });
 }
-}  // namespace gch::detail
+} // namespace gch::detail
 
 namespace {
 
@@ -477,4 +439,4 @@ struct Installer {
 };
 const Installer gInstaller;
 
-}  // namespace
+} // namespace

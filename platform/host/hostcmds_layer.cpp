@@ -21,7 +21,7 @@ bool blockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& n
 bool redefineBlockFromDrawing(OdDbDatabase* src, OdDbDatabase* dst, const std::string& name);
 bool entitiesToDrawing(const std::vector<OdDbObjectId>& ids, OdDbDatabase* dst, const OdGePoint3d& base);
 void setLastErased(const std::vector<OdDbObjectId>& ids);
-}
+} // namespace gch::detail
 
 namespace {
 
@@ -31,11 +31,9 @@ std::vector<std::string> splitNames(const std::string& list)
     std::string cur;
     for (char c : list + ",") {
         if (c == ',') {
-            while (!cur.empty() && cur.back() == ' ')
-                cur.pop_back();
+            while (!cur.empty() && cur.back() == ' ') cur.pop_back();
             std::size_t b = cur.find_first_not_of(' ');
-            if (b != std::string::npos)
-                out.push_back(cur.substr(b));
+            if (b != std::string::npos) out.push_back(cur.substr(b));
             cur.clear();
         } else {
             cur += c;
@@ -49,15 +47,12 @@ std::vector<OdDbObjectId> matchingLayers(OdDbDatabase* db, const std::string& li
 {
     std::vector<OdDbObjectId> out;
     OdDbObjectPointer<OdDbLayerTable> t(db->getLayerTableId(), OdDb::kForRead);
-    if (!t.object())
-        return out;
+    if (!t.object()) return out;
     auto pats = splitNames(list);
     for (const OdDbObjectId& id : t->recordIds()) {
-        if (!id.isValid() || id.isErased())
-            continue;
+        if (!id.isValid() || id.isErased()) continue;
         OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-        if (!r.object())
-            continue;
+        if (!r.object()) continue;
         for (const std::string& p : pats)
             if (gcutWcMatch(r->getName().c_str(), p.c_str()) == RTNORM) {
                 out.push_back(id);
@@ -72,11 +67,9 @@ int colorOf(const std::string& text)
     static const char* const names[] = {"", "RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
     std::string t = odFoldCase(text);
     for (int i = 1; i <= 7; ++i)
-        if (t == names[i])
-            return i;
+        if (t == names[i]) return i;
     long n = 0;
-    if (gch::parseInt(text, n) && n >= 1 && n <= 255)
-        return static_cast<int>(n);
+    if (gch::parseInt(text, n) && n >= 1 && n <= 255) return static_cast<int>(n);
     return 0;
 }
 
@@ -90,41 +83,36 @@ void forLayers(OdDbDatabase* db, const std::string& names, const std::function<v
 {
     for (const OdDbObjectId& id : matchingLayers(db, names)) {
         OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForWrite);
-        if (r.object())
-            f(r.object());
+        if (r.object()) f(r.object());
     }
 }
 
 int cmdLayer()
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     const char* kws = "? Make Set New ON OFF Color Ltype LWeight Freeze Thaw LOck Unlock _ "
                       "? Make Set New ON OFF Color Ltype LWeight Freeze Thaw LOck Unlock";
     for (;;) {
         gcedInitGet(0, kws);
         std::string kw;
-        int st = gcedGetKword(
-            "\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Freeze/Thaw/LOck/Unlock]: ", kw);
-        if (st == RTNONE)
-            return RTNORM;
-        if (st != RTNORM)
-            return st;
+        int st =
+            gcedGetKword("\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Freeze/Thaw/LOck/Unlock]: ", kw);
+        if (st == RTNONE) return RTNORM;
+        if (st != RTNORM) return st;
         std::string names;
         if (kw == "Make" || kw == "Set") {
-            if (gcedGetString(1, kw == "Make" ? "\nEnter name for new layer (becomes the current layer) <0>: "
-                                              : "\nEnter layer name to make current or <select object>: ",
+            if (gcedGetString(1,
+                              kw == "Make" ? "\nEnter name for new layer (becomes the current layer) <0>: "
+                                           : "\nEnter layer name to make current or <select object>: ",
                               names) != RTNORM)
                 return RTCAN;
-            if (names.empty())
-                continue;
+            if (names.empty()) continue;
             OdDbObjectId id = db->getLayerId(names);
             if (id.isNull()) {
                 if (kw == "Set" || gcdbSNValid(names.c_str(), 0) != RTNORM) {
                     gch::hostWrite("\nCannot find layer \"" + names + "\".");
-                    if (kw == "Make")
-                        return RTERROR;
+                    if (kw == "Make") return RTERROR;
                     continue;
                 }
                 id = db->getOrCreateLayer(names);
@@ -138,8 +126,7 @@ int cmdLayer()
             }
             db->setCLAYER(id);
         } else if (kw == "New") {
-            if (askNames("\nEnter name list for new layer(s): ", names) != RTNORM)
-                return RTCAN;
+            if (askNames("\nEnter name list for new layer(s): ", names) != RTNORM) return RTCAN;
             for (const std::string& n : splitNames(names)) {
                 if (gcdbSNValid(n.c_str(), 0) != RTNORM) {
                     gch::hostWrite("\nInvalid layer name: " + n);
@@ -148,36 +135,36 @@ int cmdLayer()
                 db->getOrCreateLayer(n);
             }
         } else if (kw == "ON" || kw == "OFF" || kw == "Freeze" || kw == "Thaw" || kw == "LOck" || kw == "Unlock") {
-            if (askNames("\nEnter name list of layer(s): ", names) != RTNORM)
-                return RTCAN;
+            if (askNames("\nEnter name list of layer(s): ", names) != RTNORM) return RTCAN;
             OdDbObjectId cur = db->getCLAYER();
             forLayers(db, names, [&](OdDbLayerTableRecord* r) {
-                if (kw == "ON") r->setIsOff(false);
-                else if (kw == "OFF") r->setIsOff(true);
+                if (kw == "ON")
+                    r->setIsOff(false);
+                else if (kw == "OFF")
+                    r->setIsOff(true);
                 else if (kw == "Freeze") {
                     if (r->objectId() == cur)
                         gch::hostWrite("\nCannot freeze layer \"" + r->getName() + "\".  It is the CURRENT layer.");
                     else
                         r->setIsFrozen(true);
-                } else if (kw == "Thaw") r->setIsFrozen(false);
-                else if (kw == "LOck") r->setIsLocked(true);
-                else r->setIsLocked(false);
+                } else if (kw == "Thaw")
+                    r->setIsFrozen(false);
+                else if (kw == "LOck")
+                    r->setIsLocked(true);
+                else
+                    r->setIsLocked(false);
             });
         } else if (kw == "Color") {
             std::string c;
-            if (gcedGetString(0, "\nEnter color name or number (1-255): ", c) != RTNORM)
-                return RTCAN;
+            if (gcedGetString(0, "\nEnter color name or number (1-255): ", c) != RTNORM) return RTCAN;
             int aci = colorOf(c);
             if (!aci) {
                 gch::hostWrite("\nInvalid color.");
-                if (gch::isCommandActive())
-                    return RTERROR;
+                if (gch::isCommandActive()) return RTERROR;
                 continue;
             }
-            if (askNames("\nEnter name list of layer(s) for color: ", names) != RTNORM)
-                return RTCAN;
-            if (names.empty())
-                names = gch::sysVarString("CLAYER");
+            if (askNames("\nEnter name list of layer(s) for color: ", names) != RTNORM) return RTCAN;
+            if (names.empty()) names = gch::sysVarString("CLAYER");
             forLayers(db, names, [&](OdDbLayerTableRecord* r) {
                 bool off = r->isOff();
                 r->setColorIndex(static_cast<int16_t>(aci));
@@ -185,46 +172,38 @@ int cmdLayer()
             });
         } else if (kw == "Ltype") {
             std::string lt;
-            if (gcedGetString(0, "\nEnter a loaded linetype name or [?] <Continuous>: ", lt) != RTNORM)
-                return RTCAN;
-            if (lt.empty())
-                lt = "Continuous";
+            if (gcedGetString(0, "\nEnter a loaded linetype name or [?] <Continuous>: ", lt) != RTNORM) return RTCAN;
+            if (lt.empty()) lt = "Continuous";
             OdDbObjectId ltId = db->getLinetypeId(lt);
             if (ltId.isNull()) {
                 gch::hostWrite("\nLinetype " + lt + " not found.");
                 return RTERROR;
             }
-            if (askNames("\nEnter name list of layer(s) for linetype: ", names) != RTNORM)
-                return RTCAN;
-            if (names.empty())
-                names = gch::sysVarString("CLAYER");
+            if (askNames("\nEnter name list of layer(s) for linetype: ", names) != RTNORM) return RTCAN;
+            if (names.empty()) names = gch::sysVarString("CLAYER");
             forLayers(db, names, [&](OdDbLayerTableRecord* r) { r->setLinetypeObjectId(ltId); });
         } else if (kw == "LWeight") {
             std::string w;
-            if (gcedGetString(0, "\nEnter lineweight (0.0mm - 2.11mm): ", w) != RTNORM)
-                return RTCAN;
+            if (gcedGetString(0, "\nEnter lineweight (0.0mm - 2.11mm): ", w) != RTNORM) return RTCAN;
             double mm = 0;
             if (!gch::parseReal(w, mm) || mm < 0 || mm > 2.11) {
                 gch::hostWrite("\nInvalid lineweight.");
                 return RTERROR;
             }
-            static const int weights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+            static const int weights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
             int want = static_cast<int>(std::lround(mm * 100)), best = 0;
             for (int v : weights)
-                if (std::abs(v - want) < std::abs(best - want))
-                    best = v;
-            if (askNames("\nEnter name list of layers(s) for lineweight: ", names) != RTNORM)
-                return RTCAN;
-            if (names.empty())
-                names = gch::sysVarString("CLAYER");
-            forLayers(db, names, [&](OdDbLayerTableRecord* r) { r->setLineWeight(static_cast<OdDb::LineWeight>(best)); });
+                if (std::abs(v - want) < std::abs(best - want)) best = v;
+            if (askNames("\nEnter name list of layers(s) for lineweight: ", names) != RTNORM) return RTCAN;
+            if (names.empty()) names = gch::sysVarString("CLAYER");
+            forLayers(db, names,
+                      [&](OdDbLayerTableRecord* r) { r->setLineWeight(static_cast<OdDb::LineWeight>(best)); });
         } else if (kw == "?") {
-            if (askNames("\nEnter layer name(s) to list <*>: ", names) != RTNORM)
-                return RTCAN;
+            if (askNames("\nEnter layer name(s) to list <*>: ", names) != RTNORM) return RTCAN;
             for (const OdDbObjectId& id : matchingLayers(db, names.empty() ? "*" : names)) {
                 OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-                if (r.object())
-                    gch::hostWrite("\n" + r->getName());
+                if (r.object()) gch::hostWrite("\n" + r->getName());
             }
         }
     }
@@ -240,33 +219,27 @@ std::map<int, std::set<std::string>>& viewportFrozen()
 int cmdVplayer()
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     for (;;) {
         gcedInitGet(0, "? Freeze Thaw Reset Newfrz Vpvisdflt _ ? Freeze Thaw Reset Newfrz Vpvisdflt");
         std::string kw;
         int st = gcedGetKword("\nEnter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]: ", kw);
-        if (st == RTNONE)
-            return RTNORM;
-        if (st != RTNORM)
-            return st;
+        if (st == RTNONE) return RTNORM;
+        if (st != RTNORM) return st;
         std::string names;
         if (askNames(kw == "Freeze" ? "\nEnter layer name(s) to freeze or <select objects>: "
                                     : "\nEnter layer name(s): ",
                      names) != RTNORM)
             return RTCAN;
-        if (kw != "Freeze" && kw != "Thaw" && kw != "Reset")
-            continue;
+        if (kw != "Freeze" && kw != "Thaw" && kw != "Reset") continue;
         gcedInitGet(0, "All Select Current _ All Select Current");
         std::string where;
         st = gcedGetKword("\nEnter an option [All/Select/Current] <Current>: ", where);
-        if (st == RTCAN)
-            return RTCAN;
+        if (st == RTCAN) return RTCAN;
         int vp = gch::sysVarInt("CVPORT");
         for (const OdDbObjectId& id : matchingLayers(db, names)) {
             OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-            if (!r.object())
-                continue;
+            if (!r.object()) continue;
             if (kw == "Freeze")
                 viewportFrozen()[vp].insert(odFoldCase(r->getName()));
             else
@@ -291,8 +264,7 @@ int cmdVpoint()
     } else if (st != RTNORM) {
         return st == RTNONE ? RTNORM : st;
     }
-    if (p[0] == 0 && p[1] == 0 && p[2] == 0)
-        return RTERROR;
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) return RTERROR;
     gch::setSysVarPoint("VIEWDIR", p);
     return RTNORM;
 }
@@ -302,8 +274,7 @@ int cmdPlan()
     gcedInitGet(0, "Current Ucs World _ Current Ucs World");
     std::string kw;
     int st = gcedGetKword("\nEnter an option [Current ucs/Ucs/World] <Current>: ", kw);
-    if (st == RTCAN)
-        return st;
+    if (st == RTCAN) return st;
     const double top[3] = {0, 0, 1};
     gch::setSysVarPoint("VIEWDIR", top);
     return RTNORM;
@@ -315,9 +286,9 @@ int cmdUcs()
                    "New Move orthoGraphic Prev Restore Save Del Apply ? World Origin");
     std::string kw;
     double p[3];
-    int st = gcedGetPoint(nullptr, "\nSpecify origin of UCS or [Face/NAmed/OBject/Previous/View/World/X/Y/Z/ZAxis] <World>: ", p);
-    if (st == RTCAN)
-        return st;
+    int st = gcedGetPoint(
+        nullptr, "\nSpecify origin of UCS or [Face/NAmed/OBject/Previous/View/World/X/Y/Z/ZAxis] <World>: ", p);
+    if (st == RTCAN) return st;
     const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     if (st == RTNORM) {
         gch::setSysVarPoint("UCSORG", p);
@@ -326,8 +297,7 @@ int cmdUcs()
     }
     if (st == RTKWORD) {
         gcedGetInput(kw);
-        if (kw != "World")
-            return RTNORM;
+        if (kw != "World") return RTNORM;
     }
     gch::setSysVarPoint("UCSORG", o);
     gch::setSysVarPoint("UCSXDIR", x);
@@ -363,19 +333,15 @@ int cmdPspace()
 int insertBlockId(OdDbDatabase* db, std::string name, OdDbObjectId& btrId, bool& exploded)
 {
     exploded = !name.empty() && name[0] == '*';
-    if (exploded)
-        name.erase(0, 1);
+    if (exploded) name.erase(0, 1);
     std::string blockName = name;
     auto eq = name.find('=');
     const bool redefine = eq != std::string::npos;
-    if (redefine)
-        blockName = name.substr(0, eq);
+    if (redefine) blockName = name.substr(0, eq);
     auto slash = blockName.find_last_of("/\\");
-    if (slash != std::string::npos)
-        blockName = blockName.substr(slash + 1);
+    if (slash != std::string::npos) blockName = blockName.substr(slash + 1);
     auto dot = blockName.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        blockName.resize(dot);
+    if (dot != std::string::npos && dot > 0) blockName.resize(dot);
     if (blockName.empty() || gcdbSNValid(blockName.c_str(), 0) != RTNORM) {
         gch::hostWrite("\nInvalid block name.");
         return RTERROR;
@@ -414,31 +380,26 @@ int insertBlockId(OdDbDatabase* db, std::string name, OdDbObjectId& btrId, bool&
 int scaleFactor(const char* prompt, double def, double& out)
 {
     int st = gcedGetReal(prompt, &out);
-    if (st == RTNONE)
-        out = def;
+    if (st == RTNONE) out = def;
     return st == RTNONE ? RTNORM : st;
 }
 
 int cmdInsert()
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     std::string name;
-    if (gcedGetString(1, "\nEnter block name or [?]: ", name) != RTNORM || name.empty())
-        return RTCAN;
+    if (gcedGetString(1, "\nEnter block name or [?]: ", name) != RTNORM || name.empty()) return RTCAN;
     OdDbObjectId btrId;
     bool exploded = false;
-    if (int st = insertBlockId(db, name, btrId, exploded); st != RTNORM)
-        return st;
+    if (int st = insertBlockId(db, name, btrId, exploded); st != RTNORM) return st;
     double p[3];
     if (gcedGetPoint(nullptr, "\nSpecify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ", p) != RTNORM)
         return RTCAN;
     double sx = 1, sy = 1, sz = 1, rot = 0;
     int st;
     if (exploded) {
-        if ((st = scaleFactor("\nSpecify scale factor for XYZ axes <1>: ", 1, sx)) != RTNORM)
-            return st;
+        if ((st = scaleFactor("\nSpecify scale factor for XYZ axes <1>: ", 1, sx)) != RTNORM) return st;
         sy = sz = sx;
     } else {
         gcedInitGet(0, "Corner XYZ");
@@ -459,16 +420,13 @@ int cmdInsert()
                 sx = 1;
             else if (st != RTNORM)
                 return st;
-            if ((st = scaleFactor("\nEnter Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM)
-                return st;
+            if ((st = scaleFactor("\nEnter Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM) return st;
             sz = sx;
         }
     }
     st = gcedGetAngle(p, "\nSpecify rotation angle <0>: ", &rot);
-    if (st == RTCAN || st == RTERROR)
-        return st;
-    if (st == RTNONE)
-        rot = 0;
+    if (st == RTCAN || st == RTERROR) return st;
+    if (st == RTNONE) rot = 0;
     if (sx == 0 || sy == 0 || sz == 0) {
         gch::hostWrite("\nA scale factor cannot be zero.");
         return RTERROR;
@@ -485,18 +443,15 @@ int cmdInsert()
         // The reference is exploded as a member of the drawing, then erased.
         OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
         OdDbObjectId rid;
-        if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk)
-            return RTERROR;
+        if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk) return RTERROR;
         std::vector<OdDbEntityPtr> pieces;
         const bool ok = ref->explode(pieces) == eOk;
         ref->erase(true);
         ref->close();
-        if (!ok)
-            return RTERROR;
+        if (!ok) return RTERROR;
         for (const OdDbEntityPtr& piece : pieces) {
             OdDbObjectId nid;
-            if (space->appendOdDbEntity(nid, piece.get()) == eOk)
-                piece->close();
+            if (space->appendOdDbEntity(nid, piece.get()) == eOk) piece->close();
         }
         return RTNORM;
     }
@@ -513,31 +468,26 @@ int cmdInsert()
     std::vector<OdSmartPtr<OdDbAttribute>> atts;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> btr(btrId, OdDb::kForRead);
-        if (!btr.object())
-            return RTERROR;
+        if (!btr.object()) return RTERROR;
         OdGeMatrix3d xf = ref->blockTransform();
         for (const OdDbObjectId& id : btr->entityIds()) {
             OdDbObjectPointer<OdDbAttributeDefinition> def(id, OdDb::kForRead);
-            if (!def.object() || def->isConstant())
-                continue;
+            if (!def.object() || def->isConstant()) continue;
             OdSmartPtr<OdDbAttribute> att = OdDbAttribute::createObject();
             att->setAttributeFromBlock(def.object(), xf);
             if (gch::sysVarInt("ATTREQ") != 0) {
                 std::string value;
-                std::string prompt = "\n" + (def->prompt().empty() ? def->tag() : def->prompt()) + " <" +
-                                     def->textString() + ">: ";
-                if (gcedGetString(1, prompt.c_str(), value) != RTNORM)
-                    return RTCAN;
-                if (!value.empty())
-                    att->m_text = value;
+                std::string prompt =
+                    "\n" + (def->prompt().empty() ? def->tag() : def->prompt()) + " <" + def->textString() + ">: ";
+                if (gcedGetString(1, prompt.c_str(), value) != RTNORM) return RTCAN;
+                if (!value.empty()) att->m_text = value;
             }
             atts.push_back(att);
         }
     }
     OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
     OdDbObjectId rid;
-    if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk)
-        return RTERROR;
+    if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk) return RTERROR;
     for (auto& att : atts) {
         OdDbEntity saved;
         saved.setPropertiesFrom(att.get());
@@ -571,13 +521,11 @@ int save(const std::string& path, OdDbDatabase* db, const std::string& format)
 int confirmReplace(const std::string& path)
 {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) || gch::sysVarInt("EXPERT") >= 2)
-        return RTNORM;
+    if (!std::filesystem::exists(path, ec) || gch::sysVarInt("EXPERT") >= 2) return RTNORM;
     gcedInitGet(0, "Yes No");
     std::string kw;
     int st = gcedGetKword("\nA drawing with this name already exists.\nDo you want to replace it? [Yes/No] <N>: ", kw);
-    if (st == RTNORM && kw == "Yes")
-        return RTNORM;
+    if (st == RTNORM && kw == "Yes") return RTNORM;
     return st == RTNORM || st == RTNONE ? RTCAN : st;
 }
 
@@ -588,8 +536,7 @@ int cmdSaveas()
     if (gcedGetString(0, "\nEnter file format [R14/2000/2004/2007/2010/2013/DXF/Template] <2013>: ", fmt) != RTNORM)
         return RTCAN;
     std::string f = fmt;
-    if (!f.empty() && f[0] == '_')
-        f.erase(0, 1);
+    if (!f.empty() && f[0] == '_') f.erase(0, 1);
     if (odEqualNoCase(f, "DXF")) {
         for (;;) {
             if (gcedGetString(0, "\nSpecify decimal places of accuracy (0 to 16) or [Binary/Version] <16>: ", ans) !=
@@ -599,18 +546,15 @@ int cmdSaveas()
             if (odEqualNoCase(a, "V") || odEqualNoCase(a, "Version")) {
                 if (gcedGetString(0, "\nEnter version [R12/2000/2004/2007/2010/2013] <2013>: ", version) != RTNORM)
                     return RTCAN;
-                if (!version.empty() && version[0] == '_')
-                    version.erase(0, 1);
+                if (!version.empty() && version[0] == '_') version.erase(0, 1);
                 continue;
             }
             break;
         }
         f = version.empty() ? "DXF" : "DXF " + version;
     }
-    if (gcedGetString(1, "\nSave drawing as: ", path) != RTNORM || path.empty())
-        return RTCAN;
-    if (int st = confirmReplace(path); st != RTNORM)
-        return st;
+    if (gcedGetString(1, "\nSave drawing as: ", path) != RTNORM || path.empty()) return RTCAN;
+    if (int st = confirmReplace(path); st != RTNORM) return st;
     return save(path, db, f);
 }
 
@@ -618,24 +562,20 @@ int cmdWblock()
 {
     OdDbDatabase* db = gchWorkingDatabase();
     std::string path, what;
-    if (gcedGetString(1, "\nEnter name of output file: ", path) != RTNORM || path.empty())
+    if (gcedGetString(1, "\nEnter name of output file: ", path) != RTNORM || path.empty()) return RTCAN;
+    if (int st = confirmReplace(path); st != RTNORM) return st;
+    if (gcedGetString(
+            1, "\nEnter name of existing block or [= (block=output file)/* (whole drawing)] <define new drawing>: ",
+            what) != RTNORM)
         return RTCAN;
-    if (int st = confirmReplace(path); st != RTNORM)
-        return st;
-    if (gcedGetString(1, "\nEnter name of existing block or [= (block=output file)/* (whole drawing)] <define new drawing>: ",
-                      what) != RTNORM)
-        return RTCAN;
-    if (what == "*")
-        return save(path, db, "DXF");
+    if (what == "*") return save(path, db, "DXF");
     // A new drawing of selected objects; the objects leave this one (OOPS brings them back).
     double base[3];
     OdDbDatabasePtr out = OdDbDatabase::createObject(true);
     if (what.empty()) {
-        if (gcedGetPoint(nullptr, "\nSpecify insertion base point: ", base) != RTNORM)
-            return RTCAN;
+        if (gcedGetPoint(nullptr, "\nSpecify insertion base point: ", base) != RTNORM) return RTCAN;
         std::vector<OdDbObjectId> ids;
-        if (gchSelectObjects(ids) != RTNORM)
-            return RTCAN;
+        if (gchSelectObjects(ids) != RTNORM) return RTCAN;
         if (ids.empty()) {
             gch::hostWrite("\nNothing selected; no file written.");
             return RTERROR;
@@ -646,8 +586,7 @@ int cmdWblock()
             std::vector<OdDbObjectId> erased;
             for (const OdDbObjectId& id : ids) {
                 OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-                if (e.object() && e->erase(true) == eOk)
-                    erased.push_back(id);
+                if (e.object() && e->erase(true) == eOk) erased.push_back(id);
             }
             gch::detail::setLastErased(erased);
         }
@@ -657,11 +596,9 @@ int cmdWblock()
     if (what == "=") {
         blockName = path;
         auto slash = blockName.find_last_of("/\\");
-        if (slash != std::string::npos)
-            blockName = blockName.substr(slash + 1);
+        if (slash != std::string::npos) blockName = blockName.substr(slash + 1);
         auto dot = blockName.rfind('.');
-        if (dot != std::string::npos && dot > 0)
-            blockName.resize(dot);
+        if (dot != std::string::npos && dot > 0) blockName.resize(dot);
     }
     OdDbObjectId bid = db->getBlockId(blockName);
     if (bid.isNull()) {
@@ -694,13 +631,12 @@ struct Installer {
 };
 const Installer gInstaller;
 
-}  // namespace
+} // namespace
 
 // Layers frozen in a viewport by VPLAYER (folded names).
 std::vector<std::string> gchViewportFrozenLayers(int viewport)
 {
     auto it = viewportFrozen().find(viewport);
-    if (it == viewportFrozen().end())
-        return {};
+    if (it == viewportFrozen().end()) return {};
     return std::vector<std::string>(it->second.begin(), it->second.end());
 }

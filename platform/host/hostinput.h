@@ -106,16 +106,16 @@ void hostWrite(std::string_view text);
 
 struct HostInput {
     enum Kind {
-        kText,    // a typed line or an RTSTR of a command list
-        kEnter,   // empty line, "" in a list
-        kCancel,  // "*cancel*" (Escape)
-        kPoint,   // RTPOINT / RT3DPOINT of a list
-        kReal,    // RTREAL / RTANG / RTORINT of a list (angles in radians)
-        kInt,     // RTSHORT / RTLONG of a list
-        kName,    // RTENAME of a list
-        kPicks,   // RTPICKS (selection set) of a list
-        kList,    // RTLB ... RTLE of a list (an entity-and-point pick)
-        kEnd,     // the source has no more lines: prompts treat it as a cancel
+        kText,   // a typed line or an RTSTR of a command list
+        kEnter,  // empty line, "" in a list
+        kCancel, // "*cancel*" (Escape)
+        kPoint,  // RTPOINT / RT3DPOINT of a list
+        kReal,   // RTREAL / RTANG / RTORINT of a list (angles in radians)
+        kInt,    // RTSHORT / RTLONG of a list
+        kName,   // RTENAME of a list
+        kPicks,  // RTPICKS (selection set) of a list
+        kList,   // RTLB ... RTLE of a list (an entity-and-point pick)
+        kEnd,    // the source has no more lines: prompts treat it as a cancel
     };
     Kind kind = kEnd;
     std::string text;
@@ -123,9 +123,9 @@ struct HostInput {
     double real = 0;
     long ival = 0;
     int64_t name[2] = {0, 0};
-    short restype = 0;          // the list item's type; 0 for typed lines
-    std::vector<HostInput> items;  // kList
-    bool fromList = false;      // came from a command list, not from the source
+    short restype = 0;            // the list item's type; 0 for typed lines
+    std::vector<HostInput> items; // kList
+    bool fromList = false;        // came from a command list, not from the source
 };
 
 // Text of an answer as the command line shows it.
@@ -142,9 +142,9 @@ bool rejectListAnswer(const HostInput& in);
 // ---- restrictions of gcedInitGet -------------------------------------------------------------
 
 struct Keyword {
-    std::string local;     // as written in the list ("ANnulla")
-    std::string global;    // the global form ("_" section), equal to local when none is given
-    std::string abbrev;    // the letters that must be typed at least
+    std::string local;  // as written in the list ("ANnulla")
+    std::string global; // the global form ("_" section), equal to local when none is given
+    std::string abbrev; // the letters that must be typed at least
     std::string globalAbbrev;
 };
 
@@ -238,4 +238,4 @@ struct TempVector {
 const std::vector<TempVector>& tempVectors();
 void clearTempVectors();
 
-}  // namespace gch
+} // namespace gch

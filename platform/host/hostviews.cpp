@@ -27,13 +27,12 @@ OdDbObjectId activeRecord(OdDbDatabase* db)
     return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
 }
 
-}  // namespace
+} // namespace
 
 int gcedVports2VportTableRecords()
 {
     OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(gchWorkingDatabase()), OdDb::kForWrite);
-    if (!rec.object())
-        return RTERROR;
+    if (!rec.object()) return RTERROR;
     double d[3], c[3], t[3];
     gch::sysVarPoint("VIEWDIR", d);
     gch::sysVarPoint("VIEWCTR", c);
@@ -51,11 +50,10 @@ int gcedVports2VportTableRecords()
 int gcedVportTableRecords2Vports()
 {
     OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(gchWorkingDatabase()), OdDb::kForRead);
-    if (!rec.object())
-        return RTERROR;
+    if (!rec.object()) return RTERROR;
     if (rec->m_viewDir.isZeroLength() || rec->m_height <= 0 || rec->m_lens <= 0) {
         rec.close();
-        return RTERROR;  // a record no view can be made of
+        return RTERROR; // a record no view can be made of
     }
     const double d[3] = {rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z};
     const double c[3] = {rec->m_center.x, rec->m_center.y, 0};
@@ -76,16 +74,13 @@ int gcedVportTableRecords2Vports()
 OdDbObjectId gcedGetCurViewportObjectId()
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db || gch::sysVarInt("TILEMODE") != 0)
-        return OdDbObjectId();
+    if (!db || gch::sysVarInt("TILEMODE") != 0) return OdDbObjectId();
     const int cvport = gch::sysVarInt("CVPORT");
     OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForRead);
-    if (!ps.object())
-        return OdDbObjectId();
+    if (!ps.object()) return OdDbObjectId();
     for (const OdDbObjectId& id : ps->entityIds()) {
         OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-        if (vp.object() && vp->m_id == cvport)
-            return id;
+        if (vp.object() && vp->m_id == cvport) return id;
     }
     return OdDbObjectId();
 }
@@ -97,20 +92,17 @@ namespace {
 int cmdView()
 {
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return RTERROR;
+    if (!db) return RTERROR;
     gcedInitGet(0, "? Delete Restore Save");
     std::string kw;
     int st = gcedGetKword("\nEnter an option [?/Delete/Restore/Save]: ", kw);
-    if (st != RTNORM)
-        return st == RTNONE ? RTNORM : st;
+    if (st != RTNORM) return st == RTNONE ? RTNORM : st;
     if (kw == "?") {
         OdDbObjectPointer<OdDbSymbolTable> t(db->getViewTableId(), OdDb::kForRead);
         if (t.object())
             for (const OdDbObjectId& id : t->recordIds()) {
                 OdDbObjectPointer<OdDbSymbolTableRecord> r(id, OdDb::kForRead);
-                if (r.object())
-                    gch::hostWrite("\n" + r->getName());
+                if (r.object()) gch::hostWrite("\n" + r->getName());
             }
         return RTNORM;
     }
@@ -128,13 +120,11 @@ int cmdView()
             OdDbObjectPointer<OdDbSymbolTable> t(db->getViewTableId(), OdDb::kForWrite);
             OdSmartPtr<OdDbViewTableRecord> rec = OdDbViewTableRecord::createObject();
             rec->m_name = name;
-            if (!t.object() || t->add(rec.get(), &id) != eOk)
-                return RTERROR;
+            if (!t.object() || t->add(rec.get(), &id) != eOk) return RTERROR;
             rec->close();
         }
         OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForWrite);
-        if (!rec.object())
-            return RTERROR;
+        if (!rec.object()) return RTERROR;
         double d[3], c[3], t[3];
         gch::sysVarPoint("VIEWDIR", d);
         gch::sysVarPoint("VIEWCTR", c);
@@ -158,8 +148,7 @@ int cmdView()
         return rec.object() && rec->erase(true) == eOk ? RTNORM : RTERROR;
     }
     OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForRead);
-    if (!rec.object() || rec->m_viewDir.isZeroLength() || rec->m_height <= 0)
-        return RTERROR;
+    if (!rec.object() || rec->m_viewDir.isZeroLength() || rec->m_height <= 0) return RTERROR;
     const double d[3] = {rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z};
     const double c[3] = {rec->m_center.x, rec->m_center.y, 0};
     const double t[3] = {rec->m_target.x, rec->m_target.y, rec->m_target.z};
@@ -185,4 +174,4 @@ struct Installer {
 };
 const Installer gInstaller;
 
-}  // namespace
+} // namespace

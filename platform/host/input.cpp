@@ -23,22 +23,19 @@ void QueueInput::push(std::string line) { lines_.push_back(std::move(line)); }
 
 void QueueInput::push(std::initializer_list<std::string> lines)
 {
-    for (const auto& l : lines)
-        lines_.push_back(l);
+    for (const auto& l : lines) lines_.push_back(l);
 }
 
 bool QueueInput::peekLine(std::string& line)
 {
-    if (lines_.empty())
-        return false;
+    if (lines_.empty()) return false;
     line = lines_.front();
     return true;
 }
 
 bool QueueInput::takeLine(std::string& line)
 {
-    if (lines_.empty())
-        return false;
+    if (lines_.empty()) return false;
     line = std::move(lines_.front());
     lines_.pop_front();
     return true;
@@ -49,15 +46,12 @@ bool ScriptInput::open(const std::string& path)
     lines_.clear();
     open_ = false;
     std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
+    if (!f) return false;
     std::string line;
     bool first = true;
     while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         first = false;
         lines_.push_back(std::move(line));
     }
@@ -67,16 +61,14 @@ bool ScriptInput::open(const std::string& path)
 
 bool ScriptInput::peekLine(std::string& line)
 {
-    if (lines_.empty())
-        return false;
+    if (lines_.empty()) return false;
     line = lines_.front();
     return true;
 }
 
 bool ScriptInput::takeLine(std::string& line)
 {
-    if (lines_.empty())
-        return false;
+    if (lines_.empty()) return false;
     line = std::move(lines_.front());
     lines_.pop_front();
     return true;
@@ -85,20 +77,16 @@ bool ScriptInput::takeLine(std::string& line)
 TerminalInput::TerminalInput()
 {
     reader_ = [](std::string& line) {
-        if (!std::getline(std::cin, line))
-            return false;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!std::getline(std::cin, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         return true;
     };
 }
 
 bool TerminalInput::fill()
 {
-    if (havePeek_)
-        return true;
-    if (eof_)
-        return false;
+    if (havePeek_) return true;
+    if (eof_) return false;
     std::fflush(stdout);
     if (!reader_ || !reader_(peek_)) {
         eof_ = true;
@@ -110,16 +98,14 @@ bool TerminalInput::fill()
 
 bool TerminalInput::peekLine(std::string& line)
 {
-    if (!fill())
-        return false;
+    if (!fill()) return false;
     line = peek_;
     return true;
 }
 
 bool TerminalInput::takeLine(std::string& line)
 {
-    if (!fill())
-        return false;
+    if (!fill()) return false;
     line = std::move(peek_);
     havePeek_ = false;
     return true;
@@ -145,7 +131,7 @@ bool gUserBreak = false;
 InitGet gInitGet;
 std::vector<TempVector> gTempVectors;
 
-}  // namespace
+} // namespace
 
 void setInputSource(InputSource* s) { gSource = s; }
 TerminalInput& terminalInput() { return terminal(); }
@@ -158,20 +144,17 @@ bool takeInputLine(std::string& line) { return source().takeLine(line); }
 void setOutputSink(OutputSink sink)
 {
     gSink = std::move(sink);
-    gLineStart = true;  // a new sink starts on a fresh line
+    gLineStart = true; // a new sink starts on a fresh line
 }
 void setQuiet(bool quiet) { gQuiet = quiet; }
 bool isQuiet() { return gQuiet; }
 
 void hostWrite(std::string_view text)
 {
-    if (gQuiet || text.empty())
-        return;
+    if (gQuiet || text.empty()) return;
     // After a line typed at a terminal the cursor is already at the start of a line.
-    if (gLineStart && text.front() == '\n')
-        text.remove_prefix(1);
-    if (text.empty())
-        return;
+    if (gLineStart && text.front() == '\n') text.remove_prefix(1);
+    if (text.empty()) return;
     if (gSink)
         gSink(text);
     else
@@ -210,8 +193,7 @@ std::string describeInput(const HostInput& in)
         return "<Selection set: " + std::to_string(in.name[0]) + ">";
     case HostInput::kList: {
         std::string s = "(";
-        for (std::size_t i = 0; i < in.items.size(); ++i)
-            s += (i ? " " : "") + describeInput(in.items[i]);
+        for (std::size_t i = 0; i < in.items.size(); ++i) s += (i ? " " : "") + describeInput(in.items[i]);
         return s + ")";
     }
     }
@@ -219,20 +201,19 @@ std::string describeInput(const HostInput& in)
 }
 
 namespace {
-std::deque<std::string> gFeed;  // lines of a string sent to the document, taken before the source
+std::deque<std::string> gFeed; // lines of a string sent to the document, taken before the source
 bool gFeedEcho = true;
-}  // namespace
+} // namespace
 
 namespace detail {
 void pushFeedLines(const std::vector<std::string>& lines, bool echo)
 {
-    for (const auto& l : lines)
-        gFeed.push_back(l);
+    for (const auto& l : lines) gFeed.push_back(l);
     gFeedEcho = echo;
 }
 bool feedEmpty() { return gFeed.empty(); }
 void clearFeed() { gFeed.clear(); }
-}  // namespace detail
+} // namespace detail
 
 static HostInput readSourceAnswer()
 {
@@ -242,8 +223,7 @@ static HostInput readSourceAnswer()
     if (!gFeed.empty()) {
         line = std::move(gFeed.front());
         gFeed.pop_front();
-        if (gFeedEcho)
-            hostWrite(line);
+        if (gFeedEcho) hostWrite(line);
     } else if (!src.takeLine(line)) {
         in.kind = HostInput::kEnd;
         return in;
@@ -256,8 +236,7 @@ static HostInput readSourceAnswer()
         in.kind = HostInput::kEnter;
     } else if (equalsNoCase(t, "*cancel*")) {
         in.kind = HostInput::kCancel;
-        if (!src.echoesItself())
-            hostWrite("\n*Cancel*");
+        if (!src.echoesItself()) hostWrite("\n*Cancel*");
     } else {
         in.kind = HostInput::kText;
         in.text = t;
@@ -281,24 +260,21 @@ HostInput nextInput(std::string_view prompt)
             if (in.kind == HostInput::kText && in.text.size() > 1 && in.text[0] == '\'') {
                 bool handled = false;
                 if (detail::runTransparent(std::string_view(in.text).substr(1), handled) || handled) {
-                    if (isCommandActive())
-                        hostWrite("\nResuming command.");
+                    if (isCommandActive()) hostWrite("\nResuming command.");
                     continue;
                 }
             }
         }
         if (in.kind == HostInput::kEnd && isCommandActive())
-            hostWrite("\n*Cancel*");  // the input ended inside a command
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
-            detail::noteCancel();
+            hostWrite("\n*Cancel*"); // the input ended inside a command
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) detail::noteCancel();
         return in;
     }
 }
 
 bool rejectListAnswer(const HostInput& in)
 {
-    if (!in.fromList)
-        return false;
+    if (!in.fromList) return false;
     detail::noteListRejected();
     return true;
 }
@@ -318,8 +294,7 @@ static Keyword makeKeyword(std::string word)
         std::u32string cps = utf8Decode(word);
         std::u32string caps;
         for (char32_t c : cps)
-            if (upperCase(c) == c && foldCase(c) != c)
-                caps.push_back(c);
+            if (upperCase(c) == c && foldCase(c) != c) caps.push_back(c);
         abbrev = caps.empty() ? word : utf8Encode(caps);
     }
     k.local = word;
@@ -352,12 +327,9 @@ std::vector<Keyword> parseKeywordList(std::string_view list)
 // Typed text stands for a keyword: the whole keyword, or a prefix that holds its abbreviation.
 static bool typedMatches(std::string_view typed, const std::string& word, const std::string& abbrev)
 {
-    std::u32string t = utf8Decode(foldCase(typed)), w = utf8Decode(foldCase(word)),
-                   a = utf8Decode(foldCase(abbrev));
-    if (t.empty())
-        return false;
-    if (t == w || t == a)
-        return true;
+    std::u32string t = utf8Decode(foldCase(typed)), w = utf8Decode(foldCase(word)), a = utf8Decode(foldCase(abbrev));
+    if (t.empty()) return false;
+    if (t == w || t == a) return true;
     // Leading abbreviation ("ANnulla"): any prefix of the word at least as long as it.
     bool leading = a.size() <= w.size() && w.compare(0, a.size(), a) == 0;
     return leading && t.size() >= a.size() && t.size() <= w.size() && w.compare(0, t.size(), t) == 0;
@@ -366,8 +338,7 @@ static bool typedMatches(std::string_view typed, const std::string& word, const 
 bool matchKeyword(const std::vector<Keyword>& keywords, std::string_view typed, std::string& keyword)
 {
     std::string t = trim(typed);
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     if (t[0] == '_' && t.size() > 1) {
         std::string_view g = std::string_view(t).substr(1);
         for (const Keyword& k : keywords)
@@ -410,7 +381,7 @@ void setInitGet(int flags, std::string_view keywords)
     gInitGet.flags = flags;
     gInitGet.keywords = parseKeywordList(keywords);
 }
-}  // namespace detail
+} // namespace detail
 
 void setLastInput(std::string text) { gLastInput = std::move(text); }
 const std::string& lastInput() { return gLastInput; }
@@ -420,18 +391,14 @@ const std::string& lastInput() { return gLastInput; }
 bool parseReal(std::string_view text, double& value)
 {
     std::string t = trim(text);
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     const char* b = t.data();
     const char* e = b + t.size();
-    if (*b == '+')
-        ++b;
-    if (b == e)
-        return false;
+    if (*b == '+') ++b;
+    if (b == e) return false;
     double v = 0;
     auto r = std::from_chars(b, e, v);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
-        return false;
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -439,16 +406,13 @@ bool parseReal(std::string_view text, double& value)
 bool parseInt(std::string_view text, long& value)
 {
     std::string t = trim(text);
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     const char* b = t.data();
     const char* e = b + t.size();
-    if (*b == '+')
-        ++b;
+    if (*b == '+') ++b;
     long v = 0;
     auto r = std::from_chars(b, e, v);
-    if (r.ec != std::errc() || r.ptr != e)
-        return false;
+    if (r.ec != std::errc() || r.ptr != e) return false;
     value = v;
     return true;
 }
@@ -471,16 +435,13 @@ static bool parseDms(std::string_view t, double& degrees)
     }
     while (pos < s.size()) {
         std::size_t end = pos;
-        while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.'))
-            ++end;
-        if (end == pos)
-            return false;
+        while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
+        if (end == pos) return false;
         double v;
-        if (!parseReal(std::string_view(s).substr(pos, end - pos), v))
-            return false;
+        if (!parseReal(std::string_view(s).substr(pos, end - pos), v)) return false;
         int which = -1;
         if (end == s.size()) {
-            which = next;  // a number without mark takes the next unit
+            which = next; // a number without mark takes the next unit
         } else {
             char m = static_cast<char>(std::tolower(static_cast<unsigned char>(s[end])));
             if (m == 'd' || static_cast<unsigned char>(s[end]) == 0xC2)
@@ -491,22 +452,19 @@ static bool parseDms(std::string_view t, double& degrees)
                 which = 2;
             else
                 return false;
-            if (static_cast<unsigned char>(s[end]) == 0xC2) {  // the degree sign, UTF-8 C2 B0
-                if (end + 1 >= s.size() || static_cast<unsigned char>(s[end + 1]) != 0xB0)
-                    return false;
+            if (static_cast<unsigned char>(s[end]) == 0xC2) { // the degree sign, UTF-8 C2 B0
+                if (end + 1 >= s.size() || static_cast<unsigned char>(s[end + 1]) != 0xB0) return false;
                 ++end;
             }
             ++end;
         }
-        if (which < next || which > 2)
-            return false;
+        if (which < next || which > 2) return false;
         total += v * scale[which];
         next = which + 1;
         any = true;
         pos = end;
     }
-    if (!any)
-        return false;
+    if (!any) return false;
     degrees = neg ? -total : total;
     return true;
 }
@@ -515,8 +473,7 @@ bool parseAngle(std::string_view text, double& radians, bool& absolute)
 {
     std::string t = trim(text);
     absolute = false;
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     std::string u = upperCase(t);
     // Surveyor's bearings.
     if (u == "N" || u == "S" || u == "E" || u == "W") {
@@ -526,8 +483,7 @@ bool parseAngle(std::string_view text, double& radians, bool& absolute)
     }
     if (u.size() >= 3 && (u[0] == 'N' || u[0] == 'S') && (u.back() == 'E' || u.back() == 'W')) {
         double deg;
-        if (!parseDms(std::string_view(t).substr(1, t.size() - 2), deg) || deg < 0 || deg > 90)
-            return false;
+        if (!parseDms(std::string_view(t).substr(1, t.size() - 2), deg) || deg < 0 || deg > 90) return false;
         double a = deg * kPi / 180.0;
         bool north = u[0] == 'N', east = u.back() == 'E';
         double base = north ? kPi / 2 : 3 * kPi / 2;
@@ -540,8 +496,7 @@ bool parseAngle(std::string_view text, double& radians, bool& absolute)
     char last = static_cast<char>(std::tolower(static_cast<unsigned char>(t.back())));
     double v;
     if (last == 'r' || last == 'g') {
-        if (!parseReal(std::string_view(t).substr(0, t.size() - 1), v))
-            return false;
+        if (!parseReal(std::string_view(t).substr(0, t.size() - 1), v)) return false;
         radians = last == 'r' ? v : v * kPi / 200.0;
         return true;
     }
@@ -560,16 +515,14 @@ bool parseAngle(std::string_view text, double& radians, bool& absolute)
         return true;
     }
     double deg;
-    if (!parseDms(t, deg))
-        return false;
+    if (!parseDms(t, deg)) return false;
     radians = deg * kPi / 180.0;
     return true;
 }
 
 double userAngleToDirection(double radians, bool absolute)
 {
-    if (absolute)
-        return radians;
+    if (absolute) return radians;
     double base = sysVarReal("ANGBASE");
     return sysVarInt("ANGDIR") ? base - radians : base + radians;
 }
@@ -581,11 +534,9 @@ static bool parseCoords(std::string_view t, double out[3], int& count)
     for (;;) {
         std::size_t comma = t.find(',', pos);
         std::string_view part = t.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
-        if (count == 3 || !parseReal(part, out[count]))
-            return false;
+        if (count == 3 || !parseReal(part, out[count])) return false;
         ++count;
-        if (comma == std::string_view::npos)
-            break;
+        if (comma == std::string_view::npos) break;
         pos = comma + 1;
     }
     return count >= 2;
@@ -594,15 +545,13 @@ static bool parseCoords(std::string_view t, double out[3], int& count)
 bool parsePoint(std::string_view text, double out[3])
 {
     std::string t = trim(text);
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     bool relative = false;
     if (t[0] == '@') {
         relative = true;
         t.erase(0, 1);
     }
-    if (!t.empty() && t[0] == '*')
-        t.erase(0, 1);
+    if (!t.empty() && t[0] == '*') t.erase(0, 1);
     t = trim(t);
     double last[3];
     sysVarPoint("LASTPOINT", last);
@@ -626,8 +575,7 @@ bool parsePoint(std::string_view text, double out[3])
     }
     double c[3] = {0, 0, 0};
     int n = 0;
-    if (!parseCoords(t, c, n))
-        return false;
+    if (!parseCoords(t, c, n)) return false;
     if (relative) {
         out[0] = last[0] + c[0];
         out[1] = last[1] + c[1];
@@ -654,8 +602,7 @@ bool inputToPoint(const HostInput& in, double out[3])
         out[2] = in.restype == RTPOINT ? sysVarReal("ELEVATION") : in.pt[2];
         return true;
     }
-    if (in.kind == HostInput::kText && parsePoint(in.text, out))
-        return true;
+    if (in.kind == HostInput::kText && parsePoint(in.text, out)) return true;
     return gPointHook && gPointHook(in, out);
 }
 
@@ -671,7 +618,7 @@ bool takeUserBreak()
     return b;
 }
 void addTempVector(const TempVector& v) { gTempVectors.push_back(v); }
-}  // namespace detail
+} // namespace detail
 
 ScriptedSession::ScriptedSession() : previous_(gSource)
 {
@@ -701,4 +648,4 @@ void resetHost()
 const std::vector<TempVector>& tempVectors() { return gTempVectors; }
 void clearTempVectors() { gTempVectors.clear(); }
 
-}  // namespace gch
+} // namespace gch

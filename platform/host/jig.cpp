@@ -26,8 +26,7 @@ void GcEdJig::setDispPrompt(const char* format, ...)
     int n = std::vsnprintf(nullptr, 0, format, ap);
     va_end(ap);
     std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(s.data(), s.size() + 1, format, ap2);
+    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, ap2);
     va_end(ap2);
     prompt_ = s;
 }
@@ -50,8 +49,7 @@ GcEdJig::DragStatus GcEdJig::drag()
             ++draws_;
         }
     }
-    if (s == kNoChange)
-        return lastAcquire_ == kNoChange ? kNormal : lastAcquire_;
+    if (s == kNoChange) return lastAcquire_ == kNoChange ? kNormal : lastAcquire_;
     return s;
 }
 
@@ -59,13 +57,10 @@ GcEdJig::DragStatus GcEdJig::acquire(Want want, const OdGePoint3d* base, double 
 {
     for (;;) {
         HostInput in = gch::nextInput(prompt_);
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
-            return lastAcquire_ = kCancel;
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) return lastAcquire_ = kCancel;
         if (in.kind == HostInput::kEnter) {
-            if (controls_ & kNullResponseAccepted)
-                return lastAcquire_ = kNull;
-            if (gch::rejectListAnswer(in))
-                return lastAcquire_ = kCancel;
+            if (controls_ & kNullResponseAccepted) return lastAcquire_ = kNull;
+            if (gch::rejectListAnswer(in)) return lastAcquire_ = kCancel;
             continue;
         }
         if (in.kind == HostInput::kText && !keywords_.empty()) {
@@ -73,8 +68,7 @@ GcEdJig::DragStatus GcEdJig::acquire(Want want, const OdGePoint3d* base, double 
             if (gch::matchKeyword(keywords_, in.text, kw)) {
                 gch::setLastInput(kw);
                 for (std::size_t i = 0; i < keywords_.size(); ++i)
-                    if (keywords_[i].global == kw)
-                        return lastAcquire_ = static_cast<DragStatus>(i + 1);
+                    if (keywords_[i].global == kw) return lastAcquire_ = static_cast<DragStatus>(i + 1);
             }
         }
         double number = 0;
@@ -97,8 +91,7 @@ GcEdJig::DragStatus GcEdJig::acquire(Want want, const OdGePoint3d* base, double 
                 if (((controls_ & kNoZeroResponseAccepted) && number == 0) ||
                     ((controls_ & kNoNegativeResponseAccepted) && number < 0)) {
                     gch::hostWrite("\nValue must be positive and nonzero.");
-                    if (gch::rejectListAnswer(in))
-                        return lastAcquire_ = kCancel;
+                    if (gch::rejectListAnswer(in)) return lastAcquire_ = kCancel;
                     continue;
                 }
                 value = number;
@@ -115,10 +108,8 @@ GcEdJig::DragStatus GcEdJig::acquire(Want want, const OdGePoint3d* base, double 
         }
         double p[3];
         if (gch::inputToPoint(in, p)) {
-            if (!(controls_ & kAccept3dCoordinates))
-                p[2] = gch::sysVarReal("ELEVATION");
-            if (!(controls_ & kDontUpdateLastPoint))
-                gch::setLastPoint(p);
+            if (!(controls_ & kAccept3dCoordinates)) p[2] = gch::sysVarReal("ELEVATION");
+            if (!(controls_ & kDontUpdateLastPoint)) gch::setLastPoint(p);
             out[0] = p[0], out[1] = p[1], out[2] = p[2];
             if (want != Want::kPoint) {
                 double b[3] = {0, 0, 0};
@@ -131,8 +122,7 @@ GcEdJig::DragStatus GcEdJig::acquire(Want want, const OdGePoint3d* base, double 
             return lastAcquire_ = kNormal;
         }
         gch::hostWrite(want == Want::kPoint ? "\nInvalid point." : "\nRequires numeric value or point.");
-        if (gch::rejectListAnswer(in))
-            return lastAcquire_ = kCancel;
+        if (gch::rejectListAnswer(in)) return lastAcquire_ = kCancel;
     }
 }
 
@@ -140,8 +130,7 @@ GcEdJig::DragStatus GcEdJig::acquirePoint(OdGePoint3d& point)
 {
     double p[3] = {point.x, point.y, point.z}, v = 0;
     DragStatus s = acquire(Want::kPoint, nullptr, p, v);
-    if (s == kNormal)
-        point = OdGePoint3d(p[0], p[1], p[2]);
+    if (s == kNormal) point = OdGePoint3d(p[0], p[1], p[2]);
     return s;
 }
 
@@ -149,8 +138,7 @@ GcEdJig::DragStatus GcEdJig::acquirePoint(OdGePoint3d& point, const OdGePoint3d&
 {
     double p[3] = {point.x, point.y, point.z}, v = 0;
     DragStatus s = acquire(Want::kPoint, &basePoint, p, v);
-    if (s == kNormal)
-        point = OdGePoint3d(p[0], p[1], p[2]);
+    if (s == kNormal) point = OdGePoint3d(p[0], p[1], p[2]);
     return s;
 }
 
@@ -158,8 +146,7 @@ GcEdJig::DragStatus GcEdJig::acquireDist(double& distance)
 {
     double p[3], v = distance;
     DragStatus s = acquire(Want::kDist, nullptr, p, v);
-    if (s == kNormal)
-        distance = v;
+    if (s == kNormal) distance = v;
     return s;
 }
 
@@ -167,8 +154,7 @@ GcEdJig::DragStatus GcEdJig::acquireDist(double& distance, const OdGePoint3d& ba
 {
     double p[3], v = distance;
     DragStatus s = acquire(Want::kDist, &basePoint, p, v);
-    if (s == kNormal)
-        distance = v;
+    if (s == kNormal) distance = v;
     return s;
 }
 
@@ -176,8 +162,7 @@ GcEdJig::DragStatus GcEdJig::acquireAngle(double& angle)
 {
     double p[3], v = angle;
     DragStatus s = acquire(Want::kAngle, nullptr, p, v);
-    if (s == kNormal)
-        angle = v;
+    if (s == kNormal) angle = v;
     return s;
 }
 
@@ -185,7 +170,6 @@ GcEdJig::DragStatus GcEdJig::acquireAngle(double& angle, const OdGePoint3d& base
 {
     double p[3], v = angle;
     DragStatus s = acquire(Want::kAngle, &basePoint, p, v);
-    if (s == kNormal)
-        angle = v;
+    if (s == kNormal) angle = v;
     return s;
 }

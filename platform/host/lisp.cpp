@@ -33,11 +33,9 @@ std::vector<Call*> gCalls;
 
 bool validName(const std::string& n)
 {
-    if (n.empty())
-        return false;
+    if (n.empty()) return false;
     for (char c : n)
-        if (c == ' ' || c == '\t' || c == '(' || c == ')' || c == '"' || c == '\'' || c == ';')
-            return false;
+        if (c == ' ' || c == '\t' || c == '(' || c == ')' || c == '"' || c == '\'' || c == ';') return false;
     return true;
 }
 
@@ -64,8 +62,7 @@ struct Reader {
 
     void skip()
     {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'))
-            ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
     }
 
     // One value appended to the list at tail; false with error set.
@@ -84,8 +81,7 @@ struct Reader {
                 return false;
             }
         }
-        if (s[i] == '(')
-            return list(tail);
+        if (s[i] == '(') return list(tail);
         if (s[i] == '"') {
             std::string text;
             ++i;
@@ -108,8 +104,7 @@ struct Reader {
             return true;
         }
         std::size_t b = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '(' && s[i] != ')' && s[i] != '"')
-            ++i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '(' && s[i] != ')' && s[i] != '"') ++i;
         std::string atom(s.substr(b, i - b));
         long n;
         double d;
@@ -153,7 +148,7 @@ struct Reader {
             error = "lists nested too deeply";
             return false;
         }
-        ++i;  // '('
+        ++i; // '('
         resbuf* items = nullptr;
         resbuf** itail = &items;
         int count = 0;
@@ -181,11 +176,10 @@ struct Reader {
             resbuf* rb = odutNewRb(count == 2 ? RTPOINT : RT3DPOINT);
             int k = 0;
             for (resbuf* p = items; p; p = p->rbnext, ++k)
-                rb->resval.rpoint[k] = p->restype == RTREAL ? p->resval.rreal
+                rb->resval.rpoint[k] = p->restype == RTREAL    ? p->resval.rreal
                                        : p->restype == RTSHORT ? p->resval.rint
                                                                : p->resval.rlong;
-            if (count == 2)
-                rb->resval.rpoint[2] = 0;
+            if (count == 2) rb->resval.rpoint[2] = 0;
             odutRelRb(items);
             append(tail, rb);
             --depth;
@@ -206,8 +200,7 @@ struct Reader {
     static void append(resbuf**& tail, resbuf* rb)
     {
         *tail = rb;
-        while (*tail)
-            tail = &(*tail)->rbnext;
+        while (*tail) tail = &(*tail)->rbnext;
     }
 };
 
@@ -216,8 +209,7 @@ std::string realText(double v)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);
     std::string s = buf;
-    if (s.find_first_of(".eE") == std::string::npos && std::isfinite(v))
-        s += ".0";
+    if (s.find_first_of(".eE") == std::string::npos && std::isfinite(v)) s += ".0";
     return s;
 }
 
@@ -242,8 +234,7 @@ std::string show(const resbuf* rb)
         case RTSTR: {
             item = "\"";
             for (const char* p = rb->resval.rstring ? rb->resval.rstring : ""; *p; ++p) {
-                if (*p == '"' || *p == '\\')
-                    item += '\\';
+                if (*p == '"' || *p == '\\') item += '\\';
                 item += *p;
             }
             item += "\"";
@@ -286,7 +277,7 @@ std::string show(const resbuf* rb)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void gchSetLispDispatcher(GcLispDispatcher dispatcher, void* appId)
 {
@@ -296,22 +287,18 @@ void gchSetLispDispatcher(GcLispDispatcher dispatcher, void* appId)
 
 int gcedDefun(const char* name, int funcCode)
 {
-    if (!name || funcCode < 0)
-        return RTERROR;
+    if (!name || funcCode < 0) return RTERROR;
     std::string n = gch::foldCase(gch::trim(name));
-    if (!validName(n))
-        return RTERROR;
+    if (!validName(n)) return RTERROR;
     functions()[n] = funcCode;
     return RTNORM;
 }
 
 int gcedUndef(const char* name, int funcCode)
 {
-    if (!name)
-        return RTERROR;
+    if (!name) return RTERROR;
     auto it = functions().find(gch::foldCase(gch::trim(name)));
-    if (it == functions().end() || it->second != funcCode)
-        return RTERROR;
+    if (it == functions().end() || it->second != funcCode) return RTERROR;
     functions().erase(it);
     return RTNORM;
 }
@@ -352,19 +339,16 @@ int gcedRetStr(const char* value)
 
 int gcedRetPoint(const double* point)
 {
-    if (!point)
-        return RTERROR;
+    if (!point) return RTERROR;
     resbuf* rb = odutNewRb(RT3DPOINT);
-    for (int i = 0; i < 3; ++i)
-        rb->resval.rpoint[i] = point[i];
+    for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = point[i];
     setResult(rb);
     return RTNORM;
 }
 
 int gcedRetName(const int64_t* name, int type)
 {
-    if (!name || (type != RTENAME && type != RTPICKS))
-        return RTERROR;
+    if (!name || (type != RTENAME && type != RTPICKS)) return RTERROR;
     resbuf* rb = odutNewRb(type);
     rb->resval.rlname[0] = name[0];
     rb->resval.rlname[1] = name[1];
@@ -400,8 +384,7 @@ int gcedRetList(const resbuf* list)
         resbuf* lb = odutNewRb(RTLB);
         lb->rbnext = copy;
         resbuf* p = copy;
-        while (p->rbnext)
-            p = p->rbnext;
+        while (p->rbnext) p = p->rbnext;
         p->rbnext = odutNewRb(RTLE);
         copy = lb;
     }
@@ -411,10 +394,8 @@ int gcedRetList(const resbuf* list)
 
 int gchEvalLisp(const char* expression, resbuf** result)
 {
-    if (result)
-        *result = nullptr;
-    if (!expression)
-        return RTERROR;
+    if (result) *result = nullptr;
+    if (!expression) return RTERROR;
     std::string text = gch::trim(expression);
     Reader r;
     r.s = text;
@@ -475,10 +456,8 @@ int gchEvalLisp(const char* expression, resbuf** result)
     gCalls.pop_back();
     odedEditor()->fireLispEnded();
     odutRelRb(args);
-    if (!call.returned)
-        call.result = odutNewRb(RTNIL);
-    if (!call.voidResult)
-        gch::hostWrite("\n" + show(call.result));
+    if (!call.returned) call.result = odutNewRb(RTNIL);
+    if (!call.voidResult) gch::hostWrite("\n" + show(call.result));
     if (result)
         *result = call.result;
     else
@@ -487,11 +466,8 @@ int gchEvalLisp(const char* expression, resbuf** result)
 }
 
 namespace gch {
-int gchEvalLispLine(std::string_view line)
-{
-    return gchEvalLisp(std::string(line).c_str(), nullptr);
-}
-}  // namespace gch
+int gchEvalLispLine(std::string_view line) { return gchEvalLisp(std::string(line).c_str(), nullptr); }
+} // namespace gch
 
 // ---- the module's registration -------------------------------------------------------------------
 
@@ -516,7 +492,7 @@ std::vector<MenuEntry>& contextMenus()
     static std::vector<MenuEntry> v;
     return v;
 }
-}  // namespace
+} // namespace
 
 int unlockApplication(void* appId)
 {
@@ -537,11 +513,9 @@ OdEdUIContext::~OdEdUIContext() = default;
 
 bool gcedAddObjectContextMenu(const OdRxClass* cls, OdEdUIContext* context, const void* appId)
 {
-    if (!cls || !context)
-        return false;
+    if (!cls || !context) return false;
     for (const MenuEntry& e : contextMenus())
-        if (e.cls == cls && e.context == context)
-            return false;
+        if (e.cls == cls && e.context == context) return false;
     contextMenus().push_back(MenuEntry{cls, context, appId});
     return true;
 }
@@ -557,7 +531,6 @@ bool gcedRemoveObjectContextMenu(const OdRxClass* cls, OdEdUIContext* context)
 OdEdUIContext* gchObjectContextMenu(const OdRxClass* cls)
 {
     for (const MenuEntry& e : contextMenus())
-        if (e.cls == cls)
-            return e.context;
+        if (e.cls == cls) return e.context;
     return nullptr;
 }

@@ -24,8 +24,7 @@ constexpr double kScreenPixels = 800;
 double pixelsToUnits(double px)
 {
     double size = gch::sysVarReal("VIEWSIZE");
-    if (!(size > 0))
-        size = 297;
+    if (!(size > 0)) size = 297;
     return px * size / kScreenPixels;
 }
 
@@ -43,13 +42,11 @@ OdDbObjectId nearestOf(const std::vector<OdDbObjectId>& ids, const OdGePoint3d& 
     double bestD = radius;
     for (const OdDbObjectId& id : ids) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-        if (!e.object())
-            continue;
+        if (!e.object()) continue;
         OdGeExtents3d ext;
         if (e->getGeomExtents(ext) == eOk && ext.isValidExtents()) {
             const OdGePoint3d &mn = ext.minPoint(), &mx = ext.maxPoint();
-            if (p.x < mn.x - radius || p.x > mx.x + radius || p.y < mn.y - radius || p.y > mx.y + radius)
-                continue;
+            if (p.x < mn.x - radius || p.x > mx.x + radius || p.y < mn.y - radius || p.y > mx.y + radius) continue;
         }
         double d = gch::detail::planDistance(gch::detail::pickGeometry(e.object()), p);
         // The later of equally near entities is on top.
@@ -58,8 +55,7 @@ OdDbObjectId nearestOf(const std::vector<OdDbObjectId>& ids, const OdGePoint3d& 
             best = id;
         }
     }
-    if (distance)
-        *distance = bestD;
+    if (distance) *distance = bestD;
     return best;
 }
 
@@ -108,18 +104,14 @@ PickResult readPick(const char* prompt, OdDbObjectId& id, double pt[3])
             if (!in.text.empty() && in.text[0] == '#') {
                 ads_name n;
                 pt[0] = pt[1] = pt[2] = 0;
-                if (gcdbHandEnt(in.text.c_str() + 1, n) != RTNORM)
-                    return PickResult::kMiss;
+                if (gcdbHandEnt(in.text.c_str() + 1, n) != RTNORM) return PickResult::kMiss;
                 id = gchNameToId(n);
-                if (id.isErased())
-                    return PickResult::kMiss;
+                if (id.isErased()) return PickResult::kMiss;
                 // A pick by handle answers with a point on the entity.
                 OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-                if (!e.object())
-                    return PickResult::kMiss;
+                if (!e.object()) return PickResult::kMiss;
                 PickGeometry g = gch::detail::pickGeometry(e.object());
-                if (!g.ends.empty())
-                    std::memcpy(pt, &g.ends[0].x, sizeof(double) * 3);
+                if (!g.ends.empty()) std::memcpy(pt, &g.ends[0].x, sizeof(double) * 3);
                 return PickResult::kEntity;
             }
             break;
@@ -137,8 +129,7 @@ PickResult readPick(const char* prompt, OdDbObjectId& id, double pt[3])
             return PickResult::kKeyword;
         }
         gch::hostWrite("\nInvalid point.");
-        if (gch::rejectListAnswer(in))
-            return PickResult::kCancel;
+        if (gch::rejectListAnswer(in)) return PickResult::kCancel;
     }
 }
 
@@ -163,26 +154,33 @@ int pickStatus(PickResult r)
 
 // ---- object snaps --------------------------------------------------------------------------------
 
-enum SnapBits { kEnd = 1, kMid = 2, kCen = 4, kNod = 8, kQua = 16, kInt = 32, kIns = 64, kPer = 128, kNea = 512, kNon = 1 << 14 };
+enum SnapBits {
+    kEnd = 1,
+    kMid = 2,
+    kCen = 4,
+    kNod = 8,
+    kQua = 16,
+    kInt = 32,
+    kIns = 64,
+    kPer = 128,
+    kNea = 512,
+    kNon = 1 << 14
+};
 
 int snapBit(std::string m)
 {
-    if (!m.empty() && m[0] == '_')
-        m = m.substr(1);
-    for (char& c : m)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (m.size() < 3)
-        return 0;
+    if (!m.empty() && m[0] == '_') m = m.substr(1);
+    for (char& c : m) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (m.size() < 3) return 0;
     // The mode's name or a start of it of three letters or more.
     static const struct {
         const char* name;
         int bit;
-    } kModes[] = {{"ENDPOINT", kEnd}, {"MIDPOINT", kMid}, {"CENTER", kCen}, {"NODE", kNod},
+    } kModes[] = {{"ENDPOINT", kEnd}, {"MIDPOINT", kMid},     {"CENTER", kCen},    {"NODE", kNod},
                   {"QUADRANT", kQua}, {"INTERSECTION", kInt}, {"INSERTION", kIns}, {"PERPENDICULAR", kPer},
-                  {"NEAREST", kNea}, {"NONE", kNon}};
+                  {"NEAREST", kNea},  {"NONE", kNon}};
     for (const auto& md : kModes)
-        if (std::string(md.name).compare(0, m.size(), m) == 0)
-            return md.bit;
+        if (std::string(md.name).compare(0, m.size(), m) == 0) return md.bit;
     return 0;
 }
 
@@ -192,17 +190,13 @@ int snapBits(const char* modes)
     std::string cur;
     for (const char* c = modes;; ++c) {
         if (!*c || *c == ',') {
-            while (!cur.empty() && cur.back() == ' ')
-                cur.pop_back();
-            while (!cur.empty() && cur.front() == ' ')
-                cur.erase(0, 1);
+            while (!cur.empty() && cur.back() == ' ') cur.pop_back();
+            while (!cur.empty() && cur.front() == ' ') cur.erase(0, 1);
             int b = snapBit(cur);
-            if (!b && !cur.empty())
-                return -1;
+            if (!b && !cur.empty()) return -1;
             bits |= b;
             cur.clear();
-            if (!*c)
-                break;
+            if (!*c) break;
         } else {
             cur += *c;
         }
@@ -219,8 +213,7 @@ bool angleOnArc(const PickArc& a, const OdGeVector3d& v, double& t)
         t = ang / Oda2PI;
         return true;
     }
-    if (ang > std::fabs(a.sweep) + 1e-12)
-        return false;
+    if (ang > std::fabs(a.sweep) + 1e-12) return false;
     t = a.sweep != 0 ? ang / std::fabs(a.sweep) : 0;
     return true;
 }
@@ -235,39 +228,30 @@ OdGePoint3d nearestOnSegment(const OdGePoint3d& p, const OdGePoint3d& a, const O
 void candidates(const PickGeometry& g, int bits, const OdGePoint3d& pick, const OdGePoint3d& last,
                 std::vector<OdGePoint3d>& out)
 {
-    if (bits & kEnd)
-        out.insert(out.end(), g.ends.begin(), g.ends.end());
+    if (bits & kEnd) out.insert(out.end(), g.ends.begin(), g.ends.end());
     if (bits & kMid) {
-        for (const auto& [a, b] : g.segments)
-            out.push_back(a + (b - a) * 0.5);
+        for (const auto& [a, b] : g.segments) out.push_back(a + (b - a) * 0.5);
         for (const PickArc& a : g.arcs)
-            if (a.sweep < Oda2PI - 1e-12)
-                out.push_back(a.at(0.5));
+            if (a.sweep < Oda2PI - 1e-12) out.push_back(a.at(0.5));
     }
     if (bits & kCen)
-        for (const PickArc& a : g.arcs)
-            out.push_back(a.center);
+        for (const PickArc& a : g.arcs) out.push_back(a.center);
     if (bits & kQua)
         for (const PickArc& a : g.arcs)
             for (int q = 0; q < 4; ++q) {
                 OdGeVector3d v(std::cos(q * OdaPI / 2), std::sin(q * OdaPI / 2), 0);
                 double t;
-                if (angleOnArc(a, v, t))
-                    out.push_back(a.center + v * a.radius);
+                if (angleOnArc(a, v, t)) out.push_back(a.center + v * a.radius);
             }
-    if (bits & kNod)
-        out.insert(out.end(), g.nodes.begin(), g.nodes.end());
-    if (bits & kIns)
-        out.insert(out.end(), g.inserts.begin(), g.inserts.end());
+    if (bits & kNod) out.insert(out.end(), g.nodes.begin(), g.nodes.end());
+    if (bits & kIns) out.insert(out.end(), g.inserts.begin(), g.inserts.end());
     if (bits & kNea) {
-        for (const auto& [a, b] : g.segments)
-            out.push_back(nearestOnSegment(pick, a, b));
+        for (const auto& [a, b] : g.segments) out.push_back(nearestOnSegment(pick, a, b));
         for (const PickArc& a : g.arcs) {
             OdGeVector3d v = OdGePoint3d(pick.x, pick.y, a.center.z) - a.center;
             v -= a.normal * v.dotProduct(a.normal);
             double t;
-            if (!v.isZeroLength() && angleOnArc(a, v, t))
-                out.push_back(a.center + v.normal() * a.radius);
+            if (!v.isZeroLength() && angleOnArc(a, v, t)) out.push_back(a.center + v.normal() * a.radius);
             out.push_back(a.at(0));
             out.push_back(a.at(1));
         }
@@ -276,21 +260,17 @@ void candidates(const PickGeometry& g, int bits, const OdGePoint3d& pick, const 
     if (bits & kPer) {
         for (const auto& [a, b] : g.segments) {
             double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-            if (l2 <= 0)
-                continue;
+            if (l2 <= 0) continue;
             double t = ((last.x - a.x) * dx + (last.y - a.y) * dy) / l2;
-            if (t >= -1e-12 && t <= 1 + 1e-12)
-                out.push_back(a + (b - a) * t);
+            if (t >= -1e-12 && t <= 1 + 1e-12) out.push_back(a + (b - a) * t);
         }
         for (const PickArc& a : g.arcs) {
             OdGeVector3d v = OdGePoint3d(last.x, last.y, a.center.z) - a.center;
             double t;
-            if (v.isZeroLength())
-                continue;
+            if (v.isZeroLength()) continue;
             for (double s : {1.0, -1.0}) {
                 OdGeVector3d w = v.normal() * s;
-                if (angleOnArc(a, w, t))
-                    out.push_back(a.center + w * a.radius);
+                if (angleOnArc(a, w, t)) out.push_back(a.center + w * a.radius);
             }
         }
     }
@@ -301,16 +281,14 @@ bool segIntersect(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d&
 {
     double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
     double den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-15)
-        return false;
+    if (std::fabs(den) < 1e-15) return false;
     double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / den, u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
-    if (t < -1e-9 || t > 1 + 1e-9 || u < -1e-9 || u > 1 + 1e-9)
-        return false;
+    if (t < -1e-9 || t > 1 + 1e-9 || u < -1e-9 || u > 1 + 1e-9) return false;
     r = a + (b - a) * t;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 double gchPickRadius()
 {
@@ -320,33 +298,28 @@ double gchPickRadius()
 
 OdDbObjectId gchPickEntity(const double* pt)
 {
-    if (!pt)
-        return OdDbObjectId();
+    if (!pt) return OdDbObjectId();
     return nearestOf(gch::detail::selectableEntities(), OdGePoint3d(pt[0], pt[1], pt[2]), gchPickRadius());
 }
 
 int gcedEntSel(const char* prompt, ads_name ent, double* pt)
 {
-    if (!ent)
-        return RTERROR;
+    if (!ent) return RTERROR;
     OdDbObjectId id;
     double p[3] = {0, 0, 0};
     PickResult r = readPick(prompt ? prompt : "\nSelect object: ", id, p);
     int st = pickStatus(r);
     if (st == RTNORM) {
         gchIdToName(id, ent);
-        if (pt)
-            std::copy(p, p + 3, pt);
+        if (pt) std::copy(p, p + 3, pt);
     }
     return st;
 }
 
 int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, double xform[4][4], resbuf** refstkres)
 {
-    if (!ent)
-        return RTERROR;
-    if (refstkres)
-        *refstkres = nullptr;
+    if (!ent) return RTERROR;
+    if (refstkres) *refstkres = nullptr;
     OdDbObjectId id;
     double p[3] = {0, 0, 0};
     PickResult r;
@@ -358,8 +331,7 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
         r = readPick(prompt ? prompt : "\nSelect object: ", id, p);
     }
     int st = pickStatus(r);
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     OdGeMatrix3d toWorld;
     std::vector<OdDbObjectId> refs;
     OdGePoint3d wp(p[0], p[1], p[2]);
@@ -367,8 +339,7 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
     // Into the blocks: the attributes of an insert first, then its block's entities.
     for (int depth = 0; depth < 64; ++depth) {
         OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
-        if (!ref.object())
-            break;
+        if (!ref.object()) break;
         OdDbObjectId inner = nearestOf(ref->m_attribs, wp, radius);
         if (!inner.isNull()) {
             refs.insert(refs.begin(), id);
@@ -379,26 +350,21 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
         OdGePoint3d local = m.inverse() * wp;
         double scale = m.scale();
         OdDbObjectPointer<OdDbBlockTableRecord> btr(ref->m_block, OdDb::kForRead);
-        if (!btr.object())
-            break;
+        if (!btr.object()) break;
         std::vector<OdDbObjectId> ids;
         for (const OdDbObjectId& e : btr->m_entities)
-            if (e.isValid() && !e.isErased())
-                ids.push_back(e);
+            if (e.isValid() && !e.isErased()) ids.push_back(e);
         inner = nearestOf(ids, local, scale > 0 ? radius / scale : radius);
-        if (inner.isNull())
-            break;
+        if (inner.isNull()) break;
         refs.insert(refs.begin(), id);
         toWorld = m;
         id = inner;
     }
     gchIdToName(id, ent);
-    if (pt)
-        std::copy(p, p + 3, pt);
+    if (pt) std::copy(p, p + 3, pt);
     if (xform)
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                xform[i][j] = toWorld(i, j);
+            for (int j = 0; j < 4; ++j) xform[i][j] = toWorld(i, j);
     if (refstkres && !refs.empty()) {
         resbuf** tail = refstkres;
         for (const OdDbObjectId& r2 : refs) {
@@ -412,11 +378,9 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
 
 int gcedOsnap(const double* pt, const char* mode, double* result)
 {
-    if (!pt || !mode || !result)
-        return RTERROR;
+    if (!pt || !mode || !result) return RTERROR;
     int bits = snapBits(mode);
-    if (bits < 0)
-        return RTERROR;
+    if (bits < 0) return RTERROR;
     OdGePoint3d pick(pt[0], pt[1], pt[2]);
     if (bits & kNon) {
         std::copy(pt, pt + 3, result);
@@ -430,14 +394,11 @@ int gcedOsnap(const double* pt, const char* mode, double* result)
     std::vector<PickGeometry> near;
     for (const OdDbObjectId& id : gch::detail::selectableEntities()) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-        if (!e.object())
-            continue;
+        if (!e.object()) continue;
         PickGeometry g = gch::detail::pickGeometry(e.object());
-        if (gch::detail::planDistance(g, pick) > ap)
-            continue;
+        if (gch::detail::planDistance(g, pick) > ap) continue;
         candidates(g, bits, pick, lp, cands);
-        if (bits & kInt)
-            near.push_back(std::move(g));
+        if (bits & kInt) near.push_back(std::move(g));
     }
     if (bits & kInt) {
         std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segs;
@@ -450,10 +411,8 @@ int gcedOsnap(const double* pt, const char* mode, double* result)
             for (size_t j = i + 1; j < segs.size(); ++j) {
                 OdGePoint3d r;
                 // Neighbouring pieces of one outline meet at their shared end: that is no crossing.
-                if (segs[i].second.isEqualTo(segs[j].first) || segs[i].first.isEqualTo(segs[j].second))
-                    continue;
-                if (segIntersect(segs[i].first, segs[i].second, segs[j].first, segs[j].second, r))
-                    cands.push_back(r);
+                if (segs[i].second.isEqualTo(segs[j].first) || segs[i].first.isEqualTo(segs[j].second)) continue;
+                if (segIntersect(segs[i].first, segs[i].second, segs[j].first, segs[j].second, r)) cands.push_back(r);
             }
     }
     const OdGePoint3d* best = nullptr;
@@ -465,8 +424,7 @@ int gcedOsnap(const double* pt, const char* mode, double* result)
             best = &c;
         }
     }
-    if (!best)
-        return RTERROR;
+    if (!best) return RTERROR;
     result[0] = best->x, result[1] = best->y, result[2] = best->z;
     return RTNORM;
 }
@@ -476,15 +434,12 @@ namespace {
 // "_END" and the like at a point prompt: the next answer is the point the snap works from.
 bool snapHook(const HostInput& in, double out[3])
 {
-    if (in.kind != HostInput::kText)
-        return false;
+    if (in.kind != HostInput::kText) return false;
     int bits = snapBits(in.text.c_str());
-    if (bits <= 0 || in.text.find(',') != std::string::npos)
-        return false;
+    if (bits <= 0 || in.text.find(',') != std::string::npos) return false;
     HostInput p = gch::nextInput("of ");
     double q[3];
-    if (!answerPoint(p, q))
-        return false;
+    if (!answerPoint(p, q)) return false;
     if (gcedOsnap(q, in.text.c_str(), out) != RTNORM) {
         gch::hostWrite("\nNo snap point found for the specified point.");
         return false;
@@ -492,7 +447,7 @@ bool snapHook(const HostInput& in, double out[3])
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void gchInstallObjectSnaps() { gch::setPointInputHook(snapHook); }
 
@@ -508,4 +463,4 @@ struct SnapInstaller {
 };
 const SnapInstaller gSnapInstaller;
 
-}  // namespace
+} // namespace

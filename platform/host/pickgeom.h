@@ -16,16 +16,16 @@ struct PickArc {
     OdGePoint3d center;
     double radius = 0;
     OdGeVector3d normal{0, 0, 1}, start{1, 0, 0};
-    double sweep = 0;  // 2 pi for circles
-    OdGePoint3d at(double t) const;  // t in [0, 1] along the sweep
+    double sweep = 0;               // 2 pi for circles
+    OdGePoint3d at(double t) const; // t in [0, 1] along the sweep
 };
 
 struct PickGeometry {
-    std::vector<OdGePoint3d> ends;      // end points and vertices
+    std::vector<OdGePoint3d> ends; // end points and vertices
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segments;
     std::vector<PickArc> arcs;
-    std::vector<OdGePoint3d> inserts;   // insertion points (INSERT, TEXT)
-    std::vector<OdGePoint3d> nodes;     // POINT
+    std::vector<OdGePoint3d> inserts; // insertion points (INSERT, TEXT)
+    std::vector<OdGePoint3d> nodes;   // POINT
     // Segments approximating everything (arcs split finely), for windows and picks.
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> outline() const;
     bool empty() const { return segments.empty() && arcs.empty() && nodes.empty() && inserts.empty(); }
@@ -44,4 +44,4 @@ bool inPolygon(const OdDbObjectId& id, const std::vector<OdGePoint3d>& poly, Win
 // The windows made during the last interactive object selection (corner pairs).
 std::vector<std::pair<OdGePoint3d, OdGePoint3d>> selectionWindows();
 
-}  // namespace gch::detail
+} // namespace gch::detail

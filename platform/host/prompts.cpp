@@ -14,7 +14,7 @@ namespace gch::detail {
 void setInitGet(int flags, std::string_view keywords);
 bool takeUserBreak();
 void addTempVector(const TempVector& v);
-}  // namespace gch::detail
+} // namespace gch::detail
 
 using gch::HostInput;
 using gch::InitGet;
@@ -26,10 +26,8 @@ const double kPi = 3.14159265358979323846;
 double normAngle(double a)
 {
     a = std::fmod(a, 2 * kPi);
-    if (a < 0)
-        a += 2 * kPi;
-    if (a >= 2 * kPi)
-        a = 0;
+    if (a < 0) a += 2 * kPi;
+    if (a >= 2 * kPi) a = 0;
     return a;
 }
 
@@ -89,8 +87,7 @@ const char* valueRule(double v, int flags)
 {
     bool noZero = flags & RSG_NOZERO, noNeg = flags & RSG_NONEG;
     if ((noZero && v == 0) || (noNeg && v < 0)) {
-        if (noZero && noNeg)
-            return "\nValue must be positive and nonzero.";
+        if (noZero && noNeg) return "\nValue must be positive and nonzero.";
         return noZero ? "\nValue must be nonzero." : "\nValue must be positive.";
     }
     return nullptr;
@@ -106,8 +103,7 @@ bool numberOf(const HostInput& in, double& v)
         v = static_cast<double>(in.ival);
         return true;
     }
-    if (in.kind == HostInput::kText)
-        return gch::parseReal(in.text, v);
+    if (in.kind == HostInput::kText) return gch::parseReal(in.text, v);
     return false;
 }
 
@@ -116,34 +112,29 @@ int secondPoint(const char* prompt, double out[3])
 {
     for (;;) {
         HostInput in = gch::nextInput(prompt);
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
-            return RTCAN;
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) return RTCAN;
         if (in.kind == HostInput::kEnter) {
-            if (gch::rejectListAnswer(in))
-                return RTCAN;
+            if (gch::rejectListAnswer(in)) return RTCAN;
             return RTNONE;
         }
         if (gch::inputToPoint(in, out)) {
             gch::setLastPoint(out);
             return RTNORM;
         }
-        if (invalid(in, "\nInvalid point."))
-            return RTCAN;
+        if (invalid(in, "\nInvalid point.")) return RTCAN;
     }
 }
 
 int getPointCommon(const double* base, const char* prompt, double* result)
 {
-    (void)base;  // the rubber band from the base point has nothing to draw here
+    (void)base; // the rubber band from the base point has nothing to draw here
     InitGet ig = gch::takeInitGet();
-    if (!result)
-        return RTERROR;
+    if (!result) return RTERROR;
     for (;;) {
         HostInput in = gch::nextInput(prompt ? prompt : "");
         int st = 0;
         if (commonAnswer(in, ig, st)) {
-            if (st)
-                return st;
+            if (st) return st;
             continue;
         }
         double p[3];
@@ -154,25 +145,21 @@ int getPointCommon(const double* base, const char* prompt, double* result)
             gch::setLastPoint(p);
             return RTNORM;
         }
-        if (arbitrary(in, ig, st))
-            return st;
-        if (invalid(in, ig.keywords.empty() ? "\nInvalid point." : "\nPoint or option keyword required."))
-            return RTCAN;
+        if (arbitrary(in, ig, st)) return st;
+        if (invalid(in, ig.keywords.empty() ? "\nInvalid point." : "\nPoint or option keyword required.")) return RTCAN;
     }
 }
 
 int getAngleCommon(const double* base, const char* prompt, double* result, bool orient)
 {
     InitGet ig = gch::takeInitGet();
-    if (!result)
-        return RTERROR;
+    if (!result) return RTERROR;
     const double angbase = gch::sysVarReal("ANGBASE");
     for (;;) {
         HostInput in = gch::nextInput(prompt ? prompt : "");
         int st = 0;
         if (commonAnswer(in, ig, st)) {
-            if (st)
-                return st;
+            if (st) return st;
             continue;
         }
         double dir = 0;
@@ -209,8 +196,7 @@ int getAngleCommon(const double* base, const char* prompt, double* result, bool 
                     gch::setLastPoint(p);
                     double q[3];
                     int s2 = secondPoint("\nSpecify second point: ", q);
-                    if (s2 != RTNORM)
-                        return s2 == RTNONE ? RTCAN : s2;
+                    if (s2 != RTNORM) return s2 == RTNONE ? RTCAN : s2;
                     dir = std::atan2(q[1] - p[1], q[0] - p[0]);
                     have = true;
                 }
@@ -219,17 +205,14 @@ int getAngleCommon(const double* base, const char* prompt, double* result, bool 
         if (have) {
             double r = normAngle(orient ? dir : dir - angbase);
             if (const char* rule = valueRule(r, ig.flags & RSG_NOZERO)) {
-                if (invalid(in, rule))
-                    return RTCAN;
+                if (invalid(in, rule)) return RTCAN;
                 continue;
             }
             *result = r;
             return RTNORM;
         }
-        if (arbitrary(in, ig, st))
-            return st;
-        if (invalid(in, "\nRequires valid numeric angle or second point."))
-            return RTCAN;
+        if (arbitrary(in, ig, st)) return st;
+        if (invalid(in, "\nRequires valid numeric angle or second point.")) return RTCAN;
     }
 }
 
@@ -253,8 +236,7 @@ int getTextCommon(const char* prompt, std::string& out, bool cronly)
     }
     if (!cronly) {
         auto sp = out.find_first_of(" \t");
-        if (sp != std::string::npos)
-            out.resize(sp);
+        if (sp != std::string::npos) out.resize(sp);
     }
     return RTNORM;
 }
@@ -270,8 +252,7 @@ int getKwordCommon(const char* prompt, std::string& out)
                 out = gch::lastInput();
                 return RTNORM;
             }
-            if (st)
-                return st;
+            if (st) return st;
             continue;
         }
         if ((ig.flags & RSG_OTHER) && in.kind == HostInput::kText) {
@@ -279,15 +260,13 @@ int getKwordCommon(const char* prompt, std::string& out)
             gch::setLastInput(out);
             return RTNORM;
         }
-        if (invalid(in, "\nInvalid option keyword."))
-            return RTCAN;
+        if (invalid(in, "\nInvalid option keyword.")) return RTCAN;
     }
 }
 
 int toBuffer(int st, const std::string& text, char* result, std::size_t size)
 {
-    if (!result || size == 0)
-        return RTERROR;
+    if (!result || size == 0) return RTERROR;
     if (st != RTNORM) {
         result[0] = '\0';
         return st;
@@ -295,7 +274,7 @@ int toBuffer(int st, const std::string& text, char* result, std::size_t size)
     return gch::copyToBuffer(text, result, size) ? RTNORM : RTINPUTTRUNCATED;
 }
 
-}  // namespace
+} // namespace
 
 int gcedInitGet(int flags, const char* keywordList)
 {
@@ -316,14 +295,12 @@ int gcedGetCorner(const double* basePoint, const char* prompt, double* result)
 int gcedGetDist(const double* basePoint, const char* prompt, double* result)
 {
     InitGet ig = gch::takeInitGet();
-    if (!result)
-        return RTERROR;
+    if (!result) return RTERROR;
     for (;;) {
         HostInput in = gch::nextInput(prompt ? prompt : "");
         int st = 0;
         if (commonAnswer(in, ig, st)) {
-            if (st)
-                return st;
+            if (st) return st;
             continue;
         }
         double v = 0;
@@ -337,8 +314,7 @@ int gcedGetDist(const double* basePoint, const char* prompt, double* result)
             } else {
                 gch::setLastPoint(p);
                 int s2 = secondPoint("\nSpecify second point: ", to);
-                if (s2 != RTNORM)
-                    return s2 == RTNONE ? RTCAN : s2;
+                if (s2 != RTNORM) return s2 == RTNONE ? RTCAN : s2;
                 from[0] = p[0], from[1] = p[1], from[2] = p[2];
             }
             gch::setLastPoint(to);
@@ -348,17 +324,14 @@ int gcedGetDist(const double* basePoint, const char* prompt, double* result)
         }
         if (have) {
             if (const char* rule = valueRule(v, ig.flags)) {
-                if (invalid(in, rule))
-                    return RTCAN;
+                if (invalid(in, rule)) return RTCAN;
                 continue;
             }
             *result = v;
             return RTNORM;
         }
-        if (arbitrary(in, ig, st))
-            return st;
-        if (invalid(in, "\nRequires numeric distance or two points."))
-            return RTCAN;
+        if (arbitrary(in, ig, st)) return st;
+        if (invalid(in, "\nRequires numeric distance or two points.")) return RTCAN;
     }
 }
 
@@ -375,44 +348,37 @@ int gcedGetOrient(const double* basePoint, const char* prompt, double* result)
 int gcedGetReal(const char* prompt, double* result)
 {
     InitGet ig = gch::takeInitGet();
-    if (!result)
-        return RTERROR;
+    if (!result) return RTERROR;
     for (;;) {
         HostInput in = gch::nextInput(prompt ? prompt : "");
         int st = 0;
         if (commonAnswer(in, ig, st)) {
-            if (st)
-                return st;
+            if (st) return st;
             continue;
         }
         double v;
         if (numberOf(in, v)) {
             if (const char* rule = valueRule(v, ig.flags)) {
-                if (invalid(in, rule))
-                    return RTCAN;
+                if (invalid(in, rule)) return RTCAN;
                 continue;
             }
             *result = v;
             return RTNORM;
         }
-        if (arbitrary(in, ig, st))
-            return st;
-        if (invalid(in, "\nRequires numeric value."))
-            return RTCAN;
+        if (arbitrary(in, ig, st)) return st;
+        if (invalid(in, "\nRequires numeric value.")) return RTCAN;
     }
 }
 
 int gcedGetInt(const char* prompt, int* result)
 {
     InitGet ig = gch::takeInitGet();
-    if (!result)
-        return RTERROR;
+    if (!result) return RTERROR;
     for (;;) {
         HostInput in = gch::nextInput(prompt ? prompt : "");
         int st = 0;
         if (commonAnswer(in, ig, st)) {
-            if (st)
-                return st;
+            if (st) return st;
             continue;
         }
         long v = 0;
@@ -424,23 +390,19 @@ int gcedGetInt(const char* prompt, int* result)
             ok = gch::parseInt(in.text, v);
         }
         if (ok && (v < -32768 || v > 32767)) {
-            if (invalid(in, "\nRequires an integer between -32768 and 32767."))
-                return RTCAN;
+            if (invalid(in, "\nRequires an integer between -32768 and 32767.")) return RTCAN;
             continue;
         }
         if (ok) {
             if (const char* rule = valueRule(static_cast<double>(v), ig.flags)) {
-                if (invalid(in, rule))
-                    return RTCAN;
+                if (invalid(in, rule)) return RTCAN;
                 continue;
             }
             *result = static_cast<int>(v);
             return RTNORM;
         }
-        if (arbitrary(in, ig, st))
-            return st;
-        if (invalid(in, "\nRequires an integer value."))
-            return RTCAN;
+        if (arbitrary(in, ig, st)) return st;
+        if (invalid(in, "\nRequires an integer value.")) return RTCAN;
     }
 }
 
@@ -465,10 +427,7 @@ int gcedGetKword(const char* prompt, char* result, std::size_t size)
 
 int gcedGetKword(const char* prompt, std::string& result) { return getKwordCommon(prompt, result); }
 
-int gcedGetInput(char* result, std::size_t size)
-{
-    return toBuffer(RTNORM, gch::lastInput(), result, size);
-}
+int gcedGetInput(char* result, std::size_t size) { return toBuffer(RTNORM, gch::lastInput(), result, size); }
 
 int gcedGetInput(std::string& result)
 {
@@ -502,8 +461,7 @@ int gcedPrompt(const char* text)
 
 int gcutPrintf(const char* format, ...)
 {
-    if (!format)
-        return RTERROR;
+    if (!format) return RTERROR;
     va_list ap;
     va_start(ap, format);
     va_list ap2;
@@ -523,8 +481,7 @@ int gcutPrintf(const char* format, ...)
 
 int gcedGrDraw(const double* from, const double* to, int color, int highlight)
 {
-    if (!from || !to)
-        return RTERROR;
+    if (!from || !to) return RTERROR;
     gch::TempVector v{{from[0], from[1], from[2]}, {to[0], to[1], to[2]}, color, highlight};
     gch::detail::addTempVector(v);
     return RTNORM;
@@ -533,7 +490,6 @@ int gcedGrDraw(const double* from, const double* to, int color, int highlight)
 int gcedRedraw(const int64_t* entity, int mode)
 {
     (void)mode;
-    if (!entity)
-        gch::clearTempVectors();  // the whole screen
+    if (!entity) gch::clearTempVectors(); // the whole screen
     return RTNORM;
 }

@@ -34,13 +34,11 @@ struct SelSet {
     std::unordered_set<OdDbStub*> members;
     void add(const OdDbObjectId& id)
     {
-        if (!id.isNull() && members.insert(id.stub()).second)
-            ids.push_back(id);
+        if (!id.isNull() && members.insert(id.stub()).second) ids.push_back(id);
     }
     bool remove(const OdDbObjectId& id)
     {
-        if (!members.erase(id.stub()))
-            return false;
+        if (!members.erase(id.stub())) return false;
         ids.erase(std::find(ids.begin(), ids.end(), id));
         return true;
     }
@@ -60,8 +58,7 @@ SetStore& store()
 
 SelSet* findSet(const ads_name ss)
 {
-    if (!ss || ss[1] != kSetTag)
-        return nullptr;
+    if (!ss || ss[1] != kSetTag) return nullptr;
     auto it = store().sets.find(ss[0]);
     return it == store().sets.end() ? nullptr : &it->second;
 }
@@ -71,8 +68,7 @@ void newSet(const std::vector<OdDbObjectId>& ids, ads_name ss)
     SetStore& s = store();
     int64_t n = s.next++;
     SelSet& set = s.sets[n];
-    for (const OdDbObjectId& id : ids)
-        set.add(id);
+    for (const OdDbObjectId& id : ids) set.add(id);
     ss[0] = n;
     ss[1] = kSetTag;
 }
@@ -90,8 +86,7 @@ struct Filter {
 std::string upper(const char* s)
 {
     std::string u = s ? s : "";
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
 }
 
@@ -107,14 +102,17 @@ bool parseFilter(const resbuf*& p, Filter& into, const std::string& closing)
             }
             Filter f;
             std::string close;
-            if (op == "<AND") f.kind = Filter::kAnd, close = "AND>";
-            else if (op == "<OR") f.kind = Filter::kOr, close = "OR>";
-            else if (op == "<XOR") f.kind = Filter::kXor, close = "XOR>";
-            else if (op == "<NOT") f.kind = Filter::kNot, close = "NOT>";
+            if (op == "<AND")
+                f.kind = Filter::kAnd, close = "AND>";
+            else if (op == "<OR")
+                f.kind = Filter::kOr, close = "OR>";
+            else if (op == "<XOR")
+                f.kind = Filter::kXor, close = "XOR>";
+            else if (op == "<NOT")
+                f.kind = Filter::kNot, close = "NOT>";
             if (!close.empty()) {
                 p = p->rbnext;
-                if (!parseFilter(p, f, close))
-                    return false;
+                if (!parseFilter(p, f, close)) return false;
                 if ((f.kind == Filter::kXor && f.kids.size() != 2) || (f.kind == Filter::kNot && f.kids.size() != 1) ||
                     f.kids.empty())
                     return false;
@@ -122,11 +120,10 @@ bool parseFilter(const resbuf*& p, Filter& into, const std::string& closing)
                 continue;
             }
             if (op == "AND>" || op == "OR>" || op == "XOR>" || op == "NOT>")
-                return false;  // closes a group that is not open
+                return false; // closes a group that is not open
             // A relational test on the next group.
             p = p->rbnext;
-            if (!p || p->restype == -4 || p->restype == -3)
-                return false;
+            if (!p || p->restype == -4 || p->restype == -3) return false;
             f.kind = Filter::kTest;
             f.rel = op;
             f.test = p;
@@ -139,8 +136,7 @@ bool parseFilter(const resbuf*& p, Filter& into, const std::string& closing)
             f.kind = Filter::kApps;
             for (p = p->rbnext; p && p->restype == 1001; p = p->rbnext)
                 f.apps.push_back(p->resval.rstring ? p->resval.rstring : "");
-            if (f.apps.empty())
-                return false;
+            if (f.apps.empty()) return false;
             into.kids.push_back(std::move(f));
             continue;
         }
@@ -181,8 +177,7 @@ bool validOp(const std::string& op)
 {
     static const char* const ops[] = {"*", "=", "!=", "/=", "<>", "<", "<=", ">", ">=", "&", "&="};
     for (const char* o : ops)
-        if (op == o)
-            return true;
+        if (op == o) return true;
     return false;
 }
 
@@ -192,14 +187,30 @@ bool defaultGroup(int code, resbuf& out)
     std::memset(&out, 0, sizeof out);
     out.restype = static_cast<short>(code);
     switch (code) {
-    case 62: out.resval.rint = 256; return true;
-    case 60: case 67: out.resval.rint = 0; return true;
-    case 370: out.resval.rint = -1; return true;
-    case 39: out.resval.rreal = 0; return true;
-    case 48: out.resval.rreal = 1; return true;
-    case 210: out.resval.rpoint[2] = 1; return true;
-    case 6: out.resval.rstring = const_cast<char*>("BYLAYER"); return true;
-    default: return false;
+    case 62:
+        out.resval.rint = 256;
+        return true;
+    case 60:
+    case 67:
+        out.resval.rint = 0;
+        return true;
+    case 370:
+        out.resval.rint = -1;
+        return true;
+    case 39:
+        out.resval.rreal = 0;
+        return true;
+    case 48:
+        out.resval.rreal = 1;
+        return true;
+    case 210:
+        out.resval.rpoint[2] = 1;
+        return true;
+    case 6:
+        out.resval.rstring = const_cast<char*>("BYLAYER");
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -237,8 +248,7 @@ bool groupPasses(const resbuf* g, const Filter& f)
         ops.push_back(cur);
         for (int i = 0; i < 3; ++i) {
             std::string op = ops.size() == 1 ? ops[0] : i < static_cast<int>(ops.size()) ? ops[i] : std::string("*");
-            if (!compareNum(g->resval.rpoint[i], op, t->resval.rpoint[i]))
-                return false;
+            if (!compareNum(g->resval.rpoint[i], op, t->resval.rpoint[i])) return false;
         }
         return true;
     }
@@ -254,13 +264,11 @@ bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string
     switch (f.kind) {
     case Filter::kAnd:
         for (const Filter& k : f.kids)
-            if (!evaluate(k, list, apps))
-                return false;
+            if (!evaluate(k, list, apps)) return false;
         return true;
     case Filter::kOr:
         for (const Filter& k : f.kids)
-            if (evaluate(k, list, apps))
-                return true;
+            if (evaluate(k, list, apps)) return true;
         return false;
     case Filter::kXor:
         return evaluate(f.kids[0], list, apps) != evaluate(f.kids[1], list, apps);
@@ -270,25 +278,20 @@ bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string
         for (const std::string& want : f.apps) {
             bool found = false;
             for (const std::string& a : apps)
-                if (gcutWcMatch(a.c_str(), want.c_str()) == RTNORM)
-                    found = true;
-            if (!found)
-                return false;
+                if (gcutWcMatch(a.c_str(), want.c_str()) == RTNORM) found = true;
+            if (!found) return false;
         }
         return true;
     case Filter::kTest: {
         int code = f.test->restype == RTDXF0 ? 0 : f.test->restype;
         bool seen = false;
         for (const resbuf* g = list; g && g->restype != -3; g = g->rbnext) {
-            if (g->restype != code)
-                continue;
+            if (g->restype != code) continue;
             seen = true;
-            if (groupPasses(g, f))
-                return true;
+            if (groupPasses(g, f)) return true;
         }
         resbuf def;
-        if (!seen && defaultGroup(code, def))
-            return groupPasses(&def, f);
+        if (!seen && defaultGroup(code, def)) return groupPasses(&def, f);
         return false;
     }
     }
@@ -298,12 +301,11 @@ bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string
 bool checkOps(const Filter& f)
 {
     if (f.kind == Filter::kTest) {
-        if (odGroupValueKind(f.test->restype) == kGvPoint) {  // RTDXF0 is a string test
+        if (odGroupValueKind(f.test->restype) == kGvPoint) { // RTDXF0 is a string test
             std::string cur;
             for (char c : f.rel + ",") {
                 if (c == ',') {
-                    if (!validOp(cur))
-                        return false;
+                    if (!validOp(cur)) return false;
                     cur.clear();
                 } else {
                     cur += c;
@@ -314,8 +316,7 @@ bool checkOps(const Filter& f)
         return validOp(f.rel);
     }
     for (const Filter& k : f.kids)
-        if (!checkOps(k))
-            return false;
+        if (!checkOps(k)) return false;
     return true;
 }
 
@@ -328,15 +329,13 @@ bool buildFilter(const resbuf* filter, Filter& root)
 
 bool passes(const Filter& root, const OdDbObjectId& id)
 {
-    if (root.kids.empty())
-        return true;
+    if (root.kids.empty()) return true;
     resbuf star;
     std::memset(&star, 0, sizeof star);
     star.restype = RTSTR;
     star.resval.rstring = const_cast<char*>("*");
     resbuf* list = gch::detail::objectList(id, &star);
-    if (!list)
-        return false;
+    if (!list) return false;
     std::vector<std::string> apps;
     bool inX = false;
     for (const resbuf* g = list; g; g = g->rbnext) {
@@ -354,15 +353,12 @@ std::vector<OdDbObjectId> allEntities()
 {
     std::vector<OdDbObjectId> out;
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db)
-        return out;
+    if (!db) return out;
     for (OdDbObjectId space : {db->getModelSpaceId(), db->getPaperSpaceId()}) {
         OdDbObjectPointer<OdDbBlockTableRecord> btr(space, OdDb::kForRead);
-        if (!btr.object())
-            continue;
+        if (!btr.object()) continue;
         for (const OdDbObjectId& id : btr->m_entities)
-            if (id.isValid() && !id.isErased())
-                out.push_back(id);
+            if (id.isValid() && !id.isErased()) out.push_back(id);
     }
     return out;
 }
@@ -379,8 +375,7 @@ std::vector<OdDbObjectId> windowSelect(const OdGePoint3d& a, const OdGePoint3d& 
     windowsOfSelection().emplace_back(a, b);
     std::vector<OdDbObjectId> out;
     for (const OdDbObjectId& id : gch::detail::selectableEntities())
-        if (gch::detail::inWindow(id, a, b, mode))
-            out.push_back(id);
+        if (gch::detail::inWindow(id, a, b, mode)) out.push_back(id);
     return out;
 }
 
@@ -388,16 +383,14 @@ std::vector<OdDbObjectId> polygonSelect(const std::vector<OdGePoint3d>& poly, Wi
 {
     std::vector<OdDbObjectId> out;
     for (const OdDbObjectId& id : gch::detail::selectableEntities())
-        if (gch::detail::inPolygon(id, poly, mode))
-            out.push_back(id);
+        if (gch::detail::inPolygon(id, poly, mode)) out.push_back(id);
     return out;
 }
 
 OdDbObjectId lastEntity()
 {
     ads_name n;
-    if (gcdbEntLast(n) != RTNORM)
-        return OdDbObjectId();
+    if (gcdbEntLast(n) != RTNORM) return OdDbObjectId();
     return gchNameToId(n);
 }
 
@@ -415,42 +408,34 @@ int corner(const char* prompt, double out[3])
 {
     for (;;) {
         HostInput in = gch::nextInput(prompt);
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd || in.kind == HostInput::kEnter)
-            return RTCAN;
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd || in.kind == HostInput::kEnter) return RTCAN;
         if (isPoint(in, out) || gch::inputToPoint(in, out)) {
             gch::setLastPoint(out);
             return RTNORM;
         }
         gch::hostWrite("\nInvalid point.");
-        if (gch::rejectListAnswer(in))
-            return RTCAN;
+        if (gch::rejectListAnswer(in)) return RTCAN;
     }
 }
 
-std::string stripUnderscore(const std::string& s)
-{
-    return !s.empty() && s[0] == '_' ? s.substr(1) : s;
-}
+std::string stripUnderscore(const std::string& s) { return !s.empty() && s[0] == '_' ? s.substr(1) : s; }
 
-}  // namespace
+} // namespace
 
 // ---- interactive selection -------------------------------------------------------------------
 
 int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool single, const char* removePrompt)
 {
     SelSet found;
-    for (const OdDbObjectId& id : result)
-        found.add(id);
+    for (const OdDbObjectId& id : result) found.add(id);
     windowsOfSelection().clear();
     bool removing = false;
     const char* addPrompt = prompt && *prompt ? prompt : "\nSelect objects: ";
     const char* remPrompt = removePrompt && *removePrompt ? removePrompt : "\nRemove objects: ";
     for (;;) {
         HostInput in = gch::nextInput(removing ? remPrompt : addPrompt);
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd)
-            return RTCAN;
-        if (in.kind == HostInput::kEnter)
-            break;
+        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) return RTCAN;
+        if (in.kind == HostInput::kEnter) break;
         std::vector<OdDbObjectId> got;
         bool handled = true;
         double p[3];
@@ -464,8 +449,7 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
             // Only a drawn entity can be selected by its handle, not a table or a dictionary.
             ads_name n;
             OdDbObjectId id;
-            if (gcdbHandEnt(in.text.c_str() + 1, n) == RTNORM)
-                id = gchNameToId(n);
+            if (gcdbHandEnt(in.text.c_str() + 1, n) == RTNORM) id = gchNameToId(n);
             bool entity = false;
             if (!id.isNull() && !id.isErased()) {
                 OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
@@ -483,8 +467,7 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
             } else {
                 // A pick in empty space starts a window: to the right inside, to the left crossing.
                 double q[3];
-                if (corner("\nSpecify opposite corner: ", q) != RTNORM)
-                    return RTCAN;
+                if (corner("\nSpecify opposite corner: ", q) != RTNORM) return RTCAN;
                 got = windowSelect(OdGePoint3d(p[0], p[1], p[2]), OdGePoint3d(q[0], q[1], q[2]),
                                    q[0] >= p[0] ? WindowMode::kInside : WindowMode::kCrossing);
             }
@@ -492,7 +475,8 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
             std::string kw = upper(stripUnderscore(in.text).c_str());
             if (kw == "W" || kw == "WINDOW" || kw == "C" || kw == "CROSSING") {
                 double a[3], b[3];
-                if (corner("\nSpecify first corner: ", a) != RTNORM || corner("\nSpecify opposite corner: ", b) != RTNORM)
+                if (corner("\nSpecify first corner: ", a) != RTNORM ||
+                    corner("\nSpecify opposite corner: ", b) != RTNORM)
                     return RTCAN;
                 got = windowSelect(OdGePoint3d(a[0], a[1], a[2]), OdGePoint3d(b[0], b[1], b[2]),
                                    kw[0] == 'W' ? WindowMode::kInside : WindowMode::kCrossing);
@@ -500,12 +484,10 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
                 got = gch::detail::selectableEntities(true);
             } else if (kw == "L" || kw == "LAST") {
                 OdDbObjectId id = lastEntity();
-                if (!id.isNull())
-                    got.push_back(id);
+                if (!id.isNull()) got.push_back(id);
             } else if (kw == "P" || kw == "PREVIOUS") {
                 for (const OdDbObjectId& id : store().previous)
-                    if (id.isValid() && !id.isErased())
-                        got.push_back(id);
+                    if (id.isValid() && !id.isErased()) got.push_back(id);
             } else if (kw == "R" || kw == "REMOVE") {
                 removing = true;
                 continue;
@@ -520,14 +502,12 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
         }
         if (!handled) {
             gch::hostWrite("\n*Invalid selection*");
-            if (gch::rejectListAnswer(in))
-                return RTCAN;
+            if (gch::rejectListAnswer(in)) return RTCAN;
             continue;
         }
         int n = 0;
         for (const OdDbObjectId& id : got) {
-            if (id.isNull())
-                continue;
+            if (id.isNull()) continue;
             if (removing)
                 n += found.remove(id) ? 1 : 0;
             else
@@ -537,8 +517,7 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
         std::snprintf(msg, sizeof msg, removing ? "\n%d removed, %d total" : "\n%d found, %d total", n,
                       static_cast<int>(found.ids.size()));
         gch::hostWrite(got.empty() ? "\n0 found" : msg);
-        if (single && !got.empty())
-            break;
+        if (single && !got.empty()) break;
     }
     result = found.ids;
     return RTNORM;
@@ -550,14 +529,11 @@ void gchSetPreviousSelection(const std::vector<OdDbObjectId>& ids) { store().pre
 
 int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss)
 {
-    if (!ss)
-        return RTERROR;
+    if (!ss) return RTERROR;
     Filter root;
-    if (!buildFilter(filter, root))
-        return RTERROR;
+    if (!buildFilter(filter, root)) return RTERROR;
     std::string mode = upper(modeIn ? modeIn : "");
-    if (!mode.empty() && mode[0] == '_')
-        mode = mode.substr(1);
+    if (!mode.empty() && mode[0] == '_') mode = mode.substr(1);
     std::vector<OdDbObjectId> ids;
     int st = RTNORM;
     auto point = [](const void* p) {
@@ -576,44 +552,35 @@ int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
     } else if (mode == "X") {
         ids = allEntities();
     } else if (mode == "W" || mode == "C") {
-        if (!pt1 || !pt2)
-            return RTERROR;
+        if (!pt1 || !pt2) return RTERROR;
         ids = windowSelect(point(pt1), point(pt2), mode == "W" ? WindowMode::kInside : WindowMode::kCrossing);
     } else if (mode == "WP" || mode == "CP") {
         std::vector<OdGePoint3d> poly;
         for (const resbuf* p = static_cast<const resbuf*>(pt1); p; p = p->rbnext)
             if (p->restype == RTPOINT || p->restype == RT3DPOINT)
                 poly.emplace_back(p->resval.rpoint[0], p->resval.rpoint[1], p->resval.rpoint[2]);
-        if (poly.size() < 3)
-            return RTERROR;
+        if (poly.size() < 3) return RTERROR;
         ids = polygonSelect(poly, mode == "WP" ? WindowMode::kInside : WindowMode::kCrossing);
     } else if (mode == "L") {
         OdDbObjectId id = lastEntity();
-        if (!id.isNull())
-            ids.push_back(id);
+        if (!id.isNull()) ids.push_back(id);
     } else if (mode == "P") {
         for (const OdDbObjectId& id : store().previous)
-            if (id.isValid() && !id.isErased())
-                ids.push_back(id);
+            if (id.isValid() && !id.isErased()) ids.push_back(id);
     } else if (mode == "I") {
         for (const OdDbObjectId& id : store().pickfirst)
-            if (id.isValid() && !id.isErased())
-                ids.push_back(id);
+            if (id.isValid() && !id.isErased()) ids.push_back(id);
     } else if (mode == "A" || mode == "ALL") {
         ids = gch::detail::selectableEntities(true);
     } else {
         return RTERROR;
     }
-    if (st != RTNORM)
-        return st;
+    if (st != RTNORM) return st;
     std::vector<OdDbObjectId> kept;
     for (const OdDbObjectId& id : ids)
-        if (passes(root, id))
-            kept.push_back(id);
-    if (kept.empty())
-        return RTERROR;
-    if (mode != "P")
-        store().previous = kept;
+        if (passes(root, id)) kept.push_back(id);
+    if (kept.empty()) return RTERROR;
+    if (mode != "P") store().previous = kept;
     newSet(kept, ss);
     return RTNORM;
 }
@@ -621,16 +588,14 @@ int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
 int gchFilterMatches(const OdDbObjectId& id, const resbuf* filter)
 {
     Filter root;
-    if (!buildFilter(filter, root))
-        return RTERROR;
+    if (!buildFilter(filter, root)) return RTERROR;
     return passes(root, id) ? RTNORM : RTNONE;
 }
 
 int gcedSSLength(const ads_name ss, int32_t* len)
 {
     SelSet* s = findSet(ss);
-    if (!s || !len)
-        return RTERROR;
+    if (!s || !len) return RTERROR;
     *len = static_cast<int32_t>(s->ids.size());
     return RTNORM;
 }
@@ -638,8 +603,7 @@ int gcedSSLength(const ads_name ss, int32_t* len)
 int gcedSSName(const ads_name ss, int32_t i, ads_name ent)
 {
     SelSet* s = findSet(ss);
-    if (!s || !ent || i < 0 || i >= static_cast<int32_t>(s->ids.size()))
-        return RTERROR;
+    if (!s || !ent || i < 0 || i >= static_cast<int32_t>(s->ids.size())) return RTERROR;
     gchIdToName(s->ids[static_cast<size_t>(i)], ent);
     return RTNORM;
 }
@@ -649,21 +613,17 @@ int gcedSSAdd(const ads_name ent, const ads_name ss, ads_name result)
     OdDbObjectId id;
     if (ent && (ent[0] || ent[1])) {
         id = gchNameToId(ent);
-        if (!id.isValid())
-            return RTERROR;
+        if (!id.isValid()) return RTERROR;
     }
     if (!ss || (!ss[0] && !ss[1])) {
-        if (!result)
-            return RTERROR;
+        if (!result) return RTERROR;
         std::vector<OdDbObjectId> ids;
-        if (!id.isNull())
-            ids.push_back(id);
+        if (!id.isNull()) ids.push_back(id);
         newSet(ids, result);
         return RTNORM;
     }
     SelSet* s = findSet(ss);
-    if (!s)
-        return RTERROR;
+    if (!s) return RTERROR;
     s->add(id);
     if (result) {
         result[0] = ss[0];
@@ -675,23 +635,20 @@ int gcedSSAdd(const ads_name ent, const ads_name ss, ads_name result)
 int gcedSSDel(const ads_name ent, const ads_name ss)
 {
     SelSet* s = findSet(ss);
-    if (!s || !ent)
-        return RTERROR;
+    if (!s || !ent) return RTERROR;
     return s->remove(gchNameToId(ent)) ? RTNORM : RTERROR;
 }
 
 int gcedSSFree(const ads_name ss)
 {
-    if (!ss || ss[1] != kSetTag)
-        return RTERROR;
+    if (!ss || ss[1] != kSetTag) return RTERROR;
     return store().sets.erase(ss[0]) ? RTNORM : RTERROR;
 }
 
 int gcedSSMemb(const ads_name ent, const ads_name ss)
 {
     SelSet* s = findSet(ss);
-    if (!s || !ent)
-        return RTERROR;
+    if (!s || !ent) return RTERROR;
     return s->members.count(gchNameToId(ent).stub()) ? RTNORM : RTERROR;
 }
 
@@ -706,13 +663,12 @@ void forgetSelections(OdDbDatabase* db)
     for (auto& [n, set] : s.sets) {
         keep(set.ids);
         set.members.clear();
-        for (const OdDbObjectId& id : set.ids)
-            set.members.insert(id.stub());
+        for (const OdDbObjectId& id : set.ids) set.members.insert(id.stub());
     }
     keep(s.previous);
     keep(s.pickfirst);
 }
-}  // namespace gch::detail
+} // namespace gch::detail
 
 int gchOpenSelectionSetCount() { return static_cast<int>(store().sets.size()); }
 
@@ -724,8 +680,7 @@ std::vector<OdDbObjectId> gchSelectionSetIds(const ads_name ss)
 
 void gchMakeSelectionSet(const std::vector<OdDbObjectId>& ids, ads_name ss)
 {
-    if (ss)
-        newSet(ids, ss);
+    if (ss) newSet(ids, ss);
 }
 
 // ---- pick-first --------------------------------------------------------------------------------
@@ -734,8 +689,7 @@ namespace {
 void setPickfirst(std::vector<OdDbObjectId> ids)
 {
     SetStore& s = store();
-    if (ids == s.pickfirst)
-        return;
+    if (ids == s.pickfirst) return;
     s.pickfirst = std::move(ids);
     odedEditor()->firePickfirstModified();
 }
@@ -745,18 +699,16 @@ struct PickfirstInstaller {
     {
         gch::PickfirstHooks h;
         h.commandStarting = [](int flags) {
-            if (!(flags & (kCmdUsePickSet | kCmdRedraw)))
-                setPickfirst({});
+            if (!(flags & (kCmdUsePickSet | kCmdRedraw))) setPickfirst({});
         };
         h.commandEnded = [](int flags) {
-            if (flags & kCmdUsePickSet)
-                setPickfirst({});
+            if (flags & kCmdUsePickSet) setPickfirst({});
         };
         gch::setPickfirstHooks(h);
     }
 };
 const PickfirstInstaller gPickfirstInstaller;
-}  // namespace
+} // namespace
 
 int gcedSSSetFirst(const ads_name pickset, const ads_name gripset)
 {
@@ -766,25 +718,20 @@ int gcedSSSetFirst(const ads_name pickset, const ads_name gripset)
         return RTNORM;
     }
     SelSet* s = findSet(pickset);
-    if (!s)
-        return RTERROR;
+    if (!s) return RTERROR;
     setPickfirst(s->ids);
     return RTNORM;
 }
 
 int gcedSSGetFirst(resbuf** gripset, resbuf** pickset)
 {
-    if (gripset)
-        *gripset = nullptr;
-    if (!pickset)
-        return RTERROR;
+    if (gripset) *gripset = nullptr;
+    if (!pickset) return RTERROR;
     *pickset = nullptr;
     std::vector<OdDbObjectId> ids;
     for (const OdDbObjectId& id : store().pickfirst)
-        if (id.isValid() && !id.isErased())
-            ids.push_back(id);
-    if (ids.empty())
-        return RTNORM;
+        if (id.isValid() && !id.isErased()) ids.push_back(id);
+    if (ids.empty()) return RTNORM;
     resbuf* rb = odutNewRb(RTPICKS);
     newSet(ids, rb->resval.rlname);
     *pickset = rb;
@@ -793,4 +740,4 @@ int gcedSSGetFirst(resbuf** gripset, resbuf** pickset)
 
 namespace gch::detail {
 std::vector<std::pair<OdGePoint3d, OdGePoint3d>> selectionWindows() { return windowsOfSelection(); }
-}  // namespace gch::detail
+} // namespace gch::detail

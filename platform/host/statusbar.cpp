@@ -8,37 +8,31 @@
 GcStatusBarItem::~GcStatusBarItem()
 {
     // A pane deleted while still shown leaves the bar.
-    if (GcApStatusBar* bar = gcedGetApplicationStatusBar())
-        bar->removeItem(this, false);
+    if (GcApStatusBar* bar = gcedGetApplicationStatusBar()) bar->removeItem(this, false);
 }
 
 void GcStatusBarItem::SetText(const std::string& text)
 {
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     if (GcApStatusBar* bar = gcedGetApplicationStatusBar()) {
         int i = bar->GetIndex(this);
-        if (i >= 0)
-            bar->notify(bar->GetPane(i));
+        if (i >= 0) bar->notify(bar->GetPane(i));
     }
 }
 
 int GcApStatusBar::Add(GcPane* pane)
 {
-    if (!Insert(GetPaneCount(), pane, true))
-        return -1;
+    if (!Insert(GetPaneCount(), pane, true)) return -1;
     return GetPaneCount() - 1;
 }
 
 bool GcApStatusBar::Insert(int index, GcPane* pane, bool update)
 {
-    if (!pane || GetIndex(pane) >= 0)
-        return false;
+    if (!pane || GetIndex(pane) >= 0) return false;
     index = std::clamp(index, 0, GetPaneCount());
     panes_.insert(panes_.begin() + index, pane);
-    if (update)
-        notify(pane);
+    if (update) notify(pane);
     return true;
 }
 
@@ -52,11 +46,9 @@ bool GcApStatusBar::removeItem(const GcStatusBarItem* item, bool update)
 
 bool GcApStatusBar::RemoveAt(int index, bool update)
 {
-    if (index < 0 || index >= GetPaneCount())
-        return false;
+    if (index < 0 || index >= GetPaneCount()) return false;
     panes_.erase(panes_.begin() + index);
-    if (update)
-        notify(nullptr);
+    if (update) notify(nullptr);
     return true;
 }
 
@@ -68,8 +60,7 @@ GcPane* GcApStatusBar::GetPane(int index) const
 int GcApStatusBar::GetIndex(const GcStatusBarItem* pane) const
 {
     for (std::size_t i = 0; i < panes_.size(); ++i)
-        if (static_cast<const GcStatusBarItem*>(panes_[i]) == pane)
-            return static_cast<int>(i);
+        if (static_cast<const GcStatusBarItem*>(panes_[i]) == pane) return static_cast<int>(i);
     return -1;
 }
 
@@ -77,8 +68,7 @@ void GcApStatusBar::Update() { notify(nullptr); }
 
 void GcApStatusBar::notify(const GcPane* pane) const
 {
-    if (observer_)
-        observer_(*this, pane);
+    if (observer_) observer_(*this, pane);
 }
 
 namespace {
@@ -88,7 +78,7 @@ GcApStatusBar& bar()
     static GcApStatusBar b;
     return b;
 }
-}  // namespace
+} // namespace
 
 GcApStatusBar* gcedGetApplicationStatusBar() { return gEnabled ? &bar() : nullptr; }
 
@@ -96,24 +86,21 @@ void gchSetStatusBarEnabled(bool enabled) { gEnabled = enabled; }
 
 int gcedSetStatusBarProgressMeter(const char* label, int minPos, int maxPos)
 {
-    if (minPos > maxPos)
-        return -1;
+    if (minPos > maxPos) return -1;
     auto& p = bar().progressState();
     p.active = true;
     p.label = label ? label : "";
     p.minPos = minPos;
     p.maxPos = maxPos;
     p.pos = minPos;
-    if (gEnabled)
-        bar().notify(nullptr);
+    if (gEnabled) bar().notify(nullptr);
     return 0;
 }
 
 int gcedSetStatusBarProgressMeterPos(int pos)
 {
     auto& p = bar().progressState();
-    if (!p.active)
-        return -1;
+    if (!p.active) return -1;
     p.pos = pos < 0 ? std::min(p.pos + 1, p.maxPos) : std::clamp(pos, p.minPos, p.maxPos);
     return 0;
 }
@@ -121,9 +108,7 @@ int gcedSetStatusBarProgressMeterPos(int pos)
 void gcedRestoreStatusBar()
 {
     auto& p = bar().progressState();
-    if (!p.active)
-        return;
+    if (!p.active) return;
     p = GcApStatusBar::Progress();
-    if (gEnabled)
-        bar().notify(nullptr);
+    if (gEnabled) bar().notify(nullptr);
 }

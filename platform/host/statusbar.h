@@ -25,9 +25,21 @@ public:
     bool IsVisible() const { return visible_; }
 
     // Mouse on the pane (the console host's pane click commands call these).
-    virtual void OnLButtonDown(unsigned int flags, GcPoint point) { (void)flags; (void)point; }
-    virtual void OnRButtonDown(unsigned int flags, GcPoint point) { (void)flags; (void)point; }
-    virtual void OnLButtonDblClk(unsigned int flags, GcPoint point) { (void)flags; (void)point; }
+    virtual void OnLButtonDown(unsigned int flags, GcPoint point)
+    {
+        (void)flags;
+        (void)point;
+    }
+    virtual void OnRButtonDown(unsigned int flags, GcPoint point)
+    {
+        (void)flags;
+        (void)point;
+    }
+    virtual void OnLButtonDblClk(unsigned int flags, GcPoint point)
+    {
+        (void)flags;
+        (void)point;
+    }
 
 private:
     std::string text_, tooltip_;

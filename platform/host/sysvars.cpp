@@ -123,8 +123,7 @@ std::map<std::string, std::size_t>& index()
     static std::map<std::string, std::size_t> idx;
     if (idx.size() != table().size()) {
         idx.clear();
-        for (std::size_t i = 0; i < table().size(); ++i)
-            idx[table()[i].name] = i;
+        for (std::size_t i = 0; i < table().size(); ++i) idx[table()[i].name] = i;
     }
     return idx;
 }
@@ -152,8 +151,7 @@ std::string joinRunning()
 {
     std::string s;
     for (const std::string& n : runningCommands()) {
-        if (!s.empty())
-            s += "'";
+        if (!s.empty()) s += "'";
         s += n;
     }
     return s;
@@ -164,12 +162,11 @@ SysVarValue& storedValue(const SysVarDef& d, GcApDocument* doc)
 {
     auto& m = d.storage == SysVarStorage::kProcess || !doc ? processValues() : doc->sysVarValues();
     auto it = m.find(d.name);
-    if (it == m.end())
-        it = m.emplace(d.name, defaultValue(d)).first;
+    if (it == m.end()) it = m.emplace(d.name, defaultValue(d)).first;
     return it->second;
 }
 
-}  // namespace
+} // namespace
 
 void setHeaderVarHooks(const HeaderVarHooks& hooks) { gHooks = hooks; }
 
@@ -186,8 +183,7 @@ bool registerSysVar(const SysVarDef& def)
 {
     SysVarDef d = def;
     d.name = upperCase(d.name);
-    if (d.name.empty() || findSysVar(d.name))
-        return false;
+    if (d.name.empty() || findSysVar(d.name)) return false;
     table().push_back(d);
     index();
     return true;
@@ -196,8 +192,7 @@ bool registerSysVar(const SysVarDef& def)
 bool getSysVar(std::string_view name, SysVarValue& value)
 {
     const SysVarDef* d = findSysVar(name);
-    if (!d)
-        return false;
+    if (!d) return false;
     GcApDocument* doc = gcDocManager->curDocument();
     if (d->name == "CMDNAMES") {
         value = defaultValue(*d);
@@ -234,42 +229,34 @@ bool getSysVar(std::string_view name, SysVarValue& value)
 int setSysVar(std::string_view name, const SysVarValue& in, bool internal)
 {
     const SysVarDef* d = findSysVar(name);
-    if (!d)
-        return RTERROR;
-    if (d->readOnly && !internal)
-        return RTERROR;
-    if (d->name == "CMDNAMES" || d->name == "DWGNAME" || d->name == "DWGPREFIX" ||
-        d->name == "DWGTITLED" || d->name == "CMDACTIVE")
-        return RTERROR;  // computed from the host's state
+    if (!d) return RTERROR;
+    if (d->readOnly && !internal) return RTERROR;
+    if (d->name == "CMDNAMES" || d->name == "DWGNAME" || d->name == "DWGPREFIX" || d->name == "DWGTITLED" ||
+        d->name == "CMDACTIVE")
+        return RTERROR; // computed from the host's state
     SysVarValue v = defaultValue(*d);
     switch (d->type) {
     case RTSHORT: {
-        if (in.type != RTSHORT && in.type != RTLONG)
-            return RTERROR;
+        if (in.type != RTSHORT && in.type != RTLONG) return RTERROR;
         double n = in.num[0];
-        if (n != static_cast<double>(static_cast<long>(n)) || n < -32768 || n > 32767)
-            return RTERROR;
-        if (d->minValue <= d->maxValue && (n < d->minValue || n > d->maxValue))
-            return RTERROR;
+        if (n != static_cast<double>(static_cast<long>(n)) || n < -32768 || n > 32767) return RTERROR;
+        if (d->minValue <= d->maxValue && (n < d->minValue || n > d->maxValue)) return RTERROR;
         v.num[0] = n;
         break;
     }
     case RTREAL:
-        if (in.type != RTREAL && in.type != RTSHORT && in.type != RTLONG && in.type != RTANG)
-            return RTERROR;
+        if (in.type != RTREAL && in.type != RTSHORT && in.type != RTLONG && in.type != RTANG) return RTERROR;
         v.num[0] = in.num[0];
         break;
     case RTPOINT:
     case RT3DPOINT:
-        if (in.type != RTPOINT && in.type != RT3DPOINT)
-            return RTERROR;
+        if (in.type != RTPOINT && in.type != RT3DPOINT) return RTERROR;
         v.num[0] = in.num[0];
         v.num[1] = in.num[1];
         v.num[2] = d->type == RT3DPOINT && in.type == RT3DPOINT ? in.num[2] : 0.0;
         break;
     case RTSTR:
-        if (in.type != RTSTR)
-            return RTERROR;
+        if (in.type != RTSTR) return RTERROR;
         // The current layer, style, linetype and colour always name something.
         if (trim(in.text).empty() && (d->name == "CLAYER" || d->name == "TEXTSTYLE" || d->name == "CELTYPE" ||
                                       d->name == "CECOLOR" || d->name == "DIMSTYLE"))
@@ -279,16 +266,13 @@ int setSysVar(std::string_view name, const SysVarValue& in, bool internal)
     default:
         return RTERROR;
     }
-    if (d->storage == SysVarStorage::kHeader && gHooks.accept &&
-        !gHooks.accept(gcDocManager->curDocument(), *d, v))
+    if (d->storage == SysVarStorage::kHeader && gHooks.accept && !gHooks.accept(gcDocManager->curDocument(), *d, v))
         return RTERROR;
     odedEditor()->fireSysVarWillChange(d->name.c_str());
     GcApDocument* doc = gcDocManager->curDocument();
     bool stored = false;
-    if (d->storage == SysVarStorage::kHeader && gHooks.set)
-        stored = gHooks.set(doc, *d, v);
-    if (!stored)
-        storedValue(*d, doc) = v;
+    if (d->storage == SysVarStorage::kHeader && gHooks.set) stored = gHooks.set(doc, *d, v);
+    if (!stored) storedValue(*d, doc) = v;
     odedEditor()->fireSysVarChanged(d->name.c_str(), true);
     return RTNORM;
 }
@@ -308,8 +292,7 @@ double sysVarReal(std::string_view name)
 void sysVarPoint(std::string_view name, double out[3])
 {
     SysVarValue v;
-    if (!getSysVar(name, v))
-        v = SysVarValue();
+    if (!getSysVar(name, v)) v = SysVarValue();
     out[0] = v.num[0];
     out[1] = v.num[1];
     out[2] = v.num[2];
@@ -358,21 +341,18 @@ void setSysVarString(std::string_view name, std::string_view value)
 void resetSysVars()
 {
     processValues().clear();
-    for (int i = 0; i < gcDocManager->documentCount(); ++i)
-        gcDocManager->document(i)->sysVarValues().clear();
+    for (int i = 0; i < gcDocManager->documentCount(); ++i) gcDocManager->document(i)->sysVarValues().clear();
 }
 
-}  // namespace gch
+} // namespace gch
 
 // ---- the host's C interface ------------------------------------------------------------------
 
 int gcedGetVar(const char* name, resbuf* result)
 {
-    if (!name || !result)
-        return RTERROR;
+    if (!name || !result) return RTERROR;
     gch::SysVarValue v;
-    if (!gch::getSysVar(name, v))
-        return RTERROR;
+    if (!gch::getSysVar(name, v)) return RTERROR;
     result->restype = v.type;
     switch (v.type) {
     case RTSHORT:
@@ -389,8 +369,7 @@ int gcedGetVar(const char* name, resbuf* result)
         break;
     case RTSTR: {
         char* s = static_cast<char*>(std::malloc(v.text.size() + 1));
-        if (!s)
-            return RTERROR;
+        if (!s) return RTERROR;
         std::memcpy(s, v.text.c_str(), v.text.size() + 1);
         result->resval.rstring = s;
         break;
@@ -403,8 +382,7 @@ int gcedGetVar(const char* name, resbuf* result)
 
 int gcedSetVar(const char* name, const resbuf* value)
 {
-    if (!name || !value)
-        return RTERROR;
+    if (!name || !value) return RTERROR;
     gch::SysVarValue v;
     v.type = value->restype;
     switch (value->restype) {
@@ -425,8 +403,7 @@ int gcedSetVar(const char* name, const resbuf* value)
         v.num[2] = value->resval.rpoint[2];
         break;
     case RTSTR:
-        if (!value->resval.rstring)
-            return RTERROR;
+        if (!value->resval.rstring) return RTERROR;
         v.text = value->resval.rstring;
         break;
     default:

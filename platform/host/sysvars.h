@@ -13,25 +13,25 @@ class GcApDocument;
 namespace gch {
 
 enum class SysVarStorage {
-    kProcess,   // one value for the session (registry-like settings, CMDNAMES)
-    kDocument,  // one value per open document, not saved (CMDECHO, ERRNO, LASTPOINT)
-    kHeader,    // saved in the drawing's header; kept per document until the database half binds it
+    kProcess,  // one value for the session (registry-like settings, CMDNAMES)
+    kDocument, // one value per open document, not saved (CMDECHO, ERRNO, LASTPOINT)
+    kHeader,   // saved in the drawing's header; kept per document until the database half binds it
 };
 
 struct SysVarDef {
-    std::string name;     // upper case
-    short type;           // RTSHORT, RTREAL, RTPOINT (2-D), RT3DPOINT, RTSTR
-    std::string defText;  // RTSTR default
-    double defReal[3];    // RTREAL default in [0], points in [0..2], RTSHORT as a whole number
+    std::string name;    // upper case
+    short type;          // RTSHORT, RTREAL, RTPOINT (2-D), RT3DPOINT, RTSTR
+    std::string defText; // RTSTR default
+    double defReal[3];   // RTREAL default in [0], points in [0..2], RTSHORT as a whole number
     bool readOnly;
     SysVarStorage storage;
-    int minValue, maxValue;  // RTSHORT range (min > max: the whole 16-bit range)
+    int minValue, maxValue; // RTSHORT range (min > max: the whole 16-bit range)
 };
 
 // A value of one variable.
 struct SysVarValue {
     short type = RTNONE;
-    double num[3] = {0, 0, 0};  // RTSHORT in num[0]
+    double num[3] = {0, 0, 0}; // RTSHORT in num[0]
     std::string text;
 };
 
@@ -71,4 +71,4 @@ void setSysVarString(std::string_view name, std::string_view value);
 // Back to the defaults: every process value, and the values of every document.
 void resetSysVars();
 
-}  // namespace gch
+} // namespace gch

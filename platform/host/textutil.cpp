@@ -79,27 +79,20 @@ std::string utf8Encode(std::u32string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (char32_t c : s)
-        utf8Append(out, c);
+    for (char32_t c : s) utf8Append(out, c);
     return out;
 }
 
 char32_t foldCase(char32_t c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c + 32;
-    if (c < 0xC0)
-        return c;
-    if (c <= 0xDE)
-        return c == 0xD7 ? c : c + 32;  // Latin-1 capitals, not the multiplication sign
-    if (c == 0x178)
-        return 0xFF;
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 32; // Latin-1 capitals, not the multiplication sign
+    if (c == 0x178) return 0xFF;
     if (c >= 0x100 && c <= 0x17F) {
         // Latin Extended-A: pairs, capital even, except the odd-based run 0x139..0x148, 0x179..0x17E
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-            return (c & 1) ? c + 1 : c;
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
-            return c == 0x130 ? U'i' : c;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c == 0x130 ? U'i' : c;
         return (c & 1) ? c : c + 1;
     }
     return c;
@@ -107,19 +100,13 @@ char32_t foldCase(char32_t c)
 
 char32_t upperCase(char32_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
-    if (c < 0xE0)
-        return c;
-    if (c <= 0xFE)
-        return c == 0xF7 ? c : c - 32;
-    if (c == 0xFF)
-        return 0x178;
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c < 0xE0) return c;
+    if (c <= 0xFE) return c == 0xF7 ? c : c - 32;
+    if (c == 0xFF) return 0x178;
     if (c >= 0x100 && c <= 0x17F) {
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-            return (c & 1) ? c : c - 1;
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F)
-            return c == 0x131 ? U'I' : c;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c == 0x131 ? U'I' : c;
         return (c & 1) ? c - 1 : c;
     }
     return c;
@@ -129,8 +116,7 @@ std::string foldCase(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (char32_t c : utf8Decode(s))
-        utf8Append(out, foldCase(c));
+    for (char32_t c : utf8Decode(s)) utf8Append(out, foldCase(c));
     return out;
 }
 
@@ -138,8 +124,7 @@ std::string upperCase(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    for (char32_t c : utf8Decode(s))
-        utf8Append(out, upperCase(c));
+    for (char32_t c : utf8Decode(s)) utf8Append(out, upperCase(c));
     return out;
 }
 
@@ -154,35 +139,28 @@ bool equalsNoCase(std::string_view a, std::string_view b)
                 ascii = false;
                 break;
             }
-            if (x != y && foldCase(char32_t(x)) != foldCase(char32_t(y)))
-                return false;
+            if (x != y && foldCase(char32_t(x)) != foldCase(char32_t(y))) return false;
         }
-        if (ascii)
-            return true;
+        if (ascii) return true;
     }
     std::u32string da = utf8Decode(a), db = utf8Decode(b);
-    if (da.size() != db.size())
-        return false;
+    if (da.size() != db.size()) return false;
     for (std::size_t i = 0; i < da.size(); ++i)
-        if (foldCase(da[i]) != foldCase(db[i]))
-            return false;
+        if (foldCase(da[i]) != foldCase(db[i])) return false;
     return true;
 }
 
 std::size_t utf8FitPrefix(std::string_view s, std::size_t max)
 {
-    if (s.size() <= max)
-        return s.size();
+    if (s.size() <= max) return s.size();
     std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return n;
 }
 
 bool copyToBuffer(std::string_view text, char* buf, std::size_t size)
 {
-    if (!buf || size == 0)
-        return false;
+    if (!buf || size == 0) return false;
     std::size_t n = utf8FitPrefix(text, size - 1);
     std::memcpy(buf, text.data(), n);
     buf[n] = '\0';
@@ -192,10 +170,8 @@ bool copyToBuffer(std::string_view text, char* buf, std::size_t size)
 std::string trim(std::string_view s)
 {
     std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -204,15 +180,12 @@ std::vector<std::string> splitWords(std::string_view s)
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
         std::size_t b = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t')
-            ++i;
-        if (i > b)
-            out.emplace_back(s.substr(b, i - b));
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > b) out.emplace_back(s.substr(b, i - b));
     }
     return out;
 }
 
-}  // namespace gch
+} // namespace gch

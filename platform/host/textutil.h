@@ -30,4 +30,4 @@ bool copyToBuffer(std::string_view text, char* buf, std::size_t size);
 std::string trim(std::string_view s);
 std::vector<std::string> splitWords(std::string_view s);
 
-}  // namespace gch
+} // namespace gch

@@ -23,4 +23,4 @@ struct Bridge {
 
 const Bridge gBridge;
 
-}  // namespace
+} // namespace

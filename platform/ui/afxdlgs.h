@@ -36,8 +36,7 @@ private:
     bool modified_ = false;
 };
 
-constexpr DWORD PSH_NOAPPLYNOW = 0x80, PSH_HASHELP = 0x200, PSH_USEPAGELANG = 0x200000,
-                PSH_NOCONTEXTHELP = 0x02000000;
+constexpr DWORD PSH_NOAPPLYNOW = 0x80, PSH_HASHELP = 0x200, PSH_USEPAGELANG = 0x200000, PSH_NOCONTEXTHELP = 0x02000000;
 struct PROPSHEETHEADER {
     DWORD dwFlags = 0;
     UINT nStartPage = 0;
@@ -46,8 +45,7 @@ struct PROPSHEETHEADER {
 class CPropertySheet : public CWnd {
 public:
     explicit CPropertySheet(UINT captionId, CWnd* parent = nullptr, UINT startPage = 0);
-    explicit CPropertySheet(const std::string& caption = {}, CWnd* parent = nullptr,
-                            UINT startPage = 0);
+    explicit CPropertySheet(const std::string& caption = {}, CWnd* parent = nullptr, UINT startPage = 0);
     void AddPage(CPropertyPage* page);
     void RemovePage(int index);
     int GetPageCount() const;
@@ -59,10 +57,10 @@ public:
     BOOL SetActivePage(CPropertyPage* page);
     void SetTitle(const std::string& title, UINT style = 0);
     virtual INT_PTR DoModal();
-    virtual BOOL OnInitDialog();  // default: creates and activates the start page
+    virtual BOOL OnInitDialog(); // default: creates and activates the start page
     void EndDialog(int result);
     bool hasEnded() const;
-    BOOL PressButton(int button);  // PSBTN_*
+    BOOL PressButton(int button); // PSBTN_*
     LRESULT querySiblings(WPARAM w, LPARAM l);
     void pageModified();
     PROPSHEETHEADER m_psh;
@@ -80,20 +78,20 @@ private:
     CWnd* parent_ = nullptr;
     CRect pageArea_;
 };
-constexpr int PSBTN_BACK = 0, PSBTN_NEXT = 1, PSBTN_FINISH = 2, PSBTN_OK = 3,
-              PSBTN_APPLYNOW = 4, PSBTN_CANCEL = 5, PSBTN_HELP = 6;
+constexpr int PSBTN_BACK = 0, PSBTN_NEXT = 1, PSBTN_FINISH = 2, PSBTN_OK = 3, PSBTN_APPLYNOW = 4, PSBTN_CANCEL = 5,
+              PSBTN_HELP = 6;
 
 // ---------------------------------------------------------------------------------------
 // Choosers. Headless: the answer comes from the input source ("@file PATH", "@folder PATH",
 // "@color ...", "@cancel"); without one the chooser is accepted with its initial value.
 struct FileChooserRequest {
     std::string title;
-    std::string defaultName;       // may hold a folder part
-    std::string defaultExtension;  // without the dot; added to an answer without extension
-    std::string filter;            // "Testo (*.txt)|*.txt|Tutti (*.*)|*.*||" or "txt;csv"
+    std::string defaultName;      // may hold a folder part
+    std::string defaultExtension; // without the dot; added to an answer without extension
+    std::string filter;           // "Testo (*.txt)|*.txt|Tutti (*.*)|*.*||" or "txt;csv"
     std::string initialFolder;
     bool save = false;
-    bool folder = false;  // choose a folder
+    bool folder = false; // choose a folder
 };
 // IDOK with the chosen path, or IDCANCEL.
 int uiChooseFile(const FileChooserRequest& request, std::string& chosen);
@@ -102,14 +100,12 @@ int uiChooseAciColor(int initial, bool allowByLayerBlock, int& chosen);
 // RGB colour; "@color R,G,B" or "@color #RRGGBB".
 int uiChooseTrueColor(COLORREF initial, COLORREF& chosen);
 
-constexpr DWORD OFN_READONLY = 1, OFN_OVERWRITEPROMPT = 2, OFN_HIDEREADONLY = 4,
-                OFN_NOCHANGEDIR = 8, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
-                OFN_ALLOWMULTISELECT = 0x200;
+constexpr DWORD OFN_READONLY = 1, OFN_OVERWRITEPROMPT = 2, OFN_HIDEREADONLY = 4, OFN_NOCHANGEDIR = 8,
+                OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000, OFN_ALLOWMULTISELECT = 0x200;
 class CFileDialog {
 public:
-    CFileDialog(BOOL openFileDialog, const std::string& defaultExt = {},
-                const std::string& fileName = {}, DWORD flags = OFN_HIDEREADONLY,
-                const std::string& filter = {}, CWnd* parent = nullptr);
+    CFileDialog(BOOL openFileDialog, const std::string& defaultExt = {}, const std::string& fileName = {},
+                DWORD flags = OFN_HIDEREADONLY, const std::string& filter = {}, CWnd* parent = nullptr);
     virtual ~CFileDialog() = default;
     virtual INT_PTR DoModal();
     std::string GetPathName() const { return path_; }

@@ -80,25 +80,21 @@ public:
 
 // ---------------------------------------------------------------------------------------
 // Messages, notifications, styles
-constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005,
-               WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A,
-               WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F, WM_CLOSE = 0x0010,
-               WM_SHOWWINDOW = 0x0018, WM_NEXTDLGCTL = 0x0028, WM_DRAWITEM = 0x002B,
-               WM_VKEYTOITEM = 0x002E, WM_NOTIFY = 0x004E, WM_HELP = 0x0053,
-               WM_NCDESTROY = 0x0082, WM_GETDLGCODE = 0x0087, WM_KEYDOWN = 0x0100,
-               WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111,
-               WM_TIMER = 0x0113, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
-               WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134, WM_CTLCOLORBTN = 0x0135,
-               WM_CTLCOLORDLG = 0x0136, WM_CTLCOLORSTATIC = 0x0138, WM_LBUTTONDOWN = 0x0201,
-               WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204,
-               WM_USER = 0x0400, WM_APP = 0x8000;
+constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005, WM_SETFOCUS = 0x0007,
+               WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A, WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F,
+               WM_CLOSE = 0x0010, WM_SHOWWINDOW = 0x0018, WM_NEXTDLGCTL = 0x0028, WM_DRAWITEM = 0x002B,
+               WM_VKEYTOITEM = 0x002E, WM_NOTIFY = 0x004E, WM_HELP = 0x0053, WM_NCDESTROY = 0x0082,
+               WM_GETDLGCODE = 0x0087, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_INITDIALOG = 0x0110,
+               WM_COMMAND = 0x0111, WM_TIMER = 0x0113, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
+               WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134, WM_CTLCOLORBTN = 0x0135, WM_CTLCOLORDLG = 0x0136,
+               WM_CTLCOLORSTATIC = 0x0138, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
+               WM_RBUTTONDOWN = 0x0204, WM_USER = 0x0400, WM_APP = 0x8000;
 constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_CLICK = 0x00F5;
 constexpr UINT PSM_QUERYSIBLINGS = WM_USER + 108;
-constexpr UINT CTLCOLOR_EDIT = 1, CTLCOLOR_LISTBOX = 2, CTLCOLOR_BTN = 3, CTLCOLOR_DLG = 4,
-               CTLCOLOR_STATIC = 6;
+constexpr UINT CTLCOLOR_EDIT = 1, CTLCOLOR_LISTBOX = 2, CTLCOLOR_BTN = 3, CTLCOLOR_DLG = 4, CTLCOLOR_STATIC = 6;
 
-constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6,
-              IDNO = 7, IDCLOSE = 8, IDHELP = 9;
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDCLOSE = 8,
+              IDHELP = 9;
 constexpr int IDC_STATIC = -1;
 constexpr UINT ID_APPLY_NOW = 0x3021;
 constexpr UINT ID_HELP = 0xE146;
@@ -106,85 +102,71 @@ constexpr UINT ID_HELP = 0xE146;
 // Command notifications (HIWORD of wParam of WM_COMMAND).
 constexpr UINT BN_CLICKED = 0, BN_DOUBLECLICKED = 5, BN_SETFOCUS = 6, BN_KILLFOCUS = 7;
 constexpr UINT STN_CLICKED = 0, STN_DBLCLK = 1;
-constexpr UINT EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300,
-               EN_UPDATE = 0x0400, EN_MAXTEXT = 0x0501;
-constexpr UINT LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3, LBN_SETFOCUS = 4,
-               LBN_KILLFOCUS = 5;
-constexpr UINT CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4,
-               CBN_EDITCHANGE = 5, CBN_EDITUPDATE = 6, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8,
-               CBN_SELENDOK = 9, CBN_SELENDCANCEL = 10;
+constexpr UINT EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400, EN_MAXTEXT = 0x0501;
+constexpr UINT LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5;
+constexpr UINT CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
+               CBN_EDITUPDATE = 6, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK = 9, CBN_SELENDCANCEL = 10;
 // WM_NOTIFY codes.
-constexpr UINT NM_CLICK = 0u - 2u, NM_DBLCLK = 0u - 3u, NM_RETURN = 0u - 4u,
-               NM_RCLICK = 0u - 5u, NM_SETFOCUS = 0u - 7u, NM_KILLFOCUS = 0u - 8u;
-constexpr UINT LVN_ITEMCHANGING = 0u - 100u, LVN_ITEMCHANGED = 0u - 101u,
-               LVN_COLUMNCLICK = 0u - 108u, LVN_KEYDOWN = 0u - 155u,
-               LVN_BEGINLABELEDITW = 0u - 175u, LVN_ENDLABELEDITW = 0u - 176u,
+constexpr UINT NM_CLICK = 0u - 2u, NM_DBLCLK = 0u - 3u, NM_RETURN = 0u - 4u, NM_RCLICK = 0u - 5u, NM_SETFOCUS = 0u - 7u,
+               NM_KILLFOCUS = 0u - 8u;
+constexpr UINT LVN_ITEMCHANGING = 0u - 100u, LVN_ITEMCHANGED = 0u - 101u, LVN_COLUMNCLICK = 0u - 108u,
+               LVN_KEYDOWN = 0u - 155u, LVN_BEGINLABELEDITW = 0u - 175u, LVN_ENDLABELEDITW = 0u - 176u,
                LVN_GETDISPINFOW = 0u - 177u;
 constexpr UINT LVN_BEGINLABELEDIT = LVN_BEGINLABELEDITW, LVN_ENDLABELEDIT = LVN_ENDLABELEDITW,
                LVN_GETDISPINFO = LVN_GETDISPINFOW;
-constexpr UINT TVN_SELCHANGINGW = 0u - 450u, TVN_SELCHANGEDW = 0u - 451u,
-               TVN_BEGINLABELEDITW = 0u - 459u, TVN_ENDLABELEDITW = 0u - 460u,
-               TVN_KEYDOWN = 0u - 412u, TVN_ITEMEXPANDEDW = 0u - 455u;
+constexpr UINT TVN_SELCHANGINGW = 0u - 450u, TVN_SELCHANGEDW = 0u - 451u, TVN_BEGINLABELEDITW = 0u - 459u,
+               TVN_ENDLABELEDITW = 0u - 460u, TVN_KEYDOWN = 0u - 412u, TVN_ITEMEXPANDEDW = 0u - 455u;
 constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW, TVN_SELCHANGED = TVN_SELCHANGEDW,
                TVN_BEGINLABELEDIT = TVN_BEGINLABELEDITW, TVN_ENDLABELEDIT = TVN_ENDLABELEDITW;
 // Scroll codes.
-constexpr UINT SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1,
-               SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
-               SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
-constexpr UINT TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3,
-               TB_THUMBPOSITION = 4, TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7,
-               TB_ENDTRACK = 8;
+constexpr UINT SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
+               SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
+constexpr UINT TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4, TB_THUMBTRACK = 5,
+               TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8;
 constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2;
 
 // Window styles.
-constexpr DWORD WS_OVERLAPPED = 0, WS_TABSTOP = 0x00010000, WS_GROUP = 0x00020000,
-                WS_THICKFRAME = 0x00040000, WS_SYSMENU = 0x00080000, WS_HSCROLL = 0x00100000,
-                WS_VSCROLL = 0x00200000, WS_DLGFRAME = 0x00400000, WS_BORDER = 0x00800000,
-                WS_CAPTION = 0x00C00000, WS_DISABLED = 0x08000000, WS_VISIBLE = 0x10000000,
+constexpr DWORD WS_OVERLAPPED = 0, WS_TABSTOP = 0x00010000, WS_GROUP = 0x00020000, WS_THICKFRAME = 0x00040000,
+                WS_SYSMENU = 0x00080000, WS_HSCROLL = 0x00100000, WS_VSCROLL = 0x00200000, WS_DLGFRAME = 0x00400000,
+                WS_BORDER = 0x00800000, WS_CAPTION = 0x00C00000, WS_DISABLED = 0x08000000, WS_VISIBLE = 0x10000000,
                 WS_POPUP = 0x80000000, WS_CHILD = 0x40000000;
 constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400, WS_EX_CLIENTEDGE = 0x00000200;
-constexpr DWORD ES_LEFT = 0, ES_CENTER = 1, ES_RIGHT = 2, ES_MULTILINE = 4, ES_UPPERCASE = 8,
-                ES_LOWERCASE = 0x10, ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40,
-                ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_WANTRETURN = 0x1000,
-                ES_NUMBER = 0x2000;
-constexpr DWORD BS_PUSHBUTTON = 0, BS_DEFPUSHBUTTON = 1, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3,
-                BS_RADIOBUTTON = 4, BS_3STATE = 5, BS_AUTO3STATE = 6, BS_GROUPBOX = 7,
-                BS_AUTORADIOBUTTON = 9, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF,
-                BS_BITMAP = 0x80, BS_ICON = 0x40, BS_NOTIFY = 0x4000, BS_PUSHLIKE = 0x1000;
-constexpr DWORD SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_ICON = 3, SS_BLACKFRAME = 7,
-                SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F, SS_NOTIFY = 0x100,
-                SS_CENTERIMAGE = 0x200, SS_REALSIZEIMAGE = 0x800, SS_SUNKEN = 0x1000;
+constexpr DWORD ES_LEFT = 0, ES_CENTER = 1, ES_RIGHT = 2, ES_MULTILINE = 4, ES_UPPERCASE = 8, ES_LOWERCASE = 0x10,
+                ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800,
+                ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
+constexpr DWORD BS_PUSHBUTTON = 0, BS_DEFPUSHBUTTON = 1, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3, BS_RADIOBUTTON = 4,
+                BS_3STATE = 5, BS_AUTO3STATE = 6, BS_GROUPBOX = 7, BS_AUTORADIOBUTTON = 9, BS_OWNERDRAW = 0xB,
+                BS_TYPEMASK = 0xF, BS_BITMAP = 0x80, BS_ICON = 0x40, BS_NOTIFY = 0x4000, BS_PUSHLIKE = 0x1000;
+constexpr DWORD SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_ICON = 3, SS_BLACKFRAME = 7, SS_BITMAP = 0xE,
+                SS_TYPEMASK = 0x1F, SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200, SS_REALSIZEIMAGE = 0x800,
+                SS_SUNKEN = 0x1000;
 constexpr DWORD CBS_SIMPLE = 1, CBS_DROPDOWN = 2, CBS_DROPDOWNLIST = 3, CBS_OWNERDRAWFIXED = 0x10,
                 CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
-constexpr DWORD LBS_NOTIFY = 1, LBS_SORT = 2, LBS_MULTIPLESEL = 8, LBS_OWNERDRAWFIXED = 0x10,
-                LBS_HASSTRINGS = 0x40, LBS_USETABSTOPS = 0x80, LBS_WANTKEYBOARDINPUT = 0x400,
-                LBS_EXTENDEDSEL = 0x800, LBS_NOSEL = 0x4000, LBS_STANDARD = 0xA00003;
-constexpr DWORD LVS_ICON = 0, LVS_REPORT = 1, LVS_SMALLICON = 2, LVS_LIST = 3,
-                LVS_TYPEMASK = 3, LVS_SINGLESEL = 4, LVS_SHOWSELALWAYS = 8,
-                LVS_EDITLABELS = 0x200, LVS_OWNERDATA = 0x1000, LVS_OWNERDRAWFIXED = 0x400,
+constexpr DWORD LBS_NOTIFY = 1, LBS_SORT = 2, LBS_MULTIPLESEL = 8, LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS = 0x40,
+                LBS_USETABSTOPS = 0x80, LBS_WANTKEYBOARDINPUT = 0x400, LBS_EXTENDEDSEL = 0x800, LBS_NOSEL = 0x4000,
+                LBS_STANDARD = 0xA00003;
+constexpr DWORD LVS_ICON = 0, LVS_REPORT = 1, LVS_SMALLICON = 2, LVS_LIST = 3, LVS_TYPEMASK = 3, LVS_SINGLESEL = 4,
+                LVS_SHOWSELALWAYS = 8, LVS_EDITLABELS = 0x200, LVS_OWNERDATA = 0x1000, LVS_OWNERDRAWFIXED = 0x400,
                 LVS_NOCOLUMNHEADER = 0x4000, LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 1, LVS_EX_CHECKBOXES = 4, LVS_EX_FULLROWSELECT = 0x20;
-constexpr DWORD TVS_HASBUTTONS = 1, TVS_HASLINES = 2, TVS_LINESATROOT = 4,
-                TVS_EDITLABELS = 8, TVS_SHOWSELALWAYS = 0x20;
+constexpr DWORD TVS_HASBUTTONS = 1, TVS_HASLINES = 2, TVS_LINESATROOT = 4, TVS_EDITLABELS = 8, TVS_SHOWSELALWAYS = 0x20;
 constexpr DWORD TBS_HORZ = 0, TBS_AUTOTICKS = 1, TBS_VERT = 2, TBS_NOTICKS = 0x10;
 constexpr DWORD SBS_HORZ = 0, SBS_VERT = 1;
 
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8;
-constexpr UINT SWP_NOSIZE = 1, SWP_NOMOVE = 2, SWP_NOZORDER = 4, SWP_NOACTIVATE = 0x10,
-               SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
+constexpr UINT SWP_NOSIZE = 1, SWP_NOMOVE = 2, SWP_NOZORDER = 4, SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40,
+               SWP_HIDEWINDOW = 0x80;
 
-constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
-               VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-               VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
-               VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D,
-               VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F2 = 0x71;
+constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
+               VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+               VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+               VK_F1 = 0x70, VK_F2 = 0x71;
 // High bit set while the key is held down, low bit its toggle state.
 short GetKeyState(int vk);
 void uiSetKeyState(int vk, bool down);
 
-constexpr UINT DLGC_WANTARROWS = 1, DLGC_WANTTAB = 2, DLGC_WANTALLKEYS = 4,
-               DLGC_WANTMESSAGE = 4, DLGC_HASSETSEL = 8, DLGC_DEFPUSHBUTTON = 0x10,
-               DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40, DLGC_WANTCHARS = 0x80,
+constexpr UINT DLGC_WANTARROWS = 1, DLGC_WANTTAB = 2, DLGC_WANTALLKEYS = 4, DLGC_WANTMESSAGE = 4, DLGC_HASSETSEL = 8,
+               DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_RADIOBUTTON = 0x40, DLGC_WANTCHARS = 0x80,
                DLGC_STATIC = 0x100, DLGC_BUTTON = 0x2000;
 
 constexpr UINT BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2;
@@ -198,7 +180,7 @@ struct MSG {
     POINT pt;
 };
 using LPMSG = MSG*;
-BOOL TranslateMessage(const MSG* msg);  // a key-down of a character key queues its WM_CHAR
+BOOL TranslateMessage(const MSG* msg); // a key-down of a character key queues its WM_CHAR
 LRESULT DispatchMessage(const MSG* msg);
 
 // Screen position of the last mouse message (driver clicks set it).
@@ -212,7 +194,7 @@ struct WINDOWPLACEMENT {
     UINT showCmd = 1;
     POINT ptMinPosition;
     POINT ptMaxPosition;
-    RECT rcNormalPosition;  // screen coordinates
+    RECT rcNormalPosition; // screen coordinates
 };
 
 struct NMHDR {
@@ -243,7 +225,7 @@ public:
 };
 class CBitmap {
 public:
-    BOOL LoadBitmap(UINT id);                 // numbered bitmap of the current resource handle
+    BOOL LoadBitmap(UINT id); // numbered bitmap of the current resource handle
     BOOL Attach(HBITMAP bitmap);
     HBITMAP Detach();
     BOOL DeleteObject();
@@ -264,14 +246,14 @@ public:
     COLORREF color = 0;
 };
 
-constexpr UINT DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_SINGLELINE = 0x20,
-               DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000, DT_CALCRECT = 0x400;
+constexpr UINT DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_SINGLELINE = 0x20, DT_NOPREFIX = 0x800,
+               DT_END_ELLIPSIS = 0x8000, DT_CALCRECT = 0x400;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 
 class CDC {
 public:
     struct Op {
-        std::string kind;  // "fill", "text", "focus", "image", "rect", "line"
+        std::string kind; // "fill", "text", "focus", "image", "rect", "line"
         CRect rect;
         std::string text;
         COLORREF color = 0;
@@ -299,7 +281,7 @@ public:
     BOOL RestoreDC(int) { return TRUE; }
     static CDC* FromHandle(HDC dc) { return dc; }
     HDC GetSafeHdc() { return this; }
-    std::vector<std::string> texts() const;  // texts drawn, in order
+    std::vector<std::string> texts() const; // texts drawn, in order
     std::vector<Op> ops;
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
@@ -321,11 +303,9 @@ public:
     explicit CClientDC(CWnd*) {}
 };
 
-constexpr UINT ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
-               ODT_LISTVIEW = 102;
+constexpr UINT ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5, ODT_LISTVIEW = 102;
 constexpr UINT ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
-constexpr UINT ODS_SELECTED = 1, ODS_GRAYED = 2, ODS_DISABLED = 4, ODS_CHECKED = 8,
-               ODS_FOCUS = 0x10;
+constexpr UINT ODS_SELECTED = 1, ODS_GRAYED = 2, ODS_DISABLED = 4, ODS_CHECKED = 8, ODS_FOCUS = 0x10;
 struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;
@@ -341,8 +321,7 @@ using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 // ---------------------------------------------------------------------------------------
 // Image lists: images kept as indices into the strips they were cut from.
-constexpr UINT ILC_COLOR = 0, ILC_MASK = 1, ILC_COLOR4 = 4, ILC_COLOR8 = 8, ILC_COLOR24 = 0x18,
-               ILC_COLOR32 = 0x20;
+constexpr UINT ILC_COLOR = 0, ILC_MASK = 1, ILC_COLOR4 = 4, ILC_COLOR8 = 8, ILC_COLOR24 = 0x18, ILC_COLOR32 = 0x20;
 constexpr UINT ILD_NORMAL = 0, ILD_TRANSPARENT = 1, ILD_SELECTED = 4;
 constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2, TVSIL_NORMAL = 0;
 class CImageList {
@@ -355,7 +334,7 @@ public:
     BOOL Remove(int index);
     BOOL Draw(CDC* dc, int index, POINT p, UINT style);
     BOOL DeleteImageList();
-    HBITMAP image(int index) const;  // the cut-out picture (transparent where the mask colour was)
+    HBITMAP image(int index) const; // the cut-out picture (transparent where the mask colour was)
     int cx = 16, cy = 16;
     UINT flags = 0;
     bool created = false;
@@ -370,8 +349,8 @@ constexpr UINT LVNI_ALL = 0, LVNI_FOCUSED = 1, LVNI_SELECTED = 2;
 constexpr int LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2, LVCFMT_JUSTIFYMASK = 3;
 constexpr UINT LVCF_FMT = 1, LVCF_WIDTH = 2, LVCF_TEXT = 4, LVCF_SUBITEM = 8;
 constexpr int LVIR_BOUNDS = 0, LVIR_ICON = 1, LVIR_LABEL = 2;
-constexpr UINT LVHT_NOWHERE = 1, LVHT_ONITEMICON = 2, LVHT_ONITEMLABEL = 4,
-               LVHT_ONITEM = 6, LVHT_ABOVE = 8, LVHT_BELOW = 0x10;
+constexpr UINT LVHT_NOWHERE = 1, LVHT_ONITEMICON = 2, LVHT_ONITEMLABEL = 4, LVHT_ONITEM = 6, LVHT_ABOVE = 8,
+               LVHT_BELOW = 0x10;
 constexpr int LVSCW_AUTOSIZE = -1, LVSCW_AUTOSIZE_USEHEADER = -2;
 struct LVITEM {
     UINT mask = 0;
@@ -437,12 +416,11 @@ using HTREEITEM = TreeNode*;
 #define TVI_FIRST (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF)))
 #define TVI_LAST (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE)))
 #define TVI_SORT (reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFD)))
-constexpr UINT TVIF_TEXT = 1, TVIF_IMAGE = 2, TVIF_PARAM = 4, TVIF_STATE = 8,
-               TVIF_HANDLE = 0x10, TVIF_SELECTEDIMAGE = 0x20, TVIF_CHILDREN = 0x40;
+constexpr UINT TVIF_TEXT = 1, TVIF_IMAGE = 2, TVIF_PARAM = 4, TVIF_STATE = 8, TVIF_HANDLE = 0x10,
+               TVIF_SELECTEDIMAGE = 0x20, TVIF_CHILDREN = 0x40;
 constexpr UINT TVIS_SELECTED = 2, TVIS_EXPANDED = 0x20, TVIS_BOLD = 0x10;
 constexpr UINT TVE_COLLAPSE = 1, TVE_EXPAND = 2, TVE_TOGGLE = 3;
-constexpr UINT TVGN_ROOT = 0, TVGN_NEXT = 1, TVGN_PREVIOUS = 2, TVGN_PARENT = 3,
-               TVGN_CHILD = 4, TVGN_CARET = 9;
+constexpr UINT TVGN_ROOT = 0, TVGN_NEXT = 1, TVGN_PREVIOUS = 2, TVGN_PARENT = 3, TVGN_CHILD = 4, TVGN_CARET = 9;
 constexpr UINT TVC_UNKNOWN = 0, TVC_BYMOUSE = 1, TVC_BYKEYBOARD = 2;
 struct TVITEM {
     UINT mask = 0;
@@ -519,14 +497,14 @@ struct WndData {
     CtlKind kind = CtlKind::Dialog;
     int id = 0;
     std::string text;
-    CRect rect;  // in the parent's client coordinates (screen for top-level windows)
+    CRect rect; // in the parent's client coordinates (screen for top-level windows)
     DWORD style = 0;
     DWORD exStyle = 0;
     CWnd* parent = nullptr;
-    std::vector<CWnd*> children;               // z-order = tab order
-    std::vector<std::unique_ptr<CWnd>> owned;  // children made from the template or by the framework
+    std::vector<CWnd*> children;              // z-order = tab order
+    std::vector<std::unique_ptr<CWnd>> owned; // children made from the template or by the framework
     // edit
-    int selStart = 0, selEnd = 0;  // code points
+    int selStart = 0, selEnd = 0; // code points
     int limit = 0;
     bool modified = false;
     // buttons and statics
@@ -551,7 +529,7 @@ struct WndData {
     CWnd* labelEdit = nullptr;
     int labelItem = -1;
     TreeNode* labelNode = nullptr;
-    std::vector<std::string> paintedRows;  // owner-drawn rows' texts at the last paint
+    std::vector<std::string> paintedRows; // owner-drawn rows' texts at the last paint
     // tree
     TreeNode root;
     TreeNode* treeSel = nullptr;
@@ -576,14 +554,13 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    HWND m_hWnd = nullptr;  // this while the window exists
+    HWND m_hWnd = nullptr; // this while the window exists
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
     static CWnd* FromHandle(HWND h) { return h; }
 
     // Creation and destruction.
-    BOOL CreateControl(CtlKind kind, const std::string& text, DWORD style, const RECT& rect,
-                       CWnd* parent, UINT id);
+    BOOL CreateControl(CtlKind kind, const std::string& text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     virtual BOOL DestroyWindow();
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     BOOL SubclassWindow(HWND wnd);
@@ -604,20 +581,20 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int cmd);
-    BOOL IsWindowVisible() const;  // this and every parent visible
+    BOOL IsWindowVisible() const; // this and every parent visible
     BOOL IsWindow() const { return m_hWnd != nullptr; }
     void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
     BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags);
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
-    void GetWindowRect(LPRECT rect) const;  // screen coordinates
+    void GetWindowRect(LPRECT rect) const; // screen coordinates
     void GetClientRect(LPRECT rect) const;
     void ScreenToClient(LPPOINT p) const;
     void ScreenToClient(LPRECT r) const;
     void ClientToScreen(LPPOINT p) const;
     void ClientToScreen(LPRECT r) const;
-    void MapDialogRect(LPRECT r) const;  // dialog units to pixels
+    void MapDialogRect(LPRECT r) const; // dialog units to pixels
     CWnd* GetParent() const;
     CWnd* GetOwner() const { return GetParent(); }
     CWnd* GetTopLevelParent() const;
@@ -652,7 +629,7 @@ public:
 
     // Messages.
     virtual LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l);
-    virtual LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l);  // the control's own behaviour
+    virtual LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l); // the control's own behaviour
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual BOOL OnCommand(WPARAM w, LPARAM l);
     virtual BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* result);
@@ -675,9 +652,9 @@ public:
     virtual void OnSize(UINT type, int cx, int cy);
     virtual void OnClose();
     virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-    virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor);  // reflected to the control itself
-    virtual void DrawItem(LPDRAWITEMSTRUCT dis);        // reflected owner draw
-    virtual int VKeyToItem(UINT key, UINT index);        // reflected WM_VKEYTOITEM
+    virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor); // reflected to the control itself
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);     // reflected owner draw
+    virtual int VKeyToItem(UINT key, UINT index);    // reflected WM_VKEYTOITEM
 
     // Bound handlers (the message map): registered by the window's class, usually in its
     // constructor; they run before the virtual defaults.
@@ -686,8 +663,7 @@ public:
     void bindControl(UINT code, UINT id, Handler h);
     void bindControlRange(UINT code, UINT first, UINT last, std::function<void(UINT)> h);
     void bindNotify(UINT code, UINT id, std::function<void(NMHDR*, LRESULT*)> h);
-    void bindNotifyRange(UINT code, UINT first, UINT last,
-                         std::function<void(UINT, NMHDR*, LRESULT*)> h);
+    void bindNotifyRange(UINT code, UINT first, UINT last, std::function<void(UINT, NMHDR*, LRESULT*)> h);
     void bindMessage(UINT msg, std::function<LRESULT(WPARAM, LPARAM)> h);
     // ON_CONTROL_REFLECT_EX: the control sees its own notification first; true stops it.
     void bindReflect(UINT code, std::function<BOOL()> h);
@@ -698,17 +674,16 @@ public:
     LRESULT notifyParent(NMHDR* hdr);
     void setCheckState(int state);
     int checkState() const;
-    void paint();  // lets owner-drawn and coloured controls draw into a recording context
+    void paint(); // lets owner-drawn and coloured controls draw into a recording context
     bool isDialogWindow() const;
     static bool isAlive(const CWnd* w);
-    void dialogNavigate(CWnd* from, bool previous);  // Tab / Shift+Tab from `from`
+    void dialogNavigate(CWnd* from, bool previous); // Tab / Shift+Tab from `from`
 
 protected:
     std::unique_ptr<WndData> d_;
     bool ownedByParent_ = false;
 
-    void createData(CtlKind kind, const std::string& text, DWORD style, const CRect& rect,
-                    CWnd* parent, int id);
+    void createData(CtlKind kind, const std::string& text, DWORD style, const CRect& rect, CWnd* parent, int id);
     void releaseWindow();
     friend class CDialog;
     friend class CPropertySheet;
@@ -741,7 +716,7 @@ CWnd* uiCreateFromTemplate(CWnd* parent, const DlgControl& c);
 class CStatic : public CWnd {
 public:
     BOOL Create(const std::string& text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
-    HBITMAP SetBitmap(HBITMAP bitmap);  // returns the previous one
+    HBITMAP SetBitmap(HBITMAP bitmap); // returns the previous one
     HBITMAP GetBitmap() const;
 };
 
@@ -876,8 +851,7 @@ private:
 class CListCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    int InsertColumn(int col, const std::string& heading, int format = LVCFMT_LEFT,
-                     int width = -1, int subItem = -1);
+    int InsertColumn(int col, const std::string& heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
     BOOL DeleteColumn(int col);
     BOOL GetColumn(int col, LVCOLUMN* column) const;
     int GetColumnWidth(int col) const;
@@ -888,8 +862,12 @@ public:
     BOOL DeleteItem(int item);
     BOOL DeleteAllItems();
     int GetItemCount() const;
-    BOOL SetItemCount(int count);  // owner data
-    BOOL SetItemCountEx(int count, DWORD flags = 0) { (void)flags; return SetItemCount(count); }
+    BOOL SetItemCount(int count); // owner data
+    BOOL SetItemCountEx(int count, DWORD flags = 0)
+    {
+        (void)flags;
+        return SetItemCount(count);
+    }
     BOOL SetItemText(int item, int subItem, const std::string& text);
     std::string GetItemText(int item, int subItem) const;
     int GetItemText(int item, int subItem, char* buffer, int size) const;
@@ -935,10 +913,9 @@ private:
 class CTreeCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    HTREEITEM InsertItem(const std::string& text, HTREEITEM parent = TVI_ROOT,
+    HTREEITEM InsertItem(const std::string& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+    HTREEITEM InsertItem(const std::string& text, int image, int selImage, HTREEITEM parent = TVI_ROOT,
                          HTREEITEM after = TVI_LAST);
-    HTREEITEM InsertItem(const std::string& text, int image, int selImage,
-                         HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     BOOL DeleteItem(HTREEITEM item);
     BOOL DeleteAllItems();
     HTREEITEM GetRootItem() const;
@@ -966,7 +943,7 @@ public:
     CImageList* GetImageList(int type) const;
     CEdit* EditLabel(HTREEITEM item);
     CEdit* GetEditControl() const;
-    HTREEITEM findItem(const std::string& textOrPath) const;  // "a/b/c" or a label
+    HTREEITEM findItem(const std::string& textOrPath) const; // "a/b/c" or a label
 };
 
 // ---------------------------------------------------------------------------------------
@@ -976,7 +953,7 @@ public:
     CDialog() = default;
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     virtual INT_PTR DoModal();
-    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);  // modeless
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr); // modeless
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
@@ -1010,7 +987,7 @@ public:
     CDataExchange(CWnd* dlg, BOOL save) : m_pDlgWnd(dlg), m_bSaveAndValidate(save) {}
     CWnd* PrepareCtrl(int id);
     CWnd* PrepareEditCtrl(int id);
-    void Fail();  // shows nothing itself; marks the exchange failed and focuses the control
+    void Fail(); // shows nothing itself; marks the exchange failed and focuses the control
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
     int m_idLastControl = 0;
@@ -1026,7 +1003,7 @@ void DDX_Text(CDataExchange* dx, int id, short& value);
 void DDX_Text(CDataExchange* dx, int id, double& value);
 void DDX_Text(CDataExchange* dx, int id, float& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
-void DDX_Radio(CDataExchange* dx, int id, int& value);  // id: first radio of the group
+void DDX_Radio(CDataExchange* dx, int id, int& value); // id: first radio of the group
 void DDX_CBIndex(CDataExchange* dx, int id, int& index);
 void DDX_CBString(CDataExchange* dx, int id, std::string& value);
 void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value);
@@ -1041,15 +1018,14 @@ void DDV_MaxChars(CDataExchange* dx, const std::string& value, int count);
 
 // ---------------------------------------------------------------------------------------
 // Message boxes
-constexpr UINT MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3,
-               MB_YESNO = 4, MB_RETRYCANCEL = 5, MB_TYPEMASK = 0xF;
-constexpr UINT MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10,
-               MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30,
-               MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40, MB_ICONMASK = 0xF0;
-constexpr UINT MB_DEFBUTTON1 = 0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
-               MB_DEFMASK = 0xF00;
-constexpr UINT MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
-               MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
+constexpr UINT MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4,
+               MB_RETRYCANCEL = 5, MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+               MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40,
+               MB_ICONMASK = 0xF0;
+constexpr UINT MB_DEFBUTTON1 = 0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFMASK = 0xF00;
+constexpr UINT MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000, MB_SETFOREGROUND = 0x10000,
+               MB_TOPMOST = 0x40000;
 
 int AfxMessageBox(const std::string& text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = UINT(-1));
@@ -1058,8 +1034,14 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
 void uiSetApplicationTitle(const std::string& title);
 
 // Handle-style calls of the window functions.
-inline LRESULT SendMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) { return CWnd::isAlive(w) ? w->SendMessage(m, wp, lp) : 0; }
-inline BOOL PostMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) { return CWnd::isAlive(w) ? w->PostMessage(m, wp, lp) : FALSE; }
+inline LRESULT SendMessage(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return CWnd::isAlive(w) ? w->SendMessage(m, wp, lp) : 0;
+}
+inline BOOL PostMessage(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return CWnd::isAlive(w) ? w->PostMessage(m, wp, lp) : FALSE;
+}
 inline HWND GetDlgItem(HWND w, int id) { return CWnd::isAlive(w) ? w->GetDlgItem(id) : nullptr; }
 inline BOOL IsWindow(HWND w) { return CWnd::isAlive(w) ? TRUE : FALSE; }
 inline HWND GetParent(HWND w) { return CWnd::isAlive(w) ? w->GetParent() : nullptr; }

@@ -41,21 +41,23 @@ void buttonClicked(CWnd* w)
 {
     WndData* d = w->data();
     switch (d->style & BS_TYPEMASK) {
-    case BS_AUTOCHECKBOX: d->check = d->check ? 0 : 1; break;
-    case BS_AUTO3STATE: d->check = (d->check + 1) % 3; break;
+    case BS_AUTOCHECKBOX:
+        d->check = d->check ? 0 : 1;
+        break;
+    case BS_AUTO3STATE:
+        d->check = (d->check + 1) % 3;
+        break;
     case BS_AUTORADIOBUTTON:
         for (CWnd* r : radioGroup(w))
             if ((r->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON) r->data()->check = (r == w) ? 1 : 0;
         break;
-    default: break;
+    default:
+        break;
     }
     w->notifyParent(BN_CLICKED);
 }
 
-bool isButtonKind(CtlKind k)
-{
-    return k == CtlKind::Button || k == CtlKind::CheckBox || k == CtlKind::RadioButton;
-}
+bool isButtonKind(CtlKind k) { return k == CtlKind::Button || k == CtlKind::CheckBox || k == CtlKind::RadioButton; }
 
 void lbSelect(CWnd* w, int row, bool notify)
 {
@@ -86,7 +88,7 @@ void lvSetState(CListCtrl* lc, int item, UINT state, UINT mask)
     nm.uOldState = old;
     nm.uNewState = now;
     nm.uChanged = LVIF_STATE;
-    if (lc->notifyParent(&nm.hdr)) return;  // refused
+    if (lc->notifyParent(&nm.hdr)) return; // refused
     if (!CWnd::isAlive(lc)) return;
     r.state = now;
     nm.hdr.code = LVN_ITEMCHANGED;
@@ -149,7 +151,7 @@ void sliderMoved(CWnd* w, UINT code, int pos)
     p->SendMessage(msg, MAKEWPARAM(code, static_cast<unsigned>(pos)), reinterpret_cast<LPARAM>(w));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
@@ -161,10 +163,14 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         bool set = msg == WM_SETFOCUS;
-        if (k == CtlKind::Edit) notifyParent(set ? EN_SETFOCUS : EN_KILLFOCUS);
-        else if (k == CtlKind::ListBox && (d->style & LBS_NOTIFY)) notifyParent(set ? LBN_SETFOCUS : LBN_KILLFOCUS);
-        else if (k == CtlKind::ComboBox) notifyParent(set ? CBN_SETFOCUS : CBN_KILLFOCUS);
-        else if (isButtonKind(k) && (d->style & BS_NOTIFY)) notifyParent(set ? BN_SETFOCUS : BN_KILLFOCUS);
+        if (k == CtlKind::Edit)
+            notifyParent(set ? EN_SETFOCUS : EN_KILLFOCUS);
+        else if (k == CtlKind::ListBox && (d->style & LBS_NOTIFY))
+            notifyParent(set ? LBN_SETFOCUS : LBN_KILLFOCUS);
+        else if (k == CtlKind::ComboBox)
+            notifyParent(set ? CBN_SETFOCUS : CBN_KILLFOCUS);
+        else if (isButtonKind(k) && (d->style & BS_NOTIFY))
+            notifyParent(set ? BN_SETFOCUS : BN_KILLFOCUS);
         else if (k == CtlKind::ListCtrl || k == CtlKind::TreeCtrl) {
             NMHDR h;
             h.code = set ? NM_SETFOCUS : NM_KILLFOCUS;
@@ -187,7 +193,8 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             } else if (ch >= 0x20 && ch != 0x7F) {
                 if (k == CtlKind::Edit && (d->style & ES_NUMBER) && (ch < '0' || ch > '9')) return 0;
                 std::string ins = utf8(ch);
-                if (k == CtlKind::Edit && (d->style & ES_UPPERCASE)) ins = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(ins[0]))));
+                if (k == CtlKind::Edit && (d->style & ES_UPPERCASE))
+                    ins = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(ins[0]))));
                 changed = editReplace(d, ins);
                 if (!changed && k == CtlKind::Edit) notifyParent(EN_MAXTEXT);
             }
@@ -210,7 +217,8 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             std::string pre = utf8(ch);
             for (size_t i = 0; i < d->items.size(); ++i)
                 if (uiFoldCase(d->items[i].text).rfind(uiFoldCase(pre), 0) == 0) {
-                    if (k == CtlKind::ListBox) lbSelect(this, static_cast<int>(i), true);
+                    if (k == CtlKind::ListBox)
+                        lbSelect(this, static_cast<int>(i), true);
                     else {
                         d->curSel = static_cast<int>(i);
                         notifyParent(CBN_SELCHANGE);
@@ -239,14 +247,26 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
                     if (k == CtlKind::Edit) {
                         notifyParent(EN_UPDATE);
                         if (d_) notifyParent(EN_CHANGE);
-                    } else notifyParent(CBN_EDITCHANGE);
+                    } else
+                        notifyParent(CBN_EDITCHANGE);
                 }
                 break;
-            case VK_LEFT: d->selStart = d->selEnd = std::max(0, std::min(d->selStart, d->selEnd) - (d->selStart == d->selEnd ? 1 : 0)); break;
-            case VK_RIGHT: d->selStart = d->selEnd = std::min(n, std::max(d->selStart, d->selEnd) + (d->selStart == d->selEnd ? 1 : 0)); break;
-            case VK_HOME: d->selStart = d->selEnd = 0; break;
-            case VK_END: d->selStart = d->selEnd = n; break;
-            default: break;
+            case VK_LEFT:
+                d->selStart = d->selEnd =
+                    std::max(0, std::min(d->selStart, d->selEnd) - (d->selStart == d->selEnd ? 1 : 0));
+                break;
+            case VK_RIGHT:
+                d->selStart = d->selEnd =
+                    std::min(n, std::max(d->selStart, d->selEnd) + (d->selStart == d->selEnd ? 1 : 0));
+                break;
+            case VK_HOME:
+                d->selStart = d->selEnd = 0;
+                break;
+            case VK_END:
+                d->selStart = d->selEnd = n;
+                break;
+            default:
+                break;
             }
             return 0;
         }
@@ -254,7 +274,9 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             int target = -1;
             if (d->style & LBS_WANTKEYBOARDINPUT) {
                 CWnd* p = d->parent;
-                LRESULT r = p ? p->SendMessage(WM_VKEYTOITEM, MAKEWPARAM(vk, static_cast<unsigned>(d->caret)), reinterpret_cast<LPARAM>(this)) : -1;
+                LRESULT r = p ? p->SendMessage(WM_VKEYTOITEM, MAKEWPARAM(vk, static_cast<unsigned>(d->caret)),
+                                               reinterpret_cast<LPARAM>(this))
+                              : -1;
                 if (!d_) return 0;
                 d = d_.get();
                 if (r == -2) return 0;
@@ -265,27 +287,45 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             int cur = d->caret;
             if (target < 0) {
                 switch (vk) {
-                case VK_UP: target = std::max(0, cur - 1); break;
-                case VK_DOWN: target = std::min(n - 1, cur + 1); break;
-                case VK_HOME: target = 0; break;
-                case VK_END: target = n - 1; break;
-                case VK_PRIOR: target = std::max(0, cur - 10); break;
-                case VK_NEXT: target = std::min(n - 1, cur + 10); break;
-                default: return 0;
+                case VK_UP:
+                    target = std::max(0, cur - 1);
+                    break;
+                case VK_DOWN:
+                    target = std::min(n - 1, cur + 1);
+                    break;
+                case VK_HOME:
+                    target = 0;
+                    break;
+                case VK_END:
+                    target = n - 1;
+                    break;
+                case VK_PRIOR:
+                    target = std::max(0, cur - 10);
+                    break;
+                case VK_NEXT:
+                    target = std::min(n - 1, cur + 10);
+                    break;
+                default:
+                    return 0;
                 }
             }
             if (target >= 0 && target < n && (target != cur || d->curSel != target)) {
-                if (d->style & LBS_MULTIPLESEL) d->caret = target;
-                else lbSelect(this, target, true);
+                if (d->style & LBS_MULTIPLESEL)
+                    d->caret = target;
+                else
+                    lbSelect(this, target, true);
             }
             return 0;
         }
         if (k == CtlKind::ComboBox) {
             int n = static_cast<int>(d->items.size());
             int t = d->curSel;
-            if (vk == VK_UP) t = std::max(0, t - 1);
-            else if (vk == VK_DOWN) t = std::min(n - 1, t + 1);
-            else return 0;
+            if (vk == VK_UP)
+                t = std::max(0, t - 1);
+            else if (vk == VK_DOWN)
+                t = std::min(n - 1, t + 1);
+            else
+                return 0;
             if (t != d->curSel && t >= 0) {
                 d->curSel = t;
                 if (isComboEditable(d)) d->text = d->items[static_cast<size_t>(t)].text;
@@ -304,9 +344,12 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             int cur = lc->GetNextItem(-1, LVNI_FOCUSED);
             if (cur < 0) cur = lc->GetNextItem(-1, LVNI_SELECTED);
             int t = -1;
-            if (vk == VK_UP) t = std::max(0, cur - 1);
-            else if (vk == VK_DOWN) t = std::min(n - 1, cur + 1);
-            else if (vk == VK_F2 && (d->style & LVS_EDITLABELS) && cur >= 0) lc->EditLabel(cur);
+            if (vk == VK_UP)
+                t = std::max(0, cur - 1);
+            else if (vk == VK_DOWN)
+                t = std::min(n - 1, cur + 1);
+            else if (vk == VK_F2 && (d->style & LVS_EDITLABELS) && cur >= 0)
+                lc->EditLabel(cur);
             if (t >= 0 && t != cur) lvClickSelect(lc, t);
             return 0;
         }
@@ -321,19 +364,27 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             treeVisible(&d->root, vis);
             auto it = std::find(vis.begin(), vis.end(), d->treeSel);
             long i = it == vis.end() ? -1 : it - vis.begin();
-            if (vk == VK_DOWN && i + 1 < static_cast<long>(vis.size())) treeSelect(t, vis[static_cast<size_t>(i + 1)], TVC_BYKEYBOARD);
-            else if (vk == VK_UP && i > 0) treeSelect(t, vis[static_cast<size_t>(i - 1)], TVC_BYKEYBOARD);
-            else if (vk == VK_F2 && (d->style & TVS_EDITLABELS) && d->treeSel) t->EditLabel(d->treeSel);
+            if (vk == VK_DOWN && i + 1 < static_cast<long>(vis.size()))
+                treeSelect(t, vis[static_cast<size_t>(i + 1)], TVC_BYKEYBOARD);
+            else if (vk == VK_UP && i > 0)
+                treeSelect(t, vis[static_cast<size_t>(i - 1)], TVC_BYKEYBOARD);
+            else if (vk == VK_F2 && (d->style & TVS_EDITLABELS) && d->treeSel)
+                t->EditLabel(d->treeSel);
             return 0;
         }
         if (k == CtlKind::Slider) {
             int np = d->pos;
             UINT code;
-            if (vk == VK_LEFT || vk == VK_UP) np -= d->lineSize, code = TB_LINEUP;
-            else if (vk == VK_RIGHT || vk == VK_DOWN) np += d->lineSize, code = TB_LINEDOWN;
-            else if (vk == VK_HOME) np = d->rangeMin, code = TB_TOP;
-            else if (vk == VK_END) np = d->rangeMax, code = TB_BOTTOM;
-            else return 0;
+            if (vk == VK_LEFT || vk == VK_UP)
+                np -= d->lineSize, code = TB_LINEUP;
+            else if (vk == VK_RIGHT || vk == VK_DOWN)
+                np += d->lineSize, code = TB_LINEDOWN;
+            else if (vk == VK_HOME)
+                np = d->rangeMin, code = TB_TOP;
+            else if (vk == VK_END)
+                np = d->rangeMax, code = TB_BOTTOM;
+            else
+                return 0;
             d->pos = std::clamp(np, d->rangeMin, d->rangeMax);
             sliderMoved(this, code, d->pos);
             if (d_) sliderMoved(this, TB_ENDTRACK, d_->pos);
@@ -343,7 +394,8 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        CPoint p(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))), static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
+        CPoint p(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
+                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
         bool dbl = msg == WM_LBUTTONDBLCLK;
         if (isButtonKind(k)) {
             SetFocus();
@@ -361,8 +413,10 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
         if (k == CtlKind::ListBox) {
             int row = lbRowAt(d, p.y);
             if (row < static_cast<int>(d->items.size())) {
-                if (!dbl) lbSelect(this, row, true);
-                else if (d->style & LBS_NOTIFY) notifyParent(LBN_DBLCLK);
+                if (!dbl)
+                    lbSelect(this, row, true);
+                else if (d->style & LBS_NOTIFY)
+                    notifyParent(LBN_DBLCLK);
             }
         } else if (k == CtlKind::ListCtrl) {
             auto lc = static_cast<CListCtrl*>(this);
@@ -378,7 +432,8 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_LBUTTONUP: {
-        CPoint p(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))), static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
+        CPoint p(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
+                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
         if (isButtonKind(k)) {
             bool was = d->pressed;
             d->pressed = false;
@@ -407,9 +462,13 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
             if (d_) SendMessage(WM_LBUTTONUP);
         }
         return 0;
-    case BM_SETCHECK: d->check = static_cast<int>(w); return 0;
-    case BM_GETCHECK: return d->check;
-    default: return 0;
+    case BM_SETCHECK:
+        d->check = static_cast<int>(w);
+        return 0;
+    case BM_GETCHECK:
+        return d->check;
+    default:
+        return 0;
     }
 }
 
@@ -431,12 +490,17 @@ CWnd* uiCreateFromTemplate(CWnd* parent, const DlgControl& c)
     case CtlKind::RadioButton:
         if (!(c.style & BS_TYPEMASK)) style |= BS_AUTORADIOBUTTON;
         break;
-    case CtlKind::GroupBox: style |= BS_GROUPBOX; break;
-    case CtlKind::Picture: style |= SS_BITMAP; break;
+    case CtlKind::GroupBox:
+        style |= BS_GROUPBOX;
+        break;
+    case CtlKind::Picture:
+        style |= SS_BITMAP;
+        break;
     case CtlKind::ListCtrl:
         if (!(c.style & LVS_TYPEMASK)) style |= LVS_REPORT;
         break;
-    default: break;
+    default:
+        break;
     }
     CRect r(c.x, c.y, c.x + c.cx, c.y + c.cy);
     parent->MapDialogRect(&r);
@@ -465,7 +529,8 @@ HBITMAP CStatic::SetBitmap(HBITMAP b)
     d_->bitmap = std::move(b);
     // A picture without SS_REALSIZEIMAGE or SS_CENTERIMAGE takes the bitmap's size.
     if (d_->bitmap && !(d_->style & (SS_REALSIZEIMAGE | SS_CENTERIMAGE)))
-        d_->rect = CRect(d_->rect.left, d_->rect.top, d_->rect.left + d_->bitmap->width, d_->rect.top + d_->bitmap->height);
+        d_->rect =
+            CRect(d_->rect.left, d_->rect.top, d_->rect.left + d_->bitmap->width, d_->rect.top + d_->bitmap->height);
     Invalidate();
     return old;
 }
@@ -478,17 +543,27 @@ BOOL CButton::Create(const std::string& text, DWORD style, const RECT& rect, CWn
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
-    case BS_AUTO3STATE: k = CtlKind::CheckBox; break;
+    case BS_AUTO3STATE:
+        k = CtlKind::CheckBox;
+        break;
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON: k = CtlKind::RadioButton; break;
-    case BS_GROUPBOX: k = CtlKind::GroupBox; break;
-    default: break;
+    case BS_AUTORADIOBUTTON:
+        k = CtlKind::RadioButton;
+        break;
+    case BS_GROUPBOX:
+        k = CtlKind::GroupBox;
+        break;
+    default:
+        break;
     }
     return CreateControl(k, text, style, rect, parent, id);
 }
 int CButton::GetCheck() const { return checkState(); }
 void CButton::SetCheck(int c) { setCheckState(c); }
-UINT CButton::GetState() const { return static_cast<UINT>(checkState()) | (d_ && d_->pressed ? 4u : 0u) | (GetFocus() == this ? 8u : 0u); }
+UINT CButton::GetState() const
+{
+    return static_cast<UINT>(checkState()) | (d_ && d_->pressed ? 4u : 0u) | (GetFocus() == this ? 8u : 0u);
+}
 HBITMAP CButton::SetBitmap(HBITMAP b)
 {
     if (!d_) return nullptr;
@@ -512,7 +587,7 @@ void CEdit::SetSel(int s, int e, BOOL)
 {
     if (!d_) return;
     int n = codePoints(d_->text);
-    if (s < 0) {  // -1: remove the selection
+    if (s < 0) { // -1: remove the selection
         d_->selStart = d_->selEnd = std::clamp(d_->selEnd, 0, n);
         return;
     }
@@ -549,8 +624,10 @@ UINT CEdit::GetLimitText() const { return d_ ? static_cast<UINT>(d_->limit ? d_-
 BOOL CEdit::SetReadOnly(BOOL ro)
 {
     if (!d_) return FALSE;
-    if (ro) d_->style |= ES_READONLY;
-    else d_->style &= ~ES_READONLY;
+    if (ro)
+        d_->style |= ES_READONLY;
+    else
+        d_->style &= ~ES_READONLY;
     return TRUE;
 }
 BOOL CEdit::GetModify() const { return d_ && d_->modified; }
@@ -594,8 +671,10 @@ int listDelete(WndData* d, UINT index)
     if (index >= d->items.size()) return LB_ERR;
     d->items.erase(d->items.begin() + index);
     int i = static_cast<int>(index);
-    if (d->curSel == i) d->curSel = -1;
-    else if (d->curSel > i) --d->curSel;
+    if (d->curSel == i)
+        d->curSel = -1;
+    else if (d->curSel > i)
+        --d->curSel;
     if (d->caret >= static_cast<int>(d->items.size())) d->caret = std::max(0, static_cast<int>(d->items.size()) - 1);
     return static_cast<int>(d->items.size());
 }
@@ -612,7 +691,7 @@ int listFind(const WndData* d, int start, const std::string& text, bool exact)
     }
     return LB_ERR;
 }
-}  // namespace
+} // namespace
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -672,7 +751,8 @@ int CListBox::SelItemRange(BOOL sel, int first, int last)
 int CListBox::GetSelCount() const
 {
     if (!d_ || !(d_->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) return LB_ERR;
-    return static_cast<int>(std::count_if(d_->items.begin(), d_->items.end(), [](const ListEntry& e) { return e.selected; }));
+    return static_cast<int>(
+        std::count_if(d_->items.begin(), d_->items.end(), [](const ListEntry& e) { return e.selected; }));
 }
 int CListBox::GetSelItems(int max, int* out) const
 {
@@ -695,13 +775,18 @@ int CListBox::GetTextLen(int i) const
     return GetText(i, t);
 }
 int CListBox::FindString(int s, const std::string& t) const { return d_ ? listFind(d_.get(), s, t, false) : LB_ERR; }
-int CListBox::FindStringExact(int s, const std::string& t) const { return d_ ? listFind(d_.get(), s, t, true) : LB_ERR; }
+int CListBox::FindStringExact(int s, const std::string& t) const
+{
+    return d_ ? listFind(d_.get(), s, t, true) : LB_ERR;
+}
 int CListBox::SelectString(int s, const std::string& t)
 {
     int i = FindString(s, t);
     if (i < 0) return LB_ERR;
-    if (d_->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) SetSel(i, TRUE);
-    else SetCurSel(i);
+    if (d_->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+        SetSel(i, TRUE);
+    else
+        SetCurSel(i);
     return i;
 }
 int CListBox::SetItemData(int i, DWORD_PTR v)
@@ -772,7 +857,10 @@ int CComboBox::GetLBTextLen(int i) const
     return GetLBText(i, t);
 }
 int CComboBox::FindString(int s, const std::string& t) const { return d_ ? listFind(d_.get(), s, t, false) : CB_ERR; }
-int CComboBox::FindStringExact(int s, const std::string& t) const { return d_ ? listFind(d_.get(), s, t, true) : CB_ERR; }
+int CComboBox::FindStringExact(int s, const std::string& t) const
+{
+    return d_ ? listFind(d_.get(), s, t, true) : CB_ERR;
+}
 int CComboBox::SelectString(int s, const std::string& t)
 {
     int i = FindString(s, t);
@@ -829,8 +917,10 @@ BOOL CScrollBar::SetScrollInfo(const SCROLLINFO* si, BOOL)
     if (!d_ || !si) return FALSE;
     if (si->fMask & SIF_RANGE) d_->rangeMin = si->nMin, d_->rangeMax = si->nMax;
     if (si->fMask & SIF_PAGE) d_->page = static_cast<int>(si->nPage);
-    if (si->fMask & SIF_POS) SetScrollPos(si->nPos);
-    else SetScrollPos(d_->pos);
+    if (si->fMask & SIF_POS)
+        SetScrollPos(si->nPos);
+    else
+        SetScrollPos(d_->pos);
     return TRUE;
 }
 BOOL CScrollBar::GetScrollInfo(SCROLLINFO* si, UINT) const

@@ -25,8 +25,7 @@ bool CDialog::buildFromTemplate(UINT id, CWnd* parent, bool child)
     if (!child) r.OffsetRect(100, 100);
     DWORD style = (child ? WS_CHILD : (WS_POPUP | WS_CAPTION | WS_SYSMENU)) | t->style;
     if (!child) style |= WS_VISIBLE;
-    createData(CtlKind::Dialog, t->caption ? t->caption : "", style, r, child ? parent : nullptr,
-               static_cast<int>(id));
+    createData(CtlKind::Dialog, t->caption ? t->caption : "", style, r, child ? parent : nullptr, static_cast<int>(id));
     d_->templateId = static_cast<int>(id);
     for (std::size_t i = 0; i < t->count; ++i) uiCreateFromTemplate(this, t->controls[i]);
     return true;
@@ -136,15 +135,21 @@ BOOL CDialog::OnCommand(WPARAM w, LPARAM l)
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     switch (msg) {
-    case WM_INITDIALOG: return OnInitDialog();
+    case WM_INITDIALOG:
+        return OnInitDialog();
     case WM_NEXTDLGCTL:
         if (LOWORD(static_cast<std::uintptr_t>(l))) {
             if (CWnd* t = reinterpret_cast<CWnd*>(w); isAlive(t)) t->SetFocus();
-        } else dialogNavigate(GetFocus(), w != 0);
+        } else
+            dialogNavigate(GetFocus(), w != 0);
         return 0;
-    case WM_CLOSE: SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
-    case WM_USER: return GetDefID();  // DM_GETDEFID
-    default: return CWnd::DefWindowProc(msg, w, l);
+    case WM_CLOSE:
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    case WM_USER:
+        return GetDefID(); // DM_GETDEFID
+    default:
+        return CWnd::DefWindowProc(msg, w, l);
     }
 }
 
@@ -246,7 +251,7 @@ void ddxReal(CDataExchange* dx, int id, double& value, int digits)
         c->SetWindowText(buf);
     }
 }
-}  // namespace
+} // namespace
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
@@ -259,8 +264,10 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value)
     if (skip(dx)) return;
     CWnd* c = dx->PrepareEditCtrl(id);
     if (!c) return;
-    if (dx->m_bSaveAndValidate) value = c->windowText();
-    else c->SetWindowText(value);
+    if (dx->m_bSaveAndValidate)
+        value = c->windowText();
+    else
+        c->SetWindowText(value);
 }
 void DDX_Text(CDataExchange* dx, int id, int& v) { ddxInteger(dx, id, v, false); }
 void DDX_Text(CDataExchange* dx, int id, UINT& v) { ddxInteger(dx, id, v, true); }
@@ -278,8 +285,10 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
     if (skip(dx)) return;
     CWnd* c = dx->PrepareCtrl(id);
     if (!c) return;
-    if (dx->m_bSaveAndValidate) value = c->checkState();
-    else c->setCheckState(value < 0 || value > 2 ? 0 : value);
+    if (dx->m_bSaveAndValidate)
+        value = c->checkState();
+    else
+        c->setCheckState(value < 0 || value > 2 ? 0 : value);
 }
 void DDX_Radio(CDataExchange* dx, int id, int& value)
 {
@@ -303,15 +312,18 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index)
     if (skip(dx)) return;
     auto c = static_cast<CComboBox*>(dx->PrepareCtrl(id));
     if (!c) return;
-    if (dx->m_bSaveAndValidate) index = c->GetCurSel();
-    else c->SetCurSel(index);
+    if (dx->m_bSaveAndValidate)
+        index = c->GetCurSel();
+    else
+        c->SetCurSel(index);
 }
 void DDX_CBString(CDataExchange* dx, int id, std::string& value)
 {
     if (skip(dx)) return;
     auto c = static_cast<CComboBox*>(dx->PrepareCtrl(id));
     if (!c) return;
-    if (dx->m_bSaveAndValidate) value = c->windowText();
+    if (dx->m_bSaveAndValidate)
+        value = c->windowText();
     else {
         int i = c->FindString(-1, value);
         if (i >= 0) c->SetCurSel(i);
@@ -323,7 +335,8 @@ void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value)
     if (skip(dx)) return;
     auto c = static_cast<CComboBox*>(dx->PrepareCtrl(id));
     if (!c) return;
-    if (dx->m_bSaveAndValidate) value = c->windowText();
+    if (dx->m_bSaveAndValidate)
+        value = c->windowText();
     else {
         int i = c->FindStringExact(-1, value);
         if (i >= 0) c->SetCurSel(i);
@@ -335,8 +348,10 @@ void DDX_LBIndex(CDataExchange* dx, int id, int& index)
     if (skip(dx)) return;
     auto c = static_cast<CListBox*>(dx->PrepareCtrl(id));
     if (!c) return;
-    if (dx->m_bSaveAndValidate) index = c->GetCurSel();
-    else c->SetCurSel(index);
+    if (dx->m_bSaveAndValidate)
+        index = c->GetCurSel();
+    else
+        c->SetCurSel(index);
 }
 void DDX_LBString(CDataExchange* dx, int id, std::string& value)
 {
@@ -345,8 +360,10 @@ void DDX_LBString(CDataExchange* dx, int id, std::string& value)
     if (!c) return;
     if (dx->m_bSaveAndValidate) {
         int i = c->GetCurSel();
-        if (i >= 0) c->GetText(i, value);
-        else value.clear();
+        if (i >= 0)
+            c->GetText(i, value);
+        else
+            value.clear();
     } else {
         int i = c->FindStringExact(-1, value);
         if (i < 0) i = c->FindString(-1, value);
@@ -358,16 +375,20 @@ void DDX_Slider(CDataExchange* dx, int id, int& value)
     if (skip(dx)) return;
     auto c = static_cast<CSliderCtrl*>(dx->PrepareCtrl(id));
     if (!c) return;
-    if (dx->m_bSaveAndValidate) value = c->GetPos();
-    else c->SetPos(value);
+    if (dx->m_bSaveAndValidate)
+        value = c->GetPos();
+    else
+        c->SetPos(value);
 }
 void DDX_Scroll(CDataExchange* dx, int id, int& value)
 {
     if (skip(dx)) return;
     auto c = static_cast<CScrollBar*>(dx->PrepareCtrl(id));
     if (!c) return;
-    if (dx->m_bSaveAndValidate) value = c->GetScrollPos();
-    else c->SetScrollPos(value);
+    if (dx->m_bSaveAndValidate)
+        value = c->GetScrollPos();
+    else
+        c->SetScrollPos(value);
 }
 void DDV_MinMaxInt(CDataExchange* dx, int v, int lo, int hi)
 {

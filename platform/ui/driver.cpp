@@ -102,8 +102,10 @@ auto withPopupFocus(F&& f)
     CPopupStandIn popup;
     popup.SetFocus();
     auto r = f();
-    if (before && CWnd::isAlive(before)) before->SetFocus();
-    else if (CWnd::GetFocus() == &popup) gFocus = nullptr;
+    if (before && CWnd::isAlive(before))
+        before->SetFocus();
+    else if (CWnd::GetFocus() == &popup)
+        gFocus = nullptr;
     popup.DestroyWindow();
     return r;
 }
@@ -123,24 +125,36 @@ bool takeAnswerLine(const char* verb, std::string& arg)
 const char* buttonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return "OK/Annulla";
-    case MB_ABORTRETRYIGNORE: return "Interrompi/Riprova/Ignora";
-    case MB_YESNOCANCEL: return "Sì/No/Annulla";
-    case MB_YESNO: return "Sì/No";
-    case MB_RETRYCANCEL: return "Riprova/Annulla";
-    default: return "OK";
+    case MB_OKCANCEL:
+        return "OK/Annulla";
+    case MB_ABORTRETRYIGNORE:
+        return "Interrompi/Riprova/Ignora";
+    case MB_YESNOCANCEL:
+        return "Sì/No/Annulla";
+    case MB_YESNO:
+        return "Sì/No";
+    case MB_RETRYCANCEL:
+        return "Riprova/Annulla";
+    default:
+        return "OK";
     }
 }
 
 std::vector<int> buttonIds(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
     }
 }
 
@@ -162,14 +176,22 @@ int answerId(const std::string& a)
 const char* answerName(int id)
 {
     switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Annulla";
-    case IDYES: return "Sì";
-    case IDNO: return "No";
-    case IDABORT: return "Interrompi";
-    case IDRETRY: return "Riprova";
-    case IDIGNORE: return "Ignora";
-    default: return "?";
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Annulla";
+    case IDYES:
+        return "Sì";
+    case IDNO:
+        return "No";
+    case IDABORT:
+        return "Interrompi";
+    case IDRETRY:
+        return "Riprova";
+    case IDIGNORE:
+        return "Ignora";
+    default:
+        return "?";
     }
 }
 
@@ -182,7 +204,7 @@ std::string colorText(COLORREF c)
 
 void describeInto(CWnd* w, std::string& out, int depth);
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 bool UiLineQueue::peekLine(std::string& line)
@@ -204,7 +226,8 @@ UiInputProvider* uiInputProvider() { return gProvider; }
 void uiSetOutputSink(std::function<void(const std::string&)> sink) { gSink = std::move(sink); }
 void uiPrint(const std::string& text)
 {
-    if (gSink) gSink(text);
+    if (gSink)
+        gSink(text);
     else {
         std::cout << text;
         if (text.empty() || text.back() != '\n') std::cout << '\n';
@@ -222,8 +245,11 @@ void registerModeless(CWnd* d)
 {
     if (std::find(gModeless.begin(), gModeless.end(), d) == gModeless.end()) gModeless.push_back(d);
 }
-void unregisterModeless(CWnd* d) { gModeless.erase(std::remove(gModeless.begin(), gModeless.end(), d), gModeless.end()); }
-}  // namespace uiint
+void unregisterModeless(CWnd* d)
+{
+    gModeless.erase(std::remove(gModeless.begin(), gModeless.end(), d), gModeless.end());
+}
+} // namespace uiint
 
 std::vector<CWnd*> uiModelessDialogs() { return gModeless; }
 CWnd* uiFindModeless(const std::string& title)
@@ -252,8 +278,10 @@ int MessageBox(HWND, const std::string& text, const std::string& caption, UINT t
         if (std::find(ids.begin(), ids.end(), a) != ids.end()) result = a;
     } else if (takeAnswerLine("answer", arg)) {
         int a = answerId(arg);
-        if (std::find(ids.begin(), ids.end(), a) != ids.end()) result = a;
-        else uiPrint("@answer " + arg + ": not a button of this message box, default taken");
+        if (std::find(ids.begin(), ids.end(), a) != ids.end())
+            result = a;
+        else
+            uiPrint("@answer " + arg + ": not a button of this message box, default taken");
     }
     std::string cap = caption.empty() ? gAppTitle : caption;
     withPopupFocus([&] {
@@ -277,10 +305,14 @@ int uiChooseFile(const FileChooserRequest& rq, std::string& chosen)
     std::string answer;
     bool cancelled = false;
     std::string line;
-    if (takeAnswerLine(rq.folder ? "folder" : "file", arg)) answer = arg;
-    else if (takeAnswerLine("cancel", arg)) cancelled = true;
-    else if (takeAnswerLine("ok", arg)) answer = rq.defaultName;
-    else answer = rq.defaultName;
+    if (takeAnswerLine(rq.folder ? "folder" : "file", arg))
+        answer = arg;
+    else if (takeAnswerLine("cancel", arg))
+        cancelled = true;
+    else if (takeAnswerLine("ok", arg))
+        answer = rq.defaultName;
+    else
+        answer = rq.defaultName;
     std::string title = rq.title.empty() ? std::string(rq.folder ? "Cartella" : "File") : rq.title;
     if (cancelled || answer.empty()) {
         uiPrint("[" + title + "] -> annullato");
@@ -303,9 +335,12 @@ int uiChooseAciColor(int initial, bool allowByLayerBlock, int& chosen)
     if (takeAnswerLine("color", arg)) {
         std::string a = lower(arg);
         long v;
-        if (a == "bylayer" || a == "daLayer") v = 256;
-        else if (a == "byblock" || a == "dablocco") v = 0;
-        else if (!parseInt(a, v)) v = -1;
+        if (a == "bylayer" || a == "daLayer")
+            v = 256;
+        else if (a == "byblock" || a == "dablocco")
+            v = 0;
+        else if (!parseInt(a, v))
+            v = -1;
         if (v < 0 || v > 256 || (!allowByLayerBlock && (v == 0 || v == 256))) {
             uiPrint("@color " + arg + ": not a colour of this chooser");
             return IDCANCEL;
@@ -426,7 +461,8 @@ bool dialogManager(const MSG& m)
         top->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(btn));
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -438,7 +474,7 @@ bool walkPreTranslate(MSG& m)
     }
     return false;
 }
-}  // namespace
+} // namespace
 
 void processKeyboard(MSG m)
 {
@@ -460,7 +496,7 @@ void processInputQueue()
     }
 }
 
-}  // namespace uiint
+} // namespace uiint
 
 // ---------------------------------------------------------------------------------------
 void uiPumpMessages()
@@ -475,11 +511,8 @@ void uiPumpMessages()
 }
 
 namespace {
-bool ended(CWnd* d)
-{
-    return !CWnd::isAlive(d) || d->data()->ended;
-}
-}  // namespace
+bool ended(CWnd* d) { return !CWnd::isAlive(d) || d->data()->ended; }
+} // namespace
 
 void uiRunModal(CWnd* dlg)
 {
@@ -500,12 +533,16 @@ void uiRunModal(CWnd* dlg)
         }
         // No more lines for it: the user accepts it as shown; when it refuses, cancels.
         UiDialogDriver drv(dlg);
-        if (implicit == 0) drv.ok();
-        else if (implicit == 1) drv.cancel();
+        if (implicit == 0)
+            drv.ok();
+        else if (implicit == 1)
+            drv.cancel();
         else {
             uiPrint("dialog \"" + dlg->windowText() + "\" closed by the driver");
-            if (auto d = dynamic_cast<CDialog*>(dlg)) d->EndDialog(IDCANCEL);
-            else if (auto s = dynamic_cast<CPropertySheet*>(dlg)) s->EndDialog(IDCANCEL);
+            if (auto d = dynamic_cast<CDialog*>(dlg))
+                d->EndDialog(IDCANCEL);
+            else if (auto s = dynamic_cast<CPropertySheet*>(dlg))
+                s->EndDialog(IDCANCEL);
         }
         ++implicit;
     }
@@ -595,13 +632,16 @@ bool UiDialogDriver::typeInto(CWnd* w, const std::string& text)
         unsigned char c = static_cast<unsigned char>(text[i]);
         unsigned cp = c;
         size_t n = 1;
-        if (c >= 0xF0 && i + 3 < text.size() + 0) n = 4, cp = c & 0x07;
-        else if (c >= 0xE0) n = 3, cp = c & 0x0F;
-        else if (c >= 0xC0) n = 2, cp = c & 0x1F;
+        if (c >= 0xF0 && i + 3 < text.size() + 0)
+            n = 4, cp = c & 0x07;
+        else if (c >= 0xE0)
+            n = 3, cp = c & 0x0F;
+        else if (c >= 0xC0)
+            n = 2, cp = c & 0x1F;
         for (size_t k = 1; k < n && i + k < text.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += n;
-        if (cp == '\r') continue;  // a line end of the value is typed as Enter ('\n')
+        if (cp == '\r') continue; // a line end of the value is typed as Enter ('\n')
         CWnd* target = CWnd::GetFocus() ? CWnd::GetFocus() : w;
         MSG m;
         m.hwnd = target;
@@ -658,9 +698,11 @@ bool UiDialogDriver::focus(int id)
     if (!c) return false;
     if (c->kind() == CtlKind::Static || c->kind() == CtlKind::Picture || c->kind() == CtlKind::GroupBox)
         return fail("control " + std::to_string(id) + " does not take the focus");
-    if (CWnd::GetFocus() == c) return true;  // already there: the text keeps its selection
-    if (auto d = dynamic_cast<CDialog*>(c->GetParent())) d->GotoDlgCtrl(c);
-    else c->SetFocus();
+    if (CWnd::GetFocus() == c) return true; // already there: the text keeps its selection
+    if (auto d = dynamic_cast<CDialog*>(c->GetParent()))
+        d->GotoDlgCtrl(c);
+    else
+        c->SetFocus();
     uiPumpMessages();
     if (CWnd::GetFocus() != c) return fail("control " + std::to_string(id) + " did not take the focus");
     return true;
@@ -674,18 +716,21 @@ bool UiDialogDriver::set(int id, const std::string& value)
     case CtlKind::Edit:
     case CtlKind::ComboBox: {
         if (c->kind() == CtlKind::ComboBox && (c->GetStyle() & 3) == CBS_DROPDOWNLIST) return select(id, {value});
-        if (c->kind() == CtlKind::Edit && (c->GetStyle() & ES_READONLY)) return fail("control " + std::to_string(id) + " is read-only");
+        if (c->kind() == CtlKind::Edit && (c->GetStyle() & ES_READONLY))
+            return fail("control " + std::to_string(id) + " is read-only");
         if (!focus(id)) return false;
         WndData* d = c->data();
         d->selStart = 0;
         d->selEnd = codePoints(d->text);
         if (value.empty()) {
             if (d->selEnd > 0) key(VK_DELETE);
-        } else typeInto(c, value);
+        } else
+            typeInto(c, value);
         return true;
     }
     case CtlKind::Slider:
-    case CtlKind::ScrollBar: return scroll(id, value);
+    case CtlKind::ScrollBar:
+        return scroll(id, value);
     case CtlKind::CheckBox:
     case CtlKind::RadioButton: {
         long v;
@@ -694,8 +739,10 @@ bool UiDialogDriver::set(int id, const std::string& value)
     }
     case CtlKind::ListBox:
     case CtlKind::ListCtrl:
-    case CtlKind::TreeCtrl: return select(id, {value});
-    default: return fail("control " + std::to_string(id) + " cannot be typed into");
+    case CtlKind::TreeCtrl:
+        return select(id, {value});
+    default:
+        return fail("control " + std::to_string(id) + " cannot be typed into");
     }
 }
 
@@ -739,11 +786,11 @@ bool UiDialogDriver::key(const std::string& name, int id)
         return r;
     }
     static const std::pair<const char*, UINT> names[] = {
-        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"tab", VK_TAB},      {"esc", VK_ESCAPE},
-        {"escape", VK_ESCAPE}, {"delete", VK_DELETE}, {"del", VK_DELETE},   {"back", VK_BACK},
-        {"backspace", VK_BACK}, {"space", VK_SPACE},  {"up", VK_UP},        {"down", VK_DOWN},
-        {"left", VK_LEFT},     {"right", VK_RIGHT},   {"home", VK_HOME},    {"end", VK_END},
-        {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT}, {"f1", VK_F1},        {"f2", VK_F2}};
+        {"enter", VK_RETURN},   {"return", VK_RETURN}, {"tab", VK_TAB},    {"esc", VK_ESCAPE},
+        {"escape", VK_ESCAPE},  {"delete", VK_DELETE}, {"del", VK_DELETE}, {"back", VK_BACK},
+        {"backspace", VK_BACK}, {"space", VK_SPACE},   {"up", VK_UP},      {"down", VK_DOWN},
+        {"left", VK_LEFT},      {"right", VK_RIGHT},   {"home", VK_HOME},  {"end", VK_END},
+        {"pageup", VK_PRIOR},   {"pagedown", VK_NEXT}, {"f1", VK_F1},      {"f2", VK_F2}};
     for (auto& [k, v] : names)
         if (n == k) return key(v, id, ctrl);
     if (n.size() == 1) {
@@ -771,7 +818,8 @@ bool UiDialogDriver::check(int id, int state)
 {
     CWnd* c = need(id);
     if (!c) return false;
-    if (c->kind() != CtlKind::CheckBox && c->kind() != CtlKind::RadioButton) return fail("control " + std::to_string(id) + " is not a check box or radio button");
+    if (c->kind() != CtlKind::CheckBox && c->kind() != CtlKind::RadioButton)
+        return fail("control " + std::to_string(id) + " is not a check box or radio button");
     if (state < 0 || state > 2) return fail("state must be 0, 1 or 2");
     if (state == 2) {
         UINT t = c->GetStyle() & BS_TYPEMASK;
@@ -811,7 +859,8 @@ bool UiDialogDriver::select(int id, const std::vector<std::string>& items)
         bool multi = d->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
         if (rows.size() > 1 && !multi) return fail("list " + std::to_string(id) + " takes one item");
         c->SetFocus();
-        if (!CWnd::isAlive(c) || CWnd::GetFocus() != c) return fail("list " + std::to_string(id) + " did not take the focus");
+        if (!CWnd::isAlive(c) || CWnd::GetFocus() != c)
+            return fail("list " + std::to_string(id) + " did not take the focus");
         d = c->data();
         if (multi) {
             for (auto& e : d->items) e.selected = false;
@@ -908,7 +957,8 @@ bool UiDialogDriver::select(int id, const std::vector<std::string>& items)
         uiPumpMessages();
         return true;
     }
-    default: return fail("control " + std::to_string(id) + " has no items");
+    default:
+        return fail("control " + std::to_string(id) + " has no items");
     }
 }
 
@@ -921,12 +971,15 @@ bool UiDialogDriver::click(int id)
     case CtlKind::CheckBox:
     case CtlKind::RadioButton:
     case CtlKind::Static:
-    case CtlKind::Picture: return mouseClick(c, false);
+    case CtlKind::Picture:
+        return mouseClick(c, false);
     case CtlKind::ListCtrl:
     case CtlKind::TreeCtrl:
     case CtlKind::ListBox:
-    case CtlKind::ComboBox: return fail("a list is clicked on an item: @select or @dblclick with the item");
-    default: return fail("control " + std::to_string(id) + " cannot be clicked");
+    case CtlKind::ComboBox:
+        return fail("a list is clicked on an item: @select or @dblclick with the item");
+    default:
+        return fail("control " + std::to_string(id) + " cannot be clicked");
     }
 }
 
@@ -953,7 +1006,8 @@ bool UiDialogDriver::dblclick(int id, const std::string& item, int column)
         CPoint s = p;
         c->ClientToScreen(&s);
         gMessagePos = s;
-        LPARAM lp = static_cast<LPARAM>(MAKELONG(static_cast<unsigned>(p.x) & 0xFFFF, static_cast<unsigned>(p.y) & 0xFFFF));
+        LPARAM lp =
+            static_cast<LPARAM>(MAKELONG(static_cast<unsigned>(p.x) & 0xFFFF, static_cast<unsigned>(p.y) & 0xFFFF));
         c->SendMessage(WM_LBUTTONDOWN, 0, lp);
         if (CWnd::isAlive(c)) c->SendMessage(WM_LBUTTONUP, 0, lp);
         if (CWnd::isAlive(c)) {
@@ -993,7 +1047,8 @@ bool UiDialogDriver::editLabel(int id, const std::string& item, const std::strin
         HTREEITEM h = static_cast<CTreeCtrl*>(c)->findItem(item);
         if (!h) return fail("no item \"" + item + "\"");
         e = static_cast<CTreeCtrl*>(c)->EditLabel(h);
-    } else return fail("control " + std::to_string(id) + " has no labels");
+    } else
+        return fail("control " + std::to_string(id) + " has no labels");
     if (!e) return fail("the dialog refused the label edit");
     e->data()->selStart = 0;
     e->data()->selEnd = codePoints(e->windowText());
@@ -1007,21 +1062,30 @@ bool UiDialogDriver::scroll(int id, const std::string& how)
 {
     CWnd* c = need(id);
     if (!c) return false;
-    if (c->kind() != CtlKind::Slider && c->kind() != CtlKind::ScrollBar) return fail("control " + std::to_string(id) + " does not scroll");
+    if (c->kind() != CtlKind::Slider && c->kind() != CtlKind::ScrollBar)
+        return fail("control " + std::to_string(id) + " does not scroll");
     WndData* d = c->data();
     std::string h = lower(how);
     long pos = d->pos;
     UINT code;
     bool track = false;
     int page = d->page > 0 ? d->page : 10;
-    if (h == "lineup" || h == "left" || h == "up") code = SB_LINEUP, pos -= d->lineSize;
-    else if (h == "linedown" || h == "right" || h == "down") code = SB_LINEDOWN, pos += d->lineSize;
-    else if (h == "pageup") code = SB_PAGEUP, pos -= page;
-    else if (h == "pagedown") code = SB_PAGEDOWN, pos += page;
-    else if (h == "top") code = SB_TOP, pos = d->rangeMin;
-    else if (h == "bottom") code = SB_BOTTOM, pos = d->rangeMax;
-    else if (parseInt(h, pos)) code = SB_THUMBPOSITION, track = true;
-    else return fail("scroll takes a position or LINEUP LINEDOWN PAGEUP PAGEDOWN TOP BOTTOM");
+    if (h == "lineup" || h == "left" || h == "up")
+        code = SB_LINEUP, pos -= d->lineSize;
+    else if (h == "linedown" || h == "right" || h == "down")
+        code = SB_LINEDOWN, pos += d->lineSize;
+    else if (h == "pageup")
+        code = SB_PAGEUP, pos -= page;
+    else if (h == "pagedown")
+        code = SB_PAGEDOWN, pos += page;
+    else if (h == "top")
+        code = SB_TOP, pos = d->rangeMin;
+    else if (h == "bottom")
+        code = SB_BOTTOM, pos = d->rangeMax;
+    else if (parseInt(h, pos))
+        code = SB_THUMBPOSITION, track = true;
+    else
+        return fail("scroll takes a position or LINEUP LINEDOWN PAGEUP PAGEDOWN TOP BOTTOM");
     int maxPos = d->kind == CtlKind::ScrollBar ? d->rangeMax - std::max(0, d->page - 1) : d->rangeMax;
     pos = std::clamp<long>(pos, d->rangeMin, std::max(d->rangeMin, maxPos));
     CWnd* p = c->GetParent();
@@ -1030,7 +1094,8 @@ bool UiDialogDriver::scroll(int id, const std::string& how)
     // A slider moves itself; a scroll bar leaves it to its owner.
     if (c->kind() == CtlKind::Slider) d->pos = static_cast<int>(pos);
     auto send = [&](UINT code2, long ps) {
-        if (p && CWnd::isAlive(c)) p->SendMessage(msg, MAKEWPARAM(code2, static_cast<unsigned>(ps) & 0xFFFF), reinterpret_cast<LPARAM>(c));
+        if (p && CWnd::isAlive(c))
+            p->SendMessage(msg, MAKEWPARAM(code2, static_cast<unsigned>(ps) & 0xFFFF), reinterpret_cast<LPARAM>(c));
     };
     if (track) send(SB_THUMBTRACK, pos);
     send(code, pos);
@@ -1045,7 +1110,8 @@ bool UiDialogDriver::page(const std::string& which)
     if (!s) return fail("not a property sheet");
     long idx;
     int target = -1;
-    if (parseInt(which, idx)) target = static_cast<int>(idx);
+    if (parseInt(which, idx))
+        target = static_cast<int>(idx);
     else
         for (int i = 0; i < s->GetPageCount(); ++i)
             if (uiCompareNoCase(s->GetPage(i)->caption(), which) == 0) target = i;
@@ -1219,10 +1285,14 @@ std::string qtext(const std::string& s)
 {
     std::string r = "\"";
     for (char c : s) {
-        if (c == '\n') r += "\\n";
-        else if (c == '\r') continue;
-        else if (c == '"') r += "\\\"";
-        else r += c;
+        if (c == '\n')
+            r += "\\n";
+        else if (c == '\r')
+            continue;
+        else if (c == '"')
+            r += "\\\"";
+        else
+            r += c;
     }
     return r + "\"";
 }
@@ -1242,8 +1312,12 @@ void describeInto(CWnd* w, std::string& out, int depth)
         std::string line = pad + std::to_string(d->id) + " " + ctlKindName(d->kind);
         switch (d->kind) {
         case CtlKind::CheckBox:
-        case CtlKind::RadioButton: line += " " + qtext(d->text) + " = " + std::to_string(d->check); break;
-        case CtlKind::Edit: line += " " + qtext(d->text); break;
+        case CtlKind::RadioButton:
+            line += " " + qtext(d->text) + " = " + std::to_string(d->check);
+            break;
+        case CtlKind::Edit:
+            line += " " + qtext(d->text);
+            break;
         case CtlKind::Picture:
             line += d->bitmap ? " " + qtext(d->bitmap->name) + " " + std::to_string(d->bitmap->width) + "x" +
                                     std::to_string(d->bitmap->height)
@@ -1263,7 +1337,8 @@ void describeInto(CWnd* w, std::string& out, int depth)
         }
         case CtlKind::Slider:
         case CtlKind::ScrollBar:
-            line += " " + std::to_string(d->pos) + " (" + std::to_string(d->rangeMin) + ".." + std::to_string(d->rangeMax) + ")";
+            line += " " + std::to_string(d->pos) + " (" + std::to_string(d->rangeMin) + ".." +
+                    std::to_string(d->rangeMax) + ")";
             break;
         default:
             if (!d->text.empty()) line += " " + qtext(d->text);
@@ -1282,7 +1357,8 @@ void describeInto(CWnd* w, std::string& out, int depth)
             int n = lc->GetItemCount();
             for (int i = 0; i < n; ++i) {
                 std::string row = pad + "  " + (lc->GetItemState(i, LVIS_SELECTED) ? "*" : " ");
-                if ((d->style & LVS_OWNERDRAWFIXED) && i < static_cast<int>(d->paintedRows.size())) row += d->paintedRows[static_cast<size_t>(i)];
+                if ((d->style & LVS_OWNERDRAWFIXED) && i < static_cast<int>(d->paintedRows.size()))
+                    row += d->paintedRows[static_cast<size_t>(i)];
                 else
                     for (size_t k = 0; k < std::max<size_t>(1, d->columns.size()); ++k)
                         row += (k ? " | " : "") + lc->GetItemText(i, static_cast<int>(k));
@@ -1291,7 +1367,8 @@ void describeInto(CWnd* w, std::string& out, int depth)
         } else if (d->kind == CtlKind::TreeCtrl) {
             std::function<void(const TreeNode&, int)> walk = [&](const TreeNode& n, int lvl) {
                 for (auto& k : n.children) {
-                    out += pad + std::string(static_cast<size_t>(lvl) * 2 + 2, ' ') + (k.get() == d->treeSel ? "*" : " ") + k->text + "\n";
+                    out += pad + std::string(static_cast<size_t>(lvl) * 2 + 2, ' ') +
+                           (k.get() == d->treeSel ? "*" : " ") + k->text + "\n";
                     walk(*k, lvl + 1);
                 }
             };
@@ -1301,7 +1378,7 @@ void describeInto(CWnd* w, std::string& out, int depth)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string uiDescribe(CWnd* dlg)
 {

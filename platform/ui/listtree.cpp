@@ -47,8 +47,7 @@ public:
             di.item.pszText = cancel ? nullptr : text.data();
             di.item.cchTextMax = static_cast<int>(text.size());
             LRESULT keep = owner->notifyParent(&di.hdr);
-            if (keep && !cancel && CWnd::isAlive(owner))
-                static_cast<CListCtrl*>(owner)->SetItemText(item_, 0, text);
+            if (keep && !cancel && CWnd::isAlive(owner)) static_cast<CListCtrl*>(owner)->SetItemText(item_, 0, text);
         } else if (od && owner->kind() == CtlKind::TreeCtrl) {
             NMTVDISPINFO di;
             di.hdr.code = TVN_ENDLABELEDITW;
@@ -69,7 +68,7 @@ public:
     bool done_ = false;
 };
 
-}  // namespace
+} // namespace
 
 namespace uiint {
 CEdit* beginLabelEdit(CWnd* owner, int item, TreeNode* node)
@@ -109,7 +108,7 @@ CEdit* beginLabelEdit(CWnd* owner, int item, TreeNode* node)
     e->SetSel(0, -1);
     return e;
 }
-}  // namespace uiint
+} // namespace uiint
 
 // ---------------------------------------------------------------------------------------
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -210,7 +209,7 @@ BOOL CListCtrl::SetItemCount(int count)
     if (!d_ || count < 0) return FALSE;
     if (d_->style & LVS_OWNERDATA) {
         d_->ownerDataCount = count;
-        d_->rows.resize(static_cast<size_t>(count));  // selection state per row
+        d_->rows.resize(static_cast<size_t>(count)); // selection state per row
     }
     return TRUE;
 }
@@ -316,7 +315,8 @@ int CListCtrl::GetNextItem(int start, UINT flags) const
 UINT CListCtrl::GetSelectedCount() const
 {
     if (!d_) return 0;
-    return static_cast<UINT>(std::count_if(d_->rows.begin(), d_->rows.end(), [](const LvRow& r) { return r.state & LVIS_SELECTED; }));
+    return static_cast<UINT>(
+        std::count_if(d_->rows.begin(), d_->rows.end(), [](const LvRow& r) { return r.state & LVIS_SELECTED; }));
 }
 int CListCtrl::GetSelectionMark() const { return GetNextItem(-1, LVNI_FOCUSED); }
 int CListCtrl::SetSelectionMark(int item)
@@ -355,8 +355,10 @@ BOOL CListCtrl::EnsureVisible(int item, BOOL)
 {
     if (!d_ || item < 0 || item >= GetItemCount()) return FALSE;
     int per = GetCountPerPage();
-    if (item < d_->topIndex) d_->topIndex = item;
-    else if (item >= d_->topIndex + per) d_->topIndex = item - per + 1;
+    if (item < d_->topIndex)
+        d_->topIndex = item;
+    else if (item >= d_->topIndex + per)
+        d_->topIndex = item - per + 1;
     return TRUE;
 }
 BOOL CListCtrl::GetItemRect(int item, LPRECT r, UINT code) const
@@ -372,7 +374,8 @@ BOOL CListCtrl::GetItemRect(int item, LPRECT r, UINT code) const
 }
 BOOL CListCtrl::GetSubItemRect(int item, int sub, int area, CRect& rect) const
 {
-    if (!GetItemRect(item, &rect, static_cast<UINT>(area)) || sub < 0 || sub >= static_cast<int>(d_->columns.size())) return FALSE;
+    if (!GetItemRect(item, &rect, static_cast<UINT>(area)) || sub < 0 || sub >= static_cast<int>(d_->columns.size()))
+        return FALSE;
     int left = rect.left;
     for (int c = 0; c < sub; ++c) left += d_->columns[static_cast<size_t>(c)].width;
     rect.left = left;
@@ -475,7 +478,7 @@ bool treeContains(const TreeNode* root, const TreeNode* n)
         if (p == root) return true;
     return false;
 }
-}  // namespace
+} // namespace
 
 HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREEITEM after)
 {
@@ -493,11 +496,13 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, int image, int selImage
     n->parent = p;
     TreeNode* raw = n.get();
     auto& ch = p->children;
-    if (after == TVI_FIRST) ch.insert(ch.begin(), std::move(n));
+    if (after == TVI_FIRST)
+        ch.insert(ch.begin(), std::move(n));
     else if (after == TVI_SORT) {
         auto it = std::find_if(ch.begin(), ch.end(), [&](const auto& c) { return uiCompareNoCase(c->text, text) > 0; });
         ch.insert(it, std::move(n));
-    } else if (after == TVI_LAST || !after) ch.push_back(std::move(n));
+    } else if (after == TVI_LAST || !after)
+        ch.push_back(std::move(n));
     else {
         auto it = std::find_if(ch.begin(), ch.end(), [&](const auto& c) { return c.get() == after; });
         ch.insert(it == ch.end() ? ch.end() : it + 1, std::move(n));
@@ -556,13 +561,20 @@ HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const
 {
     switch (code) {
-    case TVGN_ROOT: return GetRootItem();
-    case TVGN_NEXT: return GetNextSiblingItem(item);
-    case TVGN_PREVIOUS: return GetPrevSiblingItem(item);
-    case TVGN_PARENT: return GetParentItem(item);
-    case TVGN_CHILD: return GetChildItem(item);
-    case TVGN_CARET: return GetSelectedItem();
-    default: return nullptr;
+    case TVGN_ROOT:
+        return GetRootItem();
+    case TVGN_NEXT:
+        return GetNextSiblingItem(item);
+    case TVGN_PREVIOUS:
+        return GetPrevSiblingItem(item);
+    case TVGN_PARENT:
+        return GetParentItem(item);
+    case TVGN_CHILD:
+        return GetChildItem(item);
+    case TVGN_CARET:
+        return GetSelectedItem();
+    default:
+        return nullptr;
     }
 }
 HTREEITEM CTreeCtrl::GetSelectedItem() const { return d_ ? d_->treeSel : nullptr; }
@@ -580,10 +592,7 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM item, const std::string& t)
     item->text = t;
     return TRUE;
 }
-DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const
-{
-    return d_ && treeContains(&d_->root, item) ? item->data : 0;
-}
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const { return d_ && treeContains(&d_->root, item) ? item->data : 0; }
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR v)
 {
     if (!d_ || !treeContains(&d_->root, item)) return FALSE;
@@ -640,9 +649,12 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item)
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code)
 {
     if (!d_ || !treeContains(&d_->root, item)) return FALSE;
-    if (code == TVE_EXPAND) item->state |= TVIS_EXPANDED;
-    else if (code == TVE_COLLAPSE) item->state &= ~TVIS_EXPANDED;
-    else if (code == TVE_TOGGLE) item->state ^= TVIS_EXPANDED;
+    if (code == TVE_EXPAND)
+        item->state |= TVIS_EXPANDED;
+    else if (code == TVE_COLLAPSE)
+        item->state &= ~TVIS_EXPANDED;
+    else if (code == TVE_TOGGLE)
+        item->state ^= TVIS_EXPANDED;
     return TRUE;
 }
 BOOL CTreeCtrl::SortChildren(HTREEITEM item)

@@ -4,37 +4,51 @@
 #include "win/winshell.h"
 
 namespace {
-std::list<ResourceModule> gModules;  // stable addresses
+std::list<ResourceModule> gModules; // stable addresses
 HINSTANCE gCurrent = nullptr;
 HINSTANCE gFirst = nullptr;
 AFX_MODULE_STATE gStaticState;
-}  // namespace
+} // namespace
 
 const char* ctlKindName(CtlKind k)
 {
     switch (k) {
-    case CtlKind::Dialog: return "dialog";
-    case CtlKind::Static: return "static";
-    case CtlKind::Picture: return "picture";
-    case CtlKind::Button: return "button";
-    case CtlKind::CheckBox: return "check";
-    case CtlKind::RadioButton: return "radio";
-    case CtlKind::GroupBox: return "group";
-    case CtlKind::Edit: return "edit";
-    case CtlKind::ComboBox: return "combo";
-    case CtlKind::ListBox: return "listbox";
-    case CtlKind::ListCtrl: return "listview";
-    case CtlKind::TreeCtrl: return "tree";
-    case CtlKind::Slider: return "slider";
-    case CtlKind::ScrollBar: return "scrollbar";
-    case CtlKind::Header: return "header";
+    case CtlKind::Dialog:
+        return "dialog";
+    case CtlKind::Static:
+        return "static";
+    case CtlKind::Picture:
+        return "picture";
+    case CtlKind::Button:
+        return "button";
+    case CtlKind::CheckBox:
+        return "check";
+    case CtlKind::RadioButton:
+        return "radio";
+    case CtlKind::GroupBox:
+        return "group";
+    case CtlKind::Edit:
+        return "edit";
+    case CtlKind::ComboBox:
+        return "combo";
+    case CtlKind::ListBox:
+        return "listbox";
+    case CtlKind::ListCtrl:
+        return "listview";
+    case CtlKind::TreeCtrl:
+        return "tree";
+    case CtlKind::Slider:
+        return "slider";
+    case CtlKind::ScrollBar:
+        return "scrollbar";
+    case CtlKind::Header:
+        return "header";
     }
     return "?";
 }
 
-HINSTANCE registerResourceModule(const std::string& name, const DlgTemplate* dialogs,
-                                 std::size_t dialogCount, const StringResource* strings,
-                                 std::size_t stringCount, const BitmapResource* bitmaps,
+HINSTANCE registerResourceModule(const std::string& name, const DlgTemplate* dialogs, std::size_t dialogCount,
+                                 const StringResource* strings, std::size_t stringCount, const BitmapResource* bitmaps,
                                  std::size_t bitmapCount)
 {
     HINSTANCE m = findResourceModule(name);

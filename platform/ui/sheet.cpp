@@ -12,8 +12,10 @@ CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(template
 
 BOOL CPropertyPage::OnSetActive()
 {
-    if (firstSetActive_) firstSetActive_ = false;
-    else UpdateData(FALSE);
+    if (firstSetActive_)
+        firstSetActive_ = false;
+    else
+        UpdateData(FALSE);
     return TRUE;
 }
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
@@ -50,8 +52,7 @@ BOOL CPropertyPage::OnCommand(WPARAM w, LPARAM l)
 {
     // IDOK / IDCANCEL inside a page belong to the sheet.
     if (CWnd::OnCommand(w, l)) return TRUE;
-    if ((LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) && sheet_)
-        return sheet_->SendMessage(WM_COMMAND, w, 0), TRUE;
+    if ((LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) && sheet_) return sheet_->SendMessage(WM_COMMAND, w, 0), TRUE;
     return FALSE;
 }
 
@@ -78,8 +79,10 @@ void CPropertySheet::RemovePage(int index)
     CPropertyPage* p = pages_[static_cast<size_t>(index)];
     if (p->m_hWnd) p->DestroyWindow();
     pages_.erase(pages_.begin() + index);
-    if (active_ == index) active_ = -1;
-    else if (active_ > index) --active_;
+    if (active_ == index)
+        active_ = -1;
+    else if (active_ > index)
+        --active_;
 }
 int CPropertySheet::GetPageCount() const { return static_cast<int>(pages_.size()); }
 CPropertyPage* CPropertySheet::GetPage(int i) const
@@ -93,9 +96,13 @@ int CPropertySheet::GetPageIndex(const CPropertyPage* p) const
 }
 CPropertyPage* CPropertySheet::GetActivePage() const
 {
-    return active_ >= 0 ? pages_[static_cast<size_t>(active_)] : (d_ ? nullptr : GetPage(static_cast<int>(m_psh.nStartPage)));
+    return active_ >= 0 ? pages_[static_cast<size_t>(active_)]
+                        : (d_ ? nullptr : GetPage(static_cast<int>(m_psh.nStartPage)));
 }
-int CPropertySheet::GetActiveIndex() const { return active_ >= 0 ? active_ : (d_ ? -1 : static_cast<int>(m_psh.nStartPage)); }
+int CPropertySheet::GetActiveIndex() const
+{
+    return active_ >= 0 ? active_ : (d_ ? -1 : static_cast<int>(m_psh.nStartPage));
+}
 BOOL CPropertySheet::SetActivePage(int index)
 {
     if (index < 0 || index >= GetPageCount()) return FALSE;
@@ -241,11 +248,20 @@ BOOL CPropertySheet::PressButton(int button)
 {
     UINT id = 0;
     switch (button) {
-    case PSBTN_OK: id = IDOK; break;
-    case PSBTN_CANCEL: id = IDCANCEL; break;
-    case PSBTN_APPLYNOW: id = ID_APPLY_NOW; break;
-    case PSBTN_HELP: id = ID_HELP; break;
-    default: return FALSE;
+    case PSBTN_OK:
+        id = IDOK;
+        break;
+    case PSBTN_CANCEL:
+        id = IDCANCEL;
+        break;
+    case PSBTN_APPLYNOW:
+        id = ID_APPLY_NOW;
+        break;
+    case PSBTN_HELP:
+        id = ID_HELP;
+        break;
+    default:
+        return FALSE;
     }
     SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     return TRUE;
@@ -280,10 +296,16 @@ BOOL CPropertySheet::OnCommand(WPARAM w, LPARAM l)
 LRESULT CPropertySheet::DefWindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     switch (msg) {
-    case WM_INITDIALOG: return OnInitDialog();
-    case WM_CLOSE: SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
-    case WM_NEXTDLGCTL: dialogNavigate(GetFocus(), w != 0); return 0;
-    default: return CWnd::DefWindowProc(msg, w, l);
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_CLOSE:
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    case WM_NEXTDLGCTL:
+        dialogNavigate(GetFocus(), w != 0);
+        return 0;
+    default:
+        return CWnd::DefWindowProc(msg, w, l);
     }
 }
 

@@ -34,10 +34,10 @@
 class UiInputProvider {
 public:
     virtual ~UiInputProvider() = default;
-    virtual bool peekLine(std::string& line) = 0;  // next line without taking it
+    virtual bool peekLine(std::string& line) = 0; // next line without taking it
     virtual bool takeLine(std::string& line) = 0;
 };
-void uiSetInputProvider(UiInputProvider* provider);  // null: no input (dialogs accepted)
+void uiSetInputProvider(UiInputProvider* provider); // null: no input (dialogs accepted)
 UiInputProvider* uiInputProvider();
 
 // A queue of lines (tests; the host may use it for a script held in memory).
@@ -112,7 +112,7 @@ public:
     std::string show();
     // One "@" line; "@answer"/chooser lines are refused here (they belong to their box).
     bool execute(const std::string& line);
-    CWnd* control(int id) const;  // active page first, then the dialog, then deeper
+    CWnd* control(int id) const; // active page first, then the dialog, then deeper
     std::string lastError;
 
 private:

@@ -19,10 +19,10 @@ struct PostedMessage {
 extern CWnd* gFocus;
 extern std::set<const CWnd*> gLive;
 extern std::deque<PostedMessage> gPosted;
-extern std::deque<MSG> gInput;                      // keyboard messages waiting for dispatch
-extern std::vector<std::unique_ptr<CWnd>> gGraveyard;  // framework-owned windows destroyed
+extern std::deque<MSG> gInput;                        // keyboard messages waiting for dispatch
+extern std::vector<std::unique_ptr<CWnd>> gGraveyard; // framework-owned windows destroyed
 extern POINT gMessagePos;
-extern int gDispatchDepth;  // messages being handled (nested)
+extern int gDispatchDepth; // messages being handled (nested)
 
 void emptyGraveyard();
 void registerModeless(CWnd* dlg);
@@ -46,4 +46,4 @@ void releaseFocusFrom(CWnd* top, CWnd* previous);
 // Label editing of list views and trees.
 CEdit* beginLabelEdit(CWnd* owner, int item, TreeNode* node);
 
-}  // namespace uiint
+} // namespace uiint

@@ -18,9 +18,9 @@ enum class CtlKind {
     RadioButton, // BS_AUTORADIOBUTTON unless styled; WS_GROUP on the first of a group
     GroupBox,
     Edit,
-    ComboBox,    // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST (+ CBS_SORT)
+    ComboBox, // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST (+ CBS_SORT)
     ListBox,
-    ListCtrl,    // report view
+    ListCtrl, // report view
     TreeCtrl,
     Slider,
     ScrollBar,
@@ -37,25 +37,25 @@ constexpr unsigned CTLF_NOTABSTOP = 4;
 // One control of a template; the rectangle is in dialog units.
 struct DlgControl {
     CtlKind kind;
-    int id;  // -1 for statics that nobody addresses
+    int id; // -1 for statics that nobody addresses
     const char* text;
     int x, y, cx, cy;
-    DWORD style = 0;  // kind-specific style bits (ES_*, BS_*, LBS_*, ...) and WS_GROUP etc.
+    DWORD style = 0; // kind-specific style bits (ES_*, BS_*, LBS_*, ...) and WS_GROUP etc.
     unsigned flags = 0;
 };
 
 struct DlgTemplate {
     int id;
     const char* caption;
-    int cx, cy;  // dialog units
+    int cx, cy; // dialog units
     const DlgControl* controls;
     std::size_t count;
     DWORD style = 0;
 };
 
 template <std::size_t N>
-constexpr DlgTemplate makeDlgTemplate(int id, const char* caption, int cx, int cy,
-                                      const DlgControl (&controls)[N], DWORD style = 0)
+constexpr DlgTemplate makeDlgTemplate(int id, const char* caption, int cx, int cy, const DlgControl (&controls)[N],
+                                      DWORD style = 0)
 {
     return DlgTemplate{id, caption, cx, cy, controls, N, style};
 }
@@ -77,16 +77,15 @@ struct ResourceModule {
     std::map<int, const DlgTemplate*> dialogs;
     std::map<UINT, std::string> strings;
     std::map<int, std::string> bitmaps;
-    std::string bitmapFolder;  // where the numbered bitmap files are (empty: support path)
+    std::string bitmapFolder; // where the numbered bitmap files are (empty: support path)
 };
 using HINSTANCE = ResourceModule*;
 
 // Registers (or extends) the module `name`; arrays may be null with a zero count. The first
 // module registered becomes the current resource handle when none is.
-HINSTANCE registerResourceModule(const std::string& name, const DlgTemplate* dialogs,
-                                 std::size_t dialogCount, const StringResource* strings,
-                                 std::size_t stringCount, const BitmapResource* bitmaps = nullptr,
-                                 std::size_t bitmapCount = 0);
+HINSTANCE registerResourceModule(const std::string& name, const DlgTemplate* dialogs, std::size_t dialogCount,
+                                 const StringResource* strings, std::size_t stringCount,
+                                 const BitmapResource* bitmaps = nullptr, std::size_t bitmapCount = 0);
 template <std::size_t D, std::size_t S>
 HINSTANCE registerResourceModule(const std::string& name, const DlgTemplate (&dialogs)[D],
                                  const StringResource (&strings)[S])
@@ -98,7 +97,7 @@ void unregisterResourceModule(HINSTANCE module);
 
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE module);
-HINSTANCE AfxGetInstanceHandle();  // the module whose resources were registered first
+HINSTANCE AfxGetInstanceHandle(); // the module whose resources were registered first
 
 // The module-state switch: makes the module's resources current for a scope.
 struct AFX_MODULE_STATE {
@@ -120,10 +119,7 @@ private:
 // Makes `module` current for a scope and restores the previous handle.
 class CResourceScope {
 public:
-    explicit CResourceScope(HINSTANCE module) : previous_(AfxGetResourceHandle())
-    {
-        AfxSetResourceHandle(module);
-    }
+    explicit CResourceScope(HINSTANCE module) : previous_(AfxGetResourceHandle()) { AfxSetResourceHandle(module); }
     ~CResourceScope() { AfxSetResourceHandle(previous_); }
     CResourceScope(const CResourceScope&) = delete;
     CResourceScope& operator=(const CResourceScope&) = delete;
@@ -136,8 +132,8 @@ const DlgTemplate* findDialogTemplate(HINSTANCE module, int id);
 
 // String table. LoadString answers the length (0 when missing, `out` then empty).
 int LoadString(HINSTANCE module, UINT id, std::string& out);
-BOOL AfxLoadString(UINT id, std::string& out);   // current resource handle
-std::string loadResourceString(UINT id);          // current handle; "" when missing
+BOOL AfxLoadString(UINT id, std::string& out); // current resource handle
+std::string loadResourceString(UINT id);       // current handle; "" when missing
 
 // Numbered bitmap of a module (null when the module has no such id or the file is missing).
 HBITMAP loadResourceBitmap(HINSTANCE module, int id);

@@ -61,20 +61,31 @@ CWnd* makeControlObject(CtlKind kind)
 {
     switch (kind) {
     case CtlKind::Static:
-    case CtlKind::Picture: return new CStatic;
+    case CtlKind::Picture:
+        return new CStatic;
     case CtlKind::Button:
     case CtlKind::CheckBox:
     case CtlKind::RadioButton:
-    case CtlKind::GroupBox: return new CButton;
-    case CtlKind::Edit: return new CEdit;
-    case CtlKind::ComboBox: return new CComboBox;
-    case CtlKind::ListBox: return new CListBox;
-    case CtlKind::ListCtrl: return new CListCtrl;
-    case CtlKind::TreeCtrl: return new CTreeCtrl;
-    case CtlKind::Slider: return new CSliderCtrl;
-    case CtlKind::ScrollBar: return new CScrollBar;
-    case CtlKind::Header: return new CHeaderCtrl;
-    case CtlKind::Dialog: return new CWnd;
+    case CtlKind::GroupBox:
+        return new CButton;
+    case CtlKind::Edit:
+        return new CEdit;
+    case CtlKind::ComboBox:
+        return new CComboBox;
+    case CtlKind::ListBox:
+        return new CListBox;
+    case CtlKind::ListCtrl:
+        return new CListCtrl;
+    case CtlKind::TreeCtrl:
+        return new CTreeCtrl;
+    case CtlKind::Slider:
+        return new CSliderCtrl;
+    case CtlKind::ScrollBar:
+        return new CScrollBar;
+    case CtlKind::Header:
+        return new CHeaderCtrl;
+    case CtlKind::Dialog:
+        return new CWnd;
     }
     return new CWnd;
 }
@@ -122,8 +133,7 @@ std::vector<CWnd*> radioGroup(CWnd* radio)
     if (it == kids.end()) return {radio};
     size_t i = static_cast<size_t>(it - kids.begin());
     size_t start = i;
-    while (start > 0 && !(kids[start]->GetStyle() & WS_GROUP) &&
-           kids[start - 1]->kind() == CtlKind::RadioButton)
+    while (start > 0 && !(kids[start]->GetStyle() & WS_GROUP) && kids[start - 1]->kind() == CtlKind::RadioButton)
         --start;
     for (size_t k = start; k < kids.size(); ++k) {
         if (k > start && (kids[k]->GetStyle() & WS_GROUP)) break;
@@ -133,7 +143,7 @@ std::vector<CWnd*> radioGroup(CWnd* radio)
     return out;
 }
 
-}  // namespace uiint
+} // namespace uiint
 
 using namespace uiint;
 
@@ -147,10 +157,7 @@ void uiSetKeyState(int vk, bool down)
     if (vk < 0 || vk >= 256) return;
     gKeyState[vk] = static_cast<short>(down ? 0x8000 : 0);
 }
-DWORD GetMessagePos()
-{
-    return MAKELONG(static_cast<unsigned>(gMessagePos.x), static_cast<unsigned>(gMessagePos.y));
-}
+DWORD GetMessagePos() { return MAKELONG(static_cast<unsigned>(gMessagePos.x), static_cast<unsigned>(gMessagePos.y)); }
 BOOL GetCursorPos(LPPOINT p)
 {
     if (!p) return FALSE;
@@ -163,12 +170,23 @@ BOOL TranslateMessage(const MSG* m)
     if (!m || m->message != WM_KEYDOWN) return FALSE;
     UINT ch = 0;
     switch (m->wParam) {
-    case VK_RETURN: ch = '\r'; break;
-    case VK_ESCAPE: ch = 27; break;
-    case VK_TAB: ch = '\t'; break;
-    case VK_BACK: ch = 8; break;
-    case VK_SPACE: ch = ' '; break;
-    default: return FALSE;
+    case VK_RETURN:
+        ch = '\r';
+        break;
+    case VK_ESCAPE:
+        ch = 27;
+        break;
+    case VK_TAB:
+        ch = '\t';
+        break;
+    case VK_BACK:
+        ch = 8;
+        break;
+    case VK_SPACE:
+        ch = ' ';
+        break;
+    default:
+        return FALSE;
     }
     MSG c = *m;
     c.message = WM_CHAR;
@@ -201,8 +219,7 @@ CWnd::~CWnd()
 
 bool CWnd::isAlive(const CWnd* w) { return w && gLive.count(w) && w->d_; }
 
-void CWnd::createData(CtlKind kind, const std::string& text, DWORD style, const CRect& rect,
-                      CWnd* parent, int id)
+void CWnd::createData(CtlKind kind, const std::string& text, DWORD style, const CRect& rect, CWnd* parent, int id)
 {
     d_ = std::make_unique<WndData>();
     d_->kind = kind;
@@ -216,8 +233,7 @@ void CWnd::createData(CtlKind kind, const std::string& text, DWORD style, const 
     if (parent && parent->d_) parent->d_->children.push_back(this);
 }
 
-BOOL CWnd::CreateControl(CtlKind kind, const std::string& text, DWORD style, const RECT& rect,
-                         CWnd* parent, UINT id)
+BOOL CWnd::CreateControl(CtlKind kind, const std::string& text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     if (d_ || !parent || !parent->d_) return FALSE;
     createData(kind, text, style | WS_CHILD, CRect(rect), parent, static_cast<int>(id));
@@ -263,7 +279,7 @@ BOOL CWnd::DestroyWindow()
         if (isAlive(*it)) (*it)->DestroyWindow();
     unregisterModeless(this);
     releaseWindow();
-    PostNcDestroy();  // may delete this
+    PostNcDestroy(); // may delete this
     return TRUE;
 }
 
@@ -391,8 +407,10 @@ BOOL CWnd::EnableWindow(BOOL enable)
 {
     if (!d_) return FALSE;
     BOOL wasDisabled = (d_->style & WS_DISABLED) ? TRUE : FALSE;
-    if (enable) d_->style &= ~WS_DISABLED;
-    else d_->style |= WS_DISABLED;
+    if (enable)
+        d_->style &= ~WS_DISABLED;
+    else
+        d_->style |= WS_DISABLED;
     if (wasDisabled == (enable ? TRUE : FALSE)) SendMessage(WM_ENABLE, enable ? 1 : 0);
     return wasDisabled;
 }
@@ -402,8 +420,10 @@ BOOL CWnd::ShowWindow(int cmd)
 {
     if (!d_) return FALSE;
     BOOL was = (d_->style & WS_VISIBLE) ? TRUE : FALSE;
-    if (cmd == SW_HIDE) d_->style &= ~WS_VISIBLE;
-    else d_->style |= WS_VISIBLE;
+    if (cmd == SW_HIDE)
+        d_->style &= ~WS_VISIBLE;
+    else
+        d_->style |= WS_VISIBLE;
     return was;
 }
 
@@ -420,7 +440,8 @@ void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL)
     if (!d_) return;
     bool sized = d_->rect.Width() != cx || d_->rect.Height() != cy;
     d_->rect = CRect(x, y, x + cx, y + cy);
-    if (sized) SendMessage(WM_SIZE, 0, static_cast<LPARAM>(MAKELONG(static_cast<unsigned>(cx), static_cast<unsigned>(cy))));
+    if (sized)
+        SendMessage(WM_SIZE, 0, static_cast<LPARAM>(MAKELONG(static_cast<unsigned>(cx), static_cast<unsigned>(cy))));
 }
 void CWnd::MoveWindow(LPCRECT r, BOOL repaint)
 {
@@ -468,7 +489,7 @@ CPoint screenOrigin(const CWnd* w)
     }
     return p;
 }
-}  // namespace
+} // namespace
 
 void CWnd::GetWindowRect(LPRECT r) const
 {
@@ -550,7 +571,7 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* ctl, BOOL previous) const
 }
 
 namespace {
-CWnd* gGaining = nullptr;  // window whose focus gain is in progress
+CWnd* gGaining = nullptr; // window whose focus gain is in progress
 }
 
 CWnd* CWnd::SetFocus()
@@ -629,8 +650,10 @@ int CWnd::GetDlgItemText(int id, std::string& text) const
 void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
 {
     char buf[32];
-    if (isSigned) std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
-    else std::snprintf(buf, sizeof buf, "%u", value);
+    if (isSigned)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
+    else
+        std::snprintf(buf, sizeof buf, "%u", value);
     SetDlgItemText(id, buf);
 }
 UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
@@ -723,8 +746,7 @@ void CWnd::bindNotify(UINT code, UINT id, std::function<void(NMHDR*, LRESULT*)> 
 {
     notifies_.push_back({code, id, id, [h = std::move(h)](UINT, NMHDR* n, LRESULT* r) { h(n, r); }});
 }
-void CWnd::bindNotifyRange(UINT code, UINT first, UINT last,
-                           std::function<void(UINT, NMHDR*, LRESULT*)> h)
+void CWnd::bindNotifyRange(UINT code, UINT first, UINT last, std::function<void(UINT, NMHDR*, LRESULT*)> h)
 {
     notifies_.push_back({code, first, last, std::move(h)});
 }
@@ -734,8 +756,10 @@ void CWnd::bindReflect(UINT code, std::function<BOOL()> h) { reflects_[code] = s
 LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     if (auto it = messages_.find(msg); it != messages_.end()) return it->second(w, l);
-    auto pt = [&] { return CPoint(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
-                                  static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l)))); };
+    auto pt = [&] {
+        return CPoint(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
+                      static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
+    };
     switch (msg) {
     case WM_COMMAND:
         if (OnCommand(w, l)) return 0;
@@ -745,16 +769,36 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (OnNotify(w, l, &r)) return r;
         return DefWindowProc(msg, w, l);
     }
-    case WM_SETFOCUS: OnSetFocus(reinterpret_cast<CWnd*>(w)); return 0;
-    case WM_KILLFOCUS: OnKillFocus(reinterpret_cast<CWnd*>(w)); return 0;
-    case WM_CHAR: OnChar(static_cast<UINT>(w), 1, 0); return 0;
-    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(w), 1, 0); return 0;
-    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(w), pt()); return 0;
-    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(w), pt()); return 0;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(w), pt()); return 0;
-    case WM_ENABLE: OnEnable(static_cast<BOOL>(w)); return 0;
-    case WM_DESTROY: OnDestroy(); return 0;
-    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(w)); return 0;
+    case WM_SETFOCUS:
+        OnSetFocus(reinterpret_cast<CWnd*>(w));
+        return 0;
+    case WM_KILLFOCUS:
+        OnKillFocus(reinterpret_cast<CWnd*>(w));
+        return 0;
+    case WM_CHAR:
+        OnChar(static_cast<UINT>(w), 1, 0);
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<UINT>(w), 1, 0);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(w), pt());
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(static_cast<UINT>(w), pt());
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(static_cast<UINT>(w), pt());
+        return 0;
+    case WM_ENABLE:
+        OnEnable(static_cast<BOOL>(w));
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(w));
+        return 0;
     case WM_HSCROLL:
         OnHScroll(LOWORD(w), HIWORD(w), reinterpret_cast<CScrollBar*>(l));
         return 0;
@@ -764,8 +808,11 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_SIZE:
         OnSize(static_cast<UINT>(w), LOWORD(static_cast<std::uintptr_t>(l)), HIWORD(static_cast<std::uintptr_t>(l)));
         return 0;
-    case WM_CLOSE: OnClose(); return 0;
-    case WM_GETDLGCODE: return OnGetDlgCode();
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_GETDLGCODE:
+        return OnGetDlgCode();
     case WM_DRAWITEM: {
         auto dis = reinterpret_cast<LPDRAWITEMSTRUCT>(l);
         LRESULT r = 0;
@@ -778,7 +825,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (isAlive(ctl) && ctl->OnChildNotify(msg, w, l, &r)) return r;
         return -1;
     }
-    default: return DefWindowProc(msg, w, l);
+    default:
+        return DefWindowProc(msg, w, l);
     }
 }
 
@@ -795,7 +843,7 @@ BOOL CWnd::OnCommand(WPARAM w, LPARAM l)
     for (auto& b : commands_) {
         UINT lo = b.first & 0xFFFF, hi = b.last & 0xFFFF;
         if (b.code == code && id >= lo && id <= hi) {
-            auto fn = b.fn;  // a handler may rebind
+            auto fn = b.fn; // a handler may rebind
             fn(id);
             return TRUE;
         }
@@ -835,11 +883,14 @@ BOOL CWnd::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
         if (it != reflects_.end()) return it->second();
         return FALSE;
     }
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l)); return TRUE;
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+        return TRUE;
     case WM_VKEYTOITEM:
         if (result) *result = VKeyToItem(LOWORD(w), HIWORD(w));
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -857,11 +908,17 @@ UINT CWnd::OnGetDlgCode()
     case CtlKind::ListCtrl:
     case CtlKind::TreeCtrl:
     case CtlKind::Slider:
-    case CtlKind::ScrollBar: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case CtlKind::Button: return DLGC_BUTTON | ((d_->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case CtlKind::RadioButton: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-    case CtlKind::CheckBox: return DLGC_BUTTON;
-    default: return DLGC_STATIC;
+    case CtlKind::ScrollBar:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case CtlKind::Button:
+        return DLGC_BUTTON |
+               ((d_->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case CtlKind::RadioButton:
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case CtlKind::CheckBox:
+        return DLGC_BUTTON;
+    default:
+        return DLGC_STATIC;
     }
 }
 
@@ -903,7 +960,9 @@ void CWnd::paint()
         if (!isAlive(c) || !(c->GetStyle() & WS_VISIBLE)) continue;
         WndData* cd = c->d_.get();
         switch (cd->kind) {
-        case CtlKind::Dialog: c->paint(); break;
+        case CtlKind::Dialog:
+            c->paint();
+            break;
         case CtlKind::ListCtrl:
             if (cd->style & LVS_OWNERDRAWFIXED) {
                 cd->paintedRows.clear();
@@ -946,7 +1005,8 @@ void CWnd::paint()
             cd->painted = true;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -983,10 +1043,7 @@ HBITMAP CBitmap::Detach()
     return b;
 }
 BOOL CBitmap::DeleteObject() { return ::DeleteObject(m_hObject); }
-CSize CBitmap::GetBitmapDimension() const
-{
-    return m_hObject ? CSize(m_hObject->width, m_hObject->height) : CSize();
-}
+CSize CBitmap::GetBitmapDimension() const { return m_hObject ? CSize(m_hObject->width, m_hObject->height) : CSize(); }
 
 COLORREF CDC::SetTextColor(COLORREF c)
 {
@@ -1114,7 +1171,7 @@ int CImageList::Add(CBitmap* bitmap, COLORREF mask)
         for (int y = 0; y < img->height; ++y)
             for (int x = 0; x < cx; ++x) {
                 std::uint32_t p = src.pixel(k * cx + x, y);
-                if ((flags & ILC_MASK) && p == maskArgb) p = 0;  // transparent
+                if ((flags & ILC_MASK) && p == maskArgb) p = 0; // transparent
                 img->pixels[static_cast<size_t>(y) * cx + x] = p;
             }
         images.push_back(img);
@@ -1157,14 +1214,16 @@ std::string uiFoldCase(const std::string& s)
     r.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 'A' && c <= 'Z') r += static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            r += static_cast<char>(c - 'A' + 'a');
         else if (c == 0xC3 && i + 1 < s.size()) {
             unsigned char n = static_cast<unsigned char>(s[i + 1]);
             if (n >= 0x80 && n <= 0x9E && n != 0x97) n = static_cast<unsigned char>(n + 0x20);
             r += static_cast<char>(c);
             r += static_cast<char>(n);
             ++i;
-        } else r += static_cast<char>(c);
+        } else
+            r += static_cast<char>(c);
     }
     return r;
 }

@@ -14,18 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long long kMaxPixels = 64LL * 1024 * 1024;  // refuse absurd sizes, never allocate them
+constexpr long long kMaxPixels = 64LL * 1024 * 1024; // refuse absurd sizes, never allocate them
 
 std::uint32_t rd16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 std::uint32_t rd32(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 std::uint32_t be32(const unsigned char* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 HBITMAP fail(std::string* error, const char* why)
@@ -58,7 +56,7 @@ unsigned maskValue(std::uint32_t v, std::uint32_t m)
     return mm ? static_cast<unsigned>((x * 255 + mm / 2) / mm) : 0;
 }
 
-}  // namespace
+} // namespace
 
 HBRUSH CreateSolidBrush(COLORREF color) { return std::make_shared<const Brush>(Brush{color}); }
 BOOL DeleteObject(HBRUSH& brush)
@@ -202,12 +200,23 @@ HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
     if (interlace != 0) return fail(error, "interlaced PNG not supported");
     int channels;
     switch (ctype) {
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
-    default: return fail(error, "bad PNG colour type");
+    case 0:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 3:
+        channels = 1;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return fail(error, "bad PNG colour type");
     }
     bool okDepth = (ctype == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
                    (ctype == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
@@ -245,21 +254,29 @@ HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
             unsigned a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
             unsigned v = src[i];
             switch (filter) {
-            case 0: break;
-            case 1: v += a; break;
-            case 2: v += b; break;
-            case 3: v += (a + b) / 2; break;
+            case 0:
+                break;
+            case 1:
+                v += a;
+                break;
+            case 2:
+                v += b;
+                break;
+            case 3:
+                v += (a + b) / 2;
+                break;
             case 4: {
                 int p = int(a) + int(b) - int(c);
                 int pa = std::abs(p - int(a)), pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
                 v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
                 break;
             }
-            default: return fail(error, "bad PNG filter");
+            default:
+                return fail(error, "bad PNG filter");
             }
             cur[i] = static_cast<unsigned char>(v);
         }
-        auto sample = [&](size_t idx) -> unsigned {  // idx-th sample of the row, scaled to 8 bits
+        auto sample = [&](size_t idx) -> unsigned { // idx-th sample of the row, scaled to 8 bits
             if (depth == 8) return cur[idx];
             if (depth == 16) return cur[idx * 2];
             size_t bit = idx * depth;
@@ -302,7 +319,9 @@ HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
                 px = argb(sample(x * 2 + 1), g, g, g);
                 break;
             }
-            case 6: px = argb(sample(x * 4 + 3), sample(x * 4), sample(x * 4 + 1), sample(x * 4 + 2)); break;
+            case 6:
+                px = argb(sample(x * 4 + 3), sample(x * 4), sample(x * 4 + 1), sample(x * 4 + 2));
+                break;
             }
             bmp->pixels[static_cast<size_t>(y) * w + x] = px;
         }
@@ -317,8 +336,10 @@ HBITMAP loadPictureFile(const std::string& path, std::string* error)
     if (!in) return fail(error, "cannot open file");
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     HBITMAP b;
-    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') b = readBmp(data, error);
-    else b = readPng(data, error);
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M')
+        b = readBmp(data, error);
+    else
+        b = readPng(data, error);
     if (!b) return nullptr;
     auto named = std::make_shared<Bitmap>(*b);
     named->name = fs::path(path).filename().string();
@@ -327,8 +348,7 @@ HBITMAP loadPictureFile(const std::string& path, std::string* error)
 
 bool writeBmp24(const std::string& path, const Bitmap& bmp)
 {
-    if (bmp.width <= 0 || bmp.height <= 0 ||
-        bmp.pixels.size() != static_cast<size_t>(bmp.width) * bmp.height)
+    if (bmp.width <= 0 || bmp.height <= 0 || bmp.pixels.size() != static_cast<size_t>(bmp.width) * bmp.height)
         return false;
     size_t stride = ((static_cast<size_t>(bmp.width) * 24 + 31) / 32) * 4;
     size_t imageSize = stride * bmp.height;
@@ -433,14 +453,22 @@ HBITMAP LoadImageW(HMODULE library, const std::string& name, UINT type, int, int
 COLORREF GetSysColor(int index)
 {
     switch (index) {
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_BTNTEXT: return RGB(0, 0, 0);
-    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-    default: return RGB(0, 0, 0);
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT:
+        return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
+    case COLOR_BTNFACE:
+        return RGB(240, 240, 240);
+    case COLOR_BTNTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_GRAYTEXT:
+        return RGB(109, 109, 109);
+    default:
+        return RGB(0, 0, 0);
     }
 }
 

@@ -12,7 +12,7 @@ struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
-    std::string name;  // resource name or file it came from (what tests look at)
+    std::string name; // resource name or file it came from (what tests look at)
     std::uint32_t pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 using HBITMAP = std::shared_ptr<const Bitmap>;
@@ -45,15 +45,14 @@ HMODULE LoadLibraryW(const std::string& libraryName);
 BOOL AfxFreeLibrary(HMODULE library);
 BOOL FreeLibrary(HMODULE library);
 HBITMAP LoadBitmapW(HMODULE library, const std::string& resourceName);
-int loadedPictureLibraryCount();  // libraries loaded and not yet freed
+int loadedPictureLibraryCount(); // libraries loaded and not yet freed
 
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT LR_DEFAULTCOLOR = 0;
 constexpr UINT LR_LOADFROMFILE = 0x10;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 // With LR_LOADFROMFILE: the picture file `name` at its natural size (cx, cy ignored).
-HBITMAP LoadImageW(HMODULE library, const std::string& name, UINT type, int cx, int cy,
-                   UINT flags);
+HBITMAP LoadImageW(HMODULE library, const std::string& name, UINT type, int cx, int cy, UINT flags);
 
 // --- system colours --------------------------------------------------------------------
 constexpr int COLOR_WINDOW = 5;
@@ -68,4 +67,4 @@ COLORREF GetSysColor(int index);
 // Fixed-pitch text metrics of the stand-in's one font.
 constexpr int kCharWidth = 7;
 constexpr int kCharHeight = 13;
-int textWidth(const std::string& utf8);  // code points x kCharWidth (a tab counts 4)
+int textWidth(const std::string& utf8); // code points x kCharWidth (a tab counts 4)

@@ -16,7 +16,7 @@ namespace {
 
 DWORD gLastError = 0;
 ProcessLauncher gLauncher;
-std::vector<long> gDetached;  // started without waiting and handle closed: reaped later
+std::vector<long> gDetached; // started without waiting and handle closed: reaped later
 
 void reapDetached()
 {
@@ -47,17 +47,23 @@ int statusToExitCode(int st)
 DWORD errnoToError(int e)
 {
     switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_PARAMETER;
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENOEXEC:
+        return ERROR_BAD_EXE_FORMAT;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_INVALID_PARAMETER;
     }
 }
 
-}  // namespace
+} // namespace
 
 DWORD GetLastError() { return gLastError; }
 void SetLastError(DWORD code) { gLastError = code; }
@@ -101,8 +107,7 @@ ProcessResult startProcessDirect(const ProcessRequest& request)
     posix_spawn_file_actions_init(&fa);
     // No handle of the host is inherited beyond the standard three.
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-    if (!request.workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&fa, request.workingFolder.c_str());
+    if (!request.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&fa, request.workingFolder.c_str());
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
@@ -114,8 +119,7 @@ ProcessResult startProcessDirect(const ProcessRequest& request)
     res.pid = pid;
     if (request.wait) {
         int st = 0;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
         res.exitCode = statusToExitCode(st);
         // posix_spawn reports a failed exec as exit 127 of the child.
     } else {
@@ -192,7 +196,7 @@ std::string argvToCommandLine(const std::vector<std::string>& args)
     for (size_t k = 0; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (k) out += ' ';
-        if (k == 0) {  // the program-name rule has no escapes
+        if (k == 0) { // the program-name rule has no escapes
             out += '"' + a + '"';
             continue;
         }
@@ -229,14 +233,15 @@ struct ProcessHandleObject {
     int exitCode = 0;
 };
 
-BOOL CreateProcessW(const char* applicationName, const char* commandLine, const void*,
-                    const void*, BOOL, DWORD, const void*, const char* currentDirectory,
-                    STARTUPINFOW*, PROCESS_INFORMATION* pi)
+BOOL CreateProcessW(const char* applicationName, const char* commandLine, const void*, const void*, BOOL, DWORD,
+                    const void*, const char* currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* pi)
 {
     std::vector<std::string> tokens = CommandLineToArgv(commandLine ? commandLine : "");
     ProcessRequest req;
-    if (applicationName && *applicationName) req.program = applicationName;
-    else req.program = tokens.empty() ? std::string() : tokens[0];
+    if (applicationName && *applicationName)
+        req.program = applicationName;
+    else
+        req.program = tokens.empty() ? std::string() : tokens[0];
     if (req.program.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -8,16 +8,16 @@
 #include "win/wintypes.h"
 
 struct ProcessRequest {
-    std::string program;            // a path (contains '/'), or a name looked up on PATH
-    std::vector<std::string> args;  // argv[1..]
-    bool wait = false;              // wait for the end and report the exit code
-    std::string workingFolder;      // empty: the current one
+    std::string program;           // a path (contains '/'), or a name looked up on PATH
+    std::vector<std::string> args; // argv[1..]
+    bool wait = false;             // wait for the end and report the exit code
+    std::string workingFolder;     // empty: the current one
 };
 
 struct ProcessResult {
     bool started = false;
-    DWORD error = 0;      // ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ... when not started
-    int exitCode = -1;    // when waited: the exit status (128 + signal when killed)
+    DWORD error = 0;   // ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ... when not started
+    int exitCode = -1; // when waited: the exit status (128 + signal when killed)
     long pid = 0;
 };
 
@@ -28,8 +28,8 @@ std::string findProgram(const std::string& name);
 // Starts a program; the launcher can be replaced (tests record requests or run fakes).
 ProcessResult startProcess(const ProcessRequest& request);
 using ProcessLauncher = std::function<ProcessResult(const ProcessRequest&)>;
-void setProcessLauncher(ProcessLauncher launcher);  // empty: the real one
-ProcessResult startProcessDirect(const ProcessRequest& request);  // always the real one
+void setProcessLauncher(ProcessLauncher launcher);               // empty: the real one
+ProcessResult startProcessDirect(const ProcessRequest& request); // always the real one
 
 // Splits a Windows command line the way the C runtime builds argv (quotes, backslashes):
 // the first token follows the program-name rule.
@@ -59,11 +59,9 @@ constexpr DWORD STILL_ACTIVE = 259;
 
 // applicationName: the program (may be null: then the first token of the command line);
 // commandLine: split with CommandLineToArgv, its first token being argv[0].
-BOOL CreateProcessW(const char* applicationName, const char* commandLine,
-                    const void* processAttributes, const void* threadAttributes,
-                    BOOL inheritHandles, DWORD creationFlags, const void* environment,
-                    const char* currentDirectory, STARTUPINFOW* startupInfo,
-                    PROCESS_INFORMATION* processInformation);
+BOOL CreateProcessW(const char* applicationName, const char* commandLine, const void* processAttributes,
+                    const void* threadAttributes, BOOL inheritHandles, DWORD creationFlags, const void* environment,
+                    const char* currentDirectory, STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInformation);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode);
 BOOL CloseHandle(HANDLE handle);

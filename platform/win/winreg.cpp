@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 struct RegKeyObject {
     int root = 1;
-    std::string path;  // sub-key path under the root, '\' separated, no leading/trailing '\'
+    std::string path; // sub-key path under the root, '\' separated, no leading/trailing '\'
     bool predefined = false;
     bool open = true;
 };
@@ -34,13 +34,13 @@ std::string gRegistryFile;
 struct RegValue {
     std::string name;
     DWORD type = REG_NONE;
-    std::string data;  // raw bytes
+    std::string data; // raw bytes
 };
 struct RegKeyData {
-    std::string path;  // "HKEY_CURRENT_USER\Software\..." as first written
+    std::string path; // "HKEY_CURRENT_USER\Software\..." as first written
     std::vector<RegValue> values;
 };
-using RegStore = std::map<std::string, RegKeyData>;  // by folded full path
+using RegStore = std::map<std::string, RegKeyData>; // by folded full path
 
 std::string fold(const std::string& s)
 {
@@ -74,16 +74,22 @@ std::string escape(const std::string& s)
 {
     std::string r;
     for (unsigned char c : s) {
-        if (c == '\\') r += "\\\\";
-        else if (c == '"') r += "\\\"";
-        else if (c == '\n') r += "\\n";
-        else if (c == '\r') r += "\\r";
-        else if (c == '\t') r += "\\t";
+        if (c == '\\')
+            r += "\\\\";
+        else if (c == '"')
+            r += "\\\"";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c == '\r')
+            r += "\\r";
+        else if (c == '\t')
+            r += "\\t";
         else if (c < 0x20 || c == 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
             r += buf;
-        } else r += static_cast<char>(c);
+        } else
+            r += static_cast<char>(c);
     }
     return r;
 }
@@ -112,9 +118,15 @@ bool readQuoted(const std::string& s, size_t& i, std::string& out)
         if (i >= s.size()) return false;
         char e = s[i++];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             if (i + 1 >= s.size()) return false;
             int h = hexDigit(s[i]), l = hexDigit(s[i + 1]);
@@ -123,7 +135,9 @@ bool readQuoted(const std::string& s, size_t& i, std::string& out)
             i += 2;
             break;
         }
-        default: out += e; break;
+        default:
+            out += e;
+            break;
         }
     }
     return false;
@@ -191,7 +205,8 @@ RegStore loadStore(const std::string& file)
                 j += 2;
             }
             if (!ok) continue;
-        } else continue;
+        } else
+            continue;
         bool replaced = false;
         for (RegValue& old : cur->values)
             if (fold(old.name) == fold(v.name)) {
@@ -224,8 +239,7 @@ bool saveStore(const std::string& file, const RegStore& store)
                 out << "hex(" << v.type << "):";
                 for (size_t i = 0; i < v.data.size(); ++i) {
                     char buf[4];
-                    std::snprintf(buf, sizeof buf, "%02x",
-                                  static_cast<unsigned char>(v.data[i]));
+                    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(v.data[i]));
                     if (i) out << ',';
                     out << buf;
                 }
@@ -314,16 +328,16 @@ std::string joinPath(HKEY key, const char* subKey)
 
 bool keyExists(const RegStore& store, int root, const std::string& path)
 {
-    if (path.empty()) return true;  // the roots always exist
+    if (path.empty()) return true; // the roots always exist
     std::string want = fold(fullPath(root, path)) + "\\";
     for (const auto& [k, v] : store) {
         if (k + "\\" == want) return true;
-        if (k.rfind(want, 0) == 0) return true;  // a sub-key implies its parents
+        if (k.rfind(want, 0) == 0) return true; // a sub-key implies its parents
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 HKEY regPredefinedKey(int which)
 {
@@ -338,9 +352,12 @@ std::string registryFile()
     if (!gRegistryFile.empty()) return gRegistryFile;
     if (const char* f = std::getenv("EDFX_REGISTRY_FILE"); f && *f) return f;
     std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
-    else base = "/tmp";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.config";
+    else
+        base = "/tmp";
     return base + "/edfx20/registry.reg";
 }
 
@@ -357,8 +374,8 @@ LONG RegOpenKeyExW(HKEY key, const char* subKey, DWORD, REGSAM, PHKEY result)
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExW(HKEY key, const char* subKey, DWORD, const char*, DWORD, REGSAM,
-                     const void*, PHKEY result, DWORD* disposition)
+LONG RegCreateKeyExW(HKEY key, const char* subKey, DWORD, const char*, DWORD, REGSAM, const void*, PHKEY result,
+                     DWORD* disposition)
 {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -379,8 +396,7 @@ LONG RegCreateKeyExW(HKEY key, const char* subKey, DWORD, const char*, DWORD, RE
     return ERROR_SUCCESS;
 }
 
-LONG RegQueryValueExW(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data,
-                      DWORD* cbData)
+LONG RegQueryValueExW(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData)
 {
     if (!validKey(key)) return ERROR_INVALID_HANDLE;
     if (data && !cbData) return ERROR_INVALID_PARAMETER;
@@ -407,8 +423,7 @@ LONG RegQueryValueExW(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
     return ERROR_FILE_NOT_FOUND;
 }
 
-LONG RegSetValueExW(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data,
-                    DWORD cbData)
+LONG RegSetValueExW(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData)
 {
     if (!validKey(key)) return ERROR_INVALID_HANDLE;
     if (!data && cbData) return ERROR_INVALID_PARAMETER;
@@ -417,9 +432,7 @@ LONG RegSetValueExW(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     v.type = type;
     if (data) v.data.assign(reinterpret_cast<const char*>(data), cbData);
     // A text without its terminating NUL is stored with one, as Windows readers expect.
-    if ((type == REG_SZ || type == REG_EXPAND_SZ) &&
-        (v.data.empty() || v.data.back() != '\0'))
-        v.data += '\0';
+    if ((type == REG_SZ || type == REG_EXPAND_SZ) && (v.data.empty() || v.data.back() != '\0')) v.data += '\0';
     if (type == REG_SZ) {
         size_t nul = v.data.find('\0');
         v.data.resize(nul + 1);

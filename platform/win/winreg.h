@@ -43,25 +43,19 @@ void setRegistryFile(const std::string& path);
 std::string registryFile();
 
 LONG RegOpenKeyExW(HKEY key, const char* subKey, DWORD options, REGSAM sam, PHKEY result);
-LONG RegCreateKeyExW(HKEY key, const char* subKey, DWORD reserved, const char* className,
-                     DWORD options, REGSAM sam, const void* security, PHKEY result,
-                     DWORD* disposition);
+LONG RegCreateKeyExW(HKEY key, const char* subKey, DWORD reserved, const char* className, DWORD options, REGSAM sam,
+                     const void* security, PHKEY result, DWORD* disposition);
 // Windows semantics: data null asks only for type/size; a too small buffer gives
 // ERROR_MORE_DATA with *cbData set to the size needed.
-LONG RegQueryValueExW(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                      DWORD* cbData);
-LONG RegSetValueExW(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD cbData);
+LONG RegQueryValueExW(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData);
+LONG RegSetValueExW(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData);
 LONG RegDeleteValueW(HKEY key, const char* valueName);
 LONG RegCloseKey(HKEY key);
 
 // The narrow forms are the same functions (text is UTF-8 either way).
-inline LONG RegOpenKeyExA(HKEY k, const char* s, DWORD o, REGSAM m, PHKEY r)
-{
-    return RegOpenKeyExW(k, s, o, m, r);
-}
-inline LONG RegCreateKeyExA(HKEY k, const char* s, DWORD rs, const char* c, DWORD o, REGSAM m,
-                            const void* sec, PHKEY r, DWORD* d)
+inline LONG RegOpenKeyExA(HKEY k, const char* s, DWORD o, REGSAM m, PHKEY r) { return RegOpenKeyExW(k, s, o, m, r); }
+inline LONG RegCreateKeyExA(HKEY k, const char* s, DWORD rs, const char* c, DWORD o, REGSAM m, const void* sec, PHKEY r,
+                            DWORD* d)
 {
     return RegCreateKeyExW(k, s, rs, c, o, m, sec, r, d);
 }

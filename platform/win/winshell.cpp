@@ -34,7 +34,7 @@ std::string lowerAscii(std::string s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 std::string getDocumentsFolder()
 {
@@ -76,12 +76,19 @@ std::string getUserConfigFolder() { return configHome() + "/edfx20"; }
 BOOL SHGetSpecialFolderPathW(CWnd*, std::string& path, int csidl, BOOL create)
 {
     switch (csidl) {
-    case CSIDL_PERSONAL: path = getDocumentsFolder(); break;
+    case CSIDL_PERSONAL:
+        path = getDocumentsFolder();
+        break;
     case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA: path = getUserConfigFolder(); break;
+    case CSIDL_LOCAL_APPDATA:
+        path = getUserConfigFolder();
+        break;
     case CSIDL_PROGRAM_FILES:
-    case CSIDL_PROGRAM_FILESX86: path = getProgramFilesFolder(); break;
-    default: return FALSE;
+    case CSIDL_PROGRAM_FILESX86:
+        path = getProgramFilesFolder();
+        break;
+    default:
+        return FALSE;
     }
     if (create) {
         std::error_code ec;
@@ -109,10 +116,9 @@ HRESULT CoCreateGuid(GUID* g)
         std::uint32_t r = rd();
         for (int k = 0; k < 4; ++k) b[i + k] = static_cast<std::uint8_t>(r >> (8 * k));
     }
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);  // variant 10xx
-    g->Data1 = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
-               (std::uint32_t(b[2]) << 8) | b[3];
+    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40); // version 4
+    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80); // variant 10xx
+    g->Data1 = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
     g->Data2 = static_cast<std::uint16_t>((b[4] << 8) | b[5]);
     g->Data3 = static_cast<std::uint16_t>((b[6] << 8) | b[7]);
     for (int k = 0; k < 8; ++k) g->Data4[k] = b[8 + k];
@@ -124,9 +130,8 @@ void setGuidSource(GuidSource source) { gGuidSource = std::move(source); }
 std::string guidToString(const GUID& g)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
-                  g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     return buf;
 }
 
@@ -141,10 +146,7 @@ void setSupportPathProvider(std::function<std::vector<std::string>()> provider)
     gSupportProvider = std::move(provider);
 }
 
-std::vector<std::string> supportSearchPath()
-{
-    return gSupportProvider ? gSupportProvider() : gSupportPath;
-}
+std::vector<std::string> supportSearchPath() { return gSupportProvider ? gSupportProvider() : gSupportPath; }
 
 std::optional<std::string> findInFolderNoCase(const std::string& folder, const std::string& name)
 {

@@ -9,7 +9,7 @@
 #include "win/wintypes.h"
 
 // --- special folders --------------------------------------------------------------------
-constexpr int CSIDL_PERSONAL = 0x0005;  // the Documents folder
+constexpr int CSIDL_PERSONAL = 0x0005; // the Documents folder
 constexpr int CSIDL_MYDOCUMENTS = 0x0005;
 constexpr int CSIDL_APPDATA = 0x001A;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
@@ -40,7 +40,7 @@ struct GUID {
 // Random version-4 GUID (variant 10xx). A replaceable source makes identifiers reproducible.
 HRESULT CoCreateGuid(GUID* guid);
 using GuidSource = std::function<GUID()>;
-void setGuidSource(GuidSource source);  // empty: random
+void setGuidSource(GuidSource source); // empty: random
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" upper case.
 std::string guidToString(const GUID& g);
 

@@ -18,7 +18,7 @@
 namespace cadhost_test {
 
 struct HostRun {
-    int status = -1;  // exit status, or -1 when the host did not exit normally
+    int status = -1; // exit status, or -1 when the host did not exit normally
     std::string out, err;
 };
 
@@ -45,7 +45,7 @@ inline void writeFile(const std::string& path, const std::string& text)
 
 // Runs cadhost with the arguments; stdinText becomes its standard input (a file, no terminal).
 inline HostRun runCadhost(const std::vector<std::string>& args, const std::string& stdinText = "",
-                      const std::map<std::string, std::string>& env = {})
+                          const std::map<std::string, std::string>& env = {})
 {
     static int counter = 0;
     std::string base = scratchDir() + "/run" + std::to_string(getpid()) + "_" + std::to_string(++counter);
@@ -59,14 +59,12 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
         dup2(fi, 0);
         dup2(fo, 1);
         dup2(fe, 2);
-        for (const auto& [k, v] : env)
-            setenv(k.c_str(), v.c_str(), 1);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> argv;
         std::string exe = EDFX_CADHOST;
         argv.push_back(exe.data());
         std::vector<std::string> copy = args;
-        for (auto& a : copy)
-            argv.push_back(a.data());
+        for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         _exit(127);
@@ -121,9 +119,8 @@ inline std::vector<SvgElement> svgElements(const std::vector<SvgElement>& all, c
 {
     std::vector<SvgElement> out;
     for (const auto& e : all)
-        if (e.name == name && (layer.empty() || e.attr("data-layer") == layer))
-            out.push_back(e);
+        if (e.name == name && (layer.empty() || e.attr("data-layer") == layer)) out.push_back(e);
     return out;
 }
 
-}  // namespace cadhost_test
+} // namespace cadhost_test

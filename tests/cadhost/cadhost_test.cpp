@@ -19,12 +19,11 @@ std::string scratch(const std::string& name) { return scratchDir() + "/" + name;
 std::size_t count(const std::string& s, const std::string& what)
 {
     std::size_t n = 0;
-    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
-        ++n;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
     return n;
 }
 
-}  // namespace
+} // namespace
 
 // ---- exit status and messages -------------------------------------------------------------------
 
@@ -69,7 +68,9 @@ TEST(CadhostRun, FailuresExitNonZeroAndWriteNothing)
         {"failed LISP call", {"--no-module", "-c", "(nosuchfn 1)", "--svg", svg}, "failed"},
         {"missing script", {"--no-module", "--script", scratch("no-such.scr"), "--svg", svg}, "cannot read the script"},
         {"missing drawing", {"--no-module", scratch("no-such.dxf"), "-c", "", "--svg", svg}, "no such file"},
-        {"module that does not exist", {"--module", scratch("no-such.so"), "-c", "", "--svg", svg}, "cannot load the module"},
+        {"module that does not exist",
+         {"--module", scratch("no-such.so"), "-c", "", "--svg", svg},
+         "cannot load the module"},
         {"unknown option", {"--frobnicate"}, "unknown option"},
         {"module that is no library", {"--module", kSourceReadme, "-c", "", "--svg", svg}, "cannot load the module"},
         {"bare module name", {"--module", "libgcplatform.so", "-c", "", "--svg", svg}, "no such file"},
@@ -177,7 +178,7 @@ TEST(CadhostModule, StatusBarTextsArePrintedWhenTheyChange)
     HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", "TMASK\n7,3\nTMASK\n7,9\nTMASK\n8,0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count(r.out, "[barra di stato] Pannello di prova\n"), 1u) << r.out;
-    EXPECT_EQ(count(r.out, "[barra di stato] Punto 7"), 1u) << r.out;  // unchanged the second time
+    EXPECT_EQ(count(r.out, "[barra di stato] Punto 7"), 1u) << r.out; // unchanged the second time
     EXPECT_EQ(count(r.out, "[barra di stato] Punto 8"), 1u) << r.out;
 }
 
@@ -224,28 +225,26 @@ TEST(CadhostTerminal, InteractiveLinesThroughReadlineUntilCtrlD)
     }
     // Each line is typed once its prompt shows, as a user does.
     std::string out;
-    std::size_t from = 0;  // the next wait looks further on
+    std::size_t from = 0; // the next wait looks further on
     auto waitFor = [&](const std::string& text) {
         char buf[4096];
         for (int idle = 0; out.find(text, from) == std::string::npos && idle < 200;) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) {
-                ++idle;  // gives up after a long silence rather than hang
+                ++idle; // gives up after a long silence rather than hang
                 continue;
             }
             ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             out.append(buf, static_cast<std::size_t>(n));
         }
         auto at = out.find(text, from);
-        if (at == std::string::npos)
-            return false;
+        if (at == std::string::npos) return false;
         from = at + text.size();
         return true;
     };
     const std::vector<std::pair<std::string, std::string>> steps = {
-        {"Comando: ", "LINE\r"}, {"first point: ", "0,0\r"}, {"next point", "10,0\r"}, {"next point", "\r"},
+        {"Comando: ", "LINE\r"}, {"first point: ", "0,0\r"},  {"next point", "10,0\r"},   {"next point", "\r"},
         {"Comando: ", "LIST\r"}, {"Select objects: ", "L\r"}, {"Select objects: ", "\r"}, {"Comando: ", "\x04"}};
     for (const auto& [prompt, typed] : steps) {
         ASSERT_TRUE(waitFor(prompt)) << prompt << "\n" << out;

@@ -19,8 +19,7 @@ std::string scratch(const std::string& name) { return scratchDir() + "/" + name;
 std::size_t count(const std::string& s, const std::string& what)
 {
     std::size_t n = 0;
-    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1))
-        ++n;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
     return n;
 }
 
@@ -30,8 +29,7 @@ std::vector<std::string> dxfSummary(const std::string& path)
     std::string cmd = "/usr/bin/python3 " + kSource + "/tests/cadhost/fixtures/dxf_summary.py '" + path + "' 2>&1";
     std::vector<std::string> lines;
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return lines;
+    if (!p) return lines;
     char buf[4096];
     std::string cur;
     while (fgets(buf, sizeof buf, p)) {
@@ -54,8 +52,7 @@ bool has(const std::vector<std::string>& lines, const std::string& line)
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string s;
-    for (const auto& l : lines)
-        s += l + "\n";
+    for (const auto& l : lines) s += l + "\n";
     return s;
 }
 
@@ -75,14 +72,12 @@ Drawn draw(const std::string& name, const std::string& script, std::vector<std::
     args.insert(args.end(), {"--quiet", "-c", script, "--save", dxf, "--svg", svg});
     Drawn d;
     d.run = runCadhost(args);
-    if (fs::exists(dxf))
-        d.dxf = dxfSummary(dxf);
-    if (fs::exists(svg))
-        d.svg = parseSvg(readFile(svg));
+    if (fs::exists(dxf)) d.dxf = dxfSummary(dxf);
+    if (fs::exists(svg)) d.svg = parseSvg(readFile(svg));
     return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CadhostDrawing, ExamplePlanIsSavedAndPlotted)
 {
@@ -115,10 +110,9 @@ TEST(CadhostDrawing, ExamplePlanIsSavedAndPlotted)
     auto swings = svgElements(all, "path", "PORTE");
     EXPECT_EQ(leaves.size(), 2u);
     EXPECT_EQ(swings.size(), 2u);
-    for (const auto& e : leaves)
-        EXPECT_EQ(e.attr("stroke"), "#00ffff");
+    for (const auto& e : leaves) EXPECT_EQ(e.attr("stroke"), "#00ffff");
     EXPECT_EQ(leaves[0].attr("points"), "150,-30 150,-120");
-    EXPECT_EQ(leaves[1].attr("points"), "360,-150 270,-150");  // rotated by 90 degrees
+    EXPECT_EQ(leaves[1].attr("points"), "360,-150 270,-150"); // rotated by 90 degrees
     auto texts = svgElements(all, "text", "TESTI");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, "Soggiorno");
@@ -128,12 +122,11 @@ TEST(CadhostDrawing, ExamplePlanIsSavedAndPlotted)
 
 TEST(CadhostDrawing, FrozenAndOffLayersAreLeftOutOfThePlot)
 {
-    Drawn d = draw("layers",
-                   "-LAYER\nNew\nA,B,C\nColor\n2\nC\n\n"
-                   "-LAYER\nSet\nA\n\nLINE\n0,0\n10,0\n\n"
-                   "-LAYER\nSet\nB\n\nLINE\n0,5\n10,5\n\n"
-                   "-LAYER\nSet\nC\n\nLINE\n0,9\n10,9\n\n"
-                   "-LAYER\nSet\n0\nFreeze\nA\nOFF\nB\n\n");
+    Drawn d = draw("layers", "-LAYER\nNew\nA,B,C\nColor\n2\nC\n\n"
+                             "-LAYER\nSet\nA\n\nLINE\n0,0\n10,0\n\n"
+                             "-LAYER\nSet\nB\n\nLINE\n0,5\n10,5\n\n"
+                             "-LAYER\nSet\nC\n\nLINE\n0,9\n10,9\n\n"
+                             "-LAYER\nSet\n0\nFreeze\nA\nOFF\nB\n\n");
     ASSERT_EQ(d.run.status, 0) << d.run.err;
     EXPECT_TRUE(has(d.dxf, "layer A 7 on frozen")) << joined(d.dxf);
     EXPECT_TRUE(has(d.dxf, "layer B -7 off thawed")) << joined(d.dxf);
@@ -160,9 +153,8 @@ TEST(CadhostDrawing, ArcThroughThreePointsInEitherOrder)
 
 TEST(CadhostDrawing, PolylineTextAndCircle)
 {
-    Drawn d = draw("misc",
-                   "PLINE\n0,0\n@40,0\n@0,30\nC\nPLINE\n0,50\n10,50\n\n"
-                   "CIRCLE\n20,15\n5\nTEXT\n1,1\n2.5\n90\nPiù <&> è\n");
+    Drawn d = draw("misc", "PLINE\n0,0\n@40,0\n@0,30\nC\nPLINE\n0,50\n10,50\n\n"
+                           "CIRCLE\n20,15\n5\nTEXT\n1,1\n2.5\n90\nPiù <&> è\n");
     ASSERT_EQ(d.run.status, 0) << d.run.err;
     EXPECT_TRUE(has(d.dxf, "LWPOLYLINE 0 closed 0.0000,0.0000 40.0000,0.0000 40.0000,30.0000")) << joined(d.dxf);
     EXPECT_TRUE(has(d.dxf, "LWPOLYLINE 0 open 0.0000,50.0000 10.0000,50.0000")) << joined(d.dxf);
@@ -172,7 +164,7 @@ TEST(CadhostDrawing, PolylineTextAndCircle)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "Più &lt;&amp;&gt; è");
     EXPECT_EQ(texts[0].attr("transform"), "rotate(-90 1 -1)");
-    EXPECT_EQ(texts[0].attr("fill"), "#000000");  // colour 7 on white
+    EXPECT_EQ(texts[0].attr("fill"), "#000000"); // colour 7 on white
     auto circles = svgElements(d.svg, "circle");
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_EQ(circles[0].attr("r"), "5");
@@ -182,18 +174,17 @@ TEST(CadhostDrawing, EditCommandsChangeTheDrawing)
 {
     Drawn d = draw("edit",
                    "LINE\n0,0\n10,0\n\n"
-                   "MOVE\nL\n\n0,0\n5,5\n"           // (5,5)-(15,5)
-                   "COPY\nL\n\n0,0\n0,10\n\n"        // copy at (5,15)-(15,15)
-                   "ROTATE\nL\n\n0,0\n90\n"         // the copy to (-15,5)-(-15,15)
+                   "MOVE\nL\n\n0,0\n5,5\n"    // (5,5)-(15,5)
+                   "COPY\nL\n\n0,0\n0,10\n\n" // copy at (5,15)-(15,15)
+                   "ROTATE\nL\n\n0,0\n90\n"   // the copy to (-15,5)-(-15,15)
                    "LINE\n100,100\n110,100\n\n"
-                   "ERASE\n10,5\n\n"                 // a pick on the moved line
+                   "ERASE\n10,5\n\n" // a pick on the moved line
                    "CIRCLE\n200,200\n1\nCIRCLE\n300,300\n1\n"
-                   "ERASE\nW\n190,190\n210,210\n\n");  // a window round the first circle
+                   "ERASE\nW\n190,190\n210,210\n\n"); // a window round the first circle
     ASSERT_EQ(d.run.status, 0) << d.run.err << d.run.out;
     std::vector<std::string> ents;
     for (const auto& l : d.dxf)
-        if (l.rfind("LINE", 0) == 0 || l.rfind("CIRCLE", 0) == 0)
-            ents.push_back(l);
+        if (l.rfind("LINE", 0) == 0 || l.rfind("CIRCLE", 0) == 0) ents.push_back(l);
     EXPECT_EQ(ents, (std::vector<std::string>{"LINE 0 -15.0000 5.0000 -15.0000 15.0000",
                                               "LINE 0 100.0000 100.0000 110.0000 100.0000",
                                               "CIRCLE 0 300.0000 300.0000 1.0000"}))
@@ -202,8 +193,8 @@ TEST(CadhostDrawing, EditCommandsChangeTheDrawing)
 
 TEST(CadhostDrawing, SelectionByHandleAndListWithXData)
 {
-    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c",
-                            "LINE\n0,0\n1,1\n\nTMXDATA\nLIST\nL\n\nLIST\n#1\n#ZZ\n\n"});
+    HostRun r =
+        runCadhost({"--module", kTestMod, "--quiet", "-c", "LINE\n0,0\n1,1\n\nTMXDATA\nLIST\nL\n\nLIST\n#1\n#ZZ\n\n"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("(-3 (\"EDFX_PROVA\" (1000 . \"muro\") (1040 . 2.5)))"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("No entity with handle ZZ."), std::string::npos) << r.out;
@@ -218,17 +209,16 @@ TEST(CadhostDrawing, XDataIsSavedForOtherReaders)
 
 TEST(CadhostDrawing, BlockInsertScaledAndRotated)
 {
-    Drawn d = draw("block",
-                   "LINE\n0,0\n10,0\n\n-BLOCK\nB\n0,0\nL\n\n"
-                   "-INSERT\nB\n100,100\n2\n\n90\n"
-                   "-INSERT\nNOSUCH\n");
+    Drawn d = draw("block", "LINE\n0,0\n10,0\n\n-BLOCK\nB\n0,0\nL\n\n"
+                            "-INSERT\nB\n100,100\n2\n\n90\n"
+                            "-INSERT\nNOSUCH\n");
     EXPECT_NE(d.run.status, 0);
     EXPECT_NE(d.run.err.find("\"-INSERT\" failed"), std::string::npos) << d.run.err;
     Drawn ok = draw("block", "LINE\n0,0\n10,0\n\n-BLOCK\nB\n0,0\nL\n\n-INSERT\nB\n100,100\n2\n\n90\n");
     ASSERT_EQ(ok.run.status, 0) << ok.run.err;
     EXPECT_TRUE(has(ok.dxf, "INSERT 0 B 100.0000 100.0000 2.0000 90.0000 1")) << joined(ok.dxf);
     auto lines = svgElements(ok.svg, "polyline");
-    ASSERT_EQ(lines.size(), 1u);  // the original went into the block
+    ASSERT_EQ(lines.size(), 1u); // the original went into the block
     EXPECT_EQ(lines[0].attr("points"), "100,-100 100,-120");
 }
 

@@ -67,7 +67,7 @@ struct Plot : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Plot, FilledPolygonsAndShellsWithHoles)
 {
@@ -77,7 +77,7 @@ TEST_F(Plot, FilledPolygonsAndShellsWithHoles)
         wd->geometry().polygon(3, tri);
         // A square with a square hole.
         OdGePoint3d v[8] = {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}, {20, 10, 0},
-                            {22, 2, 0}, {28, 2, 0}, {28, 8, 0}, {22, 8, 0}};
+                            {22, 2, 0}, {28, 2, 0}, {28, 8, 0},  {22, 8, 0}};
         int32_t faces[10] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7};
         wd->geometry().shell(8, v, 10, faces);
         wd->subEntityTraits().setFillType(kOdGiFillNever);
@@ -100,12 +100,12 @@ TEST_F(Plot, ColoursOfEntitiesLayersAndTrueColours)
 {
     layer("VERDE", 3);
     struct Case {
-        int16_t aci;  // entity colour; 256 by layer, 0 by block
-        int32_t rgb;  // -1: none
+        int16_t aci; // entity colour; 256 by layer, 0 by block
+        int32_t rgb; // -1: none
         const char* expected;
     };
-    const Case cases[] = {{1, -1, "#ff0000"}, {256, -1, "#00ff00"}, {0, -1, "#000000"},
-                          {7, -1, "#000000"}, {5, 0x123456, "#123456"}};
+    const Case cases[] = {
+        {1, -1, "#ff0000"}, {256, -1, "#00ff00"}, {0, -1, "#000000"}, {7, -1, "#000000"}, {5, 0x123456, "#123456"}};
     double y = 0;
     for (const auto& c : cases) {
         Painted* p = painted(
@@ -115,16 +115,14 @@ TEST_F(Plot, ColoursOfEntitiesLayersAndTrueColours)
             },
             "VERDE");
         OdCmColor col = OdCmColor::fromIndex(c.aci);
-        if (c.rgb >= 0)
-            col.setRGB((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF);
+        if (c.rgb >= 0) col.setRGB((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF);
         p->setColor(col);
         add(p);
         y += 1;
     }
     auto lines = svgElements(plot(), "polyline");
     ASSERT_EQ(lines.size(), std::size(cases));
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].attr("stroke"), cases[i].expected) << i;
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].attr("stroke"), cases[i].expected) << i;
 }
 
 TEST_F(Plot, ConstructionLinesDoNotWidenTheView)
@@ -176,8 +174,7 @@ TEST_F(Plot, BlockContentsFollowTheirLayers)
     }
     auto lines = svgElements(plot(), "polyline");
     std::vector<std::string> drawn;
-    for (const auto& l : lines)
-        drawn.push_back(l.attr("data-layer") + " " + l.attr("points"));
+    for (const auto& l : lines) drawn.push_back(l.attr("data-layer") + " " + l.attr("points"));
     // The insert on the off layer still shows what is on a layer that is on.
     EXPECT_EQ(drawn, (std::vector<std::string>{"ACCESO 0,-2 10,-2", "ACCESO 100,0 110,0", "ACCESO 100,-2 110,-2"}));
 }

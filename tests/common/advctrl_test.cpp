@@ -97,16 +97,17 @@ TEST_F(AdvCtrl, KeyFilterFollowsRangeAndDecimals)
         const char* shown;
     };
     const Case cases[] = {
-        {-DBL_MAX, DBL_MAX, 0, "1a2", "12"},     // letters swallowed
-        {-DBL_MAX, DBL_MAX, 0, "-5", "-5"},      // minus with a negative minimum
-        {0, 100, 0, "-5", "5"},                  // no minus when the minimum is 0
-        {-DBL_MAX, DBL_MAX, 0, "2.5", "25"},     // no point without decimals
+        {-DBL_MAX, DBL_MAX, 0, "1a2", "12"}, // letters swallowed
+        {-DBL_MAX, DBL_MAX, 0, "-5", "-5"},  // minus with a negative minimum
+        {0, 100, 0, "-5", "5"},              // no minus when the minimum is 0
+        {-DBL_MAX, DBL_MAX, 0, "2.5", "25"}, // no point without decimals
         {-DBL_MAX, DBL_MAX, 2, "2.5", "2.5"},
-        {-DBL_MAX, DBL_MAX, 2, "1e5", "15"},     // an exponent cannot be typed
+        {-DBL_MAX, DBL_MAX, 2, "1e5", "15"}, // an exponent cannot be typed
     };
     for (const Case& c : cases) {
         std::string shown;
-        run([&](TestDlg& d) {
+        run(
+            [&](TestDlg& d) {
                 d.num.setDecimals(c.decimals);
                 d.num.setRange(c.min, c.max);
             },
@@ -134,11 +135,11 @@ TEST_F(AdvCtrl, InvalidValueKeepsFocusAndSelection)
                         focusAfter = CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : 0;
                         d.num.GetSel(selStart, selEnd);
                         textLen = d.num.windowText().size();
-                        drv.key("ENTER");  // refused again: the dialog stays open
+                        drv.key("ENTER"); // refused again: the dialog stays open
                         drv.cancel();
                     });
     EXPECT_EQ(r, IDCANCEL);
-    EXPECT_EQ(invalidMessages(), 2);  // once per key
+    EXPECT_EQ(invalidMessages(), 2); // once per key
     EXPECT_EQ(uiMessageBoxLog().front().type & MB_TYPEMASK, MB_OK);
     EXPECT_EQ(focusAfter, 101);
     EXPECT_EQ(selStart, 0);
@@ -155,17 +156,22 @@ TEST_F(AdvCtrl, SignZeroAndRangeRules)
         bool ok;
     };
     const Case cases[] = {
-        {2, 0, -DBL_MAX, DBL_MAX, "-3", true},  {0, 0, -DBL_MAX, DBL_MAX, "-3", false},
-        {1, 0, -DBL_MAX, DBL_MAX, "3", false},  {1, 0, -DBL_MAX, DBL_MAX, "-3", true},
-        {2, 1, -DBL_MAX, DBL_MAX, "", false},   {2, 0, -DBL_MAX, DBL_MAX, "", true},
-        {2, 1, -DBL_MAX, DBL_MAX, "abc", false},  // pasted letters read as 0
-        {2, 0, 1, 10, "10", true},              {2, 0, 1, 10, "10.5", false},
-        {2, 0, 1, 10, "7cm", true},              // a number followed by letters
+        {2, 0, -DBL_MAX, DBL_MAX, "-3", true},
+        {0, 0, -DBL_MAX, DBL_MAX, "-3", false},
+        {1, 0, -DBL_MAX, DBL_MAX, "3", false},
+        {1, 0, -DBL_MAX, DBL_MAX, "-3", true},
+        {2, 1, -DBL_MAX, DBL_MAX, "", false},
+        {2, 0, -DBL_MAX, DBL_MAX, "", true},
+        {2, 1, -DBL_MAX, DBL_MAX, "abc", false}, // pasted letters read as 0
+        {2, 0, 1, 10, "10", true},
+        {2, 0, 1, 10, "10.5", false},
+        {2, 0, 1, 10, "7cm", true}, // a number followed by letters
         {2, 0, 1, 10, "0.5", false},
     };
     for (const Case& c : cases) {
         bool ok = false;
-        run([&](TestDlg& d) {
+        run(
+            [&](TestDlg& d) {
                 d.num.setSignAndZeroRules(c.sign, c.zero);
                 d.num.setRange(c.min, c.max);
                 d.num.SetWindowText(c.text);
@@ -176,7 +182,7 @@ TEST_F(AdvCtrl, SignZeroAndRangeRules)
             });
         EXPECT_EQ(ok, c.ok) << c.text << " sign " << c.sign << " zero " << c.zero;
     }
-    EXPECT_EQ(invalidMessages(), 0);  // validate(false) shows nothing
+    EXPECT_EQ(invalidMessages(), 0); // validate(false) shows nothing
 }
 
 TEST_F(AdvCtrl, EnterOnValidValueMovesOnInsteadOfOk)
@@ -243,7 +249,8 @@ TEST_F(AdvCtrl, RealValuesShowSixSignificantDigits)
 TEST_F(AdvCtrl, ListBoxDeleteRemovesAdjacentSelectedRows)
 {
     std::vector<std::string> rows;
-    run([](TestDlg& d) {
+    run(
+        [](TestDlg& d) {
             for (const char* t : {"a", "b", "c", "d", "e"}) d.list.AddString(t);
         },
         [&](TestDlg& d, UiDialogDriver& drv) {
@@ -268,12 +275,12 @@ TEST_F(AdvCtrl, ColourSwatchTakesChosenColourAndKeepsItOnCancel)
         [&](TestDlg& d, UiDialogDriver& drv) {
             drv.click(105);
             chosen = d.swatch.color();
-            drv.click(105);  // cancelled
+            drv.click(105); // cancelled
             kept = d.swatch.color();
             d.paint();
             painted = d.swatch.data()->paintBack;
             d.swatch.setClickable(0);
-            drv.click(105);  // no chooser: nothing left in the queue is taken
+            drv.click(105); // no chooser: nothing left in the queue is taken
             drv.cancel();
         });
     EXPECT_EQ(chosen, RGB(255, 0, 0));
@@ -295,4 +302,4 @@ TEST_F(AdvCtrl, BuddiesFollowTheEdit)
     EXPECT_TRUE(otherEnabled);
 }
 
-}  // namespace
+} // namespace

@@ -55,7 +55,7 @@ protected:
     }
     void feed(std::initializer_list<std::string> lines) { session_->feed(lines); }
     const std::string& output() const { return session_->output(); }
-    OdDbDatabase* db() const { return gchWorkingDatabase(); }  // the host's drawing of the document
+    OdDbDatabase* db() const { return gchWorkingDatabase(); } // the host's drawing of the document
 
     std::map<int, int16_t> shorts;
     std::map<int, double> reals;

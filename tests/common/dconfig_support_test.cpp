@@ -17,8 +17,7 @@ class SupportPath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::path(EDFX_TEST_SCRATCH) /
-                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root_ = fs::path(EDFX_TEST_SCRATCH) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         fs::create_directories(root_ / "primo");
         fs::create_directories(root_ / "secondo");
@@ -34,34 +33,33 @@ protected:
     FindFileFn find_;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Dconfig, KeysAndValuesAsTheScanFormatsReadThem)
 {
-    const std::string cfg =
-        "; commento\r\n"
-        "NUM_INF_VANI=3\r\n"
-        "NUM_INF_VANI=5\r\n"
-        "STR_INF_VANI = 4\r\n"
-        "num_altro=7\r\n"
-        "LUNGO=12abc\r\n"
-        "VUOTO=\r\n"
-        "VUOTO=pieno\r\n"
-        "PATHCATALOG=C:\\Programmi\\Edifex 20\\CAT\r\n"
-        "PER%d=9\r\n";
+    const std::string cfg = "; commento\r\n"
+                            "NUM_INF_VANI=3\r\n"
+                            "NUM_INF_VANI=5\r\n"
+                            "STR_INF_VANI = 4\r\n"
+                            "num_altro=7\r\n"
+                            "LUNGO=12abc\r\n"
+                            "VUOTO=\r\n"
+                            "VUOTO=pieno\r\n"
+                            "PATHCATALOG=C:\\Programmi\\Edifex 20\\CAT\r\n"
+                            "PER%d=9\r\n";
     EXPECT_EQ(getDconfigIntFromText(cfg, "NUM_INF_VANI"), 3);  // the first line wins
     EXPECT_EQ(getDconfigIntFromText(cfg, "STR_INF_VANI"), -1); // spaces round "="
     EXPECT_EQ(getDconfigIntFromText(cfg, "NUM_ALTRO"), -1);    // case is part of the key
     EXPECT_EQ(getDconfigIntFromText(cfg, "MANCA"), -1);
     EXPECT_EQ(getDconfigIntFromText(cfg, "LUNGO"), 12);
-    EXPECT_EQ(getDconfigIntFromText(cfg, "NUM_INF"), -1);      // a key is followed by "="
-    EXPECT_EQ(getDconfigIntFromText(cfg, "PER%d"), 9);         // a key is never a format
+    EXPECT_EQ(getDconfigIntFromText(cfg, "NUM_INF"), -1); // a key is followed by "="
+    EXPECT_EQ(getDconfigIntFromText(cfg, "PER%d"), 9);    // a key is never a format
     EXPECT_EQ(getDconfigIntFromText(cfg, ""), -1);
 
     std::string value = "prima";
     EXPECT_TRUE(getDconfigStringFromText(cfg, "PATHCATALOG", value));
     EXPECT_EQ(value, "C:\\Programmi\\Edifex 20\\CAT");
-    EXPECT_TRUE(getDconfigStringFromText(cfg, "VUOTO", value));  // an empty value reads nothing
+    EXPECT_TRUE(getDconfigStringFromText(cfg, "VUOTO", value)); // an empty value reads nothing
     EXPECT_EQ(value, "pieno");
     value = "prima";
     EXPECT_FALSE(getDconfigStringFromText(cfg, "MANCA", value));
@@ -99,7 +97,7 @@ TEST(SupportFiles, FolderOfPath)
 TEST_F(SupportPath, HatchPatternFileByExactName)
 {
     std::string path = "x";
-    EXPECT_EQ(findHatchPatternFile(find_, "ANSI31", path, true), 0);  // nothing at all
+    EXPECT_EQ(findHatchPatternFile(find_, "ANSI31", path, true), 0); // nothing at all
 
     write("secondo", "gcadiso.pat",
           "; motivi\r\n*ANSI31, ANSI Iron\r\n45, 0,0, 0,3.175\r\n*MATTONI,Mattoni\r\n"
@@ -109,9 +107,8 @@ TEST_F(SupportPath, HatchPatternFileByExactName)
         bool check;
         int result;
     } cases[] = {
-        {"ANSI31", true, 1},  {"ansi31", true, 1}, {"ANSI3", true, 0},  // no prefix match
-        {"ANSI311", true, 0}, {"ANSI3", false, 1}, {"MATTONI", true, 1},
-        {"", true, 0},        {"../ANSI31", true, 0},
+        {"ANSI31", true, 1},  {"ansi31", true, 1}, {"ANSI3", true, 0}, // no prefix match
+        {"ANSI311", true, 0}, {"ANSI3", false, 1}, {"MATTONI", true, 1}, {"", true, 0}, {"../ANSI31", true, 0},
     };
     for (const Case& c : cases) {
         path.clear();

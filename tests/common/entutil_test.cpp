@@ -101,7 +101,7 @@ TEST_F(EntUtil, ReadersCheckTheKind)
     EXPECT_DOUBLE_EQ(u[0], -1);
     EXPECT_DOUBLE_EQ(r.radius, 7);
     gcdbEntDel(l.n);
-    EXPECT_EQ(readLineEntity(l.n, u, u), 0);  // erased
+    EXPECT_EQ(readLineEntity(l.n, u, u), 0); // erased
     ads_name bogus = {0, 0};
     EXPECT_EQ(readArcEntity(bogus, &r), 0);
 }
@@ -126,7 +126,7 @@ TEST_F(EntUtil, XdataOfOneApplication)
     resbuf* l = getEntityXdata(marked.n, "edfx13cad$_$rectangline-");
     ASSERT_NE(l, nullptr);
     EXPECT_NE(findXdataApp(l, kAppRectangLine), nullptr);
-    EXPECT_NE(findResbufByCode(l, 8), nullptr);  // the entity's own groups come along
+    EXPECT_NE(findResbufByCode(l, 8), nullptr); // the entity's own groups come along
     odutRelRb(l);
     EXPECT_EQ(getEntityXdata(marked.n, kAppParametri), nullptr);
 }
@@ -158,10 +158,10 @@ TEST_F(EntUtil, ParametricObjectClassCode)
 {
     double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
     Name none = line("0", 0, 0, 1, 0);
-    Name obj = make(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, -3, 1001, kAppParametri, 1000, "FINESTRA", 1000,
-                                  "TIPO", 1070, 12, RTNONE));
-    Name temp = make(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, -3, 1001, kAppParametri, 1000, "$$temp$$__$$",
-                                   1000, "TIPO", 1070, 12, RTNONE));
+    Name obj = make(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, -3, 1001, kAppParametri, 1000, "FINESTRA", 1000, "TIPO",
+                                  1070, 12, RTNONE));
+    Name temp = make(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, -3, 1001, kAppParametri, 1000, "$$temp$$__$$", 1000,
+                                   "TIPO", 1070, 12, RTNONE));
     EXPECT_EQ(getParametricObjectClassCode(none.n), -1);
     EXPECT_EQ(getParametricObjectClassCode(obj.n), 12);
     EXPECT_EQ(getParametricObjectClassCode(temp.n), -1);
@@ -189,7 +189,7 @@ TEST_F(EntUtil, SelectionsByTypeAndLayer)
     EXPECT_EQ(setLength(ss), 2);
     gcedSSFree(ss);
     ASSERT_EQ(selectAllOfTypeOnLayer("LINE", "2dmuri", true, ss, true), 1);
-    EXPECT_EQ(setLength(ss), 1);  // the construction line is left out
+    EXPECT_EQ(setLength(ss), 1); // the construction line is left out
     gcedSSFree(ss);
     ASSERT_EQ(selectAllOfType("LINE", true, ss), 1);
     EXPECT_EQ(setLength(ss), 3);
@@ -216,7 +216,7 @@ TEST_F(EntUtil, SelectionsByTypeAndLayer)
 TEST_F(EntUtil, Highlight)
 {
     Name l = line("0", 0, 0, 1, 0);
-    highlightEntity(l.n, 1);  // not highlighted: stays so
+    highlightEntity(l.n, 1); // not highlighted: stays so
     EXPECT_FALSE(isEntityHighlighted(l.n));
     highlightEntity(l.n, 0);
     EXPECT_TRUE(isEntityHighlighted(l.n));
@@ -226,7 +226,7 @@ TEST_F(EntUtil, Highlight)
     gcdbEntDel(l.n);
     EXPECT_FALSE(isEntityHighlighted(l.n));
     ads_name bogus = {0, 0};
-    highlightEntity(bogus, 0);  // nothing to open: nothing happens
+    highlightEntity(bogus, 0); // nothing to open: nothing happens
     EXPECT_FALSE(isEntityHighlighted(bogus));
 }
 
@@ -257,9 +257,9 @@ TEST_F(EntUtil, TextBoxOfTheUnrotatedText)
     ASSERT_TRUE(getTextBoundingBox(longText, lo2, hi2));
     odutRelRb(shortText);
     odutRelRb(longText);
-    EXPECT_DOUBLE_EQ(lo[0], 0);  // at the origin, not at the insertion point
+    EXPECT_DOUBLE_EQ(lo[0], 0); // at the origin, not at the insertion point
     EXPECT_DOUBLE_EQ(lo[1], 0);
-    EXPECT_DOUBLE_EQ(hi[1] - lo[1], 10);  // unrotated
+    EXPECT_DOUBLE_EQ(hi[1] - lo[1], 10); // unrotated
     EXPECT_NEAR(hi2[0] - lo2[0], 2 * (hi[0] - lo[0]), 1e-9);
 }
 
@@ -288,8 +288,8 @@ TEST_F(EntUtil, StairLevelsLiveInTheirBlock)
     EXPECT_EQ(makeStatus(odutBuildList(RTDXF0, "ENDBLK", RTNONE)), RTNORM);
     std::string block;
     ASSERT_EQ(gcedGetInput(block), RTNORM);
-    Name stair = make(odutBuildList(RTDXF0, "INSERT", 2, block.c_str(), 8, "0", 10, o, -3, 1001, kAppModeScale,
-                                    1070, 1, RTNONE));
+    Name stair = make(
+        odutBuildList(RTDXF0, "INSERT", 2, block.c_str(), 8, "0", 10, o, -3, 1001, kAppModeScale, 1070, 1, RTNONE));
     Name notStair = line("EDFX2DMURI$0", 0, 0, 1, 0);
 
     double level = -1;
@@ -322,7 +322,7 @@ TEST_F(EntUtil, WallFaceCheck)
     EXPECT_DOUBLE_EQ(level, 300);
     level = 300;
     EXPECT_EQ(checkWallEntity(wall.n, "LINE", true, level, true, true), 1);
-    level = 300.0000001;  // levels are compared exactly
+    level = 300.0000001; // levels are compared exactly
     EXPECT_EQ(checkWallEntity(wall.n, "LINE", true, level, true, true), 0);
     EXPECT_NE(output().find("Entità selezionata non è sulla quota pavimento valida"), std::string::npos);
     EXPECT_EQ(checkWallEntity(a.n, "LINE", true, level, false, false), 0);
@@ -332,7 +332,7 @@ TEST_F(EntUtil, WallFaceCheck)
     EXPECT_NE(output().find("Entità non è su un layer valido"), std::string::npos);
     EXPECT_EQ(checkWallEntity(other.n, "LINE", false, level, false, false), 0);
 
-    shorts[kSetupEDFXLAYERQPItem] = 1;  // storey layers off: base names
+    shorts[kSetupEDFXLAYERQPItem] = 1; // storey layers off: base names
     Name plain = line("2DMURI", 0, 30, 100, 30);
     level = 7;
     EXPECT_EQ(checkWallEntity(plain.n, "LINE", false, level, false, false), 1);
@@ -341,11 +341,11 @@ TEST_F(EntUtil, WallFaceCheck)
 
 TEST_F(EntUtil, WallLayersFromTheDrawingsSettings)
 {
-    setCommonSettingsReaders({});  // EDFX_SETUP and EDFX_LAYERMURI of the drawing itself
+    setCommonSettingsReaders({}); // EDFX_SETUP and EDFX_LAYERMURI of the drawing itself
     Name wall = line("EDFX2DMURI$300", 0, 0, 100, 0);
     Name other = line("EDFX3DMURI$300", 0, 5, 100, 5);
     double level = 0;
-    EXPECT_EQ(checkWallEntity(wall.n, "LINE", false, level, false, false), 1);  // default "2DMURI"
+    EXPECT_EQ(checkWallEntity(wall.n, "LINE", false, level, false, false), 1); // default "2DMURI"
     EXPECT_DOUBLE_EQ(level, 300);
     EXPECT_EQ(checkWallEntity(other.n, "LINE", false, level, false, false), 0);
     ads_name ss;
@@ -398,4 +398,4 @@ TEST_F(EntUtil, WallLayerSelectionsAndFreeLines)
     gcedSSFree(ss);
 }
 
-}  // namespace
+} // namespace

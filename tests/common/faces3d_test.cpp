@@ -82,8 +82,7 @@ TEST_F(FacesInDrawing, InvisibleEdgesSurviveTheSavedDrawing)
         area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
     }
     ASSERT_EQ(flags.size(), expected.size());
-    for (size_t i = 0; i < flags.size(); ++i)
-        EXPECT_EQ(flags[i], expected[i].flags) << i;
+    for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(flags[i], expected[i].flags) << i;
     EXPECT_NEAR(area, 6.0, 1e-9);
     if (dxfcheck::haveEzdxf()) {
         dxfcheck::Run r = dxfcheck::ezdxfCheck(file);
@@ -95,9 +94,8 @@ TEST_F(FacesInDrawing, PickedPolylineGivesItsClosedOutline)
 {
     // A 10 x 4 rectangle with its right side bulged outwards into a half circle.
     double p0[3] = {0, 0, 0}, p1[3] = {10, 0, 0}, p2[3] = {10, 4, 0}, p3[3] = {0, 4, 0};
-    resbuf* list = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline",
-                                 90, 4, 70, 1, 10, p0, 42, 0.0, 10, p1, 42, 1.0, 10, p2, 42, 0.0, 10, p3,
-                                 42, 0.0, 0);
+    resbuf* list = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 4, 70, 1, 10,
+                                 p0, 42, 0.0, 10, p1, 42, 1.0, 10, p2, 42, 0.0, 10, p3, 42, 0.0, 0);
     ASSERT_EQ(gcdbEntMake(list), RTNORM);
     odutRelRb(list);
     ads_name pl;
@@ -117,7 +115,7 @@ TEST_F(FacesInDrawing, PickedPolylineGivesItsClosedOutline)
         }
         v = v->next;
     } while (v && v != outline);
-    EXPECT_EQ(onArc, 7);  // eight parts: seven points strictly beyond the chord
+    EXPECT_EQ(onArc, 7); // eight parts: seven points strictly beyond the chord
     EXPECT_EQ(count, 4 + 7);
     freeVertexList(outline);
 
@@ -125,4 +123,4 @@ TEST_F(FacesInDrawing, PickedPolylineGivesItsClosedOutline)
     EXPECT_EQ(polylineToVertexList(notPolyline, pick, 8), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -20,8 +20,8 @@ TEST_F(HostUtil, AskYesNoAnswers)
         int expected;
     };
     const Case cases[] = {
-        {"si", 0, 1}, {"Si", 0, 1}, {"No", 1, 0}, {"n", 1, 0}, {"S", 0, 1},
-        {"", 0, 0},   {"", 1, 1},   {"", 7, 7},   // Enter keeps any default
+        {"si", 0, 1},        {"Si", 0, 1}, {"No", 1, 0}, {"n", 1, 0},
+        {"S", 0, 1},         {"", 0, 0},   {"", 1, 1},   {"", 7, 7}, // Enter keeps any default
         {"*cancel*", 1, -1},
     };
     for (const Case& c : cases) {
@@ -49,7 +49,7 @@ TEST_F(HostUtil, DistanceWithSetupDefault)
     d = 0;
     EXPECT_EQ(getDistanceWithSetupDefault(d, "\nAltezza", 189), RTCAN);
     EXPECT_DOUBLE_EQ(d, 140.0);
-    EXPECT_DOUBLE_EQ(reals[189], 140.0);  // the item itself is never written
+    EXPECT_DOUBLE_EQ(reals[189], 140.0); // the item itself is never written
 }
 
 TEST_F(HostUtil, DistancePromptWithPercentPrintsAsWritten)
@@ -74,9 +74,9 @@ TEST_F(HostUtil, DistanceWithUnreadableSettings)
 TEST_F(HostUtil, SaveAndRestoreSystemVariables)
 {
     const int echo = getSetIntSysVar("CMDECHO", -1);
-    EXPECT_EQ(getSetIntSysVar("CMDECHO", -1), echo);  // -1 only reads
+    EXPECT_EQ(getSetIntSysVar("CMDECHO", -1), echo); // -1 only reads
     EXPECT_EQ(getSetIntSysVar("CMDECHO", 0), echo);
-    EXPECT_EQ(getSetIntSysVar("CMDECHO", -1), 0);  // 0 is written
+    EXPECT_EQ(getSetIntSysVar("CMDECHO", -1), 0); // 0 is written
     getSetIntSysVar("CMDECHO", echo);
     EXPECT_EQ(getSetIntSysVar("CMDECHO", -1), echo);
 
@@ -101,7 +101,7 @@ TEST_F(HostUtil, SaveAndRestoreSystemVariables)
     EXPECT_DOUBLE_EQ(dir[2], 1.0);
     const double base[3] = {1, -1, 1};
     double before[3] = {9, 9, 9};
-    getSetPointSysVar("INSBASE", base, before);  // the old value is read first
+    getSetPointSysVar("INSBASE", base, before); // the old value is read first
     EXPECT_DOUBLE_EQ(before[0], 0.0);
     getSetPointSysVar("INSBASE", nullptr, dir);
     EXPECT_DOUBLE_EQ(dir[0], 1.0);
@@ -121,7 +121,7 @@ TEST_F(HostUtil, ModuleStringsUnderTheModuleHandle)
     EXPECT_EQ(s, "Valore non valido");
     loadResourceString(s, 64999);
     EXPECT_EQ(s, "");
-    EXPECT_EQ(AfxGetResourceHandle(), foreign);  // restored
+    EXPECT_EQ(AfxGetResourceHandle(), foreign); // restored
 
     uiClearMessageBoxLog();
     uiSetOutputSink([](const std::string&) {});
@@ -146,4 +146,4 @@ TEST_F(HostUtil, SmallHelpers)
     EXPECT_EQ(getWorkingDatabase(), db());
 }
 
-}  // namespace
+} // namespace

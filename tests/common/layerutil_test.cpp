@@ -42,9 +42,9 @@ TEST_F(LayerUtil, StoreyLayerNameReusesTheDrawingsOwnSpelling)
     };
     const Case cases[] = {
         {"2DMURI", 300, "edfx2dmuri$300.0"},
-        {"2DMURI", 300.00000005, "edfx2dmuri$300.0"},  // within 2^-23
+        {"2DMURI", 300.00000005, "edfx2dmuri$300.0"}, // within 2^-23
         {"2DMURI", 300.001, "EDFX2DMURI$300.001"},
-        {"2DMURI", -50, "EDFX2DMURI$-50"},  // the back scan stops at '-': a new name
+        {"2DMURI", -50, "EDFX2DMURI$-50"}, // the back scan stops at '-': a new name
         {"2DMUR", 300, "EDFX2DMUR$300"},
         {"3DMURI", 12.5, "EDFX3DMURI$12.5"},
     };
@@ -115,7 +115,7 @@ TEST_F(LayerUtil, Visibility)
         EXPECT_EQ(s.color, 5);
     }
     setLayerVisibility("MANCA", false, 2);
-    EXPECT_TRUE(db()->getLayerId("MANCA").isNull());  // not made by the helper
+    EXPECT_TRUE(db()->getLayerId("MANCA").isNull()); // not made by the helper
 }
 
 TEST_F(LayerUtil, ColourChangeIsAlwaysVisible)
@@ -128,7 +128,7 @@ TEST_F(LayerUtil, ColourChangeIsAlwaysVisible)
     setState("OFF", 5, true, false);
     EXPECT_EQ(setLayerColorIndex("OFF", 3), 5);
     EXPECT_EQ(state("OFF").color, 3);
-    EXPECT_TRUE(state("OFF").off);  // a layer that was off stays off
+    EXPECT_TRUE(state("OFF").off); // a layer that was off stays off
     EXPECT_EQ(setLayerColorIndex("MANCA", 3), 7);
 }
 
@@ -144,4 +144,4 @@ TEST_F(LayerUtil, LayerNamesInTableOrder)
     EXPECT_EQ(names.back(), "ALFA");
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,8 @@ resbuf* lineList(bool xdata)
 {
     resbuf* head = odutNewRb(0);
     odutSetRbString(head, "LINE");
-    head->rbnext = xdata ? odutBuildList(8, "EDFX2DMURI$0", 10, kP1, 11, kP2, -3, 1001,
-                                         "EDFX5$_$DATITIPOMURO-", 1000, "M30", RTNONE)
+    head->rbnext = xdata ? odutBuildList(8, "EDFX2DMURI$0", 10, kP1, 11, kP2, -3, 1001, "EDFX5$_$DATITIPOMURO-", 1000,
+                                         "M30", RTNONE)
                          : odutBuildList(8, "EDFX2DMURI$0", 10, kP1, 11, kP2, RTNONE);
     return head;
 }
@@ -63,7 +63,7 @@ TEST(RbUtil, SettersInsertBeforeXdata)
     setResbufReal(x.rb, 40, 2.5);
     setResbufInt(x.rb, 62, 3);
     const double p[3] = {1, 2, 3};
-    setResbufPoint(x.rb, 10, p);  // existing: set in place
+    setResbufPoint(x.rb, 10, p); // existing: set in place
     EXPECT_EQ(codes(x.rb), (std::vector<int>{0, 8, 10, 11, 40, 62, -3, 1001, 1000}));
     EXPECT_EQ(findResbufByCode(x.rb, 62)->resval.rint, 3);
     EXPECT_DOUBLE_EQ(findResbufByCode(x.rb, 10)->resval.rpoint[2], 3.0);
@@ -99,4 +99,4 @@ TEST(RbUtil, ReplaceTextItem)
     EXPECT_EQ(codes(plain.rb), (std::vector<int>{0, 8, 10, 11, 7}));
 }
 
-}  // namespace
+} // namespace

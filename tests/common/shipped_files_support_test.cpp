@@ -31,7 +31,7 @@ AAR_LAYERC loadLayerc()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ShippedSupport, EveryTextFileHasCrLfLineEnds)
 {
@@ -59,8 +59,8 @@ TEST(ShippedSupport, LayerDefinitionsAreWellFormed)
     EXPECT_TRUE(table.front().isCategoryLine());
     std::set<std::string> seen;
     const std::set<std::string> linetypes = {"Continuous", "DASHED", "HIDDEN", "CENTER", "DASHDOT"};
-    const std::set<int> weights = {-3, -2, -1, 0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60,
-                                   70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    const std::set<int> weights = {-3, -2, -1, 0,  5,  9,  13,  15,  18,  20,  25,  30,  35, 40,
+                                   50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
     for (const AA_LAYERC& r : table) {
         if (r.isCategoryLine()) {
             EXPECT_TRUE(r.category.empty());
@@ -74,8 +74,7 @@ TEST(ShippedSupport, LayerDefinitionsAreWellFormed)
         EXPECT_TRUE(linetypes.count(r.linetype)) << r.genericName << " " << r.linetype;
         EXPECT_TRUE(weights.count(r.lineweight)) << r.genericName << " " << r.lineweight;
         EXPECT_TRUE(seen.insert(foldCaseUtf8(r.genericName)).second) << "twice: " << r.genericName;
-        for (char c : r.layerName)
-            EXPECT_EQ(std::string("<>/\\\":;?*|=`$,").find(c), std::string::npos) << r.layerName;
+        for (char c : r.layerName) EXPECT_EQ(std::string("<>/\\\":;?*|=`$,").find(c), std::string::npos) << r.layerName;
     }
     // What we write is what we ship.
     std::string bytes;
@@ -88,28 +87,107 @@ TEST(ShippedSupport, EveryGenericLayerNameTheCommandsAskForIsDefined)
     const AAR_LAYERC table = loadLayerc();
     const char* const generic[] = {
         // walls, strata, functional and construction lines
-        "2DMURI", "3DMURI", "2DLMURI", "2DLFUN", "LCOSTRUZIONE", "2DPILASTRI", "2DPILASTRI_X",
-        "2DCONTORNI", "BLOCCHI_DI_STRAT", "3DMURIT", "3DMPIEDI", "3DCOLONNA", "3DPARETI",
+        "2DMURI",
+        "3DMURI",
+        "2DLMURI",
+        "2DLFUN",
+        "LCOSTRUZIONE",
+        "2DPILASTRI",
+        "2DPILASTRI_X",
+        "2DCONTORNI",
+        "BLOCCHI_DI_STRAT",
+        "3DMURIT",
+        "3DMPIEDI",
+        "3DCOLONNA",
+        "3DPARETI",
         // openings
-        "2DFINESTRE_M", "2DFINESTRE_S", "2DPORTE_M", "2DAPERTURE_M", "3DFINESTRE", "3DFINESTRE_V",
-        "3DPORTE", "3DPORTE_V", "3DAPERTURE", "3DAPERTURE_M", "3DAPERTURE_V",
+        "2DFINESTRE_M",
+        "2DFINESTRE_S",
+        "2DPORTE_M",
+        "2DAPERTURE_M",
+        "3DFINESTRE",
+        "3DFINESTRE_V",
+        "3DPORTE",
+        "3DPORTE_V",
+        "3DAPERTURE",
+        "3DAPERTURE_M",
+        "3DAPERTURE_V",
         // slabs, roofs, vaults, joists, parapets
-        "2DSOLAI", "3DSOLAI", "3DSOLAI_L", "3DSOLAI_S", "3DSOLAI_I", "3DSOLAI_H", "2DTETTI",
-        "3DTETTI", "3DTETTI_L", "3DTETTI_S", "3DTETTI_I", "3DTETTI_H", "3DTETTO", "3DCOPERTURA",
-        "3DTEGOLE", "3DCOLMO", "3DCORNICIONI", "3DVOLTE", "3DTRAVETTI", "3DTAVOLATI",
-        "3DLISTELLI", "PARAPETTI", "3DLRINGHIERE", "TRATTPAV", "TRATT3D",
+        "2DSOLAI",
+        "3DSOLAI",
+        "3DSOLAI_L",
+        "3DSOLAI_S",
+        "3DSOLAI_I",
+        "3DSOLAI_H",
+        "2DTETTI",
+        "3DTETTI",
+        "3DTETTI_L",
+        "3DTETTI_S",
+        "3DTETTI_I",
+        "3DTETTI_H",
+        "3DTETTO",
+        "3DCOPERTURA",
+        "3DTEGOLE",
+        "3DCOLMO",
+        "3DCORNICIONI",
+        "3DVOLTE",
+        "3DTRAVETTI",
+        "3DTAVOLATI",
+        "3DLISTELLI",
+        "PARAPETTI",
+        "3DLRINGHIERE",
+        "TRATTPAV",
+        "TRATT3D",
         // stairs and ramps
-        "SCALE", "2DSCALE", "2DSCALE_SEZ", "2DSCALE_F", "2DSCALE_ALZ", "3DSCALE", "3DSCALE_PE",
-        "3DSCALE_AL", "3DSCALE_CO", "3DSCALE_RI", "SCIVOLI",
+        "SCALE",
+        "2DSCALE",
+        "2DSCALE_SEZ",
+        "2DSCALE_F",
+        "2DSCALE_ALZ",
+        "3DSCALE",
+        "3DSCALE_PE",
+        "3DSCALE_AL",
+        "3DSCALE_CO",
+        "3DSCALE_RI",
+        "SCIVOLI",
         // rooms, tables, dimensions, grid, cuts
-        "2DDATIVANI", "2DDATIABC", "LABACHI", "2DARREDI", "2DQ_E", "2DQ_I", "2DQUOTE_ALZATO",
-        "EDFX_PFISSI_X", "2DMAGLIA", "2DTAGLIATO", "3DTAGLIATO",
+        "2DDATIVANI",
+        "2DDATIABC",
+        "LABACHI",
+        "2DARREDI",
+        "2DQ_E",
+        "2DQ_I",
+        "2DQUOTE_ALZATO",
+        "EDFX_PFISSI_X",
+        "2DMAGLIA",
+        "2DTAGLIATO",
+        "3DTAGLIATO",
         // sections, shadows, superimposed state, terrain, interchange
-        "EDFXSEZIONE", "EDFXSEZIONE_SEZ", "EDFXSEZIONI_H", "PROSP_SEZ", "2DOMBRE_H", "2DOMBRE_L",
-        "2DSSTRAT_SA", "2DSSTRAT_SP", "2DSSLINE_SA", "2DSSLINE_SP", "2DSSLINE_SS", "2DSSAPER_SA",
-        "2DSSAPER_SP", "2DSSAPER_SS", "EDFXCDTM", "EDFXDDTM", "3DMODELLODTM_L", "3DMODELLODTM_I",
-        "DISTRIANGOLI", "2DDISTRIANGOLI", "2DDISTRIANGOLI_VAL", "2DDISTRIANGOLI_COD",
-        "IFC_OGGETTI", "DOCFA_POLIGONI", "3DSU0",
+        "EDFXSEZIONE",
+        "EDFXSEZIONE_SEZ",
+        "EDFXSEZIONI_H",
+        "PROSP_SEZ",
+        "2DOMBRE_H",
+        "2DOMBRE_L",
+        "2DSSTRAT_SA",
+        "2DSSTRAT_SP",
+        "2DSSLINE_SA",
+        "2DSSLINE_SP",
+        "2DSSLINE_SS",
+        "2DSSAPER_SA",
+        "2DSSAPER_SP",
+        "2DSSAPER_SS",
+        "EDFXCDTM",
+        "EDFXDDTM",
+        "3DMODELLODTM_L",
+        "3DMODELLODTM_I",
+        "DISTRIANGOLI",
+        "2DDISTRIANGOLI",
+        "2DDISTRIANGOLI_VAL",
+        "2DDISTRIANGOLI_COD",
+        "IFC_OGGETTI",
+        "DOCFA_POLIGONI",
+        "3DSU0",
     };
     for (const char* g : generic) EXPECT_NE(table.findGeneric(g), nullptr) << g;
 }
@@ -123,13 +201,9 @@ TEST(ShippedSupport, ViewListsCoverTheLayerFamilies)
     for (const AA_LAYERC& r : loadLayerc()) {
         if (r.isCategoryLine()) continue;
         const std::string& n = r.layerName;
-        int expected = startsWithNoCase(n, "2D") || n == "BLOCCHI_DI_STRAT" ? 2
-                       : startsWithNoCase(n, "3D")                         ? 3
-                                                                           : -1;
+        int expected = startsWithNoCase(n, "2D") || n == "BLOCCHI_DI_STRAT" ? 2 : startsWithNoCase(n, "3D") ? 3 : -1;
         EXPECT_EQ(getLayerFamilyVisibility(vxd, n, 2, 3, simpleMatch, true), expected) << n;
-        EXPECT_EQ(getLayerFamilyVisibility(vxd, "EDFX" + n + "$300", 2, 3, simpleMatch, true),
-                  expected)
-            << n;
+        EXPECT_EQ(getLayerFamilyVisibility(vxd, "EDFX" + n + "$300", 2, 3, simpleMatch, true), expected) << n;
     }
 
     const AAR_LAYERC table = loadLayerc();
@@ -140,7 +214,8 @@ TEST(ShippedSupport, ViewListsCoverTheLayerFamilies)
         for (const std::string& wc : wildcards) {
             bool any = false;
             for (const AA_LAYERC& r : table)
-                if (!r.isCategoryLine() && (simpleMatch(r.layerName, wc) || simpleMatch("EDFX" + r.layerName + "$0", wc)))
+                if (!r.isCategoryLine() &&
+                    (simpleMatch(r.layerName, wc) || simpleMatch("EDFX" + r.layerName + "$0", wc)))
                     any = true;
             EXPECT_TRUE(any) << file << ": " << wc;
         }
@@ -172,11 +247,9 @@ TEST(ShippedSupport, WallTypeLibraryLoadsWhole)
     EXPECT_TRUE(report.problems.empty());
     std::set<std::string> names;
     for (const CMuro& m : lib) names.insert(m.name);
-    EXPECT_EQ(names, (std::set<std::string>{"Muro esterno 30", "Muro esterno 40", "Tramezzo 8",
-                                            "Tramezzo 10", "Tramezzo 12", "Muro in c.a. 30",
-                                            "Muro a cassa vuota 40"}));
-    EXPECT_EQ(report.wallLayers,
-              (std::vector<std::string>{"2DMURICA", "2DMURICAV", "2DMURIEST", "2DTRAMEZZI"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Muro esterno 30", "Muro esterno 40", "Tramezzo 8", "Tramezzo 10",
+                                            "Tramezzo 12", "Muro in c.a. 30", "Muro a cassa vuota 40"}));
+    EXPECT_EQ(report.wallLayers, (std::vector<std::string>{"2DMURICA", "2DMURICAV", "2DMURIEST", "2DTRAMEZZI"}));
 
     const AAR_LAYERC table = loadLayerc();
     for (const CMuro& m : lib) {

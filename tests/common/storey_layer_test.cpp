@@ -11,9 +11,9 @@ TEST(StoreyLayer, FormatRealTrimmed)
         double value;
         const char* text;
     } cases[] = {
-        {300.0, "300"}, {12.5, "12.5"}, {-50.0, "-50"}, {0.0, "0"}, {-0.5, "-0.5"},
-        {100.0, "100"}, {1000.0, "1000"}, {0.125, "0.125"}, {2.0000004, "2"},
-        {1.0000006, "1.000001"}, {-0.0000001, "0"}, {-0.0, "0"},
+        {300.0, "300"},   {12.5, "12.5"},          {-50.0, "-50"},    {0.0, "0"},
+        {-0.5, "-0.5"},   {100.0, "100"},          {1000.0, "1000"},  {0.125, "0.125"},
+        {2.0000004, "2"}, {1.0000006, "1.000001"}, {-0.0000001, "0"}, {-0.0, "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatRealTrimmed(c.value), c.text) << c.value;
 }
@@ -32,22 +32,21 @@ TEST(StoreyLayer, NameReusesAMatchingLayerInItsOwnSpelling)
         const char* expected;
     } cases[] = {
         {{"0", "edfx2dmuri$300.0"}, 300.0, "edfx2dmuri$300.0"},
-        {{"EDFX2DMURIX$300"}, 300.0, "EDFX2DMURI$300"},           // another base
+        {{"EDFX2DMURIX$300"}, 300.0, "EDFX2DMURI$300"}, // another base
         {{"EDFX2DMUR$300"}, 300.0, "EDFX2DMURI$300"},
-        {{"EDFX2DMURI$300.5"}, 300.0, "EDFX2DMURI$300"},          // another level
-        {{"EDFX2DMURI$300.0000001"}, 300.0, "EDFX2DMURI$300.0000001"},  // within 2^-23
-        {{"EDFX2DMURI$300.000001"}, 300.0, "EDFX2DMURI$300"},     // beyond it
+        {{"EDFX2DMURI$300.5"}, 300.0, "EDFX2DMURI$300"},               // another level
+        {{"EDFX2DMURI$300.0000001"}, 300.0, "EDFX2DMURI$300.0000001"}, // within 2^-23
+        {{"EDFX2DMURI$300.000001"}, 300.0, "EDFX2DMURI$300"},          // beyond it
         {{"EDFX2DMURI$30", "EDFX2DMURI$300"}, 300.0, "EDFX2DMURI$300"},
         {{"EDFX2DMURI$300a"}, 300.0, "EDFX2DMURI$300"},
         {{"2DMURI$300"}, 300.0, "EDFX2DMURI$300"},
         // A storey below ground finds its layer too.
         {{"EDFX2DMURI$-50.0"}, -50.0, "EDFX2DMURI$-50.0"},
         {{"EDFX2DMURI$-50.0"}, 50.0, "EDFX2DMURI$50"},
-        {{"EDFX2DMURI$300", "edfx2dmuri$300"}, 300.0, "EDFX2DMURI$300"},  // the first wins
+        {{"EDFX2DMURI$300", "edfx2dmuri$300"}, 300.0, "EDFX2DMURI$300"}, // the first wins
     };
     for (const Case& c : cases)
-        EXPECT_EQ(getStoreyLayerName("2DMURI", c.level, false, c.layers), c.expected)
-            << c.layers.front();
+        EXPECT_EQ(getStoreyLayerName("2DMURI", c.level, false, c.layers), c.expected) << c.layers.front();
 }
 
 TEST(StoreyLayer, ParseReadsTheLevelBack)
@@ -62,7 +61,7 @@ TEST(StoreyLayer, ParseReadsTheLevelBack)
         {"EDFX2DMURI$300", true, 300.0, "300"},
         {"edfx3dmuri$0", true, 0.0, "0"},
         {"EDFX$300", true, 300.0, "300"},
-        {"EDFX2DMURI$1.2.3", true, 1.2, "1.2.3"},  // "%lf" reads what it can
+        {"EDFX2DMURI$1.2.3", true, 1.2, "1.2.3"}, // "%lf" reads what it can
         {"2DMURI", false, 0.0, ""},
         {"EDFX2DMURI$", false, 0.0, ""},
         {"EDFX2DMURI$.", false, 0.0, ""},
@@ -139,19 +138,18 @@ TEST(StoreyLayer, WallFaceCheck)
         // Exact comparison of the levels.
         {"LINE", "EDFX2DMURI$300", false, false, true, 300.0000001, false, false, 300.0000001,
          "\nEntità selezionata non è sulla quota pavimento valida"},
-        {"ARC", "EDFX2DMURI$300", false, false, false, 0.0, false, false, 0.0,
-         "\nEntità non è una LINE"},
+        {"ARC", "EDFX2DMURI$300", false, false, false, 0.0, false, false, 0.0, "\nEntità non è una LINE"},
         {"LINE", "EDFX2DMURI$300", true, true, false, 0.0, false, false, 0.0, notValid},
         {"LINE", "EDFX2DMURI$300", true, false, false, 0.0, false, true, 300.0, ""},
         {"LINE", "MURI", false, false, false, 5.0, false, false, 5.0, notValid},
-        {"LINE", "EDFX2DLFUN$300", false, false, false, 5.0, false, false, 5.0, ""},  // silent
+        {"LINE", "EDFX2DLFUN$300", false, false, false, 5.0, false, false, 5.0, ""}, // silent
         {"LINE", "2DMURI", false, false, false, 5.0, true, true, 0.0, ""},
         {"LINE", "EDFX2DMURI$0", false, false, false, 5.0, true, false, 0.0, ""},
     };
     for (const Case& c : cases) {
         const char* wanted = std::string(c.type) == "ARC" ? "LINE" : c.type;
-        WallFaceCheck r = checkWallFaceData(c.type, wanted, c.layer, c.rectangLine, c.refuse,
-                                            c.levelCheck, c.level, c.qp, walls);
+        WallFaceCheck r =
+            checkWallFaceData(c.type, wanted, c.layer, c.rectangLine, c.refuse, c.levelCheck, c.level, c.qp, walls);
         EXPECT_EQ(r.ok, c.ok) << c.layer;
         EXPECT_EQ(r.level, c.levelOut) << c.layer;
         EXPECT_EQ(r.message, c.message) << c.layer;

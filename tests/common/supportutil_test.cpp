@@ -61,7 +61,7 @@ TEST_F(SupportUtil, FoldersAndConfiguration)
           "NUM_INF_VANI=3\r\nNUM_INF_VANI=5\r\nSTR_INF_VANI = 4\r\nPATHCATALOG=C:\\Edifex 20\\Cat\r\n");
     EXPECT_EQ(getVxdLstFolder(f), 1);
     EXPECT_EQ(f, folder("supporto"));
-    EXPECT_EQ(getDconfigFolder(f), 1);  // the name's case does not matter
+    EXPECT_EQ(getDconfigFolder(f), 1); // the name's case does not matter
     EXPECT_EQ(f, folder("config"));
     EXPECT_EQ(getDconfigInt("NUM_INF_VANI"), 3);
     EXPECT_EQ(getDconfigInt("STR_INF_VANI"), -1);
@@ -78,7 +78,7 @@ TEST_F(SupportUtil, HatchPatternFileMatchesWholeNames)
     EXPECT_EQ(findHatchPatternFile("ANSI31", path, true), 1);
     EXPECT_EQ(path, (root_ / "supporto/gcadiso.pat").string());
     EXPECT_EQ(findHatchPatternFile("ansi31", path, true), 1);
-    EXPECT_EQ(findHatchPatternFile("ANSI3", path, true), 0);  // a prefix is another pattern
+    EXPECT_EQ(findHatchPatternFile("ANSI3", path, true), 0); // a prefix is another pattern
     EXPECT_EQ(findHatchPatternFile("ANSI3", path, false), 1);
     write("config/LEGNO.pat", "*LEGNO\r\n0,0,0,0,1\r\n");
     EXPECT_EQ(findHatchPatternFile("LEGNO", path, true), 1);
@@ -97,7 +97,7 @@ TEST_F(SupportUtil, ObjectBitmapFromLibraryThenFile)
     HBITMAP b = loadObjectBitmap("OBJ_", "IDB_", "FINESTRA");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->width, 3);
-    b = loadObjectBitmap("OBJ_", "IDB_", "PORTA");  // not in the library: the file
+    b = loadObjectBitmap("OBJ_", "IDB_", "PORTA"); // not in the library: the file
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->width, 5);
     b = loadObjectBitmap("", "IDB___", "PORTA", "mialib.dll");
@@ -105,7 +105,7 @@ TEST_F(SupportUtil, ObjectBitmapFromLibraryThenFile)
     EXPECT_EQ(b->width, 7);
     EXPECT_EQ(loadObjectBitmap("", "IDB_", "NIENTE"), nullptr);
     EXPECT_EQ(loadObjectBitmap("", "IDB_", "../config/OBJ_PORTA"), nullptr);
-    EXPECT_EQ(loadedPictureLibraryCount(), 0);  // never kept loaded
+    EXPECT_EQ(loadedPictureLibraryCount(), 0); // never kept loaded
 }
 
 TEST_F(SupportUtil, PovMaterialPreview)
@@ -122,4 +122,4 @@ TEST_F(SupportUtil, PovMaterialPreview)
     EXPECT_EQ(loadedPictureLibraryCount(), 0);
 }
 
-}  // namespace
+} // namespace

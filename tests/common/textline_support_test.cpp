@@ -16,7 +16,7 @@ std::string scratch(const std::string& name)
     return (dir / name).string();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Cp1252, EveryByteRoundTrips)
 {
@@ -30,9 +30,11 @@ TEST(Cp1252, EveryByteRoundTrips)
 TEST(Cp1252, CharactersWithoutAByteAreReplacedNotDropped)
 {
     // Greek, a CJK character, an emoji and a broken sequence: one '?' each, text after kept.
-    EXPECT_EQ(utf8ToCp1252("aαb中c😀d\xff" "e"), "a?b?c?d?e");
-    EXPECT_EQ(utf8ToCp1252("\xe2\x82"), "??");  // cut-off sequence
-    EXPECT_EQ(utf8ToCp1252("\xc0\xaf"), "??");  // overlong '/'
+    EXPECT_EQ(utf8ToCp1252("aαb中c😀d\xff"
+                           "e"),
+              "a?b?c?d?e");
+    EXPECT_EQ(utf8ToCp1252("\xe2\x82"), "??"); // cut-off sequence
+    EXPECT_EQ(utf8ToCp1252("\xc0\xaf"), "??"); // overlong '/'
     EXPECT_EQ(utf8ToCp1252("città €", '_'), "citt\xe0 \x80");
 }
 
@@ -41,7 +43,7 @@ TEST(Cp1252, CaseFoldingCoversAccentedLetters)
     EXPECT_TRUE(equalsNoCase("PERCHÉ Œ", "perché œ"));
     EXPECT_TRUE(equalsNoCase("EDFX2DMURI", "edfx2dmuri"));
     EXPECT_FALSE(equalsNoCase("abc", "abd"));
-    EXPECT_FALSE(equalsNoCase("×", "÷"));  // signs, not letters
+    EXPECT_FALSE(equalsNoCase("×", "÷")); // signs, not letters
     EXPECT_EQ(toUpperUtf8("città ÿ"), "CITTÀ Ÿ");
     EXPECT_TRUE(startsWithNoCase("edfx3dMuri", "EDFX3D"));
     EXPECT_FALSE(startsWithNoCase("ED", "EDFX"));
@@ -54,10 +56,10 @@ TEST(TextLineReader, LineEndsAsTextModeGivesThem)
         std::vector<std::string> lines;
     } cases[] = {
         {"uno\r\ndue\r\n", {"uno", "due"}},
-        {"uno\ndue", {"uno", "due"}},             // last line without line end
-        {"uno\r", {"uno"}},                       // a lone CR at the very end
-        {"a\rb\n", {"a\rb"}},                     // a CR inside a line stays
-        {"a\r\r\n", {"a\r"}},                     // only one line end is removed
+        {"uno\ndue", {"uno", "due"}}, // last line without line end
+        {"uno\r", {"uno"}},           // a lone CR at the very end
+        {"a\rb\n", {"a\rb"}},         // a CR inside a line stays
+        {"a\r\r\n", {"a\r"}},         // only one line end is removed
         {"\n\n", {"", ""}},
         {"", {}},
         {"citt\xe0\r\n", {"città"}},
@@ -110,10 +112,16 @@ TEST(CNumbers, ScanAndPrintWithoutTheLocale)
         int value;
         size_t end;
     } ints[] = {
-        {"12", true, 12, 2},     {"  -7x", true, -7, 4},     {"+3", true, 3, 2},
-        {"x1", false, 0, 0},     {"-", false, 0, 0},         {"", false, 0, 0},
-        {"2147483647", true, 2147483647, 10},                {"2147483648", false, 0, 0},
-        {"-2147483648", true, -2147483647 - 1, 11},          {"99999999999999999999", false, 0, 0},
+        {"12", true, 12, 2},
+        {"  -7x", true, -7, 4},
+        {"+3", true, 3, 2},
+        {"x1", false, 0, 0},
+        {"-", false, 0, 0},
+        {"", false, 0, 0},
+        {"2147483647", true, 2147483647, 10},
+        {"2147483648", false, 0, 0},
+        {"-2147483648", true, -2147483647 - 1, 11},
+        {"99999999999999999999", false, 0, 0},
     };
     for (const IntCase& c : ints) {
         size_t i = 0;
@@ -129,8 +137,8 @@ TEST(CNumbers, ScanAndPrintWithoutTheLocale)
         bool ok;
         double value;
     } reals[] = {
-        {"1.5", true, 1.5},  {" -.5", true, -0.5}, {"+2e1", true, 20.0}, {"3.", true, 3.0},
-        {"1,5", true, 1.0},  {"1e", true, 1.0},    {".", false, 0.0},    {"nan", false, 0.0},
+        {"1.5", true, 1.5},  {" -.5", true, -0.5},  {"+2e1", true, 20.0}, {"3.", true, 3.0},
+        {"1,5", true, 1.0},  {"1e", true, 1.0},     {".", false, 0.0},    {"nan", false, 0.0},
         {"inf", false, 0.0}, {"1e999", false, 0.0}, {"abc", false, 0.0},
     };
     for (const RealCase& c : reals) {

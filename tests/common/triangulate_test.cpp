@@ -10,175 +10,185 @@ namespace {
 class Triangulation : public GeomTest {};
 
 // A numbered ring: order numbers in list order, one ring number.
-VertexNode* numbered(const std::vector<P3>& pts, int ring = 0) {
-  VertexNode* head = nullptr;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    double q[3] = {pts[i].x, pts[i].y, pts[i].z};
-    appendVertex(&head, q, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), ring);
-  }
-  return head;
+VertexNode* numbered(const std::vector<P3>& pts, int ring = 0)
+{
+    VertexNode* head = nullptr;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        double q[3] = {pts[i].x, pts[i].y, pts[i].z};
+        appendVertex(&head, q, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), ring);
+    }
+    return head;
 }
 
 struct Face {
-  P3 c[4];
-  int flags[4];
+    P3 c[4];
+    int flags[4];
 };
 
-std::vector<Face> faces(const PolygonNode* f) {
-  std::vector<Face> out;
-  for (; f; f = f->next) {
-    Face face{};
-    int k = 0;
-    for (const VertexNode* v = f->head; v && k < 4; v = v->next, ++k) {
-      face.c[k] = {v->x, v->y, v->z};
-      face.flags[k] = v->edge;
+std::vector<Face> faces(const PolygonNode* f)
+{
+    std::vector<Face> out;
+    for (; f; f = f->next) {
+        Face face{};
+        int k = 0;
+        for (const VertexNode* v = f->head; v && k < 4; v = v->next, ++k) {
+            face.c[k] = {v->x, v->y, v->z};
+            face.flags[k] = v->edge;
+        }
+        EXPECT_EQ(k, 4);
+        out.push_back(face);
     }
-    EXPECT_EQ(k, 4);
-    out.push_back(face);
-  }
-  return out;
+    return out;
 }
 
 double faceArea(const Face& f) { return shoelace({f.c[0], f.c[1], f.c[2]}); }
 
 bool sameXY(const P3& a, const P3& b) { return a.x == b.x && a.y == b.y; }
 
-Matrix4x4 identity() {
-  Matrix4x4 m;
-  setIdentityMatrix(&m);
-  return m;
+Matrix4x4 identity()
+{
+    Matrix4x4 m;
+    setIdentityMatrix(&m);
+    return m;
 }
 
-TEST_F(Triangulation, SingleTriangle) {
-  Matrix4x4 I = identity();
-  PolygonNode* f = triangulateVertexListToFaceList(numbered({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 2, &I);
-  auto fs = faces(f);
-  ASSERT_EQ(fs.size(), 1u);
-  EXPECT_TRUE(sameXY(fs[0].c[0], {0, 0, 0}));
-  EXPECT_TRUE(sameXY(fs[0].c[1], {1, 0, 0}));
-  EXPECT_TRUE(sameXY(fs[0].c[2], {0, 1, 0}));
-  EXPECT_TRUE(sameXY(fs[0].c[3], {0, 0, 0}));
-  EXPECT_EQ(faceEdgeFlagWord(f), 8);
-  auto recs = faceListToRecords(f);
-  ASSERT_EQ(recs.size(), 1u);
-  EXPECT_EQ(recs[0].flags, 8);
-  freePolygonList(f);
-  EXPECT_EQ(triangulateVertexListToFaceList(numbered({{0, 0, 0}, {1, 0, 0}}), 1, &I), nullptr);
-  EXPECT_EQ(faceColorOrByLayer(0), 256);
-  EXPECT_EQ(faceColorOrByLayer(3), 3);
+TEST_F(Triangulation, SingleTriangle)
+{
+    Matrix4x4 I = identity();
+    PolygonNode* f = triangulateVertexListToFaceList(numbered({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 2, &I);
+    auto fs = faces(f);
+    ASSERT_EQ(fs.size(), 1u);
+    EXPECT_TRUE(sameXY(fs[0].c[0], {0, 0, 0}));
+    EXPECT_TRUE(sameXY(fs[0].c[1], {1, 0, 0}));
+    EXPECT_TRUE(sameXY(fs[0].c[2], {0, 1, 0}));
+    EXPECT_TRUE(sameXY(fs[0].c[3], {0, 0, 0}));
+    EXPECT_EQ(faceEdgeFlagWord(f), 8);
+    auto recs = faceListToRecords(f);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].flags, 8);
+    freePolygonList(f);
+    EXPECT_EQ(triangulateVertexListToFaceList(numbered({{0, 0, 0}, {1, 0, 0}}), 1, &I), nullptr);
+    EXPECT_EQ(faceColorOrByLayer(0), 256);
+    EXPECT_EQ(faceColorOrByLayer(3), 3);
 }
 
 // Every side of the polygon visible, every diagonal invisible, the fourth edge invisible.
-void checkVisibility(const std::vector<Face>& fs, const std::vector<P3>& ring) {
-  auto isSide = [&](const P3& a, const P3& b) {
-    for (size_t i = 0; i < ring.size(); ++i) {
-      const P3& p = ring[i];
-      const P3& q = ring[(i + 1) % ring.size()];
-      if ((sameXY(a, p) && sameXY(b, q)) || (sameXY(a, q) && sameXY(b, p))) return true;
+void checkVisibility(const std::vector<Face>& fs, const std::vector<P3>& ring)
+{
+    auto isSide = [&](const P3& a, const P3& b) {
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const P3& p = ring[i];
+            const P3& q = ring[(i + 1) % ring.size()];
+            if ((sameXY(a, p) && sameXY(b, q)) || (sameXY(a, q) && sameXY(b, p))) return true;
+        }
+        return false;
+    };
+    for (const Face& f : fs) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(f.flags[k], isSide(f.c[k], f.c[k + 1]) ? 0 : 1) << k;
+        EXPECT_EQ(f.flags[3], 1);
     }
-    return false;
-  };
-  for (const Face& f : fs) {
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(f.flags[k], isSide(f.c[k], f.c[k + 1]) ? 0 : 1) << k;
-    EXPECT_EQ(f.flags[3], 1);
-  }
 }
 
-TEST_F(Triangulation, SquaresInBothOrientations) {
-  Matrix4x4 I = identity();
-  const std::vector<P3> ccw = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  PolygonNode* f0 = triangulateVertexListToFaceList(numbered(ccw), 3, &I);
-  auto fs = faces(f0);
-  freePolygonList(f0);
-  ASSERT_EQ(fs.size(), 2u);
-  checkVisibility(fs, ccw);
-  // The ring's last cut comes first: the fan (0, 2, 3), then the ear (0, 1, 2).
-  EXPECT_TRUE(sameXY(fs[0].c[1], {1, 1, 0}));
-  EXPECT_TRUE(sameXY(fs[1].c[1], {1, 0, 0}));
-  const std::vector<P3> cw = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
-  PolygonNode* f = triangulateVertexListToFaceList(numbered(cw), 3, &I);
-  fs = faces(f);
-  ASSERT_EQ(fs.size(), 2u);
-  checkVisibility(fs, cw);
-  // Fan from the head: (0,1,2) then (0,2,3).
-  EXPECT_TRUE(sameXY(fs[1].c[1], {0, 1, 0}));
-  EXPECT_TRUE(sameXY(fs[0].c[2], {1, 0, 0}));
-  for (const Face& x : fs) EXPECT_LT(faceArea(x), 0.0);  // corners keep the ring's sense
-  freePolygonList(f);
+TEST_F(Triangulation, SquaresInBothOrientations)
+{
+    Matrix4x4 I = identity();
+    const std::vector<P3> ccw = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    PolygonNode* f0 = triangulateVertexListToFaceList(numbered(ccw), 3, &I);
+    auto fs = faces(f0);
+    freePolygonList(f0);
+    ASSERT_EQ(fs.size(), 2u);
+    checkVisibility(fs, ccw);
+    // The ring's last cut comes first: the fan (0, 2, 3), then the ear (0, 1, 2).
+    EXPECT_TRUE(sameXY(fs[0].c[1], {1, 1, 0}));
+    EXPECT_TRUE(sameXY(fs[1].c[1], {1, 0, 0}));
+    const std::vector<P3> cw = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    PolygonNode* f = triangulateVertexListToFaceList(numbered(cw), 3, &I);
+    fs = faces(f);
+    ASSERT_EQ(fs.size(), 2u);
+    checkVisibility(fs, cw);
+    // Fan from the head: (0,1,2) then (0,2,3).
+    EXPECT_TRUE(sameXY(fs[1].c[1], {0, 1, 0}));
+    EXPECT_TRUE(sameXY(fs[0].c[2], {1, 0, 0}));
+    for (const Face& x : fs) EXPECT_LT(faceArea(x), 0.0); // corners keep the ring's sense
+    freePolygonList(f);
 }
 
 // Every face lies inside the ring: its centroid is inside and its edges cross no side.
-void checkInside(const std::vector<Face>& fs, VertexNode* ring) {
-  for (const Face& f : fs) {
-    double c[3] = {(f.c[0].x + f.c[1].x + f.c[2].x) / 3, (f.c[0].y + f.c[1].y + f.c[2].y) / 3, 0};
-    EXPECT_EQ(pointInPolygon(c, ring, 0), 1) << c[0] << "," << c[1];
-  }
-}
-
-TEST_F(Triangulation, LShapeInBothOrientations) {
-  Matrix4x4 I = identity();
-  const std::vector<P3> L = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
-  for (bool clockwise : {false, true}) {
-    std::vector<P3> ring = L;
-    if (clockwise) ring.assign(L.rbegin(), L.rend());
-    VertexNode* check = makeList(ring);
-    PolygonNode* f = triangulateVertexListToFaceList(numbered(ring), 5, &I);
-    auto fs = faces(f);
-    ASSERT_EQ(fs.size(), 4u) << clockwise;
-    checkVisibility(fs, ring);
-    checkInside(fs, check);  // a clockwise concave ring is not fanned across its notch
-    double sum = 0;
-    for (const Face& x : fs) sum += std::fabs(faceArea(x));
-    EXPECT_NEAR(sum, 3.0, 1e-12);
-    freePolygonList(f);
-    freeVertexList(check);
-  }
-}
-
-TEST_F(Triangulation, CornersAreMovedByTheMatrix) {
-  Matrix4x4 T;
-  double v[3] = {10, 20, 30};
-  setTranslationMatrix(&T, v);
-  PolygonNode* f = triangulateVertexListToFaceList(numbered({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}), 2, &T);
-  ASSERT_NE(f, nullptr);
-  expectPoint(f->head->pt, 10, 20, 31);
-  freePolygonList(f);
-}
-
-TEST_F(Triangulation, BridgedHolesAreCutInsideTheOutlineOnly) {
-  Matrix4x4 I = identity();
-  PolygonNode* rings = newPolygonNode(makeList({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
-  rings->next = newPolygonNode(makeList({{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}}));
-  rings->next->next = newPolygonNode(makeList({{6, 6, 0}, {8, 6, 0}, {7, 8, 0}}));
-  int unbridged = -1;
-  PolygonNode* refs = bridgeHolesIntoContour(rings, &unbridged);
-  ASSERT_EQ(unbridged, 0);
-  int last = 0;
-  VertexNode* ring = numberBridgedContour(refs, rings, &last);
-  EXPECT_EQ(last, countListNodes(refs) - 1);
-  freePolygonNodes(refs);
-  PolygonNode* f = triangulateVertexListToFaceList(ring, last, &I);
-  auto fs = faces(f);
-  double sum = 0;
-  for (const Face& x : fs) {
-    EXPECT_GT(faceArea(x), 0.0);
-    sum += faceArea(x);
-    double c[3] = {(x.c[0].x + x.c[1].x + x.c[2].x) / 3, (x.c[0].y + x.c[1].y + x.c[2].y) / 3, 0};
-    EXPECT_EQ(pointInPolygon(c, rings->head, 0), 1);
-    for (PolygonNode* h = rings->next; h; h = h->next) EXPECT_EQ(pointInPolygon(c, h->head, 0), 0);
-    // Bridges join different rings: never visible.
-    for (int k = 0; k < 3; ++k) {
-      bool outerPt = x.c[k].x == 0 || x.c[k].x == 10 || x.c[k].y == 0 || x.c[k].y == 10;
-      bool outerNext = x.c[k + 1].x == 0 || x.c[k + 1].x == 10 || x.c[k + 1].y == 0 || x.c[k + 1].y == 10;
-      if (outerPt != outerNext) {
-        EXPECT_EQ(x.flags[k], 1);
-      }
+void checkInside(const std::vector<Face>& fs, VertexNode* ring)
+{
+    for (const Face& f : fs) {
+        double c[3] = {(f.c[0].x + f.c[1].x + f.c[2].x) / 3, (f.c[0].y + f.c[1].y + f.c[2].y) / 3, 0};
+        EXPECT_EQ(pointInPolygon(c, ring, 0), 1) << c[0] << "," << c[1];
     }
-  }
-  EXPECT_NEAR(sum, 100.0 - 4.0 - 2.0, 1e-9);
-  EXPECT_EQ(fs.size(), 4u + 4 + 3 + 2 * 2 - 2);  // n - 2 triangles of the joined contour
-  freePolygonList(f);
-  freePolygonList(rings);
 }
 
-}  // namespace
+TEST_F(Triangulation, LShapeInBothOrientations)
+{
+    Matrix4x4 I = identity();
+    const std::vector<P3> L = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    for (bool clockwise : {false, true}) {
+        std::vector<P3> ring = L;
+        if (clockwise) ring.assign(L.rbegin(), L.rend());
+        VertexNode* check = makeList(ring);
+        PolygonNode* f = triangulateVertexListToFaceList(numbered(ring), 5, &I);
+        auto fs = faces(f);
+        ASSERT_EQ(fs.size(), 4u) << clockwise;
+        checkVisibility(fs, ring);
+        checkInside(fs, check); // a clockwise concave ring is not fanned across its notch
+        double sum = 0;
+        for (const Face& x : fs) sum += std::fabs(faceArea(x));
+        EXPECT_NEAR(sum, 3.0, 1e-12);
+        freePolygonList(f);
+        freeVertexList(check);
+    }
+}
+
+TEST_F(Triangulation, CornersAreMovedByTheMatrix)
+{
+    Matrix4x4 T;
+    double v[3] = {10, 20, 30};
+    setTranslationMatrix(&T, v);
+    PolygonNode* f = triangulateVertexListToFaceList(numbered({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}), 2, &T);
+    ASSERT_NE(f, nullptr);
+    expectPoint(f->head->pt, 10, 20, 31);
+    freePolygonList(f);
+}
+
+TEST_F(Triangulation, BridgedHolesAreCutInsideTheOutlineOnly)
+{
+    Matrix4x4 I = identity();
+    PolygonNode* rings = newPolygonNode(makeList({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+    rings->next = newPolygonNode(makeList({{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}}));
+    rings->next->next = newPolygonNode(makeList({{6, 6, 0}, {8, 6, 0}, {7, 8, 0}}));
+    int unbridged = -1;
+    PolygonNode* refs = bridgeHolesIntoContour(rings, &unbridged);
+    ASSERT_EQ(unbridged, 0);
+    int last = 0;
+    VertexNode* ring = numberBridgedContour(refs, rings, &last);
+    EXPECT_EQ(last, countListNodes(refs) - 1);
+    freePolygonNodes(refs);
+    PolygonNode* f = triangulateVertexListToFaceList(ring, last, &I);
+    auto fs = faces(f);
+    double sum = 0;
+    for (const Face& x : fs) {
+        EXPECT_GT(faceArea(x), 0.0);
+        sum += faceArea(x);
+        double c[3] = {(x.c[0].x + x.c[1].x + x.c[2].x) / 3, (x.c[0].y + x.c[1].y + x.c[2].y) / 3, 0};
+        EXPECT_EQ(pointInPolygon(c, rings->head, 0), 1);
+        for (PolygonNode* h = rings->next; h; h = h->next) EXPECT_EQ(pointInPolygon(c, h->head, 0), 0);
+        // Bridges join different rings: never visible.
+        for (int k = 0; k < 3; ++k) {
+            bool outerPt = x.c[k].x == 0 || x.c[k].x == 10 || x.c[k].y == 0 || x.c[k].y == 10;
+            bool outerNext = x.c[k + 1].x == 0 || x.c[k + 1].x == 10 || x.c[k + 1].y == 0 || x.c[k + 1].y == 10;
+            if (outerPt != outerNext) {
+                EXPECT_EQ(x.flags[k], 1);
+            }
+        }
+    }
+    EXPECT_NEAR(sum, 100.0 - 4.0 - 2.0, 1e-9);
+    EXPECT_EQ(fs.size(), 4u + 4 + 3 + 2 * 2 - 2); // n - 2 triangles of the joined contour
+    freePolygonList(f);
+    freePolygonList(rings);
+}
+
+} // namespace

@@ -44,9 +44,9 @@ TEST_F(VertexInput, EnterCancelAndCallerKeywords)
 
     feed({"A", "0,0", "10,0", "*cancel*"});
     EXPECT_EQ(inputVertexList("Annulla", "\nPrimo punto:", "Punto", kw, &head, nullptr, true, true), -1);
-    EXPECT_EQ(head, nullptr);  // freed
+    EXPECT_EQ(head, nullptr); // freed
     EXPECT_NE(output().find("Non è possibile annullare il primo punto"), std::string::npos);
-    EXPECT_TRUE(gch::tempVectors().empty());  // redrawn
+    EXPECT_TRUE(gch::tempVectors().empty()); // redrawn
 
     feed({"0,0", "R"});
     EXPECT_EQ(inputVertexList("Annulla Rettangolo", "\nPrimo punto:", "Punto", kw, &head, nullptr, false, false), -1)
@@ -64,16 +64,16 @@ TEST_F(VertexInput, ClosedRingAndCleanup)
     feed({"0,0", "10,0", "10,10", "0,0", "%label%", ""});
     int n = inputVertexList(nullptr, "\nPrimo %s punto:", "Punto %d", kw, &head, &closed, true, true);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(n, 3);  // the repeated first point is a short edge
+    EXPECT_EQ(n, 3); // the repeated first point is a short edge
     EXPECT_EQ(countListNodes(head), 3);
     EXPECT_TRUE(gch::tempVectors().empty());
-    EXPECT_NE(output().find("Primo %s punto:"), std::string::npos);  // prompts print as written
+    EXPECT_NE(output().find("Primo %s punto:"), std::string::npos); // prompts print as written
     EXPECT_NE(output().find("Punto %d 5:"), std::string::npos);
 
     gch::clearTempVectors();
     drawPolygonOutline(head, 2);
     ASSERT_EQ(gch::tempVectors().size(), 3u);
-    const auto& closing = gch::tempVectors().back();  // tail to head
+    const auto& closing = gch::tempVectors().back(); // tail to head
     const VertexNode* tail = head;
     while (tail->next) tail = tail->next;
     EXPECT_DOUBLE_EQ(closing.from[0], tail->x);
@@ -85,4 +85,4 @@ TEST_F(VertexInput, ClosedRingAndCleanup)
     freeVertexList(head);
 }
 
-}  // namespace
+} // namespace

@@ -5,114 +5,119 @@ namespace {
 
 class VertexLists : public GeomTest {};
 
-TEST_F(VertexLists, CyclicNavigation) {
-  VertexNode* l = makeList({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  VertexNode* tail = l->next->next;
-  EXPECT_EQ(nextVertexCyclic(l, tail), l);
-  EXPECT_EQ(prevVertexCyclic(l, l), tail);
-  EXPECT_EQ(prevVertexCyclic(l, tail), l->next);
-  EXPECT_EQ(prevVertexCyclic(l, nullptr), tail);
-  VertexNode* one = nullptr;
-  EXPECT_EQ(appendVertex(&one, 5.0, 5.0, 5.0, 1, nullptr, 7), one);
-  EXPECT_EQ(one->index, 7);
-  EXPECT_EQ(one->mark, 0);
-  EXPECT_EQ(one->bulge, 0.0);
-  EXPECT_EQ(nextVertexCyclic(one, one), one);
-  EXPECT_EQ(prevVertexCyclic(one, one), one);
-  EXPECT_EQ(countListNodes(l), 3);
-  EXPECT_EQ(countListNodes<VertexNode>(nullptr), 0);
-  freeVertexList(l);
-  freeVertexList(one);
+TEST_F(VertexLists, CyclicNavigation)
+{
+    VertexNode* l = makeList({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    VertexNode* tail = l->next->next;
+    EXPECT_EQ(nextVertexCyclic(l, tail), l);
+    EXPECT_EQ(prevVertexCyclic(l, l), tail);
+    EXPECT_EQ(prevVertexCyclic(l, tail), l->next);
+    EXPECT_EQ(prevVertexCyclic(l, nullptr), tail);
+    VertexNode* one = nullptr;
+    EXPECT_EQ(appendVertex(&one, 5.0, 5.0, 5.0, 1, nullptr, 7), one);
+    EXPECT_EQ(one->index, 7);
+    EXPECT_EQ(one->mark, 0);
+    EXPECT_EQ(one->bulge, 0.0);
+    EXPECT_EQ(nextVertexCyclic(one, one), one);
+    EXPECT_EQ(prevVertexCyclic(one, one), one);
+    EXPECT_EQ(countListNodes(l), 3);
+    EXPECT_EQ(countListNodes<VertexNode>(nullptr), 0);
+    freeVertexList(l);
+    freeVertexList(one);
 }
 
-TEST_F(VertexLists, SortByDistanceKeepsTheDocumentedTieOrder) {
-  VertexNode* l = makeList({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  double o[3] = {0, 0, 0};
-  l = sortVerticesByDistance(o, l);
-  auto p = points(l);
-  ASSERT_EQ(p.size(), 3u);
-  EXPECT_EQ(p[0].x, 1);
-  EXPECT_EQ(p[1].x, 2);
-  EXPECT_EQ(p[2].x, 3);
-  freeVertexList(l);
-  // Equal distances come out in the reverse of their input order.
-  VertexNode* t = makeList({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {5, 0, 0}});
-  t = sortVerticesByDistance(o, t);
-  p = points(t);
-  EXPECT_EQ(p[0].x, -1);
-  EXPECT_EQ(p[1].y, 1);
-  EXPECT_EQ(p[2].x, 1);
-  EXPECT_EQ(p[3].x, 5);
-  freeVertexList(t);
+TEST_F(VertexLists, SortByDistanceKeepsTheDocumentedTieOrder)
+{
+    VertexNode* l = makeList({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    double o[3] = {0, 0, 0};
+    l = sortVerticesByDistance(o, l);
+    auto p = points(l);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].x, 1);
+    EXPECT_EQ(p[1].x, 2);
+    EXPECT_EQ(p[2].x, 3);
+    freeVertexList(l);
+    // Equal distances come out in the reverse of their input order.
+    VertexNode* t = makeList({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {5, 0, 0}});
+    t = sortVerticesByDistance(o, t);
+    p = points(t);
+    EXPECT_EQ(p[0].x, -1);
+    EXPECT_EQ(p[1].y, 1);
+    EXPECT_EQ(p[2].x, 1);
+    EXPECT_EQ(p[3].x, 5);
+    freeVertexList(t);
 }
 
-TEST_F(VertexLists, UnlinkPrependCopyReverse) {
-  VertexNode* l = makeList({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  VertexNode* second = l->next;
-  EXPECT_EQ(unlinkVertexNode(&l, second), l->next);
-  EXPECT_EQ(countListNodes(l), 2);
-  VertexNode stranger{};
-  EXPECT_EQ(unlinkVertexNode(&l, &stranger), nullptr);
-  EXPECT_EQ(countListNodes(l), 2);
-  VertexNode* h = unlinkVertexNode(&l, l);
-  EXPECT_EQ(h, l);
-  EXPECT_EQ(l->x, 2);
-  double near[3] = {2.0005, 0, 0}, far[3] = {7, 0, 0};
-  l = prependVertexIfAbsent(l, near, 1);
-  EXPECT_EQ(countListNodes(l), 1);
-  l = prependVertexIfAbsent(l, far, 1);
-  EXPECT_EQ(l->x, 7);
-  l->edge = 101;
-  l->index = 4;
-  VertexNode* c = copyVertexList(l);
-  EXPECT_EQ(c->edge, 101);
-  EXPECT_EQ(c->index, 4);
-  EXPECT_NE(c, l);
-  c = reverseVertexList(c);
-  EXPECT_EQ(c->x, 2);
-  EXPECT_EQ(reverseVertexList(nullptr), nullptr);
-  freeVertexList(l);
-  freeVertexList(c);
+TEST_F(VertexLists, UnlinkPrependCopyReverse)
+{
+    VertexNode* l = makeList({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    VertexNode* second = l->next;
+    EXPECT_EQ(unlinkVertexNode(&l, second), l->next);
+    EXPECT_EQ(countListNodes(l), 2);
+    VertexNode stranger{};
+    EXPECT_EQ(unlinkVertexNode(&l, &stranger), nullptr);
+    EXPECT_EQ(countListNodes(l), 2);
+    VertexNode* h = unlinkVertexNode(&l, l);
+    EXPECT_EQ(h, l);
+    EXPECT_EQ(l->x, 2);
+    double near[3] = {2.0005, 0, 0}, far[3] = {7, 0, 0};
+    l = prependVertexIfAbsent(l, near, 1);
+    EXPECT_EQ(countListNodes(l), 1);
+    l = prependVertexIfAbsent(l, far, 1);
+    EXPECT_EQ(l->x, 7);
+    l->edge = 101;
+    l->index = 4;
+    VertexNode* c = copyVertexList(l);
+    EXPECT_EQ(c->edge, 101);
+    EXPECT_EQ(c->index, 4);
+    EXPECT_NE(c, l);
+    c = reverseVertexList(c);
+    EXPECT_EQ(c->x, 2);
+    EXPECT_EQ(reverseVertexList(nullptr), nullptr);
+    freeVertexList(l);
+    freeVertexList(c);
 }
 
-TEST_F(VertexLists, PolygonListRemoval) {
-  PolygonNode* a = newPolygonNode(makeList({{0, 0, 0}}));
-  PolygonNode* b = newPolygonNode(makeList({{1, 0, 0}}));
-  PolygonNode* c = newPolygonNode(makeList({{2, 0, 0}}));
-  a->next = b;
-  b->next = c;
-  VertexNode* bHead = b->head;
-  PolygonNode* h = removeVertexNode(a, b);  // frees the node, not its vertex list
-  EXPECT_EQ(h, a);
-  EXPECT_EQ(a->next, c);
-  freeVertexList(bHead);
-  VertexNode* aHead = a->head;
-  h = removeVertexNode(h, a);
-  freeVertexList(aHead);
-  EXPECT_EQ(h, c);
-  EXPECT_EQ(freePolygonList(h), nullptr);
+TEST_F(VertexLists, PolygonListRemoval)
+{
+    PolygonNode* a = newPolygonNode(makeList({{0, 0, 0}}));
+    PolygonNode* b = newPolygonNode(makeList({{1, 0, 0}}));
+    PolygonNode* c = newPolygonNode(makeList({{2, 0, 0}}));
+    a->next = b;
+    b->next = c;
+    VertexNode* bHead = b->head;
+    PolygonNode* h = removeVertexNode(a, b); // frees the node, not its vertex list
+    EXPECT_EQ(h, a);
+    EXPECT_EQ(a->next, c);
+    freeVertexList(bHead);
+    VertexNode* aHead = a->head;
+    h = removeVertexNode(h, a);
+    freeVertexList(aHead);
+    EXPECT_EQ(h, c);
+    EXPECT_EQ(freePolygonList(h), nullptr);
 }
 
-TEST_F(VertexLists, StringListsSortedAndCaseBlind) {
-  StringListNode* l = nullptr;
-  l = insertStringNodeSorted("b", l, 1);
-  l = insertStringNodeSorted("A", l, 2);
-  l = insertStringNodeSorted("a", l, 3);  // already there without regard to case
-  l = insertStringNodeSorted("", l, 4);
-  ASSERT_EQ(countListNodes(l), 2);
-  EXPECT_EQ(l->text, "A");
-  EXPECT_EQ(l->next->text, "b");
-  EXPECT_EQ(getStringNodeValue("B", l), 1);
-  EXPECT_EQ(getStringNodeValue("c", l), -1);
-  l = appendStringNode("Perché", l, 9);
-  l = appendStringNode("perché", l, 10);  // duplicates are appended
-  EXPECT_EQ(countListNodes(l), 4);
-  EXPECT_EQ(getStringNodeValue("PERCHÉ", l), 9);  // accented letters fold too
-  EXPECT_EQ(findStringNode("perche", l), nullptr);
-  EXPECT_TRUE(equalsNoCase("ŁÓDŹ", "łódź"));
-  EXPECT_FALSE(equalsNoCase("abc", "abcd"));
-  EXPECT_EQ(freeStringList(l), nullptr);
-  EXPECT_EQ(replaceWideString("old", "new"), "new");
+TEST_F(VertexLists, StringListsSortedAndCaseBlind)
+{
+    StringListNode* l = nullptr;
+    l = insertStringNodeSorted("b", l, 1);
+    l = insertStringNodeSorted("A", l, 2);
+    l = insertStringNodeSorted("a", l, 3); // already there without regard to case
+    l = insertStringNodeSorted("", l, 4);
+    ASSERT_EQ(countListNodes(l), 2);
+    EXPECT_EQ(l->text, "A");
+    EXPECT_EQ(l->next->text, "b");
+    EXPECT_EQ(getStringNodeValue("B", l), 1);
+    EXPECT_EQ(getStringNodeValue("c", l), -1);
+    l = appendStringNode("Perché", l, 9);
+    l = appendStringNode("perché", l, 10); // duplicates are appended
+    EXPECT_EQ(countListNodes(l), 4);
+    EXPECT_EQ(getStringNodeValue("PERCHÉ", l), 9); // accented letters fold too
+    EXPECT_EQ(findStringNode("perche", l), nullptr);
+    EXPECT_TRUE(equalsNoCase("ŁÓDŹ", "łódź"));
+    EXPECT_FALSE(equalsNoCase("abc", "abcd"));
+    EXPECT_EQ(freeStringList(l), nullptr);
+    EXPECT_EQ(replaceWideString("old", "new"), "new");
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ struct CapturedPrint {
     ~CapturedPrint() { gch::setOutputSink(nullptr); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CommandTable, CountsByFlagAndBySubsystem)
 {
@@ -44,24 +44,24 @@ TEST(CommandTable, CountsByFlagAndBySubsystem)
         ++bySubsystem[static_cast<int>(c.subsystem)];
     }
     EXPECT_EQ(byFlags, (std::map<int32_t, int>{{0, 164}, {1, 21}, {2, 7}, {4, 10}, {6, 5}}));
-    EXPECT_EQ(bySubsystem, (std::map<int, int>{{1, 1}, {2, 20}, {3, 32}, {4, 25}, {5, 21},
-                                               {6, 6}, {7, 26}, {8, 44}, {9, 21}, {10, 11}}));
+    EXPECT_EQ(
+        bySubsystem,
+        (std::map<int, int>{{1, 1}, {2, 20}, {3, 32}, {4, 25}, {5, 21}, {6, 6}, {7, 26}, {8, 44}, {9, 21}, {10, 11}}));
 }
 
 TEST(CommandTable, TransparentAndPickFirstCommands)
 {
     EXPECT_EQ(localNamesWhere([](const EdfxCommand& c) { return c.flags == kEdfxCmdTransparent; }),
-              (std::set<std::string>{"VXD", "VSOLAI", "VTETTI", "EDFXSETVAR", "SNAPR", "PFISSION",
-                                     "PFISSIOFF", "CLOGGETTO", "POVRAYD", "POVRAYF", "POVMAT",
-                                     "WRLOUT", "WRLMAT", "PREFPOV", "DEFMATPOV", "U3F", "VSSOVRA",
-                                     "MLMURI", "SREPTRIANG", "SETPFISSO", "DETRAIPOLI"}));
+              (std::set<std::string>{"VXD",        "VSOLAI",    "VTETTI",    "EDFXSETVAR", "SNAPR",   "PFISSION",
+                                     "PFISSIOFF",  "CLOGGETTO", "POVRAYD",   "POVRAYF",    "POVMAT",  "WRLOUT",
+                                     "WRLMAT",     "PREFPOV",   "DEFMATPOV", "U3F",        "VSSOVRA", "MLMURI",
+                                     "SREPTRIANG", "SETPFISSO", "DETRAIPOLI"}));
     EXPECT_EQ(localNamesWhere([](const EdfxCommand& c) { return (c.flags & kEdfxCmdUsePickSet) != 0; }),
-              (std::set<std::string>{"EMURO", "SSOVRA", "PREFSSOVRA", "ECOP", "ECOPP", "EPROFZ",
-                                     "ESCALA", "PSUPIANO", "LNMURO", "EPERP", "PROPOGGETTO",
-                                     "CREAIFC"}));
+              (std::set<std::string>{"EMURO", "SSOVRA", "PREFSSOVRA", "ECOP", "ECOPP", "EPROFZ", "ESCALA", "PSUPIANO",
+                                     "LNMURO", "EPERP", "PROPOGGETTO", "CREAIFC"}));
     EXPECT_EQ(localNamesWhere([](const EdfxCommand& c) { return c.flags == kEdfxCmdRedraw; }),
-              (std::set<std::string>{"DDMURO", "DDFMURO", "MODIFICA", "COPIAOGG", "OGGETTOSOST",
-                                     "NLUNG", "RTLINEA", "RTPUNTI", "RPLINEA", "ROLINEA"}));
+              (std::set<std::string>{"DDMURO", "DDFMURO", "MODIFICA", "COPIAOGG", "OGGETTOSOST", "NLUNG", "RTLINEA",
+                                     "RTPUNTI", "RPLINEA", "ROLINEA"}));
 }
 
 TEST(CommandTable, GlobalNamesFollowTheNamingRule)
@@ -70,10 +70,10 @@ TEST(CommandTable, GlobalNamesFollowTheNamingRule)
         const char* local;
         const char* global;
     } cases[] = {
-        {"MURO", "EDFXMURO"},         {"CMD_EDF_S", "EDFXCMD_EDF_S"}, {"T", "EDFXT"},
-        {"EDFHELP", "EDFXHELP"},      {"EDFPREF", "EDFXPREF"},        {"EDFAUDIT", "EDFXAUDIT"},
-        {"EDFINB", "EDFXINB"},        {"EDFINS", "EDFXINS"},          {"EDFRIQ", "EDFXRIQ"},
-        {"EDFIMNU", "EDFXIMNU"},      {"EDFXSETVAR", "EDFXSETVAR"},   {"PSUPIANO", "EDFXPSUPIANO"},
+        {"MURO", "EDFXMURO"},    {"CMD_EDF_S", "EDFXCMD_EDF_S"}, {"T", "EDFXT"},
+        {"EDFHELP", "EDFXHELP"}, {"EDFPREF", "EDFXPREF"},        {"EDFAUDIT", "EDFXAUDIT"},
+        {"EDFINB", "EDFXINB"},   {"EDFINS", "EDFXINS"},          {"EDFRIQ", "EDFXRIQ"},
+        {"EDFIMNU", "EDFXIMNU"}, {"EDFXSETVAR", "EDFXSETVAR"},   {"PSUPIANO", "EDFXPSUPIANO"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(edfxGlobalCommandName(c.local), c.global);
@@ -86,7 +86,7 @@ TEST(CommandTable, GlobalNamesFollowTheNamingRule)
         EXPECT_EQ(edfxGlobalCommandName(c.localName), c.globalName);
         edfPrefixed += std::string(c.localName).starts_with("EDF");
     }
-    EXPECT_EQ(edfPrefixed, 8);  // the seven EDF* names and EDFXSETVAR
+    EXPECT_EQ(edfPrefixed, 8); // the seven EDF* names and EDFXSETVAR
 }
 
 TEST(CommandTable, EveryNameReachesItsOwnCommandOnly)
@@ -102,7 +102,7 @@ TEST(CommandTable, EveryNameReachesItsOwnCommandOnly)
         EXPECT_EQ(edfxFindCommand(c.localName), &c) << c.localName;
     }
     EXPECT_EQ(handlers.size(), 207u);
-    EXPECT_EQ(names.size(), 207u + 206u);  // EDFXSETVAR has one spelling
+    EXPECT_EQ(names.size(), 207u + 206u); // EDFXSETVAR has one spelling
 
     EXPECT_EQ(edfxFindCommand("edfxhelp"), edfxFindCommand("EDFHELP"));
     EXPECT_EQ(edfxFindCommand("muro"), edfxFindCommand("EDFXMURO"));

@@ -79,4 +79,4 @@ TEST(DrawingLoad, AscBoundsXdataIsClearedOnlyWhenItIsExactlyThatText)
     EXPECT_EQ(other, (std::vector<std::string>{"resta", "resta"}));
 }
 
-}  // namespace
+} // namespace

@@ -56,9 +56,9 @@ int gUndoBegins = 0, gUndoEnds = 0;
 // ---- a drawing of entities with xdata, behind the selection and entity-list calls ----
 
 struct FakeEntity {
-    std::vector<std::string> acadTexts;  // the "ACAD" xdata's 1000 items; empty: no xdata
+    std::vector<std::string> acadTexts; // the "ACAD" xdata's 1000 items; empty: no xdata
     bool hasAcad = true;
-    resbuf* modified = nullptr;          // the list written back, if any
+    resbuf* modified = nullptr; // the list written back, if any
 };
 std::vector<FakeEntity> gEntities;
 int gOpenSets = 0;
@@ -71,7 +71,7 @@ int fakeSsGet(const char* mode, const void*, const void*, const resbuf* filter, 
     gFilterApp = filter && filter->restype == 1001 && filter->resval.rstring ? filter->resval.rstring : "";
     bool any = false;
     for (const FakeEntity& e : gEntities) any = any || e.hasAcad;
-    if (!any) return RTERROR;  // an empty selection is no set
+    if (!any) return RTERROR; // an empty selection is no set
     ss[0] = 77;
     ss[1] = 0;
     ++gOpenSets;
@@ -193,7 +193,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawingTest, ToleranceFollowsTheDrawingLoadedAndTheDocumentMadeCurrent)
 {
@@ -209,7 +209,7 @@ TEST_F(DrawingTest, ToleranceFollowsTheDrawingLoadedAndTheDocumentMadeCurrent)
 
     // A new document becomes current: its own factor counts at once.
     GcApDocument* second = gcDocManager->appendDocument("secondo.dwg");
-    EXPECT_DOUBLE_EQ(gTolerance, 0.0001);  // nothing known for it yet: the fallback
+    EXPECT_DOUBLE_EQ(gTolerance, 0.0001); // nothing known for it yet: the fallback
     gUnitFactors[second] = 0.1;
     gcDocManager->setCurDocument(first);
     EXPECT_DOUBLE_EQ(gTolerance, 0.001);
@@ -331,13 +331,13 @@ TEST_F(DrawingTest, AscBoundsXdataIsClearedOnlyWhenItsFirstTextIsExactlyAscBound
 {
     useFakeDrawing();
     gEntities = {
-        {{"ASC_BOUNDS", "10", "20"}},  // loses its ACAD xdata
-        {{"asc_bounds"}},              // case counts: kept
-        {{"OTHER", "ASC_BOUNDS"}},     // only the first text counts: kept
-        {{}},                          // no text: kept
-        {{"ASC_BOUNDSX"}},             // kept
-        {{}, false},                   // no ACAD xdata: not selected
-        {{"ASC_BOUNDS"}},              // loses it too
+        {{"ASC_BOUNDS", "10", "20"}}, // loses its ACAD xdata
+        {{"asc_bounds"}},             // case counts: kept
+        {{"OTHER", "ASC_BOUNDS"}},    // only the first text counts: kept
+        {{}},                         // no text: kept
+        {{"ASC_BOUNDSX"}},            // kept
+        {{}, false},                  // no ACAD xdata: not selected
+        {{"ASC_BOUNDS"}},             // loses it too
     };
     load();
     gcrxEntryPoint(kEdfxLoadDwgMsg, &appId);

@@ -49,7 +49,7 @@ protected:
         loaded = false;
     }
 
-    int appId = 0;  // its address is the application id
+    int appId = 0; // its address is the application id
     bool loaded = false;
     gch::QueueInput input;
     std::string out;

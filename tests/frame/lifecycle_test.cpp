@@ -43,12 +43,9 @@ struct VarWatch : OdEditorReactor {
     void sysVarWillChange(const char* name) override { changed.push_back(name); }
 };
 
-short shortVar(const char* name)
-{
-    return static_cast<short>(gch::sysVarInt(name));
-}
+short shortVar(const char* name) { return static_cast<short>(gch::sysVarInt(name)); }
 
-}  // namespace
+} // namespace
 
 TEST_F(FrameTest, LoadRegistersTheCommandTableAndUnloadRemovesEveryName)
 {
@@ -211,9 +208,12 @@ TEST_F(FrameTest, ContextMenuItemRunsItsHandlerOnceThenOneRedraw)
         unsigned item;
         const char* printed;
     } cases[] = {
-        {1, "\nComando EDFXMODIFICA non disponibile."}, {2, "\nComando EDFXCOPIAOGG non disponibile."},
-        {3, "\nComando EDFXECOP non disponibile."},     {4, "\nComando EDFXECOPP non disponibile."},
-        {5, "\nComando EDFXESCALA non disponibile."},   {0, ""},
+        {1, "\nComando EDFXMODIFICA non disponibile."},
+        {2, "\nComando EDFXCOPIAOGG non disponibile."},
+        {3, "\nComando EDFXECOP non disponibile."},
+        {4, "\nComando EDFXECOPP non disponibile."},
+        {5, "\nComando EDFXESCALA non disponibile."},
+        {0, ""},
         {6, ""},
     };
     load();
@@ -248,7 +248,7 @@ TEST_F(FrameTest, ContextMenuRunsNothingWhenTheDrawingCannotBeLocked)
 TEST(HostVersionFlag, FirstFourCharactersOfAcadverOrElseVersion)
 {
     struct Case {
-        const char* acadver;  // null: cannot be read
+        const char* acadver; // null: cannot be read
         const char* version;
         int flag;
     } cases[] = {
@@ -258,7 +258,7 @@ TEST(HostVersionFlag, FirstFourCharactersOfAcadverOrElseVersion)
         {"23.0", nullptr, 1},
         {"23.1", nullptr, 0},
         {"19.1s", nullptr, 1},
-        {"22", "2014", 0},  // too short, and VERSION is not looked at
+        {"22", "2014", 0}, // too short, and VERSION is not looked at
         {"", "2014", 0},
         {nullptr, "2014", 1},
         {nullptr, "2015 (x)", 1},
@@ -330,7 +330,7 @@ TEST_F(FrameTest, UnknownMessagesDoNothingAndEveryMessageAnswersZero)
     EXPECT_EQ(gcrxEntryPoint(6, &appId), 0);
     EXPECT_EQ(gcrxEntryPoint(-1, &appId), 0);
     EXPECT_EQ(commandsOfGroup("EDFX7"), 0);
-    EXPECT_EQ(gcrxEntryPoint(kEdfxInvkSubrMsg, &appId), 0);  // outside a LISP call
+    EXPECT_EQ(gcrxEntryPoint(kEdfxInvkSubrMsg, &appId), 0); // outside a LISP call
     EXPECT_EQ(gch::undoGroupDepth(), 0);
 }
 

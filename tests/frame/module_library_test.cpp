@@ -24,7 +24,7 @@ int moduleClasses()
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ModuleLibrary, ExportsTheEntryPointAndTheGlueAndLoadsAndUnloads)
 {

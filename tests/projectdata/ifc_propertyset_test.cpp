@@ -33,11 +33,11 @@ TEST(IfcPropertyNodes, ValuesFromTextsFollowTheTypeText)
         {"12", "INTERO", kIfcInteger, 12, 2.5, ""},
         {"1", "logico", kIfcLogical, 1, 2.5, ""},
         {"3.25m", "REALE", kIfcReal, 7, 3.25, ""},
-        {"abc", "REALE", kIfcReal, 7, 2.5, ""},   // no number: the old one stays
+        {"abc", "REALE", kIfcReal, 7, 2.5, ""}, // no number: the old one stays
         {"abc", "INTERO", kIfcInteger, 7, 2.5, ""},
         {"  -4", "INTERO", kIfcInteger, -4, 2.5, ""},
         {"parola", "TESTO", kIfcText, 7, 2.5, "parola"},
-        {"9", "ALTRO", kIfcInteger, 7, 2.5, ""},   // unknown type: type and numbers stay
+        {"9", "ALTRO", kIfcInteger, 7, 2.5, ""}, // unknown type: type and numbers stay
     };
     for (const Case& c : cases) {
         IfcPropertyNode p;
@@ -58,7 +58,7 @@ TEST(IfcPropertyNodes, FreeingASetDropsItsTextsAndProperties)
     IfcPropertySetNode set;
     initIfcPropertySetNode(set, "GID", "Nome", "Descr");
     set.properties.resize(3);
-    IfcPropertySetNode copy = set;  // copies are deep
+    IfcPropertySetNode copy = set; // copies are deep
     freeIfcPropertySetNode(set);
     EXPECT_TRUE(set.globalId.empty());
     EXPECT_TRUE(set.properties.empty());
@@ -66,4 +66,4 @@ TEST(IfcPropertyNodes, FreeingASetDropsItsTextsAndProperties)
     EXPECT_EQ(copy.name, "Nome");
 }
 
-}  // namespace
+} // namespace

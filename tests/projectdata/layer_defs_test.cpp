@@ -9,8 +9,8 @@
 
 namespace {
 
-AA_LAYERC rec(const char* category, const char* generic, const char* layer, int colour,
-              const char* material, const char* linetype, int16_t lineweight)
+AA_LAYERC rec(const char* category, const char* generic, const char* layer, int colour, const char* material,
+              const char* linetype, int16_t lineweight)
 {
     AA_LAYERC r;
     r.category = category;
@@ -23,7 +23,7 @@ AA_LAYERC rec(const char* category, const char* generic, const char* layer, int 
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LayerDefs, CategoriesSubcategoriesAndDataLines)
 {
@@ -57,11 +57,11 @@ TEST(LayerDefs, FieldsThatCannotBeReadKeepTheLineDefaults)
         // The line end never becomes part of the last field read.
         {"A,B\r\n", rec("", "A", "B", 256, "", "Continuous", -3)},
         {"A,B,3\r\n", rec("", "A", "B", 3, "", "Continuous", -3)},
-        {"A,B,3,,DASHED,25\r\n", rec("", "A", "B", 3, "", "Continuous", -3)},  // empty material
+        {"A,B,3,,DASHED,25\r\n", rec("", "A", "B", 3, "", "Continuous", -3)}, // empty material
         {"A,B,x,M,DASHED,25\n", rec("", "A", "B", 256, "", "Continuous", -3)},
         {"A,B, 3,M,DASHED, 25\n", rec("", "A", "B", 3, "M", "DASHED", 25)},
         {"A,B,3 ,M,DASHED,25\n", rec("", "A", "B", 3, "", "Continuous", -3)},
-        {"A,B,3,M,DASHED,99999\n", rec("", "A", "B", 3, "M", "DASHED", -3)},  // no int16
+        {"A,B,3,M,DASHED,99999\n", rec("", "A", "B", 3, "M", "DASHED", -3)}, // no int16
         {"A,B,3,M,DASHED,25,altro\n", rec("", "A", "B", 3, "M", "DASHED", 25)},
         {",B,3,M,L,1\n", rec("", "", "", 256, "", "Continuous", -3)},
         {"PIET\xc0,ROSS\xc8,1,M,L,1", rec("", "PIETÀ", "ROSSÈ", 1, "M", "L", 1)},
@@ -74,7 +74,7 @@ TEST(LayerDefs, FieldsThatCannotBeReadKeepTheLineDefaults)
     }
     AAR_LAYERC table;
     table.parseLayercDef("\r\n  \r\nA,B,1,M,L,1\r\n\r\n");
-    EXPECT_EQ(table.size(), 1u);  // blank lines are no records
+    EXPECT_EQ(table.size(), 1u); // blank lines are no records
 }
 
 TEST(LayerDefs, WriteAndReadBackKeepsEveryRecord)
@@ -125,7 +125,7 @@ TEST(LayerDefs, ResolvingAGenericName)
                          "2dmuri,ALTRO,2, ,Continuous,50\r\n2DQ_E,,3, ,DASHED,18\r\n");
     LayerResolution r = resolveLayerDefinition(table, "2dMuri");
     EXPECT_TRUE(r.defined);
-    EXPECT_EQ(r.name, "MURATURE");  // the first record wins
+    EXPECT_EQ(r.name, "MURATURE"); // the first record wins
     EXPECT_EQ(r.colour, 1);
     EXPECT_EQ(r.lineweight, 50);
 
@@ -144,7 +144,7 @@ TEST(LayerDefs, ResolvingAGenericName)
     EXPECT_EQ(r.linetype, "Continuous");
     EXPECT_EQ(r.lineweight, -3);
 
-    EXPECT_FALSE(resolveLayerDefinition(table, "**Muri").defined);  // a category is no layer
+    EXPECT_FALSE(resolveLayerDefinition(table, "**Muri").defined); // a category is no layer
     EXPECT_EQ(layerDefinitionFileFor("tcPorta"), "TCLAYERC.DEF");
     EXPECT_EQ(layerDefinitionFileFor("Porta"), "LAYERC.DEF");
     EXPECT_EQ(layerDefinitionFileFor("T"), "LAYERC.DEF");
@@ -158,11 +158,10 @@ TEST(LayerDefs, ViewModeRuleAndTheLayerCommand)
         bool modelSpace;
         bool off;
     } cases[] = {
-        {"3DMURI", 50, true, true},     {"EDFX3DMURI$300", 50, true, true},
-        {"edfx3dmuri$0", 50, true, true}, {"2DMURI", 50, true, false},
-        {"2DMURI", 51, true, true},     {"EDFX2DMURI$0", 51, true, true},
-        {"3DMURI", 51, true, false},    {"3DMURI", 69, true, false},
-        {"3DMURI", 50, false, false},   {"X3DMURI", 50, true, false},
+        {"3DMURI", 50, true, true},   {"EDFX3DMURI$300", 50, true, true}, {"edfx3dmuri$0", 50, true, true},
+        {"2DMURI", 50, true, false},  {"2DMURI", 51, true, true},         {"EDFX2DMURI$0", 51, true, true},
+        {"3DMURI", 51, true, false},  {"3DMURI", 69, true, false},        {"3DMURI", 50, false, false},
+        {"X3DMURI", 50, true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isLayerOffInViewMode(c.name, c.mode, c.modelSpace), c.off) << c.name << c.mode;
@@ -171,15 +170,13 @@ TEST(LayerDefs, ViewModeRuleAndTheLayerCommand)
     auto t = [](const char* s) { return A{A::Text, s, 0.0, 0}; };
     LayerSpec spec{"EDFX2DMURI$300", "Continuous", 25, 1, false, true};
     EXPECT_EQ(layerCreationCommand(spec),
-              (std::vector<A>{t("_-LAYER"), t("_N"), t("EDFX2DMURI$300"), t("_L"), t("Continuous"),
-                              t("EDFX2DMURI$300"), t("_LW"), A{A::Real, "", 0.25, 0},
-                              t("EDFX2DMURI$300"), t("_C"), A{A::Int, "", 0.0, 1},
+              (std::vector<A>{t("_-LAYER"), t("_N"), t("EDFX2DMURI$300"), t("_L"), t("Continuous"), t("EDFX2DMURI$300"),
+                              t("_LW"), A{A::Real, "", 0.25, 0}, t("EDFX2DMURI$300"), t("_C"), A{A::Int, "", 0.0, 1},
                               t("EDFX2DMURI$300"), t("")}));
     spec = LayerSpec{"3DMURI", "DASHED", -3, 8, true, true};
     EXPECT_EQ(layerCreationCommand(spec),
-              (std::vector<A>{t("_-LAYER"), t("_N"), t("3DMURI"), t("_L"), t("DASHED"), t("3DMURI"),
-                              t("_C"), A{A::Int, "", 0.0, 8}, t("3DMURI"), t("_OFF"), t("3DMURI"),
-                              t("")}));
+              (std::vector<A>{t("_-LAYER"), t("_N"), t("3DMURI"), t("_L"), t("DASHED"), t("3DMURI"), t("_C"),
+                              A{A::Int, "", 0.0, 8}, t("3DMURI"), t("_OFF"), t("3DMURI"), t("")}));
 }
 
 TEST(LayerDefs, DescribingALayerForCreation)
@@ -195,12 +192,12 @@ TEST(LayerDefs, DescribingALayerForCreation)
         bool create, off;
     } cases[] = {
         {"2DMURI", {true, 300.0, false, false, 69, true}, "edfx2dmuri$300.0", false, false},
-        {"2DMURI", {true, 300.0, true, false, 69, true}, "2DMURI", true, false},  // scheme off
+        {"2DMURI", {true, 300.0, true, false, 69, true}, "2DMURI", true, false}, // scheme off
         {"2DMURI", {true, 12.5, false, true, 51, true}, "EDFX2DMURI$12.5", true, true},
         {"3DMURI", {true, 0.0, false, true, 50, true}, "EDFX3DMURI$0", true, true},
         {"3DMURI", {true, 0.0, false, true, 69, true}, "EDFX3DMURI$0", true, false},
-        {"3DMURI", {true, 0.0, false, true, 50, false}, "EDFX3DMURI$0", true, false},  // layout
-        {"3DMURI", {false, 0.0, false, true, 50, true}, "3DMURI", false, false},  // exists
+        {"3DMURI", {true, 0.0, false, true, 50, false}, "EDFX3DMURI$0", true, false}, // layout
+        {"3DMURI", {false, 0.0, false, true, 50, true}, "3DMURI", false, false},      // exists
         {"NUOVO", {false, 0.0, false, false, 69, true}, "NUOVO", true, false},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,7 @@ namespace {
 
 const std::string kFixture = std::string(EDFX_SOURCE_DIR) + "/tests/projectdata/fixtures/LAYERPOV.DEF";
 
-AA_LAYERPOV row(const char* category, const char* layer, const char* material, double scale,
-                int type)
+AA_LAYERPOV row(const char* category, const char* layer, const char* material, double scale, int type)
 {
     return AA_LAYERPOV{category, layer, material, scale, type};
 }
@@ -27,7 +26,7 @@ void expectRows(const AAR_LAYERPOV& table, const std::vector<AA_LAYERPOV>& expec
     }
 }
 
-}  // namespace
+} // namespace
 
 // The support file: CR LF lines, Windows-1252 letters, a scale that is no number, a line without
 // a type, one without commas, a blank line, and a last line without a line end.
@@ -91,22 +90,16 @@ TEST(LayerPovDef, FieldsAsTheLineFormatReadsThem)
 {
     struct Case {
         const char* line;
-        AA_LAYERPOV expected;  // category empty: no header above
+        AA_LAYERPOV expected; // category empty: no header above
         bool complete;
     } cases[] = {
-        {"L,M, 1.5, 2", row("", "L", "M", 1.5, 2), true},
-        {"L,M,-2e1,+1", row("", "L", "M", -20.0, 1), true},
-        {"L,M,.5,2", row("", "L", "M", 0.5, 2), true},
-        {" L ,M ,1,2", row("", " L ", "M ", 1.0, 2), true},
-        {"L,M,1.0 ,2", row("", "L", "M", 1.0, 9), false},  // the comma must follow the number
-        {"L,M,1,x", row("", "L", "M", 1.0, 9), false},
-        {"L,M,1,99999999999", row("", "L", "M", 1.0, 9), false},
-        {"L,M,nan,2", row("", "L", "M", 0.0, 9), false},
-        {"L,M,inf,2", row("", "L", "M", 0.0, 9), false},
-        {"L,M,1e999,2", row("", "L", "M", 0.0, 9), false},
-        {"L,,1,2", row("", "L", "", 0.0, 9), false},
-        {",M,1,2", row("", "", "", 0.0, 9), false},
-        {"L,M,3,4,5", row("", "L", "M", 3.0, 4), true},
+        {"L,M, 1.5, 2", row("", "L", "M", 1.5, 2), true},  {"L,M,-2e1,+1", row("", "L", "M", -20.0, 1), true},
+        {"L,M,.5,2", row("", "L", "M", 0.5, 2), true},     {" L ,M ,1,2", row("", " L ", "M ", 1.0, 2), true},
+        {"L,M,1.0 ,2", row("", "L", "M", 1.0, 9), false}, // the comma must follow the number
+        {"L,M,1,x", row("", "L", "M", 1.0, 9), false},     {"L,M,1,99999999999", row("", "L", "M", 1.0, 9), false},
+        {"L,M,nan,2", row("", "L", "M", 0.0, 9), false},   {"L,M,inf,2", row("", "L", "M", 0.0, 9), false},
+        {"L,M,1e999,2", row("", "L", "M", 0.0, 9), false}, {"L,,1,2", row("", "L", "", 0.0, 9), false},
+        {",M,1,2", row("", "", "", 0.0, 9), false},        {"L,M,3,4,5", row("", "L", "M", 3.0, 4), true},
     };
     for (const Case& c : cases) {
         AAR_LAYERPOV table;
@@ -129,11 +122,10 @@ TEST(LayerPovDef, GroupsAndSubGroups)
                            "***S2,\nE,e,1,1\n**G2,\nF,f,1,1\n");
     std::vector<std::string> categories;
     for (const AA_LAYERPOV& r : table) categories.push_back(r.category);
-    EXPECT_EQ(categories, (std::vector<std::string>{"", "", "%Sub", "", "G1", "", "G1%S1", "",
-                                                    "G1%S2", "", "G2"}));
+    EXPECT_EQ(categories, (std::vector<std::string>{"", "", "%Sub", "", "G1", "", "G1%S1", "", "G1%S2", "", "G2"}));
     EXPECT_EQ(table[5].layerName, "***S1");
     EXPECT_EQ(table[5].materialName, "x");
-    EXPECT_EQ(table[3].layerName, "**G1");  // a header without its comma
+    EXPECT_EQ(table[3].layerName, "**G1"); // a header without its comma
 }
 
 TEST(LayerPovDef, DecodesWindows1252AndKeepsLongLinesWhole)

@@ -80,7 +80,7 @@ TEST_F(LayerCreation, SpecIsFilledAndAppliedInOnePass)
     LayerSpec spec;
     ASSERT_TRUE(ensureLayerExists(name, table, true, 0.0, false, &spec));
     EXPECT_TRUE(spec.needsCreating);
-    EXPECT_TRUE(db->getLayerId("EDFX2DMURI$0").isNull());  // not created here
+    EXPECT_TRUE(db->getLayerId("EDFX2DMURI$0").isNull()); // not created here
     db->getOrCreateLayer(spec.name);
     spec.off = true;
     applyLayerSpecs({spec});
@@ -104,4 +104,4 @@ TEST_F(LayerCreation, InvalidNameIsRefusedWithItsMessage)
     EXPECT_TRUE(db->getLayerId("A<B").isNull());
 }
 
-}  // namespace
+} // namespace

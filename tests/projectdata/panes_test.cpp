@@ -70,7 +70,7 @@ protected:
 
 TEST_F(Panes, MenuListIsInTextOrderAndFollowsTheLayers)
 {
-    db->getOrCreateLayer("EDFX3DMURI$600");  // a level the table does not hold yet
+    db->getOrCreateLayer("EDFX3DMURI$600"); // a level the table does not hold yet
     ASSERT_TRUE(setSetupReal(kSetupSQPAV, 300));
     std::vector<std::string> texts;
     std::vector<std::string> checked;
@@ -124,7 +124,7 @@ TEST_F(Panes, LeftClickInALayoutFreezesOtherStoreysInTheViewportOnly)
     choose("300.0");
     gPaneQpav->OnLButtonDown(0, {});
     gch::setSysVarInt("TILEMODE", 1);
-    for (const AA_PIANO& s : table()) EXPECT_EQ(s.on, 1);  // the model-space state is kept
+    for (const AA_PIANO& s : table()) EXPECT_EQ(s.on, 1); // the model-space state is kept
     OdDbObjectPointer<OdDbViewport> v(vpId, OdDb::kForRead);
     EXPECT_TRUE(v->isLayerFrozenInViewport(db->getLayerId("EDFX2DMURI$0")));
     EXPECT_FALSE(v->isLayerFrozenInViewport(db->getLayerId("EDFX2DMURI$300")));
@@ -141,7 +141,7 @@ TEST_F(Panes, ViewPaneSetsTheModeAndItsText)
     ASSERT_TRUE(getSetupShort(kSetupVXDSTATE, state));
     EXPECT_EQ(state, 50);
     EXPECT_EQ(gPaneVista->GetText(), "VISTA:2D");
-    choose("nothing");  // dismissed: the stored mode stays
+    choose("nothing"); // dismissed: the stored mode stays
     gPaneVista->OnLButtonDown(0, {});
     EXPECT_TRUE(offered[1].checked);
     EXPECT_EQ(gPaneVista->GetText(), "VISTA:2D");
@@ -161,7 +161,7 @@ TEST_F(Panes, PanesLiveInTheStatusBarUntilRemoved)
     EXPECT_LT(bar->GetIndex(qpav), 0);
     delete qpav;
     delete vista;
-    refreshStoreyStatusBarPanes();  // no panes: nothing
+    refreshStoreyStatusBarPanes(); // no panes: nothing
 }
 
-}  // namespace
+} // namespace

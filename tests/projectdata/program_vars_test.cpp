@@ -93,11 +93,10 @@ TEST_F(ProgramVars, GetvarReachesPrintScaleFactors)
     EXPECT_EQ(r.type, RTREAL);
     EXPECT_EQ(r.real, 80.0);
 
-    const std::string message =
-        "Fattore di scala inesistente o indice non valido: (edfxgetvar scale$<fscala> <0..9>)";
-    for (const char* bad : {"(edfxgetvar \"SCALE$75\" 5)", "(edfxgetvar \"SCALE$100\" 10)",
-                            "(edfxgetvar \"SCALE$100\")", "(edfxgetvar \"SCALE$100\" 2.0)",
-                            "(edfxgetvar \"SCALE$abc\" 1)"}) {
+    const std::string message = "Fattore di scala inesistente o indice non valido: (edfxgetvar scale$<fscala> <0..9>)";
+    for (const char* bad :
+         {"(edfxgetvar \"SCALE$75\" 5)", "(edfxgetvar \"SCALE$100\" 10)", "(edfxgetvar \"SCALE$100\")",
+          "(edfxgetvar \"SCALE$100\" 2.0)", "(edfxgetvar \"SCALE$abc\" 1)"}) {
         session->clearOutput();
         r = lisp(bad);
         EXPECT_EQ(r.status, RTNORM) << bad;
@@ -234,9 +233,9 @@ TEST_F(ProgramVars, SetvarOfAScaleFactorReportsFailure)
 
     const std::string message = "Fattore di scala inesistente, indice o valore non valido: "
                                 "(edfxsetvar scale$<fscala> <0..9> <valore>)";
-    for (const char* bad : {"(edfxsetvar \"SCALE$75\" 1 2.0)", "(edfxsetvar \"SCALE$50\" 10 2.0)",
-                            "(edfxsetvar \"SCALE$50\" 1)", "(edfxsetvar \"SCALE$50\" 1 \"2\")",
-                            "(edfxsetvar \"SCALE$50\" 1.0 2.0)"}) {
+    for (const char* bad :
+         {"(edfxsetvar \"SCALE$75\" 1 2.0)", "(edfxsetvar \"SCALE$50\" 10 2.0)", "(edfxsetvar \"SCALE$50\" 1)",
+          "(edfxsetvar \"SCALE$50\" 1 \"2\")", "(edfxsetvar \"SCALE$50\" 1.0 2.0)"}) {
         session->clearOutput();
         LispResult r = lisp(bad);
         // Not stored, so not a success.
@@ -335,4 +334,4 @@ TEST_F(ProgramVars, CommandEndsOnCancel)
     EXPECT_EQ(r, 60.0);
 }
 
-}  // namespace
+} // namespace

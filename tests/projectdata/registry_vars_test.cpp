@@ -47,11 +47,11 @@ TEST_F(UserVariables, MissingKeyGivesTheBuiltInDefaults)
         int integer;
         double real;
     };
-    const Case cases[] = {{"povColSfondo", 15540736, -1},    {"POVCOLAMBIENTE", 9633776, -1},
-                          {"povColZenit", 16159600, -1},     {"povColOrizzonte", 1065953, -1},
-                          {"qualitaRadiosity", 2, -1},       {"prefQueryPalette", 0, -1},
-                          {"povSenzaLuci", 0, -1},           {"povIntAmbiente", -1, 1.0},
-                          {"povBrightness", -1, 0.0},        {"povGrayHold", -1, 0.0}};
+    const Case cases[] = {{"povColSfondo", 15540736, -1}, {"POVCOLAMBIENTE", 9633776, -1},
+                          {"povColZenit", 16159600, -1},  {"povColOrizzonte", 1065953, -1},
+                          {"qualitaRadiosity", 2, -1},    {"prefQueryPalette", 0, -1},
+                          {"povSenzaLuci", 0, -1},        {"povIntAmbiente", -1, 1.0},
+                          {"povBrightness", -1, 0.0},     {"povGrayHold", -1, 0.0}};
     for (const Case& c : cases) {
         int i = -1;
         double r = -1;
@@ -139,4 +139,4 @@ TEST_F(UserVariables, RefusedWriteIsSilent)
     writeUserVariable("povSenzaLuci", nullptr, nullptr, nullptr);
 }
 
-}  // namespace
+} // namespace

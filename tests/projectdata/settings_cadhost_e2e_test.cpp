@@ -33,16 +33,16 @@ TEST(SettingsInTheDrawing, SetAtTheCommandLineAndFromLispThenReadBackAfterReopen
     const std::string file = (dir / "impostazioni.dxf").string();
     std::filesystem::remove(file);
     HostRun set = cadhost("--quiet -c " +
-                      quoted("EDFXSETVAR\nSQPAV\n300\n(edfxsetvar \"DISCMURO\" 55.5)\n"
-                             "(edfxsetvar \"SCALE$100\" 3 12.5)\n") +
-                      " --save " + file);
+                          quoted("EDFXSETVAR\nSQPAV\n300\n(edfxsetvar \"DISCMURO\" 55.5)\n"
+                                 "(edfxsetvar \"SCALE$100\" 3 12.5)\n") +
+                          " --save " + file);
     ASSERT_EQ(set.status, 0) << set.out;
     HostRun get = cadhost("--quiet " + file + " -c " +
-                      quoted("(edfxgetvar \"SQPAV\")\n(edfxgetvar \"DISCMURO\")\n(edfxgetvar \"SCALE$100\" 3)\n"));
+                          quoted("(edfxgetvar \"SQPAV\")\n(edfxgetvar \"DISCMURO\")\n(edfxgetvar \"SCALE$100\" 3)\n"));
     ASSERT_EQ(get.status, 0) << get.out;
     EXPECT_NE(get.out.find("300.0"), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("55.5"), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("12.5"), std::string::npos) << get.out;
 }
 
-}  // namespace
+} // namespace

@@ -143,12 +143,12 @@ TEST_F(SettingsDxfFile, AnIndependentReaderSeesTheDictionariesAndObjects)
     ASSERT_EQ(odDxfWriteFile(db.get(), file), eOk);
     dxfcheck::Run r = dxfcheck::ezdxfCheck(file);
     ASSERT_TRUE(r.ok()) << r.err << r.out;
-    for (const char* name : {"EDIFEX_6", "EDIFEX_IFC2019", "EDFX_SETUP", "EDFX_FSCALA", "EDFX_GENGRUPPO",
-                             "EDFX_IFCPROPERTYSET", "EDFX_LAYERMURI", "EDFX_LAYEROMBRA",
-                             "EDFX_LIBOBJOPT", "EDFX_MATPOV", "EDFX_PIANI", "EDFX_SPESSMURI"})
+    for (const char* name :
+         {"EDIFEX_6", "EDIFEX_IFC2019", "EDFX_SETUP", "EDFX_FSCALA", "EDFX_GENGRUPPO", "EDFX_IFCPROPERTYSET",
+          "EDFX_LAYERMURI", "EDFX_LAYEROMBRA", "EDFX_LIBOBJOPT", "EDFX_MATPOV", "EDFX_PIANI", "EDFX_SPESSMURI"})
         EXPECT_NE(r.out.find(std::string("\"") + name + "\""), std::string::npos) << name;
 }
 
-}  // namespace
+} // namespace
 
 #endif

@@ -9,7 +9,6 @@ public:
     void TearDown() override { unregisterSettingsClasses(); }
 };
 
-const ::testing::Environment* const kSettingsClasses =
-    ::testing::AddGlobalTestEnvironment(new SettingsClasses);
+const ::testing::Environment* const kSettingsClasses = ::testing::AddGlobalTestEnvironment(new SettingsClasses);
 
-}  // namespace
+} // namespace

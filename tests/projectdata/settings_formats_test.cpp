@@ -29,10 +29,18 @@ void writeSetupItems(OdDbDwgFiler& f, int count, double unit)
         const SetupItem& it = items[i % kSetupItemCount];
         f.wrInt16(it.typeCode());
         switch (it.typeCode()) {
-            case kSetupText: f.wrString(it.text()); break;
-            case kSetupPoint: f.wrPoint3d({it.point().x, it.point().y, it.point().z}); break;
-            case kSetupReal: f.wrDouble(it.real()); break;
-            default: f.wrInt16(it.shortValue()); break;
+        case kSetupText:
+            f.wrString(it.text());
+            break;
+        case kSetupPoint:
+            f.wrPoint3d({it.point().x, it.point().y, it.point().z});
+            break;
+        case kSetupReal:
+            f.wrDouble(it.real());
+            break;
+        default:
+            f.wrInt16(it.shortValue());
+            break;
         }
     }
 }
@@ -45,7 +53,7 @@ TEST_F(SettingsFormats, SetupRoundTripsEveryItemInBothLayouts)
 {
     OdSmartPtr<EDFX_SETUP> setup = EDFX_SETUP::createObject();
     setup->itemForWrite(0)->setReal(300.5);
-    setup->itemForWrite(10)->setText(std::string(1000, 'x') + "é");  // longer than any buffer
+    setup->itemForWrite(10)->setText(std::string(1000, 'x') + "é"); // longer than any buffer
     setup->itemForWrite(267)->setPoint({1, -2, 3.25});
     setup->itemForWrite(95)->setShort(-7);
     setup->itemForWrite(124)->setText("");
@@ -119,7 +127,7 @@ TEST_F(SettingsFormats, LongerBinarySetupSkipsTheSurplus)
     OdDbMemDwgFiler f;
     makeDwgData<EDFX_SETUP>(f, [](OdDbDwgFiler& w) {
         writeSetupItems(w, 400, 1.0);
-        w.wrInt16(0x5A5A);  // what follows the object
+        w.wrInt16(0x5A5A); // what follows the object
     });
     OdSmartPtr<EDFX_SETUP> setup = EDFX_SETUP::createObject();
     ASSERT_EQ(setup->dwgInFields(&f), eOk);
@@ -135,7 +143,7 @@ TEST_F(SettingsFormats, UnknownTypeCodeCarriesNoValue)
         w.wrInt16(3);
         w.wrInt16(kSetupReal);
         w.wrDouble(12.5);
-        w.wrInt16(1234);  // no value follows
+        w.wrInt16(1234); // no value follows
         w.wrInt16(kSetupShort);
         w.wrInt16(1);
     });
@@ -197,13 +205,21 @@ TEST_F(SettingsFormats, ShorterTextSetupKeepsUnscaledDefaults)
         for (int i = 0; i < 300; ++i) {
             const SetupItemDef& d = setupItemTable()[i];
             switch (d.typeCode) {
-                case kSetupText: w.wrString(1000, d.textDefault); break;
-                case kSetupPoint: w.wrPoint3d(1010, {d.pointDefault.x, d.pointDefault.y, d.pointDefault.z}); break;
-                case kSetupReal: w.wrDouble(1040, i == 5 ? 10.0 : d.realDefault); break;
-                default: w.wrInt16(1070, d.shortDefault); break;
+            case kSetupText:
+                w.wrString(1000, d.textDefault);
+                break;
+            case kSetupPoint:
+                w.wrPoint3d(1010, {d.pointDefault.x, d.pointDefault.y, d.pointDefault.z});
+                break;
+            case kSetupReal:
+                w.wrDouble(1040, i == 5 ? 10.0 : d.realDefault);
+                break;
+            default:
+                w.wrInt16(1070, d.shortDefault);
+                break;
             }
         }
-        w.wrString(102, "{NEXT");  // not an item: reading stops before it
+        w.wrString(102, "{NEXT"); // not an item: reading stops before it
     });
     OdResult status = eFilerError;
     OdSmartPtr<EDFX_SETUP> setup = readDxf<EDFX_SETUP>(db.get(), list, &status);
@@ -249,9 +265,7 @@ TEST_F(SettingsFormats, ListsAndTablesRoundTripInBothLayouts)
 
     for (bool dxf : {false, true}) {
         SCOPED_TRACE(dxf ? "dxf" : "dwg");
-        auto trip = [&](const auto* obj) {
-            return dxf ? dxfRoundTrip(db.get(), obj) : dwgRoundTrip(obj);
-        };
+        auto trip = [&](const auto* obj) { return dxf ? dxfRoundTrip(db.get(), obj) : dwgRoundTrip(obj); };
         EXPECT_EQ(trip(fs.get())->table(), fs->table());
         auto g = trip(gg.get());
         EXPECT_EQ(g->generate(), gg->generate());
@@ -299,14 +313,14 @@ TEST_F(SettingsFormats, TextPropertyValueIsTakenFromAnyGroup)
         w.wrInt16(170, 2020);
         w.wrInt16(170, 2);
         w.wrString(300, "S1");
-        w.wrString(1, "Nome");  // texts whatever their group codes
+        w.wrString(1, "Nome"); // texts whatever their group codes
         w.wrString(300, "");
         w.wrInt16(170, 1);
         w.wrString(300, "P1");
         w.wrString(300, "Piano");
         w.wrString(300, "");
         w.wrInt16(170, 2);
-        w.wrInt16(170, 42);  // the value of a text property, as a number group
+        w.wrInt16(170, 42); // the value of a text property, as a number group
         // The second set breaks off: it is dropped.
         w.wrString(300, "S2");
         w.wrString(300, "Rotto");
@@ -345,8 +359,8 @@ TEST_F(SettingsFormats, StoredMaterialRowsMergeWithTheSupportFile)
     gchSetSupportPath(kProjectFixtures);
     AAR_LAYERPOV builtIn;
     ASSERT_TRUE(builtIn.readLayerPovDefFile());
-    auto it = std::find_if(builtIn.begin(), builtIn.end(),
-                           [](const AA_LAYERPOV& r) { return r.layerName == "MURO_INT"; });
+    auto it =
+        std::find_if(builtIn.begin(), builtIn.end(), [](const AA_LAYERPOV& r) { return r.layerName == "MURO_INT"; });
     ASSERT_NE(it, builtIn.end());
     const size_t replaced = static_cast<size_t>(it - builtIn.begin());
 
@@ -375,7 +389,7 @@ TEST_F(SettingsFormats, StoreysOfVersion7HaveNoMarcapiano)
         for (double level : {0.0, 300.0}) {
             w.wrDouble(level);
             w.wrDouble(280.0);
-            w.wrInt16(5);  // any non-zero is on
+            w.wrInt16(5); // any non-zero is on
             w.wrInt16(1);
             w.wrString("L" + std::to_string(static_cast<int>(level)));
         }
@@ -433,7 +447,7 @@ TEST_F(SettingsFormats, StoreyCutShortIsDroppedAndTheOnesBeforeStay)
         w.wrInt16(170, 1);
         w.wrInt16(170, 3);
         w.wrInt16(170, 1);
-        w.wrString(300, "SOLO");  // two names missing
+        w.wrString(300, "SOLO"); // two names missing
     });
     OdSmartPtr<EDFX_PIANI> p = readDxf<EDFX_PIANI>(db.get(), list);
     odutRelRb(list);
@@ -522,7 +536,7 @@ TEST_F(SettingsFormats, DamagedBinaryListsKeepTheEntriesRead)
     OdDbMemDwgFiler f;
     makeDwgData<EDFX_LAYEROMBRA>(f, [](OdDbDwgFiler& w) {
         w.wrInt16(8);
-        w.wrInt16(32767);  // far more than the data holds
+        w.wrInt16(32767); // far more than the data holds
         w.wrString("uno");
         w.wrString("due");
     });
@@ -538,7 +552,7 @@ TEST_F(SettingsFormats, DamagedBinaryListsKeepTheEntriesRead)
         w.wrString("N1");
         w.wrString("");
         w.wrInt16(0);
-        w.wrString("S2");  // cut inside the second set
+        w.wrString("S2"); // cut inside the second set
     });
     OdSmartPtr<EDFX_IFCPROPERTYSET> ps = EDFX_IFCPROPERTYSET::createObject();
     EXPECT_NE(ps->dwgInFields(&g), eOk);
@@ -574,4 +588,4 @@ TEST_F(SettingsFormats, ZeroOrNegativeCountsReadNothing)
     }
 }
 
-}  // namespace
+} // namespace

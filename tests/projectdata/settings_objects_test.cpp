@@ -11,10 +11,9 @@ using Strings = std::vector<std::string>;
 TEST(SettingsClasses, RegisteredAsModuleClassesOfTheDatabase)
 {
     const std::vector<OdRxClass*> classes = {
-        EDFX_SETUP::desc(),     EDFX_FSCALA::desc(),  EDFX_GENGRUPPO::desc(),
-        EDFX_IFCPROPERTYSET::desc(), EDFX_LAYERMURI::desc(), EDFX_LAYEROMBRA::desc(),
-        EDFX_LIBOBJOPT::desc(), EDFX_MATPOV::desc(),  EDFX_PIANI::desc(),
-        EDFX_SPESSMURI::desc()};
+        EDFX_SETUP::desc(),     EDFX_FSCALA::desc(),     EDFX_GENGRUPPO::desc(), EDFX_IFCPROPERTYSET::desc(),
+        EDFX_LAYERMURI::desc(), EDFX_LAYEROMBRA::desc(), EDFX_LIBOBJOPT::desc(), EDFX_MATPOV::desc(),
+        EDFX_PIANI::desc(),     EDFX_SPESSMURI::desc()};
     const Strings names = {"EDFX_SETUP",     "EDFX_FSCALA",     "EDFX_GENGRUPPO", "EDFX_IFCPROPERTYSET",
                            "EDFX_LAYERMURI", "EDFX_LAYEROMBRA", "EDFX_LIBOBJOPT", "EDFX_MATPOV",
                            "EDFX_PIANI",     "EDFX_SPESSMURI"};
@@ -200,9 +199,8 @@ TEST_F(SettingsAccessors, EachAccessorGivesTheDefaultsOfANewDrawing)
     EXPECT_TRUE(mp->rows().empty());
     mp->close();
 
-    EXPECT_EQ(subKeys("EDIFEX_6"),
-              (Strings{"EDFX_FSCALA", "EDFX_GENGRUPPO", "EDFX_LAYERMURI", "EDFX_LAYEROMBRA",
-                       "EDFX_LIBOBJOPT", "EDFX_SPESSMURI", "EDFX_MATPOV"}));
+    EXPECT_EQ(subKeys("EDIFEX_6"), (Strings{"EDFX_FSCALA", "EDFX_GENGRUPPO", "EDFX_LAYERMURI", "EDFX_LAYEROMBRA",
+                                            "EDFX_LIBOBJOPT", "EDFX_SPESSMURI", "EDFX_MATPOV"}));
 }
 
 TEST_F(SettingsAccessors, MaterialsOfANewDrawingComeFromTheSupportFile)
@@ -260,4 +258,4 @@ TEST_F(SettingsAccessors, ObjectsSurviveACopyOfTheDrawingObject)
     EXPECT_EQ(back->storeys()[1], (AA_PIANO{300.0, 280.0, 0, 2, {"ARREDI", "TETTO"}}));
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ TEST_F(SetupAccess, BadIndexOrTypeFailsWithZeroedOutput)
 {
     struct Case {
         int index;
-        int kind;  // 0 short, 1 real, 2 text, 3 point
+        int kind; // 0 short, 1 real, 2 text, 3 point
     };
     const Case cases[] = {{373, 0}, {-1, 0}, {1, 1}, {0, 0}, {10, 1}, {5, 2}, {0, 3}, {400, 2}};
     for (const Case& c : cases) {
@@ -44,13 +44,25 @@ TEST_F(SetupAccess, BadIndexOrTypeFailsWithZeroedOutput)
         std::string t = "x";
         SetupPoint p{9, 9, 9};
         switch (c.kind) {
-            case 0: EXPECT_FALSE(getSetupShort(c.index, s)); EXPECT_EQ(s, 0); break;
-            case 1: EXPECT_FALSE(getSetupReal(c.index, r)); EXPECT_EQ(r, 0.0); break;
-            case 2: EXPECT_FALSE(getSetupString(c.index, t)); EXPECT_EQ(t, ""); break;
-            default: EXPECT_FALSE(getSetupPoint(c.index, p)); EXPECT_EQ(p, (SetupPoint{9, 9, 9})); break;
+        case 0:
+            EXPECT_FALSE(getSetupShort(c.index, s));
+            EXPECT_EQ(s, 0);
+            break;
+        case 1:
+            EXPECT_FALSE(getSetupReal(c.index, r));
+            EXPECT_EQ(r, 0.0);
+            break;
+        case 2:
+            EXPECT_FALSE(getSetupString(c.index, t));
+            EXPECT_EQ(t, "");
+            break;
+        default:
+            EXPECT_FALSE(getSetupPoint(c.index, p));
+            EXPECT_EQ(p, (SetupPoint{9, 9, 9}));
+            break;
         }
     }
-    EXPECT_TRUE(out().empty());  // no message
+    EXPECT_TRUE(out().empty()); // no message
 }
 
 TEST_F(SetupAccess, WritersRefuseMismatchesWithoutEffect)
@@ -120,4 +132,4 @@ TEST_F(SetupAccess, NoDrawingFailsQuietly)
     EXPECT_EQ(elevation(), 0.0);
 }
 
-}  // namespace
+} // namespace

@@ -65,7 +65,7 @@ TEST_F(StoreyCommands, WholeStoreySelectionTakesOnlyItsOwnLevel)
     OdDbObjectId own3d = addLine("edfx3dmuri$12.50", 5);
     addLine("EDFX2DMURI$12.55", 10);
     addLine("EDFX2DMURI$125", 20);
-    addLine("EDFX2DMURI$12-5", 30);  // '.' would match '-' in a wildcard
+    addLine("EDFX2DMURI$12-5", 30); // '.' would match '-' in a wildcard
     addLine("0", 40);
     std::vector<OdDbObjectId> ids = entitiesOfStorey(12.5);
     EXPECT_EQ(ids, (std::vector<OdDbObjectId>{own, own3d}));
@@ -131,9 +131,9 @@ TEST_F(StoreyCommands, QzSetsLineEndsAndCzTranslates)
     feed({"-30", "5,0", ""});
     cmdCZ();
     EXPECT_DOUBLE_EQ(start(line).z, 70);
-    feed({"0"});  // zero is refused, then the input ends: nothing moves
+    feed({"0"}); // zero is refused, then the input ends: nothing moves
     cmdCZ();
     EXPECT_DOUBLE_EQ(start(line).z, 70);
 }
 
-}  // namespace
+} // namespace

@@ -122,49 +122,48 @@ TEST_F(StoreysThroughTheHost, StoreysSwitchedMovedCopiedAndViewModesInModelSpace
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     // The panes follow the current storey and the view mode.
-    EXPECT_TRUE(inOrder(r.out, {"[barra di stato] Quota piano corrente:300.0",
-                                "[barra di stato] Quota piano corrente:900.0",
-                                "[barra di stato] Quota piano corrente:600.0", "[barra di stato] VISTA:3D"}))
+    EXPECT_TRUE(
+        inOrder(r.out, {"[barra di stato] Quota piano corrente:300.0", "[barra di stato] Quota piano corrente:900.0",
+                        "[barra di stato] Quota piano corrente:600.0", "[barra di stato] VISTA:3D"}))
         << r.out;
     EXPECT_EQ(r.out.find("Quota piano corrente:1200.0"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Attenzione, verrà disattivato il piano corrente"), std::string::npos) << r.out;
     // After the move the chooser offers 900 and no longer 600, whose layers went with it.
     EXPECT_NE(r.out.find("[*\"0\", \"300\", \"900\"]"), std::string::npos) << r.out;
 
-    EXPECT_EQ(dumpDrawing(file),
-              joinLines({
-                  "T 1",
-                  // name frozen off: storeys 0 and 600->900 were off; VXD 3d hides the plan
-                  // family, VSOLAI the slabs; the $600 layers are new ones made by the copy.
-                  "L 0 0 0",
-                  "L QUOTE 0 0",
-                  "L EDFX2DMURI$0 1 1",
-                  "L EDFX3DMURI$0 1 0",
-                  "L EDFX2DMURI$300 0 1",
-                  "L EDFX3DMURI$300 0 0",
-                  "L EDFX3DSOLAI$300 0 1",
-                  "L EDFX2DMURI$600 0 1",
-                  "L EDFX3DMURI$600 0 0",
-                  "L EDFX3DSOLAI$600 0 1",
-                  "L EDFX2DMURI$900 0 1",
-                  "L EDFX3DMURI$900 0 0",
-                  "L EDFX2DMURI$1200 0 1",
-                  // Storey 0 untouched.
-                  "E EDFX2DMURI$0 0 0 0 500 0 0",
-                  "E EDFX3DMURI$0 0 50 0 500 50 280",
-                  // Storey 300: the copies stay, the objects themselves go up to 600.
-                  "E EDFX2DMURI$300 0 100 300 500 100 300",
-                  "E EDFX3DMURI$300 0 150 300 500 150 580",
-                  "E EDFX3DSOLAI$300 0 175 300 500 175 300",
-                  "E EDFX2DMURI$600 0 100 600 500 100 600",
-                  "E EDFX3DMURI$600 0 150 600 500 150 880",
-                  "E EDFX3DSOLAI$600 0 175 600 500 175 600",
-                  // Old storey 600 now at 900; its plan line copied on to 1200.
-                  "E EDFX2DMURI$900 0 200 900 500 200 900",
-                  "E EDFX3DMURI$900 0 250 900 500 250 1180",
-                  "E EDFX2DMURI$1200 0 200 1200 500 200 1200",
-                  "E QUOTE 0 -50 0 500 -50 0",
-              }));
+    EXPECT_EQ(dumpDrawing(file), joinLines({
+                                     "T 1",
+                                     // name frozen off: storeys 0 and 600->900 were off; VXD 3d hides the plan
+                                     // family, VSOLAI the slabs; the $600 layers are new ones made by the copy.
+                                     "L 0 0 0",
+                                     "L QUOTE 0 0",
+                                     "L EDFX2DMURI$0 1 1",
+                                     "L EDFX3DMURI$0 1 0",
+                                     "L EDFX2DMURI$300 0 1",
+                                     "L EDFX3DMURI$300 0 0",
+                                     "L EDFX3DSOLAI$300 0 1",
+                                     "L EDFX2DMURI$600 0 1",
+                                     "L EDFX3DMURI$600 0 0",
+                                     "L EDFX3DSOLAI$600 0 1",
+                                     "L EDFX2DMURI$900 0 1",
+                                     "L EDFX3DMURI$900 0 0",
+                                     "L EDFX2DMURI$1200 0 1",
+                                     // Storey 0 untouched.
+                                     "E EDFX2DMURI$0 0 0 0 500 0 0",
+                                     "E EDFX3DMURI$0 0 50 0 500 50 280",
+                                     // Storey 300: the copies stay, the objects themselves go up to 600.
+                                     "E EDFX2DMURI$300 0 100 300 500 100 300",
+                                     "E EDFX3DMURI$300 0 150 300 500 150 580",
+                                     "E EDFX3DSOLAI$300 0 175 300 500 175 300",
+                                     "E EDFX2DMURI$600 0 100 600 500 100 600",
+                                     "E EDFX3DMURI$600 0 150 600 500 150 880",
+                                     "E EDFX3DSOLAI$600 0 175 600 500 175 600",
+                                     // Old storey 600 now at 900; its plan line copied on to 1200.
+                                     "E EDFX2DMURI$900 0 200 900 500 200 900",
+                                     "E EDFX3DMURI$900 0 250 900 500 250 1180",
+                                     "E EDFX2DMURI$1200 0 200 1200 500 200 1200",
+                                     "E QUOTE 0 -50 0 500 -50 0",
+                                 }));
     dxfcheck::Run audit = dxfcheck::ezdxfAudit({file});
     EXPECT_TRUE(audit.ok()) << audit.err;
 }
@@ -266,9 +265,9 @@ TEST_F(StoreysThroughTheHost, ExampleScriptRunsAndLeavesTheUpperStoreyAloneInPla
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     const std::string file = dir + "/esempio.dxf", svg = dir + "/esempio.svg";
-    HostRun r = cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--script",
-                                          std::string(EDFX_SOURCE_DIR) + "/examples/piani.scr", "--save", file,
-                                          "--svg", svg});
+    HostRun r =
+        cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--script",
+                                  std::string(EDFX_SOURCE_DIR) + "/examples/piani.scr", "--save", file, "--svg", svg});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // The plan shows the first floor alone: its two wall outlines and the partition.
     std::vector<std::string> plotted;
@@ -281,4 +280,4 @@ TEST_F(StoreysThroughTheHost, ExampleScriptRunsAndLeavesTheUpperStoreyAloneInPla
     EXPECT_NE(dump.find("L EDFX3DMURI$300 0 1\n"), std::string::npos) << dump;
 }
 
-}  // namespace
+} // namespace

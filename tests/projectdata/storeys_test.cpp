@@ -32,7 +32,7 @@ TEST(StoreyTable, SortDropsExactDuplicatesOnly)
     t.push_back(storey(-50));
     sortByLevelDescending(t);
     EXPECT_EQ(levels(t), (std::vector<double>{300, 299.9999999, 0, -50}));
-    EXPECT_EQ(t[0].on, 1);  // the first of the duplicates stays
+    EXPECT_EQ(t[0].on, 1); // the first of the duplicates stays
 }
 
 TEST(StoreyTable, ExactLookupAndOwningCounts)
@@ -110,7 +110,7 @@ TEST_F(Storeys, HeightAndMarcapianoUseTheDrawingTolerance)
     AAR_PIANI t;
     t.push_back(AA_PIANO{300, 280, 1, 2, {}});
     setTable(t);
-    EXPECT_EQ(getStoreyHeightAtLevel(300.0000001), 280);  // gTolerance 0.001 with factor 1
+    EXPECT_EQ(getStoreyHeightAtLevel(300.0000001), 280); // gTolerance 0.001 with factor 1
     EXPECT_EQ(getStoreyMarcapianoAtLevel(300.0000001), 2);
     EXPECT_EQ(getStoreyMarcapianoAtLevel(310), 0);
     EXPECT_EQ(getStoreyHeightAtLevel(600), 275);
@@ -128,9 +128,9 @@ TEST_F(Storeys, RebuildCreatesStoreysFromLayerNamesAndSkipsSharedLayers)
     t.push_back(storey(300, true, {"shared"}));
     rebuildFromLayerTable(t);
     ASSERT_EQ(levels(t), (std::vector<double>{0, 300, 600}));
-    EXPECT_EQ(t[0].on, 0);  // its own layer is frozen, the shared one does not count
+    EXPECT_EQ(t[0].on, 0); // its own layer is frozen, the shared one does not count
     EXPECT_EQ(t[1].on, 0);
-    EXPECT_EQ(t[2].on, 1);  // a new storey is on even from a frozen layer
+    EXPECT_EQ(t[2].on, 1); // a new storey is on even from a frozen layer
     EXPECT_EQ(t[2].height, 275);
 }
 
@@ -183,8 +183,8 @@ TEST_F(Storeys, DeleteErasesOwnLayersKeepsSharedAndReportsTheCurrentLayer)
     EXPECT_FALSE(db->getLayerId("EDFX3DMURI$300").isNull());
     EXPECT_NE(out().find("Non riesco a eliminare il layer EDFX3DMURI$300, cancellare o modifcare l'oggetto"),
               std::string::npos);
-    deleteStoreyAtLevel(t, 999);  // no such storey: nothing
+    deleteStoreyAtLevel(t, 999); // no such storey: nothing
     EXPECT_EQ(levels(t), (std::vector<double>{0}));
 }
 
-}  // namespace
+} // namespace

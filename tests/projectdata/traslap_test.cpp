@@ -110,7 +110,7 @@ TEST_F(Traslap, SelectionMovesOnlyStoreyObjects)
     cmdTRASLAP();
     EXPECT_EQ(layerOf(wall), "EDFX2DMURI$600");
     EXPECT_EQ(layerOf(loose), "0");
-    EXPECT_EQ(levels(), (std::vector<double>{0, 300}));  // a selection leaves the table alone
+    EXPECT_EQ(levels(), (std::vector<double>{0, 300})); // a selection leaves the table alone
 
     session->clearOutput();
     feed({"5,20", ""});
@@ -198,7 +198,10 @@ protected:
         }
         resbuf head{};
         resbuf* tail = &head;
-        auto push = [&](resbuf* rb) { tail->rbnext = rb; tail = rb; };
+        auto push = [&](resbuf* rb) {
+            tail->rbnext = rb;
+            tail = rb;
+        };
         resbuf* app = odutNewRb(1001);
         odutSetRbString(app, kStairApp);
         push(app);
@@ -272,4 +275,4 @@ TEST_F(StairTraslap, CopiedStairLeavesASecondStairWithItsOwnBlock)
     EXPECT_EQ(stairItems(copy)[13], 300);
 }
 
-}  // namespace
+} // namespace

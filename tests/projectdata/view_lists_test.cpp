@@ -17,7 +17,7 @@ bool simpleMatch(std::string_view s, std::string_view p)
 
 using Strings = std::vector<std::string>;
 
-}  // namespace
+} // namespace
 
 TEST(VxdList, SectionsByTheirFirstThreeCharacters)
 {
@@ -28,9 +28,8 @@ TEST(VxdList, SectionsByTheirFirstThreeCharacters)
     } cases[] = {
         {"V2D\r\n2D*\r\nV3D\r\n3D*\r\nEND\r\n", true, true, {"2D*"}, {"3D*"}},
         {"v2d\n2D*\nv3dx\n3D*\nend\n", true, true, {"2D*"}, {"3D*"}},
-        {"testo libero\nV3D\nV2D\nA*\nB*\nV3D\n\nC*\nEND qualcosa\nD*\n", true, true,
-         {"A*", "B*"}, {"C*"}},
-        {"V2D\n2D*\nV3D\n3D*\n", true, false, {"2D*"}, {"3D*"}},  // no END
+        {"testo libero\nV3D\nV2D\nA*\nB*\nV3D\n\nC*\nEND qualcosa\nD*\n", true, true, {"A*", "B*"}, {"C*"}},
+        {"V2D\n2D*\nV3D\n3D*\n", true, false, {"2D*"}, {"3D*"}}, // no END
         {"2D*\n3D*\n", false, false, {}, {}},
         {"V2D\n2D*\nEND\n3D*\n", true, true, {"2D*"}, {}},
         {"", false, false, {}, {}},
@@ -52,13 +51,17 @@ TEST(VxdList, FamilyOfALayer)
         bool ignoreCase;
         int expected;
     } cases[] = {
-        {"EDFX2DMURI$300", true, 1},  {"edfx2dmuri$300", true, 1}, {"edfx2dmuri$300", false, -1},
-        {"EDFX3DMURI$0", true, 0},    {"3DTETTO", false, 0},       {"EDFXQUOTE", true, 0},
-        {"0", true, -1},              {"DEFPOINTS", true, -1},
+        {"EDFX2DMURI$300", true, 1},
+        {"edfx2dmuri$300", true, 1},
+        {"edfx2dmuri$300", false, -1},
+        {"EDFX3DMURI$0", true, 0},
+        {"3DTETTO", false, 0},
+        {"EDFXQUOTE", true, 0},
+        {"0", true, -1},
+        {"DEFPOINTS", true, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(getLayerFamilyVisibility(l, c.name, 1, 0, simpleMatch, c.ignoreCase), c.expected)
-            << c.name;
+        EXPECT_EQ(getLayerFamilyVisibility(l, c.name, 1, 0, simpleMatch, c.ignoreCase), c.expected) << c.name;
     EXPECT_EQ(getLayerFamilyVisibility(parseVxdList("2D*\n"), "2DMURI", 1, 0, simpleMatch, true), -1);
     EXPECT_EQ(getLayerFamilyVisibility(l, "2DMURI", 1, 0, nullptr, true), -1);
 
@@ -95,7 +98,6 @@ TEST(VxdList, PlanOfAViewMode)
               (Plan{{"EDFX2DMURI$300", false}, {"EDFX2DQ_E$0", false}, {"edfx3dmuri$300", false}}));
     EXPECT_TRUE(planViewMode(parseVxdList("2D*\n"), kViewModePlan, layers, simpleMatch).empty());
 
-    EXPECT_EQ(layersMatchingList({"3dsolai*", "*SOLAI*"}, {"3DSOLAI_L", "2DSOLAI", "0", "3dsolai"},
-                                 simpleMatch),
+    EXPECT_EQ(layersMatchingList({"3dsolai*", "*SOLAI*"}, {"3DSOLAI_L", "2DSOLAI", "0", "3dsolai"}, simpleMatch),
               (Strings{"3DSOLAI_L", "2DSOLAI", "3dsolai"}));
 }

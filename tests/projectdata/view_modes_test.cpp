@@ -123,7 +123,7 @@ TEST_F(ViewModes, LayoutViewportIsFrozenAloneAndTheStoredModeStays)
     cmdVXD();
     EXPECT_TRUE(frozenIn(vp, "3DMURI"));
     EXPECT_FALSE(frozenIn(vp, "2DMURI"));
-    EXPECT_FALSE(off("3DMURI"));  // the global state is untouched
+    EXPECT_FALSE(off("3DMURI")); // the global state is untouched
     EXPECT_EQ(vxdState(), 69);
     // Paper space itself: nothing.
     gch::setSysVarInt("CVPORT", 1);
@@ -171,7 +171,7 @@ TEST_F(ViewModes, ViewDirectionGivesTheModeWhenAsked)
     viewModeCommandEnded("LINE");
     EXPECT_EQ(vxdState(), 50);
     ASSERT_TRUE(setSetupShort(kSetupSETMODVISTA, 0));
-    refreshViewModeAfterCommand();  // off: the mode stays
+    refreshViewModeAfterCommand(); // off: the mode stays
     EXPECT_EQ(vxdState(), 50);
 }
 
@@ -252,7 +252,7 @@ TEST_F(ViewModes, SlabListTurnsLayersOnAndRefusesPaperSpace)
     EXPECT_NE(out().find("Non è possibile usare questo comando nello spazio carta"), std::string::npos);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -290,10 +290,10 @@ TEST_F(ShippedSupportFiles, StoreyLayersFollowThePlanAndThreeDFamilies)
     applyViewModeFromVxdList(1, 51);
     EXPECT_TRUE(off("EDFX2DMURI$300"));
     EXPECT_FALSE(off("EDFX3DMURI$300"));
-    session->feed({""});  // Enter: off
+    session->feed({""}); // Enter: off
     cmdVSOLAI();
     EXPECT_TRUE(off("EDFX2DSOLAI$300"));
     EXPECT_TRUE(off("EDFXTRATTPAV$300"));
 }
 
-}  // namespace
+} // namespace

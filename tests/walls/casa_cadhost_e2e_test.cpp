@@ -71,15 +71,27 @@ TEST(ExampleHouse, FacesOfTheWallsDrawnThroughTheConsoleHost)
     const std::string ext = "EDFX2DMURIEST$0", part = "EDFX2DTRAMEZZI$0", ca = "EDFX2DMURICA$0";
     const std::set<Face> expected = {
         // Outer faces of the closed outline, mitred at the corners.
-        {ext, -30, -30, 1030, -30}, {ext, 1030, -30, 1030, 830}, {ext, 1030, 830, -30, 830}, {ext, -30, 830, -30, -30},
+        {ext, -30, -30, 1030, -30},
+        {ext, 1030, -30, 1030, 830},
+        {ext, 1030, 830, -30, 830},
+        {ext, -30, 830, -30, -30},
         // Inner faces, opened where the partitions meet them.
-        {ext, 0, 0, 495, 0}, {ext, 505, 0, 1000, 0}, {ext, 1000, 0, 1000, 800}, {ext, 1000, 800, 505, 800},
-        {ext, 495, 800, 0, 800}, {ext, 0, 800, 0, 405}, {ext, 0, 395, 0, 0},
+        {ext, 0, 0, 495, 0},
+        {ext, 505, 0, 1000, 0},
+        {ext, 1000, 0, 1000, 800},
+        {ext, 1000, 800, 505, 800},
+        {ext, 495, 800, 0, 800},
+        {ext, 0, 800, 0, 405},
+        {ext, 0, 395, 0, 0},
         // The long partition, opened where the short one meets it, and the short one.
-        {part, 505, 0, 505, 800}, {part, 495, 0, 495, 395}, {part, 495, 405, 495, 800},
-        {part, 0, 395, 495, 395}, {part, 0, 405, 495, 405},
+        {part, 505, 0, 505, 800},
+        {part, 495, 0, 495, 395},
+        {part, 495, 405, 495, 800},
+        {part, 0, 395, 495, 395},
+        {part, 0, 405, 495, 405},
         // The straight part of the concrete wall.
-        {ca, 1100, 185, 1300, 185}, {ca, 1100, 215, 1300, 215},
+        {ca, 1100, 185, 1300, 185},
+        {ca, 1100, 215, 1300, 215},
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(arcs, 2);
@@ -94,9 +106,10 @@ TEST(ExampleHouse, FacesOfTheWallsDrawnThroughTheConsoleHost)
     const std::string s = plot.str();
     EXPECT_NE(s.find("<svg"), std::string::npos);
     size_t drawn = 0;
-    for (size_t at = s.find("data-layer=\"EDFX2DMURI"); at != std::string::npos; at = s.find("data-layer=\"EDFX2DMURI", at + 1))
+    for (size_t at = s.find("data-layer=\"EDFX2DMURI"); at != std::string::npos;
+         at = s.find("data-layer=\"EDFX2DMURI", at + 1))
         ++drawn;
     EXPECT_GE(drawn, 13u);
 }
 
-}  // namespace
+} // namespace

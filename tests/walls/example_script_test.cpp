@@ -53,4 +53,4 @@ TEST_F(WallsDrawing, ExampleHouseScriptDrawsItsWalls)
     EXPECT_EQ(odDxfWriteFile(db, std::string(EDFX_TEST_SCRATCH) + "/casa_muri.dxf"), eOk);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@ protected:
     {
         WallsDrawing::SetUp();
         uiClearMessageBoxLog();
-        uiQueueMessageBoxAnswer(IDOK);  // the "no wall-type file" message, when it comes
+        uiQueueMessageBoxAnswer(IDOK); // the "no wall-type file" message, when it comes
         if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
             obj->listForWrite() = {"2DMURI", "PARETI", "2dext"};
             obj->close();
@@ -73,4 +73,4 @@ TEST_F(LayerPickers, EscapeCancelsWithNothingChosen)
     EXPECT_TRUE(dlg.chosenName.empty());
 }
 
-}  // namespace
+} // namespace

@@ -53,8 +53,7 @@ TEST_F(WallDrawing, TwoSegmentsMitredAtTheCorner)
     }
     EXPECT_NE(session->output().find("[Testata/<Selezione>]Punto iniziale:"), std::string::npos);
     EXPECT_NE(session->output().find("[Selezione]Al punto:"), std::string::npos);
-    EXPECT_NE(session->output().find("[ANnulla/ARco/Opzioni/Selezione/TEstata/TRiangolo]Al punto:"),
-              std::string::npos);
+    EXPECT_NE(session->output().find("[ANnulla/ARco/Opzioni/Selezione/TEstata/TRiangolo]Al punto:"), std::string::npos);
 }
 
 TEST_F(WallDrawing, FloorLevelGivesStoreyLayerAndZ)
@@ -86,9 +85,9 @@ TEST_F(WallDrawing, UndoRemovesTheLastSegmentAndTheHead)
     run({"TEstata", "0,0", "100,0", "ANnulla", "0,100", ""});
     auto l = lines();
     ASSERT_EQ(l.size(), 3u) << session->output();
-    expectLine(l[0], 30, 0, 30, 100);  // the face on the right going up
+    expectLine(l[0], 30, 0, 30, 100); // the face on the right going up
     expectLine(l[1], 0, 0, 0, 100);
-    expectLine(l[2], 30, 0, 0, 0);     // the head, made again for the new first segment
+    expectLine(l[2], 30, 0, 0, 0); // the head, made again for the new first segment
 }
 
 TEST_F(WallDrawing, UndoRightAfterTheFirstSegmentLeavesNothing)
@@ -147,7 +146,8 @@ TEST_F(WallDrawing, ArcByChordRiseRotationAndNoArcAfterIt)
     EXPECT_PT(l[0].p11, 100 - std::sqrt(110.0 * 110.0 - 100.0), -10);
     EXPECT_PT(l[1].p11, 100 - std::sqrt(90.0 * 90.0 - 100.0), 10);
     EXPECT_NE(session->output().find("[Angolo incluso/Inverti senso di rotazione]Corda:"), std::string::npos);
-    EXPECT_NE(session->output().find("[ANnulla/Chiusura/Opzioni/Selezione/TEstata/TRiangolo]Al punto:"), std::string::npos);
+    EXPECT_NE(session->output().find("[ANnulla/Chiusura/Opzioni/Selezione/TEstata/TRiangolo]Al punto:"),
+              std::string::npos);
 }
 
 TEST_F(WallDrawing, InvertFlipsTheArcAndAngdirComesBack)
@@ -159,8 +159,8 @@ TEST_F(WallDrawing, InvertFlipsTheArcAndAngdirComesBack)
     run({"-100,0", "0,0", "ARco", "Inverti", "200", "100", "0", ""});
     auto arcs = ofType("ARC");
     ASSERT_EQ(arcs.size(), 2u) << session->output();
-    EXPECT_NEAR(arcs[0].startAngle, 0, 1e-9);  // clockwise: stored from the end
-    EXPECT_NEAR(arcs[0].endAngle, kPi + std::asin(10.0 / 90.0), 1e-9);  // joined to y = -10
+    EXPECT_NEAR(arcs[0].startAngle, 0, 1e-9);                          // clockwise: stored from the end
+    EXPECT_NEAR(arcs[0].endAngle, kPi + std::asin(10.0 / 90.0), 1e-9); // joined to y = -10
     EXPECT_NEAR(arcs[0].radius, 90, 1e-9);
     EXPECT_EQ(gch::sysVarInt("ANGDIR"), 0);
 }
@@ -198,7 +198,7 @@ TEST_F(WallDrawing, StartOnAWallLineOpensIt)
     EXPECT_PT(w.p11, 0, 490);
     auto l = lines();
     ASSERT_EQ(l.size(), 4u);
-    expectLine(l[1], 0, 510, 0, 1000);  // the split copy
+    expectLine(l[1], 0, 510, 0, 1000); // the split copy
     expectLine(l[2], 0, 490, 400, 490);
     expectLine(l[3], 0, 510, 400, 510);
     // Without automatic cut the line stays whole.
@@ -217,7 +217,7 @@ TEST_F(WallDrawing, EndOnAWallLineEndsTheCommand)
     run({"0,500", "400,500", "800,500"});
     auto l = lines();
     ASSERT_EQ(l.size(), 3u) << session->output();
-    expectLine(l[0], 400, 0, 400, 1000);  // whole: no automatic cut
+    expectLine(l[0], 400, 0, 400, 1000); // whole: no automatic cut
     expectLine(l[1], 0, 490, 400, 490);
 }
 
@@ -270,7 +270,7 @@ TEST_F(WallJunctions, IdentifiedLinesAreNoJunctionButCanBePicked)
 {
     identify();
     run({"0,500", "400,500", ""});
-    EXPECT_EQ(lines().size(), 3u);  // the line stays whole
+    EXPECT_EQ(lines().size(), 3u); // the line stays whole
     expectLine(lines()[0], 0, 0, 0, 1000);
     run({"Selezione", "0,10", "300", "400,300", ""});
     expectLine(read(wall), 0, 0, 0, 290);
@@ -297,4 +297,4 @@ TEST_F(WallDrawing, OsmodeAndElevationGivenBack)
     EXPECT_EQ(gch::sysVarReal("ELEVATION"), 7);
 }
 
-}  // namespace
+} // namespace

@@ -47,4 +47,4 @@ TEST_F(WallsDrawing, SavedFacesReadBackByEzdxf)
     EXPECT_NE(r.out.find("EDFX2DMURI$0"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

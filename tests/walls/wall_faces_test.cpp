@@ -34,12 +34,11 @@ TEST(WallFaceXdata, DefaultsWithoutXdata)
 
 TEST(WallFaceXdata, FiveItemDdmuroThenAnotherAppReadsNoTaper)
 {
-    Xd x(odutBuildList(1001, "EDFX5$_$DDMURO-", 1040, 0.0, 1040, 10.0, 1070, 3, 1040, 1.0, 1070, 0,
-                       1001, "EDFX13CAD$_$RECTANGLINE-", 1040, 7.0, 1001, "EDFX12CAD$_$TIPOM3DAUTOMATICO-",
-                       1070, 2, 0));
+    Xd x(odutBuildList(1001, "EDFX5$_$DDMURO-", 1040, 0.0, 1040, 10.0, 1070, 3, 1040, 1.0, 1070, 0, 1001,
+                       "EDFX13CAD$_$RECTANGLINE-", 1040, 7.0, 1001, "EDFX12CAD$_$TIPOM3DAUTOMATICO-", 1070, 2, 0));
     WallFaceXdata r = readWallFaceXdata(x.list);
     EXPECT_TRUE(r.hasDdmuro);
-    EXPECT_EQ(r.height, 0.0);  // the storey height
+    EXPECT_EQ(r.height, 0.0); // the storey height
     EXPECT_EQ(r.base, 10.0);
     EXPECT_EQ(r.edgeVisibility, 3);
     EXPECT_EQ(r.keepHeight, 1.0);
@@ -50,11 +49,11 @@ TEST(WallFaceXdata, FiveItemDdmuroThenAnotherAppReadsNoTaper)
 
 TEST(WallFaceXdata, TypeNameAndExternalFlag)
 {
-    Xd a(odutBuildList(1001, "EDFX5$_$DDMURO-", 1040, 250.0, 1040, 0.0, 1070, 0, 1040, 0.0, 1070, 1, 1040, 4.0,
-                       1001, "EDFX5$_$DATITIPOMURO-", 1000, "Muratura 30", 0));
+    Xd a(odutBuildList(1001, "EDFX5$_$DDMURO-", 1040, 250.0, 1040, 0.0, 1070, 0, 1040, 0.0, 1070, 1, 1040, 4.0, 1001,
+                       "EDFX5$_$DATITIPOMURO-", 1000, "Muratura 30", 0));
     WallFaceXdata r = readWallFaceXdata(a.list);
     EXPECT_EQ(r.wallType, "Muratura 30");
-    EXPECT_EQ(r.externalSide, 1);  // no 1070 after the name: DDMURO item 5 stays
+    EXPECT_EQ(r.externalSide, 1); // no 1070 after the name: DDMURO item 5 stays
     EXPECT_EQ(r.taper, 4.0);
     EXPECT_EQ(r.height, 250.0);
     Xd b(odutBuildList(1001, "EDFX5$_$DATITIPOMURO-", 1000, "Tramezzo", 1070, 1, 0));
@@ -70,8 +69,8 @@ protected:
         const double a[3] = {0, 0, 0}, b[3] = {1000, 0, 0};
         ASSERT_TRUE(makeWallLine("EDFX2DMURI$0", a, b, "Muro Generico", false, wall));
         // A line on another layer just above the face.
-        resbuf* l = odutBuildList(RTDXF0, "LINE", 8, "0", 10, (const double[3]){0, 2, 0}, 11,
-                                  (const double[3]){1000, 2, 0}, 0);
+        resbuf* l =
+            odutBuildList(RTDXF0, "LINE", 8, "0", 10, (const double[3]){0, 2, 0}, 11, (const double[3]){1000, 2, 0}, 0);
         gcdbEntMake(l);
         odutRelRb(l);
         gcdbEntLast(other);
@@ -112,4 +111,4 @@ TEST_F(WallFacePick, ZeroLengthWallLinesErasedOthersKept)
     EXPECT_FALSE(read(wall).erased);
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ TEST(RecentThicknesses, SwapWithFrontOrShiftBack)
     updateRecentThicknesses(r, 25);
     EXPECT_EQ(r, (std::array<double, 5>{25, 30, 10, 15, 20}));
     r = {30, 10, 30, 20, 40};
-    updateRecentThicknesses(r, 30);  // the last equal position is swapped
+    updateRecentThicknesses(r, 30); // the last equal position is swapped
     EXPECT_EQ(r, (std::array<double, 5>{30, 10, 30, 20, 40}));
 }
 
@@ -46,8 +46,9 @@ protected:
     }
     void writeType(const std::string& file, const std::string& name, const std::string& layer)
     {
-        std::ofstream(folder / (file + ".mxt"), std::ios::binary)
-            << name << "\r\n" << file << "\r\n1\r\n5\r\n" << layer << "\r\n";
+        std::ofstream(folder / (file + ".mxt"), std::ios::binary) << name << "\r\n"
+                                                                  << file << "\r\n1\r\n5\r\n"
+                                                                  << layer << "\r\n";
     }
     fs::path folder;
 };
@@ -123,15 +124,15 @@ TEST_F(WallOptionsDialog, LibraryTypesListedOnceWithTheirLayers)
     EXPECT_EQ(currentWallLayerList(), (std::vector<std::string>{"2DMURI", "ALTRO", "2DMURIEST"}));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST_F(WallOptionsDialog, OptionsChangedInTheMiddleApplyToTheNextSegment)
 {
     setSetupShort(2, 1);
-    session->feed({"@click 1073", "0,0", "100,0", "Opzioni", "@set 1066 10", "@focus 1067", "@click 1073",
-                   "100,100", ""});
+    session->feed(
+        {"@click 1073", "0,0", "100,0", "Opzioni", "@set 1066 10", "@focus 1067", "@click 1073", "100,100", ""});
     cmdMURO();
     auto l = ofType("LINE");
     ASSERT_EQ(l.size(), 4u) << session->output();
@@ -140,4 +141,4 @@ TEST_F(WallOptionsDialog, OptionsChangedInTheMiddleApplyToTheNextSegment)
     EXPECT_PT(l[3].p11, 95, 100);
 }
 
-}  // namespace
+} // namespace

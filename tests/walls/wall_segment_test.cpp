@@ -104,7 +104,7 @@ TEST(WallSegmentGeometry, ArcFacesRadiiAndStoredAngles)
     auto r = straight(s, 30, 10);
     r->kind = EDFX_MUROJ::kArc;
     r->face1[0][0] = 100;
-    r->ccw = 0;  // clockwise: over the top
+    r->ccw = 0; // clockwise: over the top
     computeArcSegmentFaces(ctx, s, e, *r);
     EXPECT_NEAR(r->face1[1][0], 85, 1e-9);
     EXPECT_NEAR(r->face2[1][0], 115, 1e-9);
@@ -167,7 +167,7 @@ class WallFaceEntities : public WallsDrawing {};
 TEST_F(WallFaceEntities, FacesAreLinesOnTheWallLayerWithTheType)
 {
     ASSERT_TRUE(ensureWallTypeAppRegistered());
-    ASSERT_TRUE(ensureWallTypeAppRegistered());  // already there: still fine
+    ASSERT_TRUE(ensureWallTypeAppRegistered()); // already there: still fine
     WallDrawContext ctx;
     ctx.alignment = 0;
     ctx.floorLevel = 0;
@@ -186,7 +186,7 @@ TEST_F(WallFaceEntities, FacesAreLinesOnTheWallLayerWithTheType)
     }
     EXPECT_PT(lines[0].p10, 0, -30);
     EXPECT_PT(lines[0].p11, 500, -30);
-    EXPECT_PT(lines[2].p10, 0, -30);  // the head across the start
+    EXPECT_PT(lines[2].p10, 0, -30); // the head across the start
     EXPECT_PT(lines[2].p11, 0, 0);
 
     r->face1[1][0] = 600;
@@ -239,7 +239,7 @@ TEST_F(WallFaceEntities, StartOnExistingWallSplitsAndOpensIt)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -270,4 +270,4 @@ TEST(WallSegmentPreview, FacesAndStartHeadInColourTwo)
     EXPECT_EQ(draw.primitives()[0].kind, OdGiPrimitive::kArc);
 }
 
-}  // namespace
+} // namespace

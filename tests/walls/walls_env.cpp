@@ -22,4 +22,4 @@ public:
 
 const ::testing::Environment* const kWallClasses = ::testing::AddGlobalTestEnvironment(new WallClasses);
 
-}  // namespace
+} // namespace

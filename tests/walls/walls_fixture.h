@@ -18,7 +18,7 @@ struct EntityData {
     std::string type, layer, wallType;
     double p10[3]{}, p11[3]{};
     double radius = 0, startAngle = 0, endAngle = 0;
-    int color = 256;  // absent from the list: BYLAYER
+    int color = 256; // absent from the list: BYLAYER
     double thickness = 0;
     bool erased = false;
 };
@@ -48,18 +48,41 @@ protected:
         bool inTypeApp = false;
         for (resbuf* p = list; p; p = p->rbnext) {
             switch (p->restype) {
-            case 0: d.type = p->resval.rstring; break;
-            case 8: d.layer = p->resval.rstring; break;
-            case 10: std::copy(p->resval.rpoint, p->resval.rpoint + 3, d.p10); break;
-            case 11: std::copy(p->resval.rpoint, p->resval.rpoint + 3, d.p11); break;
-            case 40: d.radius = p->resval.rreal; break;
-            case 50: d.startAngle = p->resval.rreal; break;
-            case 51: d.endAngle = p->resval.rreal; break;
-            case 62: d.color = p->resval.rint; break;
-            case 39: d.thickness = p->resval.rreal; break;
-            case 1001: inTypeApp = std::string(p->resval.rstring) == "EDFX5$_$DATITIPOMURO-"; break;
-            case 1000: if (inTypeApp) d.wallType = p->resval.rstring; break;
-            default: break;
+            case 0:
+                d.type = p->resval.rstring;
+                break;
+            case 8:
+                d.layer = p->resval.rstring;
+                break;
+            case 10:
+                std::copy(p->resval.rpoint, p->resval.rpoint + 3, d.p10);
+                break;
+            case 11:
+                std::copy(p->resval.rpoint, p->resval.rpoint + 3, d.p11);
+                break;
+            case 40:
+                d.radius = p->resval.rreal;
+                break;
+            case 50:
+                d.startAngle = p->resval.rreal;
+                break;
+            case 51:
+                d.endAngle = p->resval.rreal;
+                break;
+            case 62:
+                d.color = p->resval.rint;
+                break;
+            case 39:
+                d.thickness = p->resval.rreal;
+                break;
+            case 1001:
+                inTypeApp = std::string(p->resval.rstring) == "EDFX5$_$DATITIPOMURO-";
+                break;
+            case 1000:
+                if (inTypeApp) d.wallType = p->resval.rstring;
+                break;
+            default:
+                break;
             }
         }
         odutRelRb(list);
@@ -92,8 +115,8 @@ protected:
     OdDbDatabase* db = nullptr;
 };
 
-#define EXPECT_PT(p, x, y) \
-    do {                    \
-        EXPECT_NEAR((p)[0], (x), 1e-9); \
-        EXPECT_NEAR((p)[1], (y), 1e-9); \
+#define EXPECT_PT(p, x, y)                                                                                             \
+    do {                                                                                                               \
+        EXPECT_NEAR((p)[0], (x), 1e-9);                                                                                \
+        EXPECT_NEAR((p)[1], (y), 1e-9);                                                                                \
     } while (0)

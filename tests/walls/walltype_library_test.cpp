@@ -12,22 +12,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kMuro30[] =
-    "Muratura 30\r\nMuro30\r\n1\r\n5\r\n2DMURIEST\r\n"
-    "STRATIFICAZIONE100\r\n"
-    "Intonaco esterno\r\n0\r\n1.000000\r\n1.5\r\n2DINTONACO\r\n"
-    "Laterizio\r\nANSI31\r\n2.000000\r\n$-3\r\n2DLATERIZIO\r\n"
-    "Intonaco interno\r\n0\r\n1.000000\r\n1.5\r\n2DINTONACO\r\n"
-    "ENDSTRATIFICAZIONE100\r\n"
-    "STRATIFICAZIONE50\r\n"
-    "ENDSTRATIFICAZIONE50\r\n";
+const char kMuro30[] = "Muratura 30\r\nMuro30\r\n1\r\n5\r\n2DMURIEST\r\n"
+                       "STRATIFICAZIONE100\r\n"
+                       "Intonaco esterno\r\n0\r\n1.000000\r\n1.5\r\n2DINTONACO\r\n"
+                       "Laterizio\r\nANSI31\r\n2.000000\r\n$-3\r\n2DLATERIZIO\r\n"
+                       "Intonaco interno\r\n0\r\n1.000000\r\n1.5\r\n2DINTONACO\r\n"
+                       "ENDSTRATIFICAZIONE100\r\n"
+                       "STRATIFICAZIONE50\r\n"
+                       "ENDSTRATIFICAZIONE50\r\n";
 
 class WallTypeFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(EDFX_TEST_SCRATCH) /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = fs::path(EDFX_TEST_SCRATCH) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         folder_ = dir_.string() + "/";
@@ -66,7 +64,7 @@ std::vector<std::string> names(const CListMuri& list)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WallTypeFile, ReadsHeaderScalesAndStrataInFileOrder)
 {
@@ -76,7 +74,7 @@ TEST(WallTypeFile, ReadsHeaderScalesAndStrataInFileOrder)
     ASSERT_TRUE(parseMxtText(kMuro30, type, &layer));
     EXPECT_EQ(layer, "2DMURIEST");
     EXPECT_EQ(type.name, "Muratura 30");
-    EXPECT_EQ(type.fileName, "Muro30");  // the caller's
+    EXPECT_EQ(type.fileName, "Muro30"); // the caller's
     EXPECT_EQ(type.storedFileName, "Muro30");
     EXPECT_EQ(type.colour, 1);
     EXPECT_EQ(type.priority, 5);
@@ -111,18 +109,17 @@ TEST(WallTypeFile, GoodAndBadFiles)
         std::string bytes;
         bool ok;
         int badLine;
-        const char* layer;  // what reaches the wall-layer list
+        const char* layer; // what reaches the wall-layer list
     } cases[] = {
-        {"A\nA\n2\n0\n2DMURI\n", true, 0, "2DMURI"},  // five lines, no scale
-        {"A\nA\n2\n0\n2DMURI", true, 0, "2DMURI"},    // last line without line end
+        {"A\nA\n2\n0\n2DMURI\n", true, 0, "2DMURI"}, // five lines, no scale
+        {"A\nA\n2\n0\n2DMURI", true, 0, "2DMURI"},   // last line without line end
         {"A\nA\nrosso\nx\n2DMURI\n", true, 0, "2DMURI"},
-        {"A\nA\n2\n0\n2DMURI\nstratificazione50\nM\n0\n1\n5\nL\nENDSTRATIFICAZIONE7\n", true, 0,
-         "2DMURI"},
-        {"A\nA\n2\n0\n", false, 4, ""},  // fewer than five lines: no layer either
+        {"A\nA\n2\n0\n2DMURI\nstratificazione50\nM\n0\n1\n5\nL\nENDSTRATIFICAZIONE7\n", true, 0, "2DMURI"},
+        {"A\nA\n2\n0\n", false, 4, ""}, // fewer than five lines: no layer either
         {"A\nA\n2\n0\n2DMURI\nSTRATIFICAZIONE100\nENDSTRATIFICAZIONE100\n\nSTRATIFICAZIONE50\n"
-         "ENDSTRATIFICAZIONE50\n", false, 8, "2DMURI"},  // empty line between blocks
-        {"A\nA\n2\n0\n2DMURI\nSTRATIFICAZIONE100\nM\n0\nfitto\n5\nL\nENDSTRATIFICAZIONE100\n",
-         false, 9, "2DMURI"},
+         "ENDSTRATIFICAZIONE50\n",
+         false, 8, "2DMURI"}, // empty line between blocks
+        {"A\nA\n2\n0\n2DMURI\nSTRATIFICAZIONE100\nM\n0\nfitto\n5\nL\nENDSTRATIFICAZIONE100\n", false, 9, "2DMURI"},
         {"A\nA\n2\n0\n2DMURI\nSTRATIFICAZIONE100\nM\n0\n1\n", false, 9, "2DMURI"},
         {"A\nA\n2\n0\n2DMURI\nSTRATIFICAZIONE100\n", false, 6, "2DMURI"},
         {"A\nA\n2\n0\n2DMURI\nSTRATIFICAZIONEx\nENDSTRATIFICAZIONE\n", false, 6, "2DMURI"},
@@ -188,14 +185,14 @@ TEST(WallTypeLists, StrataInsertionModesAndKeys)
     EXPECT_EQ(order, (std::vector<std::string>{"b", "c", "a", "d"}));
     EXPECT_EQ(list.findByItemKey((3 << 16) | 4)->material, "c");
     EXPECT_EQ(list.findByItemKey(5), list.end());
-    EXPECT_EQ(a.itemKey, 0);  // the caller's stratum is not touched
+    EXPECT_EQ(a.itemKey, 0); // the caller's stratum is not touched
 
     CListMuri lib;
     CMuro m;
     m.name = "Muro";
     lib.push_back(m);
     EXPECT_NE(lib.findByName("Muro"), lib.end());
-    EXPECT_EQ(lib.findByName("muro"), lib.end());  // case-sensitive
+    EXPECT_EQ(lib.findByName("muro"), lib.end()); // case-sensitive
 }
 
 TEST_F(WallTypeFolder, LoadSkipsBadFilesWithAClearMessage)
@@ -214,20 +211,18 @@ TEST_F(WallTypeFolder, LoadSkipsBadFilesWithAClearMessage)
     ASSERT_TRUE(lib.loadFromMxtFolder(folder_, report));
     EXPECT_EQ(names(lib), (std::vector<std::string>{"Bi", "Muratura 30"}));
     EXPECT_EQ(lib.front().fileName, "b");
-    EXPECT_EQ(report.messages,
-              (std::vector<std::string>{"Errore nel file: a", "Errore nel file: d"}));
+    EXPECT_EQ(report.messages, (std::vector<std::string>{"Errore nel file: a", "Errore nel file: d"}));
     ASSERT_EQ(report.problems.size(), 2u);
     EXPECT_EQ(report.problems[0].fileBaseName, "a");
     EXPECT_EQ(report.problems[0].line, 6);
-    EXPECT_EQ(describeMxtProblem(report.problems[0]),
-              "a, riga 6: il file finisce dentro un blocco STRATIFICAZIONE");
+    EXPECT_EQ(describeMxtProblem(report.problems[0]), "a, riga 6: il file finisce dentro un blocco STRATIFICAZIONE");
     EXPECT_EQ(describeMxtProblem(report.problems[1]), "d, riga 1: il file ha meno di cinque righe");
     // The bad file a still named its wall layer; the short file d did not.
     EXPECT_EQ(report.wallLayers, (std::vector<std::string>{"2DMURIROTTO", "2DMURI", "2DMURIEST"}));
 
     CMuro b;
     b.fileName = "b";
-    EXPECT_TRUE(parseMxtFile(folder_, b));  // found with its upper-case extension
+    EXPECT_TRUE(parseMxtFile(folder_, b)); // found with its upper-case extension
     EXPECT_EQ(b.name, "Bi");
     CMuro none;
     none.fileName = "manca";
@@ -251,7 +246,7 @@ TEST_F(WallTypeFolder, SaveBacksUpAndWritesExactlyTheList)
     EXPECT_TRUE(saved.messages.empty());
     EXPECT_EQ(files(), (std::vector<std::string>{"a.mxk", "a.mxt", "b.mxk", "c.mxk", "c.mxt"}));
     EXPECT_EQ(read("c.mxt"), kMuro30);
-    EXPECT_EQ(read("c.mxk"), kMuro30);  // the older backup is replaced
+    EXPECT_EQ(read("c.mxk"), kMuro30); // the older backup is replaced
     EXPECT_EQ(read("a.mxt"), "A\r\na\r\n2\r\n0\r\n2DMURI\r\n");
 
     // Load, save, reload: equal.
@@ -259,15 +254,30 @@ TEST_F(WallTypeFolder, SaveBacksUpAndWritesExactlyTheList)
     MxtLoadReport r2;
     ASSERT_TRUE(again.loadFromMxtFolder(folder_, r2));
     ASSERT_EQ(again.size(), lib.size());
-    for (auto x = lib.begin(), y = again.begin(); x != lib.end(); ++x, ++y)
-        EXPECT_EQ(formatMxt(*x), formatMxt(*y));
+    for (auto x = lib.begin(), y = again.begin(); x != lib.end(); ++x, ++y) EXPECT_EQ(formatMxt(*x), formatMxt(*y));
 }
 
 TEST_F(WallTypeFolder, FileNamesCannotLeaveTheFolder)
 {
-    const std::vector<std::string> bad = {
-        "", ".", "..", "../fuori", "..\\fuori", "sotto/muro", "C:muro", "a*b", "a?b", "a|b",
-        "a\"b", "a<b", "muro.", "muro ", "CON", "nul", "Com1", "LPT9.x", std::string("a\tb")};
+    const std::vector<std::string> bad = {"",
+                                          ".",
+                                          "..",
+                                          "../fuori",
+                                          "..\\fuori",
+                                          "sotto/muro",
+                                          "C:muro",
+                                          "a*b",
+                                          "a?b",
+                                          "a|b",
+                                          "a\"b",
+                                          "a<b",
+                                          "muro.",
+                                          "muro ",
+                                          "CON",
+                                          "nul",
+                                          "Com1",
+                                          "LPT9.x",
+                                          std::string("a\tb")};
     for (const std::string& n : bad) EXPECT_FALSE(isValidMxtFileName(n)) << n;
     for (const char* n : {"Muro30", "Muro 30 cm", "muro.v2", "città", "COM10", "CONSOLE"})
         EXPECT_TRUE(isValidMxtFileName(n)) << n;

@@ -20,13 +20,18 @@ Segments draw(OdDbHatch* h)
     Segments s;
     for (const OdGiPrimitive& p : wd.primitives()) {
         if (p.kind != OdGiPrimitive::kPolyline) continue;
-        if (p.points.size() == 2) s.pattern.push_back({p.points[0], p.points[1]});
-        else ++s.outlines;
+        if (p.points.size() == 2)
+            s.pattern.push_back({p.points[0], p.points[1]});
+        else
+            ++s.outlines;
     }
     return s;
 }
 
-bool inside(const OdGePoint3d& p, double lo, double hi) { return p.x >= lo - 1e-9 && p.x <= hi + 1e-9 && p.y >= lo - 1e-9 && p.y <= hi + 1e-9; }
+bool inside(const OdGePoint3d& p, double lo, double hi)
+{
+    return p.x >= lo - 1e-9 && p.x <= hi + 1e-9 && p.y >= lo - 1e-9 && p.y <= hi + 1e-9;
+}
 
 TEST(HatchDrawing, PatternLinesFillTheOutlineAndSkipTheHole)
 {
@@ -42,7 +47,7 @@ TEST(HatchDrawing, PatternLinesFillTheOutlineAndSkipTheHole)
     for (const auto& s : plain.pattern) {
         EXPECT_TRUE(inside(s.first, 0, 100) && inside(s.second, 0, 100));
         const double dx = s.second.x - s.first.x, dy = s.second.y - s.first.y;
-        EXPECT_NEAR(dx, dy, 1e-9);  // every line runs at 45 degrees
+        EXPECT_NEAR(dx, dy, 1e-9); // every line runs at 45 degrees
         total += std::hypot(dx, dy);
     }
     // Lines 3.175 apart cover the square's area.
@@ -87,4 +92,4 @@ TEST(HatchDrawing, DashedFamilyAndSolidFill)
     EXPECT_EQ(wd.primitives()[0].kind, OdGiPrimitive::kPolygon);
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,8 @@ TEST(Resbuf, BuildListTakesEachValueByItsGroupKind)
 {
     double pt[3] = {1, 2, 3};
     int64_t name[2] = {7, 9};
-    resbuf* rb = odutBuildList(-4, "<or", 8, "2DMURI", 10, pt, 40, 2.5,
-                               70, 3, 90, 70000, -1, name, 1000, "testo", 1071, 12345, 0);
+    resbuf* rb = odutBuildList(-4, "<or", 8, "2DMURI", 10, pt, 40, 2.5, 70, 3, 90, 70000, -1, name, 1000, "testo", 1071,
+                               12345, 0);
     ASSERT_NE(rb, nullptr);
     const resbuf* p = rb;
     EXPECT_EQ(p->restype, -4);
@@ -47,11 +47,10 @@ TEST(Resbuf, GroupKinds)
         int code;
         OdGroupValueKind kind;
     } cases[] = {
-        {0, kGvString},    {5, kGvString},    {8, kGvString},   {10, kGvPoint},  {38, kGvReal},
-        {62, kGvShort},    {90, kGvLong},     {210, kGvPoint},  {330, kGvName},  {370, kGvShort},
-        {1001, kGvString}, {1005, kGvString}, {1010, kGvPoint}, {1040, kGvReal}, {1070, kGvShort},
+        {0, kGvString},    {5, kGvString},     {8, kGvString},     {10, kGvPoint},  {38, kGvReal},
+        {62, kGvShort},    {90, kGvLong},      {210, kGvPoint},    {330, kGvName},  {370, kGvShort},
+        {1001, kGvString}, {1005, kGvString},  {1010, kGvPoint},   {1040, kGvReal}, {1070, kGvShort},
         {1071, kGvLong},   {RTSTR, kGvString}, {RTENAME, kGvName}, {RTLB, kGvNone}, {-3, kGvNone},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(odGroupValueKind(c.code), c.kind) << c.code;
+    for (const Case& c : cases) EXPECT_EQ(odGroupValueKind(c.code), c.kind) << c.code;
 }

@@ -15,371 +15,434 @@ namespace {
 
 std::string fixture(const std::string& name) { return std::string(EDFX_TEST_FIXTURES) + "/dxf/" + name; }
 
-std::string scratchDir(const std::string& name) {
-  fs::path dir = fs::path(EDFX_TEST_SCRATCH) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
+std::string scratchDir(const std::string& name)
+{
+    fs::path dir = fs::path(EDFX_TEST_SCRATCH) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
 }
 
 // A small file given group by group; group i has its code on line 2i+1.
 struct Groups {
-  std::vector<std::pair<std::string, std::string>> g;
-  Groups& add(const std::string& c, const std::string& v) {
-    g.emplace_back(c, v);
-    return *this;
-  }
-  int lineOf(size_t i) const { return static_cast<int>(2 * i + 1); }
-  std::string text() const {
-    std::string s;
-    for (auto& [c, v] : g) s += c + "\n" + v + "\n";
-    return s;
-  }
+    std::vector<std::pair<std::string, std::string>> g;
+    Groups& add(const std::string& c, const std::string& v)
+    {
+        g.emplace_back(c, v);
+        return *this;
+    }
+    int lineOf(size_t i) const { return static_cast<int>(2 * i + 1); }
+    std::string text() const
+    {
+        std::string s;
+        for (auto& [c, v] : g) s += c + "\n" + v + "\n";
+        return s;
+    }
 };
 
 // A valid R2000-style drawing: two lines in model space with owners.
-Groups minimalFile() {
-  Groups f;
-  f.add("0", "SECTION").add("2", "HEADER").add("9", "$ACADVER").add("1", "AC1015").add("0", "ENDSEC");
-  f.add("0", "SECTION").add("2", "TABLES");
-  f.add("0", "TABLE").add("2", "BLOCK_RECORD").add("5", "1").add("330", "0").add("100", "AcDbSymbolTable").add("70", "1");
-  f.add("0", "BLOCK_RECORD").add("5", "2").add("330", "1").add("100", "AcDbSymbolTableRecord")
-      .add("100", "AcDbBlockTableRecord").add("2", "*Model_Space");
-  f.add("0", "ENDTAB").add("0", "ENDSEC");
-  f.add("0", "SECTION").add("2", "ENTITIES");
-  f.add("0", "LINE").add("5", "10").add("330", "2").add("100", "AcDbEntity").add("8", "0").add("100", "AcDbLine")
-      .add("10", "1.0").add("20", "2.0").add("30", "0.0").add("11", "3.0").add("21", "4.0").add("31", "0.0");
-  f.add("0", "LINE").add("5", "11").add("330", "2").add("100", "AcDbEntity").add("8", "0").add("100", "AcDbLine")
-      .add("10", "5.0").add("20", "6.0").add("30", "0.0").add("11", "7.0").add("21", "8.0").add("31", "0.0");
-  f.add("0", "ENDSEC").add("0", "EOF");
-  return f;
+Groups minimalFile()
+{
+    Groups f;
+    f.add("0", "SECTION").add("2", "HEADER").add("9", "$ACADVER").add("1", "AC1015").add("0", "ENDSEC");
+    f.add("0", "SECTION").add("2", "TABLES");
+    f.add("0", "TABLE")
+        .add("2", "BLOCK_RECORD")
+        .add("5", "1")
+        .add("330", "0")
+        .add("100", "AcDbSymbolTable")
+        .add("70", "1");
+    f.add("0", "BLOCK_RECORD")
+        .add("5", "2")
+        .add("330", "1")
+        .add("100", "AcDbSymbolTableRecord")
+        .add("100", "AcDbBlockTableRecord")
+        .add("2", "*Model_Space");
+    f.add("0", "ENDTAB").add("0", "ENDSEC");
+    f.add("0", "SECTION").add("2", "ENTITIES");
+    f.add("0", "LINE")
+        .add("5", "10")
+        .add("330", "2")
+        .add("100", "AcDbEntity")
+        .add("8", "0")
+        .add("100", "AcDbLine")
+        .add("10", "1.0")
+        .add("20", "2.0")
+        .add("30", "0.0")
+        .add("11", "3.0")
+        .add("21", "4.0")
+        .add("31", "0.0");
+    f.add("0", "LINE")
+        .add("5", "11")
+        .add("330", "2")
+        .add("100", "AcDbEntity")
+        .add("8", "0")
+        .add("100", "AcDbLine")
+        .add("10", "5.0")
+        .add("20", "6.0")
+        .add("30", "0.0")
+        .add("11", "7.0")
+        .add("21", "8.0")
+        .add("31", "0.0");
+    f.add("0", "ENDSEC").add("0", "EOF");
+    return f;
 }
 
-size_t indexOf(const Groups& f, const std::string& code, const std::string& value, size_t from = 0) {
-  for (size_t i = from; i < f.g.size(); ++i)
-    if (f.g[i].first == code && f.g[i].second == value) return i;
-  ADD_FAILURE() << "no group " << code << " " << value;
-  return 0;
+size_t indexOf(const Groups& f, const std::string& code, const std::string& value, size_t from = 0)
+{
+    for (size_t i = from; i < f.g.size(); ++i)
+        if (f.g[i].first == code && f.g[i].second == value) return i;
+    ADD_FAILURE() << "no group " << code << " " << value;
+    return 0;
 }
 
-TEST(DxfReaderErrors, BadFilesStopAtTheLineAndLeaveTheOpenDrawing) {
-  const Groups base = minimalFile();
-  {
+TEST(DxfReaderErrors, BadFilesStopAtTheLineAndLeaveTheOpenDrawing)
+{
+    const Groups base = minimalFile();
+    {
+        OdDbDatabasePtr db;
+        OdDxfError err;
+        ASSERT_EQ(odDxfReadText(base.text(), db, &err), eOk) << err.message;
+    }
+    const size_t secondLine = indexOf(base, "5", "11") - 1;
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        const char* words;
+    };
+    std::vector<Case> cases;
+    {
+        Groups f = base;
+        size_t i = indexOf(f, "20", "6.0");
+        f.g[i].second = "6,0a";
+        cases.push_back({"value not a number", f.text(), f.lineOf(i), "not a number"});
+    }
+    {
+        Groups f = base;
+        size_t i = indexOf(f, "21", "4.0");
+        f.g[i].first = "2x1";
+        cases.push_back({"bad group code", f.text(), f.lineOf(i), "bad group code"});
+    }
+    {
+        Groups f = base;
+        size_t i = indexOf(f, "5", "11");
+        f.g[i].second = "10";
+        cases.push_back({"duplicate handle", f.text(), f.lineOf(secondLine), "duplicate handle 10"});
+    }
+    {
+        Groups f = base;
+        size_t i = indexOf(f, "330", "2", secondLine);
+        f.g[i].second = "ABC";
+        cases.push_back({"dangling owner", f.text(), f.lineOf(secondLine), "owner ABC"});
+    }
+    {
+        // Cut after a group code: its value is missing.
+        std::string t = base.text();
+        t.resize(t.find("\n20\n6.0") + 4);
+        cases.push_back({"truncated inside a group", t, base.lineOf(indexOf(base, "20", "6.0")), "ends"});
+    }
+    {
+        // Cut between objects: no ENDSEC, no EOF.
+        Groups f = base;
+        f.g.resize(secondLine);
+        cases.push_back({"truncated between objects", f.text(), f.lineOf(secondLine), "ends"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbDatabasePtr open = sample::build();
+        OdDbDatabase* before = open.get();
+        const std::string summaryBefore = sample::summary(open);
+        OdDxfError err;
+        EXPECT_NE(odDxfReadText(c.text, open, &err), eOk);
+        EXPECT_EQ(err.line, c.line) << err.message;
+        EXPECT_NE(err.message.find("line " + std::to_string(c.line) + ":"), std::string::npos) << err.message;
+        EXPECT_NE(err.message.find(c.words), std::string::npos) << err.message;
+        // The drawing that was open is the same, untouched.
+        EXPECT_EQ(open.get(), before);
+        EXPECT_EQ(sample::summary(open), summaryBefore);
+    }
+}
+
+TEST(DxfReaderErrors, MissingFileIsAnErrorNotACrash)
+{
     OdDbDatabasePtr db;
     OdDxfError err;
-    ASSERT_EQ(odDxfReadText(base.text(), db, &err), eOk) << err.message;
-  }
-  const size_t secondLine = indexOf(base, "5", "11") - 1;
-  struct Case {
-    const char* what;
-    std::string text;
-    int line;
-    const char* words;
-  };
-  std::vector<Case> cases;
-  {
-    Groups f = base;
-    size_t i = indexOf(f, "20", "6.0");
-    f.g[i].second = "6,0a";
-    cases.push_back({"value not a number", f.text(), f.lineOf(i), "not a number"});
-  }
-  {
-    Groups f = base;
-    size_t i = indexOf(f, "21", "4.0");
-    f.g[i].first = "2x1";
-    cases.push_back({"bad group code", f.text(), f.lineOf(i), "bad group code"});
-  }
-  {
-    Groups f = base;
-    size_t i = indexOf(f, "5", "11");
-    f.g[i].second = "10";
-    cases.push_back({"duplicate handle", f.text(), f.lineOf(secondLine), "duplicate handle 10"});
-  }
-  {
-    Groups f = base;
-    size_t i = indexOf(f, "330", "2", secondLine);
-    f.g[i].second = "ABC";
-    cases.push_back({"dangling owner", f.text(), f.lineOf(secondLine), "owner ABC"});
-  }
-  {
-    // Cut after a group code: its value is missing.
-    std::string t = base.text();
-    t.resize(t.find("\n20\n6.0") + 4);
-    cases.push_back({"truncated inside a group", t, base.lineOf(indexOf(base, "20", "6.0")), "ends"});
-  }
-  {
-    // Cut between objects: no ENDSEC, no EOF.
-    Groups f = base;
-    f.g.resize(secondLine);
-    cases.push_back({"truncated between objects", f.text(), f.lineOf(secondLine), "ends"});
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    OdDbDatabasePtr open = sample::build();
-    OdDbDatabase* before = open.get();
-    const std::string summaryBefore = sample::summary(open);
+    EXPECT_EQ(odDxfReadFile("/nonexistent/x.dxf", db, &err), eFilerError);
+    EXPECT_FALSE(db);
+    EXPECT_NE(err.message.find("/nonexistent/x.dxf"), std::string::npos);
+    EXPECT_NE(odDxfReadText("", db, &err), eOk);
+    EXPECT_NE(odDxfReadText("garbage", db, &err), eOk);
+    EXPECT_EQ(err.line, 1);
+    EXPECT_EQ(odDxfReadText(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), db, &err), eNotImplementedYet);
+    EXPECT_NE(err.message.find("binary DXF"), std::string::npos);
+    EXPECT_FALSE(db);
+}
+
+TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles)
+{
+    OdDbDatabasePtr db;
     OdDxfError err;
-    EXPECT_NE(odDxfReadText(c.text, open, &err), eOk);
-    EXPECT_EQ(err.line, c.line) << err.message;
-    EXPECT_NE(err.message.find("line " + std::to_string(c.line) + ":"), std::string::npos) << err.message;
-    EXPECT_NE(err.message.find(c.words), std::string::npos) << err.message;
-    // The drawing that was open is the same, untouched.
-    EXPECT_EQ(open.get(), before);
-    EXPECT_EQ(sample::summary(open), summaryBefore);
-  }
-}
-
-TEST(DxfReaderErrors, MissingFileIsAnErrorNotACrash) {
-  OdDbDatabasePtr db;
-  OdDxfError err;
-  EXPECT_EQ(odDxfReadFile("/nonexistent/x.dxf", db, &err), eFilerError);
-  EXPECT_FALSE(db);
-  EXPECT_NE(err.message.find("/nonexistent/x.dxf"), std::string::npos);
-  EXPECT_NE(odDxfReadText("", db, &err), eOk);
-  EXPECT_NE(odDxfReadText("garbage", db, &err), eOk);
-  EXPECT_EQ(err.line, 1);
-  EXPECT_EQ(odDxfReadText(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), db, &err), eNotImplementedYet);
-  EXPECT_NE(err.message.find("binary DXF"), std::string::npos);
-  EXPECT_FALSE(db);
-}
-
-TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles) {
-  OdDbDatabasePtr db;
-  OdDxfError err;
-  ASSERT_EQ(odDxfReadFile(fixture("r12_cadastral.dxf"), db, &err), eOk) << err.message;
-  // Unknown header variables are kept.
-  EXPECT_EQ(db->getHeaderInt("CUSTOMVAR"), 42);
-  OdDbObjectId layer = db->getLayerId("PARTICELLE");
-  ASSERT_FALSE(layer.isNull());
-  EXPECT_EQ(static_cast<OdDbLayerTableRecord*>(layer.rawObject())->m_color62, 3);
-  // Entities by their lower-case handles.
-  auto* line = OdDbLine::cast(db->getOdDbObjectId(OdDbHandle(0x1a)).rawObject()).get();
-  ASSERT_TRUE(line);
-  EXPECT_EQ(line->m_layer, layer);
-  EXPECT_EQ(line->m_end, OdGePoint3d(150.5, 200, 0));
-  EXPECT_EQ(line->ownerId(), db->getModelSpaceId());
-  auto* ins = OdDbBlockReference::cast(db->getOdDbObjectId(OdDbHandle(0x1b)).rawObject()).get();
-  ASSERT_TRUE(ins);
-  ASSERT_EQ(ins->m_attribs.size(), 1u);
-  EXPECT_EQ(static_cast<OdDbAttribute*>(ins->m_attribs[0].rawObject())->m_text, "123");
-  EXPECT_EQ(ins->m_seqend.handle().value(), 0x1du);
-  // The block, made from BLOCK alone, with its origin and attribute definition.
-  auto* btr = static_cast<OdDbBlockTableRecord*>(ins->m_block.rawObject());
-  ASSERT_TRUE(btr);
-  EXPECT_EQ(btr->m_name, "TERMINE");
-  EXPECT_EQ(btr->m_origin, OdGePoint3d(1.5, 2.5, 0));
-  EXPECT_TRUE(btr->hasAttributeDefinitions());
-  // POLYLINE owns its VERTEX entities and SEQEND, in order; its common groups are its own.
-  auto* ms = static_cast<OdDbBlockTableRecord*>(db->getModelSpaceId().rawObject());
-  std::vector<std::string> types;
-  for (auto& id : ms->m_entities) types.push_back(id.rawObject()->dxfTypeName());
-  EXPECT_EQ(types, (std::vector<std::string>{"LINE", "INSERT", "POLYLINE"}));
-  auto* poly = OdDb2dPolyline::cast(ms->m_entities[2].rawObject()).get();
-  ASSERT_TRUE(poly);
-  EXPECT_EQ(poly->m_layer, layer);
-  ASSERT_EQ(poly->m_vertices.size(), 2u);
-  for (const OdDbObjectId& v : poly->m_vertices) {
-    ASSERT_TRUE(OdDb2dVertex::cast(v.rawObject()));
-    EXPECT_EQ(v.rawObject()->ownerId(), ms->m_entities[2]);
-  }
-  EXPECT_FALSE(poly->m_seqend.isNull());
-  // The TEXT had no handle: a new one above every handle of the file; in paper space.
-  auto* ps = static_cast<OdDbBlockTableRecord*>(db->getPaperSpaceId().rawObject());
-  ASSERT_EQ(ps->m_entities.size(), 1u);
-  EXPECT_GE(ps->m_entities[0].handle().value(), 0x2fu);
-  // Written again, ezdxf reads it clean.
-  if (dxfcheck::haveEzdxf()) {
-    std::string out = scratchDir("r12") + "/r12_out.dxf";
-    ASSERT_EQ(odDxfWriteFile(db, out), eOk);
-    dxfcheck::Run r = dxfcheck::ezdxfCheck(out);
-    EXPECT_TRUE(r.ok()) << r.err;
-    EXPECT_NE(r.out.find("\"POLYLINE\""), std::string::npos);
-    EXPECT_NE(r.out.find("\"text\": \"123\""), std::string::npos);
-  }
-}
-
-std::string lowerHandles(const std::string& text) {
-  std::istringstream in(text);
-  std::string code, value, out;
-  while (std::getline(in, code) && std::getline(in, value)) {
-    int c = std::stoi(code);
-    if (c == 5 || c == 105 || (c >= 330 && c <= 369)) {
-      for (char& ch : value) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    ASSERT_EQ(odDxfReadFile(fixture("r12_cadastral.dxf"), db, &err), eOk) << err.message;
+    // Unknown header variables are kept.
+    EXPECT_EQ(db->getHeaderInt("CUSTOMVAR"), 42);
+    OdDbObjectId layer = db->getLayerId("PARTICELLE");
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_EQ(static_cast<OdDbLayerTableRecord*>(layer.rawObject())->m_color62, 3);
+    // Entities by their lower-case handles.
+    auto* line = OdDbLine::cast(db->getOdDbObjectId(OdDbHandle(0x1a)).rawObject()).get();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->m_layer, layer);
+    EXPECT_EQ(line->m_end, OdGePoint3d(150.5, 200, 0));
+    EXPECT_EQ(line->ownerId(), db->getModelSpaceId());
+    auto* ins = OdDbBlockReference::cast(db->getOdDbObjectId(OdDbHandle(0x1b)).rawObject()).get();
+    ASSERT_TRUE(ins);
+    ASSERT_EQ(ins->m_attribs.size(), 1u);
+    EXPECT_EQ(static_cast<OdDbAttribute*>(ins->m_attribs[0].rawObject())->m_text, "123");
+    EXPECT_EQ(ins->m_seqend.handle().value(), 0x1du);
+    // The block, made from BLOCK alone, with its origin and attribute definition.
+    auto* btr = static_cast<OdDbBlockTableRecord*>(ins->m_block.rawObject());
+    ASSERT_TRUE(btr);
+    EXPECT_EQ(btr->m_name, "TERMINE");
+    EXPECT_EQ(btr->m_origin, OdGePoint3d(1.5, 2.5, 0));
+    EXPECT_TRUE(btr->hasAttributeDefinitions());
+    // POLYLINE owns its VERTEX entities and SEQEND, in order; its common groups are its own.
+    auto* ms = static_cast<OdDbBlockTableRecord*>(db->getModelSpaceId().rawObject());
+    std::vector<std::string> types;
+    for (auto& id : ms->m_entities) types.push_back(id.rawObject()->dxfTypeName());
+    EXPECT_EQ(types, (std::vector<std::string>{"LINE", "INSERT", "POLYLINE"}));
+    auto* poly = OdDb2dPolyline::cast(ms->m_entities[2].rawObject()).get();
+    ASSERT_TRUE(poly);
+    EXPECT_EQ(poly->m_layer, layer);
+    ASSERT_EQ(poly->m_vertices.size(), 2u);
+    for (const OdDbObjectId& v : poly->m_vertices) {
+        ASSERT_TRUE(OdDb2dVertex::cast(v.rawObject()));
+        EXPECT_EQ(v.rawObject()->ownerId(), ms->m_entities[2]);
     }
-    out += code + "\n" + value + "\n";
-  }
-  return out;
+    EXPECT_FALSE(poly->m_seqend.isNull());
+    // The TEXT had no handle: a new one above every handle of the file; in paper space.
+    auto* ps = static_cast<OdDbBlockTableRecord*>(db->getPaperSpaceId().rawObject());
+    ASSERT_EQ(ps->m_entities.size(), 1u);
+    EXPECT_GE(ps->m_entities[0].handle().value(), 0x2fu);
+    // Written again, ezdxf reads it clean.
+    if (dxfcheck::haveEzdxf()) {
+        std::string out = scratchDir("r12") + "/r12_out.dxf";
+        ASSERT_EQ(odDxfWriteFile(db, out), eOk);
+        dxfcheck::Run r = dxfcheck::ezdxfCheck(out);
+        EXPECT_TRUE(r.ok()) << r.err;
+        EXPECT_NE(r.out.find("\"POLYLINE\""), std::string::npos);
+        EXPECT_NE(r.out.find("\"text\": \"123\""), std::string::npos);
+    }
 }
 
-TEST(DxfReaderTolerance, SpellingsOfTheSameFileReadTheSame) {
-  OdDbDatabasePtr db = sample::build();
-  std::string text;
-  ASSERT_EQ(odDxfWriteText(db, text), eOk);
-  const std::string expected = sample::summary(db);
-  std::string crlf, spaced;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  {
+std::string lowerHandles(const std::string& text)
+{
     std::istringstream in(text);
-    std::string code, value;
-    while (std::getline(in, code) && std::getline(in, value)) spaced += "   " + code + "  \n" + value + "\n";
-  }
-  struct Case {
-    const char* what;
+    std::string code, value, out;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        int c = std::stoi(code);
+        if (c == 5 || c == 105 || (c >= 330 && c <= 369)) {
+            for (char& ch : value) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        out += code + "\n" + value + "\n";
+    }
+    return out;
+}
+
+TEST(DxfReaderTolerance, SpellingsOfTheSameFileReadTheSame)
+{
+    OdDbDatabasePtr db = sample::build();
     std::string text;
-  } cases[] = {{"CR LF", crlf}, {"spaces around codes", spaced}, {"lower-case handles", lowerHandles(text)},
-               {"byte order mark", "\xEF\xBB\xBF" + text}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    ASSERT_EQ(odDxfWriteText(db, text), eOk);
+    const std::string expected = sample::summary(db);
+    std::string crlf, spaced;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    {
+        std::istringstream in(text);
+        std::string code, value;
+        while (std::getline(in, code) && std::getline(in, value)) spaced += "   " + code + "  \n" + value + "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {{"CR LF", crlf},
+                 {"spaces around codes", spaced},
+                 {"lower-case handles", lowerHandles(text)},
+                 {"byte order mark", "\xEF\xBB\xBF" + text}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbDatabasePtr back;
+        OdDxfError err;
+        ASSERT_EQ(odDxfReadText(c.text, back, &err), eOk) << err.message;
+        EXPECT_EQ(sample::summary(back), expected);
+    }
+}
+
+TEST(DxfReaderTolerance, UnknownEntitiesAndObjectsAreKeptAndWrittenBack)
+{
+    OdDbDatabasePtr db = sample::build();
+    std::string text;
+    ASSERT_EQ(odDxfWriteText(db, text), eOk);
+    const std::string ms = db->getModelSpaceId().handle().ascii();
+    const std::string nod = db->getNamedObjectsDictionaryId().handle().ascii();
+    const std::string wall =
+        "  0\nMYWALL\n  5\nFFF0\n330\n" + ms +
+        "\n100\nAcDbEntity\n  8\nMURI\n100\nMyWall\n  1\nmuro a\n 10\n1.5\n 20\n2.5\n 30\n0.0\n 40\n"
+        "0.3\n1001\nEDFX\n1000\nx\n";
+    const std::string obj = "  0\nMYDATA\n  5\nFFF1\n330\n" + nod + "\n100\nMyData\n 90\n7\n300\ntesto\n";
+    text.insert(text.find("ENTITIES\n") + 9, wall);
+    text.insert(text.find("OBJECTS\n") + 8 + text.substr(text.find("OBJECTS\n") + 8).find("  0\n", 1), obj);
     OdDbDatabasePtr back;
     OdDxfError err;
-    ASSERT_EQ(odDxfReadText(c.text, back, &err), eOk) << err.message;
-    EXPECT_EQ(sample::summary(back), expected);
-  }
+    ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
+    auto* pe = OdDbProxyEntity::cast(back->getOdDbObjectId(OdDbHandle(0xFFF0)).rawObject()).get();
+    ASSERT_TRUE(pe);
+    EXPECT_EQ(pe->m_dxfName, "MYWALL");
+    EXPECT_EQ(pe->m_layer, back->getLayerId("MURI"));
+    EXPECT_TRUE(pe->hasXData());
+    auto* po = OdDbProxyObject::cast(back->getOdDbObjectId(OdDbHandle(0xFFF1)).rawObject()).get();
+    ASSERT_TRUE(po);
+    std::string again;
+    ASSERT_EQ(odDxfWriteText(back, again), eOk);
+    EXPECT_NE(again.find(wall.substr(0, wall.find("100\nAcDbEntity"))), std::string::npos);
+    EXPECT_NE(again.find("100\nMyWall\n  1\nmuro a\n 10\n1.5\n 20\n2.5\n 30\n0.0\n 40\n0.3\n1001\nEDFX\n1000\nx\n"),
+              std::string::npos);
+    EXPECT_NE(again.find("MYDATA\n  5\nFFF1\n330\n" + nod + "\n100\nMyData\n 90\n7\n300\ntesto\n"), std::string::npos);
+    EXPECT_GT(back->handseed().value(), 0xFFF1u);
 }
 
-TEST(DxfReaderTolerance, UnknownEntitiesAndObjectsAreKeptAndWrittenBack) {
-  OdDbDatabasePtr db = sample::build();
-  std::string text;
-  ASSERT_EQ(odDxfWriteText(db, text), eOk);
-  const std::string ms = db->getModelSpaceId().handle().ascii();
-  const std::string nod = db->getNamedObjectsDictionaryId().handle().ascii();
-  const std::string wall = "  0\nMYWALL\n  5\nFFF0\n330\n" + ms +
-                           "\n100\nAcDbEntity\n  8\nMURI\n100\nMyWall\n  1\nmuro a\n 10\n1.5\n 20\n2.5\n 30\n0.0\n 40\n"
-                           "0.3\n1001\nEDFX\n1000\nx\n";
-  const std::string obj = "  0\nMYDATA\n  5\nFFF1\n330\n" + nod + "\n100\nMyData\n 90\n7\n300\ntesto\n";
-  text.insert(text.find("ENTITIES\n") + 9, wall);
-  text.insert(text.find("OBJECTS\n") + 8 + text.substr(text.find("OBJECTS\n") + 8).find("  0\n", 1), obj);
-  OdDbDatabasePtr back;
-  OdDxfError err;
-  ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
-  auto* pe = OdDbProxyEntity::cast(back->getOdDbObjectId(OdDbHandle(0xFFF0)).rawObject()).get();
-  ASSERT_TRUE(pe);
-  EXPECT_EQ(pe->m_dxfName, "MYWALL");
-  EXPECT_EQ(pe->m_layer, back->getLayerId("MURI"));
-  EXPECT_TRUE(pe->hasXData());
-  auto* po = OdDbProxyObject::cast(back->getOdDbObjectId(OdDbHandle(0xFFF1)).rawObject()).get();
-  ASSERT_TRUE(po);
-  std::string again;
-  ASSERT_EQ(odDxfWriteText(back, again), eOk);
-  EXPECT_NE(again.find(wall.substr(0, wall.find("100\nAcDbEntity"))), std::string::npos);
-  EXPECT_NE(again.find("100\nMyWall\n  1\nmuro a\n 10\n1.5\n 20\n2.5\n 30\n0.0\n 40\n0.3\n1001\nEDFX\n1000\nx\n"),
-            std::string::npos);
-  EXPECT_NE(again.find("MYDATA\n  5\nFFF1\n330\n" + nod + "\n100\nMyData\n 90\n7\n300\ntesto\n"), std::string::npos);
-  EXPECT_GT(back->handseed().value(), 0xFFF1u);
+TEST(DxfReaderTolerance, OldFilesAreDecodedFromTheirCodePage)
+{
+    Groups f = minimalFile();
+    size_t i = indexOf(f, "1", "AC1015");
+    f.g.insert(f.g.begin() + static_cast<long>(i) + 1, {{"9", "$DWGCODEPAGE"}, {"3", "ANSI_1252"}});
+    f.g.insert(f.g.begin() + static_cast<long>(indexOf(f, "0", "ENDSEC", indexOf(f, "2", "ENTITIES"))),
+               {{"0", "TEXT"},
+                {"5", "20"},
+                {"330", "2"},
+                {"100", "AcDbEntity"},
+                {"8", "0"},
+                {"100", "AcDbText"},
+                {"10", "0.0"},
+                {"20", "0.0"},
+                {"40", "1.0"},
+                {"1", "Citt\xE0 \\U+20AC \x80 gi\xC3\xA0 UTF-8?"}});
+    OdDbDatabasePtr db;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(f.text(), db, &err), eOk) << err.message;
+    auto* t = OdDbText::cast(db->getOdDbObjectId(OdDbHandle(0x20)).rawObject()).get();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->m_text, "Città € € gi\xC3\x83\xC2\xA0 UTF-8?");
+    // A file of 2007 and later is UTF-8 as it stands.
+    Groups g = minimalFile();
+    g.g[indexOf(g, "1", "AC1015")].second = "AC1027";
+    g.g.insert(g.g.begin() + static_cast<long>(indexOf(g, "0", "ENDSEC", indexOf(g, "2", "ENTITIES"))),
+               {{"0", "TEXT"},
+                {"5", "20"},
+                {"330", "2"},
+                {"100", "AcDbEntity"},
+                {"8", "0"},
+                {"100", "AcDbText"},
+                {"10", "0.0"},
+                {"20", "0.0"},
+                {"40", "1.0"},
+                {"1", "Città"}});
+    ASSERT_EQ(odDxfReadText(g.text(), db, &err), eOk) << err.message;
+    EXPECT_EQ(OdDbText::cast(db->getOdDbObjectId(OdDbHandle(0x20)).rawObject())->m_text, "Città");
 }
 
-TEST(DxfReaderTolerance, OldFilesAreDecodedFromTheirCodePage) {
-  Groups f = minimalFile();
-  size_t i = indexOf(f, "1", "AC1015");
-  f.g.insert(f.g.begin() + static_cast<long>(i) + 1, {{"9", "$DWGCODEPAGE"}, {"3", "ANSI_1252"}});
-  f.g.insert(f.g.begin() + static_cast<long>(indexOf(f, "0", "ENDSEC", indexOf(f, "2", "ENTITIES"))),
-             {{"0", "TEXT"}, {"5", "20"}, {"330", "2"}, {"100", "AcDbEntity"}, {"8", "0"}, {"100", "AcDbText"},
-              {"10", "0.0"}, {"20", "0.0"}, {"40", "1.0"}, {"1", "Citt\xE0 \\U+20AC \x80 gi\xC3\xA0 UTF-8?"}});
-  OdDbDatabasePtr db;
-  OdDxfError err;
-  ASSERT_EQ(odDxfReadText(f.text(), db, &err), eOk) << err.message;
-  auto* t = OdDbText::cast(db->getOdDbObjectId(OdDbHandle(0x20)).rawObject()).get();
-  ASSERT_TRUE(t);
-  EXPECT_EQ(t->m_text, "Città € € gi\xC3\x83\xC2\xA0 UTF-8?");
-  // A file of 2007 and later is UTF-8 as it stands.
-  Groups g = minimalFile();
-  g.g[indexOf(g, "1", "AC1015")].second = "AC1027";
-  g.g.insert(g.g.begin() + static_cast<long>(indexOf(g, "0", "ENDSEC", indexOf(g, "2", "ENTITIES"))),
-             {{"0", "TEXT"}, {"5", "20"}, {"330", "2"}, {"100", "AcDbEntity"}, {"8", "0"}, {"100", "AcDbText"},
-              {"10", "0.0"}, {"20", "0.0"}, {"40", "1.0"}, {"1", "Città"}});
-  ASSERT_EQ(odDxfReadText(g.text(), db, &err), eOk) << err.message;
-  EXPECT_EQ(OdDbText::cast(db->getOdDbObjectId(OdDbHandle(0x20)).rawObject())->m_text, "Città");
-}
-
-TEST(DxfWriter, RealsReadBackToTheSameDouble) {
-  const double values[] = {0.1, 1.0 / 3, 2.0 / 3 * 1e5, 1e-300, 5e-324, 123456789.123456789, 1e22, -7.25e-5,
-                           1.7976931348623157e308};
-  OdDbDatabasePtr db = OdDbDatabase::createObject();
-  for (double v : values) {
-    OdDbLinePtr l = OdDbLine::createObject();
-    l->m_start = OdGePoint3d(v, -v, v * 0.5);
-    l->m_end = OdGePoint3d(1 / v, v, 0);
-    sample::add(db, db->getModelSpaceId(), l.get());
-  }
-  std::string text;
-  ASSERT_EQ(odDxfWriteText(db, text), eOk);
-  OdDbDatabasePtr back;
-  ASSERT_EQ(odDxfReadText(text, back), eOk);
-  auto* a = static_cast<OdDbBlockTableRecord*>(db->getModelSpaceId().rawObject());
-  auto* b = static_cast<OdDbBlockTableRecord*>(back->getModelSpaceId().rawObject());
-  ASSERT_EQ(a->m_entities.size(), b->m_entities.size());
-  for (size_t i = 0; i < a->m_entities.size(); ++i) {
-    auto* la = static_cast<OdDbLine*>(a->m_entities[i].rawObject());
-    auto* lb = static_cast<OdDbLine*>(b->m_entities[i].rawObject());
-    EXPECT_EQ(la->m_start, lb->m_start) << values[i];
-    if (std::isfinite(1 / values[i])) {
-      EXPECT_EQ(la->m_end.x, lb->m_end.x) << values[i];
+TEST(DxfWriter, RealsReadBackToTheSameDouble)
+{
+    const double values[] = {0.1,  1.0 / 3,  2.0 / 3 * 1e5,         1e-300, 5e-324, 123456789.123456789,
+                             1e22, -7.25e-5, 1.7976931348623157e308};
+    OdDbDatabasePtr db = OdDbDatabase::createObject();
+    for (double v : values) {
+        OdDbLinePtr l = OdDbLine::createObject();
+        l->m_start = OdGePoint3d(v, -v, v * 0.5);
+        l->m_end = OdGePoint3d(1 / v, v, 0);
+        sample::add(db, db->getModelSpaceId(), l.get());
     }
-  }
+    std::string text;
+    ASSERT_EQ(odDxfWriteText(db, text), eOk);
+    OdDbDatabasePtr back;
+    ASSERT_EQ(odDxfReadText(text, back), eOk);
+    auto* a = static_cast<OdDbBlockTableRecord*>(db->getModelSpaceId().rawObject());
+    auto* b = static_cast<OdDbBlockTableRecord*>(back->getModelSpaceId().rawObject());
+    ASSERT_EQ(a->m_entities.size(), b->m_entities.size());
+    for (size_t i = 0; i < a->m_entities.size(); ++i) {
+        auto* la = static_cast<OdDbLine*>(a->m_entities[i].rawObject());
+        auto* lb = static_cast<OdDbLine*>(b->m_entities[i].rawObject());
+        EXPECT_EQ(la->m_start, lb->m_start) << values[i];
+        if (std::isfinite(1 / values[i])) {
+            EXPECT_EQ(la->m_end.x, lb->m_end.x) << values[i];
+        }
+    }
 }
 
-TEST(DxfWriter, AFailedWriteLeavesTheUsersFile) {
-  std::string dir = scratchDir("write");
-  OdDbDatabasePtr db = sample::build();
-  // The target cannot be replaced (it is a folder): an error, nothing left beside it.
-  std::string target = dir + "/drawing.dxf";
-  fs::create_directories(target + "/inside");
-  OdDxfError err;
-  EXPECT_EQ(odDxfWriteFile(db, target, &err), eFilerError);
-  EXPECT_NE(err.message.find("drawing.dxf"), std::string::npos);
-  EXPECT_TRUE(fs::is_directory(target + "/inside"));
-  size_t n = 0;
-  for (auto& e : fs::directory_iterator(dir)) n += e.path().filename() != "drawing.dxf";
-  EXPECT_EQ(n, 0u);
-  // A folder that does not exist.
-  EXPECT_EQ(odDxfWriteFile(db, dir + "/no/such/folder/x.dxf", &err), eFilerError);
-  // A good write replaces the old content whole.
-  std::string good = dir + "/good.dxf";
-  std::ofstream(good) << std::string(1 << 20, 'x');
-  ASSERT_EQ(odDxfWriteFile(db, good, &err), eOk) << err.message;
-  std::string text;
-  ASSERT_EQ(odDxfWriteText(db, text), eOk);
-  EXPECT_EQ(dxfcheck::slurp(good), text);
+TEST(DxfWriter, AFailedWriteLeavesTheUsersFile)
+{
+    std::string dir = scratchDir("write");
+    OdDbDatabasePtr db = sample::build();
+    // The target cannot be replaced (it is a folder): an error, nothing left beside it.
+    std::string target = dir + "/drawing.dxf";
+    fs::create_directories(target + "/inside");
+    OdDxfError err;
+    EXPECT_EQ(odDxfWriteFile(db, target, &err), eFilerError);
+    EXPECT_NE(err.message.find("drawing.dxf"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(target + "/inside"));
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir)) n += e.path().filename() != "drawing.dxf";
+    EXPECT_EQ(n, 0u);
+    // A folder that does not exist.
+    EXPECT_EQ(odDxfWriteFile(db, dir + "/no/such/folder/x.dxf", &err), eFilerError);
+    // A good write replaces the old content whole.
+    std::string good = dir + "/good.dxf";
+    std::ofstream(good) << std::string(1 << 20, 'x');
+    ASSERT_EQ(odDxfWriteFile(db, good, &err), eOk) << err.message;
+    std::string text;
+    ASSERT_EQ(odDxfWriteText(db, text), eOk);
+    EXPECT_EQ(dxfcheck::slurp(good), text);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Every cut and many damaged bytes of a real file: an error or a drawing, never a crash.
-TEST(DxfReaderErrors, CutAndDamagedFilesNeverCrash) {
-  OdDbDatabasePtr db = sample::build();
-  std::string text;
-  ASSERT_EQ(odDxfWriteText(db, text), eOk);
-  size_t failures = 0;
-  for (size_t cut = 0; cut < text.size(); cut += 37) {
-    OdDbDatabasePtr back;
-    OdDxfError err;
-    if (odDxfReadText(std::string_view(text).substr(0, cut), back, &err) != eOk) {
-      ++failures;
-      EXPECT_FALSE(back);
-      EXPECT_GT(err.line, 0) << err.message;
+TEST(DxfReaderErrors, CutAndDamagedFilesNeverCrash)
+{
+    OdDbDatabasePtr db = sample::build();
+    std::string text;
+    ASSERT_EQ(odDxfWriteText(db, text), eOk);
+    size_t failures = 0;
+    for (size_t cut = 0; cut < text.size(); cut += 37) {
+        OdDbDatabasePtr back;
+        OdDxfError err;
+        if (odDxfReadText(std::string_view(text).substr(0, cut), back, &err) != eOk) {
+            ++failures;
+            EXPECT_FALSE(back);
+            EXPECT_GT(err.line, 0) << err.message;
+        }
     }
-  }
-  EXPECT_GT(failures, text.size() / 37 - 2);  // only the whole file is whole
-  uint32_t seed = 12345;
-  auto rnd = [&] { return seed = seed * 1103515245u + 12345u; };
-  const char junk[] = {'0', '\n', ' ', 'A', '-', '.', '\r', '9', 'x', '\0'};
-  for (int i = 0; i < 400; ++i) {
-    std::string t = text;
-    for (int k = 0; k < 3; ++k) t[(rnd() >> 8) % t.size()] = junk[(rnd() >> 8) % sizeof junk];
-    OdDbDatabasePtr back;
-    OdDxfError err;
-    if (odDxfReadText(t, back, &err) == eOk) {
-      std::string again;
-      EXPECT_EQ(odDxfWriteText(back, again), eOk);
-    } else {
-      EXPECT_FALSE(err.message.empty());
+    EXPECT_GT(failures, text.size() / 37 - 2); // only the whole file is whole
+    uint32_t seed = 12345;
+    auto rnd = [&] { return seed = seed * 1103515245u + 12345u; };
+    const char junk[] = {'0', '\n', ' ', 'A', '-', '.', '\r', '9', 'x', '\0'};
+    for (int i = 0; i < 400; ++i) {
+        std::string t = text;
+        for (int k = 0; k < 3; ++k) t[(rnd() >> 8) % t.size()] = junk[(rnd() >> 8) % sizeof junk];
+        OdDbDatabasePtr back;
+        OdDxfError err;
+        if (odDxfReadText(t, back, &err) == eOk) {
+            std::string again;
+            EXPECT_EQ(odDxfWriteText(back, again), eOk);
+        } else {
+            EXPECT_FALSE(err.message.empty());
+        }
     }
-  }
 }
 
-}  // namespace
+} // namespace

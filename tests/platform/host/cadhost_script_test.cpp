@@ -24,8 +24,7 @@ std::vector<std::string> dxfSummary(const std::string& path)
     std::vector<std::string> lines;
     std::string cmd = "/usr/bin/python3 '" + kSummary.string() + "' '" + path + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return lines;
+    if (!p) return lines;
     char buf[4096];
     std::string cur;
     while (fgets(buf, sizeof buf, p)) {
@@ -43,8 +42,7 @@ std::vector<std::string> dxfSummary(const std::string& path)
 std::string joined(const std::vector<std::string>& v)
 {
     std::string s;
-    for (const auto& l : v)
-        s += l + "\n";
+    for (const auto& l : v) s += l + "\n";
     return s;
 }
 
@@ -55,7 +53,8 @@ TEST(HostScript, ABroadSliceOfTheInterfaceChangesTheSavedDrawing)
     fs::create_directories(dir / "support");
     // A drawing file for -INSERT: a line and a circle.
     const std::string door = (dir / "support" / "PORTA.dxf").string();
-    HostRun made = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n1,0\n\nCIRCLE\n0.5,0.5\n0.25\nSAVE\n" + door});
+    HostRun made =
+        runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n1,0\n\nCIRCLE\n0.5,0.5\n0.25\nSAVE\n" + door});
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_TRUE(fs::exists(door));
 
@@ -77,8 +76,11 @@ TEST(HostScript, ABroadSliceOfTheInterfaceChangesTheSavedDrawing)
         "_ERASE\nL\n\n"
         // STRETCH of the right end of the moved line.
         "_STRETCH\nC\n9,-11\n11,-9\n\n0,0\n5,0\n"
-        "SAVE\n" + out + "\n"
-        "_SAVEAS\n_DXF\n_V\n_R12\n\n" + out12 + "\n";
+        "SAVE\n" +
+        out +
+        "\n"
+        "_SAVEAS\n_DXF\n_V\n_R12\n\n" +
+        out12 + "\n";
     HostRun r = runCadhost({"--no-module", "--support", (dir / "support").string(), "-c", script});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     // SAVEAS R12 writes an AC1009 file.
@@ -114,4 +116,4 @@ TEST(HostScript, ABroadSliceOfTheInterfaceChangesTheSavedDrawing)
     fs::remove_all(dir);
 }
 
-}  // namespace
+} // namespace

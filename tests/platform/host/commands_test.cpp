@@ -22,13 +22,11 @@ int cmdTwoPoints()
 {
     double a[3], b[3];
     int st = gcedGetPoint(nullptr, "\nFirst point: ", a);
-    if (st != RTNORM)
-        return st == RTCAN ? RTCAN : RTERROR;
+    if (st != RTNORM) return st == RTCAN ? RTCAN : RTERROR;
     st = gcedGetPoint(a, "\nSecond point: ", b);
-    if (st != RTNORM)
-        return st == RTCAN ? RTCAN : RTERROR;
-    gPoints.push_back(std::to_string(int(a[0])) + "," + std::to_string(int(a[1])) + " " +
-                      std::to_string(int(b[0])) + "," + std::to_string(int(b[1])));
+    if (st != RTNORM) return st == RTCAN ? RTCAN : RTERROR;
+    gPoints.push_back(std::to_string(int(a[0])) + "," + std::to_string(int(a[1])) + " " + std::to_string(int(b[0])) +
+                      "," + std::to_string(int(b[1])));
     return RTNORM;
 }
 
@@ -39,7 +37,7 @@ struct Recorder : OdEditorReactor {
     void commandFailed(const char* n) override { gEvents.push_back(std::string("fail ") + n); }
     void sysVarChanged(const char* n, bool) override
     {
-        if (std::string(n) != "LASTPOINT")  // every point answer moves it
+        if (std::string(n) != "LASTPOINT") // every point answer moves it
             gEvents.push_back(std::string("var ") + n);
     }
 };
@@ -89,12 +87,12 @@ protected:
     Recorder rec;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CommandTest, StackLooksUpGlobalAndLocalNamesWithoutCase)
 {
     OdEdCommandStack* s = odedRegCmds();
-    EXPECT_FALSE(s->addCommand("OTHER", "edfxask", "X", 0, cmdAsk));  // name taken
+    EXPECT_FALSE(s->addCommand("OTHER", "edfxask", "X", 0, cmdAsk)); // name taken
     EXPECT_FALSE(s->addCommand("OTHER", "NEW", "ask", 0, cmdAsk));
     EXPECT_FALSE(s->addCommand("OTHER", "NEW", "NEW", 0, nullptr));
     ASSERT_NE(s->lookupCmd("edfrIQ"), nullptr);
@@ -142,8 +140,8 @@ TEST_F(CommandTest, UndoGroupsNestAndAnUnbalancedEndFails)
     EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "fail UNDO"), gEvents.end());
     EXPECT_EQ(gcedCommand(RTSTR, "_NOSUCH", RTNONE), RTERROR);
     EXPECT_NE(out.find("Unknown command \"NOSUCH\""), std::string::npos);
-    EXPECT_EQ(gcedCommand(RTREAL, 1.0, RTNONE), RTERROR);  // a list must start with a name
-    EXPECT_EQ(gcedCommand(77777, RTNONE), RTERROR);          // a type the host does not know
+    EXPECT_EQ(gcedCommand(RTREAL, 1.0, RTNONE), RTERROR); // a list must start with a name
+    EXPECT_EQ(gcedCommand(77777, RTNONE), RTERROR);       // a type the host does not know
 }
 
 TEST_F(CommandTest, SentCommandWaitsForTheNextListAndCmdnamesShowsIt)
@@ -158,7 +156,7 @@ TEST_F(CommandTest, SentCommandWaitsForTheNextListAndCmdnamesShowsIt)
     EXPECT_FALSE(gch::hasPendingCommand());
     EXPECT_EQ(gch::sysVarString("CMDNAMES"), "");
     EXPECT_EQ(gPoints, (std::vector<std::string>{"1,2 3,4"}));
-    EXPECT_EQ(out, "");  // CMDECHO 0: answers from the list are not echoed
+    EXPECT_EQ(out, ""); // CMDECHO 0: answers from the list are not echoed
 
     // A pause leaves one prompt to the user; with CMDECHO 1 the command line shows it all.
     gch::setSysVarInt("CMDECHO", 1);
@@ -196,8 +194,8 @@ TEST_F(CommandTest, CommandLeftOpenByAModuleCommandIsFinishedByTheUser)
     EXPECT_EQ(gSendStatus, RTNORM);
     EXPECT_EQ(gCmdNamesSeen, "EDFXRIQ'TWOPTS");
     EXPECT_EQ(gPoints, (std::vector<std::string>{"1,2 9,9"}));
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"var CMDECHO", "start EDFXRIQ", "start TWOPTS", "end TWOPTS",
-                                                 "end EDFXRIQ"}));
+    EXPECT_EQ(gEvents,
+              (std::vector<std::string>{"var CMDECHO", "start EDFXRIQ", "start TWOPTS", "end TWOPTS", "end EDFXRIQ"}));
     EXPECT_NE(out.find("Second point: 9,9"), std::string::npos);
 }
 
@@ -245,7 +243,7 @@ namespace {
 std::vector<int> gHookFlags;
 void hookStart(int flags) { gHookFlags.push_back(flags); }
 void hookEnd(int flags) { gHookFlags.push_back(-flags - 1); }
-}  // namespace
+} // namespace
 
 TEST_F(CommandTest, PickfirstHooksSeeTheCommandFlags)
 {
@@ -266,13 +264,11 @@ std::string gArgsSeen;
 int gCodeSeen = -2;
 int lispDispatch(int msg, void*)
 {
-    if (msg != 5)
-        return 0;
+    if (msg != 5) return 0;
     gCodeSeen = gcedGetFunCode();
     resbuf* args = gcedGetArgs();
     gArgsSeen.clear();
-    for (resbuf* p = args; p; p = p->rbnext)
-        gArgsSeen += std::to_string(p->restype) + " ";
+    for (resbuf* p = args; p; p = p->rbnext) gArgsSeen += std::to_string(p->restype) + " ";
     if (gCodeSeen == 0) {
         gcedRetReal(args && args->rbnext && args->rbnext->restype == RTSHORT ? args->rbnext->resval.rint * 2.0 : -1);
     } else if (gCodeSeen == 1) {
@@ -286,7 +282,7 @@ int lispDispatch(int msg, void*)
     odutRelRb(args);
     return 0;
 }
-}  // namespace
+} // namespace
 
 TEST_F(CommandTest, LispCallsReachTheDispatcherWithTheirArguments)
 {
@@ -312,11 +308,11 @@ TEST_F(CommandTest, LispCallsReachTheDispatcherWithTheirArguments)
     EXPECT_NE(out.find("; error: no function definition: NESSUNA"), std::string::npos);
     EXPECT_NE(out.find("; error: malformed"), std::string::npos);
     EXPECT_EQ(gcedGetFunCode(), -1);
-    EXPECT_EQ(gcedUndef("edfxsetvar", 1), RTERROR);  // wrong code
+    EXPECT_EQ(gcedUndef("edfxsetvar", 1), RTERROR); // wrong code
     EXPECT_EQ(gcedUndef("edfxsetvar", 0), RTNORM);
     EXPECT_EQ(gchEvalLisp("(edfxsetvar 1)"), RTERROR);
     std::string deep = "(edfxgetvar " + std::string(100000, '(') + std::string(100000, ')') + ")";
-    EXPECT_EQ(gchEvalLisp(deep.c_str()), RTERROR);  // refused, not a stack overflow
+    EXPECT_EQ(gchEvalLisp(deep.c_str()), RTERROR); // refused, not a stack overflow
     EXPECT_NE(out.find("nested too deeply"), std::string::npos);
     gcedUndef("edfxgetvar", 1);
     gcedUndef("lista", 2);
@@ -330,7 +326,7 @@ void cmdQueuesRedraw()
     gcDocManager->sendStringToExecute(gcDocManager->curDocument(), "_REDRAW\n", true, false, false);
     gEvents.push_back("queued");
 }
-}  // namespace
+} // namespace
 
 TEST_F(CommandTest, StringSentDuringACommandWaitsForItsEnd)
 {
@@ -339,7 +335,7 @@ TEST_F(CommandTest, StringSentDuringACommandWaitsForItsEnd)
     gch::runCommandLoop();
     EXPECT_EQ(gEvents, (std::vector<std::string>{"start EDFXMENU", "queued", "end EDFXMENU", "start REDRAW",
                                                  "end REDRAW", "start EDFXASK", "ask 5100", "end EDFXASK"}));
-    EXPECT_EQ(out.find("_REDRAW"), std::string::npos);  // sent without echo
+    EXPECT_EQ(out.find("_REDRAW"), std::string::npos); // sent without echo
 }
 
 TEST_F(CommandTest, NumbersOfAListAreAnglesInAunits)
@@ -347,7 +343,7 @@ TEST_F(CommandTest, NumbersOfAListAreAnglesInAunits)
     gch::setSysVarInt("AUNITS", 3);
     const double a = 1.2345678901234567;
     EXPECT_EQ(gcedCommand(RTSTR, "_ANG", RTREAL, a, RTNONE), RTNORM);
-    EXPECT_DOUBLE_EQ(gAngle, a);  // no precision lost on the way
+    EXPECT_DOUBLE_EQ(gAngle, a); // no precision lost on the way
     gch::setSysVarInt("AUNITS", 0);
     EXPECT_EQ(gcedCommand(RTSTR, "_ANG", RTSHORT, 90, RTNONE), RTNORM);
     EXPECT_DOUBLE_EQ(gAngle, 3.14159265358979323846 / 2);
@@ -365,7 +361,7 @@ int cmdOuter()
     gCmdNamesSeen = gch::sysVarString("CMDNAMES");
     return st;
 }
-}  // namespace
+} // namespace
 
 TEST_F(CommandTest, NestedSentCommandsAndFailingHostCommands)
 {

@@ -18,8 +18,7 @@ inline RbPtr owned(resbuf* r) { return RbPtr(r, odutRelRb); }
 inline const resbuf* group(const resbuf* l, int code, int nth = 0)
 {
     for (; l; l = l->rbnext)
-        if (l->restype == code && nth-- == 0)
-            return l;
+        if (l->restype == code && nth-- == 0) return l;
     return nullptr;
 }
 
@@ -28,17 +27,29 @@ inline std::string listText(const resbuf* l)
 {
     std::ostringstream o;
     for (; l; l = l->rbnext) {
-        if (l->restype == -1)
-            continue;
+        if (l->restype == -1) continue;
         o << "(" << l->restype << " ";
         switch (odGroupValueKind(l->restype)) {
-        case kGvReal: o << l->resval.rreal; break;
-        case kGvPoint: o << l->resval.rpoint[0] << "," << l->resval.rpoint[1] << "," << l->resval.rpoint[2]; break;
-        case kGvShort: o << l->resval.rint; break;
-        case kGvLong: o << l->resval.rlong; break;
-        case kGvString: o << (l->resval.rstring ? l->resval.rstring : "null"); break;
-        case kGvName: o << "<name " << l->resval.rlname[0] << ">"; break;
-        default: break;
+        case kGvReal:
+            o << l->resval.rreal;
+            break;
+        case kGvPoint:
+            o << l->resval.rpoint[0] << "," << l->resval.rpoint[1] << "," << l->resval.rpoint[2];
+            break;
+        case kGvShort:
+            o << l->resval.rint;
+            break;
+        case kGvLong:
+            o << l->resval.rlong;
+            break;
+        case kGvString:
+            o << (l->resval.rstring ? l->resval.rstring : "null");
+            break;
+        case kGvName:
+            o << "<name " << l->resval.rlname[0] << ">";
+            break;
+        default:
+            break;
         }
         o << ")";
     }
@@ -53,11 +64,9 @@ protected:
     OdDbObjectId make(resbuf* list)
     {
         RbPtr l = owned(list);
-        if (gcdbEntMake(l.get()) != RTNORM)
-            return OdDbObjectId();
+        if (gcdbEntMake(l.get()) != RTNORM) return OdDbObjectId();
         ads_name n;
-        if (gcdbEntLast(n) != RTNORM)
-            return OdDbObjectId();
+        if (gcdbEntLast(n) != RTNORM) return OdDbObjectId();
         return gchNameToId(n);
     }
     OdDbObjectId line(double x0, double y0, double x1, double y1, const char* layer = "0")
@@ -74,8 +83,7 @@ protected:
     {
         ads_name n;
         gchIdToName(id, n);
-        if (!app)
-            return owned(gcdbEntGet(n));
+        if (!app) return owned(gcdbEntGet(n));
         RbPtr apps = owned(odutBuildList(RTSTR, app, 0));
         return owned(gcdbEntGetX(n, apps.get()));
     }

@@ -10,8 +10,8 @@ class EntListTest : public DbHostTest {};
 struct KindCase {
     const char* name;
     std::function<resbuf*()> list;
-    int modCode;       // a group changed by the entity mod
-    double modValue;   // its new real value (or first coordinate of a point)
+    int modCode;     // a group changed by the entity mod
+    double modValue; // its new real value (or first coordinate of a point)
 };
 
 double P0[3] = {1, 2, 0}, P1[3] = {11, 7, 0}, P2[3] = {5, 5, 3};
@@ -26,8 +26,8 @@ TEST_F(EntListTest, EachKindRoundTripsThroughMakeGetAndMod)
         {"ARC", [] { return odutBuildList(RTDXF0, "ARC", 10, P0, 40, 3.0, 50, 0.0, 51, 1.5, 0); }, 51, 2.5},
         {"TEXT", [] { return odutBuildList(RTDXF0, "TEXT", 10, P0, 40, 2.0, 1, "Piano terra", 50, 0.5, 0); }, 40, 3},
         {"3DFACE", [] { return odutBuildList(RTDXF0, "3DFACE", 10, P0, 11, P1, 12, P2, 13, P2, 70, 1, 0); }, 12, 9},
-        {"LWPOLYLINE",
-         [] { return odutBuildList(RTDXF0, "LWPOLYLINE", 90, 3, 70, 1, 10, P0, 10, P1, 10, P2, 0); }, 38, 0},
+        {"LWPOLYLINE", [] { return odutBuildList(RTDXF0, "LWPOLYLINE", 90, 3, 70, 1, 10, P0, 10, P1, 10, P2, 0); }, 38,
+         0},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,12 +42,10 @@ TEST_F(EntListTest, EachKindRoundTripsThroughMakeGetAndMod)
         EXPECT_EQ(group(out.get(), -1)->resval.rlname[0], n[0]);
         // Every group given comes back with its value.
         for (const resbuf* g = in.get(); g; g = g->rbnext) {
-            if (g->restype == 90)
-                continue;
+            if (g->restype == 90) continue;
             const resbuf* o = group(out.get(), g->restype);
             ASSERT_TRUE(o) << "group " << g->restype;
-            if (g->restype == 10 && std::string(c.name) == "LWPOLYLINE")
-                continue;
+            if (g->restype == 10 && std::string(c.name) == "LWPOLYLINE") continue;
             EXPECT_EQ(listText(owned(odutCopyRb(g, false)).get()), listText(owned(odutCopyRb(o, false)).get()));
         }
         // A list read back applies unchanged, and a changed group is applied.
@@ -103,8 +101,7 @@ TEST_F(EntListTest, ModRejectsWhatItCannotApplyAndChangesNothing)
         {"unregistered xdata",
          [](resbuf* l) {
              resbuf* t = l;
-             while (t->rbnext)
-                 t = t->rbnext;
+             while (t->rbnext) t = t->rbnext;
              t->rbnext = odutBuildList(-3, 1001, "NOT_REGISTERED", 1000, "x", 0);
          }},
     };
@@ -154,7 +151,7 @@ TEST_F(EntListTest, XDataOfSeveralApplications)
     ASSERT_EQ(gcdbRegApp("EDFX_MURO"), RTNORM);
     ASSERT_EQ(gcdbRegApp("EDFX_PIANO"), RTNORM);
     ASSERT_EQ(gcdbRegApp("ALTRO"), RTNORM);
-    EXPECT_EQ(gcdbRegApp("EDFX_MURO"), RTERROR);  // already there
+    EXPECT_EQ(gcdbRegApp("EDFX_MURO"), RTERROR); // already there
     double a[3] = {0, 0, 0}, b[3] = {4, 0, 0};
     OdDbObjectId id = make(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, -3, 1001, "EDFX_MURO", 1000, "M1", 1040, 30.0,
                                          1001, "EDFX_PIANO", 1070, 2, 1001, "ALTRO", 1071, int32_t(7), 0));
@@ -165,8 +162,7 @@ TEST_F(EntListTest, XDataOfSeveralApplications)
         std::string s;
         RbPtr l = get(id, pat);
         for (const resbuf* g = group(l.get(), -3); g; g = g->rbnext)
-            if (g->restype == 1001)
-                s += std::string(g->resval.rstring) + ";";
+            if (g->restype == 1001) s += std::string(g->resval.rstring) + ";";
         return s;
     };
     EXPECT_EQ(appsOf("*"), "EDFX_MURO;EDFX_PIANO;ALTRO;");
@@ -181,8 +177,7 @@ TEST_F(EntListTest, XDataOfSeveralApplications)
     // A mod whose -3 names an application without data removes that application only.
     RbPtr cut = get(id);
     resbuf* t = cut.get();
-    while (t->rbnext)
-        t = t->rbnext;
+    while (t->rbnext) t = t->rbnext;
     t->rbnext = odutBuildList(-3, 1001, "EDFX_MURO", 0);
     ASSERT_EQ(gcdbEntMod(cut.get()), RTNORM);
     EXPECT_EQ(appsOf("*"), "EDFX_PIANO;ALTRO;");
@@ -238,7 +233,7 @@ TEST_F(EntListTest, AnonymousBlocksFromBlockToEndblk)
     ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
     EXPECT_FALSE(db()->getBlockId("PORTA").isNull());
     ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
-    EXPECT_EQ(gcdbEntMake(end.get()), RTERROR);  // PORTA exists
+    EXPECT_EQ(gcdbEntMake(end.get()), RTERROR); // PORTA exists
     // A null list abandons a block being defined.
     ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
     EXPECT_EQ(gcdbEntMake(nullptr), RTNORM);
@@ -274,13 +269,13 @@ TEST_F(EntListTest, InsertWithAttributesAndTheirWalk)
         walk.push_back(group(e.get(), 0)->resval.rstring);
         if (walk.back() == "ATTRIB") {
             EXPECT_STREQ(group(e.get(), 1)->resval.rstring, "Cucina");
-            EXPECT_STREQ(group(e.get(), 8)->resval.rstring, "TESTI");  // its own layer
+            EXPECT_STREQ(group(e.get(), 8)->resval.rstring, "TESTI"); // its own layer
         }
         cur[0] = n[0], cur[1] = n[1];
     }
     EXPECT_EQ(walk, (std::vector<std::string>{"INSERT", "ATTRIB", "SEQEND", "LINE"}));
     EXPECT_EQ(gchNameToId(cur), after);
-    EXPECT_EQ(gcdbEntNext(cur, n), RTERROR);  // the end of the drawing
+    EXPECT_EQ(gcdbEntNext(cur, n), RTERROR); // the end of the drawing
     // An ATTRIB without its INSERT, or SEQEND alone, is refused.
     EXPECT_EQ(gcdbEntMake(att.get()), RTERROR);
     EXPECT_EQ(gcdbEntMake(seq.get()), RTERROR);
@@ -354,7 +349,7 @@ TEST_F(EntListTest, EntMakeXNamesWhatItMade)
     EXPECT_TRUE(xid.rawObject()->ownerId().isNull());
     RbPtr back = owned(gcdbEntGet(xn));
     EXPECT_STREQ(group(back.get(), 0)->resval.rstring, "DICTIONARY");
-    EXPECT_EQ(gchNameToId(last), gchNameToId(n));  // no entity was added
+    EXPECT_EQ(gchNameToId(last), gchNameToId(n)); // no entity was added
     RbPtr bogus = owned(odutBuildList(RTDXF0, "NOSUCHOBJECT", 1, "x", 0));
     EXPECT_EQ(gcdbEntMakeX(bogus.get(), xn), RTERROR);
 }
@@ -369,7 +364,7 @@ TEST_F(EntListTest, EraseUneraseAndWalksSkipErased)
     EXPECT_FALSE(gcdbEntGet(nb));
     ASSERT_EQ(gcdbEntNext(na, nx), RTNORM);
     EXPECT_EQ(gchNameToId(nx), c);
-    ASSERT_EQ(gcdbEntDel(nb), RTNORM);  // unerase
+    ASSERT_EQ(gcdbEntDel(nb), RTNORM); // unerase
     RbPtr back = owned(gcdbEntGet(nb));
     EXPECT_TRUE(back);
     ASSERT_EQ(gcdbEntNext(na, nx), RTNORM);
@@ -415,11 +410,10 @@ TEST_F(EntListTest, TablesAndSymbolNames)
         const char* name;
         int pipe;
         int expected;
-    } cases[] = {{"MURI", 0, RTNORM}, {"Piano 1", 0, RTNORM}, {"", 0, RTERROR}, {"A<B", 0, RTERROR},
-                 {"A*", 0, RTERROR}, {"X|Y", 0, RTERROR}, {"X|Y", 1, RTNORM}, {" lead", 0, RTERROR},
-                 {"àèì", 0, RTNORM}, {"a,b", 0, RTERROR}};
-    for (auto& c : cases)
-        EXPECT_EQ(gcdbSNValid(c.name, c.pipe), c.expected) << c.name;
+    } cases[] = {{"MURI", 0, RTNORM}, {"Piano 1", 0, RTNORM}, {"", 0, RTERROR},   {"A<B", 0, RTERROR},
+                 {"A*", 0, RTERROR},  {"X|Y", 0, RTERROR},    {"X|Y", 1, RTNORM}, {" lead", 0, RTERROR},
+                 {"àèì", 0, RTNORM},  {"a,b", 0, RTERROR}};
+    for (auto& c : cases) EXPECT_EQ(gcdbSNValid(c.name, c.pipe), c.expected) << c.name;
 }
 
 TEST_F(EntListTest, IntersAndCoordinateSystems)
@@ -430,10 +424,10 @@ TEST_F(EntListTest, IntersAndCoordinateSystems)
         double x, y;
     } cases[] = {
         {{0, 0, 0}, {10, 0, 0}, {5, -5, 0}, {5, 5, 0}, 1, RTNORM, 5, 0},
-        {{0, 0, 0}, {10, 0, 0}, {15, -5, 0}, {15, 5, 0}, 1, RTNONE, 0, 0},  // beyond the segment
+        {{0, 0, 0}, {10, 0, 0}, {15, -5, 0}, {15, 5, 0}, 1, RTNONE, 0, 0}, // beyond the segment
         {{0, 0, 0}, {10, 0, 0}, {15, -5, 0}, {15, 5, 0}, 0, RTNORM, 15, 0},
-        {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {10, 1, 0}, 0, RTNONE, 0, 0},    // parallel
-        {{0, 0, 0}, {10, 0, 0}, {5, -5, 1}, {5, 5, 1}, 0, RTNONE, 0, 0},    // skew in 3-D
+        {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {10, 1, 0}, 0, RTNONE, 0, 0}, // parallel
+        {{0, 0, 0}, {10, 0, 0}, {5, -5, 1}, {5, 5, 1}, 0, RTNONE, 0, 0}, // skew in 3-D
     };
     int k = 0;
     for (auto& c : cases) {
@@ -530,4 +524,4 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
     gcDocManager->closeDocument(third);
 }
 
-}  // namespace
+} // namespace

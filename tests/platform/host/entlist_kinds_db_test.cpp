@@ -15,8 +15,8 @@ struct KindCase {
     const char* name;
     std::function<resbuf*()> list;
     int modCode;
-    double modValue;  // new real value, or first coordinate of a point
-    int ignored = -9999;  // a group the kind does not have: accepted by the make, not kept
+    double modValue;     // new real value, or first coordinate of a point
+    int ignored = -9999; // a group the kind does not have: accepted by the make, not kept
 };
 
 TEST_F(EntKindTest, MoreKindsRoundTripThroughMakeGetAndMod)
@@ -29,22 +29,23 @@ TEST_F(EntKindTest, MoreKindsRoundTripThroughMakeGetAndMod)
     RbPtr e = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
     ASSERT_EQ(gcdbEntMake(e.get()), RTNORM);
     const KindCase cases[] = {
-        {"MTEXT", [] { return odutBuildList(RTDXF0, "MTEXT", 8, "TESTI", 10, Q0, 40, 2.5, 1, "Soggiorno", 7, "Standard", 0); },
+        {"MTEXT",
+         [] { return odutBuildList(RTDXF0, "MTEXT", 8, "TESTI", 10, Q0, 40, 2.5, 1, "Soggiorno", 7, "Standard", 0); },
          40, 3.5},
         {"ATTDEF",
          [] {
-             return odutBuildList(RTDXF0, "ATTDEF", 8, "0", 10, Q0, 40, 1.0, 1, "0.00", 2, "QUOTA", 3, "Quota",
-                                  70, 0, 0);
+             return odutBuildList(RTDXF0, "ATTDEF", 8, "0", 10, Q0, 40, 1.0, 1, "0.00", 2, "QUOTA", 3, "Quota", 70, 0,
+                                  0);
          },
          40, 2},
         {"SOLID", [] { return odutBuildList(RTDXF0, "SOLID", 10, Q0, 11, Q1, 12, Q2, 13, Q3, 0); }, 13, 9},
-        {"DIMENSION",  // aligned, as the module writes one into a block
+        {"DIMENSION", // aligned, as the module writes one into a block
          [] {
              return odutBuildList(RTDXF0, "DIMENSION", 2, "QUOTA1", 3, "Standard", 8, "0", 10, Q0, 11, Q2, 13, Q0, 14,
                                   Q1, 15, Q2, 70, 1, 0);
          },
          14, 12, 15},
-        {"DIMENSION",  // angular by two lines
+        {"DIMENSION", // angular by two lines
          [] {
              return odutBuildList(RTDXF0, "DIMENSION", 2, "QUOTA1", 3, "Standard", 8, "0", 10, Q2, 11, Q1, 13, Q0, 14,
                                   Q1, 16, Q3, 70, 2, 0);
@@ -68,7 +69,7 @@ TEST_F(EntKindTest, MoreKindsRoundTripThroughMakeGetAndMod)
             const resbuf* o = group(got.get(), g->restype);
             ASSERT_TRUE(o) << "group " << g->restype;
             if (g->restype == 70 && std::string(c.name) == "DIMENSION") {
-                EXPECT_EQ(o->resval.rint & 7, g->resval.rint);  // the block-only bits may be added
+                EXPECT_EQ(o->resval.rint & 7, g->resval.rint); // the block-only bits may be added
                 continue;
             }
             EXPECT_EQ(listText(owned(odutCopyRb(g, false)).get()), listText(owned(odutCopyRb(o, false)).get()));
@@ -103,4 +104,4 @@ TEST_F(EntKindTest, MoreKindsRoundTripThroughMakeGetAndMod)
     EXPECT_EQ(listText(owned(gcdbEntGet(n)).get()), before);
 }
 
-}  // namespace
+} // namespace

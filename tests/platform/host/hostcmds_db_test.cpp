@@ -34,8 +34,7 @@ protected:
     int entities()
     {
         ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, nullptr, ss) != RTNORM)
-            return 0;
+        if (gcedSSGet("X", nullptr, nullptr, nullptr, ss) != RTNORM) return 0;
         int n = count(ss);
         gcedSSFree(ss);
         return n;
@@ -63,13 +62,13 @@ TEST_F(HostCommandTest, LayerOptions)
     EXPECT_TRUE(layer("PIANO_1", h)->isOff());
     EXPECT_TRUE(h->isLocked());
     EXPECT_EQ(h->colorIndex(), 5);
-    EXPECT_TRUE(h->isOff());  // the colour keeps it off
+    EXPECT_TRUE(h->isOff()); // the colour keeps it off
     EXPECT_EQ(h->lineWeight(), OdDb::kLnWt050);
     EXPECT_TRUE(layer("PIANO_2", h)->isFrozen());
     EXPECT_EQ(h->linetypeObjectId(), db()->getLinetypeContinuousId());
     h.close();
-    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_ON", RTSTR, "PIANO_1", RTSTR, "_T", RTSTR, "*", RTSTR, "_U",
-                          RTSTR, "PIANO_1", RTSTR, "", RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_ON", RTSTR, "PIANO_1", RTSTR, "_T", RTSTR, "*", RTSTR, "_U", RTSTR,
+                          "PIANO_1", RTSTR, "", RTNONE),
               RTNORM);
     EXPECT_FALSE(layer("PIANO_1", h)->isOff());
     EXPECT_FALSE(h->isLocked());
@@ -79,8 +78,7 @@ TEST_F(HostCommandTest, LayerOptions)
     ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_F", RTSTR, "MURI", RTSTR, "", RTNONE), RTNORM);
     EXPECT_FALSE(layer("MURI", h)->isFrozen());
     h.close();
-    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_L", RTSTR, "NESSUNO", RTSTR, "MURI", RTSTR, "", RTNONE),
-              RTERROR);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_L", RTSTR, "NESSUNO", RTSTR, "MURI", RTSTR, "", RTNONE), RTERROR);
 }
 
 TEST_F(HostCommandTest, EditingCommandsTable)
@@ -118,8 +116,8 @@ TEST_F(HostCommandTest, EditingCommandsTable)
         {"ROTATE by reference",
          [&] {
              double p[3] = {0, 0, 0};
-             return gcedCommand(RTSTR, "_ROTATE", RTENAME, na, RTSTR, "", RTPOINT, p, RTSTR, "_R", RTREAL, 90.0,
-                                RTREAL, 0.0, RTNONE);
+             return gcedCommand(RTSTR, "_ROTATE", RTENAME, na, RTSTR, "", RTPOINT, p, RTSTR, "_R", RTREAL, 90.0, RTREAL,
+                                0.0, RTNONE);
          },
          [&] { EXPECT_TRUE(end(a).isEqualTo(OdGePoint3d(10, 0, 0), OdGeTol(1e-9))); }},
         {"BREAK between two points",
@@ -134,8 +132,7 @@ TEST_F(HostCommandTest, EditingCommandsTable)
              EXPECT_TRUE(start(gchNameToId(l)).isEqualTo(OdGePoint3d(6, 0, 0)));
              EXPECT_TRUE(end(gchNameToId(l)).isEqualTo(OdGePoint3d(10, 0, 0)));
          }},
-        {"ERASE",
-         [&] { return gcedCommand(RTSTR, "_ERASE", RTENAME, na, RTSTR, "", RTNONE); },
+        {"ERASE", [&] { return gcedCommand(RTSTR, "_ERASE", RTENAME, na, RTSTR, "", RTNONE); },
          [&] { EXPECT_TRUE(a.isErased()); }},
         {"OOPS", [&] { return gcedCommand(RTSTR, "_OOPS", RTNONE); }, [&] { EXPECT_FALSE(a.isErased()); }},
         {"SELECT makes the previous selection",
@@ -178,8 +175,8 @@ TEST_F(HostCommandTest, InsertExplodeAndAttributes)
     RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
     ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
     gch::setSysVarInt("ATTREQ", 1);
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "PORTA", RTSTR, "5,5", RTSTR, "2", RTSTR, "", RTSTR, "0",
-                          RTSTR, "A12", RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "PORTA", RTSTR, "5,5", RTSTR, "2", RTSTR, "", RTSTR, "0", RTSTR,
+                          "A12", RTNONE),
               RTNORM);
     ads_name ln;
     ASSERT_EQ(gcdbEntLast(ln), RTNORM);
@@ -243,12 +240,12 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     std::filesystem::create_directories(scratch);
     const std::string real = (scratch / "pianta.dxf").string();
     std::filesystem::remove(real);
-    EXPECT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR,
-                          real.c_str(), RTNONE),
+    EXPECT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR, real.c_str(),
+                          RTNONE),
               RTNORM);
     EXPECT_TRUE(std::filesystem::exists(real));
     std::vector<std::string> saved;
-    gch::setSysVarInt("EXPERT", 2);  // files of earlier runs are replaced without a question
+    gch::setSysVarInt("EXPERT", 2); // files of earlier runs are replaced without a question
     gchSetDrawingWriter([&](const std::string& path, OdDbDatabase* d2, const std::string& format) {
         std::string what = d2 == db() ? " drawing" : "";
         OdDbObjectPointer<OdDbBlockTableRecord> ms(d2->getModelSpaceId(), OdDb::kForRead);
@@ -262,13 +259,13 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     ASSERT_EQ(gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR,
                           "/tmp/pianta.dxf", RTNONE),
               RTNORM);
-    ASSERT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/parte.dxf", RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR,
-                          "", RTNONE),
-              RTNORM);
+    ASSERT_EQ(
+        gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/parte.dxf", RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR, "", RTNONE),
+        RTNORM);
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0], "/tmp/pianta.dxf DXF R12 drawing LINE@MURI");
-    EXPECT_EQ(saved[1], "/tmp/parte.dxf DXF LINE@MURI");  // a new drawing of the selection
-    EXPECT_TRUE(a.isErased());  // written out of the drawing
+    EXPECT_EQ(saved[1], "/tmp/parte.dxf DXF LINE@MURI"); // a new drawing of the selection
+    EXPECT_TRUE(a.isErased());                           // written out of the drawing
     ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
     EXPECT_FALSE(a.isErased());
     gchSetDrawingWriter(gchDxfDrawingWriter());
@@ -300,9 +297,9 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
         c->close();
         return true;
     });
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "FINESTRA.dwg", RTSTR, "2,3", RTSTR, "", RTSTR, "", RTSTR, "",
-                          RTNONE),
-              RTNORM);
+    ASSERT_EQ(
+        gcedCommand(RTSTR, "_-INSERT", RTSTR, "FINESTRA.dwg", RTSTR, "2,3", RTSTR, "", RTSTR, "", RTSTR, "", RTNONE),
+        RTNORM);
     EXPECT_EQ(read, std::vector<std::string>{"FINESTRA.dxf"});
     OdDbObjectId bid = db()->getBlockId("FINESTRA");
     ASSERT_FALSE(bid.isNull());
@@ -315,8 +312,7 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
     RbPtr ins = owned(gcdbEntGet(last));
     EXPECT_STREQ(group(ins.get(), 2)->resval.rstring, "FINESTRA");
     // The second insert uses the block now in the drawing.
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "FINESTRA", RTSTR, "5,3", RTSTR, "", RTSTR, "", RTSTR, "",
-                          RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "FINESTRA", RTSTR, "5,3", RTSTR, "", RTSTR, "", RTSTR, "", RTNONE),
               RTNORM);
     EXPECT_EQ(read.size(), 1u);
     gchSetDrawingReader(gchDxfDrawingReader());
@@ -324,7 +320,7 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
     fs::remove_all(dir);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -333,10 +329,9 @@ class DimensionCommandTest : public DbHostTest {};
 TEST_F(DimensionCommandTest, DimensionsTextMovesAndStyles)
 {
     double p1[3] = {0, 0, 0}, p2[3] = {10, 3, 0}, loc[3] = {5, -4, 0};
-    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "",
-                          RTSTR, "_ALI", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "<> cm", RTSTR, "_ROT",
-                          RTSTR, "90", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "", RTSTR, "_EXIT",
-                          RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "", RTSTR,
+                          "_ALI", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "<> cm", RTSTR, "_ROT", RTSTR,
+                          "90", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "", RTSTR, "_EXIT", RTNONE),
               RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
     // The three dimensions, newest last: their kind flags, points and measured values.
@@ -356,9 +351,9 @@ TEST_F(DimensionCommandTest, DimensionsTextMovesAndStyles)
         ASSERT_TRUE(group(l.get(), 70)) << i;
         EXPECT_EQ(group(l.get(), 70)->resval.rint, expected[i].flags) << i;
         EXPECT_NEAR(group(l.get(), 42)->resval.rreal, expected[i].measured, 1e-9) << i;
-        const resbuf* t = group(l.get(), 1);  // no text group for the measured value
+        const resbuf* t = group(l.get(), 1); // no text group for the measured value
         EXPECT_STREQ(t ? t->resval.rstring : "", expected[i].text) << i;
-        ASSERT_TRUE(group(l.get(), 2)) << i;  // the picture block
+        ASSERT_TRUE(group(l.get(), 2)) << i; // the picture block
         EXPECT_FALSE(db()->getBlockId(group(l.get(), 2)->resval.rstring).isNull()) << i;
         EXPECT_DOUBLE_EQ(group(l.get(), 14)->resval.rpoint[0], 10) << i;
     }
@@ -424,4 +419,4 @@ TEST_F(DimensionCommandTest, AttributeEditorTakesTheDialogAnswers)
     EXPECT_STREQ(group(l2.get(), 1)->resval.rstring, "Bagno");
 }
 
-}  // namespace
+} // namespace

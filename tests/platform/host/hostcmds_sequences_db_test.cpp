@@ -23,8 +23,7 @@ protected:
     {
         RbPtr l = get(id);
         const resbuf* g = group(l.get(), code);
-        if (!g)
-            return OdGePoint3d(1e99, 1e99, 1e99);
+        if (!g) return OdGePoint3d(1e99, 1e99, 1e99);
         return OdGePoint3d(g->resval.rpoint[0], g->resval.rpoint[1], g->resval.rpoint[2]);
     }
     double realOf(const OdDbObjectId& id, int code)
@@ -42,16 +41,14 @@ protected:
     OdDbObjectId last()
     {
         ads_name n;
-        if (gcdbEntLast(n) != RTNORM)
-            return OdDbObjectId();
+        if (gcdbEntLast(n) != RTNORM) return OdDbObjectId();
         return gchNameToId(n);
     }
     int countOf(const char* type)
     {
         RbPtr f = owned(odutBuildList(RTDXF0, type, 0));
         ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, f.get(), ss) != RTNORM)
-            return 0;
+        if (gcedSSGet("X", nullptr, nullptr, f.get(), ss) != RTNORM) return 0;
         int n = count(ss);
         gcedSSFree(ss);
         return n;
@@ -80,9 +77,9 @@ TEST_F(SentSequenceTest, LayerSequencesWithTypedValues)
     OdDbObjectPointer<OdDbLayerTableRecord> h;
     gch::setSysVarInt("REGENMODE", 0);
     // Make with linetype, lineweight as a real in millimetres, colour as an integer, then off.
-    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_N", RTSTR, "EDFXMURI$300", RTSTR, "_L", RTSTR, "Continuous",
-                          RTSTR, "EDFXMURI$300", RTSTR, "_LW", RTREAL, 0.35, RTSTR, "EDFXMURI$300", RTSTR, "_C",
-                          RTSHORT, 3, RTSTR, "EDFXMURI$300", RTSTR, "_OFF", RTSTR, "EDFXMURI$300", RTSTR, "", RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_N", RTSTR, "EDFXMURI$300", RTSTR, "_L", RTSTR, "Continuous", RTSTR,
+                          "EDFXMURI$300", RTSTR, "_LW", RTREAL, 0.35, RTSTR, "EDFXMURI$300", RTSTR, "_C", RTSHORT, 3,
+                          RTSTR, "EDFXMURI$300", RTSTR, "_OFF", RTSTR, "EDFXMURI$300", RTSTR, "", RTNONE),
               RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
     h.open(db()->getLayerId("EDFXMURI$300"), OdDb::kForRead);
@@ -158,8 +155,7 @@ TEST_F(SentSequenceTest, InsertSequences)
     // The point paused, the scales sent, the rotation left open for the user.
     defineBlock("SIMBOLO");
     feed({"2,2", "45"});
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "SIMBOLO", RTSTR, "\\", RTREAL, 1.0, RTREAL, 1.0, RTNONE),
-              RTNORM);
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "SIMBOLO", RTSTR, "\\", RTREAL, 1.0, RTREAL, 1.0, RTNONE), RTNORM);
     EXPECT_TRUE(gch::hasPendingCommand());
     ASSERT_EQ(gcedCommand(RTSTR, "\\", RTNONE), RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
@@ -169,9 +165,9 @@ TEST_F(SentSequenceTest, InsertSequences)
     EXPECT_NEAR(realOf(ins, 50), M_PI / 4, 1e-12);
     // A zero scale or an unknown option word fails the command, nothing inserted.
     const int inserts = countOf("INSERT");
-    EXPECT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "SIMBOLO", RT3DPOINT, p, RTREAL, 0.0, RTREAL, 1.0, RTREAL, 0.0,
-                          RTNONE),
-              RTERROR);
+    EXPECT_EQ(
+        gcedCommand(RTSTR, "_-INSERT", RTSTR, "SIMBOLO", RT3DPOINT, p, RTREAL, 0.0, RTREAL, 1.0, RTREAL, 0.0, RTNONE),
+        RTERROR);
     EXPECT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, "SIMBOLO", RT3DPOINT, p, RTSTR, "_Corner", RTNONE), RTERROR);
     EXPECT_FALSE(gch::hasPendingCommand());
     EXPECT_EQ(countOf("INSERT"), inserts);
@@ -202,9 +198,9 @@ TEST_F(SentSequenceTest, InsertOfFilesExplodedAndRedefined)
     double p[3] = {10, 10, 0};
     // Exploded insertion: "*" + path, the point, one scale, the rotation.
     const int before = countOf("LINE");
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, ("*" + file).c_str(), RT3DPOINT, p, RTREAL, 2.0, RTREAL, 0.0,
-                          RTNONE),
-              RTNORM);
+    ASSERT_EQ(
+        gcedCommand(RTSTR, "_-INSERT", RTSTR, ("*" + file).c_str(), RT3DPOINT, p, RTREAL, 2.0, RTREAL, 0.0, RTNONE),
+        RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
     EXPECT_EQ(countOf("INSERT"), 0);
     EXPECT_EQ(countOf("LINE"), before + 1);
@@ -212,12 +208,12 @@ TEST_F(SentSequenceTest, InsertOfFilesExplodedAndRedefined)
     EXPECT_TRUE(pointOf(piece, 10).isEqualTo(OdGePoint3d(10, 10, 0)));
     EXPECT_TRUE(pointOf(piece, 11).isEqualTo(OdGePoint3d(12, 10, 0)));
     // key=path redefines the block from the file.
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, ("ARMADIO=" + file).c_str(), RT3DPOINT, p, RTSTR, "_XYZ",
-                          RTREAL, 1.0, RTREAL, 1.0, RTREAL, 1.0, RTREAL, 0.0, RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, ("ARMADIO=" + file).c_str(), RT3DPOINT, p, RTSTR, "_XYZ", RTREAL,
+                          1.0, RTREAL, 1.0, RTREAL, 1.0, RTREAL, 0.0, RTNONE),
               RTNORM);
     lines = 3;
-    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, ("ARMADIO=" + file).c_str(), RT3DPOINT, p, RTSTR, "_XYZ",
-                          RTREAL, 1.0, RTREAL, 1.0, RTREAL, 1.0, RTREAL, 0.0, RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_-INSERT", RTSTR, ("ARMADIO=" + file).c_str(), RT3DPOINT, p, RTSTR, "_XYZ", RTREAL,
+                          1.0, RTREAL, 1.0, RTREAL, 1.0, RTREAL, 0.0, RTNONE),
               RTNORM);
     OdDbObjectPointer<OdDbBlockTableRecord> btr(db()->getBlockId("ARMADIO"), OdDb::kForRead);
     ASSERT_TRUE(btr.object());
@@ -260,8 +256,8 @@ TEST_F(SentSequenceTest, EditingSequences)
     ads_name ss;
     gchMakeSelectionSet({a}, ss);
     double centre[3] = {0, 5, 0};
-    ASSERT_EQ(gcedCommand(RTSTR, "_ROTATE", RTPICKS, ss, RTSTR, "", RT3DPOINT, centre, RTSTR, "_R", RTREAL, 0.5,
-                          RTREAL, 0.5 + M_PI / 2, RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_ROTATE", RTPICKS, ss, RTSTR, "", RT3DPOINT, centre, RTSTR, "_R", RTREAL, 0.5, RTREAL,
+                          0.5 + M_PI / 2, RTNONE),
               RTNORM);
     gcedSSFree(ss);
     EXPECT_TRUE(pointOf(a, 11).isEqualTo(OdGePoint3d(0, 15, 0), OdGeTol(1e-9)));
@@ -287,8 +283,8 @@ TEST_F(SentSequenceTest, EditingSequences)
     EXPECT_TRUE(ring.isErased());
     OdDbObjectId arc = last();
     EXPECT_EQ(textOf(arc, 0), "ARC");
-    EXPECT_NEAR(realOf(arc, 50), M_PI / 2, 1e-9);  // what is left runs from the second point
-    EXPECT_NEAR(realOf(arc, 51), 0, 1e-9);         // round to the first
+    EXPECT_NEAR(realOf(arc, 50), M_PI / 2, 1e-9); // what is left runs from the second point
+    EXPECT_NEAR(realOf(arc, 51), 0, 1e-9);        // round to the first
     // The arc loses the piece between two points and is split in two.
     double s1[3] = {50 - 5 * std::cos(M_PI / 4), 50 + 5 * std::sin(M_PI / 4), 0}, s2[3] = {45, 50, 0};
     ASSERT_EQ(gcedCommand(RTSTR, "_BREAK", RT3DPOINT, s1, RT3DPOINT, s2, RTNONE), RTNORM);
@@ -350,9 +346,9 @@ TEST_F(SentSequenceTest, DimensionChainWithATextMovedInDimensionMode)
     gch::setSysVarInt("OSMODE", 0);
     double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, p3[3] = {11, 0, 0}, loc[3] = {5, -4, 0};
     double at[3] = {10.5, -4, 0}, to[3] = {14, -6, 0};
-    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "",
-                          RTSTR, "_HOR", RT3DPOINT, p2, RT3DPOINT, p3, RT3DPOINT, loc, RTSTR, "", RTSTR, "_TEDIT",
-                          RT3DPOINT, at, RT3DPOINT, to, RTSTR, "_EXIT", RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "", RTSTR,
+                          "_HOR", RT3DPOINT, p2, RT3DPOINT, p3, RT3DPOINT, loc, RTSTR, "", RTSTR, "_TEDIT", RT3DPOINT,
+                          at, RT3DPOINT, to, RTSTR, "_EXIT", RTNONE),
               RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
     EXPECT_EQ(countOf("DIMENSION"), 2);
@@ -365,9 +361,9 @@ TEST_F(SentSequenceTest, DimensionChainWithATextMovedInDimensionMode)
 TEST_F(SentSequenceTest, SingleDimensions)
 {
     double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, p3[3] = {5, 3, 0};
-    ASSERT_EQ(gcedCommand(RTSTR, "_DIM1", RTSTR, "_ALIGNED", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, p3, RTSTR, "",
-                          RTNONE),
-              RTNORM);
+    ASSERT_EQ(
+        gcedCommand(RTSTR, "_DIM1", RTSTR, "_ALIGNED", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, p3, RTSTR, "", RTNONE),
+        RTNORM);
     OdDbObjectId d = last();
     EXPECT_EQ(textOf(d, 0), "DIMENSION");
     std::string blk = textOf(d, 2);
@@ -421,19 +417,18 @@ TEST_F(SentSequenceTest, FilesSlidesAndWblock)
     gch::setSysVarInt("EXPERT", 2);
     // WBLOCK over an existing file with EXPERT 2 does not ask.
     const std::string part = (dir / "A______A.dxf").string();
-    ASSERT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, part.c_str(), RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR, "",
-                          RTNONE),
-              RTNORM);
+    ASSERT_EQ(
+        gcedCommand(RTSTR, "_WBLOCK", RTSTR, part.c_str(), RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR, "", RTNONE),
+        RTNORM);
     EXPECT_TRUE(a.isErased());
     ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
     // Nothing to write: the file stays as it is.
     const auto written = fs::last_write_time(part);
-    EXPECT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, part.c_str(), RTSTR, "", RTSTR, "0,0", RTSTR, "", RTNONE),
-              RTERROR);
+    EXPECT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, part.c_str(), RTSTR, "", RTSTR, "0,0", RTSTR, "", RTNONE), RTERROR);
     EXPECT_EQ(fs::last_write_time(part), written);
-    ASSERT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, part.c_str(), RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR, "",
-                          RTNONE),
-              RTNORM);
+    ASSERT_EQ(
+        gcedCommand(RTSTR, "_WBLOCK", RTSTR, part.c_str(), RTSTR, "", RTSTR, "0,0", RTENAME, na, RTSTR, "", RTNONE),
+        RTNORM);
     EXPECT_FALSE(gch::hasPendingCommand());
     EXPECT_TRUE(fs::exists(part));
     ASSERT_EQ(gcedCommand(RTSTR, "_OOPS", RTNONE), RTNORM);
@@ -455,8 +450,7 @@ struct Recorder : OdEditorReactor, OdDbDatabaseReactor {
     void commandFailed(const char* n) override { events.push_back(std::string("fail ") + n); }
     void objectModified(const OdDbDatabase*, const OdDbObject* o) override
     {
-        if (OdDbEntity::cast(o).get())
-            events.push_back("modified " + gch::sysVarString("CMDNAMES"));
+        if (OdDbEntity::cast(o).get()) events.push_back("modified " + gch::sysVarString("CMDNAMES"));
     }
     void objectErased(const OdDbDatabase*, const OdDbObject*, bool erased) override
     {
@@ -491,12 +485,12 @@ TEST_F(SentSequenceTest, StretchMovesWhatTheWindowHoldsAndReactorsSeeIt)
               (std::vector<std::string>{"start ERASE", "erased ERASE", "modified ERASE", "end ERASE"}));
     // A plan polyline keeps the vertices outside the window.
     double v0[2] = {0, 50}, v1[2] = {10, 50}, v2[2] = {10, 60};
-    RbPtr pl = owned(odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "MURI", 100, "AcDbPolyline", 90, 3,
-                                   70, 0, 10, v0, 10, v1, 10, v2, 0));
+    RbPtr pl = owned(odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "MURI", 100, "AcDbPolyline", 90, 3, 70,
+                                   0, 10, v0, 10, v1, 10, v2, 0));
     ASSERT_EQ(gcdbEntMake(pl.get()), RTNORM);
     OdDbObjectId poly = last();
-    ASSERT_EQ(gcedCommand(RTSTR, "_STRETCH", RTSTR, "_C", RTSTR, "9,49", RTSTR, "11,61", RTSTR, "", RTSTR, "0,0",
-                          RTSTR, "0,-5", RTNONE),
+    ASSERT_EQ(gcedCommand(RTSTR, "_STRETCH", RTSTR, "_C", RTSTR, "9,49", RTSTR, "11,61", RTSTR, "", RTSTR, "0,0", RTSTR,
+                          "0,-5", RTNONE),
               RTNORM);
     RbPtr l = get(poly);
     EXPECT_DOUBLE_EQ(group(l.get(), 10, 0)->resval.rpoint[1], 50);
@@ -504,4 +498,4 @@ TEST_F(SentSequenceTest, StretchMovesWhatTheWindowHoldsAndReactorsSeeIt)
     EXPECT_DOUBLE_EQ(group(l.get(), 10, 2)->resval.rpoint[1], 55);
 }
 
-}  // namespace
+} // namespace

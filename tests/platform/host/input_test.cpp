@@ -21,10 +21,9 @@ TEST_F(InputTest, PointFormsFollowElevationLastPointAndAngleSettings)
         const char* text;
         double x, y, z;
     } cases[] = {
-        {"1,2", 1, 2, 300},      {"1,2,3", 1, 2, 3},    {" -1.5 , 2e1 ", -1.5, 20, 300},
-        {"@5,0", 15, 20, 5},     {"@5,0,1", 15, 20, 6}, {"@", 10, 20, 5},
-        {"@10<90", 10, 30, 5},   {"10<0", 10, 0, 300},  {"*3,4", 3, 4, 300},
-        {"@2<N", 10, 22, 5},
+        {"1,2", 1, 2, 300},    {"1,2,3", 1, 2, 3},  {" -1.5 , 2e1 ", -1.5, 20, 300}, {"@5,0", 15, 20, 5},
+        {"@5,0,1", 15, 20, 6}, {"@", 10, 20, 5},    {"@10<90", 10, 30, 5},           {"10<0", 10, 0, 300},
+        {"*3,4", 3, 4, 300},   {"@2<N", 10, 22, 5},
     };
     for (const Case& c : cases) {
         double p[3];
@@ -54,10 +53,17 @@ TEST_F(InputTest, AnglesReadTheirUnitMarksAndAUNITS)
         double degrees;
         bool absolute;
     } cases[] = {
-        {"90", 0, 90, false},          {"45d30'", 0, 45.5, false}, {"45d30'36\"", 1, 45.51, false},
-        {"100g", 0, 90, false},        {"100", 2, 90, false},      {"1.5707963267948966r", 0, 90, false},
-        {"1.5707963267948966", 3, 90, false}, {"N", 0, 90, true},  {"N45dE", 0, 45, true},
-        {"S30dW", 0, 240, true},       {"-90", 0, -90, false},
+        {"90", 0, 90, false},
+        {"45d30'", 0, 45.5, false},
+        {"45d30'36\"", 1, 45.51, false},
+        {"100g", 0, 90, false},
+        {"100", 2, 90, false},
+        {"1.5707963267948966r", 0, 90, false},
+        {"1.5707963267948966", 3, 90, false},
+        {"N", 0, 90, true},
+        {"N45dE", 0, 45, true},
+        {"S30dW", 0, 240, true},
+        {"-90", 0, -90, false},
     };
     for (const Case& c : cases) {
         gch::setSysVarInt("AUNITS", c.aunits);
@@ -69,8 +75,7 @@ TEST_F(InputTest, AnglesReadTheirUnitMarksAndAUNITS)
     }
     double r;
     bool abs;
-    for (const char* bad : {"", "abc", "45d30'x", "N95dE", "1,2"})
-        EXPECT_FALSE(gch::parseAngle(bad, r, abs)) << bad;
+    for (const char* bad : {"", "abc", "45d30'x", "N95dE", "1,2"}) EXPECT_FALSE(gch::parseAngle(bad, r, abs)) << bad;
 }
 
 TEST_F(InputTest, KeywordAbbreviationsFollowTheCapitals)
@@ -78,12 +83,11 @@ TEST_F(InputTest, KeywordAbbreviationsFollowTheCapitals)
     auto kws = gch::parseKeywordList("ANnulla ARco Chiusura Opzioni Selezione TEstata TRiangolo");
     struct Case {
         const char* typed;
-        const char* expect;  // null: no match
+        const char* expect; // null: no match
     } cases[] = {
-        {"AN", "ANnulla"}, {"ann", "ANnulla"}, {"ANNULLA", "ANnulla"}, {"A", nullptr},
-        {"ar", "ARco"},    {"arc", "ARco"},    {"c", "Chiusura"},      {"chiusurax", nullptr},
-        {"te", "TEstata"}, {"t", nullptr},     {"TRI", "TRiangolo"},   {"_TEstata", "TEstata"},
-        {"_s", "Selezione"}, {"", nullptr},   {"X", nullptr},
+        {"AN", "ANnulla"},    {"ann", "ANnulla"},      {"ANNULLA", "ANnulla"}, {"A", nullptr},    {"ar", "ARco"},
+        {"arc", "ARco"},      {"c", "Chiusura"},       {"chiusurax", nullptr}, {"te", "TEstata"}, {"t", nullptr},
+        {"TRI", "TRiangolo"}, {"_TEstata", "TEstata"}, {"_s", "Selezione"},    {"", nullptr},     {"X", nullptr},
     };
     for (const Case& c : cases) {
         std::string kw;
@@ -104,7 +108,7 @@ TEST_F(InputTest, KeywordAbbreviationsFollowTheCapitals)
     EXPECT_EQ(kw, "Yes");
     EXPECT_FALSE(gch::matchKeyword(both, "_si", kw));
     auto glob = gch::parseKeywordList("Annulla Chiudi _ Undo Close");
-    ASSERT_TRUE(gch::matchKeyword(glob, "_U", kw));  // the global word's own capitals
+    ASSERT_TRUE(gch::matchKeyword(glob, "_U", kw)); // the global word's own capitals
     EXPECT_EQ(kw, "Undo");
     ASSERT_TRUE(gch::matchKeyword(glob, "_clo", kw));
     EXPECT_EQ(kw, "Close");
@@ -142,9 +146,8 @@ TEST_F(InputTest, GetPointStatusesAndTranscript)
     ASSERT_EQ(gcedGetPoint(nullptr, "\nAl punto:", p), RTNORM);
     EXPECT_EQ(p[0], 11);
     EXPECT_EQ(p[1], 21);
-    EXPECT_EQ(out,
-              "Punto iniziale:bogus\nInvalid point.\nPunto iniziale:10,20\nAl punto:\nAl punto:*cancel*"
-              "\n*Cancel*\n[Testata/<Selezione>]Punto iniziale:te\nAl punto:@1,1");
+    EXPECT_EQ(out, "Punto iniziale:bogus\nInvalid point.\nPunto iniziale:10,20\nAl punto:\nAl punto:*cancel*"
+                   "\n*Cancel*\n[Testata/<Selezione>]Punto iniziale:te\nAl punto:@1,1");
     // With the source used up a prompt is cancelled, never waits.
     EXPECT_EQ(gcedGetPoint(nullptr, "\nAl punto:", p), RTCAN);
 }
@@ -221,7 +224,7 @@ TEST_F(InputTest, IntegerRealStringAndKeywordPrompts)
     EXPECT_EQ(s, "Nome con spazi");
     char small[6];
     EXPECT_EQ(gcedGetString(1, "\nNome:", small, sizeof small), RTINPUTTRUNCATED);
-    EXPECT_STREQ(small, "àè");  // cut on a whole character
+    EXPECT_STREQ(small, "àè"); // cut on a whole character
 
     // The yes/no question of the module: "si" in lower case, Enter, Escape, a wrong word.
     feed({"si", "", "*cancel*", "forse", "No"});
@@ -257,7 +260,7 @@ TEST_F(InputTest, QuietAndTerminalOutput)
     EXPECT_TRUE(out.empty());
     gch::setQuiet(false);
     gcutPrintf("\nQuota %.2f", 300.0);
-    EXPECT_EQ(out, "Quota 300.00");  // the command line starts on a fresh line: no blank line
+    EXPECT_EQ(out, "Quota 300.00"); // the command line starts on a fresh line: no blank line
     gcutPrintf("\n%s", "dopo");
     EXPECT_EQ(out, "Quota 300.00\ndopo");
 }
@@ -282,7 +285,9 @@ TEST_F(InputTest, ScriptFileLinesWithCrLf)
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("\xEF\xBB\xBF" "1,2\r\n\r\n*CANCEL*\r\n", f);
+        std::fputs("\xEF\xBB\xBF"
+                   "1,2\r\n\r\n*CANCEL*\r\n",
+                   f);
         std::fclose(f);
     }
     gch::ScriptInput script;
@@ -301,18 +306,16 @@ namespace {
 // An object snap as the database half adds it: "_NEAR" takes the next answer and snaps it to the x axis.
 bool nearHook(const gch::HostInput& in, double out[3])
 {
-    if (in.kind != gch::HostInput::kText || !gch::equalsNoCase(in.text, "_NEAR"))
-        return false;
+    if (in.kind != gch::HostInput::kText || !gch::equalsNoCase(in.text, "_NEAR")) return false;
     gch::HostInput pick = gch::nextInput("\nto ");
     double p[3];
-    if (!gch::inputToPoint(pick, p))
-        return false;
+    if (!gch::inputToPoint(pick, p)) return false;
     out[0] = p[0];
     out[1] = 0;
     out[2] = p[2];
     return true;
 }
-}  // namespace
+} // namespace
 
 TEST_F(InputTest, PointHookTakesObjectSnapsAndUserBreakIsTakenOnce)
 {
@@ -323,7 +326,7 @@ TEST_F(InputTest, PointHookTakesObjectSnapsAndUserBreakIsTakenOnce)
     EXPECT_EQ(p[0], 3);
     EXPECT_EQ(p[1], 0);
     EXPECT_NE(out.find("Punto:_near\nto 3,4"), std::string::npos);
-    EXPECT_EQ(gcedGetPoint(nullptr, "\nPunto:", p), RTCAN);  // "_MID" refused, then the end
+    EXPECT_EQ(gcedGetPoint(nullptr, "\nPunto:", p), RTCAN); // "_MID" refused, then the end
     gch::setPointInputHook(nullptr);
 
     EXPECT_EQ(gcedUsrBrk(), 0);
@@ -337,8 +340,7 @@ TEST_F(InputTest, TerminalTakesItsLinesFromItsReaderAndDoesNotEchoThem)
     std::vector<std::string> lines = {"5,6", "*cancel*"};
     std::size_t next = 0;
     gch::terminalInput().setLineReader([&](std::string& l) {
-        if (next >= lines.size())
-            return false;
+        if (next >= lines.size()) return false;
         l = lines[next++];
         return true;
     });
@@ -347,8 +349,8 @@ TEST_F(InputTest, TerminalTakesItsLinesFromItsReaderAndDoesNotEchoThem)
     EXPECT_EQ(gcedGetPoint(nullptr, "\nP:", p), RTNORM);
     EXPECT_EQ(p[0], 5);
     EXPECT_EQ(gcedGetPoint(nullptr, "\nQ:", p), RTCAN);
-    EXPECT_EQ(gcedGetPoint(nullptr, "\nR:", p), RTCAN);  // the reader has ended
-    EXPECT_EQ(out, "P:Q:R:");  // the terminal shows what was typed; prompts start fresh lines
+    EXPECT_EQ(gcedGetPoint(nullptr, "\nR:", p), RTCAN); // the reader has ended
+    EXPECT_EQ(out, "P:Q:R:");                           // the terminal shows what was typed; prompts start fresh lines
     gch::terminalInput().setLineReader(nullptr);
 }
 

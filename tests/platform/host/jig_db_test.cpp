@@ -32,19 +32,15 @@ public:
         if (mode == Mode::kDist || mode == Mode::kAngle) {
             double v = value;
             s = mode == Mode::kDist ? acquireDist(v, base) : acquireAngle(v, base);
-            if (s != kNormal)
-                return s;
-            if (v == lastValue)
-                return kNoChange;
+            if (s != kNormal) return s;
+            if (v == lastValue) return kNoChange;
             value = lastValue = v;
             return kNormal;
         }
         OdGePoint3d p;
         s = mode == Mode::kPoint ? acquirePoint(p) : acquirePoint(p, base);
-        if (s != kNormal)
-            return s;
-        if (p == last)
-            return kNoChange;
+        if (s != kNormal) return s;
+        if (p == last) return kNoChange;
         last = p;
         return kNormal;
     }
@@ -84,7 +80,7 @@ TEST_F(JigTest, DragStatusesFromTheQueue)
     EXPECT_EQ(jig.drag(), 4);
     EXPECT_EQ(jig.drag(), GcEdJig::kNull);
     EXPECT_EQ(jig.drag(), GcEdJig::kCancel);
-    EXPECT_EQ(jig.drag(), GcEdJig::kCancel);  // the end of the input cancels
+    EXPECT_EQ(jig.drag(), GcEdJig::kCancel); // the end of the input cancels
 }
 
 TEST_F(JigTest, EnterIsAskedAgainUnlessAcceptedAndElevationGivesZ)
@@ -97,7 +93,7 @@ TEST_F(JigTest, EnterIsAskedAgainUnlessAcceptedAndElevationGivesZ)
     ASSERT_EQ(gcedSetVar("ELEVATION", &e), RTNORM);
     feed({"", "3,4,99"});
     EXPECT_EQ(jig.drag(), GcEdJig::kNormal);
-    EXPECT_DOUBLE_EQ(jig.last.z, 270);  // 3-D input not accepted: the floor level
+    EXPECT_DOUBLE_EQ(jig.last.z, 270); // 3-D input not accepted: the floor level
     jig.setUserInputControls(GcEdJig::kAccept3dCoordinates);
     feed({"5,6,7"});
     EXPECT_EQ(jig.drag(), GcEdJig::kNormal);
@@ -136,4 +132,4 @@ TEST_F(JigTest, DistancesAndAnglesFromABasePoint)
     EXPECT_DOUBLE_EQ(jig.last.x, 3);
 }
 
-}  // namespace
+} // namespace

@@ -11,11 +11,11 @@ protected:
         gcdbRegApp("EDFX_MURO");
         gcdbRegApp("EDFX_PIANO");
         double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
-        wall = make(odutBuildList(RTDXF0, "LINE", 8, "MURI", 10, a, 11, b, 39, 300.0, -3, 1001, "EDFX_MURO", 1000,
-                                  "M1", 0));
+        wall = make(
+            odutBuildList(RTDXF0, "LINE", 8, "MURI", 10, a, 11, b, 39, 300.0, -3, 1001, "EDFX_MURO", 1000, "M1", 0));
         double c[3] = {0, 5, 0}, d[3] = {10, 5, 0};
-        outer = make(odutBuildList(RTDXF0, "LINE", 8, "MURI_EST", 62, 1, 10, c, 11, d, -3, 1001, "EDFX_MURO",
-                                   1000, "M2", 1001, "EDFX_PIANO", 1070, 1, 0));
+        outer = make(odutBuildList(RTDXF0, "LINE", 8, "MURI_EST", 62, 1, 10, c, 11, d, -3, 1001, "EDFX_MURO", 1000,
+                                   "M2", 1001, "EDFX_PIANO", 1070, 1, 0));
         ring = circle(20, 20, 2, "TESTI", 3);
         double t[3] = {30, 0, 0};
         label = make(odutBuildList(RTDXF0, "TEXT", 8, "testi", 10, t, 40, 1.0, 1, "Soggiorno", 0));
@@ -26,8 +26,7 @@ protected:
         RbPtr f = owned(filter);
         ads_name ss;
         int st = gcedSSGet("X", nullptr, nullptr, f.get(), ss);
-        if (st != RTNORM)
-            return st == RTERROR ? 0 : -1;
+        if (st != RTNORM) return st == RTERROR ? 0 : -1;
         int n = count(ss);
         gcedSSFree(ss);
         return n;
@@ -65,9 +64,7 @@ TEST_F(SelectionTest, FilterOperatorsTable)
          },
          1},
         {"nested or in and",
-         [] {
-             return odutBuildList(-4, "<AND", 8, "MURI*,TESTI", -4, "<OR", 62, 1, 62, 3, -4, "OR>", -4, "AND>", 0);
-         },
+         [] { return odutBuildList(-4, "<AND", 8, "MURI*,TESTI", -4, "<OR", 62, 1, 62, 3, -4, "OR>", -4, "AND>", 0); },
          2},
         {"relational greater", [] { return odutBuildList(-4, ">", 40, 1.5, 0); }, 1},
         {"relational thickness", [] { return odutBuildList(-4, ">=", 39, 300.0, 0); }, 1},
@@ -77,8 +74,7 @@ TEST_F(SelectionTest, FilterOperatorsTable)
         {"bitwise", [] { return odutBuildList(-4, "&", 62, 2, 0); }, 1},
         {"text wildcard", [] { return odutBuildList(1, "Sogg*", 0); }, 1},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(countX(c.filter()), c.expected) << c.what;
+    for (auto& c : cases) EXPECT_EQ(countX(c.filter()), c.expected) << c.what;
 }
 
 TEST_F(SelectionTest, MalformedFiltersAreRefused)
@@ -190,7 +186,7 @@ TEST_F(SelectionTest, SetOperationsAndPickFirst)
     gchIdToName(ring, e2);
     ASSERT_EQ(gcedSSAdd(e1, none, ss), RTNORM);
     EXPECT_EQ(gcedSSAdd(e2, ss, ss), RTNORM);
-    EXPECT_EQ(gcedSSAdd(e2, ss, ss), RTNORM);  // no duplicates
+    EXPECT_EQ(gcedSSAdd(e2, ss, ss), RTNORM); // no duplicates
     EXPECT_EQ(count(ss), 2);
     EXPECT_EQ(gcedSSMemb(e2, ss), RTNORM);
     EXPECT_EQ(gcedSSDel(e2, ss), RTNORM);
@@ -301,7 +297,7 @@ TEST_F(SelectionTest, NestedPickIntoABlock)
 
 TEST_F(SelectionTest, ObjectSnaps)
 {
-    line(0, -5, 10, 5);  // crosses the wall at (5, 0)
+    line(0, -5, 10, 5); // crosses the wall at (5, 0)
     double last[3] = {5, -10, 0};
     gch::setLastPoint(last);
     struct {
@@ -309,9 +305,9 @@ TEST_F(SelectionTest, ObjectSnaps)
         double at[2];
         double x, y;
     } cases[] = {
-        {"_END", {9.5, 0.2}, 10, 0},   {"_MID", {2, 0.1}, 5, 0},     {"_CEN", {22, 20}, 20, 20},
-        {"_INT", {5.2, 0.1}, 5, 0},    {"_NEA", {3, 0.3}, 3, 0},     {"_QUA", {20.2, 21.8}, 20, 22},
-        {"_PER", {7, 5.1}, 5, 5},      {"_INS", {30.2, 0.2}, 30, 0}, {"_NON", {3.3, 3.3}, 3.3, 3.3},
+        {"_END", {9.5, 0.2}, 10, 0},     {"_MID", {2, 0.1}, 5, 0},     {"_CEN", {22, 20}, 20, 20},
+        {"_INT", {5.2, 0.1}, 5, 0},      {"_NEA", {3, 0.3}, 3, 0},     {"_QUA", {20.2, 21.8}, 20, 22},
+        {"_PER", {7, 5.1}, 5, 5},        {"_INS", {30.2, 0.2}, 30, 0}, {"_NON", {3.3, 3.3}, 3.3, 3.3},
         {"_end,_mid", {4.6, 0.1}, 5, 0},
     };
     for (auto& c : cases) {
@@ -334,4 +330,4 @@ TEST_F(SelectionTest, ObjectSnaps)
     EXPECT_DOUBLE_EQ(got[0], 5);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ resbuf shortRb(int v)
     return rb;
 }
 
-}  // namespace
+} // namespace
 
 using SysVarTest = HostTest;
 
@@ -35,24 +35,23 @@ TEST_F(SysVarTest, EveryVariableTheModuleUsesIsThereWithItsType)
         const char* name;
         short type;
     } cases[] = {
-        {"CMDECHO", RTSHORT},    {"ERRNO", RTSHORT},     {"OSMODE", RTSHORT},    {"ELEVATION", RTREAL},
-        {"TILEMODE", RTSHORT},   {"DWGNAME", RTSTR},     {"DWGPREFIX", RTSTR},   {"CLAYER", RTSTR},
-        {"ATTDIA", RTSHORT},     {"ATTREQ", RTSHORT},    {"ANGDIR", RTSHORT},    {"ANGBASE", RTREAL},
-        {"CVPORT", RTSHORT},     {"DIMZIN", RTSHORT},    {"LUPREC", RTSHORT},    {"REGENMODE", RTSHORT},
-        {"FILEDIA", RTSHORT},    {"VIEWDIR", RT3DPOINT}, {"VIEWCTR", RT3DPOINT}, {"VIEWSIZE", RTREAL},
-        {"DIMSTYLE", RTSTR},     {"DIMSCALE", RTREAL},   {"DIMTXT", RTREAL},     {"DIMLFAC", RTREAL},
-        {"DIMDEC", RTSHORT},     {"PICKADD", RTSHORT},   {"EXPERT", RTSHORT},    {"EXTMIN", RT3DPOINT},
-        {"EXTMAX", RT3DPOINT},   {"LASTPOINT", RT3DPOINT}, {"CMDNAMES", RTSTR},  {"ORTHOMODE", RTSHORT},
-        {"AUNITS", RTSHORT},     {"ACADVER", RTSTR},     {"VERSION", RTSTR},     {"TARGET", RT3DPOINT},
-        {"LENSLENGTH", RTREAL},  {"VIEWMODE", RTSHORT},  {"SNAPANG", RTREAL},    {"SNAPMODE", RTSHORT},
+        {"CMDECHO", RTSHORT},   {"ERRNO", RTSHORT},       {"OSMODE", RTSHORT},    {"ELEVATION", RTREAL},
+        {"TILEMODE", RTSHORT},  {"DWGNAME", RTSTR},       {"DWGPREFIX", RTSTR},   {"CLAYER", RTSTR},
+        {"ATTDIA", RTSHORT},    {"ATTREQ", RTSHORT},      {"ANGDIR", RTSHORT},    {"ANGBASE", RTREAL},
+        {"CVPORT", RTSHORT},    {"DIMZIN", RTSHORT},      {"LUPREC", RTSHORT},    {"REGENMODE", RTSHORT},
+        {"FILEDIA", RTSHORT},   {"VIEWDIR", RT3DPOINT},   {"VIEWCTR", RT3DPOINT}, {"VIEWSIZE", RTREAL},
+        {"DIMSTYLE", RTSTR},    {"DIMSCALE", RTREAL},     {"DIMTXT", RTREAL},     {"DIMLFAC", RTREAL},
+        {"DIMDEC", RTSHORT},    {"PICKADD", RTSHORT},     {"EXPERT", RTSHORT},    {"EXTMIN", RT3DPOINT},
+        {"EXTMAX", RT3DPOINT},  {"LASTPOINT", RT3DPOINT}, {"CMDNAMES", RTSTR},    {"ORTHOMODE", RTSHORT},
+        {"AUNITS", RTSHORT},    {"ACADVER", RTSTR},       {"VERSION", RTSTR},     {"TARGET", RT3DPOINT},
+        {"LENSLENGTH", RTREAL}, {"VIEWMODE", RTSHORT},    {"SNAPANG", RTREAL},    {"SNAPMODE", RTSHORT},
         {"SNAPBASE", RTPOINT},
     };
     for (const Case& c : cases) {
         resbuf rb{};
         ASSERT_EQ(gcedGetVar(c.name, &rb), RTNORM) << c.name;
         EXPECT_EQ(rb.restype, c.type) << c.name;
-        if (rb.restype == RTSTR)
-            std::free(rb.resval.rstring);
+        if (rb.restype == RTSTR) std::free(rb.resval.rstring);
     }
     resbuf rb{};
     EXPECT_EQ(gcedGetVar("NOSUCHVAR", &rb), RTERROR);
@@ -70,14 +69,14 @@ TEST_F(SysVarTest, WritesAreCheckedForTypeRangeAndReadOnly)
     EXPECT_EQ(gcedSetVar("CMDECHO", &rb), RTNORM);
     EXPECT_EQ(gch::sysVarInt("CMDECHO"), 0);
     rb = shortRb(2);
-    EXPECT_EQ(gcedSetVar("CMDECHO", &rb), RTERROR);  // out of range
+    EXPECT_EQ(gcedSetVar("CMDECHO", &rb), RTERROR); // out of range
     EXPECT_EQ(gch::sysVarInt("CMDECHO"), 0);
     resbuf real{};
     real.restype = RTREAL;
     real.resval.rreal = 1.0;
-    EXPECT_EQ(gcedSetVar("CMDECHO", &real), RTERROR);  // wrong type
+    EXPECT_EQ(gcedSetVar("CMDECHO", &real), RTERROR); // wrong type
     rb = shortRb(300);
-    EXPECT_EQ(gcedSetVar("ELEVATION", &rb), RTNORM);  // an integer for a real is taken
+    EXPECT_EQ(gcedSetVar("ELEVATION", &rb), RTNORM); // an integer for a real is taken
     EXPECT_EQ(gch::sysVarReal("ELEVATION"), 300);
     resbuf s{};
     s.restype = RTSTR;
@@ -90,7 +89,7 @@ TEST_F(SysVarTest, WritesAreCheckedForTypeRangeAndReadOnly)
     EXPECT_EQ(gcedSetVar("CLAYER", &s), RTNORM);
     EXPECT_EQ(gch::sysVarString("CLAYER"), "x");
     s.resval.rstring = const_cast<char*>("  ");
-    EXPECT_EQ(gcedSetVar("CLAYER", &s), RTERROR);  // a current layer without a name
+    EXPECT_EQ(gcedSetVar("CLAYER", &s), RTERROR); // a current layer without a name
     EXPECT_EQ(gch::sysVarString("CLAYER"), "x");
     // A 2-D point variable keeps the type the host reads it with.
     resbuf p{};
@@ -117,8 +116,8 @@ TEST_F(SysVarTest, DocumentAndHeaderValuesFollowTheCurrentDocument)
     gch::setSysVarInt("OSMODE", 33);
     GcApDocument* b = gcDocManager->appendDocument("/progetti/casa/piano.dwg");
     EXPECT_EQ(gcDocManager->curDocument(), b);
-    EXPECT_EQ(gch::sysVarReal("ELEVATION"), 0);  // the new drawing's own
-    EXPECT_EQ(gch::sysVarInt("OSMODE"), 33);      // the session's
+    EXPECT_EQ(gch::sysVarReal("ELEVATION"), 0); // the new drawing's own
+    EXPECT_EQ(gch::sysVarInt("OSMODE"), 33);    // the session's
     EXPECT_EQ(gch::sysVarString("DWGNAME"), "piano.dwg");
     EXPECT_EQ(gch::sysVarString("DWGPREFIX"), "/progetti/casa/");
     gcDocManager->setCurDocument(a);
@@ -130,19 +129,17 @@ namespace {
 double gHeaderElevation = 42;
 bool hookGet(GcApDocument*, const gch::SysVarDef& d, gch::SysVarValue& v)
 {
-    if (d.name != "ELEVATION")
-        return false;
+    if (d.name != "ELEVATION") return false;
     v.num[0] = gHeaderElevation;
     return true;
 }
 bool hookSet(GcApDocument*, const gch::SysVarDef& d, const gch::SysVarValue& v)
 {
-    if (d.name != "ELEVATION")
-        return false;
+    if (d.name != "ELEVATION") return false;
     gHeaderElevation = v.num[0];
     return true;
 }
-}  // namespace
+} // namespace
 
 TEST_F(SysVarTest, HeaderHooksStoreTheDrawingsVariablesAndReactorsHearChanges)
 {
@@ -153,7 +150,7 @@ TEST_F(SysVarTest, HeaderHooksStoreTheDrawingsVariablesAndReactorsHearChanges)
     EXPECT_EQ(gch::sysVarReal("ELEVATION"), 42);
     gch::setSysVarReal("ELEVATION", 7);
     EXPECT_EQ(gHeaderElevation, 7);
-    gch::setSysVarInt("TILEMODE", 0);  // not bound by the hook: kept per document
+    gch::setSysVarInt("TILEMODE", 0); // not bound by the hook: kept per document
     EXPECT_EQ(gch::sysVarInt("TILEMODE"), 0);
     gch::setHeaderVarHooks(gch::HeaderVarHooks());
 
@@ -162,7 +159,7 @@ TEST_F(SysVarTest, HeaderHooksStoreTheDrawingsVariablesAndReactorsHearChanges)
     resbuf rb = shortRb(1);
     gcedSetVar("TILEMODE", &rb);
     rb = shortRb(9);
-    gcedSetVar("TILEMODE", &rb);  // refused: no notification
+    gcedSetVar("TILEMODE", &rb); // refused: no notification
     odedEditor()->removeReactor(&rec);
     EXPECT_EQ(rec.events, (std::vector<std::string>{"will TILEMODE", "changed TILEMODE"}));
 }

@@ -19,18 +19,39 @@ TEST_F(UtilTest, WildcardsOfTheHost)
         const char* pattern;
         bool match;
     } cases[] = {
-        {"EDFX2DMURI$300", "*$300", true},  {"EDFX2DMURI$3000", "*$300", false},
-        {"3DMODELLODTM1", "3DMODELLODTM*", true}, {"edfx3dmuri$0", "*3D*", true},
-        {"ABC", "A?C", true},       {"AC", "A?C", false},       {"A1C", "A#C", true},
-        {"AXC", "A#C", false},      {"AxC", "A@C", true},       {"A1C", "A@C", false},
-        {"A-C", "A.C", true},       {"AbC", "A.C", false},      {"LINE", "LINE,ARC", true},
-        {"arc", "LINE,ARC", true},  {"CIRCLE", "LINE,ARC", false}, {"B", "[ABC]", true},
-        {"D", "[A-C]", false},      {"d", "[A-D]", true},       {"D", "[~ABC]", true},
-        {"A", "[~ABC]", false},     {"X", "~A*", true},         {"ABC", "~A*", false},
-        {"A*B", "A`*B", true},      {"AXB", "A`*B", false},     {"A,B", "A`,B", true},
-        {"", "*", true},            {"", "?", false},           {"PERCHÉ", "perché", true},
-        {"Città", "CITT@", true},   {"ÀÈ", "[à-è]*", true},     {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAB", "*A*A*A*A*A*C", false},
-        {"X", "[AB", false},        {"0", "*,~0", true},
+        {"EDFX2DMURI$300", "*$300", true},
+        {"EDFX2DMURI$3000", "*$300", false},
+        {"3DMODELLODTM1", "3DMODELLODTM*", true},
+        {"edfx3dmuri$0", "*3D*", true},
+        {"ABC", "A?C", true},
+        {"AC", "A?C", false},
+        {"A1C", "A#C", true},
+        {"AXC", "A#C", false},
+        {"AxC", "A@C", true},
+        {"A1C", "A@C", false},
+        {"A-C", "A.C", true},
+        {"AbC", "A.C", false},
+        {"LINE", "LINE,ARC", true},
+        {"arc", "LINE,ARC", true},
+        {"CIRCLE", "LINE,ARC", false},
+        {"B", "[ABC]", true},
+        {"D", "[A-C]", false},
+        {"d", "[A-D]", true},
+        {"D", "[~ABC]", true},
+        {"A", "[~ABC]", false},
+        {"X", "~A*", true},
+        {"ABC", "~A*", false},
+        {"A*B", "A`*B", true},
+        {"AXB", "A`*B", false},
+        {"A,B", "A`,B", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"PERCHÉ", "perché", true},
+        {"Città", "CITT@", true},
+        {"ÀÈ", "[à-è]*", true},
+        {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAB", "*A*A*A*A*A*C", false},
+        {"X", "[AB", false},
+        {"0", "*,~0", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(gcutWcMatch(c.text, c.pattern), c.match ? RTNORM : RTNONE) << c.text << " ~ " << c.pattern;
@@ -44,10 +65,10 @@ TEST_F(UtilTest, RealsToTextInEveryUnit)
         int unit, prec, dimzin;
         const char* text;
     } cases[] = {
-        {300, 2, 2, 0, "300.00"},    {300, 2, 2, 8, "300"},      {0.5, 2, 3, 12, ".5"},
-        {-0.25, 2, 2, 4, "-.25"},    {1.005, 2, 0, 0, "1"},      {15.5, 1, 4, 0, "1.5500E+01"},
+        {300, 2, 2, 0, "300.00"},     {300, 2, 2, 8, "300"},         {0.5, 2, 3, 12, ".5"},
+        {-0.25, 2, 2, 4, "-.25"},     {1.005, 2, 0, 0, "1"},         {15.5, 1, 4, 0, "1.5500E+01"},
         {15.5, 3, 2, 0, "1'-3.50\""}, {15.5, 4, 2, 0, "1'-3 1/2\""}, {15.5, 5, 2, 0, "15 1/2"},
-        {0.75, 5, 2, 0, "3/4"},      {-0.0001, 2, 2, 0, "-0.00"},
+        {0.75, 5, 2, 0, "3/4"},       {-0.0001, 2, 2, 0, "-0.00"},
     };
     for (const Case& c : cases) {
         gch::setSysVarInt("DIMZIN", c.dimzin);
@@ -64,15 +85,15 @@ TEST_F(UtilTest, RealsToTextInEveryUnit)
     EXPECT_EQ(gcdbRToS(1, 9, 2, buf), RTERROR);
     EXPECT_EQ(gcdbRToS(NAN, 2, 2, buf), RTERROR);
     char tiny[3];
-    EXPECT_EQ(gcdbRToS(300, 2, 2, tiny, sizeof tiny), RTERROR);  // never a cut number
+    EXPECT_EQ(gcdbRToS(300, 2, 2, tiny, sizeof tiny), RTERROR); // never a cut number
 
     struct ACase {
         double deg;
         int unit, prec;
         const char* text;
     } acases[] = {
-        {45, 0, 2, "45.00"}, {45.51, 1, 4, "45d30'36\""}, {90, 2, 1, "100.0g"},
-        {180, 3, 4, "3.1416r"}, {45, 4, 0, "N45dE"}, {-90, 0, 0, "270"},
+        {45, 0, 2, "45.00"},    {45.51, 1, 4, "45d30'36\""}, {90, 2, 1, "100.0g"},
+        {180, 3, 4, "3.1416r"}, {45, 4, 0, "N45dE"},         {-90, 0, 0, "270"},
     };
     for (const ACase& c : acases) {
         ASSERT_EQ(gcdbAngToS(c.deg * kPi / 180, c.unit, c.prec, buf), RTNORM) << c.text;
@@ -86,7 +107,7 @@ TEST_F(UtilTest, PolarAngleDistance)
     gcutPolar(p, kPi / 2, 3, q);
     EXPECT_NEAR(q[0], 1, 1e-12);
     EXPECT_NEAR(q[1], 5, 1e-12);
-    EXPECT_EQ(q[2], 5);  // z of the base
+    EXPECT_EQ(q[2], 5); // z of the base
     double a[3] = {0, 0, 0}, b[3] = {0, -1, 0};
     EXPECT_NEAR(gcutAngle(a, b), 3 * kPi / 2, 1e-12);
     double c[3] = {1, 2, 2};
@@ -111,9 +132,9 @@ TEST_F(UtilTest, FindFileSearchesDrawingFolderThenSupportPathFoldingCase)
     std::string found;
     ASSERT_EQ(gcedFindFile("LAYERC.DEF", found), RTNORM);
     EXPECT_EQ(found, root + "/sup1/LAYERC.DEF");
-    ASSERT_EQ(gcedFindFile("VXD.LST", found), RTNORM);  // only a different case exists
+    ASSERT_EQ(gcedFindFile("VXD.LST", found), RTNORM); // only a different case exists
     EXPECT_EQ(found, root + "/sup2/vxd.lst");
-    ASSERT_EQ(gcedFindFile("sub\\WALL.MXT", found), RTNORM);  // a Windows path from the module
+    ASSERT_EQ(gcedFindFile("sub\\WALL.MXT", found), RTNORM); // a Windows path from the module
     EXPECT_EQ(found, root + "/sup1/Sub/Wall.mxt");
     // The drawing's folder comes first.
     gcDocManager->appendDocument(root + "/dwg/casa.dwg");
@@ -122,7 +143,7 @@ TEST_F(UtilTest, FindFileSearchesDrawingFolderThenSupportPathFoldingCase)
     ASSERT_EQ(gcedFindFile((root + "/SUP2/vxd.lst").c_str(), found), RTNORM);
     EXPECT_EQ(found, root + "/sup2/vxd.lst");
     EXPECT_EQ(gcedFindFile("NOSUCH.DEF", found), RTERROR);
-    EXPECT_EQ(gcedFindFile("Sub", found), RTERROR);  // a folder is not a file
+    EXPECT_EQ(gcedFindFile("Sub", found), RTERROR); // a folder is not a file
     char small[8];
     EXPECT_EQ(gcedFindFile("LAYERC.DEF", small, sizeof small), RTERROR);
     gchSetSupportPath("");
@@ -148,7 +169,7 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     std::free(rb.resval.rstring);
     EXPECT_EQ(gcedGetFileD("Apri", root.c_str(), "txt", 16, &rb), RTNORM);
     EXPECT_EQ(rb.restype, RTSHORT);
-    EXPECT_EQ(gcedGetFileD("Apri", "", "txt", 0, &rb), RTCAN);  // missing file asked again, then Esc
+    EXPECT_EQ(gcedGetFileD("Apri", "", "txt", 0, &rb), RTCAN); // missing file asked again, then Esc
     EXPECT_NE(out.find("Cannot find the file"), std::string::npos);
 
     feed({"@set nome povray", (root + "/oggetto").c_str(), "oggetto"});
@@ -167,11 +188,11 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     int color = 7;
     EXPECT_TRUE(gcedSetColorDialog(color, false, 1));
     EXPECT_EQ(color, 12);
-    EXPECT_TRUE(gcedSetColorDialog(color, false, 1));  // Enter keeps it
+    EXPECT_TRUE(gcedSetColorDialog(color, false, 1)); // Enter keeps it
     EXPECT_EQ(color, 12);
     EXPECT_TRUE(gcedSetColorDialog(color, true, 1));
     EXPECT_EQ(color, 256);
-    EXPECT_TRUE(gcedSetColorDialog(color, false, 1));  // BYLAYER refused, 300 and "rosso" too
+    EXPECT_TRUE(gcedSetColorDialog(color, false, 1)); // BYLAYER refused, 300 and "rosso" too
     EXPECT_EQ(color, 1);
     EXPECT_FALSE(gcedSetColorDialog(color, false, 1));
     EXPECT_EQ(color, 1);
@@ -192,7 +213,7 @@ TEST_F(UtilTest, AlertTakesAnAnswerMeantForIt)
     std::string line;
     ASSERT_TRUE(gch::peekInputLine(line));
     EXPECT_EQ(line, "1,1");
-    gcedAlert("Ancora");  // a point is not for the alert
+    gcedAlert("Ancora"); // a point is not for the alert
     EXPECT_EQ(input.remaining(), 1u);
 }
 
@@ -201,11 +222,10 @@ TEST_F(UtilTest, PaletteOfTheHost)
     struct Case {
         int aci;
         uint32_t rgb;
-    } cases[] = {{1, 0xFF0000}, {7, 0xFFFFFF}, {8, 0x808080}, {10, 0xFF0000}, {11, 0xFF7F7F},
-                 {20, 0xFF3F00}, {21, 0xFF9F7F}, {30, 0xFF7F00}, {50, 0xFFFF00}, {60, 0xBFFF00},
+    } cases[] = {{1, 0xFF0000},  {7, 0xFFFFFF},   {8, 0x808080},  {10, 0xFF0000}, {11, 0xFF7F7F},
+                 {20, 0xFF3F00}, {21, 0xFF9F7F},  {30, 0xFF7F00}, {50, 0xFFFF00}, {60, 0xBFFF00},
                  {22, 0xCC3300}, {250, 0x333333}, {255, 0xFFFFFF}};
-    for (const Case& c : cases)
-        EXPECT_EQ(gcedGetRGB(c.aci), c.rgb) << c.aci;
+    for (const Case& c : cases) EXPECT_EQ(gcedGetRGB(c.aci), c.rgb) << c.aci;
 }
 
 namespace {
@@ -213,7 +233,7 @@ struct Pane : GcPane {
     int clicks = 0;
     void OnLButtonDown(unsigned int, GcPoint) override { ++clicks; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(UtilTest, StatusBarPanesTellTheirObserver)
 {
@@ -229,11 +249,11 @@ TEST_F(UtilTest, StatusBarPanesTellTheirObserver)
         EXPECT_TRUE(bar->Insert(1, &qpav));
         vista.SetText("2D+3D");
         EXPECT_TRUE(bar->Insert(0, &vista));
-        EXPECT_FALSE(bar->Insert(0, &vista));  // already there
+        EXPECT_FALSE(bar->Insert(0, &vista)); // already there
         EXPECT_EQ(bar->GetPane(0), &vista);
         EXPECT_EQ(bar->GetPane(1), &qpav);
         qpav.SetText("Quota piano corrente:300.0");
-        qpav.SetText("Quota piano corrente:300.0");  // unchanged: no notice
+        qpav.SetText("Quota piano corrente:300.0"); // unchanged: no notice
         bar->GetPane(1)->OnLButtonDown(0, GcPoint{});
         EXPECT_EQ(qpav.clicks, 1);
         EXPECT_TRUE(bar->Remove(&vista));
@@ -266,7 +286,7 @@ struct DocRecorder : GcApDocManagerReactor {
         events.push_back("lock " + std::to_string(int(now)));
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(UtilTest, DocumentsLocksAndTheirReactors)
 {
@@ -276,22 +296,22 @@ TEST_F(UtilTest, DocumentsLocksAndTheirReactors)
     GcApDocument* b = gcDocManager->appendDocument("/d/b.dwg");
     EXPECT_EQ(gcDocManager->documentCount(), 2);
     EXPECT_EQ(gcDocManager->lockDocument(b, GcAp::kWrite), 0);
-    EXPECT_EQ(gcDocManager->lockDocument(b, GcAp::kWrite), 0);  // locks nest
+    EXPECT_EQ(gcDocManager->lockDocument(b, GcAp::kWrite), 0); // locks nest
     EXPECT_EQ(b->lockMode(), GcAp::kWrite);
     EXPECT_NE(gcDocManager->lockDocument(b, GcAp::kXWrite), 0);
-    EXPECT_FALSE(gcDocManager->closeDocument(b));  // locked
+    EXPECT_FALSE(gcDocManager->closeDocument(b)); // locked
     EXPECT_EQ(gcDocManager->unlockDocument(b), 0);
     EXPECT_EQ(gcDocManager->unlockDocument(b), 0);
-    EXPECT_NE(gcDocManager->unlockDocument(b), 0);  // nothing left to unlock
+    EXPECT_NE(gcDocManager->unlockDocument(b), 0); // nothing left to unlock
     EXPECT_TRUE(gcDocManager->setCurDocument(a));
     EXPECT_FALSE(gcDocManager->setCurDocument(nullptr));
     EXPECT_TRUE(gcDocManager->closeDocument(b));
     EXPECT_FALSE(gcDocManager->isDocument(b));
     EXPECT_EQ(gcDocManager->curDocument(), a);
     gcDocManager->removeReactor(&rec);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"created Drawing1.dwg", "current Drawing1.dwg",
-                                                    "created b.dwg", "current b.dwg", "lock 4", "lock 4", "lock 4",
-                                                    "lock 2", "current Drawing1.dwg", "destroy b.dwg"}));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"created Drawing1.dwg", "current Drawing1.dwg", "created b.dwg",
+                                                    "current b.dwg", "lock 4", "lock 4", "lock 4", "lock 2",
+                                                    "current Drawing1.dwg", "destroy b.dwg"}));
 }
 
 TEST_F(UtilTest, ModuleRegistrationAndContextMenus)
@@ -305,7 +325,7 @@ TEST_F(UtilTest, ModuleRegistrationAndContextMenus)
         unsigned last = 0;
         void onCommand(unsigned int id) override { last = id; }
     } menu;
-    const OdRxClass* cls = reinterpret_cast<const OdRxClass*>(&appId);  // any class pointer
+    const OdRxClass* cls = reinterpret_cast<const OdRxClass*>(&appId); // any class pointer
     EXPECT_TRUE(gcedAddObjectContextMenu(cls, &menu, &appId));
     EXPECT_FALSE(gcedAddObjectContextMenu(cls, &menu, &appId));
     ASSERT_EQ(gchObjectContextMenu(cls), &menu);

@@ -66,12 +66,12 @@ TEST_F(ViewTest, CurrentFloatingViewportOfALayout)
         ASSERT_EQ(ps->appendOdDbEntity(vpId, vp.get()), eOk);
         vp->close();
     }
-    EXPECT_TRUE(gcedGetCurViewportObjectId().isNull());  // model space
+    EXPECT_TRUE(gcedGetCurViewportObjectId().isNull()); // model space
     gch::setSysVarInt("TILEMODE", 0);
     ASSERT_EQ(gcedCommand(RTSTR, "_MSPACE", RTNONE), RTNORM);
     EXPECT_EQ(gcedGetCurViewportObjectId(), vpId);
     ASSERT_EQ(gcedCommand(RTSTR, "_PSPACE", RTNONE), RTNORM);
-    EXPECT_TRUE(gcedGetCurViewportObjectId().isNull());  // paper space itself
+    EXPECT_TRUE(gcedGetCurViewportObjectId().isNull()); // paper space itself
     gch::setSysVarInt("TILEMODE", 1);
 }
 
@@ -97,4 +97,4 @@ TEST_F(ViewTest, NamedViewsAreSavedAndRestoredAndTheReactorsSeeTheCommand)
     EXPECT_EQ(gcedCommand(RTSTR, "_-VIEW", RTSTR, "_R", RTSTR, "ASSONOMETRIA", RTNONE), RTERROR);
 }
 
-}  // namespace
+} // namespace

@@ -72,7 +72,10 @@ public:
     TestAdvListBox list;
     int clicks = 0;
     double value = 0;
-    CDlgNum() : CDialog(500) { bindCommand(1010, [this] { ++clicks; }); }
+    CDlgNum() : CDialog(500)
+    {
+        bindCommand(1010, [this] { ++clicks; });
+    }
     void DoDataExchange(CDataExchange* dx) override
     {
         DDX_Control(dx, 1002, num);
@@ -94,15 +97,15 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UiTest, SubclassedEditFiltersCharactersBeforeTheEditSeesThem)
 {
     lines({"@set 1002 -3.5x", "@ok"});
     CDlgNum dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_DOUBLE_EQ(dlg.value, 35);  // '-' refused (minimum 0), '.' refused (no decimals)
-    EXPECT_FALSE(dlg.num.m_hWnd);     // unbound when the dialog went
+    EXPECT_DOUBLE_EQ(dlg.value, 35); // '-' refused (minimum 0), '.' refused (no decimals)
+    EXPECT_FALSE(dlg.num.m_hWnd);    // unbound when the dialog went
 }
 
 TEST_F(UiTest, RefusedFocusLossKeepsTheFocusAndLosesTheClick)
@@ -116,7 +119,7 @@ TEST_F(UiTest, RefusedFocusLossKeepsTheFocusAndLosesTheClick)
         CWnd* f = CWnd::GetFocus();
         focusText = f ? std::to_string(f->GetDlgCtrlID()) : "none";
         static_cast<CEdit*>(f)->GetSel(selStart, selEnd);
-        d.cancel();  // Cancel takes no check
+        d.cancel(); // Cancel takes no check
     });
     CDlgNum dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -137,7 +140,7 @@ TEST_F(UiTest, EnterInAValidatingEditMovesToTheNextControl)
         d.key("ENTER");
         afterEnter = std::to_string(CWnd::GetFocus()->GetDlgCtrlID());
         d.set(1002, "0");
-        d.key("TAB");  // refused: stays
+        d.key("TAB"); // refused: stays
         afterEnter += "," + std::to_string(CWnd::GetFocus()->GetDlgCtrlID());
         d.set(1002, "3");
         d.ok();
@@ -243,7 +246,8 @@ TEST_F(UiTest, InPlaceCellEditReportsEveryKeystrokeToTheDialog)
             di.item.iItem = row;
             di.item.iSubItem = col;
             di.item.pszText = text.data();
-            list->GetParent()->SendMessage(WM_APP + 1, static_cast<WPARAM>(list->GetDlgCtrlID()), reinterpret_cast<LPARAM>(&di));
+            list->GetParent()->SendMessage(WM_APP + 1, static_cast<WPARAM>(list->GetDlgCtrlID()),
+                                           reinterpret_cast<LPARAM>(&di));
         }
         BOOL PreTranslateMessage(MSG* m) override
         {
@@ -313,7 +317,7 @@ TEST_F(UiTest, InPlaceCellEditReportsEveryKeystrokeToTheDialog)
     lines({"@dblclick 1300 C 1", "@type 42", "@key ENTER", "@ok"});
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.reports, (std::vector<std::string>{"4", "42"}));
-    EXPECT_EQ(dlg.lastClick, CPoint(110, 20 + 2 * 16 + 8));  // centre of cell (C, 1)
+    EXPECT_EQ(dlg.lastClick, CPoint(110, 20 + 2 * 16 + 8)); // centre of cell (C, 1)
     EXPECT_EQ(dlg.headerCount, 2);
     EXPECT_EQ(dlg.headerSecondLeft, 80);
 }
@@ -371,7 +375,8 @@ TEST_F(UiTest, ListViewTreeSliderAndScrollBarNotify)
         }
         void OnHScroll(UINT code, UINT pos, CScrollBar* b) override
         {
-            if (reinterpret_cast<CWnd*>(b) == &slider && code == TB_THUMBPOSITION) log.push_back("slider " + std::to_string(pos));
+            if (reinterpret_cast<CWnd*>(b) == &slider && code == TB_THUMBPOSITION)
+                log.push_back("slider " + std::to_string(pos));
         }
         void OnVScroll(UINT code, UINT pos, CScrollBar* b) override
         {
@@ -386,9 +391,10 @@ TEST_F(UiTest, ListViewTreeSliderAndScrollBarNotify)
     std::vector<std::string> expected = {"row 1", "label Alfa", "tree Interni", "slider 8"};
     EXPECT_EQ(dlg.log, expected);
     EXPECT_NE(output.find("    | Nome |\n     Alfa\n    *B\n     C\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("  1301 tree focus\n     Muri\n       Perimetrali\n      *Interni\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  1301 tree focus\n     Muri\n       Perimetrali\n      *Interni\n"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("1302 slider 8 (0..10)"), std::string::npos) << output;
-    EXPECT_NE(output.find("1303 scrollbar 14 (0..20)"), std::string::npos) << output;  // last page starts at 14
+    EXPECT_NE(output.find("1303 scrollbar 14 (0..20)"), std::string::npos) << output; // last page starts at 14
 }
 
 TEST_F(UiTest, OwnerDrawnRowsAreDrawnThroughARecordingContext)
@@ -422,5 +428,6 @@ TEST_F(UiTest, OwnerDrawnRowsAreDrawnThroughARecordingContext)
     } dlg;
     lines({"@show", "@ok"});
     dlg.DoModal();
-    EXPECT_NE(output.find("  1310 listview\n    | Layer |\n     MURI | [ ]\n    *SOLAI | [x]\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  1310 listview\n    | Layer |\n     MURI | [ ]\n    *SOLAI | [x]\n"), std::string::npos)
+        << output;
 }

@@ -61,7 +61,8 @@ public:
         for (const char* s : {"Tramezzo", "Esterno", "Portante"}) combo->AddString(s);
         auto list = static_cast<CListBox*>(GetDlgItem(1009));
         for (const char* s : {"2DMURI", "PARETI", "3DMURI"}) list->AddString(s);
-        if (createRuntimeButton) runtime.Create("Dinamico", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 200, 90, 220), this, 2000);
+        if (createRuntimeButton)
+            runtime.Create("Dinamico", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 200, 90, 220), this, 2000);
         return CDialog::OnInitDialog();
     }
     void OnOK() override
@@ -85,7 +86,7 @@ std::vector<std::string> without(const std::vector<std::string>& v, const std::s
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(UiTest, HandlersRunInTheFrameworkOrder)
 {
@@ -128,13 +129,14 @@ TEST_F(UiTest, CancelKeepsTheMembersAndRunsOnCancel)
 
 TEST_F(UiTest, ChecksRadiosAndListsAsAUserSetsThem)
 {
-    lines({"@check 1003 0", "@check 1004 2", "@click 1006", "@select 1008 Portante", "@select 1009 PARETI|2DMURI", "@ok"});
+    lines({"@check 1003 0", "@check 1004 2", "@click 1006", "@select 1008 Portante", "@select 1009 PARETI|2DMURI",
+           "@ok"});
     CDlgProva dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.visible, 0);
-    EXPECT_EQ(dlg.mixed, 2);  // three-state box left indeterminate
+    EXPECT_EQ(dlg.mixed, 2); // three-state box left indeterminate
     EXPECT_EQ(dlg.side, 1);
-    EXPECT_EQ(dlg.kindIndex, 1);  // sorted: Esterno, Portante, Tramezzo
+    EXPECT_EQ(dlg.kindIndex, 1); // sorted: Esterno, Portante, Tramezzo
     EXPECT_EQ(std::count(dlg.log.begin(), dlg.log.end(), "selchange 1009"), 1);
     EXPECT_EQ(std::count(dlg.log.begin(), dlg.log.end(), "selchange 1008"), 1);
 }
@@ -179,7 +181,7 @@ TEST_F(UiTest, ControlCreatedAtRunTimeIsDrivenAndCanHideOthers)
     EXPECT_NE(std::find(dlg.log.begin(), dlg.log.end(), "click 2000"), dlg.log.end());
     EXPECT_NE(output.find("2000 button \"Dinamico\""), std::string::npos) << output;
     EXPECT_NE(output.find("1002 edit \"30\" hidden"), std::string::npos) << output;
-    EXPECT_FALSE(dlg.runtime.m_hWnd);  // destroyed with the dialog
+    EXPECT_FALSE(dlg.runtime.m_hWnd); // destroyed with the dialog
 }
 
 TEST_F(UiTest, ShowPrintsEveryControlWithItsState)
@@ -191,21 +193,20 @@ TEST_F(UiTest, ShowPrintsEveryControlWithItsState)
     lines({"@show", "@cancel"});
     CDlgProva dlg;
     dlg.DoModal();
-    const std::string expected =
-        "dialog \"Prova\" (500)\n"
-        "  -1 static \"Nome:\"\n"
-        "  1001 edit \"muro\"\n"
-        "  1002 edit \"30\"\n"
-        "  1003 check \"&Visibile\" = 1 disabled\n"
-        "  1004 check \"&Misto\" = 0\n"
-        "  1005 radio \"Sinistra\" = 0\n"
-        "  1006 radio \"Centro\" = 0\n"
-        "  1007 radio \"Destra\" = 1\n"
-        "  1008 combo \"\" [\"Esterno\", \"Portante\", \"Tramezzo\"]\n"
-        "  1009 listbox [\"2DMURI\", \"3DMURI\", *\"PARETI\"] focus\n"
-        "  1010 button \"A&ggiungi\"\n"
-        "  1 button \"OK\"\n"
-        "  2 button \"&Annulla\"\n";
+    const std::string expected = "dialog \"Prova\" (500)\n"
+                                 "  -1 static \"Nome:\"\n"
+                                 "  1001 edit \"muro\"\n"
+                                 "  1002 edit \"30\"\n"
+                                 "  1003 check \"&Visibile\" = 1 disabled\n"
+                                 "  1004 check \"&Misto\" = 0\n"
+                                 "  1005 radio \"Sinistra\" = 0\n"
+                                 "  1006 radio \"Centro\" = 0\n"
+                                 "  1007 radio \"Destra\" = 1\n"
+                                 "  1008 combo \"\" [\"Esterno\", \"Portante\", \"Tramezzo\"]\n"
+                                 "  1009 listbox [\"2DMURI\", \"3DMURI\", *\"PARETI\"] focus\n"
+                                 "  1010 button \"A&ggiungi\"\n"
+                                 "  1 button \"OK\"\n"
+                                 "  2 button \"&Annulla\"\n";
     EXPECT_EQ(output, expected);
 }
 
@@ -244,7 +245,7 @@ TEST_F(UiTest, ModuleStateSwitchSelectsAndRestoresResources)
     EXPECT_EQ(seenInside, module);
     EXPECT_EQ(text, "\nNon è possibile definire %s");
     EXPECT_EQ(AfxGetResourceHandle(), other);
-    EXPECT_EQ(loadResourceString(1040), "");  // the host's table has no such string
+    EXPECT_EQ(loadResourceString(1040), ""); // the host's table has no such string
     {
         CResourceScope scope(module);
         EXPECT_EQ(loadResourceString(9999), "");
@@ -282,7 +283,10 @@ TEST_F(UiTest, ClickablePictureNotifiesAndShowsItsBitmap)
     class CDlgPic : public CDialog {
     public:
         int clicks = 0;
-        CDlgPic() : CDialog(501) { bindControl(STN_CLICKED, 102, [this] { ++clicks; }); }
+        CDlgPic() : CDialog(501)
+        {
+            bindControl(STN_CLICKED, 102, [this] { ++clicks; });
+        }
         BOOL OnInitDialog() override
         {
             auto bmp = std::make_shared<Bitmap>();
@@ -302,11 +306,36 @@ TEST_F(UiTest, ClickablePictureNotifiesAndShowsItsBitmap)
 
 TEST_F(UiTest, MalformedLinesNeverCrashAndAreReported)
 {
-    const char* bad[] = {"@", "@set", "@set abc def", "@set 1001", "@select 1009", "@select 1009 |", "@select 1008 A|B",
-                         "@scroll 1009 5", "@scroll 1003 x", "@dblclick 1010 x", "@dblclick 1009", "@edit 1001 a b",
-                         "@key", "@key FOO", "@page 1", "@apply", "@timer x", "@in", "@in \"\" ok", "@check 1003 5",
-                         "@check 1005 0", "@check 1003", "@set 1001 \"senza fine", "@click 99999999999999999999",
-                         "@focus -1", "@answer YES", "@file /tmp/x", "@color 1,2", "@click 1009", "   @show"};
+    const char* bad[] = {"@",
+                         "@set",
+                         "@set abc def",
+                         "@set 1001",
+                         "@select 1009",
+                         "@select 1009 |",
+                         "@select 1008 A|B",
+                         "@scroll 1009 5",
+                         "@scroll 1003 x",
+                         "@dblclick 1010 x",
+                         "@dblclick 1009",
+                         "@edit 1001 a b",
+                         "@key",
+                         "@key FOO",
+                         "@page 1",
+                         "@apply",
+                         "@timer x",
+                         "@in",
+                         "@in \"\" ok",
+                         "@check 1003 5",
+                         "@check 1005 0",
+                         "@check 1003",
+                         "@set 1001 \"senza fine",
+                         "@click 99999999999999999999",
+                         "@focus -1",
+                         "@answer YES",
+                         "@file /tmp/x",
+                         "@color 1,2",
+                         "@click 1009",
+                         "   @show"};
     for (const char* l : bad) input.push(l);
     input.push("@cancel");
     CDlgProva dlg;

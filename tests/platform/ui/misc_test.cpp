@@ -39,7 +39,7 @@ TEST_F(UiTest, ImageListCutsAStripAndMasksMagenta)
     strip->height = 16;
     strip->name = "strati";
     strip->pixels.assign(48 * 16, 0xFF00FF00u);
-    strip->pixels[0] = 0xFFFF00FFu;  // magenta corner of image 0
+    strip->pixels[0] = 0xFFFF00FFu; // magenta corner of image 0
     CBitmap cb;
     cb.Attach(strip);
     CImageList il;
@@ -142,7 +142,7 @@ TEST_F(UiTest, FolderChooserTakesAFolderAnswer)
     lines({"@folder \"/tmp/pov ray\""});
     EXPECT_EQ(uiChooseFile(rq, chosen), IDOK);
     EXPECT_EQ(chosen, "/tmp/pov ray");
-    EXPECT_EQ(uiChooseFile(rq, chosen), IDCANCEL);  // no default: nothing to accept
+    EXPECT_EQ(uiChooseFile(rq, chosen), IDCANCEL); // no default: nothing to accept
 }
 
 TEST_F(UiTest, MultiLineReadOnlyAndNumberEdits)
@@ -166,7 +166,7 @@ TEST_F(UiTest, MultiLineReadOnlyAndNumberEdits)
     } dlg;
     lines({"@set 10 riga uno\nriga due", "@key ENTER 10", "@set 11 altro", "@set 12 1a2b3", "@ok"});
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(dlg.note, "riga uno\r\nriga due\r\n");  // Enter stays in a multi-line edit that wants it
+    EXPECT_EQ(dlg.note, "riga uno\r\nriga due\r\n"); // Enter stays in a multi-line edit that wants it
     EXPECT_EQ(dlg.fixed, "fisso");
     EXPECT_EQ(dlg.count, "123");
     EXPECT_NE(output.find("@set 11 altro: control 11 is read-only"), std::string::npos) << output;

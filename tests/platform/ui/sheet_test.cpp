@@ -48,7 +48,7 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UiTest, PropertySheetCreatesPagesWhenShownAndAppliesThem)
 {
@@ -62,10 +62,9 @@ TEST_F(UiTest, PropertySheetCreatesPagesWhenShownAndAppliesThem)
     lines({"@set 1101 x", "@apply", "@apply", "@page Due", "@set 1201 y", "@ok"});
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_FALSE(dueCreatedBeforeSwitch);
-    std::vector<std::string> expected = {"init uno",  "setactive uno", "killactive uno", "apply uno",
-                                         "ok uno",    "killactive uno", "init due",      "setactive due",
-                                         "killactive due", "apply uno",  "ok uno",        "apply due",
-                                         "ok due"};
+    std::vector<std::string> expected = {
+        "init uno",      "setactive uno",  "killactive uno", "apply uno", "ok uno",    "killactive uno", "init due",
+        "setactive due", "killactive due", "apply uno",      "ok uno",    "apply due", "ok due"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(uno.value, "x");
     EXPECT_EQ(due.value, "y");
@@ -129,7 +128,10 @@ TEST_F(UiTest, ModelessDialogSurvivesAcrossCommands)
     public:
         int clicks = 0;
         bool* destroyed;
-        explicit CDlgModeless(bool* flag) : destroyed(flag) { bindCommand(1010, [this] { ++clicks; }); }
+        explicit CDlgModeless(bool* flag) : destroyed(flag)
+        {
+            bindCommand(1010, [this] { ++clicks; });
+        }
         void OnCancel() override { DestroyWindow(); }
         void PostNcDestroy() override
         {
@@ -153,7 +155,7 @@ TEST_F(UiTest, ModelessDialogSurvivesAcrossCommands)
     dlg->GetDlgItemText(1001, t);
     EXPECT_EQ(t, "primo");
     EXPECT_FALSE(uiHandleLine("@in \"Altro\" click 1010"));
-    EXPECT_TRUE(uiHandleLine("@cancel"));  // the only open one takes untitled lines
+    EXPECT_TRUE(uiHandleLine("@cancel")); // the only open one takes untitled lines
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(uiModelessDialogs().empty());
 }
@@ -171,8 +173,8 @@ TEST_F(UiTest, MessageBoxesAnswerWithDefaultsOrTheNextAnswerLine)
         {MB_YESNO | MB_DEFBUTTON2, "", IDNO},
         {MB_YESNO, "@answer NO", IDNO},
         {MB_YESNO, "@answer sì", IDYES},
-        {MB_YESNO, "@answer CANCEL", IDYES},  // not one of its buttons: default, reported
-        {MB_OK, "@set 1 x", IDOK},            // not an answer: left for whoever reads next
+        {MB_YESNO, "@answer CANCEL", IDYES}, // not one of its buttons: default, reported
+        {MB_OK, "@set 1 x", IDOK},           // not an answer: left for whoever reads next
     };
     for (const Case& c : cases) {
         UiLineQueue q;
@@ -207,7 +209,7 @@ TEST_F(UiTest, ChoosersTakeTheirAnswersOrAcceptTheInitialValue)
     lines({"@color 7", "@color 256"});
     EXPECT_EQ(uiChooseAciColor(1, false, aci), IDOK);
     EXPECT_EQ(aci, 7);
-    EXPECT_EQ(uiChooseAciColor(1, false, aci), IDCANCEL);  // BYLAYER not offered
+    EXPECT_EQ(uiChooseAciColor(1, false, aci), IDCANCEL); // BYLAYER not offered
     COLORREF rgb = 0;
     lines({"@color #FF8000"});
     EXPECT_EQ(uiChooseTrueColor(RGB(1, 2, 3), rgb), IDOK);
@@ -230,7 +232,7 @@ TEST_F(UiTest, CaseFoldingCoversAccentedLetters)
         lb.GetText(0, first);
         lb.GetText(3, last);
         EXPECT_EQ(first, "a");
-        EXPECT_EQ(last, "À");  // after the plain letters, as its code sorts
+        EXPECT_EQ(last, "À"); // after the plain letters, as its code sorts
         EXPECT_EQ(lb.FindStringExact(-1, "c"), 2);
         lb.DestroyWindow();
     });
@@ -272,7 +274,8 @@ TEST_F(UiTest, SheetButtonsMadeAtRunTimeReachTheActivePage)
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(page.applied, 1);
     EXPECT_GT(sheet.cancelRect.Width(), 0);
-    EXPECT_NE(output.find("dialog \"Opzioni aperture\"\n  page \"Uno\"\n    1101 edit \"\" focus\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("dialog \"Opzioni aperture\"\n  page \"Uno\"\n    1101 edit \"\" focus\n"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("  1 button \"OK\" hidden\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  5 button \"Applica\"\n"), std::string::npos) << output;
 }

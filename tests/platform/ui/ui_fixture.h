@@ -87,4 +87,4 @@ protected:
     std::string output;
 };
 
-}  // namespace uitest
+} // namespace uitest

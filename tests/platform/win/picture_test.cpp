@@ -39,7 +39,8 @@ void chunk(std::vector<unsigned char>& png, const char* type, const std::vector<
 
 // A PNG of colour type `ctype` from raw rows that already carry their filter bytes.
 std::vector<unsigned char> makePng(int w, int h, int depth, int ctype, const std::vector<unsigned char>& raw,
-                                   const std::vector<unsigned char>& plte = {}, const std::vector<unsigned char>& trns = {})
+                                   const std::vector<unsigned char>& plte = {},
+                                   const std::vector<unsigned char>& trns = {})
 {
     std::vector<unsigned char> png = {137, 'P', 'N', 'G', 13, 10, 26, 10};
     std::vector<unsigned char> ihdr;
@@ -58,17 +59,20 @@ std::vector<unsigned char> makePng(int w, int h, int depth, int ctype, const std
     return png;
 }
 
-constexpr std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+constexpr std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
-}  // namespace
+} // namespace
 
 TEST(Pictures, Bmp24RoundTripsThroughWriterAndReader)
 {
     Bitmap b;
     b.width = 3;
     b.height = 2;
-    b.pixels = {argb(255, 255, 0, 0), argb(255, 0, 255, 0), argb(255, 0, 0, 255),
-                argb(255, 1, 2, 3), argb(255, 200, 100, 50), argb(255, 255, 255, 255)};
+    b.pixels = {argb(255, 255, 0, 0), argb(255, 0, 255, 0),    argb(255, 0, 0, 255),
+                argb(255, 1, 2, 3),   argb(255, 200, 100, 50), argb(255, 255, 255, 255)};
     fs::path d = scratch("bmp");
     ASSERT_TRUE(writeBmp24((d / "x.bmp").string(), b));
     HBITMAP r = loadPictureFile((d / "x.bmp").string());
@@ -94,10 +98,10 @@ TEST(Pictures, PalettedBmpAndBadFilesDoNotCrash)
     put32(22, 2);
     f[26] = 1, f[28] = 8;
     put32(46, 2);
-    f[54] = 255;               // entry 0: blue (B G R x)
-    f[58 + 1] = 255;           // entry 1: green
-    f[62] = 0, f[63] = 1;      // bottom row: 0 1
-    f[66] = 1, f[67] = 1;      // top row: 1 1
+    f[54] = 255;          // entry 0: blue (B G R x)
+    f[58 + 1] = 255;      // entry 1: green
+    f[62] = 0, f[63] = 1; // bottom row: 0 1
+    f[66] = 1, f[67] = 1; // top row: 1 1
     HBITMAP b = readBmp(f);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->pixel(0, 1), argb(255, 0, 0, 255));
@@ -132,10 +136,10 @@ TEST(Pictures, PngColourTypesFiltersAndTransparency)
     std::vector<unsigned char> rawp = {0, 0b00011000, 2, 0b01000000};
     HBITMAP p = readPng(makePng(3, 2, 2, 3, rawp, pal, {0}));
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->pixel(0, 0), argb(0, 255, 0, 255));   // magenta, transparent
+    EXPECT_EQ(p->pixel(0, 0), argb(0, 255, 0, 255)); // magenta, transparent
     EXPECT_EQ(p->pixel(1, 0), argb(255, 0, 0, 0));
     EXPECT_EQ(p->pixel(2, 0), argb(255, 9, 9, 9));
-    EXPECT_EQ(p->pixel(0, 1), argb(255, 0, 0, 0));     // 0 + 1 (up)
+    EXPECT_EQ(p->pixel(0, 1), argb(255, 0, 0, 0)); // 0 + 1 (up)
 
     // Grey + alpha 16-bit, Paeth on a single row.
     std::vector<unsigned char> ga = {4, 0x80, 0x00, 0x40, 0x00};
@@ -145,7 +149,7 @@ TEST(Pictures, PngColourTypesFiltersAndTransparency)
 
     std::string err;
     auto bad = makePng(2, 2, 8, 2, raw);
-    bad[bad.size() - 20] ^= 0xFF;  // inside the compressed data
+    bad[bad.size() - 20] ^= 0xFF; // inside the compressed data
     EXPECT_FALSE(readPng(bad, &err));
     EXPECT_FALSE(readPng(std::vector<unsigned char>(bad.begin(), bad.begin() + 30), &err));
     EXPECT_FALSE(readPng(makePng(2, 2, 7, 2, raw), &err));
@@ -169,7 +173,7 @@ TEST(Pictures, LibraryIsAFolderOnTheSupportPathLoadedForOneLookup)
     ASSERT_TRUE(lib);
     HBITMAP bmp = LoadBitmapW(lib, "IDB_ANSI31");
     EXPECT_FALSE(LoadBitmapW(lib, "IDB___NONDISPO"));
-    EXPECT_FALSE(LoadBitmapW(lib, "../EDFXOBJBMP.DLL/IDB_ANSI31"));  // a name, not a path
+    EXPECT_FALSE(LoadBitmapW(lib, "../EDFXOBJBMP.DLL/IDB_ANSI31")); // a name, not a path
     AfxFreeLibrary(lib);
     EXPECT_EQ(loadedPictureLibraryCount(), 0);
     ASSERT_TRUE(bmp);
@@ -178,8 +182,9 @@ TEST(Pictures, LibraryIsAFolderOnTheSupportPathLoadedForOneLookup)
     EXPECT_FALSE(AfxLoadLibrary("edfxPovTexture.dll"));
 
     auto file = findOnSupportPath("idb_ansi31.bmp");
-    EXPECT_FALSE(file);  // inside the library folder, not on the path itself
-    HBITMAP direct = LoadImageW(nullptr, (root / "b" / "EDFXOBJBMP.DLL" / "IDB_ANSI31.BMP").string(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    EXPECT_FALSE(file); // inside the library folder, not on the path itself
+    HBITMAP direct = LoadImageW(nullptr, (root / "b" / "EDFXOBJBMP.DLL" / "IDB_ANSI31.BMP").string(), IMAGE_BITMAP, 0,
+                                0, LR_LOADFROMFILE);
     ASSERT_TRUE(direct);
     EXPECT_EQ(direct->height, 1);
     setSupportSearchPath({});
@@ -206,10 +211,14 @@ TEST(Shell, DocumentsFolderFromUserDirsElseHome)
     std::string t;
     EXPECT_GT(GetTempPathW(t), 0u);
     EXPECT_EQ(t.back(), '/');
-    if (oldX) setenv("XDG_CONFIG_HOME", saveX.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    if (oldH) setenv("HOME", saveH.c_str(), 1);
-    else unsetenv("HOME");
+    if (oldX)
+        setenv("XDG_CONFIG_HOME", saveX.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (oldH)
+        setenv("HOME", saveH.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(Shell, GuidsAreRandomVersion4AndTheSourceIsReplaceable)

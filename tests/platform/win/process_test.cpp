@@ -37,13 +37,14 @@ std::vector<std::string> readArgs(const fs::path& p)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Process, ArgumentsWithSpacesAndQuotesArriveUnchanged)
 {
     fs::path out = scratch("args.bin");
     fs::remove(out);
-    std::vector<std::string> args = {"a b", "say \"hi\"", "back\\slash\\\"", "", "x; touch /tmp/edfx_pwned", "$(id)", "è ù"};
+    std::vector<std::string> args = {"a b",   "say \"hi\"", "back\\slash\\\"", "", "x; touch /tmp/edfx_pwned",
+                                     "$(id)", "è ù"};
     ProcessRequest rq;
     rq.program = "/usr/bin/python3";
     rq.args = {"-c", kEcho, out.string()};
@@ -59,7 +60,7 @@ TEST(Process, ArgumentsWithSpacesAndQuotesArriveUnchanged)
 TEST(Process, ExitCodeNotFoundAndPathLookup)
 {
     ProcessRequest rq;
-    rq.program = "python3";  // found on PATH
+    rq.program = "python3"; // found on PATH
     rq.args = {"-c", "import sys; sys.exit(7)"};
     rq.wait = true;
     ProcessResult r = startProcess(rq);
@@ -83,7 +84,8 @@ TEST(Process, CommandLineSplitsAsTheCRuntimeDoes)
     };
     const Case cases[] = {
         {"HH.EXE C:\\Edifex\\Edifex.chm", {"HH.EXE", "C:\\Edifex\\Edifex.chm"}},
-        {" +I\"C:\\a b\\x$.pov\" +O\"C:\\a b\\x$.bmp\" +D -V", {"", "+IC:\\a b\\x$.pov", "+OC:\\a b\\x$.bmp", "+D", "-V"}},
+        {" +I\"C:\\a b\\x$.pov\" +O\"C:\\a b\\x$.bmp\" +D -V",
+         {"", "+IC:\\a b\\x$.pov", "+OC:\\a b\\x$.bmp", "+D", "-V"}},
         {"\"C:\\Program Files\\p.exe\" a\\\\\"b c\" d", {"C:\\Program Files\\p.exe", "a\\b c", "d"}},
         {"p \"\" \"a\\\"b\"  \"x\"\"y\"", {"p", "", "a\"b", "x\"y"}},
         {"p a\\\\b c\\", {"p", "a\\\\b", "c\\"}},
@@ -100,7 +102,8 @@ TEST(Process, CreateProcessWaitAndExitCode)
     std::string cl = argvToCommandLine({"python3", "-c", kEcho, out.string(), "+I\"scena $.pov\"", "-D"});
     STARTUPINFOW si{};
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW("/usr/bin/python3", cl.c_str(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(CreateProcessW("/usr/bin/python3", cl.c_str(), nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr,
+                               nullptr, &si, &pi));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
     DWORD code = 99;
     EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
@@ -125,8 +128,8 @@ TEST(Process, ReplaceableLauncherRecordsRequests)
     });
     STARTUPINFOW si{};
     PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessW("C:\\POV\\bin\\pvengine64.exe", " /EXIT +W160 +H120  +I\"p\\$$TEMP$$__$$.POV\" -D -V", nullptr, nullptr,
-                               FALSE, HIGH_PRIORITY_CLASS, nullptr, nullptr, &si, &pi));
+    EXPECT_TRUE(CreateProcessW("C:\\POV\\bin\\pvengine64.exe", " /EXIT +W160 +H120  +I\"p\\$$TEMP$$__$$.POV\" -D -V",
+                               nullptr, nullptr, FALSE, HIGH_PRIORITY_CLASS, nullptr, nullptr, &si, &pi));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);

@@ -18,7 +18,8 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::path(EDFX_TEST_SCRATCH) / ("reg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::path(EDFX_TEST_SCRATCH) /
+              ("reg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = (dir / "registry.reg").string();
@@ -28,9 +29,11 @@ protected:
     static LONG writeText(const char* key, const char* name, const std::string& text)
     {
         HKEY k = nullptr;
-        LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+        LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                 &k, nullptr);
         if (r != ERROR_SUCCESS) return r;
-        r = RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+        r = RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>(text.size() + 1));
         RegCloseKey(k);
         return r;
     }
@@ -52,7 +55,7 @@ protected:
 
 constexpr const char* kKey = "Software\\Corvatek\\Variabili";
 
-}  // namespace
+} // namespace
 
 TEST_F(RegistryTest, MissingKeyAndValueAreReportedNotCreated)
 {
@@ -72,7 +75,8 @@ TEST_F(RegistryTest, TextDwordAndBinaryValuesRoundTrip)
     ASSERT_EQ(writeText(kKey, "povDirSupporto", "C:\\Dati \"POV\"\nriga è"), ERROR_SUCCESS);
     HKEY k = nullptr;
     DWORD disp = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disp), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disp),
+              ERROR_SUCCESS);
     EXPECT_EQ(disp, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     DWORD dw = 0xDEADBEEF;
     ASSERT_EQ(RegSetValueExW(k, "numero", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dw), 4), ERROR_SUCCESS);
@@ -81,7 +85,7 @@ TEST_F(RegistryTest, TextDwordAndBinaryValuesRoundTrip)
     RegCloseKey(k);
 
     std::string v;
-    ASSERT_EQ(readText(kKey, "POVINTAMBIENTE", v), ERROR_SUCCESS);  // names without regard to case
+    ASSERT_EQ(readText(kKey, "POVINTAMBIENTE", v), ERROR_SUCCESS); // names without regard to case
     EXPECT_EQ(v, "1.500000");
     ASSERT_EQ(readText("software\\corvatek\\variabili", "povDirSupporto", v), ERROR_SUCCESS);
     EXPECT_EQ(v, "C:\\Dati \"POV\"\nriga è");

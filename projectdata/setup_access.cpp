@@ -1,6 +1,6 @@
 #include "projectdata/setup_access.h"
 
-#include "host/gced.h"
+#include "common/sysvars.h"
 #include "projectdata/settings_objects.h"
 
 namespace {
@@ -97,8 +97,5 @@ bool setSetupString(int index, std::string_view value)
 
 bool setHostElevation(double level)
 {
-    resbuf rb{};
-    rb.restype = RTREAL;
-    rb.resval.rreal = level;
-    return gcedSetVar("ELEVATION", &rb) == RTNORM;
+    return setSysVarReal("ELEVATION", level);
 }

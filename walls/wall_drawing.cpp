@@ -8,6 +8,7 @@
 
 #include "common/geom.h"
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
@@ -26,41 +27,6 @@ bool samePoint(const double* a, const double* b)
 }
 OdGePoint3d gp(const double* p) { return OdGePoint3d(p[0], p[1], p[2]); }
 void fromGp(const OdGePoint3d& g, double* p) { p[0] = g.x, p[1] = g.y, p[2] = g.z; }
-
-double getRealVar(const char* name)
-{
-    resbuf rb{};
-    if (gcedGetVar(name, &rb) != RTNORM) return 0.0;
-    return rb.restype == RTSHORT ? rb.resval.rint : rb.resval.rreal;
-}
-int getIntVar(const char* name)
-{
-    resbuf rb{};
-    if (gcedGetVar(name, &rb) != RTNORM) return 0;
-    return rb.restype == RTSHORT ? rb.resval.rint : static_cast<int>(rb.resval.rreal);
-}
-void setRealVar(const char* name, double v)
-{
-    resbuf rb{nullptr, RTREAL, {}};
-    rb.resval.rreal = v;
-    gcedSetVar(name, &rb);
-}
-void setIntVar(const char* name, int v)
-{
-    resbuf rb{nullptr, RTSHORT, {}};
-    rb.resval.rint = static_cast<short>(v);
-    gcedSetVar(name, &rb);
-}
-
-// ELEVATION at the floor level for one acquisition.
-class ElevationScope {
-public:
-    explicit ElevationScope(double level) : old_(getRealVar("ELEVATION")) { setRealVar("ELEVATION", level); }
-    ~ElevationScope() { setRealVar("ELEVATION", old_); }
-
-private:
-    double old_;
-};
 
 void eraseName(ads_name n)
 {
@@ -139,17 +105,17 @@ const char* pointKeywords(const AJIG_MURO& j)
 
 AJIG_MURO::AJIG_MURO()
 {
-    savedAngDir_ = getIntVar("ANGDIR");
-    savedAngBase_ = getRealVar("ANGBASE");
-    setIntVar("ANGDIR", 0);
-    setRealVar("ANGBASE", 0.0);
+    savedAngDir_ = sysVarInt("ANGDIR");
+    savedAngBase_ = sysVarReal("ANGBASE");
+    setSysVarInt("ANGDIR", 0);
+    setSysVarReal("ANGBASE", 0.0);
     segments.push_back(EDFX_MUROJ::createObject());
 }
 
 AJIG_MURO::~AJIG_MURO()
 {
-    setIntVar("ANGDIR", savedAngDir_);
-    setRealVar("ANGBASE", savedAngBase_);
+    setSysVarInt("ANGDIR", savedAngDir_);
+    setSysVarReal("ANGBASE", savedAngBase_);
 }
 
 void AJIG_MURO::startNextSegment(const double* start)
@@ -177,13 +143,13 @@ void AJIG_MURO::setArcCentreFromChord()
 
 GcEdJig::DragStatus AJIG_MURO::sampler()
 {
-    ElevationScope elevation(ctx.floorLevel);
+    SysVarScope elevation("ELEVATION", ctx.floorLevel);
     EDFX_MUROJ& r = current();
     const OdGePoint3d start = gp(r.startPoint);
     auto invert = [this](int from) {
         EDFX_MUROJ& rec = current();
         rec.ccw = rec.ccw ? 0 : 1;
-        setIntVar("ANGDIR", rec.ccw ? 0 : 1);
+        setSysVarInt("ANGDIR", rec.ccw ? 0 : 1);
         returnStep = from;
         step = sReprompt;
     };
@@ -489,7 +455,7 @@ bool pickWallLineForJunction(AJIG_MURO& jig, bool atEnd)
         if (rc == RTCAN) return false;
         if (rc == RTERROR) {
             // A miss asks again; Enter and the end of the input give up.
-            if (getIntVar("ERRNO") == 7) continue;
+            if (sysVarInt("ERRNO") == 7) continue;
             return false;
         }
         if (rc != RTNORM) return false;
@@ -602,7 +568,7 @@ void runArcLoop(AJIG_MURO& j)
     while (j.step != AJIG_MURO::sPoint) {
         if (j.step == AJIG_MURO::sCancel) {
             r.kind = EDFX_MUROJ::kStraight;
-            setIntVar("ANGDIR", 0);
+            setSysVarInt("ANGDIR", 0);
             r.ccw = 1;
             j.step = AJIG_MURO::sPoint;
             return;
@@ -622,7 +588,7 @@ void runArcLoop(AJIG_MURO& j)
             break;
         case AJIG_MURO::sIncludedAngle:
             j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Angolo incluso:");
-            setRealVar("ANGBASE", getAngle2d(j.currentPoint, r.startPoint));
+            setSysVarReal("ANGBASE", getAngle2d(j.currentPoint, r.startPoint));
             break;
         default:
             break;
@@ -672,7 +638,7 @@ bool takeStartPoint(AJIG_MURO& j)
     double p[3] = {0, 0, 0};
     int rc;
     {
-        ElevationScope elevation(j.ctx.floorLevel);
+        SysVarScope elevation("ELEVATION", j.ctx.floorLevel);
         gcedInitGet(0, "Testata Selezione");
         rc = gcedGetPoint(nullptr, "\n[Testata/<Selezione>]Punto iniziale:", p);
     }
@@ -695,7 +661,7 @@ bool takeStartPoint(AJIG_MURO& j)
     } else if (rc == RTKWORD && kw == "Testata") {
         r.headAtStart = 1;
         j.closingAllowed = false;
-        ElevationScope elevation(j.ctx.floorLevel);
+        SysVarScope elevation("ELEVATION", j.ctx.floorLevel);
         gcedInitGet(RSG_NONULL, nullptr);
         if (gcedGetPoint(nullptr, "\nPunto iniziale:", p) != RTNORM) return false;
         p[2] = j.ctx.floorLevel;
@@ -783,7 +749,7 @@ void drawWallsInteractive(bool showOptionsDialog)
             jig.wallLength = dist2d(jig.currentPoint, r.startPoint);
             jig.step = AJIG_MURO::sDiagonal;
             for (;;) {
-                ElevationScope elevation(jig.ctx.floorLevel);
+                SysVarScope elevation("ELEVATION", jig.ctx.floorLevel);
                 gcedInitGet(RSG_NONULL, nullptr);
                 if (gcedGetPoint(nullptr, "\nEstremo diagonale:", jig.diagonalEnd) != RTNORM) {
                     jig.step = AJIG_MURO::sPoint;
@@ -822,12 +788,12 @@ void runWallCommand(bool showDialog)
     int oldOsmode = 0;
     const bool changeSnap = osdisab != 0;
     if (changeSnap) {
-        oldOsmode = getIntVar("OSMODE");
-        setIntVar("OSMODE", 0);
+        oldOsmode = sysVarInt("OSMODE");
+        setSysVarInt("OSMODE", 0);
     }
     drawWallsInteractive(showDialog);
     eraseZeroLengthWallLines();
-    if (changeSnap) setIntVar("OSMODE", oldOsmode);
+    if (changeSnap) setSysVarInt("OSMODE", oldOsmode);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "common/contour.h"
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/polygon.h"
 #include "common/sysvars.h"
 #include "db/OdDbEntities.h"
@@ -243,7 +244,7 @@ void removeAscBoundsXdata()
 void edfxLoadDrawing()
 {
     defineLispFunctions();
-    if (OdDbDatabase* db = edfxLinks().workingDatabase()) db->addReactor(&gPrmtReactorDB);
+    if (OdDbDatabase* db = getWorkingDatabase()) db->addReactor(&gPrmtReactorDB);
     edfxLinks().convertOlderDrawing();
     removeAscBoundsXdata();
     recomputeTolerance();
@@ -252,6 +253,6 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
-    if (OdDbDatabase* db = edfxLinks().workingDatabase()) db->removeReactor(&gPrmtReactorDB);
+    if (OdDbDatabase* db = getWorkingDatabase()) db->removeReactor(&gPrmtReactorDB);
     undefineLispFunctions();
 }

@@ -19,10 +19,8 @@ OdDbDatabase* settingsWorkingDatabase()
 // ---- run-time class boilerplate ---------------------------------------------------------------
 
 #define EDFX_SETTINGS_CLASS_DEFINE(ClassName)                                                                          \
-    namespace {                                                                                                        \
-    OdRxClass* g_desc_##ClassName = nullptr;                                                                           \
-    }                                                                                                                  \
-    OdRxClass* ClassName::desc() { return g_desc_##ClassName; }                                                        \
+    OdRxClass* ClassName::g_pDesc = nullptr;                                                                           \
+    OdRxClass* ClassName::desc() { return g_pDesc; }                                                                   \
     OdRxClass* ClassName::isA() const { return desc(); }                                                               \
     OdRxObject* ClassName::queryX(const OdRxClass* c) const                                                            \
     {                                                                                                                  \
@@ -33,13 +31,13 @@ OdDbDatabase* settingsWorkingDatabase()
     OdSmartPtr<ClassName> ClassName::createObject() { return OdSmartPtr<ClassName>(new ClassName()); }                 \
     void ClassName::rxInit()                                                                                           \
     {                                                                                                                  \
-        g_desc_##ClassName = newOdRxClass(#ClassName, OdDbObject::desc(), &ClassName::pseudoConstructor, 1, 0, 0,      \
-                                          #ClassName, kSettingsAppName);                                               \
+        g_pDesc = newOdRxClass(#ClassName, OdDbObject::desc(), &ClassName::pseudoConstructor, 1, 0, 0, #ClassName,     \
+                               kSettingsAppName);                                                                      \
     }                                                                                                                  \
     void ClassName::rxUninit()                                                                                         \
     {                                                                                                                  \
-        deleteOdRxClass(g_desc_##ClassName);                                                                           \
-        g_desc_##ClassName = nullptr;                                                                                  \
+        deleteOdRxClass(g_pDesc);                                                                                      \
+        g_pDesc = nullptr;                                                                                             \
     }
 
 EDFX_SETTINGS_CLASS_DEFINE(EDFX_SETUP)

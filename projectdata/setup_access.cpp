@@ -95,7 +95,4 @@ bool setSetupString(int index, std::string_view value)
     return writeItem(index, kSetupText, [&](SetupItem& i) { i.setText(value); });
 }
 
-bool setHostElevation(double level)
-{
-    return setSysVarReal("ELEVATION", level);
-}
+bool setHostElevation(double level) { return setSysVarReal("ELEVATION", level); }

@@ -160,20 +160,17 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
     case sChord:
         return sampleChord();
     case sRise:
-        return sampleArcValue("Inverti", rise, lastRise, kTiny, [this](double& d) {
-            return acquireDist(d, gp(currentPoint));
-        });
+        return sampleArcValue("Inverti", rise, lastRise, kTiny,
+                              [this](double& d) { return acquireDist(d, gp(currentPoint)); });
     case sRotation:
-        return sampleArcValue("Inverti", angle, lastAngle, kAnyValue, [this](double& a) {
-            return acquireAngle(a, gp(current().startPoint));
-        });
+        return sampleArcValue("Inverti", angle, lastAngle, kAnyValue,
+                              [this](double& a) { return acquireAngle(a, gp(current().startPoint)); });
     case sCentre:
         return sampleCentre();
     case sIncludedAngle:
         // An absolute direction: the host has already added ANGBASE.
-        return sampleArcValue("Inverti", includedAngle, lastIncludedAngle, kAnyValue, [this](double& a) {
-            return acquireAngle(a, gp(currentPoint));
-        });
+        return sampleArcValue("Inverti", includedAngle, lastIncludedAngle, kAnyValue,
+                              [this](double& a) { return acquireAngle(a, gp(currentPoint)); });
     default:
         return kCancel;
     }

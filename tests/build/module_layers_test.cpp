@@ -58,7 +58,8 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         {"walls/a.cpp", "#include \"frame/links.h\"\n", "walls/a.cpp:1: includes \"frame/links.h\" of a later layer"},
         {"common/a.cpp", "#include <x>\n#include \"walls/w.h\"\n", "common/a.cpp:2: includes \"walls/w.h\""},
         {"resources/a.h", "#include \"common/geom.h\"\n", "of a later layer (common/)"},
-        {"projectdata/a.cpp", "int f() { return gch::sysVarInt(\"X\"); }\n", "projectdata/a.cpp:1: uses the platform's internals"},
+        {"projectdata/a.cpp", "int f() { return gch::sysVarInt(\"X\"); }\n",
+         "projectdata/a.cpp:1: uses the platform's internals"},
         {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
         {"frame/a.cpp", "#include \"walls/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
         {"common/a.cpp", "#include \"projectdata/storeys.h\"\n", ""}, // one layer

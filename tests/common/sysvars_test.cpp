@@ -18,12 +18,9 @@ TEST_F(SysVars, ReadsWhicheverTypeTheHostAnswers)
         int asInt;
         double asReal;
     };
+    // A short reads as a real too; a text is no number and gives the fallback.
     const Case cases[] = {
-        {"TILEMODE", 1, 1.0}, // a short read as a real too
-        {"CVPORT", 2, 2.0},
-        {"ELEVATION", 0, 0.0},
-        {"ACADVER", -7, -7.5}, // a text is no number: the fallback
-        {"NONESISTE", -7, -7.5},
+        {"TILEMODE", 1, 1.0}, {"CVPORT", 2, 2.0}, {"ELEVATION", 0, 0.0}, {"ACADVER", -7, -7.5}, {"NONESISTE", -7, -7.5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sysVarInt(c.name, -7), c.asInt) << c.name;

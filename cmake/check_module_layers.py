@@ -14,8 +14,8 @@ import sys
 PUBLIC_PLATFORM = {"ge", "rx", "db", "dxf", "gi", "host", "ui", "win", "sketchup"}
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-INTERNAL = re.compile(r"\bgch\s*::")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+INTERNAL = re.compile(r"\bgch\s*::|\busing\s+namespace\s+gch\b")
 
 
 def strip_comments(text):
@@ -52,11 +52,11 @@ def faults_of_file(path, rel, own_layer, layer_of):
         m = INCLUDE.match(line)
         if not m:
             continue
-        target = m.group(1)
+        system, target = m.group(1) == "<", m.group(2)
         if "/" not in target:
-            continue  # beside the file, in its own folder
+            continue  # beside the file, in its own folder, or a standard header
         folder = target.split("/", 1)[0]
-        if folder in PUBLIC_PLATFORM:
+        if folder in PUBLIC_PLATFORM or (system and folder not in layer_of):
             continue
         if folder not in layer_of:
             faults.append(f"{rel}:{number}: includes \"{target}\", which is no public header of the host")

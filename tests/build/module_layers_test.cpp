@@ -60,12 +60,14 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         {"resources/a.h", "#include \"common/geom.h\"\n", "of a later layer (common/)"},
         {"projectdata/a.cpp", "int f() { return gch::sysVarInt(\"X\"); }\n",
          "projectdata/a.cpp:1: uses the platform's internals"},
+        {"frame/a.cpp", "using namespace gch;\n", "frame/a.cpp:1: uses the platform's internals"},
         {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
         {"frame/a.cpp", "#include \"walls/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
         {"common/a.cpp", "#include \"projectdata/storeys.h\"\n", ""}, // one layer
         {"projectdata/a.cpp", "#include \"common/geom.h\"\n#include \"host/gced.h\"\n#include \"db/resbuf.h\"\n", ""},
         {"walls/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
-        {"walls/a.cpp", "#include \"local.h\"\n", ""},
+        {"walls/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
+        {"common/a.cpp", "#include <walls/wall_drawing.h>\n", "common/a.cpp:1: includes \"walls/wall_drawing.h\""},
     };
     int n = 0;
     for (const Case& c : cases) {

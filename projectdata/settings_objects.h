@@ -20,7 +20,6 @@ class OdDbDatabase;
 
 inline constexpr const char* kSettingsDictionaryKey = "EDIFEX_6";
 inline constexpr const char* kIfcSettingsDictionaryKey = "EDIFEX_IFC2019";
-inline constexpr const char* kSettingsAppName = "EDFX7";
 // The version every DWG layout begins with (the property sets have their own).
 inline constexpr int16_t kSettingsDwgVersion = 8;
 inline constexpr int16_t kIfcPropertySetDwgVersion = 2020;

@@ -382,7 +382,8 @@ int cmdPaneClick()
     for (int i = 0; i < bar->GetPaneCount() && !pane; ++i) {
         GcPane* p = bar->GetPane(i);
         if (!p) continue;
-        const bool byIndex = !which.empty() && std::all_of(which.begin(), which.end(), ::isdigit) && std::stoi(which) == i;
+        const bool byIndex =
+            !which.empty() && std::all_of(which.begin(), which.end(), ::isdigit) && std::stoi(which) == i;
         const bool byText = !want.empty() && (gch::upperCase(p->GetText()).rfind(want, 0) == 0 ||
                                               gch::upperCase(p->GetToolTipText()).rfind(want, 0) == 0);
         if (byIndex || byText) pane = p;

@@ -69,8 +69,10 @@ bool readLinFile(const std::string& path, std::vector<LinDefinition>& out)
         };
         for (char c : body) {
             if (c == '[') inBrackets = true;
-            if (!inBrackets && c == ',') takeCell();
-            else if (!inBrackets) cell += c;
+            if (!inBrackets && c == ',')
+                takeCell();
+            else if (!inBrackets)
+                cell += c;
             if (c == ']') inBrackets = false;
         }
         takeCell();

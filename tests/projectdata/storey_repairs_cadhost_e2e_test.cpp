@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-        dir = cadhost_test::scratchDir() + "/repairs_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir =
+            cadhost_test::scratchDir() + "/repairs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -174,6 +174,19 @@ TEST_F(StoreyRepairs, TheStoreyMenuOfThePaneCarriesEachStoreysExactLevel)
     EXPECT_TRUE(has(d, "L EDFX2DMURI$0 1 ")) << d;
     EXPECT_TRUE(has(d, "H ELEVATION 333.333\n")) << d;
     expectAuditClean(file);
+
+    // Two storeys that round to the same text are both offered, each in full.
+    const std::string both = dir + "/menu2.dxf";
+    HostRun r2 = run("-LAYER\nNew\nEDFX2DMURI$0,EDFX2DMURI$333.333,EDFX2DMURI$333.32\n\n"
+                     "PANECLICK\nQuota piano\nLeft\n333.32\n"
+                     "PANECLICK\nQuota piano\nRight\n333.333\n",
+                     both);
+    ASSERT_EQ(r2.status, 0) << r2.out << r2.err;
+    const std::string d2 = dump(both);
+    EXPECT_TRUE(has(d2, "L EDFX2DMURI$333.32 0 ")) << d2;
+    EXPECT_TRUE(has(d2, "L EDFX2DMURI$333.333 1 ")) << d2; // the right button only changes the level
+    EXPECT_TRUE(has(d2, "H ELEVATION 333.333\n")) << d2;
+    expectAuditClean(both);
 }
 
 TEST_F(StoreyRepairs, LayersWithALinetypeNotYetLoadedKeepTheirColourAndLineweight)

@@ -67,6 +67,12 @@ bool realRefused(int index, double value)
     return !std::isfinite(value) || (index == kSetupSFTMTCM && !(value > 0.0));
 }
 
+// An integer that cannot be right for its item: a view mode other than plan, 3-D or both.
+bool shortRefused(int index, long long value)
+{
+    return !fitsShort(value) || (index == kSetupVXDSTATE && value != 50 && value != 51 && value != 69);
+}
+
 // What follows a stored item: the host's ELEVATION and the status-bar panes show it.
 void afterItemStored(int index, double real)
 {
@@ -235,7 +241,7 @@ bool assignSetupVariable(int valueType, std::string_view name, std::string_view 
             stored = true;
         }
     } else if (itemType == kSetupShort && valueType == kSetupVarInteger) {
-        if (fitsShort(integer)) {
+        if (!shortRefused(index, integer)) {
             item->setShort(static_cast<int16_t>(integer));
             stored = true;
         }
@@ -426,7 +432,7 @@ int handleLispEdfxsetvar()
             stored = true;
         }
     } else if (itemType == kSetupShort && isInteger) {
-        if (fitsShort(integer)) {
+        if (!shortRefused(index, integer)) {
             item->setShort(static_cast<int16_t>(integer));
             stored = true;
         } else {

@@ -271,13 +271,17 @@ TEST_F(StoreyRepairs, BadSettingsAndViewListsAreRefusedAndGoodOnesShowInThePanes
                     "(edfxsetvar \"SFTMTCM\" -1.0)\n"
                     "EDFXSETVAR\nSQPAV\n300\n"
                     "(edfxsetvar \"SQPAV\" 612.5)\n"
-                    "(edfxgetvar \"SFTMTCM\")\n",
+                    "(edfxgetvar \"SFTMTCM\")\n"
+                    "EDFXSETVAR\nVXDSTATE\n7\n"
+                    "(edfxsetvar \"VXDSTATE\" 51)\n",
                     file);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "Valore <0> non valido per variabile <SFTMTCM>:")) << r.out;
     EXPECT_TRUE(has(r.out, "Valore <-1.0> non valido per variabile <SFTMTCM>:") ||
                 has(r.out, "Valore <-1> non valido per variabile <SFTMTCM>:"))
         << r.out;
+    EXPECT_TRUE(has(r.out, "Valore <7> non valido per variabile <VXDSTATE>:")) << r.out;
+    EXPECT_TRUE(has(r.out, "[barra di stato] VISTA:3D")) << r.out;
     // The level texts keep the decimals of the unit, which did not change.
     EXPECT_TRUE(has(r.out, "[barra di stato] Quota piano corrente:300.0")) << r.out;
     EXPECT_TRUE(has(r.out, "[barra di stato] Quota piano corrente:612.5")) << r.out;

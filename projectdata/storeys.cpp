@@ -98,6 +98,29 @@ void sortByLevelDescending(AAR_PIANI& table)
     table = std::move(sorted);
 }
 
+std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db || layers.empty()) return ids;
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return ids;
+    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : blockIds) {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object() || !block->isLayout()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents) {
+            if (eid.isErased()) continue;
+            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
+            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
+        }
+    }
+    return ids;
+}
+
 bool isStoreyLayerOfLevel(std::string_view layerName, double level, bool layerQp)
 {
     double l = 0.0;
@@ -141,22 +164,11 @@ bool owningLevel(const AAR_PIANI& table, const std::string& name, bool layerQp, 
 }
 
 // Erases every entity of the layouts that lies on one of `layers`.
-void eraseEntitiesOnLayers(OdDbDatabase* db, const std::set<OdDbObjectId>& layers)
+void eraseEntitiesOnLayers(const std::set<OdDbObjectId>& layers)
 {
-    if (layers.empty()) return;
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return;
-    const std::vector<OdDbObjectId> ids = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : ids) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents) {
-            OdDbObjectPointer<OdDbEntity> ent(eid, OdDb::kForWrite);
-            if (ent.object() && layers.count(ent->layerId())) ent->erase();
-        }
+    for (const OdDbObjectId& id : entitiesOnLayers(layers)) {
+        OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForWrite);
+        if (ent.object()) ent->erase();
     }
 }
 
@@ -296,7 +308,7 @@ void deleteStoreyAtLevel(AAR_PIANI& table, double level)
             parseStoreyLayerName(name, l, nullptr, qp) && std::fabs(l - level) < kStoreyLevelEpsilon)
             doomed.insert(id);
     });
-    eraseEntitiesOnLayers(db, doomed);
+    eraseEntitiesOnLayers(doomed);
     storey->layers.clear();
     for (auto it = table.begin(); it != table.end(); ++it)
         if (it->level == level) {

@@ -56,30 +56,6 @@ bool floorLevelOf(const OdDbObjectId& id, double& level)
     return (getEntityFloorLevel(name, level, nullptr, false) != 0);
 }
 
-// Entities of the layouts on one of `layers`.
-std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers)
-{
-    std::vector<OdDbObjectId> ids;
-    OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db || layers.empty()) return ids;
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return ids;
-    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : blockIds) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents) {
-            if (eid.isErased()) continue;
-            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
-            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
-        }
-    }
-    return ids;
-}
-
 // Entities of the layouts on storey layers whose level is `level` (within 2^-23).
 std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
 {

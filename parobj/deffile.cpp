@@ -51,19 +51,6 @@ bool fileExists(const std::string& candidate)
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// The first `maxChars` characters of UTF-8 text (a character is a lead byte and its
-// continuation bytes).
-std::string_view utf8Prefix(std::string_view text, std::size_t maxChars)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars == maxChars) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
-}
-
 // The include name of an include line: after `@"` up to the next double quote.
 std::string includeName(std::string_view line)
 {
@@ -129,6 +116,17 @@ bool writeBytes(const std::string& path, const std::string& bytes)
 
 } // namespace
 
+std::string_view firstChars(std::string_view text, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars == maxChars) return text.substr(0, i);
+        ++chars;
+    }
+    return text;
+}
+
 bool isIncludeBeginMarker(std::string_view line) { return line.substr(0, kIncludeBeginMarker.size()) == kIncludeBeginMarker; }
 bool isIncludeEndMarker(std::string_view line) { return line.substr(0, kIncludeEndMarker.size()) == kIncludeEndMarker; }
 
@@ -170,7 +168,7 @@ void DefinitionFileLines::buildIndex() const
             if (!open.empty()) open.pop_back();
             continue;
         }
-        std::string_view head = utf8Prefix(std::string_view(t).substr(0, t.find('\n')), kSectionHeaderChars);
+        std::string_view head = firstChars(std::string_view(t).substr(0, t.find('\n')), kSectionHeaderChars);
         head = head.substr(0, head.find(' '));
         sections_.try_emplace(foldCaseUtf8(head), i);
     }
@@ -285,7 +283,7 @@ const DefinitionLine* readDefinitionLine(std::string& dst, std::size_t maxChars,
     ++file.cursorLine;
     file.cursorColumn = 0;
     const std::string& t = line->text;
-    dst = utf8Prefix(std::string_view(t).substr(0, t.find('\n')), maxChars);
+    dst = firstChars(std::string_view(t).substr(0, t.find('\n')), maxChars);
     if (!keepWhole) dst = dst.substr(0, dst.find(' '));
     return line;
 }

@@ -55,6 +55,10 @@ private:
     mutable std::vector<long> enclosing_;
 };
 
+// The first maxChars characters of UTF-8 text (a character: a lead byte and its continuation
+// bytes), never cutting one in two.
+std::string_view firstChars(std::string_view text, std::size_t maxChars);
+
 bool isIncludeBeginMarker(std::string_view line);
 bool isIncludeEndMarker(std::string_view line);
 

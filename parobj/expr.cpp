@@ -50,19 +50,8 @@ void skipBlanksAndOpen(ExprCursor& cur)
     while (!atEnd(cur) && (static_cast<unsigned char>(cur.text[cur.pos]) <= 32 || cur.text[cur.pos] == '(')) ++cur.pos;
 }
 
-// A text kept within the result's size, cut at a character boundary.
-void capText(std::string& text)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars == kExprTextChars) {
-            text.resize(i);
-            return;
-        }
-        ++chars;
-    }
-}
+// A text kept within the result's size.
+void capText(std::string& text) { text.resize(firstChars(text, kExprTextChars).size()); }
 
 // The digits after '$' (cursor on the '$'): the variable or null. `ok` false when no digit
 // (or too many) followed.
@@ -214,9 +203,7 @@ double evaluateCharCodeFunction(ExprCursor& cur)
     double code = 0.0;
     if (v && !v->text.empty()) {
         // The first character as the byte of the file's code page.
-        std::size_t len = 1;
-        while (len < v->text.size() && (static_cast<unsigned char>(v->text[len]) & 0xC0) == 0x80) ++len;
-        const std::string byte = utf8ToCp1252(std::string_view(v->text).substr(0, len));
+        const std::string byte = utf8ToCp1252(firstChars(v->text, 1));
         code = byte.empty() ? 0.0 : static_cast<unsigned char>(byte[0]);
     }
     skipOne(cur, ')');
@@ -248,15 +235,7 @@ bool readQuotedOperand(ExprCursor& cur, std::string& out, bool refuseOpen)
         out = cur.text.substr(cur.pos, close - cur.pos);
         cur.pos = close + 1;
     }
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if ((static_cast<unsigned char>(out[i]) & 0xC0) == 0x80) continue;
-        if (chars == kExprQuotedChars) {
-            out.resize(i);
-            break;
-        }
-        ++chars;
-    }
+    out.resize(firstChars(out, kExprQuotedChars).size());
     return true;
 }
 

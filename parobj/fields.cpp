@@ -263,16 +263,8 @@ int readDimensionTextField(std::string& outText, ParObjContext& context)
     if (field.empty()) return 1;
     if (field[0] == '"') {
         std::size_t close = field.find('"', 1);
-        std::string text = field.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        std::size_t chars = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-            if (++chars > 79) {
-                text.resize(i);
-                break;
-            }
-        }
-        outText = text;
+        const std::string text = field.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        outText = firstChars(text, 79);
         return 1;
     }
     if (field[0] == '$') {

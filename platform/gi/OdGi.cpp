@@ -6,6 +6,12 @@
 
 OdGiPrimitive& OdGiRecordingWorldDraw::add(OdGiPrimitive::Kind k)
 {
+    if (m_prims.size() >= m_primLimit) {
+        // Past the bound a primitive is drawn into a scratch one that is not kept.
+        m_limitReached = true;
+        m_scratch = OdGiPrimitive();
+        return m_scratch;
+    }
     m_prims.emplace_back();
     OdGiPrimitive& p = m_prims.back();
     p.kind = k;
@@ -124,7 +130,12 @@ void OdGiRecordingWorldDraw::popModelTransform()
 
 void OdGiRecordingWorldDraw::draw(const OdGiDrawable* d)
 {
-    if (!d || m_depth > 64) return; // guards against blocks that contain themselves
+    if (!d) return;
+    if (m_depth > kMaxDepth) {
+        ++m_nestingCut;
+        return;
+    }
+    if (m_limitReached) return;
     // Traits of the nested entity, restored after it.
     int16_t c = m_color;
     int32_t tc = m_trueColor;

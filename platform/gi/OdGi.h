@@ -152,15 +152,24 @@ public:
     bool drawEntity(const OdGiDrawable* d);
     const std::vector<OdGiPrimitive>& primitives() const { return m_prims; }
     void clear() { m_prims.clear(); }
+    // Work bounds: references nested deeper than the depth are not drawn, nor anything after the
+    // given number of primitives; what was left out is counted.
+    static constexpr int kMaxDepth = 64;
+    void setPrimitiveLimit(std::size_t n) { m_primLimit = n; }
+    std::size_t nestingCut() const { return m_nestingCut; }
+    bool limitReached() const { return m_limitReached; }
 
 private:
     OdGiPrimitive& add(OdGiPrimitive::Kind k);
     OdGePoint3d xf(const OdGePoint3d& p) const { return m_xforms.empty() ? p : m_xforms.back() * p; }
     OdGeVector3d xfv(const OdGeVector3d& v) const { return m_xforms.empty() ? v : m_xforms.back() * v; }
     std::vector<OdGiPrimitive> m_prims;
+    OdGiPrimitive m_scratch;
     std::vector<OdGeMatrix3d> m_xforms;
     const OdGiDrawable* m_source = nullptr;
     int m_depth = 0;
+    std::size_t m_primLimit = 2000000, m_nestingCut = 0;
+    bool m_limitReached = false;
     OdGiRegenType m_regen = kOdGiStandardDisplay;
     bool m_dragging = false;
     int16_t m_color = 256;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -258,8 +259,9 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
 
 } // namespace
 
-bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
+bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, std::string* leftOut)
 {
+    if (leftOut) leftOut->clear();
     if (!db) {
         error = "no drawing to plot";
         return false;
@@ -280,6 +282,7 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
             }
     }
     OdGiRecordingWorldDraw wd;
+    std::size_t failed = 0;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
         if (!ms.object()) {
@@ -293,10 +296,24 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
             if (l && l->frozen) continue;
             try {
                 wd.drawEntity(e.object());
-            } catch (...) {
+            } catch (const OdError&) {
                 // An entity that cannot draw itself is left out of the picture, not the plot.
+                ++failed;
+            } catch (const std::bad_alloc&) {
+                error = "out of memory while drawing the plot; nothing was plotted";
+                return false;
             }
         }
+    }
+    if (leftOut) {
+        std::string& n = *leftOut;
+        auto add = [&](const std::string& what) { n += (n.empty() ? "" : "; ") + what; };
+        if (wd.nestingCut())
+            add(std::to_string(wd.nestingCut()) + " entities nested deeper than " +
+                std::to_string(OdGiRecordingWorldDraw::kMaxDepth) + " levels of blocks");
+        if (wd.limitReached()) add("everything after " + std::to_string(wd.primitives().size()) + " drawn elements");
+        if (failed) add(std::to_string(failed) + " entities that could not be drawn");
+        if (!n.empty()) n = "the plot left out " + n;
     }
     std::vector<const OdGiPrimitive*> shown;
     for (const auto& p : wd.primitives()) {
@@ -358,7 +375,7 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
     return true;
 }
 
-bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error)
+bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error, std::string* leftOut)
 {
     namespace fs = std::filesystem;
     fs::path target(path);
@@ -376,7 +393,7 @@ bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::strin
             error = "cannot write " + path;
             return false;
         }
-        ok = plotModelSpaceSvg(db, out, error);
+        ok = plotModelSpaceSvg(db, out, error, leftOut);
         out.flush();
         if (ok && !out) {
             ok = false;

@@ -114,7 +114,8 @@ TEST(CadhostRun, VersionNamesThePlatform)
 
 TEST(CadhostModule, MessagesComeInTheHostsOrder)
 {
-    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", "TMHELLO"});
+    // Not quiet: the messages of loading and unloading are no command's output.
+    HostRun r = runCadhost({"--module", kTestMod, "-c", "TMHELLO"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     auto at = [&](const std::string& s) { return r.out.find(s); };
     std::size_t m1 = at("[testmod] messaggio 1"), m3 = at("[testmod] messaggio 3"), hello = at("Ciao dal modulo"),
@@ -175,7 +176,7 @@ TEST(CadhostModule, CommandsLeftAfterUnloadAreReportedAndRemoved)
 
 TEST(CadhostModule, StatusBarTextsArePrintedWhenTheyChange)
 {
-    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", "TMASK\n7,3\nTMASK\n7,9\nTMASK\n8,0"});
+    HostRun r = runCadhost({"--module", kTestMod, "-c", "TMASK\n7,3\nTMASK\n7,9\nTMASK\n8,0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count(r.out, "[barra di stato] Pannello di prova\n"), 1u) << r.out;
     EXPECT_EQ(count(r.out, "[barra di stato] Punto 7"), 1u) << r.out; // unchanged the second time

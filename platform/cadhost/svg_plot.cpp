@@ -313,6 +313,7 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, 
                 std::to_string(OdGiRecordingWorldDraw::kMaxDepth) + " levels of blocks");
         if (wd.limitReached()) add("everything after " + std::to_string(wd.primitives().size()) + " drawn elements");
         if (failed) add(std::to_string(failed) + " entities that could not be drawn");
+        for (const std::string& what : wd.leftOutNotes()) add(what);
         if (!n.empty()) n = "the plot left out " + n;
     }
     std::vector<const OdGiPrimitive*> shown;

@@ -73,6 +73,8 @@ public:
     virtual bool isDragging() const { return false; }
     virtual bool regenAbort() const { return false; }
     virtual double deviation() const { return 0.01; }
+    // A drawable that drew less than it holds (a bound of its work) says what it left out.
+    virtual void leftOut(const std::string& what) { (void)what; }
 };
 typedef OdGiWorldDraw OdGiViewportDraw;
 
@@ -157,6 +159,8 @@ public:
     static constexpr int kMaxDepth = 64;
     void setPrimitiveLimit(std::size_t n) { m_primLimit = n; }
     std::size_t nestingCut() const { return m_nestingCut; }
+    void leftOut(const std::string& what) override { m_leftOut.push_back(what); }
+    const std::vector<std::string>& leftOutNotes() const { return m_leftOut; }
     bool limitReached() const { return m_limitReached; }
 
 private:
@@ -165,6 +169,7 @@ private:
     OdGeVector3d xfv(const OdGeVector3d& v) const { return m_xforms.empty() ? v : m_xforms.back() * v; }
     std::vector<OdGiPrimitive> m_prims;
     OdGiPrimitive m_scratch;
+    std::vector<std::string> m_leftOut;
     std::vector<OdGeMatrix3d> m_xforms;
     const OdGiDrawable* m_source = nullptr;
     int m_depth = 0;

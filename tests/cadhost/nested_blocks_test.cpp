@@ -1,6 +1,6 @@
-// Blocks inside blocks: a block that inserts itself is refused when the drawing is read; long
-// chains of nested blocks are measured and plotted without recursion running away, and what the
-// depth bound leaves out is said.
+// Bounded walks of the plot and the host: a block that inserts itself is refused when the
+// drawing is read; long chains of nested blocks are measured and plotted without recursion
+// running away; a runaway hatch pattern is cut; what a bound leaves out is said.
 #include <gtest/gtest.h>
 
 #include "cadhost_helpers.h"
@@ -151,4 +151,29 @@ TEST(NestedBlocks, LongChainsAreZoomedSelectedAndPlottedThroughTheHost)
                 << r.err;
         }
     }
+}
+
+TEST(PlotBounds, AHatchOfTinyDashesFarFromTheOriginIsCutAndSaysSo)
+{
+    OdDbDatabasePtr db = OdDbDatabase::createObject();
+    {
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+        const double a = 1e12, b = a + 1000;
+        ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, {{a, a}, {b, a}, {b, b}, {a, b}}, {0, 0, 0, 0}), eOk);
+        OdDbHatch::PatternLine l;
+        l.angle = 0.5;
+        l.offset = {0, 0.5};
+        l.dashes = {1e-4, -1e-4};
+        h->setPatternLines({l});
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+        ms->appendOdDbEntity(h.get());
+        h->close();
+    }
+    const std::string dxf = save(db.get(), "tiny_dashes.dxf"), svg = scratchDir() + "/tiny_dashes.svg";
+    HostRun r = runCadhost({"--no-module", "--quiet", dxf, "-c", "", "--svg", svg});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the plot left out the pattern ANSI31 of a hatch beyond 200000 segments"), std::string::npos)
+        << r.err;
+    EXPECT_LT(std::filesystem::file_size(svg), 60u * 1000 * 1000);
 }

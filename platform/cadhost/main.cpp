@@ -40,6 +40,7 @@ const char* kUsageText =
     "  -c TEXT              the same with the lines of TEXT\n"
     "  --save FILE.dxf      save the drawing after the script\n"
     "  --svg FILE.svg       plot model space in plan after the script\n"
+    "  --monochrome         plot in black only (with --svg)\n"
     "  --support DIR        put DIR first on the support search path (repeatable)\n"
     "  --module PATH        the module to load (default: the edfx20 built beside cadhost)\n"
     "  --no-module          load no module\n"
@@ -50,6 +51,7 @@ const char* kUsageText =
 
 struct Options {
     std::string drawing, script, text, save, svg, module;
+    bool monochrome = false;
     bool haveScript = false, haveText = false, version = false, help = false, noModule = false, listCommands = false,
          quiet = false;
     std::vector<std::string> support;
@@ -315,6 +317,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             o.support.push_back(d);
         } else if (a == "--module") {
             if (!value(o.module)) return false;
+        } else if (a == "--monochrome") {
+            o.monochrome = true;
         } else if (a == "--no-module") {
             o.noModule = true;
         } else if (a == "--list-commands") {
@@ -536,7 +540,8 @@ int main(int argc, char** argv)
                 status = kOutputFailed;
             }
             std::string leftOut;
-            if (!o.svg.empty() && !cadhost::plotModelSpaceSvgFile(cadhost::workingDatabase(), o.svg, error, &leftOut)) {
+            if (!o.svg.empty() && !cadhost::plotModelSpaceSvgFile(cadhost::workingDatabase(), o.svg, error, &leftOut,
+                                                                         o.monochrome)) {
                 fail(error);
                 status = kOutputFailed;
             } else if (!leftOut.empty()) {

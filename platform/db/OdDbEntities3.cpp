@@ -5,6 +5,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
+#include "db/OdDbCurves.h"
 #include "db/OdDbEntities2.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -842,4 +843,5 @@ void odDbRegisterMoreClasses()
                         OdDbRasterImage::desc(), OdDbViewport::desc(),       OdDbLeader::desc()};
     (void)all;
     odDbRegisterMoreClasses2();
+    odDbRegisterCurveClasses();
 }

@@ -139,7 +139,7 @@ TEST(NestedBlocks, LongChainsAreZoomedSelectedAndPlottedThroughTheHost)
         OdDbDatabasePtr db = chain(c.n);
         std::string dxf = save(db.get(), "chain" + std::to_string(c.n) + ".dxf");
         const std::string svg = scratchDir() + "/chain.svg";
-        HostRun r = runCadhost({"--no-module", "--quiet", dxf, "-c", "ZOOM\nE\nSELECT\nC\n-1,-1\n0.5,0.5\n\n", "--svg", svg});
+        HostRun r = runCadhost({"--no-module", "--quiet", dxf, "-c", "ZOOM\nE\nSELECT\nC\n-1,-1\n0.5,0.5\n\nSTRETCH\nC\n-1,-1\n0.5,0.5\n\n0,0\n0,0\n", "--svg", svg});
         EXPECT_EQ(r.status, 0) << r.err;
         auto lines = svgElements(parseSvg(readFile(svg)), "polyline");
         if (!c.cut) {

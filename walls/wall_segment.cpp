@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/geom.h"
+#include "common/wallutil.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -207,10 +208,8 @@ bool facesCrossWallLine(const EDFX_MUROJ& rec, const WallJunction& j)
 
 bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWallThickness)
 {
-    resbuf filter{nullptr, 0, {}};
-    filter.resval.rstring = const_cast<char*>("LINE");
     ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, &filter, ss) != RTNORM) return false;
+    if (!selectOnWallLayers("LINE", ss, ctx.floorLevel, false)) return false;
     int32_t n = 0;
     gcedSSLength(ss, &n);
     const double tol = meetTolerance();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "common/entutil.h"
 #include "common/geom.h"
 #include "projectdata/storeys.h"
 #include "tests/walls/walls_fixture.h"
@@ -44,18 +45,6 @@ protected:
     {
         const double c[3] = {cx, cy, 0};
         make(odutBuildList(RTDXF0, "ARC", 8, "EDFX2DMURI$0", 10, c, 40, r, 50, a1, 51, a2, 0), xdata);
-    }
-    static void eraseAll()
-    {
-        ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, nullptr, ss) != RTNORM) return;
-        int32_t n = 0;
-        gcedSSLength(ss, &n);
-        for (int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            if (gcedSSName(ss, i, e) == RTNORM) gcdbEntDel(e);
-        }
-        gcedSSFree(ss);
     }
     static int count(const FacciataSegment* s)
     {
@@ -156,7 +145,7 @@ TEST_F(WallFaceReaders, LineXdataOfEveryApplication)
          }},
     };
     for (const Row& row : rows) {
-        eraseAll();
+        eraseEntitiesOfTypeOnLayer("LINE", "EDFX2DMURI$0");
         line(0, 0, 300, 0, row.xdata);
         for (WallFaceReader reader : {WallFaceReader::kGraph, WallFaceReader::kWallModel}) {
             FacciataSegment* s = readLineFaces(0.0, reader);

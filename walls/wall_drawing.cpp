@@ -473,6 +473,11 @@ bool loadWallDrawingOptions(AJIG_MURO& jig, EDFX_MUROJ& rec, bool showDialog)
     double t1 = 30, t2 = 30;
     if (!getSetupReal(69, t1)) t1 = 30;
     if (!getSetupReal(70, t2)) t2 = 30;
+    // A stored thickness of zero (or less) would put both faces on the path.
+    if (!(t1 > 0.0) || !(t2 > 0.0)) {
+        gcutPrintf("\nSpessore del muro non valido: indicarne uno maggiore di zero in \"Opzioni muro 2D\".");
+        return false;
+    }
     rec.wallType = type;
     rec.startThickness = t1;
     rec.endThickness = t2;

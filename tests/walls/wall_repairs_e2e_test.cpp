@@ -340,8 +340,8 @@ TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)
         }
 }
 
-// A wall-type file whose layer name holds a control character is refused whole: its name
-// reaches neither the wall-layer list nor the layers of the saved drawing.
+// A wall-type file that fails to load (a body cut short, a layer name with a control character)
+// is refused whole: its layer reaches neither the wall-layer list nor the saved drawing.
 TEST(WallRepairs, NothingOfADamagedWallTypeFileReachesTheDrawing)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
@@ -350,12 +350,15 @@ TEST(WallRepairs, NothingOfADamagedWallTypeFileReachesTheDrawing)
     std::filesystem::create_directories(support);
     cadhost_test::writeFile(support + "/edfxDconfig.cfg", "\r\n");
     cadhost_test::writeFile(support + "/rotto.mxt", "Rotto\r\nrotto\r\n2\r\n0\r\n2DMU\x07RI\r\n");
+    cadhost_test::writeFile(support + "/rotto2.mxt", "Rotto due\r\nrotto2\r\n2\r\n0\r\n2DROTTO\r\nSTRATIFICAZIONE100\r\n");
     cadhost_test::writeFile(support + "/buono.mxt", "Buono\r\nbuono\r\n2\r\n0\r\n2DBUONO\r\n");
     Drawn d = draw("damaged_mxt", "MURO\n@select 1001 Buono\n@set 1066 20\n@focus 1067\n@click 1073\n0,0\n400,0\n\n",
                    {"--support", support});
     ASSERT_EQ(d.run.status, 0) << d.run.out << d.run.err;
     EXPECT_NE(d.run.out.find("Errore nel file: rotto"), std::string::npos) << d.run.out;
+    EXPECT_NE(d.run.out.find("Errore nel file: rotto2"), std::string::npos) << d.run.out;
     EXPECT_EQ(d.dxfBytes.find("2DMU\x07RI"), std::string::npos);
+    EXPECT_EQ(d.dxfBytes.find("2DROTTO"), std::string::npos);
     EXPECT_NE(d.dxfBytes.find("2DBUONO"), std::string::npos);
     ASSERT_EQ(d.faces.size(), 2u);
     EXPECT_NE(d.faces[0].layer.find("2DBUONO"), std::string::npos) << d.faces[0].layer;

@@ -738,7 +738,7 @@ bool takeStartPoint(AJIG_MURO& j)
         if (gcedGetDist(j.ctx.startWall.a, "\nDistanza:", &d) != RTNORM) return false;
         getPolarPoint(j.ctx.startWall.a, getAngle2d(j.ctx.startWall.a, j.ctx.startWall.b), d, p);
         p[2] = j.ctx.floorLevel;
-        splitStartWallLine(j.ctx, p);
+        if (!meetsAsCorner(j, j.ctx.startWall, p)) splitStartWallLine(j.ctx, p);
         j.closingAllowed = false;
     } else if (rc == RTKWORD && kw == "Testata") {
         r.headAtStart = 1;

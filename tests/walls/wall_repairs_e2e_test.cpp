@@ -286,6 +286,15 @@ TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)
          4,
          4,
          nullptr},
+        {"wall started on a picked face, at distance 0 from its end",
+         [](const Frame& f) {
+             return f.muro() + f.pt(0, 0) + "\n" + f.pt(1000, 0) + "\n\nMUROD\n\n" + f.pt(990, f.t / 2) + "\n0\n" +
+                    f.pt(1000, 600) + "\n\n";
+         },
+         {{0, 0}, {1000, 0}, {1000, 600}},
+         4,
+         4,
+         nullptr},
         {"wall ended on the end of a face",
          [](const Frame& f) {
              return f.muro() + f.pt(0, 0) + "\n" + f.pt(1000, 0) + "\n\nMUROD\n" + f.pt(1000, 600) + "\n" +

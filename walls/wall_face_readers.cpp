@@ -39,7 +39,8 @@ resbuf* entityWithAllXdata(const ads_name e)
 }
 
 // The wall layers of the level as one selection; the callback sees each entity's list.
-template <class Fn> void forEachFace(const char* type, double floorLevel, Fn&& fn)
+template <class Fn>
+void forEachFace(const char* type, double floorLevel, Fn&& fn)
 {
     ads_name ss;
     if (!selectOnWallLayers(type, ss, floorLevel, false)) return;
@@ -75,7 +76,8 @@ WallFaceLimit readWallFaceLimit(const resbuf* list, const char* app)
         it = it->rbnext;
     }
     // The handles run up to the first item of another group.
-    for (; it && it->restype == 1000; it = it->rbnext) limit.handles.push_back(it->resval.rstring ? it->resval.rstring : "");
+    for (; it && it->restype == 1000; it = it->rbnext)
+        limit.handles.push_back(it->resval.rstring ? it->resval.rstring : "");
     return limit;
 }
 

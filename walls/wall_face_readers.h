@@ -32,8 +32,8 @@ WallFaceLimit readWallFaceLimit(const resbuf* list, const char* app);
 struct WallFaceLevel {
     double floorLevel = 0.0;
     double storeyHeight = 0.0;
-    int edgeVisibility = 0;                 // the storey's marcapiano
-    std::vector<std::string> wallLayers;    // EDFX_LAYERMURI, for the wall-layer index
+    int edgeVisibility = 0;              // the storey's marcapiano
+    std::vector<std::string> wallLayers; // EDFX_LAYERMURI, for the wall-layer index
 };
 // The storey at `floorLevel` of the current drawing (height, marcapiano, wall-layer list).
 WallFaceLevel wallFaceLevel(double floorLevel);

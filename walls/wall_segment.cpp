@@ -230,7 +230,8 @@ bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWa
             double foot[3];
             projectOnLine(p[k], j.a, j.b, foot);
             const double d = dist2d(foot, p[k]);
-            const double along = (p[1 - k][0] - p[k][0]) * (j.b[0] - j.a[0]) + (p[1 - k][1] - p[k][1]) * (j.b[1] - j.a[1]);
+            const double along =
+                (p[1 - k][0] - p[k][0]) * (j.b[0] - j.a[0]) + (p[1 - k][1] - p[k][1]) * (j.b[1] - j.a[1]);
             if (dist2d(foot, j.a) > tol || d <= tol || d >= best || along <= 0) continue;
             double level = ctx.floorLevel;
             if (!isWallFaceEntity(e, "LINE", true, level, true)) continue;

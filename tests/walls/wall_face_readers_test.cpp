@@ -119,22 +119,22 @@ TEST_F(WallFaceReaders, LineXdataOfEveryApplication)
              EXPECT_EQ(s.auto3dType, 3);
          }},
         {"the wall type's flag overrides item 5",
-         odutBuildList(1001, "EDFX5$_$DATITIPOMURO-", 1000, "Muratura 30", 1070, 0, 1001, "EDFX5$_$DDMURO-", 1040,
-                       0.0, 1040, 0.0, 1070, 0, 1040, 0.0, 1070, 1, 0),
+         odutBuildList(1001, "EDFX5$_$DATITIPOMURO-", 1000, "Muratura 30", 1070, 0, 1001, "EDFX5$_$DDMURO-", 1040, 0.0,
+                       1040, 0.0, 1070, 0, 1040, 0.0, 1070, 1, 0),
          [](const FacciataSegment& s, WallFaceReader) {
              EXPECT_EQ(s.wallType, "Muratura 30");
              EXPECT_EQ(s.externalSide, 0);
          }},
         {"a name without flag leaves item 5",
-         odutBuildList(1001, "EDFX5$_$DATITIPOMURO-", 1000, "Tramezzo", 1001, "EDFX5$_$DDMURO-", 1040, 0.0, 1040,
-                       0.0, 1070, 0, 1040, 0.0, 1070, 1, 0),
+         odutBuildList(1001, "EDFX5$_$DATITIPOMURO-", 1000, "Tramezzo", 1001, "EDFX5$_$DDMURO-", 1040, 0.0, 1040, 0.0,
+                       1070, 0, 1040, 0.0, 1070, 1, 0),
          [](const FacciataSegment& s, WallFaceReader r) {
              EXPECT_EQ(s.wallType, "Tramezzo");
              EXPECT_EQ(s.externalSide, r == WallFaceReader::kGraph ? 1 : 0);
          }},
         {"roof and stair limits with their handles up to another group",
-         odutBuildList(1001, "EDFX11CAD$_$ASSOCFALDESUP-", 1040, 320.0, 1070, 1, 1000, "1A", 1000, "2B", 1070, 9,
-                       1000, "3C", 1001, "EDFX11CAD$_$ASSOCFALDEINF-", 1040, -20.0, 1070, 2, 1000, "4D", 0),
+         odutBuildList(1001, "EDFX11CAD$_$ASSOCFALDESUP-", 1040, 320.0, 1070, 1, 1000, "1A", 1000, "2B", 1070, 9, 1000,
+                       "3C", 1001, "EDFX11CAD$_$ASSOCFALDEINF-", 1040, -20.0, 1070, 2, 1000, "4D", 0),
          [](const FacciataSegment& s, WallFaceReader) {
              EXPECT_EQ(s.upperLimit, 320.0);
              EXPECT_EQ(s.upperLimitFlag, 1);
@@ -160,11 +160,11 @@ TEST_F(WallFaceReaders, LineXdataOfEveryApplication)
 TEST_F(WallFaceReaders, ShortLinesLayersAndOrder)
 {
     line(0, 0, 100, 0);
-    line(0, 0, 1e-8, 0);                                 // below 2^-23
-    line(0, 10, gTolerance / 2, 10);                     // below the drawing tolerance only
-    line(0, 20, 100, 20, nullptr, "EDFX2dmuri$0");       // the list entry's letter case does not matter
-    line(0, 30, 100, 30, nullptr, "EDFX2DMURI$12.5");    // another storey
-    line(0, 40, 100, 40, nullptr, "ALTRO");              // no wall layer
+    line(0, 0, 1e-8, 0);                              // below 2^-23
+    line(0, 10, gTolerance / 2, 10);                  // below the drawing tolerance only
+    line(0, 20, 100, 20, nullptr, "EDFX2dmuri$0");    // the list entry's letter case does not matter
+    line(0, 30, 100, 30, nullptr, "EDFX2DMURI$12.5"); // another storey
+    line(0, 40, 100, 40, nullptr, "ALTRO");           // no wall layer
     // The wall model drops both short lines and erases nothing.
     FacciataSegment* m = readLineFaces(0.0, WallFaceReader::kWallModel);
     EXPECT_EQ(count(m), 2);
@@ -187,8 +187,8 @@ TEST_F(WallFaceReaders, ArcFaces)
     std::string longName(70, 'n');
     arc(100, 0, 50, 0.0, gPi,
         odutBuildList(1001, "EDFX5$_$DATITIPOMURO-", 1000, longName.c_str(), 1070, 1, 1001, "EDFX5$_$DDMURO-", 1040,
-                      280.0, 1040, 5.0, 1070, 3, 1040, 1.0, 1070, 0, 1001, "EDFX12CAD$_$TIPOM3DAUTOMATICO-", 1070,
-                      4, 0));
+                      280.0, 1040, 5.0, 1070, 3, 1040, 1.0, 1070, 0, 1001, "EDFX12CAD$_$TIPOM3DAUTOMATICO-", 1070, 4,
+                      0));
     arc(0, 0, 20, 1.0, 2.0);
     line(0, 0, 100, 0);
     FacciataArc* a = readArcFaces(0.0);

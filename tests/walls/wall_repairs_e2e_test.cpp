@@ -30,8 +30,8 @@ double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 struct Face {
     bool arc = false;
     std::string layer;
-    Pt a, b;          // the two ends (an arc's from its angles)
-    Pt c;             // arc centre
+    Pt a, b;                      // the two ends (an arc's from its angles)
+    Pt c;                         // arc centre
     double r = 0, a1 = 0, a2 = 0; // arc radius and angles (degrees)
 };
 
@@ -138,8 +138,8 @@ void expectSound(const std::string& what, const std::vector<Face>& faces, const 
             const Face &f = faces[i], &g = faces[j];
             if (f.arc != g.arc) continue;
             if (f.arc) {
-                EXPECT_FALSE(dist(f.c, g.c) < kEps && std::fabs(f.r - g.r) < kEps &&
-                             std::fabs(f.a1 - g.a1) < 1e-6 && std::fabs(f.a2 - g.a2) < 1e-6)
+                EXPECT_FALSE(dist(f.c, g.c) < kEps && std::fabs(f.r - g.r) < kEps && std::fabs(f.a1 - g.a1) < 1e-6 &&
+                             std::fabs(f.a2 - g.a2) < 1e-6)
                     << what << ": a doubled arc";
                 continue;
             }
@@ -151,9 +151,9 @@ void expectSound(const std::string& what, const std::vector<Face>& faces, const 
             if (off(g.a) > kEps || off(g.b) > kEps) continue;
             const double lo = std::fmax(0.0, std::fmin(along(g.a), along(g.b)));
             const double hi = std::fmin(len, std::fmax(along(g.a), along(g.b)));
-            EXPECT_LE(hi - lo, kEps) << what << ": collinear faces overlap, " << f.a.x << "," << f.a.y << " "
-                                     << f.b.x << "," << f.b.y << " and " << g.a.x << "," << g.a.y << " " << g.b.x
-                                     << "," << g.b.y;
+            EXPECT_LE(hi - lo, kEps) << what << ": collinear faces overlap, " << f.a.x << "," << f.a.y << " " << f.b.x
+                                     << "," << f.b.y << " and " << g.a.x << "," << g.a.y << " " << g.b.x << ","
+                                     << g.b.y;
         }
     int free = 0;
     for (std::size_t i = 0; i < faces.size(); ++i)
@@ -183,7 +183,8 @@ ArcGeom arcGeom(Pt s, double deg, double chord, double h)
     const double ux = std::cos(deg * kPi / 180), uy = std::sin(deg * kPi / 180);
     const Pt m{s.x + ux * chord / 2, s.y + uy * chord / 2};
     const double r = (chord * chord / 4 + h * h) / (2 * h);
-    return {{s.x + ux * chord, s.y + uy * chord}, {m.x + uy * h, m.y - ux * h}, {m.x - uy * (r - h), m.y + ux * (r - h)}};
+    return {
+        {s.x + ux * chord, s.y + uy * chord}, {m.x + uy * h, m.y - ux * h}, {m.x - uy * (r - h), m.y + ux * (r - h)}};
 }
 const ArcGeom kArc1 = arcGeom({0, 500}, 0, 400, 50);
 const ArcGeom kArc2 = arcGeom({kArc1.e.x + 400, kArc1.e.y}, 0, 400, 50);
@@ -221,8 +222,8 @@ TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)
          }},
         {"start clicked again before closing",
          [](const Frame& f) {
-             return f.muro() + f.pt(0, 0) + "\n" + f.pt(1000, 0) + "\n" + f.pt(1000, 800) + "\n" + f.pt(0, 800) +
-                    "\n" + f.pt(0, 0) + "\nChiusura\n";
+             return f.muro() + f.pt(0, 0) + "\n" + f.pt(1000, 0) + "\n" + f.pt(1000, 800) + "\n" + f.pt(0, 800) + "\n" +
+                    f.pt(0, 0) + "\nChiusura\n";
          },
          {{0, 0}, {1000, 0}, {1000, 800}, {0, 800}},
          8,
@@ -230,8 +231,8 @@ TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)
          nullptr},
         {"last point typed twice, then closing",
          [](const Frame& f) {
-             return f.muro() + f.pt(0, 0) + "\n" + f.pt(1000, 0) + "\n" + f.pt(1000, 800) + "\n" + f.pt(0, 800) +
-                    "\n" + f.pt(0, 800) + "\nChiusura\n";
+             return f.muro() + f.pt(0, 0) + "\n" + f.pt(1000, 0) + "\n" + f.pt(1000, 800) + "\n" + f.pt(0, 800) + "\n" +
+                    f.pt(0, 800) + "\nChiusura\n";
          },
          {{0, 0}, {1000, 0}, {1000, 800}, {0, 800}},
          8,
@@ -270,7 +271,9 @@ TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)
              EXPECT_EQ(countArcsCentredAt(d.faces, f.at(kArc2.c.x, kArc2.c.y)), 2) << what;
          }},
         {"tangent arc after a straight wall",
-         [](const Frame& f) { return f.muro() + f.pt(0, 0) + "\n" + f.pt(200, 0) + "\nARco\n400\n200\n" + f.angle(90) + "\n\n"; },
+         [](const Frame& f) {
+             return f.muro() + f.pt(0, 0) + "\n" + f.pt(200, 0) + "\nARco\n400\n200\n" + f.angle(90) + "\n\n";
+         },
          {{0, 0}, {200, 0}, {400, 200}, {200, 400}},
          4,
          4,
@@ -337,8 +340,8 @@ TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)
     int n = 0;
     for (const Case& c : cases)
         for (const Frame& f : kFrames) {
-            const std::string what = std::string(c.name) + " at " + f.pt(0, 0) + " turned " + f.angle(0) +
-                                     ", thickness " + f.thickness();
+            const std::string what =
+                std::string(c.name) + " at " + f.pt(0, 0) + " turned " + f.angle(0) + ", thickness " + f.thickness();
             Drawn d = draw("repair" + std::to_string(++n), c.script(f));
             ASSERT_EQ(d.run.status, 0) << what << d.run.out << d.run.err;
             std::vector<Pt> extent;
@@ -359,7 +362,8 @@ TEST(WallRepairs, NothingOfADamagedWallTypeFileReachesTheDrawing)
     std::filesystem::create_directories(support);
     cadhost_test::writeFile(support + "/edfxDconfig.cfg", "\r\n");
     cadhost_test::writeFile(support + "/rotto.mxt", "Rotto\r\nrotto\r\n2\r\n0\r\n2DMU\x07RI\r\n");
-    cadhost_test::writeFile(support + "/rotto2.mxt", "Rotto due\r\nrotto2\r\n2\r\n0\r\n2DROTTO\r\nSTRATIFICAZIONE100\r\n");
+    cadhost_test::writeFile(support + "/rotto2.mxt",
+                            "Rotto due\r\nrotto2\r\n2\r\n0\r\n2DROTTO\r\nSTRATIFICAZIONE100\r\n");
     cadhost_test::writeFile(support + "/buono.mxt", "Buono\r\nbuono\r\n2\r\n0\r\n2DBUONO\r\n");
     Drawn d = draw("damaged_mxt", "MURO\n@select 1001 Buono\n@set 1066 20\n@focus 1067\n@click 1073\n0,0\n400,0\n\n",
                    {"--support", support});

@@ -13,6 +13,7 @@
 #include "host/gced.h"
 #include "host/sysvars.h"
 #include "projectdata/layers.h"
+#include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 
@@ -55,13 +56,17 @@ void runRegen() { gcedCommand(RTSTR, "_REGEN", RTNONE); }
 
 void storeViewMode(int mode) { setSetupShort(kSetupVXDSTATE, static_cast<int16_t>(mode)); }
 
-void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
+bool applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
 {
-    if (gch::sysVarInt("CVPORT") == 1) return;
+    if (gch::sysVarInt("CVPORT") == 1) return false;
     VxdList list;
-    if (!loadVxd(list, "\n%s:VXD.LST\n") || !list.hasV2d) return;
+    if (!loadVxd(list, "\n%s:VXD.LST\n")) return false;
+    if (!list.hasV2d) {
+        gcutPrintf("\nIl file VXD.LST non ha la sezione V2D: vista non cambiata");
+        return false;
+    }
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return;
+    if (!db) return false;
     const std::vector<std::string> names = layerTableNames();
     const auto plan = planViewMode(list, mode, names, wcMatch);
 
@@ -95,9 +100,20 @@ void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
         (show ? thaw : freeze).push_back(id);
     }
     if (piani) piani->close();
-    if (!list.hasEnd) return;
+    // Without END the model-space switches made stay, as a partly applied mode.
+    if (!list.hasEnd) return modelSpace != 0;
     if (!modelSpace) freezeInCurrentViewport(thaw, freeze);
     runRegen();
+    return true;
+}
+
+bool switchViewMode(int mode)
+{
+    const int tilemode = gch::sysVarInt("TILEMODE");
+    if (!applyViewModeFromVxdList(tilemode, mode)) return false;
+    if (tilemode) storeViewMode(mode);
+    refreshStoreyStatusBarPanes();
+    return true;
 }
 
 int getLayerFamilyVisibility(const std::string& layerName, int value2d, int value3d)
@@ -199,10 +215,7 @@ void refreshViewModeAfterCommand()
     gch::sysVarPoint("VIEWDIR", dir);
     const int mode = std::fabs(dir[0]) < kStoreyLevelEpsilon && std::fabs(dir[1]) < kStoreyLevelEpsilon ? kViewModePlan
                                                                                                         : kViewMode3d;
-    const int tilemode = gch::sysVarInt("TILEMODE");
-    applyViewModeFromVxdList(tilemode, mode);
-    if (tilemode) storeViewMode(mode);
-    edfxLinks().refreshStatusBarPanes();
+    switchViewMode(mode);
 }
 
 void viewModeSysVarWillChange(const char* name)
@@ -242,10 +255,7 @@ void cmdVXD()
     std::string kw;
     if (gcedGetKword("\nVista [2D/3D/Entrambe]:", kw) != RTNORM) return;
     int mode = equalsNoCase(kw, "2d") ? kViewModePlan : equalsNoCase(kw, "3d") ? kViewMode3d : kViewModeBoth;
-    const int tilemode = gch::sysVarInt("TILEMODE");
-    applyViewModeFromVxdList(tilemode, mode);
-    if (tilemode) storeViewMode(mode);
-    edfxLinks().refreshStatusBarPanes();
+    switchViewMode(mode);
 }
 
 void cmdVSOLAI() { toggleLayersFromListFile("VLSOLAI.LST", "\nVista solai [On oFf]<oFf>:"); }

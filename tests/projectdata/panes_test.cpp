@@ -135,6 +135,7 @@ TEST_F(Panes, LeftClickInALayoutFreezesOtherStoreysInTheViewportOnly)
 TEST_F(Panes, ViewPaneSetsTheModeAndItsText)
 {
     ASSERT_NE(gPaneVista, nullptr);
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support"); // a mode is stored once VXD.LST applied it
     choose("Bidimensionale (2D)");
     gPaneVista->OnLButtonDown(0, {});
     int state = 0;

@@ -184,11 +184,12 @@ TEST_F(Plot, BlockContentsFollowTheirLayers)
 
 namespace {
 
-OdDbLine* lineAt(double y)
+OdDbLine* lineAt(double y, const OdDbObjectId& layer)
 {
     auto* l = OdDbLine::createObject().detach();
     l->setStartPoint({0, y, 0});
     l->setEndPoint({100, y, 0});
+    l->setLayer(layer);
     return l;
 }
 
@@ -209,16 +210,11 @@ TEST_F(Plot, LineweightsOfLayersAndEntitiesAtThePageScale)
     }
     layer("MEDIO", 2);
     layer("NORMALE", 3);
-    OdDbLine* byLayer = lineAt(0);
-    byLayer->setLayer(db->getLayerId("SPESSO"));
-    add(byLayer);
-    OdDbLine* own = lineAt(50);
-    own->setLayer(db->getLayerId("MEDIO"));
+    add(lineAt(0, db->getLayerId("SPESSO")));
+    OdDbLine* own = lineAt(50, db->getLayerId("MEDIO"));
     own->setLineWeight(static_cast<OdDb::LineWeight>(50)); // 0.50 mm
     add(own);
-    OdDbLine* plain = lineAt(100);
-    plain->setLayer(db->getLayerId("NORMALE"));
-    add(plain);
+    add(lineAt(100, db->getLayerId("NORMALE")));
     auto all = plot();
     const double thick = widthOf(all, "SPESSO"), medium = widthOf(all, "MEDIO"), normal = widthOf(all, "NORMALE");
     EXPECT_NEAR(thick / normal, 4.0, 1e-3);
@@ -297,12 +293,8 @@ TEST_F(Plot, DefpointsIsNotPlottedAndMonochromeDrawsBlack)
 {
     layer("Defpoints", 1);
     layer("ROSSO", 1);
-    OdDbLine* hidden = lineAt(0);
-    hidden->setLayer(db->getLayerId("Defpoints"));
-    add(hidden);
-    OdDbLine* red = lineAt(10);
-    red->setLayer(db->getLayerId("ROSSO"));
-    add(red);
+    add(lineAt(0, db->getLayerId("Defpoints")));
+    add(lineAt(10, db->getLayerId("ROSSO")));
     auto all = plot();
     EXPECT_TRUE(svgElements(all, "polyline", "Defpoints").empty());
     ASSERT_EQ(svgElements(all, "polyline", "ROSSO").size(), 1u);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "db/resbuf.h"
 #include "frame/links.h"

@@ -7,7 +7,7 @@
 #include "common/storey_layer.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "frame/links.h"
 #include "host/gced.h"

@@ -1,7 +1,7 @@
 #include <unordered_map>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {

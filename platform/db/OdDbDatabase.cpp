@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {

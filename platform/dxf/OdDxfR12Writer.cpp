@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"

@@ -1,7 +1,7 @@
 // The floor-level and view-mode panes: texts, menus and their actions.
 #include <gtest/gtest.h>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
 #include "projectdata/panes.h"

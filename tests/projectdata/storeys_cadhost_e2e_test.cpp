@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "tests/cadhost/cadhost_helpers.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "frame/reactors.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"

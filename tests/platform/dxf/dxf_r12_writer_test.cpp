@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "dxf/OdDxf.h"
 #include "host/gcdb.h"
 #include "sample_drawing.h"

@@ -1,6 +1,6 @@
 // The working database through the host application services; the view and the viewport
 // table's "*Active" record; the current floating viewport of a layout.
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db_fixture.h"
 
 namespace {

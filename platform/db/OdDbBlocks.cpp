@@ -279,9 +279,7 @@ OdResult OdDbBlockReference::explode(std::vector<OdDbEntityPtr>& pieces) const
             OdDbEntityPtr moved;
             r = ent->getTransformedCopy(xf, moved);
             if (r == eOk && moved) {
-                // Entities on layer 0 and BYBLOCK properties take the reference's.
-                if (ent->m_layer == database()->getLayerZeroId()) moved->m_layer = m_layer;
-                if (moved->m_color.isByBlock()) moved->m_color = m_color;
+                odDbTakeReferenceProperties(moved.get(), this);
                 out.push_back(moved);
             }
         }
@@ -292,6 +290,15 @@ OdResult OdDbBlockReference::explode(std::vector<OdDbEntityPtr>& pieces) const
     if (r != eOk) return r;
     pieces.insert(pieces.end(), out.begin(), out.end());
     return eOk;
+}
+
+void odDbTakeReferenceProperties(OdDbEntity* piece, const OdDbEntity* reference)
+{
+    OdDbDatabase* db = reference->database();
+    if (!db) return;
+    if (piece->layerId() == db->getLayerZeroId()) piece->setLayer(reference->layerId());
+    if (piece->color().isByBlock()) piece->setColor(reference->color());
+    if (piece->linetypeId() == db->getLinetypeByBlockId()) piece->setLinetype(reference->linetypeId());
 }
 
 bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const

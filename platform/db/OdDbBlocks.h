@@ -129,5 +129,9 @@ public:
     void dxfOutFields(OdDbDxfFiler* f) const override;
 };
 
+// A piece exploded out of the block of a reference (INSERT, DIMENSION) takes the reference's
+// layer when it is on layer 0, and its colour and linetype where it has BYBLOCK.
+void odDbTakeReferenceProperties(OdDbEntity* piece, const OdDbEntity* reference);
+
 typedef OdSmartPtr<OdDbBlockReference> OdDbBlockReferencePtr;
 typedef OdSmartPtr<OdDbSequenceEnd> OdDbSequenceEndPtr;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "db/OdDbDimensions.h"
+#include "db/OdDbBlocks.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -260,7 +261,10 @@ OdResult OdDbDimension::explode(std::vector<OdDbEntityPtr>& pieces) const
         OdDbEntity* ent = nullptr;
         if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
         OdDbEntityPtr c = OdDbEntity::cast(ent->clone().get());
-        if (c) pieces.push_back(c);
+        if (c) {
+            odDbTakeReferenceProperties(c.get(), this);
+            pieces.push_back(c);
+        }
         ent->close();
     }
     btr->close();

@@ -13,6 +13,42 @@
 
 using namespace oddbgeom;
 
+namespace {
+// The LINEs and ARCs of a chain of bulge segments, both polyline kinds explode through here:
+// points in the object coordinates of the normal (z the elevation), every piece with the
+// chain's normal, thickness and properties.
+void explodeBulgeChain(const OdDbEntity* chain, const std::vector<OdGePoint3d>& ocs, const std::vector<double>& bulges,
+                       bool closed, const OdGeVector3d& normal, double thickness, std::vector<OdDbEntityPtr>& pieces)
+{
+    size_t n = ocs.size();
+    size_t segs = closed ? n : (n ? n - 1 : 0);
+    for (size_t i = 0; i < segs && n > 1; ++i) {
+        const OdGePoint3d& a = ocs[i];
+        const OdGePoint3d& b = ocs[(i + 1) % n];
+        OdDbEntityPtr piece;
+        if (bulges[i] == 0 || a.isEqualTo(b)) {
+            auto l = OdDbLine::createObject();
+            l->setStartPoint(toWcs(normal, a));
+            l->setEndPoint(toWcs(normal, b));
+            l->setNormal(normal);
+            l->setThickness(thickness);
+            piece = l;
+        } else {
+            OdGePoint2d c;
+            double r, a0, sw;
+            bulgeArc({a.x, a.y}, {b.x, b.y}, bulges[i], c, r, a0, sw);
+            auto arc = OdDbArc::createObject();
+            arc->set(toWcs(normal, OdGePoint3d(c.x, c.y, a.z)), normal, r, normAngle(sw >= 0 ? a0 : a0 + sw),
+                     normAngle(sw >= 0 ? a0 + sw : a0));
+            arc->setThickness(thickness);
+            piece = arc;
+        }
+        piece->setPropertiesFrom(chain);
+        pieces.push_back(piece);
+    }
+}
+} // namespace
+
 // LWPOLYLINE
 ODRX_DEFINE_MEMBERS(OdDbPolyline, OdDbCurve, "LWPOLYLINE", "AcDbPolyline")
 
@@ -304,35 +340,13 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& e) const
 OdResult OdDbPolyline::explode(std::vector<OdDbEntityPtr>& pieces) const
 {
     assertReadEnabled();
-    size_t n = m_verts.size();
-    size_t segs = (m_flags & 1) ? n : (n ? n - 1 : 0);
-    for (size_t i = 0; i < segs && n > 1; ++i) {
-        const Vertex& a = m_verts[i];
-        const Vertex& b = m_verts[(i + 1) % n];
-        OdDbEntityPtr piece;
-        if (a.bulge == 0 || a.pt.isEqualTo(b.pt)) {
-            auto l = OdDbLine::createObject();
-            l->m_start = toWcs(m_normal, OdGePoint3d(a.pt.x, a.pt.y, m_elevation));
-            l->m_end = toWcs(m_normal, OdGePoint3d(b.pt.x, b.pt.y, m_elevation));
-            l->setNormal(m_normal);
-            l->setThickness(m_thickness);
-            piece = l;
-        } else {
-            OdGePoint2d c;
-            double r, a0, sw;
-            bulgeArc(a.pt, b.pt, a.bulge, c, r, a0, sw);
-            auto arc = OdDbArc::createObject();
-            arc->m_center = OdGePoint3d(c.x, c.y, m_elevation);
-            arc->m_normal = m_normal;
-            arc->m_radius = r;
-            arc->m_thickness = m_thickness;
-            arc->m_startAngle = normAngle(sw >= 0 ? a0 : a0 + sw);
-            arc->m_endAngle = normAngle(sw >= 0 ? a0 + sw : a0);
-            piece = arc;
-        }
-        piece->setPropertiesFrom(this);
-        pieces.push_back(piece);
+    std::vector<OdGePoint3d> pts;
+    std::vector<double> bulges;
+    for (const Vertex& v : m_verts) {
+        pts.emplace_back(v.pt.x, v.pt.y, m_elevation);
+        bulges.push_back(v.bulge);
     }
+    explodeBulgeChain(this, pts, bulges, isClosed(), m_normal, m_thickness, pieces);
     return eOk;
 }
 
@@ -518,18 +532,23 @@ void OdDb2dPolyline::getOwnedIds(OdDbObjectIdArray& ids) const
 }
 OdResult OdDb2dPolyline::getVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges) const
 {
+    collectVertexPoints(pts, bulges, false);
+    return eOk;
+}
+void OdDb2dPolyline::collectVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges, bool inOcs) const
+{
     assertReadEnabled();
     bool planar = kind() == k2d;
     for (auto& id : m_vertices) {
         OdDb2dVertex* v = nullptr;
         if (odOpenObject(v, id, OdDb::kForRead) != eOk) continue;
         if (!v->isFaceRecord() && !(v->m_flags70 & 16)) {
-            pts.push_back(planar ? toWcs(m_normal, OdGePoint3d(v->m_pos.x, v->m_pos.y, m_elev.z)) : v->m_pos);
+            OdGePoint3d p = planar ? OdGePoint3d(v->m_pos.x, v->m_pos.y, m_elev.z) : v->m_pos;
+            pts.push_back(planar && !inOcs ? toWcs(m_normal, p) : p);
             if (bulges) bulges->push_back(planar ? v->m_bulge : 0.0);
         }
         v->close();
     }
-    return eOk;
 }
 OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& m)
 {
@@ -620,35 +639,14 @@ OdResult OdDb2dPolyline::explode(std::vector<OdDbEntityPtr>& pieces) const
         }
         return eOk;
     }
+    // A 3-D polyline or mesh has neither bulges nor thickness: its world points are the object
+    // coordinates of the world z axis.
+    bool planar = kind() == k2d;
     std::vector<OdGePoint3d> pts;
     std::vector<double> bulges;
-    getVertexPoints(pts, &bulges);
-    size_t n = pts.size();
-    size_t segs = isClosed() ? n : (n ? n - 1 : 0);
-    for (size_t i = 0; i < segs && n > 1; ++i) {
-        OdGePoint3d a = pts[i], b = pts[(i + 1) % n];
-        OdDbEntityPtr piece;
-        if (bulges[i] == 0 || a.isEqualTo(b)) {
-            auto l = OdDbLine::createObject();
-            l->m_start = a;
-            l->m_end = b;
-            piece = l;
-        } else {
-            OdGePoint3d ao = toOcs(m_normal, a), bo = toOcs(m_normal, b);
-            OdGePoint2d c;
-            double r, a0, sw;
-            bulgeArc({ao.x, ao.y}, {bo.x, bo.y}, bulges[i], c, r, a0, sw);
-            auto arc = OdDbArc::createObject();
-            arc->m_center = OdGePoint3d(c.x, c.y, ao.z);
-            arc->m_normal = m_normal;
-            arc->m_radius = r;
-            arc->m_startAngle = normAngle(sw >= 0 ? a0 : a0 + sw);
-            arc->m_endAngle = normAngle(sw >= 0 ? a0 + sw : a0);
-            piece = arc;
-        }
-        piece->setPropertiesFrom(this);
-        pieces.push_back(piece);
-    }
+    collectVertexPoints(pts, &bulges, planar);
+    explodeBulgeChain(this, pts, bulges, isClosed(), planar ? m_normal : OdGeVector3d::kZAxis,
+                      planar ? m_thickness : 0.0, pieces);
     return eOk;
 }
 bool OdDb2dPolyline::subWorldDraw(OdGiWorldDraw* wd) const

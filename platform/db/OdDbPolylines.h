@@ -242,6 +242,16 @@ public:
         assertWriteEnabled();
         m_elev.z = e;
     }
+    double thickness() const
+    {
+        assertReadEnabled();
+        return m_thickness;
+    }
+    void setThickness(double t)
+    {
+        assertWriteEnabled();
+        m_thickness = t;
+    }
     OdGeVector3d normal() const
     {
         assertReadEnabled();
@@ -271,6 +281,12 @@ public:
     bool dbAddSubEntity(const OdDbObjectId& id) override;
     // Positions of the vertices in world coordinates (face records left out).
     OdResult getVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges = nullptr) const;
+
+private:
+    // The vertex points in world coordinates, or for a 2-D polyline in its object coordinates.
+    void collectVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges, bool inOcs) const;
+
+public:
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
     OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;

@@ -41,8 +41,8 @@ OdDbDatabasePtr makeLines(int n)
     odOpenObject(ms, db->getModelSpaceId(), OdDb::kForWrite);
     for (int i = 0; i < n; ++i) {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(i * 0.1, i * 0.37, 0);
-        l->m_end = OdGePoint3d(i * 0.1 + 2.5, i * 0.37 - 1.25, 0);
+        l->setStartPoint(OdGePoint3d(i * 0.1, i * 0.37, 0));
+        l->setEndPoint(OdGePoint3d(i * 0.1 + 2.5, i * 0.37 - 1.25, 0));
         OdDbObjectId id;
         ms->appendOdDbEntity(id, l.get());
         resbuf* rb = odutBuildList(1001, "EDFX", 1000, "muro", 1040, i * 0.5, 1070, i & 0x7fff, 0);

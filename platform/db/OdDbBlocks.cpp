@@ -95,37 +95,38 @@ OdResult OdDbBlockEnd::dxfInFields(OdDbDxfFiler* f)
 // INSERT
 ODRX_DEFINE_MEMBERS(OdDbBlockReference, OdDbEntity, "INSERT", "AcDbBlockReference")
 
-namespace {
-void insAttribsFollowOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    if (!static_cast<const OdDbBlockReference*>(o)->m_attribs.empty()) f->wrInt16(66, 1);
-}
-void insSubDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* r = static_cast<const OdDbBlockReference*>(o);
-    odDbWriteSubEntitiesDwg(f, r->m_attribs, r->m_seqend);
-}
-void insSubDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* r = static_cast<OdDbBlockReference*>(o);
-    odDbReadSubEntitiesDwg(f, r->m_attribs, r->m_seqend, 1 << 24);
-}
-} // namespace
-
-static const OdDbFieldTable kInsert{"AcDbBlockReference",
-                                    {ODHOOK(insAttribsFollowOut, odDbSkipEntitiesFollow, insSubDwgOut, insSubDwgIn),
-                                     ODFLD(2, Name, &OdDbBlockReference::m_block, kTblBlock),
-                                     ODFLD(10, Point3d, &OdDbBlockReference::m_position, 0),
-                                     ODFLDF(41, Double, &OdDbBlockReference::m_sx, kFfOptional, 1),
-                                     ODFLDF(42, Double, &OdDbBlockReference::m_sy, kFfOptional, 1),
-                                     ODFLDF(43, Double, &OdDbBlockReference::m_sz, kFfOptional, 1),
-                                     ODFLDF(50, Angle, &OdDbBlockReference::m_rotation, kFfOptional, 0),
-                                     ODFLDF(70, Int16, &OdDbBlockReference::m_cols, kFfOptional, 1),
-                                     ODFLDF(71, Int16, &OdDbBlockReference::m_rows, kFfOptional, 1),
-                                     ODFLDF(44, Double, &OdDbBlockReference::m_colSpacing, kFfOptional, 0),
-                                     ODFLDF(45, Double, &OdDbBlockReference::m_rowSpacing, kFfOptional, 0),
-                                     ODFLDF(210, Vector3d, &OdDbBlockReference::m_normal, kFfOptional, 0, 0, 1)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbBlockReference, &OdDbEntity::entityTable(), &kInsert)
+template <>
+struct OdDbFiling<OdDbBlockReference> {
+    static void insAttribsFollowOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        if (!static_cast<const OdDbBlockReference*>(o)->m_attribs.empty()) f->wrInt16(66, 1);
+    }
+    static void insSubDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* r = static_cast<const OdDbBlockReference*>(o);
+        odDbWriteSubEntitiesDwg(f, r->m_attribs, r->m_seqend);
+    }
+    static void insSubDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* r = static_cast<OdDbBlockReference*>(o);
+        odDbReadSubEntitiesDwg(f, r->m_attribs, r->m_seqend, 1 << 24);
+    }
+    static inline const OdDbFieldTable kInsert{
+        "AcDbBlockReference",
+        {ODHOOK(insAttribsFollowOut, odDbSkipEntitiesFollow, insSubDwgOut, insSubDwgIn),
+         ODFLD(2, Name, &OdDbBlockReference::m_block, kTblBlock),
+         ODFLD(10, Point3d, &OdDbBlockReference::m_position, 0),
+         ODFLDF(41, Double, &OdDbBlockReference::m_sx, kFfOptional, 1),
+         ODFLDF(42, Double, &OdDbBlockReference::m_sy, kFfOptional, 1),
+         ODFLDF(43, Double, &OdDbBlockReference::m_sz, kFfOptional, 1),
+         ODFLDF(50, Angle, &OdDbBlockReference::m_rotation, kFfOptional, 0),
+         ODFLDF(70, Int16, &OdDbBlockReference::m_cols, kFfOptional, 1),
+         ODFLDF(71, Int16, &OdDbBlockReference::m_rows, kFfOptional, 1),
+         ODFLDF(44, Double, &OdDbBlockReference::m_colSpacing, kFfOptional, 0),
+         ODFLDF(45, Double, &OdDbBlockReference::m_rowSpacing, kFfOptional, 0),
+         ODFLDF(210, Vector3d, &OdDbBlockReference::m_normal, kFfOptional, 0, 0, 1)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbBlockReference, &OdDbEntity::entityTable(), &OdDbFiling<OdDbBlockReference>::kInsert)
 
 OdGePoint3d OdDbBlockReference::position() const
 {
@@ -258,7 +259,7 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& e) const
         OdDbEntity* a = nullptr;
         if (odOpenObject(a, id, OdDb::kForRead) != eOk) continue;
         OdGeExtents3d ee;
-        if (!(static_cast<OdDbAttribute*>(a)->m_attFlags & 1) && a->getGeomExtents(ee) == eOk) e.addExt(ee);
+        if (!(static_cast<OdDbAttribute*>(a)->isInvisible()) && a->getGeomExtents(ee) == eOk) e.addExt(ee);
         a->close();
     }
     return e.isValidExtents() ? eOk : eInvalidExtents;
@@ -317,7 +318,7 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const
     for (const OdDbObjectId& id : m_attribs) {
         OdDbEntity* a = nullptr;
         if (odOpenObject(a, id, OdDb::kForRead) != eOk) continue;
-        if (!(static_cast<OdDbAttribute*>(a)->m_attFlags & 1)) wd->geometry().draw(a);
+        if (!(static_cast<OdDbAttribute*>(a)->isInvisible())) wd->geometry().draw(a);
         a->close();
     }
     return true;

@@ -89,6 +89,7 @@ public:
     // Internal: readers link sub-entities read after the INSERT.
     void dbAppendAttributeId(const OdDbObjectId& id) { m_attribs.push_back(id); }
     void dbSetSeqendId(const OdDbObjectId& id) { m_seqend = id; }
+    OdDbObjectId dbBlockId() const { return m_block; } // unopened, for a copy between drawings
     bool dbAddSubEntity(const OdDbObjectId& id) override;
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;

@@ -13,65 +13,66 @@ using namespace oddbgeom;
 
 // LEADER
 ODRX_DEFINE_MEMBERS(OdDbLeader, OdDbCurve, "LEADER", "AcDbLeader")
-namespace {
-void leaderVertsOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto& v = static_cast<const OdDbLeader*>(o)->m_points;
-    f->wrInt16(76, static_cast<int16_t>(v.size()));
-    for (auto& p : v) f->wrPoint3d(10, p);
-}
-bool leaderVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* l = static_cast<OdDbLeader*>(o);
-    if (code == kOdDbReadStart) {
-        l->m_readFresh = true;
-        return false;
+template <>
+struct OdDbFiling<OdDbLeader> {
+    static void leaderVertsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto& v = static_cast<const OdDbLeader*>(o)->m_points;
+        f->wrInt16(76, static_cast<int16_t>(v.size()));
+        for (auto& p : v) f->wrPoint3d(10, p);
     }
-    if (code == 76) {
-        f->rdInt16();
-        l->m_points.clear();
-        l->m_readFresh = false;
-        return true;
-    }
-    if (code == 10) {
-        if (l->m_readFresh) {
+    static bool leaderVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* l = static_cast<OdDbLeader*>(o);
+        if (code == kOdDbReadStart) {
+            l->m_readFresh = true;
+            return false;
+        }
+        if (code == 76) {
+            f->rdInt16();
             l->m_points.clear();
             l->m_readFresh = false;
+            return true;
         }
-        l->m_points.push_back(f->rdPoint3d());
-        return true;
+        if (code == 10) {
+            if (l->m_readFresh) {
+                l->m_points.clear();
+                l->m_readFresh = false;
+            }
+            l->m_points.push_back(f->rdPoint3d());
+            return true;
+        }
+        return false;
     }
-    return false;
-}
-void leaderVertsDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto& v = static_cast<const OdDbLeader*>(o)->m_points;
-    f->wrInt32(static_cast<int32_t>(v.size()));
-    for (auto& p : v) f->wrPoint3d(p);
-}
-void leaderVertsDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto& v = static_cast<OdDbLeader*>(o)->m_points;
-    int32_t n = f->rdInt32();
-    if (n < 0 || n > (1 << 20)) {
-        f->setFilerStatus(eFilerError);
-        return;
+    static void leaderVertsDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto& v = static_cast<const OdDbLeader*>(o)->m_points;
+        f->wrInt32(static_cast<int32_t>(v.size()));
+        for (auto& p : v) f->wrPoint3d(p);
     }
-    v.clear();
-    for (int32_t i = 0; i < n; ++i) v.push_back(f->rdPoint3d());
-}
-} // namespace
-static const OdDbFieldTable kLeader{
-    "AcDbLeader",
-    {ODFLD(3, Name, &OdDbLeader::m_dimstyle, kTblDimStyle), ODFLD(71, Int16, &OdDbLeader::m_arrow, 1),
-     ODFLD(72, Int16, &OdDbLeader::m_pathType, 0), ODFLD(73, Int16, &OdDbLeader::m_creation, 3),
-     ODFLD(74, Int16, &OdDbLeader::m_hookDir, 0), ODFLD(75, Int16, &OdDbLeader::m_hook, 0),
-     ODFLD(40, Double, &OdDbLeader::m_textHeight, 0), ODFLD(41, Double, &OdDbLeader::m_textWidth, 0),
-     ODHOOK(leaderVertsOut, leaderVertsIn, leaderVertsDwgOut, leaderVertsDwgIn),
-     ODFLDF(340, Id, &OdDbLeader::m_annotation, kFfOptional, 0), ODFLD(210, Vector3d, &OdDbLeader::m_normal, 0, 0, 1),
-     ODFLD(211, Vector3d, &OdDbLeader::m_horizDir, 1, 0, 0), ODFLD(212, Vector3d, &OdDbLeader::m_blockOffset, 0),
-     ODFLD(213, Vector3d, &OdDbLeader::m_annoOffset, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbLeader, &OdDbEntity::entityTable(), &kLeader)
+    static void leaderVertsDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto& v = static_cast<OdDbLeader*>(o)->m_points;
+        int32_t n = f->rdInt32();
+        if (n < 0 || n > (1 << 20)) {
+            f->setFilerStatus(eFilerError);
+            return;
+        }
+        v.clear();
+        for (int32_t i = 0; i < n; ++i) v.push_back(f->rdPoint3d());
+    }
+    static inline const OdDbFieldTable kLeader{
+        "AcDbLeader",
+        {ODFLD(3, Name, &OdDbLeader::m_dimstyle, kTblDimStyle), ODFLD(71, Int16, &OdDbLeader::m_arrow, 1),
+         ODFLD(72, Int16, &OdDbLeader::m_pathType, 0), ODFLD(73, Int16, &OdDbLeader::m_creation, 3),
+         ODFLD(74, Int16, &OdDbLeader::m_hookDir, 0), ODFLD(75, Int16, &OdDbLeader::m_hook, 0),
+         ODFLD(40, Double, &OdDbLeader::m_textHeight, 0), ODFLD(41, Double, &OdDbLeader::m_textWidth, 0),
+         ODHOOK(leaderVertsOut, leaderVertsIn, leaderVertsDwgOut, leaderVertsDwgIn),
+         ODFLDF(340, Id, &OdDbLeader::m_annotation, kFfOptional, 0),
+         ODFLD(210, Vector3d, &OdDbLeader::m_normal, 0, 0, 1), ODFLD(211, Vector3d, &OdDbLeader::m_horizDir, 1, 0, 0),
+         ODFLD(212, Vector3d, &OdDbLeader::m_blockOffset, 0), ODFLD(213, Vector3d, &OdDbLeader::m_annoOffset, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbLeader, &OdDbEntity::entityTable(), &OdDbFiling<OdDbLeader>::kLeader)
 
 OdResult OdDbLeader::setVertexAt(int i, const OdGePoint3d& p)
 {
@@ -113,75 +114,78 @@ ODRX_DEFINE_MEMBERS(OdDbRadialDimension, OdDbDimension, "DIMENSION", "")
 ODRX_DEFINE_MEMBERS(OdDb3PointAngularDimension, OdDbDimension, "DIMENSION", "")
 ODRX_DEFINE_MEMBERS(OdDbOrdinateDimension, OdDbDimension, "DIMENSION", "")
 
-namespace {
-void dimKindOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* d = static_cast<const OdDbDimension*>(o);
-    switch (d->m_flags70 & 7) {
-    case 0:
-    case 1:
-        f->wrSubclassMarker("AcDbAlignedDimension");
-        f->wrPoint3d(13, d->m_p13);
-        f->wrPoint3d(14, d->m_p14);
-        if ((d->m_flags70 & 7) == 0) {
-            f->wrAngle(50, d->m_rotation);
-            if (d->m_oblique != 0) f->wrAngle(52, d->m_oblique);
-            f->wrSubclassMarker("AcDbRotatedDimension");
-        } else if (d->m_oblique != 0) {
-            f->wrAngle(52, d->m_oblique);
+template <>
+struct OdDbFiling<OdDbDimension> {
+    static void dimKindOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* d = static_cast<const OdDbDimension*>(o);
+        switch (d->m_flags70 & 7) {
+        case 0:
+        case 1:
+            f->wrSubclassMarker("AcDbAlignedDimension");
+            f->wrPoint3d(13, d->m_p13);
+            f->wrPoint3d(14, d->m_p14);
+            if ((d->m_flags70 & 7) == 0) {
+                f->wrAngle(50, d->m_rotation);
+                if (d->m_oblique != 0) f->wrAngle(52, d->m_oblique);
+                f->wrSubclassMarker("AcDbRotatedDimension");
+            } else if (d->m_oblique != 0) {
+                f->wrAngle(52, d->m_oblique);
+            }
+            break;
+        case 2:
+            f->wrSubclassMarker("AcDb2LineAngularDimension");
+            f->wrPoint3d(13, d->m_p13);
+            f->wrPoint3d(14, d->m_p14);
+            f->wrPoint3d(15, d->m_p15);
+            f->wrPoint3d(16, d->m_p16);
+            break;
+        case 3:
+        case 4:
+            f->wrSubclassMarker((d->m_flags70 & 7) == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension");
+            f->wrPoint3d(15, d->m_p15);
+            f->wrDouble(40, d->m_leader40);
+            break;
+        case 5:
+            f->wrSubclassMarker("AcDb3PointAngularDimension");
+            f->wrPoint3d(13, d->m_p13);
+            f->wrPoint3d(14, d->m_p14);
+            f->wrPoint3d(15, d->m_p15);
+            break;
+        case 6:
+            f->wrSubclassMarker("AcDbOrdinateDimension");
+            f->wrPoint3d(13, d->m_p13);
+            f->wrPoint3d(14, d->m_p14);
+            break;
+        default:
+            break;
         }
-        break;
-    case 2:
-        f->wrSubclassMarker("AcDb2LineAngularDimension");
-        f->wrPoint3d(13, d->m_p13);
-        f->wrPoint3d(14, d->m_p14);
-        f->wrPoint3d(15, d->m_p15);
-        f->wrPoint3d(16, d->m_p16);
-        break;
-    case 3:
-    case 4:
-        f->wrSubclassMarker((d->m_flags70 & 7) == 3 ? "AcDbDiametricDimension" : "AcDbRadialDimension");
-        f->wrPoint3d(15, d->m_p15);
-        f->wrDouble(40, d->m_leader40);
-        break;
-    case 5:
-        f->wrSubclassMarker("AcDb3PointAngularDimension");
-        f->wrPoint3d(13, d->m_p13);
-        f->wrPoint3d(14, d->m_p14);
-        f->wrPoint3d(15, d->m_p15);
-        break;
-    case 6:
-        f->wrSubclassMarker("AcDbOrdinateDimension");
-        f->wrPoint3d(13, d->m_p13);
-        f->wrPoint3d(14, d->m_p14);
-        break;
-    default:
-        break;
     }
-}
-} // namespace
-static const OdDbFieldTable kDimension{
-    "AcDbDimension",
-    {ODFLD(2, Name, &OdDbDimension::m_block, kTblBlock), ODFLD(10, Point3d, &OdDbDimension::m_def, 0),
-     ODFLD(11, Point3d, &OdDbDimension::m_textPos, 0), ODFLDF(12, Point3d, &OdDbDimension::m_clone12, kFfOptional, 0),
-     ODFLD(70, Int16, &OdDbDimension::m_flags70, 32), ODFLD(71, Int16, &OdDbDimension::m_attach, 5),
-     ODFLDF(72, Int16, &OdDbDimension::m_spacingStyle, kFfOptional, 1),
-     ODFLDF(41, Double, &OdDbDimension::m_spacingFactor, kFfOptional, 1),
-     ODFLD(42, Double, &OdDbDimension::m_measurement, 0), ODFLDF(1, String, &OdDbDimension::m_text, kFfOptional, 0),
-     ODFLDF(53, Angle, &OdDbDimension::m_textRotation, kFfOptional, 0),
-     ODFLDF(51, Angle, &OdDbDimension::m_horizDir, kFfOptional, 0),
-     ODFLDF(210, Vector3d, &OdDbDimension::m_normal, kFfOptional, 0, 0, 1),
-     ODFLD(3, Name, &OdDbDimension::m_dimstyle, kTblDimStyle)}};
-static const OdDbFieldTable kDimensionKind{nullptr,
-                                           {ODHOOK(dimKindOut, nullptr, nullptr, nullptr),
-                                            ODFLDF(13, Point3d, &OdDbDimension::m_p13, kFfNoDxfWrite, 0),
-                                            ODFLDF(14, Point3d, &OdDbDimension::m_p14, kFfNoDxfWrite, 0),
-                                            ODFLDF(15, Point3d, &OdDbDimension::m_p15, kFfNoDxfWrite, 0),
-                                            ODFLDF(16, Point3d, &OdDbDimension::m_p16, kFfNoDxfWrite, 0),
-                                            ODFLDF(50, Angle, &OdDbDimension::m_rotation, kFfNoDxfWrite, 0),
-                                            ODFLDF(52, Angle, &OdDbDimension::m_oblique, kFfNoDxfWrite, 0),
-                                            ODFLDF(40, Double, &OdDbDimension::m_leader40, kFfNoDxfWrite, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbDimension, &OdDbEntity::entityTable(), &kDimension, &kDimensionKind)
+    static inline const OdDbFieldTable kDimension{
+        "AcDbDimension",
+        {ODFLD(2, Name, &OdDbDimension::m_block, kTblBlock), ODFLD(10, Point3d, &OdDbDimension::m_def, 0),
+         ODFLD(11, Point3d, &OdDbDimension::m_textPos, 0),
+         ODFLDF(12, Point3d, &OdDbDimension::m_clone12, kFfOptional, 0),
+         ODFLD(70, Int16, &OdDbDimension::m_flags70, 32), ODFLD(71, Int16, &OdDbDimension::m_attach, 5),
+         ODFLDF(72, Int16, &OdDbDimension::m_spacingStyle, kFfOptional, 1),
+         ODFLDF(41, Double, &OdDbDimension::m_spacingFactor, kFfOptional, 1),
+         ODFLD(42, Double, &OdDbDimension::m_measurement, 0), ODFLDF(1, String, &OdDbDimension::m_text, kFfOptional, 0),
+         ODFLDF(53, Angle, &OdDbDimension::m_textRotation, kFfOptional, 0),
+         ODFLDF(51, Angle, &OdDbDimension::m_horizDir, kFfOptional, 0),
+         ODFLDF(210, Vector3d, &OdDbDimension::m_normal, kFfOptional, 0, 0, 1),
+         ODFLD(3, Name, &OdDbDimension::m_dimstyle, kTblDimStyle)}};
+    static inline const OdDbFieldTable kDimensionKind{
+        nullptr,
+        {ODHOOK(dimKindOut, nullptr, nullptr, nullptr), ODFLDF(13, Point3d, &OdDbDimension::m_p13, kFfNoDxfWrite, 0),
+         ODFLDF(14, Point3d, &OdDbDimension::m_p14, kFfNoDxfWrite, 0),
+         ODFLDF(15, Point3d, &OdDbDimension::m_p15, kFfNoDxfWrite, 0),
+         ODFLDF(16, Point3d, &OdDbDimension::m_p16, kFfNoDxfWrite, 0),
+         ODFLDF(50, Angle, &OdDbDimension::m_rotation, kFfNoDxfWrite, 0),
+         ODFLDF(52, Angle, &OdDbDimension::m_oblique, kFfNoDxfWrite, 0),
+         ODFLDF(40, Double, &OdDbDimension::m_leader40, kFfNoDxfWrite, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbDimension, &OdDbEntity::entityTable(), &OdDbFiling<OdDbDimension>::kDimension,
+                          &OdDbFiling<OdDbDimension>::kDimensionKind)
 
 OdGePoint3d OdDbDimension::textPosition() const
 {

@@ -20,6 +20,7 @@ public:
         assertReadEnabled();
         return m_flags70 & 7;
     }
+    OdDbObjectId dbBlockId() const { return m_block; } // internal: unopened, for a copy between drawings
     OdDbObjectId dimBlockId() const
     {
         assertReadEnabled();
@@ -261,7 +262,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdDbObjectId m_dimstyle;
     int16_t m_arrow = 1, m_pathType = 0, m_creation = 3, m_hookDir = 0, m_hook = 0;
     double m_textHeight = 0, m_textWidth = 0;

@@ -12,11 +12,15 @@ using namespace oddbgeom;
 
 // 3DFACE
 ODRX_DEFINE_MEMBERS(OdDbFace, OdDbEntity, "3DFACE", "AcDbFace")
-static const OdDbFieldTable kFace{"AcDbFace",
-                                  {ODFLD(10, Point3d, &OdDbFace::m_p0, 0), ODFLD(11, Point3d, &OdDbFace::m_p1, 0),
-                                   ODFLD(12, Point3d, &OdDbFace::m_p2, 0), ODFLD(13, Point3d, &OdDbFace::m_p3, 0),
-                                   ODFLDF(70, Int16, &OdDbFace::m_invis, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbFace, &OdDbEntity::entityTable(), &kFace)
+template <>
+struct OdDbFiling<OdDbFace> {
+    static inline const OdDbFieldTable kFace{
+        "AcDbFace",
+        {ODFLD(10, Point3d, &OdDbFace::m_p0, 0), ODFLD(11, Point3d, &OdDbFace::m_p1, 0),
+         ODFLD(12, Point3d, &OdDbFace::m_p2, 0), ODFLD(13, Point3d, &OdDbFace::m_p3, 0),
+         ODFLDF(70, Int16, &OdDbFace::m_invis, kFfOptional, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbFace, &OdDbEntity::entityTable(), &OdDbFiling<OdDbFace>::kFace)
 
 OdDbFace::OdDbFace(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, const OdGePoint3d& d, bool e1,
                    bool e2, bool e3, bool e4)
@@ -78,12 +82,16 @@ bool OdDbFace::subWorldDraw(OdGiWorldDraw* wd) const
 
 // SOLID
 ODRX_DEFINE_MEMBERS(OdDbSolid, OdDbEntity, "SOLID", "AcDbTrace")
-static const OdDbFieldTable kSolid{"AcDbTrace",
-                                   {ODFLD(10, Point3d, &OdDbSolid::m_p0, 0), ODFLD(11, Point3d, &OdDbSolid::m_p1, 0),
-                                    ODFLD(12, Point3d, &OdDbSolid::m_p2, 0), ODFLD(13, Point3d, &OdDbSolid::m_p3, 0),
-                                    ODFLDF(39, Double, &OdDbSolid::m_thickness, kFfOptional, 0),
-                                    ODFLDF(210, Vector3d, &OdDbSolid::m_normal, kFfOptional, 0, 0, 1)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbSolid, &OdDbEntity::entityTable(), &kSolid)
+template <>
+struct OdDbFiling<OdDbSolid> {
+    static inline const OdDbFieldTable kSolid{
+        "AcDbTrace",
+        {ODFLD(10, Point3d, &OdDbSolid::m_p0, 0), ODFLD(11, Point3d, &OdDbSolid::m_p1, 0),
+         ODFLD(12, Point3d, &OdDbSolid::m_p2, 0), ODFLD(13, Point3d, &OdDbSolid::m_p3, 0),
+         ODFLDF(39, Double, &OdDbSolid::m_thickness, kFfOptional, 0),
+         ODFLDF(210, Vector3d, &OdDbSolid::m_normal, kFfOptional, 0, 0, 1)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbSolid, &OdDbEntity::entityTable(), &OdDbFiling<OdDbSolid>::kSolid)
 
 OdResult OdDbSolid::getPointAt(uint16_t i, OdGePoint3d& p) const
 {

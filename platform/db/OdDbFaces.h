@@ -30,7 +30,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_p0, m_p1, m_p2, m_p3;
     int16_t m_invis = 0; // 70: bit i hides edge i
 };
@@ -69,7 +69,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_p0, m_p1, m_p2, m_p3; // OCS
     double m_thickness = 0;
     OdGeVector3d m_normal{0, 0, 1};

@@ -14,450 +14,450 @@ using namespace oddbgeom;
 // HATCH
 ODRX_DEFINE_MEMBERS(OdDbHatch, OdDbEntity, "HATCH", "AcDbHatch")
 
-namespace {
-using Hatch = OdDbHatch;
+template <>
+struct OdDbFiling<OdDbHatch> {
+    using Hatch = OdDbHatch;
 
-void hatchNameOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* h = static_cast<const Hatch*>(o);
-    f->wrString(2, h->m_pattern);
-    f->wrInt16(70, h->m_solid ? 1 : 0);
-    f->wrInt16(71, h->m_assoc ? 1 : 0);
-}
-bool hatchNameIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* h = static_cast<Hatch*>(o);
-    if (code == 2) {
-        h->m_pattern = f->rdString();
-        return true;
+    static void hatchNameOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrString(2, h->m_pattern);
+        f->wrInt16(70, h->m_solid ? 1 : 0);
+        f->wrInt16(71, h->m_assoc ? 1 : 0);
     }
-    if (code == 70) {
-        h->m_solid = f->rdInt16() != 0;
-        return true;
-    }
-    if (code == 71) {
-        h->m_assoc = f->rdInt16() != 0;
-        return true;
-    }
-    return false;
-}
-
-void edgeOut(const Hatch::Edge& e, OdDbDxfFiler* f)
-{
-    f->wrInt16(72, e.type);
-    switch (e.type) {
-    case Hatch::kLine:
-        f->wrPoint2d(10, e.a);
-        f->wrPoint2d(11, e.b);
-        break;
-    case Hatch::kCirArc:
-        f->wrPoint2d(10, e.a);
-        f->wrDouble(40, e.radius);
-        f->wrAngle(50, e.start);
-        f->wrAngle(51, e.end);
-        f->wrInt16(73, e.ccw ? 1 : 0);
-        break;
-    case Hatch::kEllArc:
-        f->wrPoint2d(10, e.a);
-        f->wrPoint2d(11, e.b);
-        f->wrDouble(40, e.radius);
-        f->wrAngle(50, e.start);
-        f->wrAngle(51, e.end);
-        f->wrInt16(73, e.ccw ? 1 : 0);
-        break;
-    case Hatch::kSpline:
-        f->wrInt32(94, e.degree);
-        f->wrInt16(73, e.rational ? 1 : 0);
-        f->wrInt16(74, e.periodic ? 1 : 0);
-        f->wrInt32(95, static_cast<int32_t>(e.knots.size()));
-        f->wrInt32(96, static_cast<int32_t>(e.ctrl.size()));
-        for (double k : e.knots) f->wrDouble(40, k);
-        for (size_t i = 0; i < e.ctrl.size(); ++i) {
-            f->wrPoint2d(10, e.ctrl[i]);
-            if (e.rational && i < e.weights.size()) f->wrDouble(42, e.weights[i]);
+    static bool hatchNameIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        if (code == 2) {
+            h->m_pattern = f->rdString();
+            return true;
         }
-        f->wrInt32(97, static_cast<int32_t>(e.fit.size()));
-        for (auto& p : e.fit) f->wrPoint2d(11, p);
-        if (!e.fit.empty()) {
-            f->wrPoint2d(12, OdGePoint2d(e.startTangent.x, e.startTangent.y));
-            f->wrPoint2d(13, OdGePoint2d(e.endTangent.x, e.endTangent.y));
+        if (code == 70) {
+            h->m_solid = f->rdInt16() != 0;
+            return true;
         }
-        break;
-    default:
-        break;
-    }
-}
-
-void loopsOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* h = static_cast<const Hatch*>(o);
-    f->wrInt32(91, static_cast<int32_t>(h->m_loops.size()));
-    for (const auto& l : h->m_loops) {
-        f->wrInt32(92, l.type);
-        if (l.isPolyline()) {
-            bool hasBulge = std::any_of(l.bulges.begin(), l.bulges.end(), [](double b) { return b != 0; });
-            f->wrInt16(72, hasBulge ? 1 : 0);
-            f->wrInt16(73, l.closed ? 1 : 0);
-            f->wrInt32(93, static_cast<int32_t>(l.pts.size()));
-            for (size_t i = 0; i < l.pts.size(); ++i) {
-                f->wrPoint2d(10, l.pts[i]);
-                if (hasBulge) f->wrDouble(42, i < l.bulges.size() ? l.bulges[i] : 0.0);
-            }
-        } else {
-            f->wrInt32(93, static_cast<int32_t>(l.edges.size()));
-            for (const auto& e : l.edges) edgeOut(e, f);
+        if (code == 71) {
+            h->m_assoc = f->rdInt16() != 0;
+            return true;
         }
-        f->wrInt32(97, static_cast<int32_t>(l.sources.size()));
-        for (auto& id : l.sources) f->wrObjectId(330, id);
+        return false;
     }
-}
 
-// Reads the item after the current one when it has the code, else leaves it.
-bool take(OdDbDxfFiler* f, int code)
-{
-    int c = f->nextItem();
-    if (c == code) return true;
-    if (c != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
-    return false;
-}
-
-void edgeIn(Hatch::Edge& e, OdDbDxfFiler* f)
-{
-    // The edge's groups follow its 72 in order; anything else ends it.
-    for (;;) {
-        int c = f->nextItem();
-        if (c == OdDbDxfFiler::kEndOfFile) return;
-        bool used = true;
+    static void edgeOut(const Hatch::Edge& e, OdDbDxfFiler* f)
+    {
+        f->wrInt16(72, e.type);
         switch (e.type) {
         case Hatch::kLine:
-            if (c == 10)
-                e.a = f->rdPoint2d();
-            else if (c == 11)
-                e.b = f->rdPoint2d();
-            else
-                used = false;
+            f->wrPoint2d(10, e.a);
+            f->wrPoint2d(11, e.b);
             break;
         case Hatch::kCirArc:
+            f->wrPoint2d(10, e.a);
+            f->wrDouble(40, e.radius);
+            f->wrAngle(50, e.start);
+            f->wrAngle(51, e.end);
+            f->wrInt16(73, e.ccw ? 1 : 0);
+            break;
         case Hatch::kEllArc:
-            if (c == 10)
-                e.a = f->rdPoint2d();
-            else if (c == 11 && e.type == Hatch::kEllArc)
-                e.b = f->rdPoint2d();
-            else if (c == 40)
-                e.radius = f->rdDouble();
-            else if (c == 50)
-                e.start = f->rdAngle();
-            else if (c == 51)
-                e.end = f->rdAngle();
-            else if (c == 73) {
-                e.ccw = f->rdInt16() != 0;
-                f->nextItem();
-                f->pushBackItem();
-                return;
-            } else
-                used = false;
+            f->wrPoint2d(10, e.a);
+            f->wrPoint2d(11, e.b);
+            f->wrDouble(40, e.radius);
+            f->wrAngle(50, e.start);
+            f->wrAngle(51, e.end);
+            f->wrInt16(73, e.ccw ? 1 : 0);
             break;
         case Hatch::kSpline:
-            if (c == 94)
-                e.degree = f->rdInt32();
-            else if (c == 73)
-                e.rational = f->rdInt16() != 0;
-            else if (c == 74)
-                e.periodic = f->rdInt16() != 0;
-            else if (c == 95 || c == 96)
-                f->rdInt32();
-            else if (c == 40)
-                e.knots.push_back(f->rdDouble());
-            else if (c == 10)
-                e.ctrl.push_back(f->rdPoint2d());
-            else if (c == 42)
-                e.weights.push_back(f->rdDouble());
-            else if (c == 97)
-                f->rdInt32();
-            else if (c == 11)
-                e.fit.push_back(f->rdPoint2d());
-            else if (c == 12) {
-                OdGePoint2d p = f->rdPoint2d();
-                e.startTangent = {p.x, p.y};
-            } else if (c == 13) {
-                OdGePoint2d p = f->rdPoint2d();
-                e.endTangent = {p.x, p.y};
-            } else
-                used = false;
+            f->wrInt32(94, e.degree);
+            f->wrInt16(73, e.rational ? 1 : 0);
+            f->wrInt16(74, e.periodic ? 1 : 0);
+            f->wrInt32(95, static_cast<int32_t>(e.knots.size()));
+            f->wrInt32(96, static_cast<int32_t>(e.ctrl.size()));
+            for (double k : e.knots) f->wrDouble(40, k);
+            for (size_t i = 0; i < e.ctrl.size(); ++i) {
+                f->wrPoint2d(10, e.ctrl[i]);
+                if (e.rational && i < e.weights.size()) f->wrDouble(42, e.weights[i]);
+            }
+            f->wrInt32(97, static_cast<int32_t>(e.fit.size()));
+            for (auto& p : e.fit) f->wrPoint2d(11, p);
+            if (!e.fit.empty()) {
+                f->wrPoint2d(12, OdGePoint2d(e.startTangent.x, e.startTangent.y));
+                f->wrPoint2d(13, OdGePoint2d(e.endTangent.x, e.endTangent.y));
+            }
             break;
         default:
-            used = false;
             break;
         }
-        if (!used) {
-            f->pushBackItem();
-            return;
-        }
     }
-}
 
-bool loopsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code != 91) return false;
-    auto* h = static_cast<Hatch*>(o);
-    int32_t n = f->rdInt32();
-    h->m_loops.clear();
-    for (int32_t li = 0; li < n && li < (1 << 20); ++li) {
-        if (!take(f, 92)) break;
-        Hatch::Loop l;
-        l.type = f->rdInt32();
-        if (l.isPolyline()) {
-            bool hasBulge = false;
-            if (take(f, 72)) hasBulge = f->rdInt16() != 0;
-            if (take(f, 73)) l.closed = f->rdInt16() != 0;
-            int32_t nv = take(f, 93) ? f->rdInt32() : 0;
-            for (int32_t i = 0; i < nv && i < (1 << 24); ++i) {
-                if (!take(f, 10)) break;
-                l.pts.push_back(f->rdPoint2d());
-                l.bulges.push_back(hasBulge && take(f, 42) ? f->rdDouble() : 0.0);
+    static void loopsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrInt32(91, static_cast<int32_t>(h->m_loops.size()));
+        for (const auto& l : h->m_loops) {
+            f->wrInt32(92, l.type);
+            if (l.isPolyline()) {
+                bool hasBulge = std::any_of(l.bulges.begin(), l.bulges.end(), [](double b) { return b != 0; });
+                f->wrInt16(72, hasBulge ? 1 : 0);
+                f->wrInt16(73, l.closed ? 1 : 0);
+                f->wrInt32(93, static_cast<int32_t>(l.pts.size()));
+                for (size_t i = 0; i < l.pts.size(); ++i) {
+                    f->wrPoint2d(10, l.pts[i]);
+                    if (hasBulge) f->wrDouble(42, i < l.bulges.size() ? l.bulges[i] : 0.0);
+                }
+            } else {
+                f->wrInt32(93, static_cast<int32_t>(l.edges.size()));
+                for (const auto& e : l.edges) edgeOut(e, f);
             }
-        } else {
-            int32_t ne = take(f, 93) ? f->rdInt32() : 0;
-            for (int32_t i = 0; i < ne && i < (1 << 24); ++i) {
-                if (!take(f, 72)) break;
-                Hatch::Edge e;
-                e.type = f->rdInt16();
-                edgeIn(e, f);
-                l.edges.push_back(std::move(e));
-            }
+            f->wrInt32(97, static_cast<int32_t>(l.sources.size()));
+            for (auto& id : l.sources) f->wrObjectId(330, id);
         }
-        if (take(f, 97)) {
-            int32_t ns = f->rdInt32();
-            for (int32_t i = 0; i < ns && take(f, 330); ++i) l.sources.push_back(f->rdObjectId());
-        }
-        h->m_loops.push_back(std::move(l));
     }
-    return true;
-}
 
-void styleOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* h = static_cast<const Hatch*>(o);
-    f->wrInt16(75, h->m_style);
-    f->wrInt16(76, h->m_patternType);
-    if (h->m_solid) return;
-    f->wrAngle(52, h->m_angle);
-    f->wrDouble(41, h->m_scale);
-    f->wrInt16(77, h->m_double ? 1 : 0);
-    f->wrInt16(78, static_cast<int16_t>(h->m_lines.size()));
-    for (const auto& l : h->m_lines) {
-        f->wrAngle(53, l.angle);
-        f->wrDouble(43, l.base.x);
-        f->wrDouble(44, l.base.y);
-        f->wrDouble(45, l.offset.x);
-        f->wrDouble(46, l.offset.y);
-        f->wrInt16(79, static_cast<int16_t>(l.dashes.size()));
-        for (double d : l.dashes) f->wrDouble(49, d);
+    // Reads the item after the current one when it has the code, else leaves it.
+    static bool take(OdDbDxfFiler* f, int code)
+    {
+        int c = f->nextItem();
+        if (c == code) return true;
+        if (c != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
+        return false;
     }
-}
-bool styleIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* h = static_cast<Hatch*>(o);
-    switch (code) {
-    case 75:
+
+    static void edgeIn(Hatch::Edge& e, OdDbDxfFiler* f)
+    {
+        // The edge's groups follow its 72 in order; anything else ends it.
+        for (;;) {
+            int c = f->nextItem();
+            if (c == OdDbDxfFiler::kEndOfFile) return;
+            bool used = true;
+            switch (e.type) {
+            case Hatch::kLine:
+                if (c == 10)
+                    e.a = f->rdPoint2d();
+                else if (c == 11)
+                    e.b = f->rdPoint2d();
+                else
+                    used = false;
+                break;
+            case Hatch::kCirArc:
+            case Hatch::kEllArc:
+                if (c == 10)
+                    e.a = f->rdPoint2d();
+                else if (c == 11 && e.type == Hatch::kEllArc)
+                    e.b = f->rdPoint2d();
+                else if (c == 40)
+                    e.radius = f->rdDouble();
+                else if (c == 50)
+                    e.start = f->rdAngle();
+                else if (c == 51)
+                    e.end = f->rdAngle();
+                else if (c == 73) {
+                    e.ccw = f->rdInt16() != 0;
+                    f->nextItem();
+                    f->pushBackItem();
+                    return;
+                } else
+                    used = false;
+                break;
+            case Hatch::kSpline:
+                if (c == 94)
+                    e.degree = f->rdInt32();
+                else if (c == 73)
+                    e.rational = f->rdInt16() != 0;
+                else if (c == 74)
+                    e.periodic = f->rdInt16() != 0;
+                else if (c == 95 || c == 96)
+                    f->rdInt32();
+                else if (c == 40)
+                    e.knots.push_back(f->rdDouble());
+                else if (c == 10)
+                    e.ctrl.push_back(f->rdPoint2d());
+                else if (c == 42)
+                    e.weights.push_back(f->rdDouble());
+                else if (c == 97)
+                    f->rdInt32();
+                else if (c == 11)
+                    e.fit.push_back(f->rdPoint2d());
+                else if (c == 12) {
+                    OdGePoint2d p = f->rdPoint2d();
+                    e.startTangent = {p.x, p.y};
+                } else if (c == 13) {
+                    OdGePoint2d p = f->rdPoint2d();
+                    e.endTangent = {p.x, p.y};
+                } else
+                    used = false;
+                break;
+            default:
+                used = false;
+                break;
+            }
+            if (!used) {
+                f->pushBackItem();
+                return;
+            }
+        }
+    }
+
+    static bool loopsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 91) return false;
+        auto* h = static_cast<Hatch*>(o);
+        int32_t n = f->rdInt32();
+        h->m_loops.clear();
+        for (int32_t li = 0; li < n && li < (1 << 20); ++li) {
+            if (!take(f, 92)) break;
+            Hatch::Loop l;
+            l.type = f->rdInt32();
+            if (l.isPolyline()) {
+                bool hasBulge = false;
+                if (take(f, 72)) hasBulge = f->rdInt16() != 0;
+                if (take(f, 73)) l.closed = f->rdInt16() != 0;
+                int32_t nv = take(f, 93) ? f->rdInt32() : 0;
+                for (int32_t i = 0; i < nv && i < (1 << 24); ++i) {
+                    if (!take(f, 10)) break;
+                    l.pts.push_back(f->rdPoint2d());
+                    l.bulges.push_back(hasBulge && take(f, 42) ? f->rdDouble() : 0.0);
+                }
+            } else {
+                int32_t ne = take(f, 93) ? f->rdInt32() : 0;
+                for (int32_t i = 0; i < ne && i < (1 << 24); ++i) {
+                    if (!take(f, 72)) break;
+                    Hatch::Edge e;
+                    e.type = f->rdInt16();
+                    edgeIn(e, f);
+                    l.edges.push_back(std::move(e));
+                }
+            }
+            if (take(f, 97)) {
+                int32_t ns = f->rdInt32();
+                for (int32_t i = 0; i < ns && take(f, 330); ++i) l.sources.push_back(f->rdObjectId());
+            }
+            h->m_loops.push_back(std::move(l));
+        }
+        return true;
+    }
+
+    static void styleOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrInt16(75, h->m_style);
+        f->wrInt16(76, h->m_patternType);
+        if (h->m_solid) return;
+        f->wrAngle(52, h->m_angle);
+        f->wrDouble(41, h->m_scale);
+        f->wrInt16(77, h->m_double ? 1 : 0);
+        f->wrInt16(78, static_cast<int16_t>(h->m_lines.size()));
+        for (const auto& l : h->m_lines) {
+            f->wrAngle(53, l.angle);
+            f->wrDouble(43, l.base.x);
+            f->wrDouble(44, l.base.y);
+            f->wrDouble(45, l.offset.x);
+            f->wrDouble(46, l.offset.y);
+            f->wrInt16(79, static_cast<int16_t>(l.dashes.size()));
+            for (double d : l.dashes) f->wrDouble(49, d);
+        }
+    }
+    static bool styleIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        switch (code) {
+        case 75:
+            h->m_style = f->rdInt16();
+            return true;
+        case 76:
+            h->m_patternType = f->rdInt16();
+            return true;
+        case 52:
+            h->m_angle = f->rdAngle();
+            return true;
+        case 41:
+            h->m_scale = f->rdDouble();
+            return true;
+        case 77:
+            h->m_double = f->rdInt16() != 0;
+            return true;
+        case 78: {
+            int n = f->rdInt16();
+            h->m_lines.clear();
+            for (int i = 0; i < n && take(f, 53); ++i) {
+                Hatch::PatternLine l;
+                l.angle = f->rdAngle();
+                if (take(f, 43)) l.base.x = f->rdDouble();
+                if (take(f, 44)) l.base.y = f->rdDouble();
+                if (take(f, 45)) l.offset.x = f->rdDouble();
+                if (take(f, 46)) l.offset.y = f->rdDouble();
+                int nd = take(f, 79) ? f->rdInt16() : 0;
+                for (int k = 0; k < nd && take(f, 49); ++k) l.dashes.push_back(f->rdDouble());
+                h->m_lines.push_back(std::move(l));
+            }
+            return true;
+        }
+        case 47:
+            h->m_pixel = f->rdDouble();
+            return true;
+        default:
+            return false;
+        }
+    }
+    static void seedsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        if (h->m_pixel != 0) f->wrDouble(47, h->m_pixel);
+        f->wrInt32(98, static_cast<int32_t>(h->m_seeds.size()));
+        for (auto& p : h->m_seeds) f->wrPoint2d(10, p);
+    }
+    static bool seedsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 98) return false;
+        auto* h = static_cast<Hatch*>(o);
+        int32_t n = f->rdInt32();
+        h->m_seeds.clear();
+        for (int32_t i = 0; i < n && take(f, 10); ++i) h->m_seeds.push_back(f->rdPoint2d());
+        return true;
+    }
+
+    // The binary layout: everything in order.
+    static void hatchDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrString(h->m_pattern);
+        f->wrBool(h->m_solid);
+        f->wrBool(h->m_assoc);
+        f->wrBool(h->m_double);
+        f->wrInt16(h->m_style);
+        f->wrInt16(h->m_patternType);
+        f->wrDouble(h->m_angle);
+        f->wrDouble(h->m_scale);
+        f->wrDouble(h->m_space);
+        f->wrDouble(h->m_pixel);
+        f->wrInt32(static_cast<int32_t>(h->m_loops.size()));
+        for (const auto& l : h->m_loops) {
+            f->wrInt32(l.type);
+            f->wrBool(l.closed);
+            f->wrInt32(static_cast<int32_t>(l.pts.size()));
+            for (size_t i = 0; i < l.pts.size(); ++i) {
+                f->wrPoint2d(l.pts[i]);
+                f->wrDouble(i < l.bulges.size() ? l.bulges[i] : 0.0);
+            }
+            f->wrInt32(static_cast<int32_t>(l.edges.size()));
+            for (const auto& e : l.edges) {
+                f->wrInt16(e.type);
+                f->wrPoint2d(e.a);
+                f->wrPoint2d(e.b);
+                f->wrDouble(e.radius);
+                f->wrDouble(e.start);
+                f->wrDouble(e.end);
+                f->wrBool(e.ccw);
+                f->wrInt32(e.degree);
+                f->wrBool(e.rational);
+                f->wrBool(e.periodic);
+                f->wrInt32(static_cast<int32_t>(e.knots.size()));
+                for (double k : e.knots) f->wrDouble(k);
+                f->wrInt32(static_cast<int32_t>(e.weights.size()));
+                for (double k : e.weights) f->wrDouble(k);
+                f->wrInt32(static_cast<int32_t>(e.ctrl.size()));
+                for (auto& p : e.ctrl) f->wrPoint2d(p);
+                f->wrInt32(static_cast<int32_t>(e.fit.size()));
+                for (auto& p : e.fit) f->wrPoint2d(p);
+                f->wrVector2d(e.startTangent);
+                f->wrVector2d(e.endTangent);
+            }
+            f->wrInt32(static_cast<int32_t>(l.sources.size()));
+            for (auto& id : l.sources) f->wrSoftPointerId(id);
+        }
+        f->wrInt32(static_cast<int32_t>(h->m_lines.size()));
+        for (const auto& l : h->m_lines) {
+            f->wrDouble(l.angle);
+            f->wrPoint2d(l.base);
+            f->wrVector2d(l.offset);
+            f->wrInt32(static_cast<int32_t>(l.dashes.size()));
+            for (double d : l.dashes) f->wrDouble(d);
+        }
+        f->wrInt32(static_cast<int32_t>(h->m_seeds.size()));
+        for (auto& p : h->m_seeds) f->wrPoint2d(p);
+    }
+    static bool count(OdDbDwgFiler* f, int32_t& n)
+    {
+        n = f->rdInt32();
+        if (n < 0 || n > (1 << 24) || f->filerStatus() != eOk) {
+            f->setFilerStatus(eFilerError);
+            return false;
+        }
+        return true;
+    }
+    static void hatchDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        h->m_pattern = f->rdString();
+        h->m_solid = f->rdBool();
+        h->m_assoc = f->rdBool();
+        h->m_double = f->rdBool();
         h->m_style = f->rdInt16();
-        return true;
-    case 76:
         h->m_patternType = f->rdInt16();
-        return true;
-    case 52:
-        h->m_angle = f->rdAngle();
-        return true;
-    case 41:
+        h->m_angle = f->rdDouble();
         h->m_scale = f->rdDouble();
-        return true;
-    case 77:
-        h->m_double = f->rdInt16() != 0;
-        return true;
-    case 78: {
-        int n = f->rdInt16();
-        h->m_lines.clear();
-        for (int i = 0; i < n && take(f, 53); ++i) {
-            Hatch::PatternLine l;
-            l.angle = f->rdAngle();
-            if (take(f, 43)) l.base.x = f->rdDouble();
-            if (take(f, 44)) l.base.y = f->rdDouble();
-            if (take(f, 45)) l.offset.x = f->rdDouble();
-            if (take(f, 46)) l.offset.y = f->rdDouble();
-            int nd = take(f, 79) ? f->rdInt16() : 0;
-            for (int k = 0; k < nd && take(f, 49); ++k) l.dashes.push_back(f->rdDouble());
-            h->m_lines.push_back(std::move(l));
-        }
-        return true;
-    }
-    case 47:
+        h->m_space = f->rdDouble();
         h->m_pixel = f->rdDouble();
-        return true;
-    default:
-        return false;
-    }
-}
-void seedsOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* h = static_cast<const Hatch*>(o);
-    if (h->m_pixel != 0) f->wrDouble(47, h->m_pixel);
-    f->wrInt32(98, static_cast<int32_t>(h->m_seeds.size()));
-    for (auto& p : h->m_seeds) f->wrPoint2d(10, p);
-}
-bool seedsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code != 98) return false;
-    auto* h = static_cast<Hatch*>(o);
-    int32_t n = f->rdInt32();
-    h->m_seeds.clear();
-    for (int32_t i = 0; i < n && take(f, 10); ++i) h->m_seeds.push_back(f->rdPoint2d());
-    return true;
-}
-
-// The binary layout: everything in order.
-void hatchDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* h = static_cast<const Hatch*>(o);
-    f->wrString(h->m_pattern);
-    f->wrBool(h->m_solid);
-    f->wrBool(h->m_assoc);
-    f->wrBool(h->m_double);
-    f->wrInt16(h->m_style);
-    f->wrInt16(h->m_patternType);
-    f->wrDouble(h->m_angle);
-    f->wrDouble(h->m_scale);
-    f->wrDouble(h->m_space);
-    f->wrDouble(h->m_pixel);
-    f->wrInt32(static_cast<int32_t>(h->m_loops.size()));
-    for (const auto& l : h->m_loops) {
-        f->wrInt32(l.type);
-        f->wrBool(l.closed);
-        f->wrInt32(static_cast<int32_t>(l.pts.size()));
-        for (size_t i = 0; i < l.pts.size(); ++i) {
-            f->wrPoint2d(l.pts[i]);
-            f->wrDouble(i < l.bulges.size() ? l.bulges[i] : 0.0);
+        int32_t n;
+        if (!count(f, n)) return;
+        h->m_loops.assign(n, {});
+        for (auto& l : h->m_loops) {
+            int32_t k;
+            l.type = f->rdInt32();
+            l.closed = f->rdBool();
+            if (!count(f, k)) return;
+            for (int32_t i = 0; i < k; ++i) {
+                l.pts.push_back(f->rdPoint2d());
+                l.bulges.push_back(f->rdDouble());
+            }
+            if (!count(f, k)) return;
+            l.edges.assign(k, {});
+            for (auto& e : l.edges) {
+                int32_t m;
+                e.type = f->rdInt16();
+                e.a = f->rdPoint2d();
+                e.b = f->rdPoint2d();
+                e.radius = f->rdDouble();
+                e.start = f->rdDouble();
+                e.end = f->rdDouble();
+                e.ccw = f->rdBool();
+                e.degree = f->rdInt32();
+                e.rational = f->rdBool();
+                e.periodic = f->rdBool();
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.knots.push_back(f->rdDouble());
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.weights.push_back(f->rdDouble());
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.ctrl.push_back(f->rdPoint2d());
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.fit.push_back(f->rdPoint2d());
+                e.startTangent = f->rdVector2d();
+                e.endTangent = f->rdVector2d();
+            }
+            if (!count(f, k)) return;
+            for (int32_t i = 0; i < k; ++i) l.sources.push_back(f->rdSoftPointerId());
         }
-        f->wrInt32(static_cast<int32_t>(l.edges.size()));
-        for (const auto& e : l.edges) {
-            f->wrInt16(e.type);
-            f->wrPoint2d(e.a);
-            f->wrPoint2d(e.b);
-            f->wrDouble(e.radius);
-            f->wrDouble(e.start);
-            f->wrDouble(e.end);
-            f->wrBool(e.ccw);
-            f->wrInt32(e.degree);
-            f->wrBool(e.rational);
-            f->wrBool(e.periodic);
-            f->wrInt32(static_cast<int32_t>(e.knots.size()));
-            for (double k : e.knots) f->wrDouble(k);
-            f->wrInt32(static_cast<int32_t>(e.weights.size()));
-            for (double k : e.weights) f->wrDouble(k);
-            f->wrInt32(static_cast<int32_t>(e.ctrl.size()));
-            for (auto& p : e.ctrl) f->wrPoint2d(p);
-            f->wrInt32(static_cast<int32_t>(e.fit.size()));
-            for (auto& p : e.fit) f->wrPoint2d(p);
-            f->wrVector2d(e.startTangent);
-            f->wrVector2d(e.endTangent);
-        }
-        f->wrInt32(static_cast<int32_t>(l.sources.size()));
-        for (auto& id : l.sources) f->wrSoftPointerId(id);
-    }
-    f->wrInt32(static_cast<int32_t>(h->m_lines.size()));
-    for (const auto& l : h->m_lines) {
-        f->wrDouble(l.angle);
-        f->wrPoint2d(l.base);
-        f->wrVector2d(l.offset);
-        f->wrInt32(static_cast<int32_t>(l.dashes.size()));
-        for (double d : l.dashes) f->wrDouble(d);
-    }
-    f->wrInt32(static_cast<int32_t>(h->m_seeds.size()));
-    for (auto& p : h->m_seeds) f->wrPoint2d(p);
-}
-bool count(OdDbDwgFiler* f, int32_t& n)
-{
-    n = f->rdInt32();
-    if (n < 0 || n > (1 << 24) || f->filerStatus() != eOk) {
-        f->setFilerStatus(eFilerError);
-        return false;
-    }
-    return true;
-}
-void hatchDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* h = static_cast<Hatch*>(o);
-    h->m_pattern = f->rdString();
-    h->m_solid = f->rdBool();
-    h->m_assoc = f->rdBool();
-    h->m_double = f->rdBool();
-    h->m_style = f->rdInt16();
-    h->m_patternType = f->rdInt16();
-    h->m_angle = f->rdDouble();
-    h->m_scale = f->rdDouble();
-    h->m_space = f->rdDouble();
-    h->m_pixel = f->rdDouble();
-    int32_t n;
-    if (!count(f, n)) return;
-    h->m_loops.assign(n, {});
-    for (auto& l : h->m_loops) {
-        int32_t k;
-        l.type = f->rdInt32();
-        l.closed = f->rdBool();
-        if (!count(f, k)) return;
-        for (int32_t i = 0; i < k; ++i) {
-            l.pts.push_back(f->rdPoint2d());
-            l.bulges.push_back(f->rdDouble());
-        }
-        if (!count(f, k)) return;
-        l.edges.assign(k, {});
-        for (auto& e : l.edges) {
+        if (!count(f, n)) return;
+        h->m_lines.assign(n, {});
+        for (auto& l : h->m_lines) {
             int32_t m;
-            e.type = f->rdInt16();
-            e.a = f->rdPoint2d();
-            e.b = f->rdPoint2d();
-            e.radius = f->rdDouble();
-            e.start = f->rdDouble();
-            e.end = f->rdDouble();
-            e.ccw = f->rdBool();
-            e.degree = f->rdInt32();
-            e.rational = f->rdBool();
-            e.periodic = f->rdBool();
+            l.angle = f->rdDouble();
+            l.base = f->rdPoint2d();
+            l.offset = f->rdVector2d();
             if (!count(f, m)) return;
-            for (int32_t i = 0; i < m; ++i) e.knots.push_back(f->rdDouble());
-            if (!count(f, m)) return;
-            for (int32_t i = 0; i < m; ++i) e.weights.push_back(f->rdDouble());
-            if (!count(f, m)) return;
-            for (int32_t i = 0; i < m; ++i) e.ctrl.push_back(f->rdPoint2d());
-            if (!count(f, m)) return;
-            for (int32_t i = 0; i < m; ++i) e.fit.push_back(f->rdPoint2d());
-            e.startTangent = f->rdVector2d();
-            e.endTangent = f->rdVector2d();
+            for (int32_t i = 0; i < m; ++i) l.dashes.push_back(f->rdDouble());
         }
-        if (!count(f, k)) return;
-        for (int32_t i = 0; i < k; ++i) l.sources.push_back(f->rdSoftPointerId());
+        if (!count(f, n)) return;
+        h->m_seeds.clear();
+        for (int32_t i = 0; i < n; ++i) h->m_seeds.push_back(f->rdPoint2d());
     }
-    if (!count(f, n)) return;
-    h->m_lines.assign(n, {});
-    for (auto& l : h->m_lines) {
-        int32_t m;
-        l.angle = f->rdDouble();
-        l.base = f->rdPoint2d();
-        l.offset = f->rdVector2d();
-        if (!count(f, m)) return;
-        for (int32_t i = 0; i < m; ++i) l.dashes.push_back(f->rdDouble());
-    }
-    if (!count(f, n)) return;
-    h->m_seeds.clear();
-    for (int32_t i = 0; i < n; ++i) h->m_seeds.push_back(f->rdPoint2d());
-}
-} // namespace
-
-static const OdDbFieldTable kHatch{
-    "AcDbHatch",
-    {ODFLD(10, Point3d, &OdDbHatch::m_elev, 0), ODFLD(210, Vector3d, &OdDbHatch::m_normal, 0, 0, 1),
-     ODHOOK(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn), ODHOOK(loopsOut, loopsIn, nullptr, nullptr),
-     ODHOOK(styleOut, styleIn, nullptr, nullptr), ODHOOK(seedsOut, seedsIn, nullptr, nullptr)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbHatch, &OdDbEntity::entityTable(), &kHatch)
+    static inline const OdDbFieldTable kHatch{
+        "AcDbHatch",
+        {ODFLD(10, Point3d, &OdDbHatch::m_elev, 0), ODFLD(210, Vector3d, &OdDbHatch::m_normal, 0, 0, 1),
+         ODHOOK(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn), ODHOOK(loopsOut, loopsIn, nullptr, nullptr),
+         ODHOOK(styleOut, styleIn, nullptr, nullptr), ODHOOK(seedsOut, seedsIn, nullptr, nullptr)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbHatch, &OdDbEntity::entityTable(), &OdDbFiling<OdDbHatch>::kHatch)
 
 int32_t OdDbHatch::loopTypeAt(int i) const
 {

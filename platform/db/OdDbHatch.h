@@ -187,7 +187,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_elev;
     OdGeVector3d m_normal{0, 0, 1};
     std::string m_pattern = "SOLID";

@@ -14,14 +14,18 @@ using namespace oddbgeom;
 
 // IMAGEDEF
 ODRX_DEFINE_MEMBERS(OdDbRasterImageDef, OdDbObject, "IMAGEDEF", "AcDbRasterImageDef")
-static const OdDbFieldTable kImageDef{
-    "AcDbRasterImageDef",
-    {ODFLD(90, Int32, &OdDbRasterImageDef::m_classVersion, 0), ODFLD(1, String, &OdDbRasterImageDef::m_file, 0),
-     ODFLD(10, Point2d, &OdDbRasterImageDef::m_size, 1, 1), ODFLD(11, Point2d, &OdDbRasterImageDef::m_pixelSize, 1, 1),
-     ODFLD(280, Bool, &OdDbRasterImageDef::m_loaded, 0), ODFLD(281, Int16, &OdDbRasterImageDef::m_resUnits, 0)}};
+template <>
+struct OdDbFiling<OdDbRasterImageDef> {
+    static inline const OdDbFieldTable kImageDef{
+        "AcDbRasterImageDef",
+        {ODFLD(90, Int32, &OdDbRasterImageDef::m_classVersion, 0), ODFLD(1, String, &OdDbRasterImageDef::m_file, 0),
+         ODFLD(10, Point2d, &OdDbRasterImageDef::m_size, 1, 1),
+         ODFLD(11, Point2d, &OdDbRasterImageDef::m_pixelSize, 1, 1), ODFLD(280, Bool, &OdDbRasterImageDef::m_loaded, 0),
+         ODFLD(281, Int16, &OdDbRasterImageDef::m_resUnits, 0)}};
+};
 // Objects have no entity level.
 #define ODDB_DEFINE_OBJECT_TABLE_MEMBERS(Class, ...) ODDB_DEFINE_TABLE_MEMBERS(Class, __VA_ARGS__)
-ODDB_DEFINE_OBJECT_TABLE_MEMBERS(OdDbRasterImageDef, &kImageDef)
+ODDB_DEFINE_OBJECT_TABLE_MEMBERS(OdDbRasterImageDef, &OdDbFiling<OdDbRasterImageDef>::kImageDef)
 
 OdResult OdDbRasterImageDef::setSourceFileName(const std::string& path)
 {
@@ -70,75 +74,79 @@ OdResult OdDbRasterImageDef::load()
 }
 
 ODRX_DEFINE_MEMBERS(OdDbRasterImageDefReactor, OdDbObject, "IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor")
-static const OdDbFieldTable kImageDefReactor{"AcDbRasterImageDefReactor",
-                                             {ODFLD(90, Int32, &OdDbRasterImageDefReactor::m_classVersion, 2)}};
-ODDB_DEFINE_OBJECT_TABLE_MEMBERS(OdDbRasterImageDefReactor, &kImageDefReactor)
+template <>
+struct OdDbFiling<OdDbRasterImageDefReactor> {
+    static inline const OdDbFieldTable kImageDefReactor{
+        "AcDbRasterImageDefReactor", {ODFLD(90, Int32, &OdDbRasterImageDefReactor::m_classVersion, 2)}};
+};
+ODDB_DEFINE_OBJECT_TABLE_MEMBERS(OdDbRasterImageDefReactor, &OdDbFiling<OdDbRasterImageDefReactor>::kImageDefReactor)
 namespace {
 bool g_imageReactorsEnabled = true;
-}
+} // namespace
 void OdDbRasterImageDefReactor::setEnable(bool e) { g_imageReactorsEnabled = e; }
 bool OdDbRasterImageDefReactor::isEnabled() { return g_imageReactorsEnabled; }
 
 // IMAGE
 ODRX_DEFINE_MEMBERS(OdDbRasterImage, OdDbEntity, "IMAGE", "AcDbRasterImage")
-namespace {
-void clipOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* im = static_cast<const OdDbRasterImage*>(o);
-    f->wrInt16(71, im->m_clipType);
-    std::vector<OdGePoint2d> pts = im->m_clip;
-    if (pts.empty()) pts = {{-0.5, -0.5}, {im->m_size.x - 0.5, im->m_size.y - 0.5}};
-    f->wrInt32(91, static_cast<int32_t>(pts.size()));
-    for (auto& p : pts) f->wrPoint2d(14, p);
-}
-bool clipIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* im = static_cast<OdDbRasterImage*>(o);
-    if (code == 71) {
+template <>
+struct OdDbFiling<OdDbRasterImage> {
+    static void clipOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* im = static_cast<const OdDbRasterImage*>(o);
+        f->wrInt16(71, im->m_clipType);
+        std::vector<OdGePoint2d> pts = im->m_clip;
+        if (pts.empty()) pts = {{-0.5, -0.5}, {im->m_size.x - 0.5, im->m_size.y - 0.5}};
+        f->wrInt32(91, static_cast<int32_t>(pts.size()));
+        for (auto& p : pts) f->wrPoint2d(14, p);
+    }
+    static bool clipIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* im = static_cast<OdDbRasterImage*>(o);
+        if (code == 71) {
+            im->m_clipType = f->rdInt16();
+            return true;
+        }
+        if (code == 91) {
+            f->rdInt32();
+            im->m_clip.clear();
+            return true;
+        }
+        if (code == 14) {
+            im->m_clip.push_back(f->rdPoint2d());
+            return true;
+        }
+        return false;
+    }
+    static void clipDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* im = static_cast<const OdDbRasterImage*>(o);
+        f->wrInt16(im->m_clipType);
+        f->wrInt32(static_cast<int32_t>(im->m_clip.size()));
+        for (auto& p : im->m_clip) f->wrPoint2d(p);
+    }
+    static void clipDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* im = static_cast<OdDbRasterImage*>(o);
         im->m_clipType = f->rdInt16();
-        return true;
-    }
-    if (code == 91) {
-        f->rdInt32();
+        int32_t n = f->rdInt32();
+        if (n < 0 || n > (1 << 20)) {
+            f->setFilerStatus(eFilerError);
+            return;
+        }
         im->m_clip.clear();
-        return true;
+        for (int32_t i = 0; i < n; ++i) im->m_clip.push_back(f->rdPoint2d());
     }
-    if (code == 14) {
-        im->m_clip.push_back(f->rdPoint2d());
-        return true;
-    }
-    return false;
-}
-void clipDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* im = static_cast<const OdDbRasterImage*>(o);
-    f->wrInt16(im->m_clipType);
-    f->wrInt32(static_cast<int32_t>(im->m_clip.size()));
-    for (auto& p : im->m_clip) f->wrPoint2d(p);
-}
-void clipDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* im = static_cast<OdDbRasterImage*>(o);
-    im->m_clipType = f->rdInt16();
-    int32_t n = f->rdInt32();
-    if (n < 0 || n > (1 << 20)) {
-        f->setFilerStatus(eFilerError);
-        return;
-    }
-    im->m_clip.clear();
-    for (int32_t i = 0; i < n; ++i) im->m_clip.push_back(f->rdPoint2d());
-}
-} // namespace
-static const OdDbFieldTable kImage{
-    "AcDbRasterImage",
-    {ODFLD(90, Int32, &OdDbRasterImage::m_classVersion, 0), ODFLD(10, Point3d, &OdDbRasterImage::m_origin, 0),
-     ODFLD(11, Vector3d, &OdDbRasterImage::m_u, 1, 0, 0), ODFLD(12, Vector3d, &OdDbRasterImage::m_v, 0, 1, 0),
-     ODFLD(13, Point2d, &OdDbRasterImage::m_size, 1, 1), ODFLD(340, Id, &OdDbRasterImage::m_def, 0),
-     ODFLD(70, Int16, &OdDbRasterImage::m_display, 7), ODFLD(280, Int16, &OdDbRasterImage::m_clipping, 0),
-     ODFLD(281, Int16, &OdDbRasterImage::m_brightness, 50), ODFLD(282, Int16, &OdDbRasterImage::m_contrast, 50),
-     ODFLD(283, Int16, &OdDbRasterImage::m_fade, 0), ODFLDF(360, Id, &OdDbRasterImage::m_reactor, kFfOptional, 0),
-     ODHOOK(clipOut, clipIn, clipDwgOut, clipDwgIn)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbRasterImage, &OdDbEntity::entityTable(), &kImage)
+    static inline const OdDbFieldTable kImage{
+        "AcDbRasterImage",
+        {ODFLD(90, Int32, &OdDbRasterImage::m_classVersion, 0), ODFLD(10, Point3d, &OdDbRasterImage::m_origin, 0),
+         ODFLD(11, Vector3d, &OdDbRasterImage::m_u, 1, 0, 0), ODFLD(12, Vector3d, &OdDbRasterImage::m_v, 0, 1, 0),
+         ODFLD(13, Point2d, &OdDbRasterImage::m_size, 1, 1), ODFLD(340, Id, &OdDbRasterImage::m_def, 0),
+         ODFLD(70, Int16, &OdDbRasterImage::m_display, 7), ODFLD(280, Int16, &OdDbRasterImage::m_clipping, 0),
+         ODFLD(281, Int16, &OdDbRasterImage::m_brightness, 50), ODFLD(282, Int16, &OdDbRasterImage::m_contrast, 50),
+         ODFLD(283, Int16, &OdDbRasterImage::m_fade, 0), ODFLDF(360, Id, &OdDbRasterImage::m_reactor, kFfOptional, 0),
+         ODHOOK(clipOut, clipIn, clipDwgOut, clipDwgIn)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbRasterImage, &OdDbEntity::entityTable(), &OdDbFiling<OdDbRasterImage>::kImage)
 
 OdResult OdDbRasterImage::setImageDefId(const OdDbObjectId& id)
 {

@@ -93,7 +93,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     int32_t m_classVersion = 0;
     OdGePoint3d m_origin;
     OdGeVector3d m_u{1, 0, 0}, m_v{0, 1, 0};

@@ -51,11 +51,14 @@ bool inNormal(OdDbObject* o, OdDbDxfFiler* f, int code)
 void dwgOutNormal(const OdDbObject* o, OdDbDwgFiler* f) { f->wrVector3d(ent(o)->dbNormal()); }
 void dwgInNormal(OdDbObject* o, OdDbDwgFiler* f) { ent(o)->dbSetNormal(f->rdVector3d()); }
 } // namespace
-static const OdDbFieldTable kLine{"AcDbLine",
-                                  {ODHOOK(outThickness, inThickness, dwgOutThickness, dwgInThickness),
-                                   ODFLD(10, Point3d, &OdDbLine::m_start, 0), ODFLD(11, Point3d, &OdDbLine::m_end, 0),
-                                   ODHOOK(outNormal, inNormal, dwgOutNormal, dwgInNormal)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbLine, &OdDbEntity::entityTable(), &kLine)
+template <>
+struct OdDbFiling<OdDbLine> {
+    static inline const OdDbFieldTable kLine{
+        "AcDbLine",
+        {ODHOOK(outThickness, inThickness, dwgOutThickness, dwgInThickness), ODFLD(10, Point3d, &OdDbLine::m_start, 0),
+         ODFLD(11, Point3d, &OdDbLine::m_end, 0), ODHOOK(outNormal, inNormal, dwgOutNormal, dwgInNormal)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbLine, &OdDbEntity::entityTable(), &OdDbFiling<OdDbLine>::kLine)
 
 OdResult OdDbLine::transformBy(const OdGeMatrix3d& m)
 {
@@ -90,12 +93,15 @@ bool OdDbLine::subWorldDraw(OdGiWorldDraw* wd) const
 
 // POINT
 ODRX_DEFINE_MEMBERS(OdDbPoint, OdDbEntity, "POINT", "AcDbPoint")
-static const OdDbFieldTable kPoint{"AcDbPoint",
-                                   {ODFLD(10, Point3d, &OdDbPoint::m_pos, 0),
-                                    ODFLDF(39, Double, &OdDbPoint::m_thickness, kFfOptional, 0),
-                                    ODFLDF(210, Vector3d, &OdDbPoint::m_normal, kFfOptional, 0, 0, 1),
-                                    ODFLDF(50, Angle, &OdDbPoint::m_xAngle, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbPoint, &OdDbEntity::entityTable(), &kPoint)
+template <>
+struct OdDbFiling<OdDbPoint> {
+    static inline const OdDbFieldTable kPoint{"AcDbPoint",
+                                              {ODFLD(10, Point3d, &OdDbPoint::m_pos, 0),
+                                               ODFLDF(39, Double, &OdDbPoint::m_thickness, kFfOptional, 0),
+                                               ODFLDF(210, Vector3d, &OdDbPoint::m_normal, kFfOptional, 0, 0, 1),
+                                               ODFLDF(50, Angle, &OdDbPoint::m_xAngle, kFfOptional, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbPoint, &OdDbEntity::entityTable(), &OdDbFiling<OdDbPoint>::kPoint)
 
 OdResult OdDbPoint::transformBy(const OdGeMatrix3d& m)
 {
@@ -119,11 +125,15 @@ bool OdDbPoint::subWorldDraw(OdGiWorldDraw* wd) const
 
 // CIRCLE
 ODRX_DEFINE_MEMBERS(OdDbCircle, OdDbCurve, "CIRCLE", "AcDbCircle")
-static const OdDbFieldTable kCircle{
-    "AcDbCircle",
-    {ODFLDF(39, Double, &OdDbCircle::m_thickness, kFfOptional, 0), ODFLD(10, Point3d, &OdDbCircle::m_center, 0),
-     ODFLD(40, Double, &OdDbCircle::m_radius, 0), ODFLDF(210, Vector3d, &OdDbCircle::m_normal, kFfOptional, 0, 0, 1)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbCircle, &OdDbEntity::entityTable(), &kCircle)
+template <>
+struct OdDbFiling<OdDbCircle> {
+    static inline const OdDbFieldTable kCircle{"AcDbCircle",
+                                               {ODFLDF(39, Double, &OdDbCircle::m_thickness, kFfOptional, 0),
+                                                ODFLD(10, Point3d, &OdDbCircle::m_center, 0),
+                                                ODFLD(40, Double, &OdDbCircle::m_radius, 0),
+                                                ODFLDF(210, Vector3d, &OdDbCircle::m_normal, kFfOptional, 0, 0, 1)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbCircle, &OdDbEntity::entityTable(), &OdDbFiling<OdDbCircle>::kCircle)
 
 void OdDbCircle::set(const OdGePoint3d& c, const OdGeVector3d& n, double r)
 {
@@ -185,13 +195,17 @@ bool OdDbCircle::subWorldDraw(OdGiWorldDraw* wd) const
 
 // ARC
 ODRX_DEFINE_MEMBERS(OdDbArc, OdDbCurve, "ARC", "AcDbArc")
-static const OdDbFieldTable kArcCircle{
-    "AcDbCircle",
-    {ODFLDF(39, Double, &OdDbArc::m_thickness, kFfOptional, 0), ODFLD(10, Point3d, &OdDbArc::m_center, 0),
-     ODFLD(40, Double, &OdDbArc::m_radius, 0), ODFLDF(210, Vector3d, &OdDbArc::m_normal, kFfOptional, 0, 0, 1)}};
-static const OdDbFieldTable kArc{
-    "AcDbArc", {ODFLD(50, Angle, &OdDbArc::m_startAngle, 0), ODFLD(51, Angle, &OdDbArc::m_endAngle, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbArc, &OdDbEntity::entityTable(), &kArcCircle, &kArc)
+template <>
+struct OdDbFiling<OdDbArc> {
+    static inline const OdDbFieldTable kArcCircle{
+        "AcDbCircle",
+        {ODFLDF(39, Double, &OdDbArc::m_thickness, kFfOptional, 0), ODFLD(10, Point3d, &OdDbArc::m_center, 0),
+         ODFLD(40, Double, &OdDbArc::m_radius, 0), ODFLDF(210, Vector3d, &OdDbArc::m_normal, kFfOptional, 0, 0, 1)}};
+    static inline const OdDbFieldTable kArc{
+        "AcDbArc", {ODFLD(50, Angle, &OdDbArc::m_startAngle, 0), ODFLD(51, Angle, &OdDbArc::m_endAngle, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbArc, &OdDbEntity::entityTable(), &OdDbFiling<OdDbArc>::kArcCircle,
+                          &OdDbFiling<OdDbArc>::kArc)
 
 void OdDbArc::set(const OdGePoint3d& c, const OdGeVector3d& n, double r, double a0, double a1)
 {
@@ -277,12 +291,18 @@ bool OdDbArc::subWorldDraw(OdGiWorldDraw* wd) const
 // RAY and XLINE
 ODRX_DEFINE_MEMBERS(OdDbRay, OdDbCurve, "RAY", "AcDbRay")
 ODRX_DEFINE_MEMBERS(OdDbXline, OdDbRay, "XLINE", "AcDbXline")
-static const OdDbFieldTable kRay{
-    "AcDbRay", {ODFLD(10, Point3d, &OdDbRay::m_base, 0), ODFLD(11, Vector3d, &OdDbRay::m_dir, 1, 0, 0)}};
-static const OdDbFieldTable kXline{
-    "AcDbXline", {ODFLD(10, Point3d, &OdDbRay::m_base, 0), ODFLD(11, Vector3d, &OdDbRay::m_dir, 1, 0, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbRay, &OdDbEntity::entityTable(), &kRay)
-ODDB_DEFINE_TABLE_MEMBERS(OdDbXline, &OdDbEntity::entityTable(), &kXline)
+template <>
+struct OdDbFiling<OdDbRay> {
+    static inline const OdDbFieldTable kRay{
+        "AcDbRay", {ODFLD(10, Point3d, &OdDbRay::m_base, 0), ODFLD(11, Vector3d, &OdDbRay::m_dir, 1, 0, 0)}};
+};
+template <>
+struct OdDbFiling<OdDbXline> {
+    static inline const OdDbFieldTable kXline{
+        "AcDbXline", {ODFLD(10, Point3d, &OdDbRay::m_base, 0), ODFLD(11, Vector3d, &OdDbRay::m_dir, 1, 0, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbRay, &OdDbEntity::entityTable(), &OdDbFiling<OdDbRay>::kRay)
+ODDB_DEFINE_TABLE_MEMBERS(OdDbXline, &OdDbEntity::entityTable(), &OdDbFiling<OdDbXline>::kXline)
 
 OdResult OdDbRay::transformBy(const OdGeMatrix3d& m)
 {

@@ -78,7 +78,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     // Thickness and normal live in the rare block: almost every LINE has the defaults.
     OdGePoint3d m_start, m_end;
 };
@@ -173,7 +173,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_center; // OCS
     double m_radius = 0;
     double m_thickness = 0;
@@ -241,7 +241,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_center; // OCS
     double m_radius = 0;
     double m_thickness = 0;
@@ -284,7 +284,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+protected:
     OdGePoint3d m_base;
     OdGeVector3d m_dir{1, 0, 0};
 };

@@ -29,7 +29,7 @@ public:
     OdResult dwgInFields(OdDbDwgFiler* f) override;
     void dwgOutFields(OdDbDwgFiler* f) const override;
 
-public:
+protected:
     int16_t m_version = 1;
     std::vector<std::string> m_data;
     OdDbObjectId m_history; // 3DSOLID's 350
@@ -46,7 +46,9 @@ class OdDbBody : public OdDbModelerEntity {
 class OdDbSurface : public OdDbModelerEntity {
     ODRX_DECLARE_MEMBERS(OdDbSurface);
 
-public:
+private:
+    // The modeler level's filer functions read and write the surface's own groups.
+    friend class OdDbModelerEntity;
     int16_t m_uIsolines = 0, m_vIsolines = 0;
 };
 

@@ -52,122 +52,123 @@ void explodeBulgeChain(const OdDbEntity* chain, const std::vector<OdGePoint3d>& 
 // LWPOLYLINE
 ODRX_DEFINE_MEMBERS(OdDbPolyline, OdDbCurve, "LWPOLYLINE", "AcDbPolyline")
 
-namespace {
-void plCountOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    f->wrInt32(90, static_cast<int32_t>(static_cast<const OdDbPolyline*>(o)->m_verts.size()));
-}
-bool plCountIn(OdDbObject*, OdDbDxfFiler* f, int code)
-{
-    if (code != 90) return false;
-    f->rdInt32(); // the vertices themselves tell the count
-    return true;
-}
-void plConstWidthOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    double w;
-    if (static_cast<const OdDbPolyline*>(o)->getConstantWidth(w)) f->wrDouble(43, w);
-}
-void plVertsOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* pl = static_cast<const OdDbPolyline*>(o);
-    double w;
-    bool constant = pl->getConstantWidth(w);
-    for (const auto& v : pl->m_verts) {
-        f->wrPoint2d(10, v.pt);
-        if (!constant) {
-            f->wrDouble(40, v.startWidth);
-            f->wrDouble(41, v.endWidth);
+template <>
+struct OdDbFiling<OdDbPolyline> {
+    static void plCountOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        f->wrInt32(90, static_cast<int32_t>(static_cast<const OdDbPolyline*>(o)->m_verts.size()));
+    }
+    static bool plCountIn(OdDbObject*, OdDbDxfFiler* f, int code)
+    {
+        if (code != 90) return false;
+        f->rdInt32(); // the vertices themselves tell the count
+        return true;
+    }
+    static void plConstWidthOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        double w;
+        if (static_cast<const OdDbPolyline*>(o)->getConstantWidth(w)) f->wrDouble(43, w);
+    }
+    static void plVertsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* pl = static_cast<const OdDbPolyline*>(o);
+        double w;
+        bool constant = pl->getConstantWidth(w);
+        for (const auto& v : pl->m_verts) {
+            f->wrPoint2d(10, v.pt);
+            if (!constant) {
+                f->wrDouble(40, v.startWidth);
+                f->wrDouble(41, v.endWidth);
+            }
+            if (v.bulge != 0) f->wrDouble(42, v.bulge);
         }
-        if (v.bulge != 0) f->wrDouble(42, v.bulge);
     }
-}
-bool plVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* pl = static_cast<OdDbPolyline*>(o);
-    auto& vs = pl->m_verts;
-    switch (code) {
-    case kOdDbReadStart:
-        pl->m_readFresh = true;
-        return false;
-    case 10: {
-        if (pl->m_readFresh) {
-            vs.clear();
-            pl->m_readFresh = false;
+    static bool plVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* pl = static_cast<OdDbPolyline*>(o);
+        auto& vs = pl->m_verts;
+        switch (code) {
+        case kOdDbReadStart:
+            pl->m_readFresh = true;
+            return false;
+        case 10: {
+            if (pl->m_readFresh) {
+                vs.clear();
+                pl->m_readFresh = false;
+            }
+            OdDbPolyline::Vertex v;
+            v.pt = f->rdPoint2d();
+            v.startWidth = v.endWidth = pl->m_constWidth;
+            vs.push_back(v);
+            return true;
         }
-        OdDbPolyline::Vertex v;
-        v.pt = f->rdPoint2d();
-        v.startWidth = v.endWidth = pl->m_constWidth;
-        vs.push_back(v);
-        return true;
+        case 40: {
+            double d = f->rdDouble();
+            if (!vs.empty()) vs.back().startWidth = d;
+            return true;
+        }
+        case 41: {
+            double d = f->rdDouble();
+            if (!vs.empty()) vs.back().endWidth = d;
+            return true;
+        }
+        case 42: {
+            double d = f->rdDouble();
+            if (!vs.empty()) vs.back().bulge = d;
+            return true;
+        }
+        case 91:
+            f->rdInt32();
+            return true;
+        case 43: {
+            double w = f->rdDouble();
+            pl->m_constWidth = w;
+            for (auto& v : vs) v.startWidth = v.endWidth = w;
+            return true;
+        }
+        default:
+            return false;
+        }
     }
-    case 40: {
-        double d = f->rdDouble();
-        if (!vs.empty()) vs.back().startWidth = d;
-        return true;
+    static void plVertsDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* pl = static_cast<const OdDbPolyline*>(o);
+        f->wrInt32(static_cast<int32_t>(pl->m_verts.size()));
+        for (const auto& v : pl->m_verts) {
+            f->wrPoint2d(v.pt);
+            f->wrDouble(v.startWidth);
+            f->wrDouble(v.endWidth);
+            f->wrDouble(v.bulge);
+        }
     }
-    case 41: {
-        double d = f->rdDouble();
-        if (!vs.empty()) vs.back().endWidth = d;
-        return true;
+    static void plVertsDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* pl = static_cast<OdDbPolyline*>(o);
+        int32_t n = f->rdInt32();
+        pl->m_verts.clear();
+        if (n < 0 || n > (1 << 26)) {
+            f->setFilerStatus(eFilerError);
+            return;
+        }
+        for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) {
+            OdDbPolyline::Vertex v;
+            v.pt = f->rdPoint2d();
+            v.startWidth = f->rdDouble();
+            v.endWidth = f->rdDouble();
+            v.bulge = f->rdDouble();
+            pl->m_verts.push_back(v);
+        }
     }
-    case 42: {
-        double d = f->rdDouble();
-        if (!vs.empty()) vs.back().bulge = d;
-        return true;
-    }
-    case 91:
-        f->rdInt32();
-        return true;
-    case 43: {
-        double w = f->rdDouble();
-        pl->m_constWidth = w;
-        for (auto& v : vs) v.startWidth = v.endWidth = w;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-void plVertsDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* pl = static_cast<const OdDbPolyline*>(o);
-    f->wrInt32(static_cast<int32_t>(pl->m_verts.size()));
-    for (const auto& v : pl->m_verts) {
-        f->wrPoint2d(v.pt);
-        f->wrDouble(v.startWidth);
-        f->wrDouble(v.endWidth);
-        f->wrDouble(v.bulge);
-    }
-}
-void plVertsDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* pl = static_cast<OdDbPolyline*>(o);
-    int32_t n = f->rdInt32();
-    pl->m_verts.clear();
-    if (n < 0 || n > (1 << 26)) {
-        f->setFilerStatus(eFilerError);
-        return;
-    }
-    for (int32_t i = 0; i < n && f->filerStatus() == eOk; ++i) {
-        OdDbPolyline::Vertex v;
-        v.pt = f->rdPoint2d();
-        v.startWidth = f->rdDouble();
-        v.endWidth = f->rdDouble();
-        v.bulge = f->rdDouble();
-        pl->m_verts.push_back(v);
-    }
-}
-} // namespace
-
-static const OdDbFieldTable kPolyline{
-    "AcDbPolyline",
-    {ODHOOK(plCountOut, plCountIn, nullptr, nullptr), ODFLD(70, Int16, &OdDbPolyline::m_flags, 0),
-     ODHOOK(plConstWidthOut, nullptr, nullptr, nullptr), ODFLDF(38, Double, &OdDbPolyline::m_elevation, kFfOptional, 0),
-     ODFLDF(39, Double, &OdDbPolyline::m_thickness, kFfOptional, 0),
-     ODHOOK(plVertsOut, plVertsIn, plVertsDwgOut, plVertsDwgIn),
-     ODFLDF(210, Vector3d, &OdDbPolyline::m_normal, kFfOptional, 0, 0, 1)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbPolyline, &OdDbEntity::entityTable(), &kPolyline)
+    static inline const OdDbFieldTable kPolyline{
+        "AcDbPolyline",
+        {ODHOOK(plCountOut, plCountIn, nullptr, nullptr), ODFLD(70, Int16, &OdDbPolyline::m_flags, 0),
+         ODHOOK(plConstWidthOut, nullptr, nullptr, nullptr),
+         ODFLDF(38, Double, &OdDbPolyline::m_elevation, kFfOptional, 0),
+         ODFLDF(39, Double, &OdDbPolyline::m_thickness, kFfOptional, 0),
+         ODHOOK(plVertsOut, plVertsIn, plVertsDwgOut, plVertsDwgIn),
+         ODFLDF(210, Vector3d, &OdDbPolyline::m_normal, kFfOptional, 0, 0, 1)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbPolyline, &OdDbEntity::entityTable(), &OdDbFiling<OdDbPolyline>::kPolyline)
 
 void OdDbPolyline::addVertexAt(unsigned index, const OdGePoint2d& pt, double bulge, double sw, double ew)
 {
@@ -382,62 +383,63 @@ ODRX_DEFINE_MEMBERS(OdDb3dPolylineVertex, OdDb2dVertex, "VERTEX", "")
 ODRX_DEFINE_MEMBERS(OdDbPolyFaceMeshVertex, OdDb2dVertex, "VERTEX", "")
 ODRX_DEFINE_MEMBERS(OdDbFaceRecord, OdDb2dVertex, "VERTEX", "")
 
-namespace {
-void vertexMarkersOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* v = static_cast<const OdDb2dVertex*>(o);
-    if (v->isFaceRecord()) {
-        f->wrSubclassMarker("AcDbFaceRecord");
-        return;
+template <>
+struct OdDbFiling<OdDb2dVertex> {
+    static void vertexMarkersOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* v = static_cast<const OdDb2dVertex*>(o);
+        if (v->isFaceRecord()) {
+            f->wrSubclassMarker("AcDbFaceRecord");
+            return;
+        }
+        f->wrSubclassMarker("AcDbVertex");
+        if (v->m_flags70 & 64)
+            f->wrSubclassMarker("AcDbPolyFaceMeshVertex");
+        else if (v->m_flags70 & 32)
+            f->wrSubclassMarker("AcDb3dPolylineVertex");
+        else
+            f->wrSubclassMarker("AcDb2dVertex");
     }
-    f->wrSubclassMarker("AcDbVertex");
-    if (v->m_flags70 & 64)
-        f->wrSubclassMarker("AcDbPolyFaceMeshVertex");
-    else if (v->m_flags70 & 32)
-        f->wrSubclassMarker("AcDb3dPolylineVertex");
-    else
-        f->wrSubclassMarker("AcDb2dVertex");
-}
-void vertexFacesOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* v = static_cast<const OdDb2dVertex*>(o);
-    if (!v->isFaceRecord()) return;
-    for (int i = 0; i < 4; ++i)
-        if (v->m_face[i] != 0 || i < 3) f->wrInt16(71 + i, v->m_face[i]);
-}
-bool vertexFacesIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code < 71 || code > 74) return false;
-    static_cast<OdDb2dVertex*>(o)->m_face[code - 71] = f->rdInt16();
-    return true;
-}
-void vertexFacesDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    for (int16_t x : static_cast<const OdDb2dVertex*>(o)->m_face) f->wrInt16(x);
-}
-void vertexFacesDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    for (int16_t& x : static_cast<OdDb2dVertex*>(o)->m_face) x = f->rdInt16();
-}
-void vertexSwOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* v = static_cast<const OdDb2dVertex*>(o);
-    if (v->m_flags70 & (32 | 64 | 128)) return;
-    if (v->m_sw != 0) f->wrDouble(40, v->m_sw);
-    if (v->m_ew != 0) f->wrDouble(41, v->m_ew);
-    if (v->m_bulge != 0) f->wrDouble(42, v->m_bulge);
-}
-} // namespace
-static const OdDbFieldTable kVertex{
-    nullptr,
-    {ODHOOK(vertexMarkersOut, nullptr, nullptr, nullptr), ODFLD(10, Point3d, &OdDb2dVertex::m_pos, 0),
-     ODHOOK(vertexSwOut, nullptr, nullptr, nullptr), ODFLDF(40, Double, &OdDb2dVertex::m_sw, kFfNoDxfWrite, 0),
-     ODFLDF(41, Double, &OdDb2dVertex::m_ew, kFfNoDxfWrite, 0),
-     ODFLDF(42, Double, &OdDb2dVertex::m_bulge, kFfNoDxfWrite, 0), ODFLD(70, Int16, &OdDb2dVertex::m_flags70, 0),
-     ODFLDF(50, Angle, &OdDb2dVertex::m_tangent, kFfOptional, 0),
-     ODHOOK(vertexFacesOut, vertexFacesIn, vertexFacesDwgOut, vertexFacesDwgIn),
-     ODFLDF(91, Int32, &OdDb2dVertex::m_vid, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDb2dVertex, &OdDbEntity::entityTable(), &kVertex)
+    static void vertexFacesOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* v = static_cast<const OdDb2dVertex*>(o);
+        if (!v->isFaceRecord()) return;
+        for (int i = 0; i < 4; ++i)
+            if (v->m_face[i] != 0 || i < 3) f->wrInt16(71 + i, v->m_face[i]);
+    }
+    static bool vertexFacesIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code < 71 || code > 74) return false;
+        static_cast<OdDb2dVertex*>(o)->m_face[code - 71] = f->rdInt16();
+        return true;
+    }
+    static void vertexFacesDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        for (int16_t x : static_cast<const OdDb2dVertex*>(o)->m_face) f->wrInt16(x);
+    }
+    static void vertexFacesDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        for (int16_t& x : static_cast<OdDb2dVertex*>(o)->m_face) x = f->rdInt16();
+    }
+    static void vertexSwOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* v = static_cast<const OdDb2dVertex*>(o);
+        if (v->m_flags70 & (32 | 64 | 128)) return;
+        if (v->m_sw != 0) f->wrDouble(40, v->m_sw);
+        if (v->m_ew != 0) f->wrDouble(41, v->m_ew);
+        if (v->m_bulge != 0) f->wrDouble(42, v->m_bulge);
+    }
+    static inline const OdDbFieldTable kVertex{
+        nullptr,
+        {ODHOOK(vertexMarkersOut, nullptr, nullptr, nullptr), ODFLD(10, Point3d, &OdDb2dVertex::m_pos, 0),
+         ODHOOK(vertexSwOut, nullptr, nullptr, nullptr), ODFLDF(40, Double, &OdDb2dVertex::m_sw, kFfNoDxfWrite, 0),
+         ODFLDF(41, Double, &OdDb2dVertex::m_ew, kFfNoDxfWrite, 0),
+         ODFLDF(42, Double, &OdDb2dVertex::m_bulge, kFfNoDxfWrite, 0), ODFLD(70, Int16, &OdDb2dVertex::m_flags70, 0),
+         ODFLDF(50, Angle, &OdDb2dVertex::m_tangent, kFfOptional, 0),
+         ODHOOK(vertexFacesOut, vertexFacesIn, vertexFacesDwgOut, vertexFacesDwgIn),
+         ODFLDF(91, Int32, &OdDb2dVertex::m_vid, kFfOptional, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDb2dVertex, &OdDbEntity::entityTable(), &OdDbFiling<OdDb2dVertex>::kVertex)
 
 OdResult OdDb2dVertex::setVertexAt(int i, int16_t index)
 {
@@ -462,41 +464,43 @@ ODRX_DEFINE_MEMBERS(OdDb2dPolyline, OdDbCurve, "POLYLINE", "AcDb2dPolyline")
 ODRX_DEFINE_MEMBERS(OdDb3dPolyline, OdDb2dPolyline, "POLYLINE", "")
 ODRX_DEFINE_MEMBERS(OdDbPolyFaceMesh, OdDb2dPolyline, "POLYLINE", "")
 
-namespace {
-void plineMarkerOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* p = static_cast<const OdDb2dPolyline*>(o);
-    int16_t fl = p->m_flags70;
-    f->wrSubclassMarker((fl & 64)   ? "AcDbPolyFaceMesh"
-                        : (fl & 16) ? "AcDbPolygonMesh"
-                        : (fl & 8)  ? "AcDb3dPolyline"
-                                    : "AcDb2dPolyline");
-    if (f->filerType() != OdDb::kBagFiler) f->wrInt16(66, 1);
-}
-void plineSubDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* p = static_cast<const OdDb2dPolyline*>(o);
-    odDbWriteSubEntitiesDwg(f, p->m_vertices, p->m_seqend);
-}
-void plineSubDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* p = static_cast<OdDb2dPolyline*>(o);
-    odDbReadSubEntitiesDwg(f, p->m_vertices, p->m_seqend, 1 << 26);
-}
-} // namespace
-static const OdDbFieldTable kPolyline2{
-    nullptr,
-    {ODHOOK(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn),
-     ODFLD(10, Point3d, &OdDb2dPolyline::m_elev, 0), ODFLDF(39, Double, &OdDb2dPolyline::m_thickness, kFfOptional, 0),
-     ODFLD(70, Int16, &OdDb2dPolyline::m_flags70, 0), ODFLDF(40, Double, &OdDb2dPolyline::m_sw, kFfOptional, 0),
-     ODFLDF(41, Double, &OdDb2dPolyline::m_ew, kFfOptional, 0),
-     ODFLDF(71, Int16, &OdDb2dPolyline::m_m71, kFfOptional, 0),
-     ODFLDF(72, Int16, &OdDb2dPolyline::m_n72, kFfOptional, 0),
-     ODFLDF(73, Int16, &OdDb2dPolyline::m_m73, kFfOptional, 0),
-     ODFLDF(74, Int16, &OdDb2dPolyline::m_n74, kFfOptional, 0),
-     ODFLDF(75, Int16, &OdDb2dPolyline::m_curve75, kFfOptional, 0),
-     ODFLDF(210, Vector3d, &OdDb2dPolyline::m_normal, kFfOptional, 0, 0, 1)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDb2dPolyline, &OdDbEntity::entityTable(), &kPolyline2)
+template <>
+struct OdDbFiling<OdDb2dPolyline> {
+    static void plineMarkerOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* p = static_cast<const OdDb2dPolyline*>(o);
+        int16_t fl = p->m_flags70;
+        f->wrSubclassMarker((fl & 64)   ? "AcDbPolyFaceMesh"
+                            : (fl & 16) ? "AcDbPolygonMesh"
+                            : (fl & 8)  ? "AcDb3dPolyline"
+                                        : "AcDb2dPolyline");
+        if (f->filerType() != OdDb::kBagFiler) f->wrInt16(66, 1);
+    }
+    static void plineSubDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* p = static_cast<const OdDb2dPolyline*>(o);
+        odDbWriteSubEntitiesDwg(f, p->m_vertices, p->m_seqend);
+    }
+    static void plineSubDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* p = static_cast<OdDb2dPolyline*>(o);
+        odDbReadSubEntitiesDwg(f, p->m_vertices, p->m_seqend, 1 << 26);
+    }
+    static inline const OdDbFieldTable kPolyline2{
+        nullptr,
+        {ODHOOK(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn),
+         ODFLD(10, Point3d, &OdDb2dPolyline::m_elev, 0),
+         ODFLDF(39, Double, &OdDb2dPolyline::m_thickness, kFfOptional, 0),
+         ODFLD(70, Int16, &OdDb2dPolyline::m_flags70, 0), ODFLDF(40, Double, &OdDb2dPolyline::m_sw, kFfOptional, 0),
+         ODFLDF(41, Double, &OdDb2dPolyline::m_ew, kFfOptional, 0),
+         ODFLDF(71, Int16, &OdDb2dPolyline::m_m71, kFfOptional, 0),
+         ODFLDF(72, Int16, &OdDb2dPolyline::m_n72, kFfOptional, 0),
+         ODFLDF(73, Int16, &OdDb2dPolyline::m_m73, kFfOptional, 0),
+         ODFLDF(74, Int16, &OdDb2dPolyline::m_n74, kFfOptional, 0),
+         ODFLDF(75, Int16, &OdDb2dPolyline::m_curve75, kFfOptional, 0),
+         ODFLDF(210, Vector3d, &OdDb2dPolyline::m_normal, kFfOptional, 0, 0, 1)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDb2dPolyline, &OdDbEntity::entityTable(), &OdDbFiling<OdDb2dPolyline>::kPolyline2)
 
 OdResult OdDb2dPolyline::appendVertex(OdDbObjectId& id, OdDb2dVertex* v)
 {
@@ -625,12 +629,10 @@ OdResult OdDb2dPolyline::explode(std::vector<OdDbEntityPtr>& pieces) const
                         vis[3] = vis[2];
                     }
                     OdDbFacePtr face = OdDbFace::createObject();
-                    face->m_p0 = q[0];
-                    face->m_p1 = q[1];
-                    face->m_p2 = q[2];
-                    face->m_p3 = q[3];
-                    for (int i = 0; i < 4; ++i)
-                        if (!vis[i]) face->m_invis |= static_cast<int16_t>(1 << i);
+                    for (uint16_t i = 0; i < 4; ++i) {
+                        face->setVertexAt(i, q[i]);
+                        if (!vis[i]) face->makeEdgeInvisibleAt(i);
+                    }
                     face->setPropertiesFrom(this);
                     pieces.push_back(face);
                 }

@@ -104,7 +104,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     int16_t m_flags = 0;
     double m_constWidth = 0; // 43, as read; writers derive it from the vertices
     double m_elevation = 0, m_thickness = 0;
@@ -181,7 +181,8 @@ public:
     OdResult setVertexAt(int i, int16_t index);
     OdResult transformBy(const OdGeMatrix3d& m) override;
 
-public:
+protected:
+    friend class OdDb2dPolyline; // the polyline owns, moves and reads its vertices
     OdGePoint3d m_pos;
     double m_sw = 0, m_ew = 0, m_bulge = 0;
     int16_t m_flags70 = 0;

@@ -14,35 +14,53 @@ using namespace oddbgeom;
 // TEXT
 ODRX_DEFINE_MEMBERS(OdDbText, OdDbEntity, "TEXT", "AcDbText")
 
-namespace {
-void textAlignOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    if (f->filerType() == OdDb::kBagFiler) return; // lists always carry 11
-    auto* t = static_cast<const OdDbText*>(o);
-    if (t->m_hmode != 0 || t->m_vmode != 0) f->wrPoint3d(11, t->m_alignment);
-}
-bool textAlignIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code != 11) return false;
-    static_cast<OdDbText*>(o)->m_alignment = f->rdPoint3d();
-    return true;
-}
-} // namespace
+template <>
+struct OdDbFiling<OdDbText> {
+    static void textAlignOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        if (f->filerType() == OdDb::kBagFiler) return; // lists always carry 11
+        auto* t = static_cast<const OdDbText*>(o);
+        if (t->m_hmode != 0 || t->m_vmode != 0) f->wrPoint3d(11, t->m_alignment);
+    }
+    static bool textAlignIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 11) return false;
+        static_cast<OdDbText*>(o)->m_alignment = f->rdPoint3d();
+        return true;
+    }
+    static inline const OdDbFieldTable kTextA{
+        "AcDbText",
+        {ODFLDF(39, Double, &OdDbText::m_thickness, kFfOptional, 0), ODFLD(10, Point3d, &OdDbText::m_position, 0),
+         ODFLD(40, Double, &OdDbText::m_height, 0), ODFLD(1, String, &OdDbText::m_text, 0),
+         ODFLDF(50, Angle, &OdDbText::m_rotation, kFfOptional, 0),
+         ODFLDF(41, Double, &OdDbText::m_widthFactor, kFfOptional, 1),
+         ODFLDF(51, Angle, &OdDbText::m_oblique, kFfOptional, 0),
+         ODFLDF(7, Name, &OdDbText::m_style, kFfOptional, kTblStyle),
+         ODFLDF(71, Int16, &OdDbText::m_genFlags, kFfOptional, 0),
+         ODFLDF(72, Int16, &OdDbText::m_hmode, kFfOptional, 0), ODHOOK(textAlignOut, textAlignIn, nullptr, nullptr),
+         ODFLDF(11, Point3d, &OdDbText::m_alignment, kFfNoRead | kFfListOnly, 0, 0, 0),
+         ODFLDF(210, Vector3d, &OdDbText::m_normal, kFfOptional, 0, 0, 1)}};
+    static inline const OdDbFieldTable kTextB{"AcDbText", {ODFLDF(73, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbText, &OdDbEntity::entityTable(), &OdDbFiling<OdDbText>::kTextA,
+                          &OdDbFiling<OdDbText>::kTextB)
 
-static const OdDbFieldTable kTextA{
-    "AcDbText",
-    {ODFLDF(39, Double, &OdDbText::m_thickness, kFfOptional, 0), ODFLD(10, Point3d, &OdDbText::m_position, 0),
-     ODFLD(40, Double, &OdDbText::m_height, 0), ODFLD(1, String, &OdDbText::m_text, 0),
-     ODFLDF(50, Angle, &OdDbText::m_rotation, kFfOptional, 0),
-     ODFLDF(41, Double, &OdDbText::m_widthFactor, kFfOptional, 1),
-     ODFLDF(51, Angle, &OdDbText::m_oblique, kFfOptional, 0),
-     ODFLDF(7, Name, &OdDbText::m_style, kFfOptional, kTblStyle),
-     ODFLDF(71, Int16, &OdDbText::m_genFlags, kFfOptional, 0), ODFLDF(72, Int16, &OdDbText::m_hmode, kFfOptional, 0),
-     ODHOOK(textAlignOut, textAlignIn, nullptr, nullptr),
-     ODFLDF(11, Point3d, &OdDbText::m_alignment, kFfNoRead | kFfListOnly, 0, 0, 0),
-     ODFLDF(210, Vector3d, &OdDbText::m_normal, kFfOptional, 0, 0, 1)}};
-static const OdDbFieldTable kTextB{"AcDbText", {ODFLDF(73, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbText, &OdDbEntity::entityTable(), &kTextA, &kTextB)
+void OdDbText::copyTextFrom(const OdDbText& o)
+{
+    m_thickness = o.m_thickness;
+    m_position = o.m_position;
+    m_alignment = o.m_alignment;
+    m_height = o.m_height;
+    m_text = o.m_text;
+    m_rotation = o.m_rotation;
+    m_widthFactor = o.m_widthFactor;
+    m_oblique = o.m_oblique;
+    m_style = o.m_style;
+    m_genFlags = o.m_genFlags;
+    m_hmode = o.m_hmode;
+    m_vmode = o.m_vmode;
+    m_normal = o.m_normal;
+}
 
 OdGePoint3d OdDbText::position() const
 {
@@ -132,41 +150,37 @@ bool OdDbText::subWorldDraw(OdGiWorldDraw* wd) const
 ODRX_DEFINE_MEMBERS(OdDbAttributeDefinition, OdDbText, "ATTDEF", "AcDbAttributeDefinition")
 ODRX_DEFINE_MEMBERS(OdDbAttribute, OdDbText, "ATTRIB", "AcDbAttribute")
 
-static const OdDbFieldTable kAttdef{"AcDbAttributeDefinition",
-                                    {ODFLDF(280, Int16, &OdDbAttributeDefinition::m_version, kFfFileOnly, 0),
-                                     ODFLD(3, String, &OdDbAttributeDefinition::m_prompt, 0),
-                                     ODFLD(2, String, &OdDbAttributeDefinition::m_tag, 0),
-                                     ODFLD(70, Int16, &OdDbAttributeDefinition::m_attFlags, 0),
-                                     ODFLDF(73, Int16, &OdDbAttributeDefinition::m_fieldLength, kFfOptional, 0),
-                                     ODFLDF(74, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbAttributeDefinition, &OdDbEntity::entityTable(), &kTextA, &kAttdef)
+template <>
+struct OdDbFiling<OdDbAttributeDefinition> {
+    static inline const OdDbFieldTable kAttdef{
+        "AcDbAttributeDefinition",
+        {ODFLDF(280, Int16, &OdDbAttributeDefinition::m_version, kFfFileOnly, 0),
+         ODFLD(3, String, &OdDbAttributeDefinition::m_prompt, 0), ODFLD(2, String, &OdDbAttributeDefinition::m_tag, 0),
+         ODFLD(70, Int16, &OdDbAttributeDefinition::m_attFlags, 0),
+         ODFLDF(73, Int16, &OdDbAttributeDefinition::m_fieldLength, kFfOptional, 0),
+         ODFLDF(74, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbAttributeDefinition, &OdDbEntity::entityTable(), &OdDbFiling<OdDbText>::kTextA,
+                          &OdDbFiling<OdDbAttributeDefinition>::kAttdef)
 
-static const OdDbFieldTable kTextAttr{"AcDbText", {}};
-static const OdDbFieldTable kAttrib{
-    "AcDbAttribute",
-    {ODFLDF(280, Int16, &OdDbAttribute::m_version, kFfFileOnly, 0), ODFLD(2, String, &OdDbAttribute::m_tag, 0),
-     ODFLD(70, Int16, &OdDbAttribute::m_attFlags, 0), ODFLDF(73, Int16, &OdDbAttribute::m_fieldLength, kFfOptional, 0),
-     ODFLDF(74, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbAttribute, &OdDbEntity::entityTable(), &kTextA, &kAttrib)
+template <>
+struct OdDbFiling<OdDbAttribute> {
+    static inline const OdDbFieldTable kAttrib{"AcDbAttribute",
+                                               {ODFLDF(280, Int16, &OdDbAttribute::m_version, kFfFileOnly, 0),
+                                                ODFLD(2, String, &OdDbAttribute::m_tag, 0),
+                                                ODFLD(70, Int16, &OdDbAttribute::m_attFlags, 0),
+                                                ODFLDF(73, Int16, &OdDbAttribute::m_fieldLength, kFfOptional, 0),
+                                                ODFLDF(74, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbAttribute, &OdDbEntity::entityTable(), &OdDbFiling<OdDbText>::kTextA,
+                          &OdDbFiling<OdDbAttribute>::kAttrib)
 
 void OdDbAttribute::setAttributeFromBlock(const OdDbAttributeDefinition* def, const OdGeMatrix3d& xf)
 {
     assertWriteEnabled();
     if (!def) return;
     setPropertiesFrom(def);
-    m_thickness = def->m_thickness;
-    m_position = def->m_position;
-    m_alignment = def->m_alignment;
-    m_height = def->m_height;
-    m_text = def->m_text;
-    m_rotation = def->m_rotation;
-    m_widthFactor = def->m_widthFactor;
-    m_oblique = def->m_oblique;
-    m_style = def->m_style;
-    m_genFlags = def->m_genFlags;
-    m_hmode = def->m_hmode;
-    m_vmode = def->m_vmode;
-    m_normal = def->m_normal;
+    copyTextFrom(*def);
     m_tag = def->m_tag;
     m_attFlags = static_cast<int16_t>(def->m_attFlags & ~2);
     m_fieldLength = def->m_fieldLength;
@@ -176,64 +190,68 @@ void OdDbAttribute::setAttributeFromBlock(const OdDbAttributeDefinition* def, co
 
 // MTEXT: contents longer than 250 bytes go in 3 groups followed by the last part in 1.
 ODRX_DEFINE_MEMBERS(OdDbMText, OdDbEntity, "MTEXT", "AcDbMText")
-namespace {
-void mtextContentsOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    const std::string& s = static_cast<const OdDbMText*>(o)->m_contents;
-    if (f->filerType() == OdDb::kBagFiler) {
-        f->wrString(1, s);
-        return;
+template <>
+struct OdDbFiling<OdDbMText> {
+    static void mtextContentsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        const std::string& s = static_cast<const OdDbMText*>(o)->m_contents;
+        if (f->filerType() == OdDb::kBagFiler) {
+            f->wrString(1, s);
+            return;
+        }
+        size_t pos = 0;
+        while (s.size() - pos > 250) {
+            size_t n = 250;
+            // Never split a UTF-8 sequence.
+            while (n > 0 && (static_cast<unsigned char>(s[pos + n]) & 0xC0) == 0x80) --n;
+            f->wrString(3, s.substr(pos, n));
+            pos += n;
+        }
+        f->wrString(1, s.substr(pos));
     }
-    size_t pos = 0;
-    while (s.size() - pos > 250) {
-        size_t n = 250;
-        // Never split a UTF-8 sequence.
-        while (n > 0 && (static_cast<unsigned char>(s[pos + n]) & 0xC0) == 0x80) --n;
-        f->wrString(3, s.substr(pos, n));
-        pos += n;
+    static bool mtextContentsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* t = static_cast<OdDbMText*>(o);
+        // Groups 3 come first; the 1 group ends the contents.
+        static thread_local std::string pending;
+        static thread_local const OdDbObject* owner = nullptr;
+        if (code == kOdDbReadStart || owner != o) {
+            pending.clear();
+            owner = o;
+        }
+        if (code == kOdDbReadStart) return false;
+        if (code == 3) {
+            pending += f->rdString();
+            return true;
+        }
+        if (code == 1) {
+            t->m_contents = pending + f->rdString();
+            pending.clear();
+            owner = nullptr;
+            return true;
+        }
+        return false;
     }
-    f->wrString(1, s.substr(pos));
-}
-bool mtextContentsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* t = static_cast<OdDbMText*>(o);
-    // Groups 3 come first; the 1 group ends the contents.
-    static thread_local std::string pending;
-    static thread_local const OdDbObject* owner = nullptr;
-    if (code == kOdDbReadStart || owner != o) {
-        pending.clear();
-        owner = o;
+    static void mtextContentsDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        f->wrString(static_cast<const OdDbMText*>(o)->m_contents);
     }
-    if (code == kOdDbReadStart) return false;
-    if (code == 3) {
-        pending += f->rdString();
-        return true;
+    static void mtextContentsDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        static_cast<OdDbMText*>(o)->m_contents = f->rdString();
     }
-    if (code == 1) {
-        t->m_contents = pending + f->rdString();
-        pending.clear();
-        owner = nullptr;
-        return true;
-    }
-    return false;
-}
-void mtextContentsDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    f->wrString(static_cast<const OdDbMText*>(o)->m_contents);
-}
-void mtextContentsDwgIn(OdDbObject* o, OdDbDwgFiler* f) { static_cast<OdDbMText*>(o)->m_contents = f->rdString(); }
-} // namespace
-static const OdDbFieldTable kMText{
-    "AcDbMText",
-    {ODFLD(10, Point3d, &OdDbMText::m_location, 0), ODFLD(40, Double, &OdDbMText::m_height, 2.5),
-     ODFLD(41, Double, &OdDbMText::m_width, 0), ODFLDF(46, Double, &OdDbMText::m_refHeight, kFfOptional, 0),
-     ODFLD(71, Int16, &OdDbMText::m_attach, 1), ODFLD(72, Int16, &OdDbMText::m_direction, 1),
-     ODHOOK(mtextContentsOut, mtextContentsIn, mtextContentsDwgOut, mtextContentsDwgIn),
-     ODFLDF(7, Name, &OdDbMText::m_style, kFfOptional, kTblStyle),
-     ODFLDF(210, Vector3d, &OdDbMText::m_normal, kFfOptional, 0, 0, 1),
-     ODFLD(11, Vector3d, &OdDbMText::m_xdir, 1, 0, 0), ODFLD(73, Int16, &OdDbMText::m_spacingStyle, 1),
-     ODFLD(44, Double, &OdDbMText::m_spacingFactor, 1)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbMText, &OdDbEntity::entityTable(), &kMText)
+    static inline const OdDbFieldTable kMText{
+        "AcDbMText",
+        {ODFLD(10, Point3d, &OdDbMText::m_location, 0), ODFLD(40, Double, &OdDbMText::m_height, 2.5),
+         ODFLD(41, Double, &OdDbMText::m_width, 0), ODFLDF(46, Double, &OdDbMText::m_refHeight, kFfOptional, 0),
+         ODFLD(71, Int16, &OdDbMText::m_attach, 1), ODFLD(72, Int16, &OdDbMText::m_direction, 1),
+         ODHOOK(mtextContentsOut, mtextContentsIn, mtextContentsDwgOut, mtextContentsDwgIn),
+         ODFLDF(7, Name, &OdDbMText::m_style, kFfOptional, kTblStyle),
+         ODFLDF(210, Vector3d, &OdDbMText::m_normal, kFfOptional, 0, 0, 1),
+         ODFLD(11, Vector3d, &OdDbMText::m_xdir, 1, 0, 0), ODFLD(73, Int16, &OdDbMText::m_spacingStyle, 1),
+         ODFLD(44, Double, &OdDbMText::m_spacingFactor, 1)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbMText, &OdDbEntity::entityTable(), &OdDbFiling<OdDbMText>::kMText)
 
 double OdDbMText::rotation() const
 {

@@ -151,6 +151,8 @@ public:
 
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
+    // The text fields of another text (an attribute takes its definition's).
+    void copyTextFrom(const OdDbText& o);
 
 public:
     double m_thickness = 0;
@@ -373,13 +375,18 @@ public:
     }
     // The text without formatting codes.
     std::string text() const;
+    double lineSpacingFactor() const
+    {
+        assertReadEnabled();
+        return m_spacingFactor;
+    }
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
 
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_location; // WCS
     double m_height = 2.5, m_width = 0, m_refHeight = 0;
     int16_t m_attach = 1, m_direction = 1, m_spacingStyle = 1;

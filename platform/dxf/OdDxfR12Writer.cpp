@@ -184,7 +184,7 @@ void R12Writer::lwpolyline(const OdDbPolyline* pl)
     common(pl, pl->objectId().handle().value());
     m_f.wrInt16(66, 1);
     m_f.wrPoint3d(10, OdGePoint3d(0, 0, pl->elevation()));
-    m_f.wrInt16(70, static_cast<int16_t>(pl->m_flags & (1 | 128)));
+    m_f.wrInt16(70, static_cast<int16_t>((pl->isClosed() ? 1 : 0) | (pl->hasPlinegen() ? 128 : 0)));
     double w = 0;
     if (pl->getConstantWidth(w) && w != 0) {
         m_f.wrDouble(40, w);
@@ -234,7 +234,7 @@ void R12Writer::mtext(const OdDbMText* mt)
         }
     const int a = mt->attachment() >= 1 && mt->attachment() <= 9 ? mt->attachment() - 1 : 0;
     const int h72 = a % 3, v73 = 3 - a / 3;
-    const double rot = mt->rotation(), step = mt->textHeight() * 5.0 / 3.0 * mt->m_spacingFactor;
+    const double rot = mt->rotation(), step = mt->textHeight() * 5.0 / 3.0 * mt->lineSpacingFactor();
     const OdGeVector3d down(std::sin(rot), -std::cos(rot), 0);
     // Middle and bottom attachments hold the block of lines above or around the point.
     const double shift = v73 == 3 ? 0 : v73 == 2 ? step * (lines.size() - 1) / 2.0 : step * (lines.size() - 1);

@@ -83,8 +83,8 @@ bool checkGroups(OdDbDatabase* db, const resbuf* list)
 bool entityIsSound(OdDbEntity* e)
 {
     if (e->m_layer.isNull()) return false;
-    if (auto* c = OdDbCircle::cast(e).get()) return c->m_radius > 0 && std::isfinite(c->m_radius);
-    if (auto* a = OdDbArc::cast(e).get()) return a->m_radius > 0 && std::isfinite(a->m_radius);
+    if (auto* c = OdDbCircle::cast(e).get()) return c->radius() > 0 && std::isfinite(c->radius());
+    if (auto* a = OdDbArc::cast(e).get()) return a->radius() > 0 && std::isfinite(a->radius());
     if (auto* r = OdDbBlockReference::cast(e).get())
         return !r->m_block.isNull() && r->m_sx != 0 && r->m_sy != 0 && r->m_sz != 0;
     return true;
@@ -545,7 +545,8 @@ int gcdbEntMod(const resbuf* list)
     o->dwgOutFields(&snapshot);
     resbuf* own = withoutXData(list);
     // The vertices given replace the polyline's own.
-    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10)) pl->m_verts.clear();
+    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10))
+        for (unsigned i = pl->numVerts(); i-- > 0;) pl->removeVertexAt(i);
     OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
     f.setReadList(own);
     OdResult r = o->dxfInFields(&f);
@@ -836,15 +837,15 @@ bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
         if (!e.object()) return false;
         OdGeVector3d n(0, 0, 1);
         if (auto* c = OdDbCircle::cast(e.object()).get())
-            n = c->m_normal;
+            n = c->normal();
         else if (auto* a = OdDbArc::cast(e.object()).get())
-            n = a->m_normal;
+            n = a->normal();
         else if (auto* t = OdDbText::cast(e.object()).get())
             n = t->m_normal;
         else if (auto* r = OdDbBlockReference::cast(e.object()).get())
             n = r->m_normal;
         else if (auto* p = OdDbPolyline::cast(e.object()).get())
-            n = p->m_normal;
+            n = p->normal();
         toWorld = OdGeMatrix3d::planeToWorld(n.normal());
         return true;
     }

@@ -73,8 +73,8 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
         if (a.isEqualTo(b)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = a;
-        l->m_end = b;
+        l->setStartPoint(a);
+        l->setEndPoint(b);
         addTo(pic.get(), l.get(), byBlock);
     }
     OdSmartPtr<OdDbText> t = OdDbText::createObject();
@@ -181,8 +181,8 @@ int angularDimension(OdDbDatabase* db)
     for (auto [p, q] : pieces) {
         if (p.isEqualTo(q)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = p;
-        l->m_end = q;
+        l->setStartPoint(p);
+        l->setEndPoint(q);
         addTo(pic.get(), l.get(), layer);
     }
     OdSmartPtr<OdDbText> t = OdDbText::createObject();

@@ -47,17 +47,18 @@ OdDbDatabasePtr drawing()
     }
     {
         OdDbFacePtr f = OdDbFace::createObject();
-        f->m_p1 = OdGePoint3d(1, 0, 0);
-        f->m_p2 = OdGePoint3d(1, 1, 1);
-        f->m_p3 = OdGePoint3d(0, 1, 0);
-        f->m_invis = 5;
+        f->setVertexAt(1, OdGePoint3d(1, 0, 0));
+        f->setVertexAt(2, OdGePoint3d(1, 1, 1));
+        f->setVertexAt(3, OdGePoint3d(0, 1, 0));
+        f->makeEdgeInvisibleAt(0);
+        f->makeEdgeInvisibleAt(2);
         sample::add(db, ms, f.get());
     }
     {
         OdDbSolidPtr s = OdDbSolid::createObject();
-        s->m_p1 = OdGePoint3d(2, 0, 0);
-        s->m_p2 = OdGePoint3d(0, 2, 0);
-        s->m_p3 = OdGePoint3d(2, 2, 0);
+        s->setPointAt(1, OdGePoint3d(2, 0, 0));
+        s->setPointAt(2, OdGePoint3d(0, 2, 0));
+        s->setPointAt(3, OdGePoint3d(2, 2, 0));
         sample::add(db, ms, s.get());
     }
     {
@@ -79,7 +80,7 @@ OdDbDatabasePtr drawing()
         OdDbObjectId blk;
         sample::addBlock(db, "*D1", &blk);
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_end = OdGePoint3d(10, 0, 0);
+        l->setEndPoint(OdGePoint3d(10, 0, 0));
         sample::add(db, blk, l.get());
         OdDbDimensionPtr d = OdDbDimension::createObject();
         d->setDimBlockId(blk);

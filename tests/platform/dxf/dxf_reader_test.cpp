@@ -193,7 +193,7 @@ TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles)
     auto* line = OdDbLine::cast(db->getOdDbObjectId(OdDbHandle(0x1a)).rawObject()).get();
     ASSERT_TRUE(line);
     EXPECT_EQ(line->m_layer, layer);
-    EXPECT_EQ(line->m_end, OdGePoint3d(150.5, 200, 0));
+    EXPECT_EQ(OdDbObjectPointer<OdDbLine>(line->objectId(), OdDb::kForRead)->endPoint(), OdGePoint3d(150.5, 200, 0));
     EXPECT_EQ(line->ownerId(), db->getModelSpaceId());
     auto* ins = OdDbBlockReference::cast(db->getOdDbObjectId(OdDbHandle(0x1b)).rawObject()).get();
     ASSERT_TRUE(ins);
@@ -361,8 +361,8 @@ TEST(DxfWriter, RealsReadBackToTheSameDouble)
     OdDbDatabasePtr db = OdDbDatabase::createObject();
     for (double v : values) {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(v, -v, v * 0.5);
-        l->m_end = OdGePoint3d(1 / v, v, 0);
+        l->setStartPoint(OdGePoint3d(v, -v, v * 0.5));
+        l->setEndPoint(OdGePoint3d(1 / v, v, 0));
         sample::add(db, db->getModelSpaceId(), l.get());
     }
     std::string text;
@@ -373,11 +373,10 @@ TEST(DxfWriter, RealsReadBackToTheSameDouble)
     auto* b = static_cast<OdDbBlockTableRecord*>(back->getModelSpaceId().rawObject());
     ASSERT_EQ(a->m_entities.size(), b->m_entities.size());
     for (size_t i = 0; i < a->m_entities.size(); ++i) {
-        auto* la = static_cast<OdDbLine*>(a->m_entities[i].rawObject());
-        auto* lb = static_cast<OdDbLine*>(b->m_entities[i].rawObject());
-        EXPECT_EQ(la->m_start, lb->m_start) << values[i];
+        OdDbObjectPointer<OdDbLine> la(a->m_entities[i], OdDb::kForRead), lb(b->m_entities[i], OdDb::kForRead);
+        EXPECT_EQ(la->startPoint(), lb->startPoint()) << values[i];
         if (std::isfinite(1 / values[i])) {
-            EXPECT_EQ(la->m_end.x, lb->m_end.x) << values[i];
+            EXPECT_EQ(la->endPoint().x, lb->endPoint().x) << values[i];
         }
     }
 }

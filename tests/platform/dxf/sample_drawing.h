@@ -222,8 +222,8 @@ inline void addEveryKind(OdDbDatabase* db)
         OdDbObjectId dblk;
         addBlock(db, db->nextAnonymousBlockName("*D"), &dblk);
         auto l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0, 5, 0);
-        l->m_end = OdGePoint3d(10, 5, 0);
+        l->setStartPoint(OdGePoint3d(0, 5, 0));
+        l->setEndPoint(OdGePoint3d(10, 5, 0));
         add(db, dblk, l.get());
         auto d = OdDbRotatedDimension::createObject();
         d->setDimBlockId(dblk);
@@ -287,8 +287,8 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     OdDbObjectId line;
     {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0.1, 0.2, 0);
-        l->m_end = OdGePoint3d(1e5 / 3.0, -2.5e-7, 1);
+        l->setStartPoint(OdGePoint3d(0.1, 0.2, 0));
+        l->setEndPoint(OdGePoint3d(1e5 / 3.0, -2.5e-7, 1));
         l->setLayer(db->getLayerId("MURI"));
         l->setColorIndex(5);
         line = add(db, ms, l.get());
@@ -300,17 +300,17 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     }
     {
         OdDbCirclePtr c = OdDbCircle::createObject();
-        c->m_center = OdGePoint3d(5, 5, 0);
-        c->m_radius = 2.5;
+        c->setCenter(OdGePoint3d(5, 5, 0));
+        c->setRadius(2.5);
         c->setLinetype(db->getLinetypeId("TRATTEGGIO"));
         add(db, ms, c.get());
     }
     {
         OdDbArcPtr a = OdDbArc::createObject();
-        a->m_center = OdGePoint3d(1, 2, 0);
-        a->m_radius = 3;
-        a->m_startAngle = 0.25;
-        a->m_endAngle = 2.0;
+        a->setCenter(OdGePoint3d(1, 2, 0));
+        a->setRadius(3);
+        a->setStartAngle(0.25);
+        a->setEndAngle(2.0);
         add(db, ms, a.get());
     }
     {
@@ -340,7 +340,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     addBlock(db, "*U1", &blk);
     {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_end = OdGePoint3d(1, 0, 0);
+        l->setEndPoint(OdGePoint3d(1, 0, 0));
         add(db, blk, l.get());
         OdDbAttributeDefinitionPtr ad = OdDbAttributeDefinition::createObject();
         ad->m_tag = "NUM";
@@ -373,7 +373,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     // A paper-space line.
     {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_end = OdGePoint3d(10, 10, 0);
+        l->setEndPoint(OdGePoint3d(10, 10, 0));
         add(db, db->getPaperSpaceId(), l.get());
     }
     // A custom object and a proxy in the named-objects dictionary.

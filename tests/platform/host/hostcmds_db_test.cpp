@@ -285,13 +285,13 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
         out = OdDbDatabase::createObject(true);
         OdDbObjectPointer<OdDbBlockTableRecord> ms(out->getModelSpaceId(), OdDb::kForWrite);
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0, 0, 0);
-        l->m_end = OdGePoint3d(1, 0, 0);
+        l->setStartPoint(OdGePoint3d(0, 0, 0));
+        l->setEndPoint(OdGePoint3d(1, 0, 0));
         l->m_layer = out->getOrCreateLayer("TELAIO");
         ms->appendOdDbEntity(l.get());
         l->close();
         OdSmartPtr<OdDbCircle> c = OdDbCircle::createObject();
-        c->m_radius = 0.5;
+        c->setRadius(0.5);
         c->m_layer = out->getOrCreateLayer("VETRO");
         ms->appendOdDbEntity(c.get());
         c->close();

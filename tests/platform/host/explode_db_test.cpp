@@ -2,6 +2,7 @@
 // thickness and normal where the kind has them.
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "db_fixture.h"
 
@@ -72,6 +73,21 @@ public:
     OdDbObjectId layer, linetype;
 };
 
+// Vertices of a kind appended to a polyline; the first one's bulge given.
+template <class Vertex>
+void addVertices(OdDb2dPolyline* p, std::initializer_list<OdGePoint3d> points, double firstBulge = 0)
+{
+    double bulge = firstBulge;
+    for (const OdGePoint3d& pt : points) {
+        auto v = Vertex::createObject();
+        v->setPosition(pt);
+        v->setBulge(std::exchange(bulge, 0.0));
+        OdDbObjectId vid;
+        EXPECT_EQ(p->appendVertex(vid, v.get()), eOk);
+        v->close();
+    }
+}
+
 struct ExplodeCase {
     const char* kind;
     std::function<OdDbObjectId(ExplodeTest&)> make;
@@ -105,15 +121,7 @@ TEST_F(ExplodeTest, PiecesKeepLayerColourLinetypeThicknessAndNormal)
              p->setThickness(2.5);
              t.dress(p.get());
              OdDbObjectId id = t.append(p.get());
-             for (auto [pt, bulge] : {std::pair{OdGePoint3d(0, 0, 0), 0.5}, std::pair{OdGePoint3d(4, 0, 0), 0.0},
-                                      std::pair{OdGePoint3d(4, 3, 0), 0.0}}) {
-                 auto v = OdDb2dVertex::createObject();
-                 v->setPosition(pt);
-                 v->setBulge(bulge);
-                 OdDbObjectId vid;
-                 EXPECT_EQ(p->appendVertex(vid, v.get()), eOk);
-                 v->close();
-             }
+             addVertices<OdDb2dVertex>(p.get(), {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, 0.5);
              p->close();
              return id;
          },
@@ -123,13 +131,7 @@ TEST_F(ExplodeTest, PiecesKeepLayerColourLinetypeThicknessAndNormal)
              auto p = OdDb3dPolyline::createObject();
              t.dress(p.get());
              OdDbObjectId id = t.append(p.get());
-             for (auto pt : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 3, 2)}) {
-                 auto v = OdDb3dPolylineVertex::createObject();
-                 v->setPosition(pt);
-                 OdDbObjectId vid;
-                 EXPECT_EQ(p->appendVertex(vid, v.get()), eOk);
-                 v->close();
-             }
+             addVertices<OdDb3dPolylineVertex>(p.get(), {{0, 0, 0}, {4, 0, 1}, {4, 3, 2}});
              p->close();
              return id;
          },
@@ -139,13 +141,7 @@ TEST_F(ExplodeTest, PiecesKeepLayerColourLinetypeThicknessAndNormal)
              auto m = OdDbPolyFaceMesh::createObject();
              t.dress(m.get());
              OdDbObjectId id = t.append(m.get());
-             for (auto pt : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}) {
-                 auto v = OdDbPolyFaceMeshVertex::createObject();
-                 v->setPosition(pt);
-                 OdDbObjectId vid;
-                 m->appendVertex(vid, v.get());
-                 v->close();
-             }
+             addVertices<OdDbPolyFaceMeshVertex>(m.get(), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
              auto f = OdDbFaceRecord::createObject();
              for (int i = 0; i < 3; ++i) f->setVertexAt(i, static_cast<int16_t>(i + 1));
              OdDbObjectId fid;

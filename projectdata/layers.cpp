@@ -154,7 +154,7 @@ OdDbObjectId currentFloatingViewportId()
     if (!space.object()) return OdDbObjectId();
     for (const OdDbObjectId& id : space->entityIds()) {
         OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-        if (vp.object() && vp->m_id == number) return id;
+        if (vp.object() && vp->number() == number) return id;
     }
     return OdDbObjectId();
 }

@@ -98,7 +98,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdDbObjectId m_block;
     OdGePoint3d m_position; // OCS
     double m_sx = 1, m_sy = 1, m_sz = 1;
@@ -114,7 +114,7 @@ public:
 class OdDbBlockBegin : public OdDbEntity {
     ODRX_DECLARE_MEMBERS(OdDbBlockBegin);
 
-public:
+private:
     OdResult dxfInFields(OdDbDxfFiler* f) override;
     void dxfOutFields(OdDbDxfFiler* f) const override;
     // What a reader found, for the record to take.

@@ -171,7 +171,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+protected:
     OdDbObjectId m_block;
     OdGePoint3d m_def, m_textPos, m_clone12; // 10 WCS, 11 and 12 OCS
     int16_t m_flags70 = 32, m_attach = 5, m_spacingStyle = 1;

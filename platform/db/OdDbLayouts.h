@@ -121,6 +121,63 @@ public:
         assertWriteEnabled();
         v ? m_flags |= 0x4000 : m_flags &= ~0x4000;
     }
+    // 68: 0 off, else the stacking order
+    int16_t status() const
+    {
+        assertReadEnabled();
+        return m_status;
+    }
+    // 69: the viewport number (CVPORT)
+    int16_t number() const
+    {
+        assertReadEnabled();
+        return m_id;
+    }
+    void setNumber(int16_t n)
+    {
+        assertWriteEnabled();
+        m_id = n;
+    }
+    double lensLength() const
+    {
+        assertReadEnabled();
+        return m_lens;
+    }
+    double frontClipDistance() const
+    {
+        assertReadEnabled();
+        return m_front;
+    }
+    double backClipDistance() const
+    {
+        assertReadEnabled();
+        return m_back;
+    }
+    int16_t circleSides() const
+    {
+        assertReadEnabled();
+        return m_circleSides;
+    }
+    double snapAngle() const
+    {
+        assertReadEnabled();
+        return m_snapAngle;
+    }
+    OdGePoint2d snapBasePoint() const
+    {
+        assertReadEnabled();
+        return m_snapBase;
+    }
+    OdGePoint2d snapIncrement() const
+    {
+        assertReadEnabled();
+        return m_snapSpacing;
+    }
+    OdGePoint2d gridIncrement() const
+    {
+        assertReadEnabled();
+        return m_gridSpacing;
+    }
     // Layers frozen in this viewport only.
     const OdDbObjectIdArray& frozenLayers() const
     {
@@ -136,7 +193,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_center;
     double m_width = 297, m_height = 210;
     int16_t m_status = 1, m_id = 2;

@@ -126,7 +126,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_pos;
     double m_thickness = 0;
     OdGeVector3d m_normal{0, 0, 1};

@@ -295,7 +295,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+protected:
     OdGePoint3d m_elev; // 10: (0, 0, elevation)
     double m_thickness = 0, m_sw = 0, m_ew = 0;
     int16_t m_flags70 = 0, m_m71 = 0, m_n72 = 0, m_m73 = 0, m_n74 = 0, m_curve75 = 0;

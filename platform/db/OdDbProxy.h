@@ -21,38 +21,54 @@ struct OdDbProxyGroup {
     }
 };
 
-// Objects and entities of classes that are not registered: the DXF type name, the class
-// data and every group of their own data, written back unchanged.
+// The members both proxy classes carry: the DXF type name, the class record (C++ class name,
+// application, proxy flags) and every group of their own data, written back unchanged. The
+// class record reads without opening, as the DXF name does: the writers list the classes of
+// unopened proxies.
+#define ODDB_PROXY_MEMBERS()                                                                                           \
+public:                                                                                                                \
+    std::string dxfTypeName() const override { return m_dxfName; }                                                     \
+    void setOriginalDxfName(const std::string& n) { m_dxfName = n; }                                                   \
+    const std::string& originalDxfName() const { return m_dxfName; }                                                   \
+    const std::string& originalClassName() const { return m_className; }                                               \
+    const std::string& applicationDescription() const { return m_appName; }                                            \
+    int32_t proxyFlags() const { return m_proxyFlags; }                                                                \
+    void setClassRecord(const std::string& className, const std::string& appName, int32_t flags)                       \
+    {                                                                                                                  \
+        assertWriteEnabled();                                                                                          \
+        m_className = className;                                                                                       \
+        m_appName = appName;                                                                                           \
+        m_proxyFlags = flags;                                                                                          \
+    }                                                                                                                  \
+    const std::vector<OdDbProxyGroup>& groups() const                                                                  \
+    {                                                                                                                  \
+        assertReadEnabled();                                                                                           \
+        return m_groups;                                                                                               \
+    }                                                                                                                  \
+    void setGroups(std::vector<OdDbProxyGroup> g)                                                                      \
+    {                                                                                                                  \
+        assertWriteEnabled();                                                                                          \
+        m_groups = std::move(g);                                                                                       \
+    }                                                                                                                  \
+    OdResult dxfInFields(OdDbDxfFiler* f) override;                                                                    \
+    void dxfOutFields(OdDbDxfFiler* f) const override;                                                                 \
+    OdResult dwgInFields(OdDbDwgFiler* f) override;                                                                    \
+    void dwgOutFields(OdDbDwgFiler* f) const override;                                                                 \
+                                                                                                                       \
+private:                                                                                                               \
+    std::string m_dxfName, m_className, m_appName;                                                                     \
+    int32_t m_proxyFlags = 0;                                                                                          \
+    std::vector<OdDbProxyGroup> m_groups
+
+// Objects and entities of classes that are not registered.
 class OdDbProxyObject : public OdDbObject {
     ODRX_DECLARE_MEMBERS(OdDbProxyObject);
-
-public:
-    std::string dxfTypeName() const override { return m_dxfName; }
-    void setOriginalDxfName(const std::string& n) { m_dxfName = n; }
-    const std::string& originalDxfName() const { return m_dxfName; }
-    std::string m_dxfName, m_className, m_appName;
-    int32_t m_proxyFlags = 0;
-    std::vector<OdDbProxyGroup> m_groups;
-    OdResult dxfInFields(OdDbDxfFiler* f) override;
-    void dxfOutFields(OdDbDxfFiler* f) const override;
-    OdResult dwgInFields(OdDbDwgFiler* f) override;
-    void dwgOutFields(OdDbDwgFiler* f) const override;
+    ODDB_PROXY_MEMBERS();
 };
 
 class OdDbProxyEntity : public OdDbEntity {
     ODRX_DECLARE_MEMBERS(OdDbProxyEntity);
-
-public:
-    std::string dxfTypeName() const override { return m_dxfName; }
-    void setOriginalDxfName(const std::string& n) { m_dxfName = n; }
-    const std::string& originalDxfName() const { return m_dxfName; }
-    std::string m_dxfName, m_className, m_appName;
-    int32_t m_proxyFlags = 0;
-    std::vector<OdDbProxyGroup> m_groups;
-    OdResult dxfInFields(OdDbDxfFiler* f) override;
-    void dxfOutFields(OdDbDxfFiler* f) const override;
-    OdResult dwgInFields(OdDbDwgFiler* f) override;
-    void dwgOutFields(OdDbDwgFiler* f) const override;
+    ODDB_PROXY_MEMBERS();
 };
 
 // A new object for a DXF type name: a registered class by its DXF name, else a proxy

@@ -154,7 +154,7 @@ protected:
     // The text fields of another text (an attribute takes its definition's).
     void copyTextFrom(const OdDbText& o);
 
-public:
+protected:
     double m_thickness = 0;
     OdGePoint3d m_position, m_alignment; // OCS
     double m_height = 2.5;
@@ -231,7 +231,8 @@ public:
         m_attFlags = f;
     }
 
-public:
+private:
+    friend class OdDbAttribute; // an attribute takes its definition's fields
     std::string m_prompt, m_tag;
     int16_t m_attFlags = 0, m_fieldLength = 0, m_lockPosition = 0, m_version = 0;
 };
@@ -279,7 +280,7 @@ public:
     // Takes text, position and properties from a definition placed by a block transform.
     void setAttributeFromBlock(const OdDbAttributeDefinition* def, const OdGeMatrix3d& blockTransform);
 
-public:
+private:
     std::string m_tag;
     int16_t m_attFlags = 0, m_fieldLength = 0, m_lockPosition = 0, m_version = 0;
 };

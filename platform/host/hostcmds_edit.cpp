@@ -17,7 +17,7 @@ namespace {
 
 bool onLockedLayer(const OdDbEntity* e)
 {
-    OdDbObjectPointer<OdDbLayerTableRecord> l(e->m_layer, OdDb::kForRead);
+    OdDbObjectPointer<OdDbLayerTableRecord> l(e->layerId(), OdDb::kForRead);
     return l.object() && l->isLocked();
 }
 
@@ -123,7 +123,7 @@ int cmdCopy()
             if (!e.object() || e->getTransformedCopy(m, copy) != eOk || !copy) continue;
             owner = e->ownerId();
             if (auto* ref = OdDbBlockReference::cast(e.object()).get())
-                for (const OdDbObjectId& a : ref->m_attribs) {
+                for (const OdDbObjectId& a : ref->attributeIds()) {
                     OdDbObjectPointer<OdDbEntity> at(a, OdDb::kForRead);
                     OdDbEntityPtr ac;
                     if (at.object() && at->getTransformedCopy(m, ac) == eOk && ac) subs.push_back(ac);

@@ -433,13 +433,11 @@ int cmdInsert()
     }
     if (exploded) {
         OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
-        ref->m_block = btrId;
-        ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
-        ref->m_sx = sx;
-        ref->m_sy = sy;
-        ref->m_sz = sz;
-        ref->m_rotation = rot;
-        ref->m_layer = db->getCLAYER();
+        ref->setBlockTableRecord(btrId);
+        ref->setPosition(OdGePoint3d(p[0], p[1], p[2]));
+        ref->setScaleFactors(OdGeVector3d(sx, sy, sz));
+        ref->setRotation(rot);
+        ref->setLayer(db->getCLAYER());
         // The reference is exploded as a member of the drawing, then erased.
         OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
         OdDbObjectId rid;
@@ -456,14 +454,12 @@ int cmdInsert()
         return RTNORM;
     }
     OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
-    ref->m_block = btrId;
-    ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
-    ref->m_sx = sx;
-    ref->m_sy = sy;
-    ref->m_sz = sz;
-    ref->m_rotation = rot;
-    ref->m_layer = db->getCLAYER();
-    ref->m_color = db->getCECOLOR();
+    ref->setBlockTableRecord(btrId);
+    ref->setPosition(OdGePoint3d(p[0], p[1], p[2]));
+    ref->setScaleFactors(OdGeVector3d(sx, sy, sz));
+    ref->setRotation(rot);
+    ref->setLayer(db->getCLAYER());
+    ref->setColor(db->getCECOLOR());
     // Attribute values: asked in order when ATTREQ is on, the defaults otherwise.
     std::vector<OdSmartPtr<OdDbAttribute>> atts;
     {
@@ -480,7 +476,7 @@ int cmdInsert()
                 std::string prompt =
                     "\n" + (def->prompt().empty() ? def->tag() : def->prompt()) + " <" + def->textString() + ">: ";
                 if (gcedGetString(1, prompt.c_str(), value) != RTNORM) return RTCAN;
-                if (!value.empty()) att->m_text = value;
+                if (!value.empty()) att->setTextString(value);
             }
             atts.push_back(att);
         }

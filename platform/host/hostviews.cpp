@@ -80,7 +80,7 @@ OdDbObjectId gcedGetCurViewportObjectId()
     if (!ps.object()) return OdDbObjectId();
     for (const OdDbObjectId& id : ps->entityIds()) {
         OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-        if (vp.object() && vp->m_id == cvport) return id;
+        if (vp.object() && vp->number() == cvport) return id;
     }
     return OdDbObjectId();
 }

@@ -113,7 +113,7 @@ TEST_F(Panes, LeftClickShowsTheStoreyAloneRightClickOnlyMakesItCurrent)
 TEST_F(Panes, LeftClickInALayoutFreezesOtherStoreysInTheViewportOnly)
 {
     OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-    vp->m_id = 2;
+    vp->setNumber(2);
     OdDbObjectId vpId;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);

@@ -54,7 +54,7 @@ protected:
     OdDbObjectId enterLayout()
     {
         OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->m_id = 2;
+        vp->setNumber(2);
         OdDbObjectId id;
         {
             OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);

@@ -102,7 +102,7 @@ Kinds kindsOf(OdDbDatabase* db, const OdDbObjectId& btrId)
     for (const OdDbObjectId& id : btr->entityIds()) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
         ++k.types[e->dxfTypeName() + "@" + e->layer()];
-        if (auto* t = OdDbText::cast(e.object()).get()) k.texts.push_back(t->m_text);
+        if (auto* t = OdDbText::cast(e.object()).get()) k.texts.push_back(t->textString());
     }
     (void)db;
     return k;
@@ -268,7 +268,7 @@ TEST(DxfR12Writer, CharactersWithoutAByteAndFailedWrites)
 {
     OdDbDatabasePtr db = OdDbDatabase::createObject();
     OdDbTextPtr t = OdDbText::createObject();
-    t->m_text = "a\xE2\x82\xAC b\xE2\x88\x91 c\xF0\x9F\x98\x80 d\xC3"; // euro, n-ary sum, emoji, cut sequence
+    t->setTextString("a\xE2\x82\xAC b\xE2\x88\x91 c\xF0\x9F\x98\x80 d\xC3"); // euro, n-ary sum, emoji, cut sequence
     sample::add(db, db->getModelSpaceId(), t.get());
     const std::string path = scratch("simboli.dxf", "r12bytes");
     ASSERT_EQ(odDxfWriteFileR12(db, path, nullptr), eOk);

@@ -315,7 +315,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     }
     {
         OdDbPointPtr p = OdDbPoint::createObject();
-        p->m_pos = OdGePoint3d(7, 8, 9);
+        p->setPosition(OdGePoint3d(7, 8, 9));
         add(db, ms, p.get());
     }
     {
@@ -329,9 +329,9 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     }
     {
         OdDbTextPtr t = OdDbText::createObject();
-        t->m_position = OdGePoint3d(1, 1, 0);
-        t->m_height = 0.5;
-        t->m_text = "Città e ^caret";
+        t->setPosition(OdGePoint3d(1, 1, 0));
+        t->setHeight(0.5);
+        t->setTextString("Città e ^caret");
         t->setLayer(db->getLayerId("Testi àè"));
         add(db, ms, t.get());
     }
@@ -343,26 +343,26 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         l->setEndPoint(OdGePoint3d(1, 0, 0));
         add(db, blk, l.get());
         OdDbAttributeDefinitionPtr ad = OdDbAttributeDefinition::createObject();
-        ad->m_tag = "NUM";
-        ad->m_prompt = "Numero";
-        ad->m_text = "0";
-        ad->m_height = 0.25;
-        ad->m_position = OdGePoint3d(0, 0.5, 0);
+        ad->setTag("NUM");
+        ad->setPrompt("Numero");
+        ad->setTextString("0");
+        ad->setHeight(0.25);
+        ad->setPosition(OdGePoint3d(0, 0.5, 0));
         add(db, blk, ad.get());
     }
     {
         OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
-        ref->m_block = blk;
-        ref->m_position = OdGePoint3d(20, 10, 0);
-        ref->m_rotation = OdaPI / 6;
+        ref->setBlockTableRecord(blk);
+        ref->setPosition(OdGePoint3d(20, 10, 0));
+        ref->setRotation(OdaPI / 6);
         OdDbObjectId rid = add(db, ms, ref.get());
         OdDbBlockReference* r = nullptr;
         odOpenObject(r, rid, OdDb::kForWrite);
         OdDbAttributePtr at = OdDbAttribute::createObject();
-        at->m_tag = "NUM";
-        at->m_text = "12";
-        at->m_height = 0.25;
-        at->m_position = OdGePoint3d(20, 10.5, 0);
+        at->setTag("NUM");
+        at->setTextString("12");
+        at->setHeight(0.25);
+        at->setPosition(OdGePoint3d(20, 10.5, 0));
         OdDbObjectId aid;
         r->appendAttribute(aid, at.get());
         at->close();
@@ -387,9 +387,8 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         nod->setAt("EDFX_TESTSET", s.get(), sid);
         s->close();
         OdDbProxyObjectPtr p = OdDbProxyObject::createObject();
-        p->m_dxfName = "ALTRO_OGGETTO";
-        p->m_className = "AltroOggetto";
-        p->m_appName = "AltraApp";
+        p->setOriginalDxfName("ALTRO_OGGETTO");
+        p->setClassRecord("AltroOggetto", "AltraApp", 0);
         p->dbSetProxy();
         OdDbProxyGroup g1;
         g1.code = 100;
@@ -407,7 +406,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         g4.code = 40;
         g4.kind = kRbReal;
         g4.v[0] = 1.25;
-        p->m_groups = {g1, g2, g3, g4};
+        p->setGroups({g1, g2, g3, g4});
         OdDbObjectId pid;
         nod->setAt("ALTRO", p.get(), pid);
         p->close();
@@ -417,7 +416,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         if (odOpenObject(styles, nod->getAt("ACAD_PLOTSTYLENAME"), OdDb::kForWrite) == eOk) {
             if (!styles->has("Normal")) {
                 OdDbProxyObjectPtr normal = OdDbProxyObject::createObject();
-                normal->m_dxfName = "ACDBPLACEHOLDER";
+                normal->setOriginalDxfName("ACDBPLACEHOLDER");
                 normal->dbSetProxy();
                 OdDbObjectId nid;
                 styles->setAt("Normal", normal.get(), nid);

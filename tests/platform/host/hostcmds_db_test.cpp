@@ -287,12 +287,12 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
         l->setStartPoint(OdGePoint3d(0, 0, 0));
         l->setEndPoint(OdGePoint3d(1, 0, 0));
-        l->m_layer = out->getOrCreateLayer("TELAIO");
+        l->setLayer(out->getOrCreateLayer("TELAIO"));
         ms->appendOdDbEntity(l.get());
         l->close();
         OdSmartPtr<OdDbCircle> c = OdDbCircle::createObject();
         c->setRadius(0.5);
-        c->m_layer = out->getOrCreateLayer("VETRO");
+        c->setLayer(out->getOrCreateLayer("VETRO"));
         ms->appendOdDbEntity(c.get());
         c->close();
         return true;

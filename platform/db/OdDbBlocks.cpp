@@ -188,24 +188,33 @@ OdResult OdDbBlockReference::appendAttribute(OdDbObjectId& id, OdDbAttribute* at
     assertWriteEnabled();
     OdDbDatabase* db = database();
     if (!db) return eNoDatabase;
-    att->setPropertiesFrom(this);
     att->setOwnerId(objectId());
-    id = db->addOdDbObject(att, objectId());
-    m_attribs.push_back(id);
-    if (m_seqend.isNull()) {
-        OdDbSequenceEndPtr se = OdDbSequenceEnd::createObject();
-        se->setPropertiesFrom(this);
-        m_seqend = db->addOdDbObject(se, objectId());
-        se->close();
-    }
+    id = odDbAppendSubEntity(this, att, m_attribs, m_seqend);
     return eOk;
 }
 
-void OdDbBlockReference::getOwnedIds(OdDbObjectIdArray& ids) const
+OdDbObjectId odDbAppendSubEntity(OdDbEntity* owner, OdDbEntity* sub, OdDbObjectIdArray& subs, OdDbObjectId& seqend)
 {
-    ids.insert(ids.end(), m_attribs.begin(), m_attribs.end());
-    if (!m_seqend.isNull()) ids.push_back(m_seqend);
+    OdDbDatabase* db = owner->database();
+    sub->setPropertiesFrom(owner);
+    OdDbObjectId id = db->addOdDbObject(sub, owner->objectId());
+    subs.push_back(id);
+    if (seqend.isNull()) {
+        OdDbSequenceEndPtr se = OdDbSequenceEnd::createObject();
+        se->setPropertiesFrom(owner);
+        seqend = db->addOdDbObject(se, owner->objectId());
+        se->close();
+    }
+    return id;
 }
+
+void odDbOwnedSubEntities(OdDbObjectIdArray& ids, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend)
+{
+    ids.insert(ids.end(), subs.begin(), subs.end());
+    if (!seqend.isNull()) ids.push_back(seqend);
+}
+
+void OdDbBlockReference::getOwnedIds(OdDbObjectIdArray& ids) const { odDbOwnedSubEntities(ids, m_attribs, m_seqend); }
 
 OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& m)
 {

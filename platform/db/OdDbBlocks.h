@@ -130,6 +130,12 @@ public:
     void dxfOutFields(OdDbDxfFiler* f) const override;
 };
 
+// The sub-entities of a complex entity (INSERT's ATTRIBs, POLYLINE's VERTEXes): one appended to
+// the owner's list with the owner's properties, the closing SEQEND made with the first; the ids
+// the owner owns, its SEQEND last.
+OdDbObjectId odDbAppendSubEntity(OdDbEntity* owner, OdDbEntity* sub, OdDbObjectIdArray& subs, OdDbObjectId& seqend);
+void odDbOwnedSubEntities(OdDbObjectIdArray& ids, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend);
+
 // A piece exploded out of the block of a reference (INSERT, DIMENSION) takes the reference's
 // layer when it is on layer 0, and its colour and linetype where it has BYBLOCK.
 void odDbTakeReferenceProperties(OdDbEntity* piece, const OdDbEntity* reference);

@@ -518,22 +518,10 @@ OdResult OdDb2dPolyline::appendVertex(OdDbObjectId& id, OdDb2dVertex* v)
         else
             ++m_m71;
     }
-    v->setPropertiesFrom(this);
-    id = db->addOdDbObject(v, objectId());
-    m_vertices.push_back(id);
-    if (m_seqend.isNull()) {
-        OdDbSequenceEndPtr se = OdDbSequenceEnd::createObject();
-        se->setPropertiesFrom(this);
-        m_seqend = db->addOdDbObject(se, objectId());
-        se->close();
-    }
+    id = odDbAppendSubEntity(this, v, m_vertices, m_seqend);
     return eOk;
 }
-void OdDb2dPolyline::getOwnedIds(OdDbObjectIdArray& ids) const
-{
-    ids.insert(ids.end(), m_vertices.begin(), m_vertices.end());
-    if (!m_seqend.isNull()) ids.push_back(m_seqend);
-}
+void OdDb2dPolyline::getOwnedIds(OdDbObjectIdArray& ids) const { odDbOwnedSubEntities(ids, m_vertices, m_seqend); }
 OdResult OdDb2dPolyline::getVertexPoints(std::vector<OdGePoint3d>& pts, std::vector<double>* bulges) const
 {
     collectVertexPoints(pts, bulges, false);

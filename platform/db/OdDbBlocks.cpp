@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "db/OdDbBlocks.h"
+#include "db/OdDbBlockNesting.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -249,11 +250,25 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& e) const
     OdDbBlockTableRecord* btr = nullptr;
     if (odOpenObject(btr, m_block, OdDb::kForRead) != eOk) return eInvalidExtents;
     OdGeMatrix3d xf = blockTransform();
+    // Nested references count each block once, in the block's own frame.
+    OdDbBlockExtentsMemo memo;
     for (const OdDbObjectId& id : btr->entityIds()) {
         OdDbEntity* ent = nullptr;
         if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
         OdGeExtents3d ee;
-        if (!odrxCastPtr<OdDbAttributeDefinition>(ent) && ent->getGeomExtents(ee) == eOk) {
+        if (auto* nested = odrxCastPtr<OdDbBlockReference>(ent)) {
+            OdGeExtents3d be = nested->blockTableRecord() == m_block
+                                   ? OdGeExtents3d()
+                                   : odDbBlockExtents(nested->blockTableRecord(), memo);
+            if (be.isValidExtents()) e.addExt(be.transformBy(xf * nested->blockTransform()));
+            for (const OdDbObjectId& aid : nested->attributeIds()) {
+                OdDbAttribute* a = nullptr;
+                if (odOpenObject(a, aid, OdDb::kForRead) != eOk) continue;
+                OdGeExtents3d ae;
+                if (!a->isInvisible() && a->getGeomExtents(ae) == eOk) e.addExt(ae.transformBy(xf));
+                a->close();
+            }
+        } else if (!odrxCastPtr<OdDbAttributeDefinition>(ent) && ent->getGeomExtents(ee) == eOk) {
             // Exact for what transforms exactly; a box of the transformed box otherwise.
             OdDbEntityPtr moved;
             if (ent->getTransformedCopy(xf, moved) == eOk && moved && moved->getGeomExtents(ee) == eOk)

@@ -10,6 +10,7 @@ void odDbRegisterMoreClasses()
                         OdDbRasterImage::desc(), OdDbViewport::desc(),       OdDbLeader::desc()};
     (void)all;
     odDbRegisterMoreClasses2();
+    odDbRegisterCurveClasses();
 }
 
 void odDbRegisterMoreClasses2()

@@ -3,6 +3,7 @@
 // carry them); accessors give world coordinates where the library does.
 #pragma once
 #include "db/OdDbBlocks.h"
+#include "db/OdDbCurves.h"
 #include "db/OdDbDimensions.h"
 #include "db/OdDbFaces.h"
 #include "db/OdDbHatch.h"

@@ -141,8 +141,13 @@ bool OdDbText::subWorldDraw(OdGiWorldDraw* wd) const
 {
     OdGeMatrix3d p2w = OdGeMatrix3d::planeToWorld(m_normal);
     OdGeVector3d dir = p2w * OdGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0);
-    OdGePoint3d base = toWcs(m_normal, (m_hmode == 0 && m_vmode == 0) ? m_position : m_alignment);
-    wd->geometry().text(base, m_normal, dir, m_height, m_widthFactor, m_oblique, m_text);
+    // Left-justified texts stand at their position, aligned and fit ones between both points,
+    // the others at their alignment point.
+    const bool between = m_hmode == 3 || m_hmode == 5;
+    const bool left = m_hmode == 0 && m_vmode == 0;
+    OdGePoint3d base = toWcs(m_normal, left || between ? m_position : m_alignment);
+    wd->geometry().justifiedText(base, m_normal, dir, m_height, m_widthFactor, m_oblique, m_text, m_hmode,
+                                 between ? 0 : m_vmode, toWcs(m_normal, m_alignment));
     return true;
 }
 
@@ -357,6 +362,9 @@ OdResult OdDbMText::getGeomExtents(OdGeExtents3d& e) const
 }
 bool OdDbMText::subWorldDraw(OdGiWorldDraw* wd) const
 {
-    wd->geometry().text(m_location, m_normal, m_xdir, m_height, 1.0, 0.0, text());
+    // Attachment 1..9: top, middle, bottom rows of left, center, right.
+    const int a = m_attach >= 1 && m_attach <= 9 ? m_attach - 1 : 0;
+    wd->geometry().justifiedText(m_location, m_normal, m_xdir, m_height, 1.0, 0.0, text(), a % 3, 3 - a / 3,
+                                 m_location);
     return true;
 }

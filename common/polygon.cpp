@@ -11,6 +11,7 @@
 
 #include "common/geom.h"
 #include "common/geomindex.h"
+#include "common/polygon_locate.h"
 
 namespace {
 
@@ -508,6 +509,122 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
     return 0;
 }
 
+// ---------------------------------------------------------------- point location of many points
+
+RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol) : r_(std::move(ring)), tol_(tol)
+{
+    int n = static_cast<int>(r_.size());
+    if (n == 0) return;
+    geomindex::Box b;
+    b.reset(r_[0][0], r_[0][1]);
+    double maxLen = 0.0, mag = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const auto& q = r_[i];
+        const auto& s = r_[(i + 1) % n];
+        b.add(q[0], q[1]);
+        maxLen = std::max(maxLen, getDistance2d(q.data(), s.data()));
+        mag = std::max({mag, std::fabs(q[0]), std::fabs(q[1])});
+    }
+    // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
+    margin_ = std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
+    // Far more than the rounding of an interpolated abscissa: edges decided by their x span
+    // alone are decided as the exact test would.
+    slack_ = 1e-9 * (mag + 1.0);
+    grid_.init(b, n, margin_ + slack_);
+    for (int i = 0; i < n; ++i) grid_.insert(i, r_[i].data(), r_[(i + 1) % n].data());
+
+    for (const auto& q : r_) ys_.push_back(q[1]);
+    std::sort(ys_.begin(), ys_.end());
+    ys_.erase(std::unique(ys_.begin(), ys_.end()), ys_.end());
+    leaves_ = static_cast<int>(ys_.size()) - 1;
+    if (leaves_ <= 0) return;
+    // Each edge with a y span goes into the nodes that cover its elementary spans exactly.
+    auto spanOf = [&](int i, int& lo, int& hi) {
+        double y0 = r_[i][1], y1 = r_[(i + 1) % n][1];
+        if (y0 == y1) return false;
+        lo = static_cast<int>(std::lower_bound(ys_.begin(), ys_.end(), std::min(y0, y1)) - ys_.begin());
+        hi = static_cast<int>(std::lower_bound(ys_.begin(), ys_.end(), std::max(y0, y1)) - ys_.begin()) - 1;
+        return true;
+    };
+    auto forNodes = [&](int lo, int hi, auto&& f) {
+        for (int l = lo + leaves_, h = hi + leaves_ + 1; l < h; l >>= 1, h >>= 1) {
+            if (l & 1) f(l++);
+            if (h & 1) f(--h);
+        }
+    };
+    nodeStart_.assign(2 * leaves_ + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        int lo, hi;
+        if (spanOf(i, lo, hi)) forNodes(lo, hi, [&](int k) { ++nodeStart_[k + 1]; });
+    }
+    for (int k = 0; k < 2 * leaves_; ++k) nodeStart_[k + 1] += nodeStart_[k];
+    entries_.resize(nodeStart_[2 * leaves_]);
+    std::vector<int> fill(nodeStart_.begin(), nodeStart_.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        int lo, hi;
+        if (!spanOf(i, lo, hi)) continue;
+        double x0 = r_[i][0], x1 = r_[(i + 1) % n][0];
+        Entry e{std::max(x0, x1), std::min(x0, x1), 0.0, i};
+        forNodes(lo, hi, [&](int k) { entries_[fill[k]++] = e; });
+    }
+    for (int k = 0; k < 2 * leaves_; ++k) {
+        auto first = entries_.begin() + nodeStart_[k], last = entries_.begin() + nodeStart_[k + 1];
+        std::sort(first, last, [](const Entry& a, const Entry& c) {
+            return a.maxx < c.maxx || (a.maxx == c.maxx && a.edge < c.edge);
+        });
+        double m = std::numeric_limits<double>::infinity();
+        for (auto it = last; it != first;) {
+            --it;
+            m = std::min(m, it->minx);
+            it->suffixMin = m;
+        }
+    }
+}
+
+int RingPointLocator::locate(const double* p) const
+{
+    if (r_.empty() || onBoundary(p)) return 0;
+    return crossingParity(p);
+}
+
+bool RingPointLocator::onBoundary(const double* p) const
+{
+    int n = static_cast<int>(r_.size());
+    return grid_.query(p, p, [&](int i) {
+        const double* q = r_[i].data();
+        const double* s = r_[(i + 1) % n].data();
+        double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
+        return p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, tol_) != 0;
+    });
+}
+
+// The crossing-number test of one edge whose y span holds p[1].
+bool RingPointLocator::crossesLeftOf(int edge, const double* p) const
+{
+    const double* q = r_[edge].data();
+    const double* s = r_[(edge + 1) % r_.size()].data();
+    double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
+    return p[0] > x;
+}
+
+int RingPointLocator::crossingParity(const double* p) const
+{
+    // The elementary span (ys_[i], ys_[i + 1]] that holds p[1]; the edges whose half-open y
+    // span (lower, upper] holds it are those of the nodes above that leaf.
+    int i = static_cast<int>(std::lower_bound(ys_.begin(), ys_.end(), p[1]) - ys_.begin()) - 1;
+    if (i < 0 || i >= leaves_) return 0;
+    int inside = 0;
+    for (int k = i + leaves_; k >= 1; k >>= 1) {
+        auto first = entries_.begin() + nodeStart_[k], last = entries_.begin() + nodeStart_[k + 1];
+        // Edges wholly to the left cross the ray; those wholly to the right do not.
+        auto mid = std::lower_bound(first, last, p[0] - slack_, [](const Entry& e, double x) { return e.maxx < x; });
+        inside ^= static_cast<int>((mid - first) & 1);
+        for (auto it = mid; it != last && it->suffixMin <= p[0] + slack_; ++it)
+            if (it->minx <= p[0] + slack_ && crossesLeftOf(it->edge, p)) inside ^= 1;
+    }
+    return inside;
+}
+
 // ---------------------------------------------------------------- common area
 
 namespace {
@@ -572,62 +689,12 @@ WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<st
     return out;
 }
 
-geomindex::Box boxOfRing(const WorkRing& r)
-{
-    geomindex::Box b;
-    b.reset(r[0].p[0], r[0].p[1]);
-    for (const WorkVertex& w : r) b.add(w.p[0], w.p[1]);
-    return b;
-}
-
-// pointInPolygon mode 2 of many points against one ring, through horizontal strips.
-class RingLocator {
-public:
-    explicit RingLocator(const WorkRing& r) : r_(r)
-    {
-        int n = static_cast<int>(r.size());
-        geomindex::Box b = boxOfRing(r);
-        double t = gTolerance;
-        // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
-        double maxLen = 0.0;
-        for (int i = 0; i < n; ++i) maxLen = std::max(maxLen, getDistance2d(r[i].p, r[(i + 1) % n].p));
-        margin_ = std::sqrt(t * (2.0 * maxLen + t)) / 2.0 + t;
-        strips_.build(n, b.miny, b.maxy, margin_, [&](int i, double& y0, double& y1) {
-            y0 = r[i].p[1];
-            y1 = r[(i + 1) % n].p[1];
-        });
-    }
-    int locate(const double* p) const
-    {
-        int n = static_cast<int>(r_.size());
-        bool onEdge = false;
-        int inside = 0;
-        strips_.forStrip(p[1], [&](int i) {
-            if (onEdge) return;
-            const double* q = r_[i].p;
-            const double* s = r_[(i + 1) % n].p;
-            double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
-            if (p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, gTolerance)) {
-                onEdge = true;
-                return;
-            }
-            if ((q[1] < p[1] && p[1] <= s[1]) || (s[1] < p[1] && p[1] <= q[1])) {
-                double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
-                if (p[0] > x) inside ^= 1;
-            }
-        });
-        return onEdge ? 0 : inside;
-    }
-
-private:
-    const WorkRing& r_;
-    double margin_ = 0.0;
-    geomindex::StripIndex strips_;
-};
-
 int classifyEdges(WorkRing& f, const WorkRing& o)
 {
-    RingLocator loc(o);
+    std::vector<std::array<double, 2>> ring;
+    ring.reserve(o.size());
+    for (const WorkVertex& w : o) ring.push_back({w.p[0], w.p[1]});
+    RingPointLocator loc(std::move(ring), gTolerance);
     int n = static_cast<int>(f.size()), inside = 0;
     for (int i = 0; i < n; ++i) {
         const double* a = f[i].p;

@@ -1080,13 +1080,23 @@ private:
 
     const VertexNode* holeVertex(const HoleVertex& x) const { return holes_[x.k].v[x.j]; }
 
+    // The distance in plan alone already puts b further than limit from a (getDistance3d is
+    // never below it): the searches skip the square root of most references.
+    static bool surelyFarther(const double* a, const double* b, double limit)
+    {
+        double dx = b[0] - a[0], dy = b[1] - a[1];
+        return dx * dx + dy * dy > limit * limit * (1.0 + 1e-9);
+    }
+
     // Distance to the nearest reference, visible or not.
     double nearestDistance(const VertexNode* h)
     {
         for (double r = std::max(refGrid_.cellSize(), 1e-9);; r *= 2.0) {
             double best = kInf;
-            refGrid_.queryRadius(h->pt, r,
-                                 [&](int id) { best = std::min(best, getDistance3d(refVertex_[id]->pt, h->pt)); });
+            refGrid_.queryRadius(h->pt, r, [&](int id) {
+                if (!surelyFarther(refVertex_[id]->pt, h->pt, best))
+                    best = std::min(best, getDistance3d(refVertex_[id]->pt, h->pt));
+            });
             if (best <= r || r > reach_) return best;
         }
     }
@@ -1102,6 +1112,7 @@ private:
         for (double r = std::max({refGrid_.cellSize(), x.key, 1e-9});; r *= 2.0) {
             std::vector<std::pair<double, int>> cand;
             refGrid_.queryRadius(h->pt, r, [&](int id) {
+                if (surelyFarther(refVertex_[id]->pt, h->pt, r)) return;
                 double d = getDistance3d(refVertex_[id]->pt, h->pt);
                 if (d <= r && tested_[id] != testTick_) cand.push_back({d, id});
             });
@@ -1171,7 +1182,9 @@ private:
     {
         std::vector<int> same;
         refGrid_.queryRadius(h->pt, bd, [&](int id) {
-            if (id != g && getDistance3d(refVertex_[id]->pt, h->pt) == bd && pos_[id] > pos_[g]) same.push_back(id);
+            if (id != g && !surelyFarther(refVertex_[id]->pt, h->pt, bd) &&
+                getDistance3d(refVertex_[id]->pt, h->pt) == bd && pos_[id] > pos_[g])
+                same.push_back(id);
         });
         std::sort(same.begin(), same.end(), [&](int a, int b) { return pos_[a] < pos_[b]; });
         auto nextOf = [&](int id) { return refVertex_[res_[(pos_[id] + 1) % res_.size()]]; };

@@ -43,7 +43,11 @@ public:
         box.reset(v_[0].p[0], v_[0].p[1]);
         for (const Vtx& x : v_) box.add(x.p[0], x.p[1]);
         double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
-        grid_.init(box, std::max(1, n_ / 4), std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0);
+        double tol = std::max({gTolerance, gGeTol[0], 1e-9 * span});
+        // Fine cells: a diagonal meets few edges even where long edges crowd together.
+        grid_.init(box, std::max(1, n_ / 4), tol * 2.0);
+        // Edges whose boxes stand further apart than this cannot meet within gGeTol.
+        pad_ = tol * 4.0;
         for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
     }
 
@@ -63,6 +67,9 @@ public:
                     found = p;
                     break;
                 }
+                // A vertex leaves the heap only as a non-ear and comes back when its corners or
+                // the edge recorded as blocking it change: every ear stays in the heap, so each
+                // cut takes the lowest-numbered ear, whichever crossing edge was recorded.
                 if (blocker >= 0) blockers_[blocker].push_back(p);
             }
             if (found < 0) break;
@@ -150,11 +157,18 @@ private:
         // The diagonal P-D must cross no edge away from its ends.
         const double* a = pt(P);
         const double* c = pt(D);
+        double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
+        double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
         auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
         grid.query(a, c, [&](int q) {
             if (!alive_[q]) return false;
             int r = nx_[q];
             if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
+            const double* s = pt(q);
+            const double* e = pt(r);
+            if (std::max(s[0], e[0]) < lox || std::min(s[0], e[0]) > hix || std::max(s[1], e[1]) < loy ||
+                std::min(s[1], e[1]) > hiy)
+                return false;
             if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
@@ -180,9 +194,10 @@ private:
         emit(P, C, D);
         wake(P);
         wake(C);
+        grid_.erase(P, pt(P), pt(C));
+        grid_.erase(C, pt(C), pt(D));
         remove(C);
-        // Cells of the old edges keep their ids; the crossing test reads each id's current edge.
-        grid_.insertOnce(P, pt(P), pt(D));
+        grid_.insert(P, pt(P), pt(D));
         if (count_ <= 8) {
             for (int i = 0; i < n_; ++i) push(i);
         } else {
@@ -231,6 +246,7 @@ private:
     int last_;
     bool reversed_;
     const Matrix4x4* M_;
+    double pad_ = 0.0;
     int n_ = 0, count_ = 0;
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;

@@ -285,40 +285,46 @@ void BM_GeosTriangulate(benchmark::State& st)
     GEOS_finish_r(c);
 }
 
+// The two stars of an intersection case as GEOS polygons, with their context.
+struct GeosStars {
+    GEOSContextHandle_t c = GEOS_init_r();
+    GEOSGeometry* a = nullptr;
+    GEOSGeometry* b = nullptr;
+    GeosStars(int n, int family)
+    {
+        Shape sa, sb;
+        intersectionRings(n, family, sa.outer, sb.outer);
+        a = geosPolygon(c, sa);
+        b = geosPolygon(c, sb);
+    }
+    ~GeosStars()
+    {
+        GEOSGeom_destroy_r(c, a);
+        GEOSGeom_destroy_r(c, b);
+        GEOS_finish_r(c);
+    }
+};
+
 Answer geosIntersection(int n, int family, Answer* slivers)
 {
-    GEOSContextHandle_t c = GEOS_init_r();
-    Shape sa, sb;
-    intersectionRings(n, family, sa.outer, sb.outer);
-    GEOSGeometry* ga = geosPolygon(c, sa);
-    GEOSGeometry* gb = geosPolygon(c, sb);
-    GEOSGeometry* r = GEOSIntersection_r(c, ga, gb);
-    Answer a = geosAnswer(c, r);
-    *slivers = geosSlivers(c, r, gTolerance);
-    GEOSGeom_destroy_r(c, r);
-    GEOSGeom_destroy_r(c, ga);
-    GEOSGeom_destroy_r(c, gb);
-    GEOS_finish_r(c);
+    GeosStars g(n, family);
+    GEOSGeometry* r = GEOSIntersection_r(g.c, g.a, g.b);
+    Answer a = geosAnswer(g.c, r);
+    *slivers = geosSlivers(g.c, r, gTolerance);
+    GEOSGeom_destroy_r(g.c, r);
     return a;
 }
 
 void BM_GeosIntersect(benchmark::State& st)
 {
-    GEOSContextHandle_t c = GEOS_init_r();
-    Shape sa, sb;
-    intersectionRings(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), sa.outer, sb.outer);
-    GEOSGeometry* ga = geosPolygon(c, sa);
-    GEOSGeometry* gb = geosPolygon(c, sb);
+    GeosStars g(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
     int pieces = 0;
     for (auto _ : st) {
-        GEOSGeometry* r = GEOSIntersection_r(c, ga, gb);
-        pieces = GEOSGetNumGeometries_r(c, r);
-        GEOSGeom_destroy_r(c, r);
+        GEOSGeometry* r = GEOSIntersection_r(g.c, g.a, g.b);
+        pieces = GEOSGetNumGeometries_r(g.c, r);
+        GEOSGeom_destroy_r(g.c, r);
     }
     st.counters["pieces"] = pieces;
-    GEOSGeom_destroy_r(c, ga);
-    GEOSGeom_destroy_r(c, gb);
-    GEOS_finish_r(c);
 }
 
 // ---------------------------------------------------------------- CGAL

@@ -6,7 +6,6 @@
 #include <limits>
 #include <queue>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "common/geom.h"
@@ -709,14 +708,20 @@ int classifyEdges(WorkRing& f, const WorkRing& o)
 // For each vertex of `from`, the first vertex of `to` that coincides with it in plan.
 void findPartners(WorkRing& from, const WorkRing& to)
 {
+    // The vertices of `to` sorted by cell (one flat array: a map of small vectors cost more
+    // in allocations than the search itself); a vertex looks in its cell and the eight around.
     double cs = std::max(gTolerance, 1e-12) * 4.0;
-    std::unordered_map<long long, std::vector<int>> cells;
-    auto key = [&](long long x, long long y) { return x * 73856093LL ^ (y * 19349663LL); };
-    for (int j = 0; j < static_cast<int>(to.size()); ++j) {
-        long long cx = static_cast<long long>(std::floor(to[j].p[0] / cs));
-        long long cy = static_cast<long long>(std::floor(to[j].p[1] / cs));
-        cells[key(cx, cy)].push_back(j);
-    }
+    struct CellEntry {
+        long long cx, cy;
+        int j;
+        bool operator<(const CellEntry& o) const { return std::tie(cx, cy, j) < std::tie(o.cx, o.cy, o.j); }
+    };
+    std::vector<CellEntry> cells;
+    cells.reserve(to.size());
+    for (int j = 0; j < static_cast<int>(to.size()); ++j)
+        cells.push_back({static_cast<long long>(std::floor(to[j].p[0] / cs)),
+                         static_cast<long long>(std::floor(to[j].p[1] / cs)), j});
+    std::sort(cells.begin(), cells.end());
     for (WorkVertex& w : from) {
         if (w.partner >= 0) continue;
         long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
@@ -724,10 +729,10 @@ void findPartners(WorkRing& from, const WorkRing& to)
         int best = -1;
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
-                auto it = cells.find(key(cx + dx, cy + dy));
-                if (it == cells.end()) continue;
-                for (int j : it->second)
-                    if ((best < 0 || j < best) && arePointsCoincident(w.p, to[j].p, 0)) best = j;
+                CellEntry first{cx + dx, cy + dy, std::numeric_limits<int>::min()};
+                for (auto it = std::lower_bound(cells.begin(), cells.end(), first);
+                     it != cells.end() && it->cx == first.cx && it->cy == first.cy; ++it)
+                    if ((best < 0 || it->j < best) && arePointsCoincident(w.p, to[it->j].p, 0)) best = it->j;
             }
         w.partner = best;
     }

@@ -953,6 +953,86 @@ struct Hole {
     bool done;
 };
 
+// Points by id in a k-d tree built once: the outer contour's references, which a uniform
+// grid serves badly when the holes lie far inside (a search round would cover most cells).
+class PointTree {
+public:
+    void build(std::vector<int> ids, const std::vector<VertexNode*>& pts)
+    {
+        ids_ = std::move(ids);
+        pts_ = &pts;
+        split(0, static_cast<int>(ids_.size()), 0);
+    }
+    // Calls f(id) for every point whose plan distance from p is at most r (and a few more).
+    template <class F>
+    void queryRadius(const double* p, double r, F&& f) const
+    {
+        visit(0, static_cast<int>(ids_.size()), 0, p, r * (1.0 + 1e-9), f);
+    }
+
+    // The least getDistance3d from p to a point (infinity without points).
+    double nearestDistance(const double* p) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        nearest(0, static_cast<int>(ids_.size()), 0, p, best);
+        return best;
+    }
+
+private:
+    const double* at(int k) const { return (*pts_)[ids_[k]]->pt; }
+    void nearest(int lo, int hi, int axis, const double* p, double& best) const
+    {
+        auto offer = [&](int k) {
+            double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
+            if (dx * dx + dy * dy <= best * best * (1.0 + 1e-9)) best = std::min(best, getDistance3d(at(k), p));
+        };
+        if (hi - lo <= kLeaf) {
+            for (int k = lo; k < hi; ++k) offer(k);
+            return;
+        }
+        int mid = (lo + hi) / 2;
+        offer(mid);
+        double d = p[axis] - at(mid)[axis];
+        // The near side first; the far side only while the splitting line is within reach.
+        if (d <= 0) {
+            nearest(lo, mid, 1 - axis, p, best);
+            if (-d <= best * (1.0 + 1e-9)) nearest(mid + 1, hi, 1 - axis, p, best);
+        } else {
+            nearest(mid + 1, hi, 1 - axis, p, best);
+            if (d <= best * (1.0 + 1e-9)) nearest(lo, mid, 1 - axis, p, best);
+        }
+    }
+    void split(int lo, int hi, int axis)
+    {
+        if (hi - lo <= kLeaf) return;
+        int mid = (lo + hi) / 2;
+        std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
+                         [&](int a, int b) { return (*pts_)[a]->pt[axis] < (*pts_)[b]->pt[axis]; });
+        split(lo, mid, 1 - axis);
+        split(mid + 1, hi, 1 - axis);
+    }
+    template <class F>
+    void visit(int lo, int hi, int axis, const double* p, double r, F& f) const
+    {
+        if (hi - lo <= kLeaf) {
+            for (int k = lo; k < hi; ++k) {
+                double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
+                if (dx * dx + dy * dy <= r * r) f(ids_[k]);
+            }
+            return;
+        }
+        int mid = (lo + hi) / 2;
+        double d = p[axis] - at(mid)[axis];
+        double dx = at(mid)[0] - p[0], dy = at(mid)[1] - p[1];
+        if (dx * dx + dy * dy <= r * r) f(ids_[mid]);
+        if (d <= r) visit(lo, mid, 1 - axis, p, r, f);
+        if (-d <= r) visit(mid + 1, hi, 1 - axis, p, r, f);
+    }
+    static constexpr int kLeaf = 8;
+    std::vector<int> ids_;
+    const std::vector<VertexNode*>* pts_ = nullptr;
+};
+
 // Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
 // reference of the contour built so far (the earliest in the contour, then hole, then vertex
 // on equal distances), spliced in at that reference.
@@ -1074,8 +1154,11 @@ private:
 
     void seedHeap()
     {
+        // The outer contour's references in a tree; those the bridges add, a few per hole, in
+        // a grid that takes insertions.
+        outerRefs_.build(res_, refVertex_);
         refGrid_.init(box_, static_cast<int>(allPts_.size()), margin_);
-        for (int id : res_) refGrid_.insert(id, refVertex_[id]->pt, refVertex_[id]->pt);
+        startRadius_ = refGrid_.cellSize();
         reach_ = 4.0 * refGrid_.extent() + 1.0;
         for (int i = 0; i < static_cast<int>(hv_.size()); ++i) {
             hv_[i].key = nearestDistance(holeVertex(hv_[i]));
@@ -1093,18 +1176,17 @@ private:
         return dx * dx + dy * dy > limit * limit * (1.0 + 1e-9);
     }
 
-    // Distance to the nearest reference, visible or not.
-    double nearestDistance(const VertexNode* h)
+    // Every reference within r of p in plan (and a few more), each once.
+    template <class F>
+    void refsWithin(const double* p, double r, F&& f)
     {
-        for (double r = std::max(refGrid_.cellSize(), 1e-9);; r *= 2.0) {
-            double best = kInf;
-            refGrid_.queryRadius(h->pt, r, [&](int id) {
-                if (!surelyFarther(refVertex_[id]->pt, h->pt, best))
-                    best = std::min(best, getDistance3d(refVertex_[id]->pt, h->pt));
-            });
-            if (best <= r || r > reach_) return best;
-        }
+        outerRefs_.queryRadius(p, r, f);
+        refGrid_.queryRadius(p, r, f);
     }
+
+    // Distance to the nearest reference, visible or not; asked before any bridge, when every
+    // reference is in the tree.
+    double nearestDistance(const VertexNode* h) const { return outerRefs_.nearestDistance(h->pt); }
 
     // The nearest visible reference, searched in growing rings from the lower bound.
     void evaluate(HoleVertex& x)
@@ -1114,9 +1196,9 @@ private:
         ++testTick_;
         double bd = kInf;
         int bref = -1;
-        for (double r = std::max({refGrid_.cellSize(), x.key, 1e-9});; r *= 2.0) {
+        for (double r = std::max({startRadius_, x.key, 1e-9});; r *= 2.0) {
             std::vector<std::pair<double, int>> cand;
-            refGrid_.queryRadius(h->pt, r, [&](int id) {
+            refsWithin(h->pt, r, [&](int id) {
                 if (surelyFarther(refVertex_[id]->pt, h->pt, r)) return;
                 double d = getDistance3d(refVertex_[id]->pt, h->pt);
                 if (d <= r && tested_[id] != testTick_) cand.push_back({d, id});
@@ -1186,7 +1268,7 @@ private:
     int leastTurningReference(int g, const VertexNode* h, double bd)
     {
         std::vector<int> same;
-        refGrid_.queryRadius(h->pt, bd, [&](int id) {
+        refsWithin(h->pt, bd, [&](int id) {
             if (id != g && !surelyFarther(refVertex_[id]->pt, h->pt, bd) &&
                 getDistance3d(refVertex_[id]->pt, h->pt) == bd && pos_[id] > pos_[g])
                 same.push_back(id);
@@ -1274,6 +1356,8 @@ private:
     geomindex::Box box_;
     double margin_ = 0.0;
     geomindex::SegmentGrid edgeGrid_, refGrid_;
+    PointTree outerRefs_;
+    double startRadius_ = 0.0;
     std::vector<VertexNode*> refVertex_;
     std::vector<int> res_, pos_;
     std::vector<Hole> holes_;

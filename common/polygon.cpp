@@ -1154,6 +1154,7 @@ private:
 
     void seedHeap()
     {
+        if (hv_.empty()) return;
         // The outer contour's references in a tree; those the bridges add, a few per hole, in
         // a grid that takes insertions.
         outerRefs_.build(res_, refVertex_);

@@ -832,10 +832,10 @@ OdResult OdDbObject::dxfInFields(OdDbDxfFiler* f)
 void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const
 {
     if (!hasXData()) return;
-    resbuf* rb = xData(nullptr);
+    OdRbList rb(xData(nullptr));
     bool bag = f->filerType() == OdDb::kBagFiler;
     if (bag) f->wrInt16(-3, 0);
-    for (resbuf* p = rb; p; p = p->rbnext) {
+    for (resbuf* p = rb.get(); p; p = p->rbnext) {
         int code = p->restype;
         switch (odGroupValueKind(code)) {
         case kRbReal:
@@ -859,13 +859,11 @@ void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const
             break;
         }
     }
-    odutRelRb(rb);
 }
 
 OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
 {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    OdRbList items;
     for (;;) {
         int code = f->nextItem();
         if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -874,7 +872,7 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
             continue;
         }
         // Extended data begins with an application name.
-        if (code < 1000 || code > 1071 || (!head && code != 1001)) {
+        if (code < 1000 || code > 1071 || (!items && code != 1001)) {
             f->pushBackItem();
             break;
         }
@@ -908,19 +906,14 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
             rb->resval.rstring = odutStrDup(f->rdString().c_str());
             break;
         }
-        *tail = rb;
-        tail = &rb->rbnext;
+        items.append(rb);
     }
-    OdResult r = eOk;
-    if (head) {
-        // Applications missing from the table are registered, as a reader does.
-        if (OdDbDatabase* db = database())
-            for (resbuf* p = head; p; p = p->rbnext)
-                if (p->restype == 1001 && p->resval.rstring) db->registerApp(p->resval.rstring);
-        r = setXData(head);
-    }
-    odutRelRb(head);
-    return r;
+    if (!items) return eOk;
+    // Applications missing from the table are registered, as a reader does.
+    if (OdDbDatabase* db = database())
+        for (resbuf* p = items.get(); p; p = p->rbnext)
+            if (p->restype == 1001 && p->resval.rstring) db->registerApp(p->resval.rstring);
+    return setXData(items.get());
 }
 
 OdResult OdDbObject::dxfIn(OdDbDxfFiler* f)

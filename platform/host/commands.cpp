@@ -616,8 +616,7 @@ int gcedCommand(int type, ...)
 {
     va_list ap;
     va_start(ap, type);
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    OdRbList list;
     bool ok = true;
     for (int t = type; t != RTNONE && t != 0; t = va_arg(ap, int)) {
         resbuf* rb = odutNewRb(t);
@@ -673,14 +672,11 @@ int gcedCommand(int type, ...)
             ok = false;
             break;
         }
-        *tail = rb;
-        tail = &rb->rbnext;
+        list.append(rb);
         if (!ok) break;
     }
     va_end(ap);
-    int st = ok ? gch::sendCommandList(head) : RTERROR;
-    odutRelRb(head);
-    return st;
+    return ok ? gch::sendCommandList(list.get()) : RTERROR;
 }
 
 bool gcedIsMenuGroupLoaded(const char* groupName) { return groupName && gch::isMenuGroupLoaded(groupName); }

@@ -103,11 +103,10 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
     if (auto* pt = OdDbPoint::cast(ent).get()) g.nodes.push_back(pt->m_pos);
     // Kinds that draw nothing here (a dimension kept as its groups) are found by their points.
     if (g.segments.empty() && g.arcs.empty() && g.ends.empty() && !ent->objectId().isNull()) {
-        resbuf* l = objectList(ent->objectId(), nullptr);
-        for (const resbuf* r = l; r; r = r->rbnext)
+        OdRbList l(objectList(ent->objectId(), nullptr));
+        for (const resbuf* r = l.get(); r; r = r->rbnext)
             if (r->restype >= 10 && r->restype <= 18)
                 g.nodes.emplace_back(r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]);
-        odutRelRb(l);
     }
     if (auto* r = OdDbBlockReference::cast(ent).get())
         g.inserts.push_back(r->position());

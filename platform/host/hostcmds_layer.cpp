@@ -77,6 +77,168 @@ void forLayers(OdDbDatabase* db, const std::string& names, const std::function<v
     }
 }
 
+// Each option of -LAYER returns RTNORM to ask for the next option, or the command's status.
+
+// Make (create when missing) or Set the current layer.
+int layerMakeOrSet(OdDbDatabase* db, bool make)
+{
+    std::string name;
+    if (gcedGetString(1,
+                      make ? "\nEnter name for new layer (becomes the current layer) <0>: "
+                           : "\nEnter layer name to make current or <select object>: ",
+                      name) != RTNORM)
+        return RTCAN;
+    if (name.empty()) return RTNORM;
+    OdDbObjectId id = db->getLayerId(name);
+    if (id.isNull()) {
+        if (!make || gcdbSNValid(name.c_str(), 0) != RTNORM) {
+            gch::hostWrite("\nCannot find layer \"" + name + "\".");
+            return make ? RTERROR : RTNORM;
+        }
+        id = db->getOrCreateLayer(name);
+    }
+    {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
+        if (r.object() && r->isFrozen()) {
+            gch::hostWrite("\nCannot set a frozen layer current.");
+            return RTNORM;
+        }
+    }
+    db->setCLAYER(id);
+    return RTNORM;
+}
+
+int layerNew(OdDbDatabase* db)
+{
+    std::string names;
+    if (askNames("\nEnter name list for new layer(s): ", names) != RTNORM) return RTCAN;
+    for (const std::string& n : splitNames(names)) {
+        if (gcdbSNValid(n.c_str(), 0) != RTNORM) {
+            gch::hostWrite("\nInvalid layer name: " + n);
+            continue;
+        }
+        db->getOrCreateLayer(n);
+    }
+    return RTNORM;
+}
+
+// ON, OFF, Freeze, Thaw, LOck, Unlock; the current layer is never frozen.
+int layerState(OdDbDatabase* db, const std::string& kw)
+{
+    std::string names;
+    if (askNames("\nEnter name list of layer(s): ", names) != RTNORM) return RTCAN;
+    OdDbObjectId cur = db->getCLAYER();
+    forLayers(db, names, [&](OdDbLayerTableRecord* r) {
+        if (kw == "ON")
+            r->setIsOff(false);
+        else if (kw == "OFF")
+            r->setIsOff(true);
+        else if (kw == "Freeze") {
+            if (r->objectId() == cur)
+                gch::hostWrite("\nCannot freeze layer \"" + r->getName() + "\".  It is the CURRENT layer.");
+            else
+                r->setIsFrozen(true);
+        } else if (kw == "Thaw")
+            r->setIsFrozen(false);
+        else if (kw == "LOck")
+            r->setIsLocked(true);
+        else
+            r->setIsLocked(false);
+    });
+    return RTNORM;
+}
+
+// The layers a property goes to; Enter names the current layer.
+int askTargetLayers(const char* prompt, std::string& names)
+{
+    if (askNames(prompt, names) != RTNORM) return RTCAN;
+    if (names.empty()) names = gch::sysVarString("CLAYER");
+    return RTNORM;
+}
+
+int layerColor(OdDbDatabase* db)
+{
+    std::string c, names;
+    if (gcedGetString(0, "\nEnter color name or number (1-255): ", c) != RTNORM) return RTCAN;
+    int aci = colorOf(c);
+    if (!aci) {
+        gch::hostWrite("\nInvalid color.");
+        return gch::isCommandActive() ? RTERROR : RTNORM;
+    }
+    if (askTargetLayers("\nEnter name list of layer(s) for color: ", names) != RTNORM) return RTCAN;
+    forLayers(db, names, [&](OdDbLayerTableRecord* r) {
+        bool off = r->isOff();
+        r->setColorIndex(static_cast<int16_t>(aci));
+        r->setIsOff(off);
+    });
+    return RTNORM;
+}
+
+int layerLinetype(OdDbDatabase* db)
+{
+    std::string lt, names;
+    if (gcedGetString(0, "\nEnter a loaded linetype name or [?] <Continuous>: ", lt) != RTNORM) return RTCAN;
+    if (lt.empty()) lt = "Continuous";
+    OdDbObjectId ltId = db->getLinetypeId(lt);
+    if (ltId.isNull()) {
+        gch::hostWrite("\nLinetype " + lt + " not found.");
+        return RTERROR;
+    }
+    if (askTargetLayers("\nEnter name list of layer(s) for linetype: ", names) != RTNORM) return RTCAN;
+    forLayers(db, names, [&](OdDbLayerTableRecord* r) { r->setLinetypeObjectId(ltId); });
+    return RTNORM;
+}
+
+// The standard lineweight nearest to a value in millimetres, in hundredths.
+int nearestLineWeight(double mm)
+{
+    static const int weights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                  53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    int want = static_cast<int>(std::lround(mm * 100)), best = 0;
+    for (int v : weights)
+        if (std::abs(v - want) < std::abs(best - want)) best = v;
+    return best;
+}
+
+int layerLineWeight(OdDbDatabase* db)
+{
+    std::string w, names;
+    if (gcedGetString(0, "\nEnter lineweight (0.0mm - 2.11mm): ", w) != RTNORM) return RTCAN;
+    double mm = 0;
+    if (!gch::parseReal(w, mm) || mm < 0 || mm > 2.11) {
+        gch::hostWrite("\nInvalid lineweight.");
+        return RTERROR;
+    }
+    const int weight = nearestLineWeight(mm);
+    if (askTargetLayers("\nEnter name list of layers(s) for lineweight: ", names) != RTNORM) return RTCAN;
+    forLayers(db, names, [&](OdDbLayerTableRecord* r) { r->setLineWeight(static_cast<OdDb::LineWeight>(weight)); });
+    return RTNORM;
+}
+
+int layerList(OdDbDatabase* db)
+{
+    std::string names;
+    if (askNames("\nEnter layer name(s) to list <*>: ", names) != RTNORM) return RTCAN;
+    for (const OdDbObjectId& id : matchingLayers(db, names.empty() ? "*" : names)) {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
+        if (r.object()) gch::hostWrite("\n" + r->getName());
+    }
+    return RTNORM;
+}
+
+int layerOption(OdDbDatabase* db, const std::string& kw)
+{
+    if (kw == "Make" || kw == "Set") return layerMakeOrSet(db, kw == "Make");
+    if (kw == "New") return layerNew(db);
+    if (kw == "ON" || kw == "OFF" || kw == "Freeze" || kw == "Thaw" || kw == "LOck" || kw == "Unlock")
+        return layerState(db, kw);
+    if (kw == "Color") return layerColor(db);
+    if (kw == "Ltype") return layerLinetype(db);
+    if (kw == "LWeight") return layerLineWeight(db);
+    if (kw == "?") return layerList(db);
+    return RTNORM;
+}
+
 int cmdLayer()
 {
     OdDbDatabase* db = gchWorkingDatabase();
@@ -90,112 +252,7 @@ int cmdLayer()
             gcedGetKword("\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Freeze/Thaw/LOck/Unlock]: ", kw);
         if (st == RTNONE) return RTNORM;
         if (st != RTNORM) return st;
-        std::string names;
-        if (kw == "Make" || kw == "Set") {
-            if (gcedGetString(1,
-                              kw == "Make" ? "\nEnter name for new layer (becomes the current layer) <0>: "
-                                           : "\nEnter layer name to make current or <select object>: ",
-                              names) != RTNORM)
-                return RTCAN;
-            if (names.empty()) continue;
-            OdDbObjectId id = db->getLayerId(names);
-            if (id.isNull()) {
-                if (kw == "Set" || gcdbSNValid(names.c_str(), 0) != RTNORM) {
-                    gch::hostWrite("\nCannot find layer \"" + names + "\".");
-                    if (kw == "Make") return RTERROR;
-                    continue;
-                }
-                id = db->getOrCreateLayer(names);
-            }
-            {
-                OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-                if (r.object() && r->isFrozen()) {
-                    gch::hostWrite("\nCannot set a frozen layer current.");
-                    continue;
-                }
-            }
-            db->setCLAYER(id);
-        } else if (kw == "New") {
-            if (askNames("\nEnter name list for new layer(s): ", names) != RTNORM) return RTCAN;
-            for (const std::string& n : splitNames(names)) {
-                if (gcdbSNValid(n.c_str(), 0) != RTNORM) {
-                    gch::hostWrite("\nInvalid layer name: " + n);
-                    continue;
-                }
-                db->getOrCreateLayer(n);
-            }
-        } else if (kw == "ON" || kw == "OFF" || kw == "Freeze" || kw == "Thaw" || kw == "LOck" || kw == "Unlock") {
-            if (askNames("\nEnter name list of layer(s): ", names) != RTNORM) return RTCAN;
-            OdDbObjectId cur = db->getCLAYER();
-            forLayers(db, names, [&](OdDbLayerTableRecord* r) {
-                if (kw == "ON")
-                    r->setIsOff(false);
-                else if (kw == "OFF")
-                    r->setIsOff(true);
-                else if (kw == "Freeze") {
-                    if (r->objectId() == cur)
-                        gch::hostWrite("\nCannot freeze layer \"" + r->getName() + "\".  It is the CURRENT layer.");
-                    else
-                        r->setIsFrozen(true);
-                } else if (kw == "Thaw")
-                    r->setIsFrozen(false);
-                else if (kw == "LOck")
-                    r->setIsLocked(true);
-                else
-                    r->setIsLocked(false);
-            });
-        } else if (kw == "Color") {
-            std::string c;
-            if (gcedGetString(0, "\nEnter color name or number (1-255): ", c) != RTNORM) return RTCAN;
-            int aci = colorOf(c);
-            if (!aci) {
-                gch::hostWrite("\nInvalid color.");
-                if (gch::isCommandActive()) return RTERROR;
-                continue;
-            }
-            if (askNames("\nEnter name list of layer(s) for color: ", names) != RTNORM) return RTCAN;
-            if (names.empty()) names = gch::sysVarString("CLAYER");
-            forLayers(db, names, [&](OdDbLayerTableRecord* r) {
-                bool off = r->isOff();
-                r->setColorIndex(static_cast<int16_t>(aci));
-                r->setIsOff(off);
-            });
-        } else if (kw == "Ltype") {
-            std::string lt;
-            if (gcedGetString(0, "\nEnter a loaded linetype name or [?] <Continuous>: ", lt) != RTNORM) return RTCAN;
-            if (lt.empty()) lt = "Continuous";
-            OdDbObjectId ltId = db->getLinetypeId(lt);
-            if (ltId.isNull()) {
-                gch::hostWrite("\nLinetype " + lt + " not found.");
-                return RTERROR;
-            }
-            if (askNames("\nEnter name list of layer(s) for linetype: ", names) != RTNORM) return RTCAN;
-            if (names.empty()) names = gch::sysVarString("CLAYER");
-            forLayers(db, names, [&](OdDbLayerTableRecord* r) { r->setLinetypeObjectId(ltId); });
-        } else if (kw == "LWeight") {
-            std::string w;
-            if (gcedGetString(0, "\nEnter lineweight (0.0mm - 2.11mm): ", w) != RTNORM) return RTCAN;
-            double mm = 0;
-            if (!gch::parseReal(w, mm) || mm < 0 || mm > 2.11) {
-                gch::hostWrite("\nInvalid lineweight.");
-                return RTERROR;
-            }
-            static const int weights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-            int want = static_cast<int>(std::lround(mm * 100)), best = 0;
-            for (int v : weights)
-                if (std::abs(v - want) < std::abs(best - want)) best = v;
-            if (askNames("\nEnter name list of layers(s) for lineweight: ", names) != RTNORM) return RTCAN;
-            if (names.empty()) names = gch::sysVarString("CLAYER");
-            forLayers(db, names,
-                      [&](OdDbLayerTableRecord* r) { r->setLineWeight(static_cast<OdDb::LineWeight>(best)); });
-        } else if (kw == "?") {
-            if (askNames("\nEnter layer name(s) to list <*>: ", names) != RTNORM) return RTCAN;
-            for (const OdDbObjectId& id : matchingLayers(db, names.empty() ? "*" : names)) {
-                OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-                if (r.object()) gch::hostWrite("\n" + r->getName());
-            }
-        }
+        if ((st = layerOption(db, kw)) != RTNORM) return st;
     }
 }
 

@@ -81,6 +81,25 @@ TEST_F(HostCommandTest, LayerOptions)
     EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_L", RTSTR, "NESSUNO", RTSTR, "MURI", RTSTR, "", RTNONE), RTERROR);
 }
 
+TEST_F(HostCommandTest, LayerPropertiesDefaultToTheCurrentLayerAndBadAnswersFail)
+{
+    OdDbObjectPointer<OdDbLayerTableRecord> h;
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_M", RTSTR, "CORRENTE", RTSTR, "_LW", RTSTR, "0.52", RTSTR, "",
+                          RTSTR, "_C", RTSTR, "red", RTSTR, "", RTSTR, "?", RTSTR, "CORR*", RTSTR, "", RTNONE),
+              RTNORM);
+    EXPECT_EQ(layer("CORRENTE", h)->lineWeight(), OdDb::kLnWt053); // the nearest standard weight
+    EXPECT_EQ(h->colorIndex(), 1);
+    h.close();
+    EXPECT_NE(out.find("\nCORRENTE"), std::string::npos);
+    // Set to a missing layer only says so; a bad colour, lineweight or new name ends the command.
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_S", RTSTR, "NESSUNO", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_NE(out.find("Cannot find layer \"NESSUNO\"."), std::string::npos);
+    EXPECT_EQ(gch::sysVarString("CLAYER"), "CORRENTE");
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_C", RTSTR, "viola", RTSTR, "", RTNONE), RTERROR);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_LW", RTSTR, "3", RTSTR, "", RTNONE), RTERROR);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_M", RTSTR, "NO<ME", RTSTR, "", RTNONE), RTERROR);
+}
+
 TEST_F(HostCommandTest, EditingCommandsTable)
 {
     struct Case {

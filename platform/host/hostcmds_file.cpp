@@ -11,6 +11,7 @@
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
+#include "host/textutil.h"
 
 namespace gch::detail {
 const GchDrawingWriter& drawingWriter();
@@ -109,14 +110,7 @@ int cmdWblock()
         }
         return st;
     }
-    std::string blockName = what;
-    if (what == "=") {
-        blockName = path;
-        auto slash = blockName.find_last_of("/\\");
-        if (slash != std::string::npos) blockName = blockName.substr(slash + 1);
-        auto dot = blockName.rfind('.');
-        if (dot != std::string::npos && dot > 0) blockName.resize(dot);
-    }
+    const std::string blockName = what == "=" ? gch::fileTitle(path) : what;
     OdDbObjectId bid = db->getBlockId(blockName);
     if (bid.isNull()) {
         gch::hostWrite("\nBlock \"" + blockName + "\" not found.");

@@ -7,9 +7,11 @@
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
+#include "host/entparts.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
+#include "host/textutil.h"
 
 namespace gch::detail {
 const GchDrawingReader& drawingReader();
@@ -29,10 +31,7 @@ int insertBlockId(OdDbDatabase* db, std::string name, OdDbObjectId& btrId, bool&
     auto eq = name.find('=');
     const bool redefine = eq != std::string::npos;
     if (redefine) blockName = name.substr(0, eq);
-    auto slash = blockName.find_last_of("/\\");
-    if (slash != std::string::npos) blockName = blockName.substr(slash + 1);
-    auto dot = blockName.rfind('.');
-    if (dot != std::string::npos && dot > 0) blockName.resize(dot);
+    blockName = gch::fileTitle(blockName);
     if (blockName.empty() || gcdbSNValid(blockName.c_str(), 0) != RTNORM) {
         gch::hostWrite("\nInvalid block name.");
         return RTERROR;
@@ -75,6 +74,59 @@ int scaleFactor(const char* prompt, double def, double& out)
     return st == RTNONE ? RTNORM : st;
 }
 
+// The scale factors of an insert: one for all axes when its pieces are inserted, else X and Y
+// (Z follows X) or, after XYZ, all three.
+int askScales(bool exploded, double& sx, double& sy, double& sz)
+{
+    int st;
+    if (exploded) {
+        if ((st = scaleFactor("\nSpecify scale factor for XYZ axes <1>: ", 1, sx)) != RTNORM) return st;
+        sy = sz = sx;
+        return RTNORM;
+    }
+    gcedInitGet(0, "Corner XYZ");
+    st = gcedGetReal("\nEnter X scale factor, specify opposite corner, or [Corner/XYZ] <1>: ", &sx);
+    if (st == RTKWORD) {
+        std::string kw;
+        gcedGetInput(kw);
+        if (kw != "XYZ") {
+            gch::hostWrite("\nOnly typed scale factors are accepted here.");
+            return RTERROR;
+        }
+        if ((st = scaleFactor("\nSpecify X scale factor <1>: ", 1, sx)) != RTNORM ||
+            (st = scaleFactor("\nSpecify Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM ||
+            (st = scaleFactor("\nSpecify Z scale factor <use X scale factor>: ", sx, sz)) != RTNORM)
+            return st;
+        return RTNORM;
+    }
+    if (st == RTNONE)
+        sx = 1;
+    else if (st != RTNORM)
+        return st;
+    if ((st = scaleFactor("\nEnter Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM) return st;
+    sz = sx;
+    return RTNORM;
+}
+
+// The pieces of a reference instead of the reference: it is exploded as a member of the
+// drawing, then erased.
+int insertPieces(OdDbDatabase* db, OdDbBlockReference* ref)
+{
+    OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
+    OdDbObjectId rid;
+    if (!space.object() || space->appendOdDbEntity(rid, ref) != eOk) return RTERROR;
+    std::vector<OdDbEntityPtr> pieces;
+    const bool ok = ref->explode(pieces) == eOk;
+    ref->erase(true);
+    ref->close();
+    if (!ok) return RTERROR;
+    for (const OdDbEntityPtr& piece : pieces) {
+        OdDbObjectId nid;
+        if (space->appendOdDbEntity(nid, piece.get()) == eOk) piece->close();
+    }
+    return RTNORM;
+}
+
 int cmdInsert()
 {
     OdDbDatabase* db = gchWorkingDatabase();
@@ -88,63 +140,14 @@ int cmdInsert()
     if (gcedGetPoint(nullptr, "\nSpecify insertion point or [Basepoint/Scale/X/Y/Z/Rotate]: ", p) != RTNORM)
         return RTCAN;
     double sx = 1, sy = 1, sz = 1, rot = 0;
-    int st;
-    if (exploded) {
-        if ((st = scaleFactor("\nSpecify scale factor for XYZ axes <1>: ", 1, sx)) != RTNORM) return st;
-        sy = sz = sx;
-    } else {
-        gcedInitGet(0, "Corner XYZ");
-        st = gcedGetReal("\nEnter X scale factor, specify opposite corner, or [Corner/XYZ] <1>: ", &sx);
-        if (st == RTKWORD) {
-            std::string kw;
-            gcedGetInput(kw);
-            if (kw != "XYZ") {
-                gch::hostWrite("\nOnly typed scale factors are accepted here.");
-                return RTERROR;
-            }
-            if ((st = scaleFactor("\nSpecify X scale factor <1>: ", 1, sx)) != RTNORM ||
-                (st = scaleFactor("\nSpecify Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM ||
-                (st = scaleFactor("\nSpecify Z scale factor <use X scale factor>: ", sx, sz)) != RTNORM)
-                return st;
-        } else {
-            if (st == RTNONE)
-                sx = 1;
-            else if (st != RTNORM)
-                return st;
-            if ((st = scaleFactor("\nEnter Y scale factor <use X scale factor>: ", sx, sy)) != RTNORM) return st;
-            sz = sx;
-        }
-    }
+    int st = askScales(exploded, sx, sy, sz);
+    if (st != RTNORM) return st;
     st = gcedGetAngle(p, "\nSpecify rotation angle <0>: ", &rot);
     if (st == RTCAN || st == RTERROR) return st;
     if (st == RTNONE) rot = 0;
     if (sx == 0 || sy == 0 || sz == 0) {
         gch::hostWrite("\nA scale factor cannot be zero.");
         return RTERROR;
-    }
-    if (exploded) {
-        OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
-        ref->m_block = btrId;
-        ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
-        ref->m_sx = sx;
-        ref->m_sy = sy;
-        ref->m_sz = sz;
-        ref->m_rotation = rot;
-        ref->m_layer = db->getCLAYER();
-        // The reference is exploded as a member of the drawing, then erased.
-        OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
-        OdDbObjectId rid;
-        if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk) return RTERROR;
-        std::vector<OdDbEntityPtr> pieces;
-        const bool ok = ref->explode(pieces) == eOk;
-        ref->erase(true);
-        ref->close();
-        if (!ok) return RTERROR;
-        for (const OdDbEntityPtr& piece : pieces) {
-            OdDbObjectId nid;
-            if (space->appendOdDbEntity(nid, piece.get()) == eOk) piece->close();
-        }
-        return RTNORM;
     }
     OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
     ref->m_block = btrId;
@@ -154,6 +157,7 @@ int cmdInsert()
     ref->m_sz = sz;
     ref->m_rotation = rot;
     ref->m_layer = db->getCLAYER();
+    if (exploded) return insertPieces(db, ref.get());
     ref->m_color = db->getCECOLOR();
     // Attribute values: asked in order when ATTREQ is on, the defaults otherwise.
     std::vector<OdSmartPtr<OdDbAttribute>> atts;
@@ -179,15 +183,7 @@ int cmdInsert()
     OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
     OdDbObjectId rid;
     if (!space.object() || space->appendOdDbEntity(rid, ref.get()) != eOk) return RTERROR;
-    for (auto& att : atts) {
-        OdDbEntity saved;
-        saved.setPropertiesFrom(att.get());
-        OdDbObjectId aid;
-        if (ref->appendAttribute(aid, att.get()) == eOk) {
-            att->setPropertiesFrom(&saved);
-            att->close();
-        }
-    }
+    for (auto& att : atts) gch::detail::appendAttributeKeepingProperties(ref.get(), att.get());
     ref->close();
     return RTNORM;
 }

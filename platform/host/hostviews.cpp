@@ -22,6 +22,19 @@ GcDbHostApplicationServices* gcdbHostApplicationServices()
 
 namespace {
 
+// The host's current view from the values of a view or viewport record.
+void setCurrentView(const double dir[3], const double center[3], const double target[3], double height, double lens,
+                    double twist, int mode)
+{
+    gch::setSysVarPoint("VIEWDIR", dir);
+    gch::setSysVarPoint("VIEWCTR", center);
+    gch::setSysVarPoint("TARGET", target);
+    gch::setSysVarReal("VIEWSIZE", height);
+    gch::setSysVarReal("LENSLENGTH", lens);
+    gch::setSysVarReal("VIEWTWIST", twist);
+    gch::setSysVarInt("VIEWMODE", mode);
+}
+
 OdDbObjectId activeRecord(OdDbDatabase* db)
 {
     return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
@@ -61,13 +74,7 @@ int gcedVportTableRecords2Vports()
     const double height = rec->m_height, lens = rec->m_lens, twist = rec->m_twist;
     const int mode = rec->m_viewMode;
     rec.close();
-    gch::setSysVarPoint("VIEWDIR", d);
-    gch::setSysVarPoint("VIEWCTR", c);
-    gch::setSysVarPoint("TARGET", t);
-    gch::setSysVarReal("VIEWSIZE", height);
-    gch::setSysVarReal("LENSLENGTH", lens);
-    gch::setSysVarReal("VIEWTWIST", twist);
-    gch::setSysVarInt("VIEWMODE", mode);
+    setCurrentView(d, c, t, height, lens, twist, mode);
     return RTNORM;
 }
 
@@ -155,13 +162,7 @@ int cmdView()
     const double height = rec->m_height, lens = rec->m_lens > 0 ? rec->m_lens : 50, twist = rec->m_twist;
     const int mode = rec->m_viewMode;
     rec.close();
-    gch::setSysVarPoint("VIEWDIR", d);
-    gch::setSysVarPoint("VIEWCTR", c);
-    gch::setSysVarPoint("TARGET", t);
-    gch::setSysVarReal("VIEWSIZE", height);
-    gch::setSysVarReal("LENSLENGTH", lens);
-    gch::setSysVarReal("VIEWTWIST", twist);
-    gch::setSysVarInt("VIEWMODE", mode);
+    setCurrentView(d, c, t, height, lens, twist, mode);
     return RTNORM;
 }
 

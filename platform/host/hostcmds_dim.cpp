@@ -75,8 +75,8 @@ OdSmartPtr<OdDbBlockTableRecord> newPicture(OdDbDatabase* db, OdDbObjectId& picI
 }
 
 // The picture's text, centred on its point.
-void addPictureText(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGePoint3d& at, double height,
-                    double rotation, const std::string& shown, const OdDbObjectId& layer)
+void addPictureText(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGePoint3d& at, double height, double rotation,
+                    const std::string& shown, const OdDbObjectId& layer)
 {
     OdSmartPtr<OdDbText> t = OdDbText::createObject();
     t->m_position = at;

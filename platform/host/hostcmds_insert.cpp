@@ -189,10 +189,7 @@ int cmdInsert()
 }
 
 struct Installer {
-    Installer()
-    {
-        gch::registerHostCommand("-INSERT", cmdInsert);
-    }
+    Installer() { gch::registerHostCommand("-INSERT", cmdInsert); }
 };
 const Installer gInstaller;
 

@@ -252,9 +252,8 @@ int getAngleCommon(const double* base, const char* prompt, double* result, bool 
     InitGet ig = gch::takeInitGet();
     if (!result) return RTERROR;
     const double angbase = gch::sysVarReal("ANGBASE");
-    return acquire(prompt, ig, "\nRequires valid numeric angle or second point.", [&](const HostInput& in) {
-        return angleAnswer(in, base, orient, ig.flags, angbase, result);
-    });
+    return acquire(prompt, ig, "\nRequires valid numeric angle or second point.",
+                   [&](const HostInput& in) { return angleAnswer(in, base, orient, ig.flags, angbase, result); });
 }
 
 int getTextCommon(const char* prompt, std::string& out, bool cronly)

@@ -114,9 +114,8 @@ TEST(ResbufOwner, RemoveIfDropsMatchingItemsAnywhere)
     };
     for (const Case& c : cases) {
         OdRbList list(odutBuildList(1, "a", 2, "b", 3, "c", 4, "d", 0));
-        list.removeIf([&](const resbuf* p) {
-            return std::find(c.drop.begin(), c.drop.end(), p->restype) != c.drop.end();
-        });
+        list.removeIf(
+            [&](const resbuf* p) { return std::find(c.drop.begin(), c.drop.end(), p->restype) != c.drop.end(); });
         EXPECT_EQ(codesOf(list.get()), c.left);
         // Appending after a removal at the end still links behind the last item left.
         list.append(odutNewRb(9));

@@ -70,25 +70,19 @@ int cmdUcs()
     return RTNORM;
 }
 
-int cmdMspace()
+// MSPACE and PSPACE on a layout: the floating viewport (2) or the paper (1).
+int enterSpace(int cvport)
 {
     if (gch::sysVarInt("TILEMODE") != 0) {
         gch::hostWrite("\n** Command not allowed in Model Tab **");
         return RTERROR;
     }
-    gch::setSysVarInt("CVPORT", 2);
+    gch::setSysVarInt("CVPORT", cvport);
     return RTNORM;
 }
 
-int cmdPspace()
-{
-    if (gch::sysVarInt("TILEMODE") != 0) {
-        gch::hostWrite("\n** Command not allowed in Model Tab **");
-        return RTERROR;
-    }
-    gch::setSysVarInt("CVPORT", 1);
-    return RTNORM;
-}
+int cmdMspace() { return enterSpace(2); }
+int cmdPspace() { return enterSpace(1); }
 
 struct Installer {
     Installer()

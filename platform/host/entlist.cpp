@@ -478,10 +478,8 @@ resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
     f.wrObjectId(-1, id);
     f.wrString(0, o->dxfTypeName());
     o->dxfOutFields(&f);
-    resbuf* head = f.takeList();
+    OdRbList list(f.takeList());
     if (apps && o->hasXData()) {
-        resbuf** tail = &head;
-        while (*tail) tail = &(*tail)->rbnext;
         bool marked = false;
         for (const std::string& app : o->xDataApps()) {
             bool wanted = false;
@@ -491,15 +489,13 @@ resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
                     wanted = true;
             if (!wanted) continue;
             if (!marked) {
-                *tail = odutNewRb(-3);
-                tail = &(*tail)->rbnext;
+                list.append(odutNewRb(-3));
                 marked = true;
             }
-            *tail = o->xData(app.c_str());
-            while (*tail) tail = &(*tail)->rbnext;
+            list.append(o->xData(app.c_str()));
         }
     }
-    return head;
+    return list.release();
 }
 } // namespace gch::detail
 
@@ -684,15 +680,13 @@ resbuf* recordList(const OdDbObjectId& id, const std::string& key)
     if (key == "BLOCK_RECORD") {
         OdDbObjectPointer<OdDbBlockTableRecord> b(id, OdDb::kForRead);
         if (!b.object()) return nullptr;
-        resbuf* head = odutNewRb(0);
-        head->resval.rstring = odutStrDup("BLOCK");
-        resbuf** tail = &head->rbnext;
+        OdRbList list;
         auto add = [&](int code) {
-            *tail = odutNewRb(code);
-            resbuf* r = *tail;
-            tail = &r->rbnext;
+            resbuf* r = odutNewRb(code);
+            list.append(r);
             return r;
         };
+        add(0)->resval.rstring = odutStrDup("BLOCK");
         add(2)->resval.rstring = odutStrDup(b->m_name.c_str());
         add(70)->resval.rint = b->m_flags70;
         resbuf* o = add(10);
@@ -704,7 +698,7 @@ resbuf* recordList(const OdDbObjectId& id, const std::string& key)
                 odIdToName(e, add(-2)->resval.rlname);
                 break;
             }
-        return head;
+        return list.release();
     }
     OdRbList list(gch::detail::objectList(id, nullptr));
     list.removeIf([](const resbuf* p) {

@@ -38,6 +38,18 @@ std::vector<std::pair<OdGePoint3d, OdGePoint3d>> PickGeometry::outline() const
     return out;
 }
 
+// The arc or circle a drawn primitive stands for.
+PickArc arcOf(const OdGiPrimitive& p, const OdGeVector3d& start, double sweep)
+{
+    PickArc a;
+    a.center = p.center;
+    a.radius = p.radius;
+    a.normal = p.normal;
+    a.start = start;
+    a.sweep = sweep;
+    return a;
+}
+
 PickGeometry pickGeometry(const OdDbEntity* ent)
 {
     PickGeometry g;
@@ -56,23 +68,11 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
                 g.segments.emplace_back(p.points.back(), p.points.front());
             if (p.points.size() == 1) g.nodes.push_back(p.points[0]);
             break;
-        case OdGiPrimitive::kCircle: {
-            PickArc a;
-            a.center = p.center;
-            a.radius = p.radius;
-            a.normal = p.normal;
-            a.start = p.normal.perpVector().normal();
-            a.sweep = Oda2PI;
-            g.arcs.push_back(a);
+        case OdGiPrimitive::kCircle:
+            g.arcs.push_back(arcOf(p, p.normal.perpVector().normal(), Oda2PI));
             break;
-        }
         case OdGiPrimitive::kArc: {
-            PickArc a;
-            a.center = p.center;
-            a.radius = p.radius;
-            a.normal = p.normal;
-            a.start = p.startVector;
-            a.sweep = p.sweep;
+            PickArc a = arcOf(p, p.startVector, p.sweep);
             g.arcs.push_back(a);
             g.ends.push_back(a.at(0));
             g.ends.push_back(a.at(1));

@@ -117,6 +117,10 @@ int cmdWblock()
         return RTERROR;
     }
     OdDbObjectPointer<OdDbBlockTableRecord> btr(bid, OdDb::kForRead);
+    if (!btr.object()) {
+        gch::hostWrite("\nCannot read block \"" + blockName + "\".");
+        return RTERROR;
+    }
     std::vector<OdDbObjectId> ids = btr->entityIds();
     OdGePoint3d origin = btr->m_origin;
     btr.close();

@@ -100,6 +100,30 @@ TEST_F(HostCommandTest, LayerPropertiesDefaultToTheCurrentLayerAndBadAnswersFail
     EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_M", RTSTR, "NO<ME", RTSTR, "", RTNONE), RTERROR);
 }
 
+TEST_F(HostCommandTest, WblockOfABlockThatCannotBeReadFailsWithoutWriting)
+{
+    double o[3] = {0, 0, 0}, p[3] = {1, 0, 0}, q[3] = {1, 1, 0};
+    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "PEZZO", 70, 0, 10, o, 0));
+    RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, p, 11, q, 0));
+    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
+    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    int written = 0;
+    gchSetDrawingWriter([&](const std::string&, OdDbDatabase*, const std::string&) { return ++written, true; });
+    gch::setSysVarInt("EXPERT", 2);
+    {
+        // Held open for write by someone else, the block cannot be read for the file.
+        OdDbObjectPointer<OdDbBlockTableRecord> held(db()->getBlockId("PEZZO"), OdDb::kForWrite);
+        ASSERT_TRUE(held.object());
+        EXPECT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/pezzo.dxf", RTSTR, "PEZZO", RTNONE), RTERROR);
+        EXPECT_EQ(written, 0);
+    }
+    EXPECT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/pezzo.dxf", RTSTR, "PEZZO", RTNONE), RTNORM);
+    EXPECT_EQ(written, 1);
+    gchSetDrawingWriter(gchDxfDrawingWriter());
+}
+
 TEST_F(HostCommandTest, EditingCommandsTable)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // gives the path point after point; each finished segment leaves its two faces in the drawing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,22 @@ public:
 
 private:
     void setArcCentreFromChord();
+    // The steps of sampler(), one per kind of value asked.
+    DragStatus samplePathPoint();
+    void stepAfterPathAnswer(DragStatus s);
+    DragStatus sampleEndDistance();
+    DragStatus sampleWallLengthPoint();
+    DragStatus sampleDiagonalPoint();
+    DragStatus sampleChord();
+    DragStatus sampleCentre();
+    // Rise, rotation and included angle: "Inverti" turns the arc round, a value below `below`
+    // or equal to the last one changes nothing.
+    DragStatus sampleArcValue(const char* keywords, double& value, double& last, double below,
+                              const std::function<DragStatus(double&)>& acquire);
+    // The dragged point at the floor level; false when it did not move.
+    bool takeDraggedPoint(const OdGePoint3d& p);
+    // "Inverti": the other way round, asked again from the same step.
+    void invertArc();
     double savedAngBase_ = 0;
     int savedAngDir_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
@@ -121,8 +122,7 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
         double pt[3] = {0, 0, 0};
         int rc = gcedEntSel(prompt, entity, pt);
         if (rc == RTERROR) {
-            resbuf err{};
-            if (gcedGetVar("ERRNO", &err) == RTNORM && err.restype == RTSHORT && err.resval.rint == 7) continue;
+            if (sysVarInt("ERRNO") == 7) continue;
             return -3;
         }
         if (rc == RTKWORD) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "common/sysvars.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
@@ -27,14 +28,9 @@ double textToNumber(const std::string& text)
 // DIMZIN 1 for the formatting, as the drawing's precision wants it.
 std::string formatThickness(double v)
 {
-    resbuf old{};
-    bool had = gcedGetVar("DIMZIN", &old) == RTNORM;
-    resbuf one{nullptr, RTSHORT, {}};
-    one.resval.rint = 1;
-    gcedSetVar("DIMZIN", &one);
+    SysVarScope dimzin("DIMZIN", 1);
     char buf[64] = "";
     gcdbRToS(v, 2, -1, buf, sizeof buf);
-    if (had) gcedSetVar("DIMZIN", &old);
     return buf;
 }
 

@@ -10,7 +10,7 @@
 
 #include "db/OdDbObject.h"
 #include "db/resbuf.h"
-#include "frame/module_class.h"
+#include "common/module_class.h"
 
 class EDFX_MUROJ : public OdDbEntity {
     EDFX_DECLARE_MODULE_CLASS(EDFX_MUROJ);

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using cadhost_test::HostRun;
 using cadhost_test::runCadhost;
 
-// From the tests folder, not __FILE__: a compiler cache may make that path relative.
-const fs::path kSummary = fs::path(EDFX_TEST_TOOLS).parent_path() / "cadhost/fixtures/dxf_summary.py";
+// From the source folder: __FILE__ is relative when the build runs through ccache.
+const fs::path kSummary = fs::path(EDFX_SOURCE_DIR) / "tests/cadhost/fixtures/dxf_summary.py";
 
 std::vector<std::string> dxfSummary(const std::string& path)
 {

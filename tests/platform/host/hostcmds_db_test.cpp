@@ -317,7 +317,7 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
 TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "edfx_hostdb_support";
+    fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "edfx_hostdb_support";
     fs::create_directories(dir);
     std::ofstream(dir / "FINESTRA.dxf") << "stand-in\n";
     gchSetSupportPath(dir.string());
@@ -467,7 +467,7 @@ TEST_F(DimensionCommandTest, AttributeEditorTakesTheDialogAnswers)
 TEST_F(HostCommandTest, LinetypesLoadedFromALinFileOnTheSupportPath)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "edfx_hostdb_lin";
+    fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "edfx_hostdb_lin";
     fs::create_directories(dir);
     // Comments, a definition without its pattern, a complex element and CR LF line ends.
     std::ofstream(dir / "prova.lin", std::ios::binary)

@@ -373,6 +373,18 @@ void registerHostCommand(const char* name, HostCommandFunction fn, int flags)
     hostCmds()[n] = HostCmd{n, fn, flags};
 }
 
+int runHostOptions(const char* keywords, const char* prompt, const std::function<int(const std::string&)>& option)
+{
+    for (;;) {
+        gcedInitGet(0, keywords);
+        std::string kw;
+        int st = gcedGetKword(prompt, kw);
+        if (st == RTNONE) return RTNORM;
+        if (st != RTNORM) return st;
+        if ((st = option(kw)) != RTNORM) return st;
+    }
+}
+
 bool unregisterHostCommand(const char* name) { return name && hostCmds().erase(upperCase(trim(name))) > 0; }
 
 bool isHostCommand(std::string_view name) { return hostCmds().count(upperCase(trim(name))) > 0; }

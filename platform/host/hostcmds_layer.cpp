@@ -243,17 +243,11 @@ int cmdLayer()
 {
     OdDbDatabase* db = gchWorkingDatabase();
     if (!db) return RTERROR;
-    const char* kws = "? Make Set New ON OFF Color Ltype LWeight Freeze Thaw LOck Unlock _ "
-                      "? Make Set New ON OFF Color Ltype LWeight Freeze Thaw LOck Unlock";
-    for (;;) {
-        gcedInitGet(0, kws);
-        std::string kw;
-        int st =
-            gcedGetKword("\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Freeze/Thaw/LOck/Unlock]: ", kw);
-        if (st == RTNONE) return RTNORM;
-        if (st != RTNORM) return st;
-        if ((st = layerOption(db, kw)) != RTNORM) return st;
-    }
+    return gch::runHostOptions(
+        "? Make Set New ON OFF Color Ltype LWeight Freeze Thaw LOck Unlock _ "
+        "? Make Set New ON OFF Color Ltype LWeight Freeze Thaw LOck Unlock",
+        "\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/LWeight/Freeze/Thaw/LOck/Unlock]: ",
+        [db](const std::string& kw) { return layerOption(db, kw); });
 }
 
 // Layers frozen in viewports, by viewport number.
@@ -263,36 +257,36 @@ std::map<int, std::set<std::string>>& viewportFrozen()
     return m;
 }
 
+// One VPLAYER option: Freeze, Thaw and Reset change the layers frozen in the current viewport.
+int viewportLayers(OdDbDatabase* db, const std::string& kw)
+{
+    std::string names;
+    if (askNames(kw == "Freeze" ? "\nEnter layer name(s) to freeze or <select objects>: " : "\nEnter layer name(s): ",
+                 names) != RTNORM)
+        return RTCAN;
+    if (kw != "Freeze" && kw != "Thaw" && kw != "Reset") return RTNORM;
+    gcedInitGet(0, "All Select Current _ All Select Current");
+    std::string where;
+    if (gcedGetKword("\nEnter an option [All/Select/Current] <Current>: ", where) == RTCAN) return RTCAN;
+    int vp = gch::sysVarInt("CVPORT");
+    for (const OdDbObjectId& id : matchingLayers(db, names)) {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
+        if (!r.object()) continue;
+        if (kw == "Freeze")
+            viewportFrozen()[vp].insert(odFoldCase(r->getName()));
+        else
+            viewportFrozen()[vp].erase(odFoldCase(r->getName()));
+    }
+    return RTNORM;
+}
+
 int cmdVplayer()
 {
     OdDbDatabase* db = gchWorkingDatabase();
     if (!db) return RTERROR;
-    for (;;) {
-        gcedInitGet(0, "? Freeze Thaw Reset Newfrz Vpvisdflt _ ? Freeze Thaw Reset Newfrz Vpvisdflt");
-        std::string kw;
-        int st = gcedGetKword("\nEnter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]: ", kw);
-        if (st == RTNONE) return RTNORM;
-        if (st != RTNORM) return st;
-        std::string names;
-        if (askNames(kw == "Freeze" ? "\nEnter layer name(s) to freeze or <select objects>: "
-                                    : "\nEnter layer name(s): ",
-                     names) != RTNORM)
-            return RTCAN;
-        if (kw != "Freeze" && kw != "Thaw" && kw != "Reset") continue;
-        gcedInitGet(0, "All Select Current _ All Select Current");
-        std::string where;
-        st = gcedGetKword("\nEnter an option [All/Select/Current] <Current>: ", where);
-        if (st == RTCAN) return RTCAN;
-        int vp = gch::sysVarInt("CVPORT");
-        for (const OdDbObjectId& id : matchingLayers(db, names)) {
-            OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-            if (!r.object()) continue;
-            if (kw == "Freeze")
-                viewportFrozen()[vp].insert(odFoldCase(r->getName()));
-            else
-                viewportFrozen()[vp].erase(odFoldCase(r->getName()));
-        }
-    }
+    return gch::runHostOptions("? Freeze Thaw Reset Newfrz Vpvisdflt _ ? Freeze Thaw Reset Newfrz Vpvisdflt",
+                               "\nEnter an option [?/Freeze/Thaw/Reset/Newfrz/Vpvisdflt]: ",
+                               [db](const std::string& kw) { return viewportLayers(db, kw); });
 }
 
 struct Installer {

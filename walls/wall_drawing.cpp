@@ -53,21 +53,35 @@ bool lineEnds(const ads_name e, double* a, double* b)
 
 void storeJunction(WallJunction& j, const ads_name e, const double* near)
 {
+    j = WallJunction();
     j.line[0] = e[0];
     j.line[1] = e[1];
-    j.splitCopy[0] = j.splitCopy[1] = 0;
     lineEnds(e, j.a, j.b);
     if (dist2d(j.b, near) < dist2d(j.a, near)) {
         double t[3];
         copy3(t, j.a);
         copy3(j.a, j.b);
         copy3(j.b, t);
+        j.aCode = 11;
     }
+}
+
+// A wall line met at (or within the search window of) its end A: the walls meet as a corner
+// when the other face of that wall is found.
+bool meetsAsCorner(AJIG_MURO& jig, WallJunction& j, const double* point)
+{
+    const double t = jig.current().startThickness;
+    const double dx = j.b[0] - j.a[0], dy = j.b[1] - j.a[1], l = std::hypot(dx, dy);
+    if (l < kTiny) return false;
+    const double along = ((point[0] - j.a[0]) * dx + (point[1] - j.a[1]) * dy) / l;
+    if (along > 0.3 * t) return false;
+    return findCornerPartner(jig.ctx, j, 10.0 * std::fmax(t, jig.current().endThickness));
 }
 
 // Gives a split wall line back its far end and removes the copy.
 void restoreJunction(WallJunction& j)
 {
+    restoreCornerFaces(j);
     if (!j.known() || !j.split()) return;
     gcdbEntDel(j.splitCopy);
     if (resbuf* list = gcdbEntGet(j.line)) {
@@ -123,11 +137,28 @@ AJIG_MURO::~AJIG_MURO()
 
 void AJIG_MURO::startNextSegment(const double* start)
 {
+    // A first segment that does not cross the wall line it began on (parallel to it, an arc,
+    // beside its end) makes no junction: the line is given back whole.
+    WallJunction& sw = ctx.startWall;
+    if (finished == 0 && sw.known() && !sw.corner && !facesCrossWallLine(current(), sw)) {
+        restoreJunction(sw);
+        sw = WallJunction();
+        closingAllowed = !current().headAtStart;
+    }
     OdSmartPtr<EDFX_MUROJ> next(new EDFX_MUROJ(current()));
     copy3(next->startPoint, start);
     next->startPoint[2] = ctx.floorLevel;
     segments.push_back(next);
     ++finished;
+}
+
+void AJIG_MURO::forgetLastSamples()
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    lastPoint[0] = lastPoint[1] = lastPoint[2] = none;
+    diagonalPoint[0] = diagonalPoint[1] = diagonalPoint[2] = none;
+    lastDistance = lastChord = lastRise = lastAngle = lastIncludedAngle = none;
+    pointRefused = triangleRefused = false;
 }
 
 void AJIG_MURO::setArcCentreFromChord()
@@ -202,7 +233,14 @@ GcEdJig::DragStatus AJIG_MURO::samplePathPoint()
     setUserInputControls(kAccept3dCoordinates | (finished > 0 ? kNullResponseAccepted : 0));
     OdGePoint3d p = gp(currentPoint);
     DragStatus s = acquirePoint(p, gp(current().startPoint));
-    if (s == kNormal) return takeDraggedPoint(p) ? s : kNoChange;
+    if (s == kNormal) {
+        // A segment back onto its own start has no faces: the point is asked again.
+        double q[3];
+        fromGp(p, q);
+        pointRefused = dist2d(q, current().startPoint) < kTiny;
+        if (pointRefused) return kNoChange;
+        return takeDraggedPoint(p) ? s : kNoChange;
+    }
     stepAfterPathAnswer(s);
     return s;
 }
@@ -285,8 +323,9 @@ GcEdJig::DragStatus AJIG_MURO::sampleDiagonalPoint()
     double q[3], end[3];
     fromGp(p, q);
     q[2] = ctx.floorLevel;
-    if (samePoint(q, diagonalPoint) || !solveTriangleEndPoint(current().startPoint, diagonalEnd, wallLength, q, end))
-        return kNoChange;
+    if (samePoint(q, diagonalPoint)) return kNoChange;
+    triangleRefused = !solveTriangleEndPoint(current().startPoint, diagonalEnd, wallLength, q, end);
+    if (triangleRefused) return kNoChange;
     copy3(diagonalPoint, q);
     end[2] = ctx.floorLevel;
     copy3(currentPoint, end);
@@ -420,6 +459,11 @@ bool loadWallDrawingOptions(AJIG_MURO& jig, EDFX_MUROJ& rec, bool showDialog)
     double t1 = 30, t2 = 30;
     if (!getSetupReal(69, t1)) t1 = 30;
     if (!getSetupReal(70, t2)) t2 = 30;
+    // A stored thickness of zero (or less) would put both faces on the path.
+    if (!(t1 > 0.0) || !(t2 > 0.0)) {
+        gcutPrintf("\nSpessore del muro non valido: indicarne uno maggiore di zero in \"Opzioni muro 2D\".");
+        return false;
+    }
     rec.wallType = type;
     rec.startThickness = t1;
     rec.endThickness = t2;
@@ -531,6 +575,13 @@ void finishChain(AJIG_MURO& j)
     }
     if (h.closeFlag) {
         EDFX_MUROJ& f = *j.segments.front();
+        if (dist2d(h.startPoint, f.startPoint) < kTiny) {
+            // The chain is back on its start: the last and the first segment meet directly.
+            joinSegmentFaces(f, l);
+            rewriteWallFaceEntities(l);
+            rewriteWallFaceEntities(f);
+            return;
+        }
         computeStraightSegmentFaces(j.ctx, f.startPoint, h);
         joinSegmentFaces(h, l);
         joinSegmentFaces(f, h);
@@ -610,6 +661,7 @@ void runArcLoop(AJIG_MURO& j)
             break;
         }
         const double centreBefore[3] = {j.currentPoint[0], j.currentPoint[1], j.currentPoint[2]};
+        j.forgetLastSamples();
         j.drag();
         switch (j.step) {
         case AJIG_MURO::sChord:
@@ -663,7 +715,7 @@ bool takeStartPoint(AJIG_MURO& j)
     if (rc == RTNORM) {
         p[2] = j.ctx.floorLevel;
         if (findWallLineAtPoint(j, false, p)) {
-            splitStartWallLine(j.ctx, p);
+            if (!meetsAsCorner(j, j.ctx.startWall, p)) splitStartWallLine(j.ctx, p);
             j.closingAllowed = false;
         }
     } else if (rc == RTNONE || (rc == RTKWORD && kw == "Selezione")) {
@@ -672,7 +724,7 @@ bool takeStartPoint(AJIG_MURO& j)
         if (gcedGetDist(j.ctx.startWall.a, "\nDistanza:", &d) != RTNORM) return false;
         getPolarPoint(j.ctx.startWall.a, getAngle2d(j.ctx.startWall.a, j.ctx.startWall.b), d, p);
         p[2] = j.ctx.floorLevel;
-        splitStartWallLine(j.ctx, p);
+        if (!meetsAsCorner(j, j.ctx.startWall, p)) splitStartWallLine(j.ctx, p);
         j.closingAllowed = false;
     } else if (rc == RTKWORD && kw == "Testata") {
         r.headAtStart = 1;
@@ -719,11 +771,25 @@ void drawWallsInteractive(bool showOptionsDialog)
         default:
             break;
         }
+        jig.forgetLastSamples();
         jig.drag();
         EDFX_MUROJ& r = jig.current();
         switch (jig.step) {
         case AJIG_MURO::sPoint:
-            if (findWallLineAtPoint(jig, true, jig.currentPoint)) {
+            if (jig.pointRefused) {
+                gcutPrintf("\nPunto coincidente con l'inizio del muro: indicarne un altro.");
+                break;
+            }
+            // Back on the chain's own start: its first faces are no wall to end on.
+            if (!(jig.finished > 0 && dist2d(jig.currentPoint, jig.segments.front()->startPoint) < kTiny) &&
+                findWallLineAtPoint(jig, true, jig.currentPoint)) {
+                WallJunction& ew = jig.ctx.endWall;
+                if (!meetsAsCorner(jig, ew, jig.currentPoint) && !facesCrossWallLine(r, ew)) {
+                    // Parallel to the line, or beside its end: no junction, the chain goes on.
+                    ew = WallJunction();
+                    finishSegment(jig);
+                    break;
+                }
                 splitEndWallLine(jig.ctx, jig.currentPoint);
                 trimFacesToEndWall(jig.ctx, r);
                 finishSegment(jig);
@@ -779,6 +845,11 @@ void drawWallsInteractive(bool showOptionsDialog)
             break;
         }
         case AJIG_MURO::sDiagonal:
+            if (jig.triangleRefused) {
+                // Asked again: no triangle has these sides.
+                gcutPrintf("\nTriangolo impossibile: ogni lato deve essere più corto della somma degli altri due.");
+                break;
+            }
             jig.step = AJIG_MURO::sPoint;
             finishSegment(jig);
             break;

@@ -45,6 +45,9 @@ public:
     EDFX_MUROJ* previous() { return segments.size() > 1 ? segments[segments.size() - 2].get() : nullptr; }
     // Makes the copy of the dragged record the new dragged one, starting at `start`.
     void startNextSegment(const double* start);
+    // Before each drag: the first sample of a drag always counts, so that a typed value equal
+    // to one of an earlier step is used and not taken for "no change".
+    void forgetLastSamples();
 
     int step = sPoint;
     int returnStep = sPoint;
@@ -61,6 +64,9 @@ public:
     double includedAngle = 0, lastIncludedAngle = 0;
     double diagonalEnd[3]{}, diagonalPoint[3]{};
     double wallLength = 0;
+    // The last sample was refused: a point on the segment's own start, a triangle that cannot
+    // be built.
+    bool pointRefused = false, triangleRefused = false;
 
 private:
     void setArcCentreFromChord();

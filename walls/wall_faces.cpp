@@ -80,7 +80,10 @@ WallFaceXdata readWallFaceXdata(const resbuf* list, int defaultEdgeVisibility)
     }
     if (const resbuf* it = appItems(xd, kWallTypeApp); it && it->restype == 1000) {
         x.wallType = it->resval.rstring ? it->resval.rstring : "";
-        if (it->rbnext && it->rbnext->restype == 1070) x.externalSide = it->rbnext->resval.rint;
+        if (it->rbnext && it->rbnext->restype == 1070) {
+            x.externalSide = it->rbnext->resval.rint;
+            x.typeExternalGiven = true;
+        }
     }
     if (const resbuf* it = appItems(xd, kWallIdentifierApp); it && it->restype == 1040) x.wallId = it->resval.rreal;
     if (const resbuf* it = appItems(xd, "EDFX12CAD$_$TIPOM3DAUTOMATICO-"); it && it->restype == 1070)

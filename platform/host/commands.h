@@ -65,6 +65,8 @@ HostCommandFunction hostCommandFunction(std::string_view name);
 // until Enter (RTNORM) or cancel; each option runs `option`, which returns RTNORM to ask for
 // the next one or the status that ends the command.
 int runHostOptions(const char* keywords, const char* prompt, const std::function<int(const std::string&)>& option);
+// The host's own commands by name, with their flags.
+std::vector<std::pair<std::string, int>> hostCommandNames();
 
 // Runs one line typed at the "Command:" prompt: a command name ("_" global, "." host command,
 // "'" transparent prefixes), or a LISP expression "(...)". Further answers come from the input

@@ -334,7 +334,7 @@ void exchangeComboText(CDataExchange* dx, int id, std::string& value, bool exact
     else {
         int i = exact ? c->FindStringExact(-1, value) : c->FindString(-1, value);
         if (i >= 0) c->SetCurSel(i);
-        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->text = value;
+        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->setText(value);
     }
 }
 

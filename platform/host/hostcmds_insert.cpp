@@ -150,15 +150,13 @@ int cmdInsert()
         return RTERROR;
     }
     OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
-    ref->m_block = btrId;
-    ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
-    ref->m_sx = sx;
-    ref->m_sy = sy;
-    ref->m_sz = sz;
-    ref->m_rotation = rot;
-    ref->m_layer = db->getCLAYER();
+    ref->setBlockTableRecord(btrId);
+    ref->setPosition(OdGePoint3d(p[0], p[1], p[2]));
+    ref->setScaleFactors(OdGeVector3d(sx, sy, sz));
+    ref->setRotation(rot);
+    ref->setLayer(db->getCLAYER());
     if (exploded) return insertPieces(db, ref.get());
-    ref->m_color = db->getCECOLOR();
+    ref->setColor(db->getCECOLOR());
     // Attribute values: asked in order when ATTREQ is on, the defaults otherwise.
     std::vector<OdSmartPtr<OdDbAttribute>> atts;
     {
@@ -175,7 +173,7 @@ int cmdInsert()
                 std::string prompt =
                     "\n" + (def->prompt().empty() ? def->tag() : def->prompt()) + " <" + def->textString() + ">: ";
                 if (gcedGetString(1, prompt.c_str(), value) != RTNORM) return RTCAN;
-                if (!value.empty()) att->m_text = value;
+                if (!value.empty()) att->setTextString(value);
             }
             atts.push_back(att);
         }

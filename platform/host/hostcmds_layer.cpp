@@ -5,7 +5,6 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
@@ -261,7 +260,7 @@ std::vector<OdDbObjectId> floatingViewports(OdDbDatabase* db)
         if (!b.object() || b->isErased() || !b->isLayout() || b->isModelSpace()) continue;
         for (const OdDbObjectId& id : b->entityIds()) {
             OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-            if (vp.object() && vp->m_id != 1) out.push_back(id);
+            if (vp.object() && vp->number() != 1) out.push_back(id);
         }
     }
     return out;
@@ -283,7 +282,7 @@ int vplayerViewports(OdDbDatabase* db, const std::string& where, std::vector<OdD
         if (st != RTNORM) return st;
         for (const OdDbObjectId& id : picked) {
             OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-            if (vp.object() && vp->m_id != 1) out.push_back(id);
+            if (vp.object() && vp->number() != 1) out.push_back(id);
         }
     } else if (OdDbObjectId cur = gcedGetCurViewportObjectId(); !cur.isNull()) {
         out.push_back(cur);
@@ -346,7 +345,7 @@ std::vector<std::string> gchViewportFrozenLayers(int viewport)
     if (OdDbDatabase* db = gchWorkingDatabase())
         for (const OdDbObjectId& id : floatingViewports(db)) {
             OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-            if (!vp.object() || vp->m_id != viewport) continue;
+            if (!vp.object() || vp->number() != viewport) continue;
             for (const OdDbObjectId& l : vp->frozenLayers()) {
                 OdDbObjectPointer<OdDbLayerTableRecord> r(l, OdDb::kForRead);
                 if (r.object() && !r->isErased()) names.insert(odFoldCase(r->getName()));

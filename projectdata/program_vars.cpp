@@ -117,15 +117,6 @@ std::string lispValueText(const resbuf* rb)
     return std::string();
 }
 
-// Frees the argument list of a LISP call on every way out.
-struct ArgList {
-    resbuf* head = gcedGetArgs();
-    ~ArgList() { odutRelRb(head); }
-    ArgList() = default;
-    ArgList(const ArgList&) = delete;
-    ArgList& operator=(const ArgList&) = delete;
-};
-
 } // namespace
 
 bool accessPrintScaleFactor(int scale, int factorIndex, double& value, bool set)
@@ -299,8 +290,8 @@ double getPrintScaleFactor(int factorIndex)
 
 int handleLispEdfxgetvar()
 {
-    ArgList args;
-    const resbuf* first = args.head;
+    const OdRbList args(gcedGetArgs()); // released on every way out
+    const resbuf* first = args.get();
     if (!first) {
         gcutPrintf("\nLa funzione non ha parametri sufficienti:(edfxgetvar <nome>) oppure "
                    "(edfxgetvar scale$<fscala> <0..9>)");
@@ -345,8 +336,8 @@ int handleLispEdfxgetvar()
 
 int handleLispEdfxsetvar()
 {
-    ArgList args;
-    const resbuf* first = args.head;
+    const OdRbList args(gcedGetArgs()); // released on every way out
+    const resbuf* first = args.get();
     if (!first || !first->rbnext) {
         gcutPrintf("\nLa funzione non ha parametri sufficienti:(edfxsetvar <nome> <valore>) "
                    "oppure (edfxsetvar scale$<fscala> <0..9> <valore>)");

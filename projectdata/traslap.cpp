@@ -7,6 +7,7 @@
 #include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/storey_layer.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
@@ -52,7 +53,7 @@ bool askYesNo(const char* prompt)
 bool floorLevelOf(const OdDbObjectId& id, double& level)
 {
     ads_name name;
-    gchIdToName(id, name);
+    gcdbGetAdsName(name, id);
     return (getEntityFloorLevel(name, level, nullptr, false) != 0);
 }
 
@@ -117,25 +118,7 @@ void carryListedLayers(AAR_PIANI& table, double sourceLevel, double destinationL
                formatRealTrimmed(destinationLevel).c_str());
 }
 
-std::vector<OdDbObjectId> stairsOfDrawing()
-{
-    std::vector<OdDbObjectId> ids;
-    OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return ids;
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return ids;
-    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : blockIds) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents)
-            if (!eid.isErased() && isStairEntity(eid)) ids.push_back(eid);
-    }
-    return ids;
-}
+std::vector<OdDbObjectId> stairsOfDrawing() { return layoutEntitiesWhere(isStairEntity); }
 
 bool hasStairs() { return !stairsOfDrawing().empty(); }
 
@@ -144,7 +127,7 @@ bool hasStairs() { return !stairsOfDrawing().empty(); }
 void leaveCopy(const OdDbObjectId& id)
 {
     ads_name name;
-    gchIdToName(id, name);
+    gcdbGetAdsName(name, id);
     resbuf* list = gcdbEntGet(name);
     if (!list) return;
     std::string type;
@@ -297,7 +280,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                 double pt[3];
                 st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
                 if (st == RTNORM) {
-                    if (floorLevelOfEntity(gchNameToId(ent), destinationLevel, true)) break;
+                    if (floorLevelOfEntity(objectIdOf(ent), destinationLevel, true)) break;
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
@@ -416,7 +399,7 @@ void cmdTRASLAP()
     }
     gcutPrintf("\nInvio per traslare un intero piano oppure");
     std::vector<OdDbObjectId> ids;
-    if (gchSelectObjects(ids) != RTNORM) return;
+    if (selectObjects(ids) != RTNORM) return;
     const bool whole = ids.empty();
     std::string text;
     double level = 0.0;
@@ -431,8 +414,8 @@ void cmdPSUPIANO()
         return;
     }
     std::vector<OdDbObjectId> ids;
-    if (gchSelectObjects(ids, "Selezionare oggetti generici da associare ad un piano:", false,
-                         "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM ||
+    if (selectObjects(ids, "Selezionare oggetti generici da associare ad un piano:",
+                      "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM ||
         ids.empty())
         return;
     double level = 0.0;
@@ -442,7 +425,7 @@ void cmdPSUPIANO()
         double pt[3];
         int st = gcedEntSel("\nSelezionare oggetto sul piano di destinazione o Invio per la lista:", ent, pt);
         if (st == RTNORM) {
-            if (!floorLevelOfEntity(gchNameToId(ent), level, true)) {
+            if (!floorLevelOfEntity(objectIdOf(ent), level, true)) {
                 gcutPrintf("%s", kNoStoreyFromObject);
                 return;
             }

@@ -137,14 +137,10 @@ int selectObjects(std::vector<OdDbObjectId>& ids, const char* prompt, const char
                                           : gcedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
     if (st == RTCAN) return RTCAN;
     if (st != RTNORM) return RTNORM; // without a filter, only an empty selection fails
-    int32_t n = 0;
-    gcedSSLength(ss, &n);
-    ids.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name ent;
+    forEachSetMember(ss, [&ids](const ads_name ent) {
         OdDbObjectId id;
-        if (gcedSSName(ss, i, ent) == RTNORM && gcdbGetObjectId(id, ent) == eOk) ids.push_back(id);
-    }
+        if (gcdbGetObjectId(id, ent) == eOk) ids.push_back(id);
+    });
     gcedSSFree(ss);
     return RTNORM;
 }

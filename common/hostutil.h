@@ -5,12 +5,14 @@
 // Save and restore: old = getSetIntSysVar("CMDECHO", 0); ...; getSetIntSysVar("CMDECHO", old);
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/OdDbObjectId.h"
 #include "db/resbuf.h"
+#include "host/gcdb.h"
 #include "win/wintypes.h"
 
 class OdDbDatabase;
@@ -56,6 +58,18 @@ OdDbDatabase* getWorkingDatabase();
 OdDbObjectId objectIdOf(const ads_name ent);
 
 // ---- object selection -----------------------------------------------------------------------
+
+// Calls f(ent) for each member of a selection set, in the set's order.
+template <class F>
+void forEachSetMember(const ads_name ss, F&& f)
+{
+    int32_t n = 0;
+    if (gcedSSLength(ss, &n) != RTNORM) return;
+    for (int32_t i = 0; i < n; ++i) {
+        ads_name ent;
+        if (gcedSSName(ss, i, ent) == RTNORM) f(ent);
+    }
+}
 
 // Objects chosen as at "Select objects:" (the prompts given, when given), in the order chosen:
 // RTNORM, with no ids when nothing was chosen; RTCAN on Escape.

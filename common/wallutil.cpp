@@ -77,16 +77,12 @@ int checkWallEntity(const ads_name ent, std::string_view type, bool print, doubl
 
 void keepFreeLinesAndArcs(const ads_name ss)
 {
-    int32_t n = 0;
-    if (gcedSSLength(ss, &n) != RTNORM) return;
     // The settings are read once for the whole set, and each entity's list once.
     const bool off = storeyLayersOff();
     const std::vector<std::string> wallLayers = commonWallLayers();
     const OdRbList all = allApps();
     std::vector<std::pair<int64_t, int64_t>> drop;
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name e;
-        if (gcedSSName(ss, i, e) != RTNORM) continue;
+    forEachSetMember(ss, [&](const ads_name e) {
         OdRbList l(gcdbEntGetX(e, all.get()));
         const std::string type = l ? textOf(l.get(), 0) : std::string();
         const bool isLine = equalsNoCase(type, "LINE");
@@ -102,7 +98,7 @@ void keepFreeLinesAndArcs(const ads_name ss)
                 !checkWallFaceData(type, type, textOf(l.get(), 8), construction, false, false, 0.0, off, wallLayers).ok;
         }
         if (!keep) drop.push_back({e[0], e[1]});
-    }
+    });
     for (const auto& d : drop) {
         ads_name e = {d.first, d.second};
         gcedSSDel(e, ss);
@@ -117,12 +113,7 @@ int selectOnWallLayers(std::string_view type, ads_name ss, double level, bool pr
         if (!off) getStoreyLayerName(layer, level);
         ads_name part;
         if (!selectAllOfTypeOnLayer(type, layer, false, part, false)) continue;
-        int32_t n = 0;
-        gcedSSLength(part, &n);
-        for (int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            if (gcedSSName(part, i, e) == RTNORM) gcedSSAdd(e, ss, ss);
-        }
+        forEachSetMember(part, [ss](const ads_name e) { gcedSSAdd(e, ss, ss); });
         gcedSSFree(part);
     }
     int32_t total = 0;

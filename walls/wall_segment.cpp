@@ -473,33 +473,27 @@ void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier)
     joinFace(later, later.face2, earlier, earlier.face2);
 }
 
-void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r)
+namespace {
+// The faces' ends at the wall met (start or end of the segment): mitred at a corner, else cut
+// at the crossings with a gap opened in the wall met.
+void trimFacesToWall(WallDrawContext& ctx, const WallJunction& wall, EDFX_MUROJ& r, bool atStart)
 {
-    if (ctx.startWall.corner) {
-        joinCorner(ctx.startWall, r, true);
+    if (wall.corner) {
+        joinCorner(wall, r, atStart);
         return;
     }
     double x1[3], x2[3];
-    if (!faceCrossings(r, ctx.startWall, x1, x2)) return;
+    if (!faceCrossings(r, wall, x1, x2)) return;
     x1[2] = x2[2] = ctx.floorLevel;
-    copy3(r.face1[0], x1);
-    copy3(r.face2[0], x2);
-    openGap(ctx, ctx.startWall, x1, x2);
+    const int end = atStart ? 0 : 1;
+    copy3(r.face1[end], x1);
+    copy3(r.face2[end], x2);
+    openGap(ctx, wall, x1, x2);
 }
+} // namespace
 
-void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r)
-{
-    if (ctx.endWall.corner) {
-        joinCorner(ctx.endWall, r, false);
-        return;
-    }
-    double x1[3], x2[3];
-    if (!faceCrossings(r, ctx.endWall, x1, x2)) return;
-    x1[2] = x2[2] = ctx.floorLevel;
-    copy3(r.face1[1], x1);
-    copy3(r.face2[1], x2);
-    openGap(ctx, ctx.endWall, x1, x2);
-}
+void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r) { trimFacesToWall(ctx, ctx.startWall, r, true); }
+void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r) { trimFacesToWall(ctx, ctx.endWall, r, false); }
 
 bool splitStartWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.startWall, x); }
 bool splitEndWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.endWall, x); }

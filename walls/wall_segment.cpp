@@ -336,31 +336,25 @@ EDFX_MUROJ::EDFX_MUROJ(const EDFX_MUROJ& p) : OdDbEntity()
 
 EDFX_MUROJ::~EDFX_MUROJ() = default;
 
-void segmentFaceStarts(const EDFX_MUROJ& r, double* s1, double* s2)
+namespace {
+// Both faces' points at the segment's start or end. A straight face holds its two ends; an arc
+// face holds centre and (radius, start angle, end angle), its start the segment's start when
+// counter-clockwise.
+void segmentFacePoints(const EDFX_MUROJ& r, bool atStart, double* p1, double* p2)
 {
     if (!r.isArc()) {
-        copy3(s1, r.face1[0]);
-        copy3(s2, r.face2[0]);
+        copy3(p1, r.face1[atStart ? 0 : 1]);
+        copy3(p2, r.face2[atStart ? 0 : 1]);
         return;
     }
-    double a1 = r.ccw ? r.face1[1][1] : r.face1[1][2];
-    double a2 = r.ccw ? r.face2[1][1] : r.face2[1][2];
-    getPolarPoint(r.face1[0], a1, r.face1[1][0], s1);
-    getPolarPoint(r.face2[0], a2, r.face2[1][0], s2);
+    const int angle = atStart == (r.ccw != 0) ? 1 : 2;
+    getPolarPoint(r.face1[0], r.face1[1][angle], r.face1[1][0], p1);
+    getPolarPoint(r.face2[0], r.face2[1][angle], r.face2[1][0], p2);
 }
+} // namespace
 
-void segmentFaceEnds(const EDFX_MUROJ& r, double* e1, double* e2)
-{
-    if (!r.isArc()) {
-        copy3(e1, r.face1[1]);
-        copy3(e2, r.face2[1]);
-        return;
-    }
-    double a1 = r.ccw ? r.face1[1][2] : r.face1[1][1];
-    double a2 = r.ccw ? r.face2[1][2] : r.face2[1][1];
-    getPolarPoint(r.face1[0], a1, r.face1[1][0], e1);
-    getPolarPoint(r.face2[0], a2, r.face2[1][0], e2);
-}
+void segmentFaceStarts(const EDFX_MUROJ& r, double* s1, double* s2) { segmentFacePoints(r, true, s1, s2); }
+void segmentFaceEnds(const EDFX_MUROJ& r, double* e1, double* e2) { segmentFacePoints(r, false, e1, e2); }
 
 bool EDFX_MUROJ::subWorldDraw(OdGiWorldDraw* wd) const
 {

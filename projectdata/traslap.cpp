@@ -50,6 +50,17 @@ bool askYesNo(const char* prompt)
     return gcedGetKword(prompt, kw) == RTNORM && equalsNoCase(kw, "Si");
 }
 
+// The name of an entity's layer; false when the entity or its layer cannot be read.
+bool layerNameOf(const OdDbObjectId& id, std::string& name)
+{
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+    if (!e.object()) return false;
+    OdDbObjectPointer<OdDbLayerTableRecord> layer(e->layerId(), OdDb::kForRead);
+    if (!layer.object()) return false;
+    name = layer->getName();
+    return true;
+}
+
 bool floorLevelOf(const OdDbObjectId& id, double& level)
 {
     ads_name name;
@@ -318,13 +329,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
             continue;
         }
         std::string layer;
-        {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object()) continue;
-            OdDbObjectPointer<OdDbLayerTableRecord> l(e->layerId(), OdDb::kForRead);
-            if (!l.object()) continue;
-            layer = l->getName();
-        }
+        if (!layerNameOf(id, layer)) continue;
         std::string base;
         getBaseLayerName(layer, base);
         if (base == layer) {
@@ -462,13 +467,7 @@ void cmdPSUPIANO()
         double l = 0.0;
         if (floorLevelOf(id, l)) continue; // already on a storey
         std::string layer;
-        {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object()) continue;
-            OdDbObjectPointer<OdDbLayerTableRecord> r(e->layerId(), OdDb::kForRead);
-            if (!r.object()) continue;
-            layer = r->getName();
-        }
+        if (!layerNameOf(id, layer)) continue;
         if (!ensureLayerExists(layer, defs, true, level, false, nullptr)) continue;
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
         if (!e.object()) continue;

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <set>
 
+#include "common/hostutil.h"
+#include "common/sysvars.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "db/resbuf.h"
-#include "frame/links.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/setup_access.h"
 
-OdDbDatabase* storeyWorkingDatabase() { return edfxLinks().workingDatabase ? edfxLinks().workingDatabase() : nullptr; }
+OdDbDatabase* storeyWorkingDatabase() { return getWorkingDatabase(); }
 
 std::vector<std::string> layerTableNames()
 {
@@ -69,15 +69,11 @@ resbuf* commandList(const std::vector<LayerCommandArg>& args)
 // Runs a host command with CMDECHO and REGENMODE at 0.
 void runQuietly(const std::vector<LayerCommandArg>& args)
 {
-    int cmdecho = gch::sysVarInt("CMDECHO");
-    int regenmode = gch::sysVarInt("REGENMODE");
-    gch::setSysVarInt("CMDECHO", 0);
-    gch::setSysVarInt("REGENMODE", 0);
+    SysVarScope echo("CMDECHO", 0);
+    SysVarScope regen("REGENMODE", 0);
     resbuf* list = commandList(args);
     gcedCmd(list);
     odutRelRb(list);
-    gch::setSysVarInt("CMDECHO", cmdecho);
-    gch::setSysVarInt("REGENMODE", regenmode);
 }
 
 } // namespace
@@ -102,7 +98,7 @@ bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySu
     req.level = level;
     req.layerQp = readShortSetting(kSetupEDFXLAYERQP, 0) != 0;
     req.viewModeCheck = viewModeCheck;
-    req.modelSpace = gch::sysVarInt("TILEMODE") != 0;
+    req.modelSpace = sysVarInt("TILEMODE") != 0;
     req.vxdState = viewModeCheck && req.modelSpace ? readShortSetting(kSetupVXDSTATE, 69) : 69;
     LayerSpec described = describeLayer(table, name, req, layerTableNames());
     name = described.name;
@@ -151,8 +147,8 @@ void applyLayerSpecs(const std::vector<LayerSpec>& specs)
 OdDbObjectId currentFloatingViewportId()
 {
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db || gch::sysVarInt("TILEMODE") != 0) return OdDbObjectId();
-    int number = gch::sysVarInt("CVPORT");
+    if (!db || sysVarInt("TILEMODE") != 0) return OdDbObjectId();
+    int number = sysVarInt("CVPORT");
     if (number == 1) return OdDbObjectId();
     OdDbObjectPointer<OdDbBlockTableRecord> space(db->getPaperSpaceId(), OdDb::kForRead);
     if (!space.object()) return OdDbObjectId();

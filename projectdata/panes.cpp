@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/docman.h"
-#include "host/hostinput.h"
-#include "host/sysvars.h"
+#include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storeys.h"
@@ -30,7 +30,7 @@ PaneMenuChooser& chooserSlot()
 int defaultChooser(const std::vector<PaneMenuItem>& items)
 {
     std::string line;
-    if (!gch::takeInputLine(line)) return 0;
+    if (gcedGetString(1, "", line) != RTNORM) return 0;
     for (const PaneMenuItem& item : items)
         if (!item.separator && (equalsNoCase(item.text, line) || std::to_string(item.id) == line)) return item.id;
     return 0;
@@ -219,7 +219,7 @@ void CPaneQpav::showMenu(bool leftButton)
     const int choice = choose(items);
     {
         DocumentLock lock;
-        const bool modelSpace = gch::sysVarInt("TILEMODE") != 0;
+        const bool modelSpace = sysVarInt("TILEMODE") != 0;
         if (choice == 1) {
             if (EDFX_PIANI* piani = openPianiObject(false)) {
                 AAR_PIANI& table = piani->storeysForWrite();
@@ -278,7 +278,7 @@ void CPaneVista::OnLButtonDown(unsigned int, GcPoint)
     const int mode = choice == 1 ? kViewMode3d : choice == 2 ? kViewModePlan : choice == 3 ? kViewModeBoth : state;
     {
         DocumentLock lock;
-        const int tilemode = gch::sysVarInt("TILEMODE");
+        const int tilemode = sysVarInt("TILEMODE");
         if (applyViewModeFromVxdList(tilemode, mode) && tilemode) storeViewMode(mode);
         sendToDocument("_REGEN\n");
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "common/geom.h"
 #include "common/storey_layer.h"
@@ -11,12 +12,11 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
-#include "frame/links.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/layers.h"
+#include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storey_stairs.h"
@@ -155,11 +155,9 @@ void leaveCopy(const OdDbObjectId& id)
     }
     if (equalsNoCase(type, "DIMENSION")) {
         odutRelRb(list);
-        const int cmdecho = gch::sysVarInt("CMDECHO");
-        gch::setSysVarInt("CMDECHO", 0);
+        SysVarScope echo("CMDECHO", 0);
         const double origin[3] = {0, 0, 0};
         gcedCommand(RTSTR, "_COPY", RTENAME, name, RTSTR, "", RT3DPOINT, origin, RT3DPOINT, origin, RTNONE);
-        gch::setSysVarInt("CMDECHO", cmdecho);
         return;
     }
     gcdbEntMake(list);
@@ -303,7 +301,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
-                if (st == RTERROR && gch::sysVarInt("ERRNO") == 7) continue;
+                if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
                 return;
             }
         } else {
@@ -406,7 +404,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     }
     if (mode == 2 && (!copying || askYesNo("Si desidera cambiare anche il piano corrente? <N>"))) {
         setSetupReal(kSetupSQPAV, destinationLevel);
-        edfxLinks().refreshStatusBarPanes();
+        refreshStoreyStatusBarPanes();
     }
 }
 
@@ -452,7 +450,7 @@ void cmdPSUPIANO()
             break;
         }
         if (st != RTERROR) return;
-        const int err = gch::sysVarInt("ERRNO");
+        const int err = sysVarInt("ERRNO");
         if (err == 7) continue;
         if (err != 52) return;
         std::vector<std::string> texts;

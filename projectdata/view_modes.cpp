@@ -5,13 +5,12 @@
 #include <set>
 
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
-#include "frame/links.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/layers.h"
 #include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
@@ -58,7 +57,7 @@ void storeViewMode(int mode) { setSetupShort(kSetupVXDSTATE, static_cast<int16_t
 
 bool applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
 {
-    if (gch::sysVarInt("CVPORT") == 1) return false;
+    if (sysVarInt("CVPORT") == 1) return false;
     VxdList list;
     if (!loadVxd(list, "\n%s:VXD.LST\n")) return false;
     if (!list.hasV2d) {
@@ -109,7 +108,7 @@ bool applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
 
 bool switchViewMode(int mode)
 {
-    const int tilemode = gch::sysVarInt("TILEMODE");
+    const int tilemode = sysVarInt("TILEMODE");
     if (!applyViewModeFromVxdList(tilemode, mode)) return false;
     if (tilemode) storeViewMode(mode);
     refreshStoreyStatusBarPanes();
@@ -145,7 +144,7 @@ void getViewportFamilyVisibility(int& visible2d, int& visible3d)
 
 void applyToCurrentViewport(const AA_PIANO& storey, const AAR_PIANI& table)
 {
-    if (gch::sysVarInt("CVPORT") == 1) return;
+    if (sysVarInt("CVPORT") == 1) return;
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
     int show2d = 0, show3d = 0;
@@ -173,8 +172,8 @@ void applyToCurrentViewport(const AA_PIANO& storey, const AAR_PIANI& table)
 
 void toggleLayersFromListFile(const std::string& fileName, const char* prompt)
 {
-    const bool modelSpace = gch::sysVarInt("TILEMODE") != 0;
-    if (!modelSpace && gch::sysVarInt("CVPORT") == 1) {
+    const bool modelSpace = sysVarInt("TILEMODE") != 0;
+    if (!modelSpace && sysVarInt("CVPORT") == 1) {
         gcutPrintf("\nNon è possibile usare questo comando nello spazio carta");
         return;
     }
@@ -212,7 +211,7 @@ void refreshViewModeAfterCommand()
     int on = 0;
     if (!getSetupShort(kSetupSETMODVISTA, on) || on == 0) return;
     double dir[3] = {0, 0, 1};
-    gch::sysVarPoint("VIEWDIR", dir);
+    sysVarPoint("VIEWDIR", dir);
     const int mode = std::fabs(dir[0]) < kStoreyLevelEpsilon && std::fabs(dir[1]) < kStoreyLevelEpsilon ? kViewModePlan
                                                                                                         : kViewMode3d;
     switchViewMode(mode);
@@ -221,7 +220,7 @@ void refreshViewModeAfterCommand()
 void viewModeSysVarWillChange(const char* name)
 {
     if (!name || !equalsNoCase(name, "tilemode")) return;
-    setSetupShort(kSetupAPPOGGIOCOM, static_cast<int16_t>(gch::sysVarInt("TILEMODE")));
+    setSetupShort(kSetupAPPOGGIOCOM, static_cast<int16_t>(sysVarInt("TILEMODE")));
 }
 
 void viewModeSysVarChanged(const char* name)
@@ -229,7 +228,7 @@ void viewModeSysVarChanged(const char* name)
     if (!name || !equalsNoCase(name, "tilemode")) return;
     int before = 0;
     getSetupShort(kSetupAPPOGGIOCOM, before);
-    const int now = gch::sysVarInt("TILEMODE");
+    const int now = sysVarInt("TILEMODE");
     if (now == before) return;
     EDFX_PIANI* piani = openPianiObject(false);
     if (!piani) return;

@@ -9,11 +9,13 @@
 
 #include "common/contour.h"
 #include "common/polygon.h"
+#include "common/entutil.h"
+#include "common/layerutil.h"
 #include "common/storey_layer.h"
 #include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/gcut.h"
+#include "host/gced.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
@@ -29,26 +31,12 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFar = 3.4028234663852886e38;
 
-double wrapAngle(double a)
-{
-    a = std::fmod(a, kTwoPi);
-    if (a < 0) a += kTwoPi;
-    if (a >= kTwoPi) a -= kTwoPi;
-    return a;
-}
 
-// Counter-clockwise angle from direction a to direction b, in [0, 2pi).
-double ccwFrom(double a, double b) { return getCcwSweep(wrapAngle(a), wrapAngle(b)); }
 
 bool sameEntity(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
 
 double facadeLength(const Facciata* f) { return getDistance3d(f->first, f->second); }
 
-void arcEnds(const Facciata* f, double* p1, double* p2)
-{
-    const ArcRecord a = f->arc();
-    getArcEndPoints(&a, p1, p2);
-}
 
 // Sine and cosine of the angle between the directions a->b and c->d in plan.
 void angleBetween(const double* a, const double* b, const double* c, const double* d, double& sn, double& cs)
@@ -996,7 +984,8 @@ void CFACCIATE::splitFacadesAtJunctions()
 
 void CFACCIATE::addFunctionalLines()
 {
-    const std::string layer = getStoreyLayerName(kFunctionalLayerBase, floorLevel, storeyLayerQp());
+    std::string layer = kFunctionalLayerBase;
+    getStoreyLayerName(layer, floorLevel);
     std::vector<Facciata*> fun;
     ads_name ss;
     if (selectAllOfTypeOnLayer("LINE", layer, false, ss, false)) {

@@ -8,7 +8,7 @@
 #include "common/contour.h"
 #include "common/polygon.h"
 #include "host/gced.h"
-#include "host/gcut.h"
+#include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "walls/facade_index.h"

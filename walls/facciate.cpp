@@ -251,7 +251,8 @@ public:
             if (t->kind != kAperturaStraight && t->kind != kAperturaCorner) continue;
             const int id = static_cast<int>(tags_.size());
             tags_.push_back(t);
-            for (const double* p : points(t)) pairs.insert(id, p);
+            for (const double* p : points(t))
+                if (p) pairs.insert(id, p);
         }
         onSegment.build(
             static_cast<int>(tags_.size()) * 6,
@@ -768,23 +769,39 @@ void CFACCIATE::insertPilastroOutlines()
         std::vector<int> byPos(contacts.size());
         for (size_t i = 0; i < byPos.size(); ++i) byPos[i] = static_cast<int>(i);
         std::stable_sort(byPos.begin(), byPos.end(), [&](int a, int b) { return contacts[a].at < contacts[b].at; });
-        for (size_t k = 0; k < byPos.size(); ++k) {
-            const Contact& a = contacts[byPos[k]];
-            const Contact& b = contacts[byPos[(k + 1) % byPos.size()]];
-            if (a.pair == byPos[(k + 1) % byPos.size()]) continue;
-            if (getDistance2d(a.p, b.p) <= gTolerance && k + 1 < byPos.size()) continue;
-            // Walk from a to b along the outline.
+        // The pieces of the outline from contact a to contact b.
+        auto stretch = [&](const Contact& a, const Contact& b) {
+            std::vector<std::pair<GeomPoint, GeomPoint>> pieces;
+            auto put = [&](const double* p, const double* q) {
+                if (getDistance2d(p, q) > gTolerance) pieces.push_back({{p[0], p[1], p[2]}, {q[0], q[1], q[2]}});
+            };
             const int ea = static_cast<int>(std::floor(a.at)) % static_cast<int>(n);
             const int eb = static_cast<int>(std::floor(b.at)) % static_cast<int>(n);
-            const bool sameEdge = ea == eb && b.at >= a.at;
-            if (sameEdge) {
-                addPiece(a.p, b.p);
-                continue;
+            if (ea == eb && b.at >= a.at) {
+                put(a.p, b.p);
+                return pieces;
             }
-            addPiece(a.p, ring[(ea + 1) % n].data());
+            put(a.p, ring[(ea + 1) % n].data());
             for (int i = (ea + 1) % static_cast<int>(n); i != eb; i = (i + 1) % static_cast<int>(n))
-                addPiece(ring[i].data(), ring[(i + 1) % n].data());
-            addPiece(ring[eb].data(), b.p);
+                put(ring[i].data(), ring[(i + 1) % n].data());
+            put(ring[eb].data(), b.p);
+            return pieces;
+        };
+        auto length = [](const std::vector<std::pair<GeomPoint, GeomPoint>>& v) {
+            double l = 0;
+            for (const auto& [p, q] : v) l += getDistance2d(p.data(), q.data());
+            return l;
+        };
+        const size_t m = byPos.size();
+        for (size_t k = 0; k < m; ++k) {
+            const int ia = byPos[k], ib = byPos[(k + 1) % m];
+            const auto pieces = stretch(contacts[ia], contacts[ib]);
+            if (contacts[ia].pair == ib) {
+                // The two faces of one wall: the stretch between them lies inside the wall; with
+                // only that pair on the pillar the shorter way round is the one inside.
+                if (m != 2 || length(pieces) <= length(stretch(contacts[ib], contacts[ia]))) continue;
+            }
+            for (const auto& [p, q] : pieces) addPiece(p.data(), q.data());
         }
     });
     if (added.empty()) return;

@@ -290,6 +290,8 @@ VertexNode* CFACCIATE::findContourAroundPoint(const double* point)
     VertexNode* c = traceContourFromFace(direction, f, correction, 1, &closed);
     visited = freeVisitedFacadeList(visited);
     if (!closed) {
+        // The user sees where the walls leave the contour open.
+        drawContourHighlight(c, 1, true);
         freeVertexList(c);
         return nullptr;
     }

@@ -104,18 +104,6 @@ AperturaLink* copyLinks(const AperturaLink* l)
     return head;
 }
 
-void appendFacade(Facciata*& head, Facciata* f)
-{
-    f->next = nullptr;
-    if (!head) {
-        head = f;
-        return;
-    }
-    Facciata* e = head;
-    while (e->next) e = e->next;
-    e->next = f;
-}
-
 std::vector<Facciata*> facadeVector(Facciata* head)
 {
     std::vector<Facciata*> v;
@@ -682,7 +670,7 @@ double outlinePosition(const std::vector<GeomPoint>& ring, const double* p, doub
 void CFACCIATE::insertPilastroOutlines()
 {
     const double tol = 10.0 * gTolerance;
-    std::vector<Facciata*> added;
+    std::vector<Facciata*> added, rings;
     forEachEntityWithApp(kPilastroApp, [&](const ads_name e) {
         double level = 0.0;
         VertexNode* outline = readPilastroOutline(e);
@@ -736,10 +724,8 @@ void CFACCIATE::insertPilastroOutlines()
             for (size_t i = 0; i < n; ++i) {
                 Facciata* f = newStraight(ring[i].data(), ring[(i + 1) % n].data());
                 f->faces = defaultFace(f->first, f->second, *this);
-                f->next = facades;
-                facades = f;
+                rings.push_back(f);
             }
-            index_.reset();
             return;
         }
         // Pair the two faces of each wall that ends on the pillar.
@@ -804,90 +790,115 @@ void CFACCIATE::insertPilastroOutlines()
             for (const auto& [p, q] : pieces) addPiece(p.data(), q.data());
         }
     });
+    // Rings of free pillars go to the head of the list, each edge in turn.
+    for (Facciata* f : rings) {
+        f->next = facades;
+        facades = f;
+    }
+    index_.reset();
     if (added.empty()) return;
 
     // New pieces that continue an existing straight facade are merged into it; a piece that
-    // bridges two facades joins the second one too.
-    for (Facciata* nf : added) {
-        Facciata* merged = nullptr;
-        bool atEnd = false;
-        {
-            FacadeIndex& ix = index();
-            for (int side = 0; side < 2 && !merged; ++side) {
-                ix.ends.near(side == 0 ? nf->first : nf->second, gTolerance * 2, ix.scratch);
-                for (int id : ix.scratch) {
-                    Facciata* f = ix.list[id];
-                    if (!f->straight()) continue;
-                    double c[3], d[3];
-                    copyPoint(c, nf->first);
-                    copyPoint(d, nf->second);
-                    if (isCollinearContinuation(f->first, f->second, c, d, joinTolerance, 1)) {
-                        atEnd = true;
-                    } else {
-                        copyPoint(c, nf->first);
-                        copyPoint(d, nf->second);
-                        if (!isCollinearContinuation(f->second, f->first, c, d, joinTolerance, 1)) continue;
-                    }
-                    mergeSegmentInto(f, nf->faces, c, d, atEnd);
-                    nf->faces = nullptr;
-                    merged = f;
-                    break;
-                }
-            }
+    // bridges two facades joins the second one too. Others are appended as they are.
+    std::vector<Facciata*> list = facadeVector(facades);
+    std::vector<char> dead(list.size(), 0);
+    PointHash ends(std::max(gTolerance * 4.0, 1e-6));
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->straight()) {
+            ends.insert(static_cast<int>(i), list[i]->first);
+            ends.insert(static_cast<int>(i), list[i]->second);
         }
-        if (!merged) {
-            appendFacade(facades, nf);
-            index_.reset();
+    std::vector<int> near, more;
+    auto around = [&](const double* a, const double* b) {
+        ends.near(a, gTolerance * 2, near);
+        ends.near(b, gTolerance * 2, more);
+        near.insert(near.end(), more.begin(), more.end());
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+    };
+    for (Facciata* nf : added) {
+        around(nf->first, nf->second);
+        int into = -1;
+        bool atEnd = false;
+        for (int id : near) {
+            Facciata* f = list[id];
+            if (dead[id] || !f->straight()) continue;
+            double c[3], d[3];
+            copyPoint(c, nf->first);
+            copyPoint(d, nf->second);
+            if (isCollinearContinuation(f->first, f->second, c, d, joinTolerance, 1)) {
+                atEnd = true;
+            } else {
+                copyPoint(c, nf->first);
+                copyPoint(d, nf->second);
+                if (!isCollinearContinuation(f->second, f->first, c, d, joinTolerance, 1)) continue;
+            }
+            ends.erase(id, atEnd ? f->second : f->first);
+            mergeSegmentInto(f, nf->faces, c, d, atEnd);
+            nf->faces = nullptr;
+            into = id;
+            break;
+        }
+        if (into < 0) {
+            const int id = static_cast<int>(list.size());
+            list.push_back(nf);
+            dead.push_back(0);
+            ends.insert(id, nf->first);
+            ends.insert(id, nf->second);
             continue;
         }
         freeFacciataList(nf);
-        index_.reset();
-        FacadeIndex& ix = index();
-        const double* at = atEnd ? merged->second : merged->first;
+        Facciata* merged = list[into];
+        double* at = atEnd ? merged->second : merged->first;
         const double* from = atEnd ? merged->first : merged->second;
-        ix.ends.near(at, gTolerance * 2, ix.scratch);
-        Facciata* other = nullptr;
-        for (int id : ix.scratch) {
-            Facciata* f = ix.list[id];
-            if (f == merged || !f->straight()) continue;
+        ends.near(at, gTolerance * 2, near);
+        int otherId = -1;
+        for (int id : near) {
+            Facciata* f = list[id];
+            if (id == into || dead[id] || !f->straight()) continue;
             double c[3], d[3];
             copyPoint(c, f->first);
             copyPoint(d, f->second);
             if (isCollinearContinuation(from, at, c, d, joinTolerance, 1)) {
-                other = f;
+                otherId = id;
                 break;
             }
         }
-        if (!other) continue;
-        // The faces of the second facade, in order going away from the joint.
-        std::vector<FacciataSegment*> faces;
-        for (FacciataSegment* s = other->faces; s; s = s->next) faces.push_back(s);
-        const bool outward = arePointsCoincident(other->first, at, 1);
-        if (!outward) std::reverse(faces.begin(), faces.end());
-        double far[3];
-        copyPoint(far, outward ? other->second : other->first);
-        for (FacciataSegment* s : faces) {
-            s->next = nullptr;
-            double c[3], d[3];
-            const bool startNear = getDistance3d(s->start, at) <= getDistance3d(s->end, at);
-            copyPoint(c, startNear ? s->start : s->end);
-            copyPoint(d, startNear ? s->end : s->start);
-            mergeSegmentInto(merged, s, c, d, atEnd);
+        if (otherId >= 0) {
+            Facciata* other = list[otherId];
+            // The faces of the second facade, in order going away from the joint.
+            std::vector<FacciataSegment*> faces;
+            for (FacciataSegment* s = other->faces; s; s = s->next) faces.push_back(s);
+            const bool outward = arePointsCoincident(other->first, at, 1);
+            if (!outward) std::reverse(faces.begin(), faces.end());
+            double far[3], joint[3];
+            copyPoint(far, outward ? other->second : other->first);
+            copyPoint(joint, at);
+            for (FacciataSegment* s : faces) {
+                s->next = nullptr;
+                double c[3], d[3];
+                const bool startNear = getDistance3d(s->start, joint) <= getDistance3d(s->end, joint);
+                copyPoint(c, startNear ? s->start : s->end);
+                copyPoint(d, startNear ? s->end : s->start);
+                mergeSegmentInto(merged, s, c, d, atEnd);
+            }
+            copyPoint(at, far);
+            for (AperturaLink* l = other->openings; l; l = l->next)
+                if (!isLinked(merged, l->tag)) linkOpening(merged, l->tag);
+            other->faces = nullptr;
+            ends.erase(otherId, other->first);
+            ends.erase(otherId, other->second);
+            dead[otherId] = 1;
+            other->next = nullptr;
+            freeFacciataList(other);
+            list[otherId] = nullptr;
         }
-        if (atEnd)
-            copyPoint(merged->second, far);
-        else
-            copyPoint(merged->first, far);
-        for (AperturaLink* l = other->openings; l; l = l->next)
-            if (!isLinked(merged, l->tag)) linkOpening(merged, l->tag);
-        other->faces = nullptr;
-        std::vector<Facciata*> v = facadeVector(facades);
-        v.erase(std::find(v.begin(), v.end(), other));
-        facades = relink(v);
-        other->next = nullptr;
-        freeFacciataList(other);
-        index_.reset();
+        ends.insert(into, at);
     }
+    std::vector<Facciata*> live;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!dead[i]) live.push_back(list[i]);
+    facades = relink(live);
     index_.reset();
 }
 

@@ -940,13 +940,10 @@ void moveFacesBeyond(Facciata* s, Facciata* piece, const double* x)
 void CFACCIATE::splitFacadesAtJunctions()
 {
     std::vector<Facciata*> list = facadeVector(facades);
-    std::unordered_map<const Facciata*, int> order;
-    PointHash ends(std::max(gTolerance * 4.0, 1e-6));
     // End points in a segment grid so that the points inside one facade come out of one query.
     SegmentIndex pts;
     std::vector<std::pair<int, const double*>> endOf; // point id -> (facade id, its point)
     for (size_t i = 0; i < list.size(); ++i) {
-        order[list[i]] = static_cast<int>(i);
         if (!list[i]->straight()) continue;
         endOf.push_back({static_cast<int>(i), list[i]->first});
         endOf.push_back({static_cast<int>(i), list[i]->second});
@@ -969,24 +966,20 @@ void CFACCIATE::splitFacadesAtJunctions()
     for (size_t si = 0; si < list.size(); ++si) {
         Facciata* s = list[si];
         if (!s->straight()) continue;
-        for (;;) {
-            // The first other straight facade, in list order, with its start (else its end)
-            // strictly inside S.
-            pts.along(s->first, s->second, found);
-            int best = -1;
-            const double* at = nullptr;
-            for (int pid : found) {
-                const int fid = endOf[pid].first;
-                Facciata* o = list[fid];
-                if (o == s || !o->straight() || (best >= 0 && fid >= best)) continue;
-                const double* p = isPointInsideSegment(o->first, s->first, s->second)    ? o->first
-                                  : isPointInsideSegment(o->second, s->first, s->second) ? o->second
-                                                                                         : nullptr;
-                if (!p) continue;
-                best = fid;
-                at = p;
-            }
-            if (best < 0) break;
+        // The other straight facades with an end inside S, in list order. After a split S only
+        // shrinks, so one pass over them finds each next junction as a fresh scan would.
+        pts.along(s->first, s->second, found);
+        std::vector<int> cands;
+        for (int pid : found) cands.push_back(endOf[pid].first);
+        std::sort(cands.begin(), cands.end());
+        cands.erase(std::unique(cands.begin(), cands.end()), cands.end());
+        for (int fid : cands) {
+            Facciata* o = list[fid];
+            if (o == s || !o->straight()) continue;
+            const double* at = isPointInsideSegment(o->first, s->first, s->second)    ? o->first
+                               : isPointInsideSegment(o->second, s->first, s->second) ? o->second
+                                                                                      : nullptr;
+            if (!at) continue;
             double x[3];
             copyPoint(x, at);
             Facciata* piece = newStraight(x, s->second);
@@ -996,10 +989,8 @@ void CFACCIATE::splitFacadesAtJunctions()
             moveFacesBeyond(s, piece, x);
             copyPoint(s->second, x);
             list.push_back(piece);
-            order[piece] = static_cast<int>(list.size()) - 1;
             addPoints(static_cast<int>(list.size()) - 1);
-            // S's new end point is registered too (its old one now belongs to the piece).
-            const int id = static_cast<int>(endOf.size());
+            const int id = static_cast<int>(endOf.size()); // S's new end
             endOf.push_back({static_cast<int>(si), s->second});
             pts.insert(id, s->second, s->second);
         }

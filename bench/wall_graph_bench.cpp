@@ -157,7 +157,7 @@ void BM_GraphAndAllRoomContours(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     Fixture& fx = fixture();
     fx.ensure(side, side);
-    int closed = 0;
+    int closed = 0, vertices = 0;
     for (auto _ : state) {
         CFACCIATE g;
         g.buildFromWallLines(false, false);
@@ -165,12 +165,14 @@ void BM_GraphAndAllRoomContours(benchmark::State& state)
         g.splitFacadesAtJunctions();
         g.addFunctionalLines();
         closed = 0;
+        vertices = 0;
         for (const auto& p : fx.storey.roomPoints) {
             double dir = 0, corr = 0;
             Facciata* f = g.findNearestFacadeFromPoint(p.data(), dir);
             bool ok = false;
             VertexNode* c = g.traceContourFromFace(dir, f, corr, 1, &ok);
             closed += ok;
+            vertices += countListNodes(c);
             freeVertexList(c);
             g.visited = freeVisitedFacadeList(g.visited);
         }
@@ -179,6 +181,7 @@ void BM_GraphAndAllRoomContours(benchmark::State& state)
     if (closed != static_cast<int>(fx.storey.roomPoints.size())) state.SkipWithError("a room contour did not close");
     state.counters["faces"] = fx.storey.faces;
     state.counters["rooms"] = static_cast<double>(fx.storey.roomPoints.size());
+    state.counters["vertices"] = vertices;
 }
 
 // The steps alone: the reading and chaining, then the rest of the building.

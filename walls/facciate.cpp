@@ -1,6 +1,7 @@
 #include "walls/facciate.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -937,62 +938,110 @@ void moveFacesBeyond(Facciata* s, Facciata* piece, const double* x)
 
 } // namespace
 
+// The junction points found inside one facade when it is first examined, ordered along it,
+// with the list position of the facade that ends there (start before end of one facade).
+struct JunctionSet {
+    struct Point {
+        double t;     // distance from the facade's start
+        long key;     // 2 x list position, + 1 for an end point
+        double p[3];
+    };
+    std::vector<Point> pts;
+    std::vector<std::vector<int>> minAt; // sparse table of the smallest key over ranges
+
+    void prepare()
+    {
+        std::sort(pts.begin(), pts.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
+        const int n = static_cast<int>(pts.size());
+        minAt.assign(1, std::vector<int>(n));
+        for (int i = 0; i < n; ++i) minAt[0][i] = i;
+        for (int k = 1; (1 << k) <= n; ++k) {
+            minAt.emplace_back(n - (1 << k) + 1);
+            for (int i = 0; i + (1 << k) <= n; ++i) {
+                const int x = minAt[k - 1][i], y = minAt[k - 1][i + (1 << (k - 1))];
+                minAt[k][i] = pts[x].key <= pts[y].key ? x : y;
+            }
+        }
+    }
+    int smallest(int lo, int hi) const // inclusive, lo <= hi
+    {
+        int k = 0;
+        while ((2 << k) <= hi - lo + 1) ++k;
+        const int x = minAt[k][lo], y = minAt[k][hi - (1 << k) + 1];
+        return pts[x].key <= pts[y].key ? x : y;
+    }
+};
+
 void CFACCIATE::splitFacadesAtJunctions()
 {
     std::vector<Facciata*> list = facadeVector(facades);
     // End points in a segment grid so that the points inside one facade come out of one query.
     SegmentIndex pts;
-    std::vector<std::pair<int, const double*>> endOf; // point id -> (facade id, its point)
+    std::vector<std::pair<int, int>> endOf; // point id -> (facade id, 0 start / 1 end)
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i]->straight()) continue;
-        endOf.push_back({static_cast<int>(i), list[i]->first});
-        endOf.push_back({static_cast<int>(i), list[i]->second});
+        endOf.push_back({static_cast<int>(i), 0});
+        endOf.push_back({static_cast<int>(i), 1});
     }
     pts.build(
         static_cast<int>(endOf.size()),
         [&](int i, const double*& a, const double*& b) {
-            a = b = endOf[i].second;
+            a = b = endOf[i].second ? list[endOf[i].first]->second : list[endOf[i].first]->first;
             return true;
         },
         gTolerance * 2.0);
-    std::vector<int> found;
-    auto addPoints = [&](int fid) {
-        for (const double* p : {list[fid]->first, list[fid]->second}) {
-            const int id = static_cast<int>(endOf.size());
-            endOf.push_back({fid, p});
-            pts.insert(id, p, p);
-        }
+    // A piece made by a split keeps the junctions of its facade that lie beyond the split: the
+    // piece is examined in its turn on those alone, which are the points strictly inside it.
+    struct Pending {
+        std::shared_ptr<JunctionSet> set;
+        int lo = 0, hi = -1;
+        bool none = false; // a piece beyond the last junction of its facade
     };
+    std::vector<Pending> inherited(list.size());
+    std::vector<int> found;
     for (size_t si = 0; si < list.size(); ++si) {
         Facciata* s = list[si];
         if (!s->straight()) continue;
-        // The other straight facades with an end inside S, in list order. After a split S only
-        // shrinks, so one pass over them finds each next junction as a fresh scan would.
-        pts.along(s->first, s->second, found);
-        std::vector<int> cands;
-        for (int pid : found) cands.push_back(endOf[pid].first);
-        std::sort(cands.begin(), cands.end());
-        cands.erase(std::unique(cands.begin(), cands.end()), cands.end());
-        for (int fid : cands) {
-            Facciata* o = list[fid];
-            if (o == s || !o->straight()) continue;
-            const double* at = isPointInsideSegment(o->first, s->first, s->second)    ? o->first
-                               : isPointInsideSegment(o->second, s->first, s->second) ? o->second
-                                                                                      : nullptr;
-            if (!at) continue;
+        Pending work = inherited[si];
+        if (work.none) continue;
+        if (!work.set) {
+            // First examination: every other straight facade with its start, or else its end,
+            // strictly inside S.
+            auto set = std::make_shared<JunctionSet>();
+            pts.along(s->first, s->second, found);
+            for (int pid : found) {
+                const int fid = endOf[pid].first;
+                Facciata* o = list[fid];
+                if (o == s) continue;
+                const double* p = endOf[pid].second ? o->second : o->first;
+                if (!isPointInsideSegment(p, s->first, s->second)) continue;
+                JunctionSet::Point q{getDistance3d(s->first, p), 2L * fid + endOf[pid].second, {p[0], p[1], p[2]}};
+                set->pts.push_back(q);
+            }
+            if (set->pts.empty()) continue;
+            set->prepare();
+            work = {set, 0, static_cast<int>(set->pts.size()) - 1};
+        }
+        const JunctionSet& js = *work.set;
+        int lo = work.lo, hi = work.hi;
+        while (lo <= hi) {
+            const int m = js.smallest(lo, hi);
+            const double tm = js.pts[m].t;
             double x[3];
-            copyPoint(x, at);
+            copyPoint(x, js.pts[m].p);
             Facciata* piece = newStraight(x, s->second);
             piece->openings = copyLinks(s->openings);
             piece->auto3dType = s->auto3dType;
             piece->lean = s->lean;
             moveFacesBeyond(s, piece, x);
             copyPoint(s->second, x);
+            // Points at the split itself lie inside neither part.
+            int after = m + 1, before = m - 1;
+            while (after <= hi && js.pts[after].t - tm <= gTolerance) ++after;
+            while (before >= lo && tm - js.pts[before].t <= gTolerance) --before;
             list.push_back(piece);
-            addPoints(static_cast<int>(list.size()) - 1);
-            const int id = static_cast<int>(endOf.size()); // S's new end
-            endOf.push_back({static_cast<int>(si), s->second});
-            pts.insert(id, s->second, s->second);
+            inherited.push_back(after <= hi ? Pending{work.set, after, hi, false} : Pending{nullptr, 0, -1, true});
+            hi = before;
         }
     }
     facades = relink(list);

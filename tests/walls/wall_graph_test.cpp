@@ -235,6 +235,24 @@ TEST_F(WallGraph, PillarsFreeAndAtTheEndOfAWall)
     EXPECT_EQ(straightAt(g, {300, 0, 0}, {300, 30, 0}), nullptr); // inside the wall
 }
 
+TEST_F(WallGraph, PillarEdgeFlushWithAWallFaceContinuesItsFacade)
+{
+    ads_name e;
+    ASSERT_TRUE(line({0, 0, 0}, {300, 0, 0}, e));
+    ASSERT_TRUE(line({300, 30, 0}, {0, 30, 0}, e));
+    ASSERT_TRUE(pillar({{300, 0, 0}, {340, 0, 0}, {340, 40, 0}, {300, 40, 0}}, e));
+    CFACCIATE g;
+    g.buildFromWallLines(false, false);
+    g.insertPilastroOutlines();
+    EXPECT_EQ(count(g.facades), 2 + 3);
+    Facciata* merged = straightAt(g, {0, 0, 0}, {340, 0, 0});
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(countListNodes(merged->faces), 2);
+    EXPECT_PT(merged->faces->next->start, 300, 0);
+    EXPECT_PT(merged->faces->next->end, 340, 0);
+    EXPECT_NE(straightAt(g, {300, 30, 0}, {300, 40, 0}), nullptr);
+}
+
 TEST_F(WallGraph, TJunctionSplitsTheCrossedFacadeWithItsOpeningsAndFaces)
 {
     ads_name e;

@@ -15,24 +15,41 @@
 
 namespace walls_index {
 
-// Ids by the cells of their points; a point near a cell border is found from every cell its
-// search square meets.
+// Ids by the cells of their points, in one open-addressing table (no allocation per cell); a
+// point near a cell border is found from every cell its search square meets.
 class PointHash {
 public:
-    explicit PointHash(double cell = 1.0) : cell_(cell > 1e-9 ? cell : 1e-9) {}
+    explicit PointHash(double cell = 1.0) { reset(cell); }
     void reset(double cell)
     {
         cell_ = cell > 1e-9 ? cell : 1e-9;
-        map_.clear();
+        slots_.assign(64, Slot{});
+        entries_.clear();
+        used_ = 0;
     }
-    void insert(int id, const double* p) { map_[key(coord(p[0]), coord(p[1]))].push_back(id); }
+    void insert(int id, const double* p)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        const uint64_t k = key(coord(p[0]), coord(p[1]));
+        Slot& s = slots_[find(k)];
+        if (!s.used) {
+            s.used = true;
+            s.key = k;
+            s.head = -1;
+            ++used_;
+        }
+        entries_.push_back({id, s.head});
+        s.head = static_cast<int>(entries_.size()) - 1;
+    }
     void erase(int id, const double* p)
     {
-        auto it = map_.find(key(coord(p[0]), coord(p[1])));
-        if (it == map_.end()) return;
-        auto& v = it->second;
-        auto at = std::find(v.begin(), v.end(), id);
-        if (at != v.end()) v.erase(at);
+        const Slot& s = slots_[find(key(coord(p[0]), coord(p[1])))];
+        if (!s.used) return;
+        for (int e = s.head; e >= 0; e = entries_[e].next)
+            if (entries_[e].id == id) {
+                entries_[e].id = -1;
+                return;
+            }
     }
     // The ids registered in the cells within r of p, sorted and without repeats.
     void near(const double* p, double r, std::vector<int>& out) const
@@ -40,19 +57,32 @@ public:
         out.clear();
         const int64_t x0 = coord(p[0] - r), x1 = coord(p[0] + r), y0 = coord(p[1] - r), y1 = coord(p[1] + r);
         if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) { // a search wider than the cells: every id
-            for (const auto& [k, v] : map_) out.insert(out.end(), v.begin(), v.end());
+            for (const Entry& e : entries_)
+                if (e.id >= 0) out.push_back(e.id);
         } else {
             for (int64_t x = x0; x <= x1; ++x)
                 for (int64_t y = y0; y <= y1; ++y) {
-                    auto it = map_.find(key(x, y));
-                    if (it != map_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                    const Slot& s = slots_[find(key(x, y))];
+                    if (!s.used) continue;
+                    for (int e = s.head; e >= 0; e = entries_[e].next)
+                        if (entries_[e].id >= 0) out.push_back(entries_[e].id);
                 }
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        if (out.size() > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        }
     }
 
 private:
+    struct Slot {
+        uint64_t key = 0;
+        int head = -1;
+        bool used = false;
+    };
+    struct Entry {
+        int id, next;
+    };
     int64_t coord(double v) const
     {
         const double c = std::floor(v / cell_);
@@ -62,10 +92,29 @@ private:
     }
     static uint64_t key(int64_t x, int64_t y)
     {
-        return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(y);
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ (static_cast<uint64_t>(y) + 0x632BE59BD9B4E019ULL);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        return h ^ (h >> 32);
     }
-    double cell_;
-    std::unordered_map<uint64_t, std::vector<int>> map_;
+    size_t find(uint64_t k) const
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = k & mask;; i = (i + 1) & mask)
+            if (!slots_[i].used || slots_[i].key == k) return i;
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.used) slots_[find(s.key)] = s;
+    }
+    double cell_ = 1.0;
+    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
+    size_t used_ = 0;
 };
 
 // Segments by id in a grid over their common extent; queries answer sorted ids.

@@ -181,16 +181,20 @@ void CFACCIATE::clear()
     pendingArcs = nullptr;
     visited = freeVisitedFacadeList(visited);
     index_.reset();
+    pillarNames_.clear();
+    pillarsKnown_ = false;
 }
 
 // ---- reading openings ------------------------------------------------------------------------
 
 namespace {
 
+// Every entity carrying the application (or either of two).
 template <class Fn>
-void forEachEntityWithApp(const char* app, Fn&& fn)
+void forEachEntityWithApp(const char* app, Fn&& fn, const char* orApp = nullptr)
 {
-    resbuf* filter = odutBuildList(-3, 1001, app, RTNONE);
+    resbuf* filter = orApp ? odutBuildList(-4, "<OR", -3, 1001, app, -3, 1001, orApp, -4, "OR>", RTNONE)
+                           : odutBuildList(-3, 1001, app, RTNONE);
     ads_name ss;
     const int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
     odutRelRb(filter);
@@ -210,16 +214,25 @@ void CFACCIATE::readOpenings(bool allLevels)
 {
     AperturaTag* tail = openings;
     while (tail && tail->next) tail = tail->next;
-    forEachEntityWithApp(kAperturaApp, [&](const ads_name e) {
-        AperturaTag* t = readAperturaTag(e);
-        if (!t) return; // unreadable xdata: the opening is skipped
-        if (!allLevels && std::fabs(t->level - floorLevel) > kGeomEpsilon) {
-            freeAperturaTagList(t);
-            return;
-        }
-        (tail ? tail->next : openings) = t;
-        tail = t;
-    });
+    // One pass over the drawing finds the pillars too: they are kept for the pillar step.
+    pillarNames_.clear();
+    forEachEntityWithApp(
+        kAperturaApp,
+        [&](const ads_name e) {
+            AperturaTag* t = readAperturaTag(e);
+            if (!t) { // a pillar, or an opening whose xdata cannot be read (skipped)
+                pillarNames_.push_back({e[0], e[1]});
+                return;
+            }
+            if (!allLevels && std::fabs(t->level - floorLevel) > kGeomEpsilon) {
+                freeAperturaTagList(t);
+                return;
+            }
+            (tail ? tail->next : openings) = t;
+            tail = t;
+        },
+        kPilastroApp);
+    pillarsKnown_ = true;
 }
 
 // ---- chaining straight facades ---------------------------------------------------------------
@@ -672,7 +685,14 @@ void CFACCIATE::insertPilastroOutlines()
 {
     const double tol = 10.0 * gTolerance;
     std::vector<Facciata*> added, rings;
-    forEachEntityWithApp(kPilastroApp, [&](const ads_name e) {
+    auto eachPillar = [&](auto&& fn) {
+        if (!pillarsKnown_) return forEachEntityWithApp(kPilastroApp, fn);
+        for (const auto& n : pillarNames_) {
+            const ads_name e{n[0], n[1]};
+            fn(e);
+        }
+    };
+    eachPillar([&](const ads_name e) {
         double level = 0.0;
         VertexNode* outline = readPilastroOutline(e);
         if (!outline) return;
@@ -1054,6 +1074,10 @@ void CFACCIATE::addFunctionalLines()
 {
     std::string layer = kFunctionalLayerBase;
     getStoreyLayerName(layer, floorLevel);
+    // No such layer, no functional line: the scan of the drawing is spared.
+    resbuf* rec = gcdbTblSearch("LAYER", layer.c_str(), 0);
+    if (!rec) return;
+    odutRelRb(rec);
     std::vector<Facciata*> fun;
     ads_name ss;
     if (selectAllOfTypeOnLayer("LINE", layer, false, ss, false)) {

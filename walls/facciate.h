@@ -3,7 +3,10 @@
 // queries that trace closed contours around rooms and find the facade across a wall.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "common/geom.h"
 #include "common/vertexlist.h"
@@ -52,6 +55,8 @@ struct VisitedFacade {
 
 Facciata* freeFacciataList(Facciata* head);
 VisitedFacade* freeVisitedFacadeList(VisitedFacade* head);
+
+using ads_name_part = std::remove_extent_t<ads_name>;
 
 class FacadeIndex; // the graph's spatial index, rebuilt when the facade list changed
 
@@ -115,6 +120,9 @@ private:
     FacadeIndex& index();
 
     std::unique_ptr<FacadeIndex> index_;
+    // The pillar INSERTs met while the openings were read, for the pillar step.
+    std::vector<std::array<ads_name_part, 2>> pillarNames_;
+    bool pillarsKnown_ = false;
 };
 
 // Draws a contour with temporary highlighted vectors: status >= 1 an open contour (colour 1,

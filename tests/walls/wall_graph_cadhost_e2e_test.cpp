@@ -120,7 +120,7 @@ std::vector<Plan> plans()
     std::vector<Plan> v;
     // The example house: three rooms between the outline and two partitions in T.
     {
-        Plan p{"casa", cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"), {}};
+        Plan p{"casa", cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"), {}, -1, {}, {}, {}};
         p.rooms = {{{200, 200, 0}, shoelace({{0, 0, 0}, {495, 0, 0}, {495, 395, 0}, {0, 395, 0}})},
                    {{200, 600, 0}, shoelace({{0, 405, 0}, {495, 405, 0}, {495, 800, 0}, {0, 800, 0}})},
                    {{700, 400, 0}, shoelace({{505, 0, 0}, {1000, 0, 0}, {1000, 800, 0}, {505, 800, 0}})}};
@@ -138,14 +138,17 @@ std::vector<Plan> plans()
         };
         v.push_back(p);
     }
-    v.push_back({"L", closedOutline(kL), {{{100, 100, 0}, shoelace(kL)}}, 12});
-    v.push_back({"T", closedOutline(kT), {{{300, 400, 0}, shoelace(kT)}}, 16});
-    v.push_back({"croce", closedOutline(kCross), {{{300, 300, 0}, shoelace(kCross)}}, 24});
+    v.push_back({"L", closedOutline(kL), {{{100, 100, 0}, shoelace(kL)}}, 12, {}, {}, {}});
+    v.push_back({"T", closedOutline(kT), {{{300, 400, 0}, shoelace(kT)}}, 16, {}, {}, {}});
+    v.push_back({"croce", closedOutline(kCross), {{{300, 300, 0}, shoelace(kCross)}}, 24, {}, {}, {}});
     // A room closed by a curved wall: a half circle of radius 200 on its right side.
     {
         Plan p{"curvo", std::string(kOuterWall) + "0,0\n600,0\nARco\n400\n200\n90\n0,400\nChiusura\n",
                {{{300, 200, 0}, shoelace(kRoom) + circularSegment(200, gPi)}},
-               8};
+               8,
+               {},
+               {},
+               {}};
         p.check = [](CFACCIATE& g) {
             int arcs = 0;
             for (Facciata* f = g.facades; f; f = f->next) arcs += !f->straight();
@@ -160,7 +163,11 @@ std::vector<Plan> plans()
                std::string(kOuterWall) + pts({{350, 0, 0}, {600, 0, 0}, {600, 400, 0}, {0, 400, 0}, {0, 0, 0},
                                               {260, 0, 0}}) +
                    "\n" + kPartition + "300,400\n300,200\n\n",
-               {{{100, 100, 0}, shoelace(kRoom) - 10 * 200 - 30 * 20}}};
+               {{{100, 100, 0}, shoelace(kRoom) - 10 * 200 - 30 * 20}},
+               -1,
+               {},
+               {},
+               {}};
         p.beforeOpenings = [] {
             // Without the door the contour stays open: reported and drawn red.
             gch::ScriptedSession s;

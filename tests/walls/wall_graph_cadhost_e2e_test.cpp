@@ -213,7 +213,9 @@ TEST(WallGraphThroughTheConsoleHost, FacadesAndRoomContoursOfPlansDrawnWithMuro)
         CFACCIATE g;
         g.chordLength = 10.0;
         buildForRooms(g);
-        if (plan.facades >= 0) EXPECT_EQ(facadeCount(g), plan.facades);
+        if (plan.facades >= 0) {
+            EXPECT_EQ(facadeCount(g), plan.facades);
+        }
         for (const Room& room : plan.rooms) {
             double dir = 0, corr = 0;
             Facciata* f = g.findNearestFacadeFromPoint(room.inside.data(), dir);

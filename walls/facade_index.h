@@ -174,6 +174,20 @@ private:
 
 } // namespace walls_index
 
+// The straight facades of a list in a segment index, by their positions in the list.
+inline void indexStraightFacades(walls_index::SegmentIndex& index, const std::vector<Facciata*>& list, double margin)
+{
+    index.build(
+        static_cast<int>(list.size()),
+        [&](int i, const double*& a, const double*& b) {
+            if (!list[i]->straight()) return false;
+            a = list[i]->first;
+            b = list[i]->second;
+            return true;
+        },
+        margin);
+}
+
 // The facade list of a graph by position, its end points and its straight facades.
 
 class FacadeIndex {
@@ -190,15 +204,7 @@ public:
             ends.insert(static_cast<int>(i), p1);
             ends.insert(static_cast<int>(i), p2);
         }
-        segments.build(
-            static_cast<int>(list.size()),
-            [&](int i, const double*& a, const double*& b) {
-                if (!list[i]->straight()) return false;
-                a = list[i]->first;
-                b = list[i]->second;
-                return true;
-            },
-            gTolerance * 2.0);
+        indexStraightFacades(segments, list, gTolerance * 2.0);
     }
     static void endPoints(const Facciata* f, double* p1, double* p2)
     {

@@ -198,14 +198,7 @@ void forEachEntityWithApp(const char* app, Fn&& fn, const char* orApp = nullptr)
     ads_name ss;
     const int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
     odutRelRb(filter);
-    if (st != RTNORM) return;
-    int32_t n = 0;
-    gcedSSLength(ss, &n);
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name e;
-        if (gcedSSName(ss, i, e) == RTNORM) fn(e);
-    }
-    gcedSSFree(ss);
+    if (st == RTNORM) forEachInSelectionAndFree(ss, fn);
 }
 
 } // namespace
@@ -434,7 +427,14 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult)
         return out;
     };
 
-    // Steps 1 to 3 from one arc.
+    // An arc opening not yet linked, centred on the facade, on its radius or on the other face.
+    auto onThisArc = [&](const AperturaTag* t, const Facciata* f) {
+        if (isLinked(f, t) || !arePointsCoincident(t->insertion, f->first, 1)) return false;
+        return std::fabs(t->radius - f->second[0]) <= joinTolerance ||
+               std::fabs(t->radius + t->value6 - f->second[0]) <= joinTolerance;
+    };
+
+    // From one arc: its neighbours on the circle and the openings between them.
     auto grow = [&](int firstId) {
         auto* f = new Facciata();
         f->kind = 0;
@@ -468,10 +468,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult)
                 added = true;
             }
             for (AperturaTag* t : arcTags) {
-                if (isLinked(f, t) || !arePointsCoincident(t->insertion, f->first, 1)) continue;
-                if (std::fabs(t->radius - f->second[0]) > joinTolerance &&
-                    std::fabs(t->radius + t->value6 - f->second[0]) > joinTolerance)
-                    continue;
+                if (!onThisArc(t, f)) continue;
                 if (sameAngle(t->startAngle, f->second[2])) {
                     f->second[2] = t->endAngle;
                 } else if (sameAngle(t->endAngle, f->second[1])) {
@@ -484,10 +481,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult)
             }
         }
         for (AperturaTag* t : arcTags) {
-            if (isLinked(f, t) || !arePointsCoincident(t->insertion, f->first, 1)) continue;
-            if (std::fabs(t->radius - f->second[0]) > joinTolerance &&
-                std::fabs(t->radius + t->value6 - f->second[0]) > joinTolerance)
-                continue;
+            if (!onThisArc(t, f)) continue;
             if (angleWithin(getAngle2d(f->first, t->C), f->second[1], f->second[2]) &&
                 angleWithin(getAngle2d(f->first, t->D), f->second[1], f->second[2]))
                 linkOpening(f, t);
@@ -1080,17 +1074,11 @@ void CFACCIATE::addFunctionalLines()
     odutRelRb(rec);
     std::vector<Facciata*> fun;
     ads_name ss;
-    if (selectAllOfTypeOnLayer("LINE", layer, false, ss, false)) {
-        int32_t n = 0;
-        gcedSSLength(ss, &n);
-        for (int32_t i = 0; i < n; ++i) {
-            ads_name e;
+    if (selectAllOfTypeOnLayer("LINE", layer, false, ss, false))
+        forEachInSelectionAndFree(ss, [&](const ads_name e) {
             double a[3], b[3];
-            if (gcedSSName(ss, i, e) == RTNORM && readLineEntity(e, a, b) && getDistance3d(a, b) >= kGeomEpsilon)
-                fun.push_back(newStraight(a, b));
-        }
-        gcedSSFree(ss);
-    }
+            if (readLineEntity(e, a, b) && getDistance3d(a, b) >= kGeomEpsilon) fun.push_back(newStraight(a, b));
+        });
     if (fun.empty()) return;
     // Crossings among the functional lines (few per storey: plain pairs).
     const double away = unitFactor * 10000.0 * gTolerance;
@@ -1112,15 +1100,7 @@ void CFACCIATE::addFunctionalLines()
     // Wall facades split where a functional line ends inside them.
     std::vector<Facciata*> list = facadeVector(facades);
     SegmentIndex walls;
-    walls.build(
-        static_cast<int>(list.size()),
-        [&](int i, const double*& a, const double*& b) {
-            if (!list[i]->straight()) return false;
-            a = list[i]->first;
-            b = list[i]->second;
-            return true;
-        },
-        gTolerance * 2.0);
+    indexStraightFacades(walls, list, gTolerance * 2.0);
     std::vector<int> found;
     for (Facciata* f : fun)
         for (const double* end : {f->first, f->second}) {
@@ -1158,15 +1138,7 @@ void CFACCIATE::orientFacades()
             ends.insert(static_cast<int>(i), list[i]->second);
         }
     SegmentIndex segs;
-    segs.build(
-        static_cast<int>(list.size()),
-        [&](int i, const double*& a, const double*& b) {
-            if (!list[i]->straight()) return false;
-            a = list[i]->first;
-            b = list[i]->second;
-            return true;
-        },
-        maxWallDistance + gTolerance);
+    indexStraightFacades(segs, list, maxWallDistance + gTolerance);
     std::vector<int> found;
     for (size_t i = 0; i < list.size(); ++i) {
         Facciata* s = list[i];

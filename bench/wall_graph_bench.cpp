@@ -16,6 +16,7 @@
 #include "projectdata/settings_objects.h"
 #include "walls/apertura.h"
 #include "walls/facciate.h"
+#include "walls/wall_face_readers.h"
 
 namespace {
 
@@ -184,6 +185,20 @@ void BM_GraphAndAllRoomContours(benchmark::State& state)
     state.counters["vertices"] = vertices;
 }
 
+// What the face readers cost alone: the host's selections and entity lists of every face.
+void BM_ReadFaces(benchmark::State& state)
+{
+    Fixture& fx = fixture();
+    fx.ensure(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        FacciataSegment* lines = readLineFaces(0.0, WallFaceReader::kGraph);
+        FacciataArc* arcs = readArcFaces(0.0);
+        benchmark::DoNotOptimize(lines);
+        freeFacciataSegments(lines);
+        freeFacciataArcs(arcs);
+    }
+}
+
 // The steps alone: the reading and chaining, then the rest of the building.
 void BM_BuildFromWallLines(benchmark::State& state)
 {
@@ -214,6 +229,7 @@ void BM_PillarsJunctionsFunctional(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_ReadFaces)->Arg(5)->Arg(16)->Arg(50)->Arg(158)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFromWallLines)->Arg(5)->Arg(16)->Arg(50)->Arg(158)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PillarsJunctionsFunctional)->Arg(5)->Arg(16)->Arg(50)->Arg(158)->Unit(benchmark::kMillisecond);
 

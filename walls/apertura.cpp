@@ -7,7 +7,6 @@
 
 #include "common/geom.h"
 #include "common/storey_layer.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "projectdata/storeys.h"
 
@@ -212,10 +211,15 @@ AperturaTag* readAperturaTag(const ads_name entity)
     return t;
 }
 
-VertexNode* readPilastroOutline(const ads_name entity)
+VertexNode* readPilastroOutline(const ads_name entity, double* levelOut, bool* levelKnown)
 {
+    if (levelKnown) *levelKnown = false;
     resbuf* list = entityListWithApp(entity, kPilastroApp);
     if (!list) return nullptr;
+    double level = 0.0;
+    const resbuf* layer = findGroup(list, 8);
+    const bool known = layer && layer->resval.rstring &&
+                       parseStoreyLayerName(layer->resval.rstring, level, nullptr, storeyLayerQp());
     VertexNode* head = nullptr;
     const resbuf* xd = findGroup(list, -3);
     for (const resbuf* p = afterApp(xd, kPilastroApp); p && p->restype != 1001; p = p->rbnext)
@@ -227,9 +231,11 @@ VertexNode* readPilastroOutline(const ads_name entity)
             head = n;
         }
     odutRelRb(list);
-    double level = 0.0;
-    if (head && getEntityFloorLevel(entity, level, nullptr, false))
+    if (head && known) {
         for (VertexNode* v = head; v; v = v->next) v->z = level;
+        if (levelOut) *levelOut = level;
+        if (levelKnown) *levelKnown = true;
+    }
     return head;
 }
 

@@ -45,8 +45,8 @@ AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion,
 AperturaTag* readAperturaTag(const ads_name entity);
 
 // The pillar outline (reverse order of the 1011 items, z at the pillar's floor level when its
-// layer gives one); null without the application or a point.
-VertexNode* readPilastroOutline(const ads_name entity);
+// layer gives one, that level passed out too); null without the application or a point.
+VertexNode* readPilastroOutline(const ads_name entity, double* level = nullptr, bool* levelKnown = nullptr);
 
 // Fraction of the opening's width lying on the face segment p-q, in [0, 1].
 double apertureShareOnFace(const AperturaTag* tag, const double* p, const double* q);

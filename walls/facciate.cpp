@@ -13,7 +13,6 @@
 #include "common/entutil.h"
 #include "common/layerutil.h"
 #include "common/storey_layer.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/gced.h"
@@ -688,9 +687,10 @@ void CFACCIATE::insertPilastroOutlines()
     };
     eachPillar([&](const ads_name e) {
         double level = 0.0;
-        VertexNode* outline = readPilastroOutline(e);
+        bool known = false;
+        VertexNode* outline = readPilastroOutline(e, &level, &known);
         if (!outline) return;
-        if (!getEntityFloorLevel(e, level, nullptr, false)) level = outline->z;
+        if (!known) level = outline->z;
         if (std::fabs(level - floorLevel) > gTolerance) {
             freeVertexList(outline);
             return;

@@ -211,6 +211,34 @@ TEST_F(WallGraph, ArcsOfOneCircleAndTheirOppositeArc)
     EXPECT_EQ(g.pendingArcs, nullptr);
 }
 
+TEST_F(WallGraph, ArcFacadeBridgedAcrossAnOpeningInTheCurvedWall)
+{
+    const double k = gPi / 180.0;
+    auto at = [&](double r, double deg) { return P{r * std::cos(deg * k), r * std::sin(deg * k), 0}; };
+    ads_name first, e;
+    ASSERT_TRUE(arc({0, 0, 0}, 200, 0, 60, first));
+    ASSERT_TRUE(arc({0, 0, 0}, 200, 80, 180, e));
+    OpeningData d;
+    d.kind = kAperturaArc;
+    d.insertion = {0, 0, 0};
+    d.jamb1 = {at(200, 60), at(230, 60)};
+    d.jamb2 = {at(200, 80), at(230, 80)};
+    ASSERT_TRUE(opening(d, e));
+    CFACCIATE g;
+    Facciata* f = g.buildFacadeOfArc(first);
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(f->second[1], 0.0, 1e-9);
+    EXPECT_NEAR(f->second[2], gPi, 1e-9);
+    EXPECT_EQ(countListNodes(f->arcs), 2);
+    EXPECT_EQ(links(f), 1);
+    EXPECT_EQ(f->openings->tag->kind, kAperturaArc);
+    EXPECT_NEAR(f->openings->tag->radius, 200.0, 1e-9);
+    freeFacciataList(f);
+    ads_name line0;
+    ASSERT_TRUE(line({0, 0, 0}, {1, 0, 0}, line0, "0"));
+    EXPECT_EQ(g.buildFacadeOfArc(line0), nullptr);
+}
+
 TEST_F(WallGraph, PillarsFreeAndAtTheEndOfAWall)
 {
     ads_name e;

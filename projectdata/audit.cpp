@@ -468,6 +468,9 @@ void cmdEDFAUDIT()
         if (dlg.DoModal() != IDOK) return;
         mask = dlg.m_mask;
     }
+    // With storey layer names switched off every layer reads as level 0: the level checks would
+    // drop the whole drawing to z 0, so only the overlap checks run.
+    if (layerQpOn()) mask &= ~(kAuditFunctionalLevel | kAuditWallLevel | kAuditObjectLevel);
     Counters c;
     // A user break ends the checks; what was corrected up to then is reported.
     auto run = [&]() -> bool {
@@ -513,8 +516,7 @@ void cmdEDFAUDIT()
             }
             if (!mergeArcRecords(arcs, "Archi sovrapposti", c.wallMerged)) return false;
         }
-        // With storey layer names switched off no layer tells a level: nothing is moved.
-        if ((mask & kAuditObjectLevel) && !layerQpOn()) {
+        if (mask & kAuditObjectLevel) {
             Selection s;
             resbuf* filter = odutBuildList(-3, 1001, kAppParametri, RTNONE);
             s.valid = gcedSSGet("X", nullptr, nullptr, filter, s.ss) == RTNORM;

@@ -13,10 +13,8 @@
 #include "common/geom.h"
 #include "dxf/OdDxf.h"
 #include "projectdata/setup_access.h"
-#include "tests/cadhost/cadhost_helpers.h"
 #include "tests/projectdata/pd_test_drawings.h"
-#include "tests/projectdata/storey_fixture.h"
-#include "tests/tools/dxf_check.h"
+#include "tests/projectdata/host_script_drawing.h"
 
 namespace {
 
@@ -53,15 +51,13 @@ void arc(const char* layer, double cx, double cy, double cz, double r, double a1
     g.make();
 }
 
-class Audit : public StoreyDrawing {
+class Audit : public HostScriptDrawing {
 protected:
     void SetUp() override
     {
-        StoreyDrawing::SetUp();
-        if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-        dir = cadhost_test::scratchDir() + "/audit_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        HostScriptDrawing::SetUp();
+        SetUpScratch("audit_");
+        if (IsSkipped()) return;
         setSetupReal(kSetupSFTMTCM, 1.0);
         pdtest::makeLayers("EDFX2DMURI$300,EDFX2DMURI$0,EDFX2DLFUN$300,EDFXOGGETTI$300,ALTRO");
         pdtest::registerApp("EDFX13CAD$_$RECTANGLINE-");
@@ -94,27 +90,14 @@ protected:
         EXPECT_EQ(odDxfWriteFile(db.get(), f), eOk);
         return f;
     }
-    // Runs the script on the drawing; the saved drawing's entities, one text line each.
+    // The saved drawing's entities after the script, one text line each.
     std::multiset<std::string> run(const std::string& drawing, const std::string& script, std::string& out)
     {
-        const std::string saved = dir + "/out" + std::to_string(++runs) + ".dxf";
-        const std::string path = dir + "/s" + std::to_string(runs) + ".scr";
-        cadhost_test::writeFile(path, script);
-        cadhost_test::HostRun r =
-            cadhost_test::runCadhost({"--module", EDFX_MODULE, drawing, "--script", path, "--save", saved});
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        out = r.out;
-        dxfcheck::Run audit = dxfcheck::ezdxfAudit({saved});
-        EXPECT_TRUE(audit.ok()) << audit.out << audit.err;
-        dxfcheck::Run v = dxfcheck::run({"/usr/bin/python3", "-c", kEntities, saved});
-        EXPECT_TRUE(v.ok()) << v.err;
         std::multiset<std::string> m;
-        std::istringstream in(v.out);
+        std::istringstream in(runScript(drawing, script, kEntities, &out));
         for (std::string l; std::getline(in, l);) m.insert(l);
         return m;
     }
-    std::string dir;
-    int runs = 0;
 };
 
 TEST_F(Audit, RepairsEveryKindAndReportsIt)

@@ -16,7 +16,7 @@
 #include "projectdata/view_setup.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/projectdata/pd_test_drawings.h"
-#include "tests/projectdata/storey_fixture.h"
+#include "tests/projectdata/host_script_drawing.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -55,15 +55,13 @@ std::string lastHandle()
     return handleOf(e);
 }
 
-class ViewSetup : public StoreyDrawing {
+class ViewSetup : public HostScriptDrawing {
 protected:
     void SetUp() override
     {
-        StoreyDrawing::SetUp();
-        if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-        dir = cadhost_test::scratchDir() + "/viste_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        HostScriptDrawing::SetUp();
+        SetUpScratch("viste_");
+        if (IsSkipped()) return;
         pdtest::makeLayers("PROSP_SEZ,MURI");
         pdtest::makeEmptyBlock("OGGETTO");
         // A camera without target distance, one looking up 30 degrees to a target 500 away.
@@ -85,30 +83,18 @@ protected:
         drawing = dir + "/viste.dxf";
         ASSERT_EQ(odDxfWriteFile(db.get(), drawing), eOk);
     }
-    // Runs the script on the drawing and reads the active view of the saved one.
+    // The active view of the drawing saved after the script.
     std::map<std::string, std::string> run(const std::string& script, std::string* out = nullptr)
     {
-        const std::string saved = dir + "/out" + std::to_string(++runs) + ".dxf";
-        const std::string path = dir + "/s" + std::to_string(runs) + ".scr";
-        cadhost_test::writeFile(path, script);
-        cadhost_test::HostRun r =
-            cadhost_test::runCadhost({"--module", EDFX_MODULE, drawing, "--script", path, "--save", saved});
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        if (out) *out = r.out;
-        dxfcheck::Run audit = dxfcheck::ezdxfAudit({saved});
-        EXPECT_TRUE(audit.ok()) << audit.out << audit.err;
-        dxfcheck::Run v = dxfcheck::run({"/usr/bin/python3", "-c", kActiveView, saved});
-        EXPECT_TRUE(v.ok()) << v.err;
         std::map<std::string, std::string> m;
-        std::istringstream in(v.out);
+        std::istringstream in(runScript(drawing, script, kActiveView, out));
         for (std::string line; std::getline(in, line);) {
             auto sp = line.find(' ');
             m[line.substr(0, sp)] = line.substr(sp + 1);
         }
         return m;
     }
-    std::string dir, drawing, camera1, camera2, flatCamera, symbol, wall;
-    int runs = 0;
+    std::string drawing, camera1, camera2, flatCamera, symbol, wall;
 };
 
 TEST_F(ViewSetup, ClippingPlanesFromTheOriginAlongTheViewDirection)

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/OdDbEntities.h"
 #include "db_fixture.h"
 
 namespace {
@@ -232,8 +233,22 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     EXPECT_EQ(gch::sysVarInt("CVPORT"), 1);
     ASSERT_EQ(gcedCommand(RTSTR, "_MSPACE", RTNONE), RTNORM);
     EXPECT_EQ(gch::sysVarInt("CVPORT"), 2);
+    // The current viewport is an entity of the layout: VPLAYER freezes the layer in it.
+    OdDbObjectId vpId;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ps(db()->getPaperSpaceId(), OdDb::kForWrite);
+        OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
+        vp->setNumber(2);
+        ASSERT_EQ(ps->appendOdDbEntity(vpId, vp.get()), eOk);
+        vp->close();
+    }
     ASSERT_EQ(gcedCommand(RTSTR, "_VPLAYER", RTSTR, "_F", RTSTR, "MURI", RTSTR, "_C", RTSTR, "", RTNONE), RTNORM);
     EXPECT_EQ(gchViewportFrozenLayers(2), std::vector<std::string>{"MURI"});
+    {
+        OdDbObjectPointer<OdDbViewport> vp(vpId, OdDb::kForRead);
+        ASSERT_EQ(vp->frozenLayers().size(), 1u);
+        EXPECT_EQ(vp->frozenLayers()[0], db()->getLayerId("MURI"));
+    }
     gch::setSysVarInt("TILEMODE", 1);
     // SAVEAS and WBLOCK hand their drawing to the writer installed: the DXF writer at start.
     const std::filesystem::path scratch = EDFX_TEST_SCRATCH;
@@ -285,14 +300,14 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
         out = OdDbDatabase::createObject(true);
         OdDbObjectPointer<OdDbBlockTableRecord> ms(out->getModelSpaceId(), OdDb::kForWrite);
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0, 0, 0);
-        l->m_end = OdGePoint3d(1, 0, 0);
-        l->m_layer = out->getOrCreateLayer("TELAIO");
+        l->setStartPoint(OdGePoint3d(0, 0, 0));
+        l->setEndPoint(OdGePoint3d(1, 0, 0));
+        l->setLayer(out->getOrCreateLayer("TELAIO"));
         ms->appendOdDbEntity(l.get());
         l->close();
         OdSmartPtr<OdDbCircle> c = OdDbCircle::createObject();
-        c->m_radius = 0.5;
-        c->m_layer = out->getOrCreateLayer("VETRO");
+        c->setRadius(0.5);
+        c->setLayer(out->getOrCreateLayer("VETRO"));
         ms->appendOdDbEntity(c.get());
         c->close();
         return true;

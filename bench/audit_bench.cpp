@@ -49,7 +49,7 @@ void build(Drawing& d, int lines)
             const double lz = (!overlapping && k % 10 == 0) ? z - 5.0 : z;
             l->setStartPoint(OdGePoint3d(x, y, lz));
             l->setEndPoint(OdGePoint3d(x + len, y, lz));
-            l->m_layer = layer;
+            l->setLayer(layer);
             OdDbObjectId id;
             ms->appendOdDbEntity(id, l);
             l->close();

@@ -38,41 +38,45 @@ struct ViewChange {
     double lens;
 };
 
-// The view fields common to the viewport record and the floating viewport; `aspect` is the
-// height over the width of the view, `heightOnly` leaves the width to the viewport.
-template <class View>
-void applyChange(const ViewChange& c, int& mode, View& v, double aspect, double& height)
+// The fields a view change touches, as the viewport record and the floating viewport hold them.
+struct ViewFields {
+    OdGeVector3d dir;
+    OdGePoint3d target;
+    double lens, front, back, height;
+    int mode;
+};
+
+// `aspect` is the height over the width of the view being changed.
+void applyChange(const ViewChange& c, ViewFields& v, double aspect)
 {
     switch (c.kind) {
     case -1:
-        mode &= ~(kPerspective | kFrontClip | kBackClip | kFrontNotAtEye);
+        v.mode &= ~(kPerspective | kFrontClip | kBackClip | kFrontNotAtEye);
         break;
     case 0:
     case 1:
-        v.m_viewDir = c.dir;
-        v.m_target = c.target;
-        mode |= kFrontClip;
-        mode &= ~kFrontNotAtEye;
-        v.m_front = c.dir.length();
+        v.dir = c.dir;
+        v.target = c.target;
+        v.mode |= kFrontClip;
+        v.mode &= ~kFrontNotAtEye;
+        v.front = c.dir.length();
         if (c.kind == 1) {
-            mode |= kBackClip;
-            v.m_back = 0.0;
+            v.mode |= kBackClip;
+            v.back = 0.0;
         }
         break;
     case 3:
-    case 4: {
-        v.m_viewDir = c.dir;
-        v.m_target = c.target;
-        v.m_lens = c.lens;
-        mode |= kPerspective;
-        const double w = 18.0 / c.lens * c.dir.length();
-        height = w * aspect;
+    case 4:
+        v.dir = c.dir;
+        v.target = c.target;
+        v.lens = c.lens;
+        v.mode |= kPerspective;
+        v.height = 18.0 / c.lens * c.dir.length() * aspect;
         if (c.kind == 4) {
-            mode |= kFrontClip | kFrontNotAtEye;
-            v.m_front = 0.0;
+            v.mode |= kFrontClip | kFrontNotAtEye;
+            v.front = 0.0;
         }
         break;
-    }
     default:
         break;
     }
@@ -85,13 +89,16 @@ bool changeModelSpaceView(const ViewChange& c)
     OdDbObjectId id = db->getSymbolTableRecordId(db->getViewportTableId(), "*Active");
     OdDbObjectPointer<OdDbViewportTableRecord> rec(id, OdDb::kForWrite);
     if (!rec.object()) return false;
-    int mode = rec->m_viewMode;
-    double height = rec->m_height;
-    const double aspect = rec->m_aspect > 0.0 ? 1.0 / rec->m_aspect : 1.0;
-    applyChange(c, mode, *rec.object(), aspect, height);
+    ViewFields v{rec->m_viewDir, rec->m_target, rec->m_lens, rec->m_front, rec->m_back, rec->m_height, rec->m_viewMode};
+    applyChange(c, v, rec->m_aspect > 0.0 ? 1.0 / rec->m_aspect : 1.0);
+    rec->m_viewDir = v.dir;
+    rec->m_target = v.target;
+    rec->m_lens = v.lens;
+    rec->m_front = v.front;
+    rec->m_back = v.back;
+    rec->m_height = v.height;
+    rec->m_viewMode = static_cast<int16_t>(v.mode);
     if (c.kind == 3 || c.kind == 4) rec->m_center = OdGePoint2d(0.0, 0.0);
-    rec->m_height = height;
-    rec->m_viewMode = static_cast<int16_t>(mode);
     rec.close();
     return gcedVportTableRecords2Vports() == RTNORM;
 }
@@ -100,18 +107,23 @@ bool changeLayoutView(const ViewChange& c)
 {
     OdDbObjectPointer<OdDbViewport> vp(gcedGetCurViewportObjectId(), OdDb::kForWrite);
     if (!vp.object()) return false;
-    int mode = vp->m_flags;
-    double height = vp->m_viewHeight;
-    const double aspect = vp->m_width > 0.0 ? vp->m_height / vp->m_width : 1.0;
-    applyChange(c, mode, *vp.object(), aspect, height);
-    if (c.kind == -1) {
-        vp->m_ucsOrigin = OdGePoint3d(0, 0, 0);
-        vp->m_ucsX = OdGeVector3d(1, 0, 0);
-        vp->m_ucsY = OdGeVector3d(0, 1, 0);
-    }
-    if (c.kind == 3 || c.kind == 4) vp->m_viewCenter = OdGePoint2d(0.0, 0.0);
-    vp->m_viewHeight = height;
-    vp->m_flags = mode;
+    const int mode = (vp->isPerspectiveOn() ? kPerspective : 0) | (vp->isFrontClipOn() ? kFrontClip : 0) |
+                     (vp->isBackClipOn() ? kBackClip : 0) | (vp->isFrontClipAtEyeOn() ? 0 : kFrontNotAtEye);
+    ViewFields v{vp->viewDirection(), vp->viewTarget(),      vp->lensLength(), vp->frontClipDistance(),
+                 vp->backClipDistance(), vp->viewHeight(), mode};
+    applyChange(c, v, vp->width() > 0.0 ? vp->height() / vp->width() : 1.0);
+    vp->setViewDirection(v.dir);
+    vp->setViewTarget(v.target);
+    vp->setLensLength(v.lens);
+    vp->setFrontClipDistance(v.front);
+    vp->setBackClipDistance(v.back);
+    vp->setViewHeight(v.height);
+    (v.mode & kPerspective) ? vp->setPerspectiveOn() : vp->setPerspectiveOff();
+    (v.mode & kFrontClip) ? vp->setFrontClipOn() : vp->setFrontClipOff();
+    (v.mode & kBackClip) ? vp->setBackClipOn() : vp->setBackClipOff();
+    (v.mode & kFrontNotAtEye) ? vp->setFrontClipAtEyeOff() : vp->setFrontClipAtEyeOn();
+    if (c.kind == -1) vp->setUcsToWorld();
+    if (c.kind == 3 || c.kind == 4) vp->setViewCenter(OdGePoint2d(0.0, 0.0));
     return true;
 }
 

@@ -178,9 +178,9 @@ TEST_F(ViewSetup, SectionFromALineAndFromASymbol)
 TEST_F(ViewSetup, LayoutViewportTakesTheViewAndPaperSpaceIsRefused)
 {
     OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-    vp->m_id = 2;
-    vp->m_width = 200;
-    vp->m_height = 100;
+    vp->setNumber(2);
+    vp->setWidth(200);
+    vp->setHeight(100);
     OdDbObjectId id;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
@@ -201,17 +201,23 @@ TEST_F(ViewSetup, LayoutViewportTakesTheViewAndPaperSpaceIsRefused)
     cmdPROSP();
     {
         OdDbObjectPointer<OdDbViewport> v(id, OdDb::kForRead);
-        EXPECT_NEAR(v->m_target.y, 300.0, 1e-9);
-        EXPECT_NEAR(v->m_viewDir.y, -100.0, 1e-9);
-        EXPECT_EQ(v->m_flags & 0x17, 1);
+        EXPECT_NEAR(v->viewTarget().y, 300.0, 1e-9);
+        EXPECT_NEAR(v->viewDirection().y, -100.0, 1e-9);
+        EXPECT_TRUE(v->isPerspectiveOn());
+        EXPECT_FALSE(v->isFrontClipOn());
         // Width 18 / lens x 100 = 57.735, height half of it in a viewport twice as wide.
-        EXPECT_NEAR(v->m_viewHeight, 18.0 / (18.0 / std::tan(gPi / 6)) * 100.0 * 0.5, 1e-9);
+        EXPECT_NEAR(v->viewHeight(), 18.0 / (18.0 / std::tan(gPi / 6)) * 100.0 * 0.5, 1e-9);
     }
     const double o[3] = {0, 0, 0};
     EXPECT_TRUE(setViewFromPoints(-1, o, o, 0));
     OdDbObjectPointer<OdDbViewport> v(id, OdDb::kForRead);
-    EXPECT_EQ(v->m_flags & 0x17, 0);
-    EXPECT_EQ(v->m_ucsX, OdGeVector3d(1, 0, 0));
+    EXPECT_FALSE(v->isPerspectiveOn());
+    EXPECT_FALSE(v->isFrontClipOn());
+    EXPECT_FALSE(v->isBackClipOn());
+    OdGePoint3d origin;
+    OdGeVector3d x, y;
+    v->getUcs(origin, x, y);
+    EXPECT_EQ(x, OdGeVector3d(1, 0, 0));
 }
 
 } // namespace

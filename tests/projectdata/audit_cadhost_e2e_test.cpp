@@ -78,6 +78,9 @@ protected:
         line("ALTRO", 0, 0, 300, 100, 0, 300);
         arc(w, 1000, 1000, 300, 100, 0, 90);
         arc(w, 1000, 1000, 300, 100, 45, 135);
+        arc(w, 3000, 0, 300, 40, 300, 30);     // across 0 degrees
+        arc(w, 3000, 0, 300, 40, 0, 60);
+        arc(w, 3000, 0, 300, 40, 90, 120);     // same circle, apart: stays
         arc(w, 2000, 0, 0, 50, 0, 180);        // off its level
         line("EDFX2DLFUN$300", 0, -50, 0, 100, -50, 300); // functional line off its level
         line("EDFX2DLFUN$300", 0, -100, 300, 100, -100, 300);
@@ -117,6 +120,8 @@ TEST_F(Audit, RepairsEveryKindAndReportsIt)
         "LINE ALTRO 0 0 300 100 0 300",
         "ARC EDFX2DMURI$300 1000 1000 300 100 0 135",
         "ARC EDFX2DMURI$300 2000 0 300 50 0 180",
+        "ARC EDFX2DMURI$300 3000 0 300 40 300 60",
+        "ARC EDFX2DMURI$300 3000 0 300 40 90 120",
         "LINE EDFX2DLFUN$300 0 -50 300 100 -50 300",
         "LINE EDFX2DLFUN$300 0 -100 300 150 -100 300",
         "INSERT EDFXOGGETTI$300 300",
@@ -126,7 +131,7 @@ TEST_F(Audit, RepairsEveryKindAndReportsIt)
         "\nCorrette 1 linee funzionali che non erano sulla quota pavimento corretta",
         "\nCorrette 1 linee funzionali sovrapposte",
         "\nCorrette 2 linee/archi muri che non erano sulla quota pavimento corretta",
-        "\nCorrette 6 linee/archi muri sovrapposte",
+        "\nCorrette 7 linee/archi muri sovrapposte",
         "\nCorretti 1 oggetti parametrici che non erano sulla quota pavimento corretta",
     };
     std::size_t at = 0;
@@ -178,7 +183,7 @@ TEST_F(Audit, StoreyNamesSwitchedOffMoveNoObject)
     EXPECT_EQ(e.count("LINE EDFX2DLFUN$300 0 -50 0 100 -50 300"), 1u) << out;
     EXPECT_EQ(e.count("LINE EDFX2DMURI$300 1000 500 0 1100 500 0"), 1u) << out;
     EXPECT_EQ(out.find("quota pavimento corretta"), std::string::npos) << out;
-    EXPECT_NE(out.find("\nCorrette 6 linee/archi muri sovrapposte"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nCorrette 7 linee/archi muri sovrapposte"), std::string::npos) << out;
 }
 
 } // namespace

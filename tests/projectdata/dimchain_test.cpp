@@ -236,4 +236,30 @@ TEST_F(DimensionChain, AnswerNoDrawsOneDimensionPerPairAndSkipsShortOnes)
     EXPECT_EQ(dims[1].to, "250.00,0.00");
 }
 
+TEST_F(DimensionChain, AssociativeStyleDimensionsThePickedPoints)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
+    pdtest::makeLayers("QUOTE");
+    setSetupShort(126, 0);
+    gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_Save", RTSTR, "EdfxAssoc1", RTNONE);
+    gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_Restore", RTSTR, "Standard", RTNONE);
+    VertexNode* list = points({{0, 40, 0}, {200, 60, 0}});
+    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    double out = 0;
+    VertexNode* picked = orderDimensionPoints(&list, 1.0, a, b, 0.0, &out);
+    std::string style = "EdfxAssoc1";
+    const double line[3] = {0, 100, 0};
+    session->feed({""});
+    drawDimensionChain(style, "QUOTE", line, list, picked, "_HOR", out, 0.0, 100.0, 1.0);
+    EXPECT_EQ(sysVarString("DIMSTYLE"), "Standard"); // the style before is current again
+    freeVertexList(list);
+    freeVertexList(picked);
+    const std::string file = cadhost_test::scratchDir() + "/catena_assoc.dxf";
+    ASSERT_EQ(odDxfWriteFile(db.get(), file), eOk);
+    std::vector<Drawn> dims = readDimensions(file);
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0].from, "200.00,60.00");
+    EXPECT_EQ(dims[0].to, "0.00,40.00");
+}
+
 } // namespace

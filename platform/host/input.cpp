@@ -55,6 +55,11 @@ bool ScriptInput::open(const std::string& path)
         first = false;
         lines_.push_back(std::move(line));
     }
+    // A read that failed halfway (a folder, an I/O error) is no shorter script.
+    if (f.bad()) {
+        lines_.clear();
+        return false;
+    }
     open_ = true;
     return true;
 }

@@ -427,7 +427,8 @@ int isPointInsideByInsertion(const double* p, VertexNode* head, int onEdgeAnswer
     grid.init(box, n, marginFor(box));
     for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
 
-    for (auto& [cost, e] : order) {
+    for (const auto& entry : order) {
+        const int e = entry.second; // a plain variable: clang 14 cannot capture a binding
         int f = (e + 1) % n;
         if (marked[e] && marked[f]) continue;
         bool simple = true;

@@ -645,16 +645,24 @@ void findPartners(WorkRing& from, const WorkRing& to)
 {
     double cs = std::max(gTolerance, 1e-12) * 4.0;
     std::unordered_map<long long, std::vector<int>> cells;
-    auto key = [&](long long x, long long y) { return x * 73856093LL ^ (y * 19349663LL); };
-    for (int j = 0; j < static_cast<int>(to.size()); ++j) {
-        long long cx = static_cast<long long>(std::floor(to[j].p[0] / cs));
-        long long cy = static_cast<long long>(std::floor(to[j].p[1] / cs));
-        cells[key(cx, cy)].push_back(j);
-    }
+    // Unsigned: the mix wraps, it does not overflow.
+    auto key = [&](long long x, long long y) {
+        return static_cast<long long>((static_cast<unsigned long long>(x) * 73856093ULL) ^
+                                      (static_cast<unsigned long long>(y) * 19349663ULL));
+    };
+    // Far or non-finite coordinates share the outermost cells: the exact test below decides.
+    auto cell = [&](double v) {
+        double q = std::floor(v / cs);
+        constexpr double kLimit = 4.0e18;
+        if (!(q > -kLimit)) return static_cast<long long>(-kLimit);
+        if (!(q < kLimit)) return static_cast<long long>(kLimit);
+        return static_cast<long long>(q);
+    };
+    for (int j = 0; j < static_cast<int>(to.size()); ++j) cells[key(cell(to[j].p[0]), cell(to[j].p[1]))].push_back(j);
     for (WorkVertex& w : from) {
         if (w.partner >= 0) continue;
-        long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
-        long long cy = static_cast<long long>(std::floor(w.p[1] / cs));
+        long long cx = cell(w.p[0]);
+        long long cy = cell(w.p[1]);
         int best = -1;
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {

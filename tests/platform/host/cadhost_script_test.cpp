@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 using cadhost_test::HostRun;
 using cadhost_test::runCadhost;
 
-const fs::path kSummary = fs::path(__FILE__).parent_path() / "../../cadhost/fixtures/dxf_summary.py";
+// From the source tree, not from __FILE__: a compiler (or ccache) may give that relative to the build.
+const fs::path kSummary = fs::path(EDFX_SOURCE_DIR) / "tests/cadhost/fixtures/dxf_summary.py";
 
 std::vector<std::string> dxfSummary(const std::string& path)
 {

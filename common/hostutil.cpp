@@ -3,8 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/settings_link.h"
+#include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/gced.h"
 #include "resources/module_resources.h"
@@ -80,81 +82,34 @@ int askYesNo(std::string_view question, int defaultAnswer)
 
 int getSetIntSysVar(const char* name, int newValue)
 {
-    resbuf rb{};
-    int old = 0;
-    if (gcedGetVar(name, &rb) == RTNORM) {
-        if (rb.restype == RTSHORT)
-            old = rb.resval.rint;
-        else if (rb.restype == RTLONG)
-            old = rb.resval.rlong;
-        else if (rb.restype == RTSTR)
-            std::free(rb.resval.rstring);
-    }
-    if (newValue >= 0) {
-        resbuf w{};
-        w.restype = RTSHORT;
-        w.resval.rint = static_cast<short>(newValue);
-        gcedSetVar(name, &w);
-    }
+    const int old = sysVarInt(name);
+    if (newValue >= 0) setSysVarInt(name, newValue);
     return old;
 }
 
 int getSetPointSysVar(const char* name, const double* newPoint, double* outPoint)
 {
-    resbuf rb{};
-    int status = gcedGetVar(name, &rb);
-    if (status != RTNORM) return status;
-    if (rb.restype == RTSTR) {
-        std::free(rb.resval.rstring);
-        return RTERROR;
-    }
+    double old[3];
+    short type = RT3DPOINT;
+    if (!sysVarPoint(name, old, &type)) return RTERROR;
     if (outPoint)
-        for (int i = 0; i < 3; ++i) outPoint[i] = rb.resval.rpoint[i];
-    if (newPoint) {
-        resbuf w{};
-        w.restype = rb.restype;
-        for (int i = 0; i < 3; ++i) w.resval.rpoint[i] = newPoint[i];
-        gcedSetVar(name, &w);
-    }
-    return status;
+        for (int i = 0; i < 3; ++i) outPoint[i] = old[i];
+    if (newPoint) setSysVarPoint(name, newPoint, type);
+    return RTNORM;
 }
 
 double getSetRealSysVar(const char* name, double newValue, int write)
 {
-    resbuf rb{};
-    double old = 0.0;
-    if (gcedGetVar(name, &rb) == RTNORM) {
-        if (rb.restype == RTREAL || rb.restype == RTANG || rb.restype == RTORINT)
-            old = rb.resval.rreal;
-        else if (rb.restype == RTSTR)
-            std::free(rb.resval.rstring);
-    }
-    if (write) {
-        resbuf w{};
-        w.restype = RTREAL;
-        w.resval.rreal = newValue;
-        gcedSetVar(name, &w);
-    }
+    const double old = sysVarReal(name);
+    if (write) setSysVarReal(name, newValue);
     return old;
 }
 
 int getSetStringSysVar(const char* name, std::string_view newText, std::string& out)
 {
-    resbuf rb{};
-    int status = gcedGetVar(name, &rb);
-    if (status != RTNORM) return status;
     std::string old;
-    if (rb.restype == RTSTR) {
-        if (rb.resval.rstring) old = rb.resval.rstring;
-        std::free(rb.resval.rstring);
-    }
-    if (!newText.empty()) {
-        std::string text(newText);
-        resbuf w{};
-        w.restype = RTSTR;
-        w.resval.rstring = text.data();
-        gcedSetVar(name, &w);
-    }
+    if (!sysVarString(name, old)) return RTERROR;
+    if (!newText.empty()) setSysVarString(name, std::string(newText));
     out = std::move(old);
     return RTNORM;
 }

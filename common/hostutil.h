@@ -34,6 +34,7 @@ int getDistanceWithSetupDefault(double& distance, std::string_view prompt, int s
 int askYesNo(std::string_view question, int defaultAnswer);
 
 // ---- system variables ----------------------------------------------------------------------
+// (Wrappers of common/sysvars.h in the shape the commands call them.)
 
 // The current value; `newValue` 0 or more is then written (RTSHORT). -1 only reads.
 int getSetIntSysVar(const char* name, int newValue);

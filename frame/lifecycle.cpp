@@ -6,7 +6,9 @@
 
 #include "common/contour.h"
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/polygon.h"
+#include "common/sysvars.h"
 #include "db/OdDbEntities.h"
 #include "frame/command_table.h"
 #include "frame/context_menu.h"
@@ -34,55 +36,6 @@ constexpr LispFunction kLispFunctions[] = {
     {"edfxgetvar", &EdfxLinks::lispEdfxgetvar},
 };
 constexpr int kLispFunctionCount = static_cast<int>(std::size(kLispFunctions));
-
-// ---- host variables ----
-
-bool readStringVar(const char* name, std::string& value)
-{
-    resbuf rb{};
-    if (gcedGetVar(name, &rb) != RTNORM) return false;
-    if (rb.restype != RTSTR) return false;
-    value = rb.resval.rstring ? rb.resval.rstring : "";
-    std::free(rb.resval.rstring);
-    return true;
-}
-
-bool readShortVar(const char* name, short& value)
-{
-    resbuf rb{};
-    if (gcedGetVar(name, &rb) != RTNORM || rb.restype != RTSHORT) return false;
-    value = rb.resval.rint;
-    return true;
-}
-
-void setShortVar(const char* name, short value)
-{
-    resbuf rb{};
-    rb.restype = RTSHORT;
-    rb.resval.rint = value;
-    gcedSetVar(name, &rb);
-}
-
-// Sets a short variable for the life of the object and gives the old value back after.
-class ScopedShortVar {
-public:
-    ScopedShortVar(const char* name, short value) : name_(name)
-    {
-        saved_ = readShortVar(name, old_);
-        setShortVar(name, value);
-    }
-    ~ScopedShortVar()
-    {
-        if (saved_) setShortVar(name_, old_);
-    }
-    ScopedShortVar(const ScopedShortVar&) = delete;
-    ScopedShortVar& operator=(const ScopedShortVar&) = delete;
-
-private:
-    const char* name_;
-    short old_ = 0;
-    bool saved_ = false;
-};
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -175,9 +128,9 @@ int hostVersionFlagFor(const std::string* acadver, const std::string* version)
 void setHostVersionFlag()
 {
     std::string acadver, version;
-    if (readStringVar("ACADVER", acadver))
+    if (sysVarString("ACADVER", acadver))
         gHostVersionFlag = hostVersionFlagFor(&acadver, nullptr);
-    else if (readStringVar("VERSION", version))
+    else if (sysVarString("VERSION", version))
         gHostVersionFlag = hostVersionFlagFor(nullptr, &version);
     else
         gHostVersionFlag = 0;
@@ -186,9 +139,9 @@ void setHostVersionFlag()
 void loadEdifexMenu()
 {
     if (gcedIsMenuGroupLoaded("EDIFEX")) return;
-    ScopedShortVar fileDia("FILEDIA", 0);
+    SysVarScope fileDia("FILEDIA", 0);
     {
-        ScopedShortVar cmdEcho("CMDECHO", 0);
+        SysVarScope cmdEcho("CMDECHO", 0);
         // Said only when the host took the file: a missing menu is not reported as loaded.
         if (gcedCommand(RTSTR, "_CUILOAD", RTSTR, "EDIFEX.CUIX", RTNONE) == RTNORM) gcutPrintf("\nMenu loaded");
     }
@@ -251,7 +204,7 @@ int invokeLispFunction()
     int (*handler)() = edfxLinks().*kLispFunctions[code].handler;
     int status;
     {
-        ScopedShortVar cmdEcho("CMDECHO", 0);
+        SysVarScope cmdEcho("CMDECHO", 0);
         gcedCommand(RTSTR, "_UNDO", RTSTR, "_BEGIN", RTNONE);
         status = handler ? handler() : RTERROR;
         gcedCommand(RTSTR, "_REDRAW", RTSTR, "_UNDO", RTSTR, "_END", RTNONE);
@@ -291,7 +244,7 @@ void removeAscBoundsXdata()
 void edfxLoadDrawing()
 {
     defineLispFunctions();
-    if (OdDbDatabase* db = edfxLinks().workingDatabase()) db->addReactor(&gPrmtReactorDB);
+    if (OdDbDatabase* db = getWorkingDatabase()) db->addReactor(&gPrmtReactorDB);
     edfxLinks().convertOlderDrawing();
     removeAscBoundsXdata();
     recomputeTolerance();
@@ -300,6 +253,6 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
-    if (OdDbDatabase* db = edfxLinks().workingDatabase()) db->removeReactor(&gPrmtReactorDB);
+    if (OdDbDatabase* db = getWorkingDatabase()) db->removeReactor(&gPrmtReactorDB);
     undefineLispFunctions();
 }

@@ -1,6 +1,5 @@
 #include "frame/links.h"
 
-#include "host/docman.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/panes.h"
@@ -45,7 +44,6 @@ EdfxLinks edfxDefaultLinks()
     l.ssFree = &gcedSSFree;
     l.entGetX = &gcdbEntGetX;
     l.entMod = &gcdbEntMod;
-    l.workingDatabase = &gchWorkingDatabase;
     l.startProcess = &edfxSpawnProcess;
     return l;
 }

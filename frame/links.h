@@ -1,7 +1,7 @@
-// What the frame calls in later subsystems and in platform parts that are not in this tree
-// yet, as one table of functions. Each entry starts with the behaviour the caller takes for a
-// missing answer; the owner rewires its entry when it lands (and tests rewire them to watch
-// the calls).
+// The frame's seam to what it calls in later subsystems and in the host, as one table of
+// functions: tests rewire entries to watch the calls. Each entry starts with the behaviour the
+// caller takes for a missing answer; a later subsystem's entry is set when its owner lands.
+// Only the frame uses it: the layers below call the host and each other directly.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "db/resbuf.h"
-
-class OdDbDatabase;
 
 struct EdfxProcessResult {
     bool started = false;
@@ -43,8 +41,6 @@ struct EdfxLinks {
     int (*ssFree)(const ads_name ss);
     resbuf* (*entGetX)(const ads_name ent, const resbuf* apps);
     int (*entMod)(const resbuf* ent);
-    // The database commands work on (null when none is bound).
-    OdDbDatabase* (*workingDatabase)();
 
     // ---- Windows: a process started without a shell, not waited for ----
     // program: a path or a name looked up on PATH; args: its arguments, each passed as is.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "db/OdDbObject.h"
-#include "frame/module_class.h"
+#include "common/module_class.h"
 #include "walls/wall_segment.h" // EDFX_MUROJ, the wall segment record
 
 #define EDFX_PREVIEW_ENTITY(Name)                                                                                      \

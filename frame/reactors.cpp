@@ -20,6 +20,8 @@ void EDFXDocReactor::documentBecameCurrent(GcApDocument* doc)
 
 edfxPrmtReactorED::~edfxPrmtReactorED() = default;
 
+void edfxPrmtReactorED::commandEnded(const char* cmdName) { viewModeCommandEnded(cmdName); }
+
 void edfxPrmtReactorED::sysVarWillChange(const char* varName) { viewModeSysVarWillChange(varName); }
 
 void edfxPrmtReactorED::sysVarChanged(const char* varName, bool) { viewModeSysVarChanged(varName); }

@@ -17,6 +17,8 @@ public:
 class edfxPrmtReactorED : public OdEditorReactor {
 public:
     ~edfxPrmtReactorED() override;
+    // After the view-point commands the view mode follows the view direction (project data).
+    void commandEnded(const char* cmdName) override;
     // TILEMODE changes switch the storey and view-mode display (project data).
     void sysVarWillChange(const char* varName) override;
     void sysVarChanged(const char* varName, bool success) override;

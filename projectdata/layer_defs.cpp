@@ -144,8 +144,14 @@ bool isLayerOffInViewMode(std::string_view layerName, int vxdState, bool modelSp
 std::vector<LayerCommandArg> layerCreationCommand(const LayerSpec& spec)
 {
     auto text = [](std::string s) { return LayerCommandArg{LayerCommandArg::Text, std::move(s), 0.0, 0}; };
-    std::vector<LayerCommandArg> args = {text("_-LAYER"), text("_N"),          text(spec.name),
-                                         text("_L"),      text(spec.linetype), text(spec.name)};
+    std::vector<LayerCommandArg> args = {text("_-LAYER"), text("_N"), text(spec.name)};
+    // Without a linetype the host's own stays: naming one it lacks would end the command
+    // before the colour and the lineweight.
+    if (!spec.linetype.empty()) {
+        args.push_back(text("_L"));
+        args.push_back(text(spec.linetype));
+        args.push_back(text(spec.name));
+    }
     if (spec.lineweight >= 0) {
         args.push_back(text("_LW"));
         args.push_back({LayerCommandArg::Real, {}, spec.lineweight * 0.01, 0});

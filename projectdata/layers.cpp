@@ -2,18 +2,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "common/hostutil.h"
+#include "common/sysvars.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "db/resbuf.h"
-#include "frame/links.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/setup_access.h"
 
-OdDbDatabase* storeyWorkingDatabase() { return edfxLinks().workingDatabase ? edfxLinks().workingDatabase() : nullptr; }
+OdDbDatabase* storeyWorkingDatabase() { return getWorkingDatabase(); }
 
 std::vector<std::string> layerTableNames()
 {
@@ -65,7 +66,29 @@ resbuf* commandList(const std::vector<LayerCommandArg>& args)
     return head.rbnext;
 }
 
+// Runs a host command with CMDECHO and REGENMODE at 0.
+void runQuietly(const std::vector<LayerCommandArg>& args)
+{
+    SysVarScope echo("CMDECHO", 0);
+    SysVarScope regen("REGENMODE", 0);
+    resbuf* list = commandList(args);
+    gcedCmd(list);
+    odutRelRb(list);
+}
+
 } // namespace
+
+bool loadLinetypeFromFile(const std::string& linetype)
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db || linetype.empty()) return false;
+    if (!db->getLinetypeId(linetype).isNull()) return true;
+    auto text = [](std::string s) { return LayerCommandArg{LayerCommandArg::Text, std::move(s), 0.0, 0}; };
+    runQuietly({text("_-LINETYPE"), text("_Load"), text(linetype), text(kLinetypeFile), text("")});
+    if (!db->getLinetypeId(linetype).isNull()) return true;
+    gcutPrintf("\nTipo di linea %s non trovato in %s", linetype.c_str(), kLinetypeFile);
+    return false;
+}
 
 bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level, bool viewModeCheck,
                        LayerSpec* spec)
@@ -75,7 +98,7 @@ bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySu
     req.level = level;
     req.layerQp = readShortSetting(kSetupEDFXLAYERQP, 0) != 0;
     req.viewModeCheck = viewModeCheck;
-    req.modelSpace = gch::sysVarInt("TILEMODE") != 0;
+    req.modelSpace = sysVarInt("TILEMODE") != 0;
     req.vxdState = viewModeCheck && req.modelSpace ? readShortSetting(kSetupVXDSTATE, 69) : 69;
     LayerSpec described = describeLayer(table, name, req, layerTableNames());
     name = described.name;
@@ -91,15 +114,9 @@ bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySu
         *spec = described;
         return true;
     }
-    int cmdecho = gch::sysVarInt("CMDECHO");
-    int regenmode = gch::sysVarInt("REGENMODE");
-    gch::setSysVarInt("CMDECHO", 0);
-    gch::setSysVarInt("REGENMODE", 0);
-    resbuf* list = commandList(layerCreationCommand(described));
-    gcedCmd(list);
-    odutRelRb(list);
-    gch::setSysVarInt("CMDECHO", cmdecho);
-    gch::setSysVarInt("REGENMODE", regenmode);
+    // The colour and the lineweight are set whatever becomes of the linetype.
+    if (!loadLinetypeFromFile(described.linetype)) described.linetype.clear();
+    runQuietly(layerCreationCommand(described));
     return true;
 }
 
@@ -107,18 +124,20 @@ void applyLayerSpecs(const std::vector<LayerSpec>& specs)
 {
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
+    // Linetypes first: loading one runs a host command on the linetype table.
+    std::set<std::string> tried;
+    for (const LayerSpec& s : specs)
+        if (tried.insert(s.linetype).second) loadLinetypeFromFile(s.linetype);
     OdDbObjectPointer<OdDbLayerTable> layers(db->getLayerTableId(), OdDb::kForWrite);
     if (!layers.object()) return;
     for (const LayerSpec& s : specs) {
         OdDbObjectId id = db->getLayerId(s.name);
         if (id.isNull() || id.isErased()) continue;
-        // The platform carries no linetype file to load from: a linetype the drawing lacks
-        // leaves the layer as the host made it.
-        OdDbObjectId ltype = db->getLinetypeId(s.linetype);
-        if (ltype.isNull()) continue;
         OdDbObjectPointer<OdDbLayerTableRecord> rec(id, OdDb::kForWrite);
         if (!rec.object()) continue;
-        rec->setLinetypeObjectId(ltype);
+        // A linetype that could not be loaded leaves the layer's own; the rest is set all the same.
+        OdDbObjectId ltype = db->getLinetypeId(s.linetype);
+        if (!ltype.isNull()) rec->setLinetypeObjectId(ltype);
         rec->setColorIndex(static_cast<int16_t>(s.colour));
         rec->setLineWeight(static_cast<OdDb::LineWeight>(s.lineweight));
         rec->setIsOff(s.off);
@@ -128,8 +147,8 @@ void applyLayerSpecs(const std::vector<LayerSpec>& specs)
 OdDbObjectId currentFloatingViewportId()
 {
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db || gch::sysVarInt("TILEMODE") != 0) return OdDbObjectId();
-    int number = gch::sysVarInt("CVPORT");
+    if (!db || sysVarInt("TILEMODE") != 0) return OdDbObjectId();
+    int number = sysVarInt("CVPORT");
     if (number == 1) return OdDbObjectId();
     OdDbObjectPointer<OdDbBlockTableRecord> space(db->getPaperSpaceId(), OdDb::kForRead);
     if (!space.object()) return OdDbObjectId();

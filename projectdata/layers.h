@@ -24,8 +24,14 @@ std::vector<std::string> layerTableNames();
 bool ensureLayerExists(std::string& name, const AAR_LAYERC& table, bool storeySuffix, double level, bool viewModeCheck,
                        LayerSpec* spec);
 
-// Gives every listed layer that exists its linetype, colour, lineweight and off state; a
-// layer whose linetype the drawing lacks keeps what it has.
+// The host's linetype file the module's layers take their linetypes from.
+inline constexpr const char* kLinetypeFile = "gcad.lin";
+// True when the drawing has the linetype, loading it from the linetype file when missing
+// (a message when it cannot).
+bool loadLinetypeFromFile(const std::string& linetype);
+
+// Gives every listed layer that exists its linetype (loaded from the linetype file when the
+// drawing lacks it; kept as it is when that fails), colour, lineweight and off state.
 void applyLayerSpecs(const std::vector<LayerSpec>& specs);
 
 // The floating viewport that is current in a layout (TILEMODE 0, CVPORT not 1): the paper-space

@@ -1,14 +1,16 @@
 #include "projectdata/panes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/docman.h"
-#include "host/hostinput.h"
-#include "host/sysvars.h"
+#include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storeys.h"
@@ -28,7 +30,7 @@ PaneMenuChooser& chooserSlot()
 int defaultChooser(const std::vector<PaneMenuItem>& items)
 {
     std::string line;
-    if (!gch::takeInputLine(line)) return 0;
+    if (gcedGetString(1, "", line) != RTNORM) return 0;
     for (const PaneMenuItem& item : items)
         if (!item.separator && (equalsNoCase(item.text, line) || std::to_string(item.id) == line)) return item.id;
     return 0;
@@ -48,8 +50,19 @@ void sendToDocument(const char* text) { gcDocManager->sendStringToExecute(gcDocM
 
 std::string formatLevel(double level, int decimals)
 {
-    char buf[64];
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, level);
+    return buf;
+}
+
+// The shortest text that reads back as the same double.
+std::string formatRealShortest(double v)
+{
+    char buf[64];
+    for (int p = 1; p <= 17; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*g", p, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
     return buf;
 }
 
@@ -64,6 +77,8 @@ void setPaneMenuChooser(PaneMenuChooser chooser) { chooserSlot() = std::move(cho
 
 int levelTextDecimals(double unitFactor)
 {
+    // A factor that is no length (0, negative, not finite) reads as the default 0.1.
+    if (!(unitFactor > 0) || !std::isfinite(unitFactor)) unitFactor = 0.1;
     const double l = std::log10(unitFactor);
     return l > 0 ? 1 : 1 - static_cast<int>(l);
 }
@@ -173,18 +188,19 @@ std::vector<StoreyMenuEntry> buildStoreyLevelMenuList()
     if (!piani) return entries;
     AAR_PIANI& table = piani->storeysForWrite();
     rebuildFromLayerTable(table);
+    std::vector<double> levels; // one per storey level (within 2^-23)
     for (const AA_PIANO& s : table) {
-        std::string text = formatLevel(s.level, decimals);
-        auto at = entries.begin();
-        bool repeat = false;
-        for (; at != entries.end(); ++at) {
-            if (equalsNoCase(at->text, text)) {
-                repeat = true;
-                break;
-            }
-            if (text < at->text) break;
-        }
-        if (!repeat) entries.insert(at, {text, std::fabs(s.level - current) < kStoreyLevelEpsilon});
+        bool seen = false;
+        for (double l : levels) seen = seen || std::fabs(l - s.level) <= kStoreyLevelEpsilon;
+        if (!seen) levels.push_back(s.level);
+    }
+    std::map<std::string, int> uses;
+    for (double l : levels) ++uses[formatLevel(l, decimals)];
+    for (double l : levels) {
+        std::string text = formatLevel(l, decimals);
+        if (uses[text] > 1) text = formatRealShortest(l);
+        auto at = std::find_if(entries.begin(), entries.end(), [&](const StoreyMenuEntry& e) { return text < e.text; });
+        entries.insert(at, {text, std::fabs(l - current) < kStoreyLevelEpsilon, l});
     }
     piani->close();
     return entries;
@@ -203,7 +219,7 @@ void CPaneQpav::showMenu(bool leftButton)
     const int choice = choose(items);
     {
         DocumentLock lock;
-        const bool modelSpace = gch::sysVarInt("TILEMODE") != 0;
+        const bool modelSpace = sysVarInt("TILEMODE") != 0;
         if (choice == 1) {
             if (EDFX_PIANI* piani = openPianiObject(false)) {
                 AAR_PIANI& table = piani->storeysForWrite();
@@ -223,8 +239,9 @@ void CPaneQpav::showMenu(bool leftButton)
             switchStoreyOffFromPick();
             sendToDocument("_REDRAW\n");
         } else if (choice >= 5 && choice < static_cast<int>(5 + levels.size())) {
-            double level = 0.0;
-            if (std::sscanf(levels[choice - 5].text.c_str(), "%lf", &level) == 1) {
+            // The entry's own level: its text is rounded to the unit's decimals.
+            const double level = levels[choice - 5].level;
+            {
                 setSetupReal(kSetupSQPAV, level);
                 if (leftButton) {
                     if (EDFX_PIANI* piani = openPianiObject(false)) {
@@ -261,9 +278,8 @@ void CPaneVista::OnLButtonDown(unsigned int, GcPoint)
     const int mode = choice == 1 ? kViewMode3d : choice == 2 ? kViewModePlan : choice == 3 ? kViewModeBoth : state;
     {
         DocumentLock lock;
-        const int tilemode = gch::sysVarInt("TILEMODE");
-        applyViewModeFromVxdList(tilemode, mode);
-        if (tilemode) storeViewMode(mode);
+        const int tilemode = sysVarInt("TILEMODE");
+        if (applyViewModeFromVxdList(tilemode, mode) && tilemode) storeViewMode(mode);
         sendToDocument("_REGEN\n");
     }
     refreshPaneVistaText();

@@ -76,7 +76,9 @@ std::string paneVistaText(int vxdState);
 struct StoreyMenuEntry {
     std::string text;
     bool checked = false;
+    double level = 0.0; // the storey's own level: the text may round it
 };
 // The storey table rebuilt from the layers, each level as a text (ascending character order,
-// no repeats), checked when within 2^-23 of the current floor level.
+// no repeats), checked when within 2^-23 of the current floor level. Two storeys whose
+// rounded texts coincide are both printed in full, so that each keeps an entry.
 std::vector<StoreyMenuEntry> buildStoreyLevelMenuList();

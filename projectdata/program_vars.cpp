@@ -5,6 +5,7 @@
 
 #include "common/textline.h"
 #include "host/gced.h"
+#include "projectdata/panes.h"
 #include "projectdata/scan_number.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
@@ -57,6 +58,26 @@ void printBadValue(std::string_view value, std::string_view name)
 {
     gcutPrintf("\nValore <%.*s> non valido per variabile <%.*s>:", static_cast<int>(value.size()), value.data(),
                static_cast<int>(name.size()), name.data());
+}
+
+// A real that cannot be right for its item: not finite, or a drawing-unit factor that is no
+// length (its logarithm gives the decimals of every level text).
+bool realRefused(int index, double value)
+{
+    return !std::isfinite(value) || (index == kSetupSFTMTCM && !(value > 0.0));
+}
+
+// An integer that cannot be right for its item: a view mode other than plan, 3-D or both.
+bool shortRefused(int index, long long value)
+{
+    return !fitsShort(value) || (index == kSetupVXDSTATE && value != 50 && value != 51 && value != 69);
+}
+
+// What follows a stored item: the host's ELEVATION and the status-bar panes show it.
+void afterItemStored(int index, double real)
+{
+    if (index == kSetupSQPAV) setHostElevation(real);
+    if (index == kSetupSQPAV || index == kSetupSFTMTCM || index == kSetupVXDSTATE) refreshStoreyStatusBarPanes();
 }
 
 bool setPseudoBit(int bit, int value)
@@ -207,25 +228,31 @@ bool assignSetupVariable(int valueType, std::string_view name, std::string_view 
                             : valueType == kSetupVarReal    ? kTypeReal
                             : valueType == kSetupVarInteger ? kTypeInteger
                                                             : kTypeUnknown;
-    bool stored = false;
+    bool stored = false, refused = false;
     if (itemType == kSetupText && valueType == kSetupVarText) {
         item->setText(text);
         stored = true;
     } else if (itemType == kSetupReal && (valueType == kSetupVarReal || valueType == kSetupVarInteger)) {
-        item->setReal(valueType == kSetupVarReal ? real : static_cast<double>(integer));
+        const double v = valueType == kSetupVarReal ? real : static_cast<double>(integer);
         valueName = kTypeReal;
-        stored = true;
+        refused = realRefused(index, v);
+        if (!refused) {
+            item->setReal(v);
+            stored = true;
+        }
     } else if (itemType == kSetupShort && valueType == kSetupVarInteger) {
-        if (fitsShort(integer)) {
+        if (!shortRefused(index, integer)) {
             item->setShort(static_cast<int16_t>(integer));
             stored = true;
         }
     }
     const double level = item->typeCode() == kSetupReal ? item->real() : 0.0;
     setup->close();
-    if (stored && index == kSetupSQPAV) setHostElevation(level);
+    if (stored) afterItemStored(index, level);
     if (std::string_view(itemTypeName(itemType)) != valueName)
         printTypeMismatch(itemTypeName(itemType), valueName);
+    else if (refused)
+        printBadValue(text, name);
     else if (!stored)
         printBadValue(std::to_string(integer), name);
     return stored;
@@ -396,11 +423,16 @@ int handleLispEdfxsetvar()
         item->setText(value->resval.rstring ? value->resval.rstring : "");
         stored = true;
     } else if (itemType == kSetupReal && (value->restype == RTREAL || isInteger)) {
-        item->setReal(value->restype == RTREAL ? value->resval.rreal : static_cast<double>(integer));
+        const double v = value->restype == RTREAL ? value->resval.rreal : static_cast<double>(integer);
         valueName = kTypeReal;
-        stored = true;
+        if (realRefused(index, v)) {
+            outOfRange = true;
+        } else {
+            item->setReal(v);
+            stored = true;
+        }
     } else if (itemType == kSetupShort && isInteger) {
-        if (fitsShort(integer)) {
+        if (!shortRefused(index, integer)) {
             item->setShort(static_cast<int16_t>(integer));
             stored = true;
         } else {
@@ -409,7 +441,7 @@ int handleLispEdfxsetvar()
     }
     const double level = item->typeCode() == kSetupReal ? item->real() : 0.0;
     setup->close();
-    if (stored && index == kSetupSQPAV) setHostElevation(level);
+    if (stored) afterItemStored(index, level);
     gcedRetNil();
     if (stored) return RTNORM;
     if (outOfRange)

@@ -18,28 +18,14 @@ OdDbDatabase* settingsWorkingDatabase()
 
 // ---- run-time class boilerplate ---------------------------------------------------------------
 
+// Registered with DWG version 1; an object of a class not registered still answers as an
+// OdDbObject.
 #define EDFX_SETTINGS_CLASS_DEFINE(ClassName)                                                                          \
-    namespace {                                                                                                        \
-    OdRxClass* g_desc_##ClassName = nullptr;                                                                           \
-    }                                                                                                                  \
-    OdRxClass* ClassName::desc() { return g_desc_##ClassName; }                                                        \
-    OdRxClass* ClassName::isA() const { return desc(); }                                                               \
+    EDFX_DEFINE_MODULE_CLASS_BASICS(ClassName, OdDbObject, 1)                                                          \
     OdRxObject* ClassName::queryX(const OdRxClass* c) const                                                            \
     {                                                                                                                  \
         if (OdRxObject* r = desc() ? odrxQueryXImpl(this, desc(), c) : nullptr) return r;                              \
         return OdDbObject::queryX(c);                                                                                  \
-    }                                                                                                                  \
-    OdRxObjectPtr ClassName::pseudoConstructor() { return OdRxObjectPtr(new ClassName()); }                            \
-    OdSmartPtr<ClassName> ClassName::createObject() { return OdSmartPtr<ClassName>(new ClassName()); }                 \
-    void ClassName::rxInit()                                                                                           \
-    {                                                                                                                  \
-        g_desc_##ClassName = newOdRxClass(#ClassName, OdDbObject::desc(), &ClassName::pseudoConstructor, 1, 0, 0,      \
-                                          #ClassName, kSettingsAppName);                                               \
-    }                                                                                                                  \
-    void ClassName::rxUninit()                                                                                         \
-    {                                                                                                                  \
-        deleteOdRxClass(g_desc_##ClassName);                                                                           \
-        g_desc_##ClassName = nullptr;                                                                                  \
     }
 
 EDFX_SETTINGS_CLASS_DEFINE(EDFX_SETUP)

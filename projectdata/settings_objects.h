@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/module_class.h"
 #include "db/OdDbObject.h"
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layerpov.h"
@@ -19,7 +20,6 @@ class OdDbDatabase;
 
 inline constexpr const char* kSettingsDictionaryKey = "EDIFEX_6";
 inline constexpr const char* kIfcSettingsDictionaryKey = "EDIFEX_IFC2019";
-inline constexpr const char* kSettingsAppName = "EDFX7";
 // The version every DWG layout begins with (the property sets have their own).
 inline constexpr int16_t kSettingsDwgVersion = 8;
 inline constexpr int16_t kIfcPropertySetDwgVersion = 2020;
@@ -50,24 +50,12 @@ struct AA_PIANO {
 // The storey table, in the order the storeys were added.
 class AAR_PIANI : public std::vector<AA_PIANO> {};
 
-// What every settings class declares: its run-time class (registered by rxInit, null before),
-// the pseudo-constructor and the four filer operations.
+// What every settings class declares: the members of a module class (common/module_class.h)
+// and the four filer operations.
 #define EDFX_SETTINGS_CLASS_MEMBERS(ClassName)                                                                         \
+    EDFX_DECLARE_MODULE_CLASS(ClassName);                                                                              \
+                                                                                                                       \
 public:                                                                                                                \
-    static OdRxClass* desc();                                                                                          \
-    OdRxClass* isA() const override;                                                                                   \
-    OdRxObject* queryX(const OdRxClass* c) const override;                                                             \
-    static OdSmartPtr<ClassName> cast(const OdRxObject* p)                                                             \
-    {                                                                                                                  \
-        if (!p || !desc()) return OdSmartPtr<ClassName>();                                                             \
-        return OdSmartPtr<ClassName>(static_cast<ClassName*>(p->queryX(desc())), kOdRxObjAttach);                      \
-    }                                                                                                                  \
-    static OdRxObjectPtr pseudoConstructor();                                                                          \
-    static OdSmartPtr<ClassName> createObject();                                                                       \
-    /* Registers the class; OdError 313 when it is registered already. */                                              \
-    static void rxInit();                                                                                              \
-    /* Unregisters it (nothing when not registered). */                                                                \
-    static void rxUninit();                                                                                            \
     OdResult dwgInFields(OdDbDwgFiler* filer) override;                                                                \
     void dwgOutFields(OdDbDwgFiler* filer) const override;                                                             \
     OdResult dxfInFields(OdDbDxfFiler* filer) override;                                                                \

@@ -1,6 +1,6 @@
 #include "projectdata/setup_access.h"
 
-#include "host/gced.h"
+#include "common/sysvars.h"
 #include "projectdata/settings_objects.h"
 
 namespace {
@@ -95,10 +95,4 @@ bool setSetupString(int index, std::string_view value)
     return writeItem(index, kSetupText, [&](SetupItem& i) { i.setText(value); });
 }
 
-bool setHostElevation(double level)
-{
-    resbuf rb{};
-    rb.restype = RTREAL;
-    rb.resval.rreal = level;
-    return gcedSetVar("ELEVATION", &rb) == RTNORM;
-}
+bool setHostElevation(double level) { return setSysVarReal("ELEVATION", level); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "common/geom.h"
 #include "common/storey_layer.h"
@@ -10,11 +11,10 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
-#include "frame/links.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/layers.h"
+#include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 #include "projectdata/view_modes.h"
@@ -95,7 +95,7 @@ void makeStoreyCurrentFromPick()
     double level = 0.0;
     if (!pickFloorLevel("\nSelezionare oggetto del piano da rendere corrente:", level)) return;
     setSetupReal(kSetupSQPAV, level);
-    edfxLinks().refreshStatusBarPanes();
+    refreshStoreyStatusBarPanes();
 }
 
 void switchStoreyOffFromPick()
@@ -114,7 +114,7 @@ void switchStoreyOffFromPick()
     if (!known) ensureStoreyAtLevel(table, level);
     for (AA_PIANO& s : table)
         if (std::fabs(s.level - level) < gTolerance) s.on = 0;
-    if (gch::sysVarInt("TILEMODE") != 0) {
+    if (sysVarInt("TILEMODE") != 0) {
         applyStoreyStatesToLayers(table);
         gcedCommand(RTSTR, "_REGEN", RTNONE);
     } else {
@@ -159,10 +159,10 @@ void cmdSELPIANO()
     const char* command = st == RTNONE ? "_SELECT" : equalsNoCase(kw, "Sposta") ? "_MOVE" : "_COPY";
     ads_name ss;
     gchMakeSelectionSet(ids, ss);
-    const int cmdecho = gch::sysVarInt("CMDECHO");
-    gch::setSysVarInt("CMDECHO", 0);
-    gcedCommand(RTSTR, command, RTPICKS, ss, RTSTR, "", RTNONE);
-    gch::setSysVarInt("CMDECHO", cmdecho);
+    {
+        SysVarScope echo("CMDECHO", 0);
+        gcedCommand(RTSTR, command, RTPICKS, ss, RTSTR, "", RTNONE);
+    }
     gcedSSFree(ss);
 }
 

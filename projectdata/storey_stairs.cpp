@@ -51,7 +51,7 @@ bool getOrSetStairFloorLevel(const OdDbObjectId& id, double& level, int mode, do
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return false;
     AAR_LAYERC defs;
-    if (mode == 1) {
+    if (mode != 0) {
         std::string path;
         if (gcedFindFile("LAYERC.DEF", path) == RTNORM) defs.readLayercDefFile(path);
     }
@@ -64,7 +64,7 @@ bool getOrSetStairFloorLevel(const OdDbObjectId& id, double& level, int mode, do
     std::string base;
     getSetupString(kSetupSETSCA_LAYERBASE, base);
     for (const OdDbObjectId& pid : parts) {
-        OdDbObjectPointer<OdDbEntity> part(pid, mode == 0 ? OdDb::kForRead : OdDb::kForWrite);
+        OdDbObjectPointer<OdDbEntity> part(pid, mode == 1 ? OdDb::kForWrite : OdDb::kForRead);
         if (!part.object()) continue;
         double e = 0.0;
         if (!parseStoreyLayerName(layerName(part->layerId()), e, nullptr, qp)) continue;
@@ -73,6 +73,11 @@ bool getOrSetStairFloorLevel(const OdDbObjectId& id, double& level, int mode, do
             break;
         }
         std::string target = base;
+        if (mode == 2) {
+            LayerSpec spec; // checked only: nothing is made
+            if (!ensureLayerExists(target, defs, true, newLevel - level + e, false, &spec)) return false;
+            continue;
+        }
         if (ensureLayerExists(target, defs, true, newLevel - level + e, false, nullptr))
             part->setLayer(db->getLayerId(target));
     }

@@ -10,6 +10,8 @@ bool isStairEntity(const OdDbObjectId& id);
 // mode 0: level receives the level of the first part on a storey layer (0 when none).
 // mode 1: every part on a storey layer of level e goes to the stair layer (SETSCA_LAYERBASE,
 // through the layer definitions) of level newLevel - level + e.
+// mode 2: only checks that the host accepts every layer name mode 1 would give (false, with
+// the layer message, at the first it refuses); nothing is changed.
 // False when the entity is no stair.
 bool getOrSetStairFloorLevel(const OdDbObjectId& id, double& level, int mode, double newLevel);
 // A copy of the stair INSERT with its own copy of its block (an anonymous block); null id when

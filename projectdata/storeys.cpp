@@ -9,6 +9,7 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbEntities2.h"
+#include "db/OdDbFiler.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gced.h"
 #include "projectdata/layers.h"
@@ -97,6 +98,29 @@ void sortByLevelDescending(AAR_PIANI& table)
     table = std::move(sorted);
 }
 
+std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbDatabase* db = storeyWorkingDatabase();
+    if (!db || layers.empty()) return ids;
+    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
+    if (!blocks.object()) return ids;
+    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
+    blocks.close();
+    for (const OdDbObjectId& bid : blockIds) {
+        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
+        if (!block.object() || !block->isLayout()) continue;
+        const OdDbObjectIdArray ents = block->entityIds();
+        block.close();
+        for (const OdDbObjectId& eid : ents) {
+            if (eid.isErased()) continue;
+            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
+            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
+        }
+    }
+    return ids;
+}
+
 bool isStoreyLayerOfLevel(std::string_view layerName, double level, bool layerQp)
 {
     double l = 0.0;
@@ -140,34 +164,43 @@ bool owningLevel(const AAR_PIANI& table, const std::string& name, bool layerQp, 
 }
 
 // Erases every entity of the layouts that lies on one of `layers`.
-void eraseEntitiesOnLayers(OdDbDatabase* db, const std::set<OdDbObjectId>& layers)
+void eraseEntitiesOnLayers(const std::set<OdDbObjectId>& layers)
 {
-    if (layers.empty()) return;
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return;
-    const std::vector<OdDbObjectId> ids = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : ids) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents) {
-            OdDbObjectPointer<OdDbEntity> ent(eid, OdDb::kForWrite);
-            if (ent.object() && layers.count(ent->layerId())) ent->erase();
-        }
+    for (const OdDbObjectId& id : entitiesOnLayers(layers)) {
+        OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForWrite);
+        if (ent.object()) ent->erase();
     }
 }
 
-// Layers and blocks that something still uses: entities anywhere, the current layer, "0".
-void collectReferences(OdDbDatabase* db, std::set<OdDbObjectId>& usedLayers, std::set<OdDbObjectId>& usedBlocks)
+// Notes every object an entity's data points to (its layer, linetype, text or dimension style,
+// the block it inserts or draws from, ...), its owner and what it owns aside.
+class ReferenceCollector : public OdDbMemDwgFiler {
+public:
+    explicit ReferenceCollector(std::set<OdDbObjectId>& out) : m_out(out) {}
+    void setOwner(const OdDbObjectId& owner) { m_owner = owner; }
+    void wrSoftPointerId(const OdDbObjectId& id) override { note(id); }
+    void wrHardPointerId(const OdDbObjectId& id) override { note(id); }
+
+private:
+    void note(const OdDbObjectId& id)
+    {
+        if (!id.isNull() && id != m_owner) m_out.insert(id);
+    }
+    std::set<OdDbObjectId>& m_out;
+    OdDbObjectId m_owner;
+};
+
+// Layers and blocks that something still uses: what any entity of any block refers to, the
+// current layer, "0".
+void collectReferences(OdDbDatabase* db, std::set<OdDbObjectId>& used)
 {
-    usedLayers.insert(db->getCLAYER());
-    usedLayers.insert(db->getLayerId("0"));
+    used.insert(db->getCLAYER());
+    used.insert(db->getLayerId("0"));
     OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
     if (!blocks.object()) return;
     const std::vector<OdDbObjectId> ids = blocks->recordIds();
     blocks.close();
+    ReferenceCollector refs(used);
     for (const OdDbObjectId& bid : ids) {
         if (bid.isErased()) continue;
         OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
@@ -175,10 +208,12 @@ void collectReferences(OdDbDatabase* db, std::set<OdDbObjectId>& usedLayers, std
         const OdDbObjectIdArray ents = block->entityIds();
         block.close();
         for (const OdDbObjectId& eid : ents) {
+            if (eid.isErased()) continue;
             OdDbObjectPointer<OdDbEntity> ent(eid, OdDb::kForRead);
             if (!ent.object()) continue;
-            usedLayers.insert(ent->layerId());
-            if (auto* ref = OdDbBlockReference::cast(ent.object()).get()) usedBlocks.insert(ref->blockTableRecord());
+            refs.clear();
+            refs.setOwner(ent->ownerId());
+            ent->dwgOutFields(&refs);
         }
     }
 }
@@ -273,7 +308,7 @@ void deleteStoreyAtLevel(AAR_PIANI& table, double level)
             parseStoreyLayerName(name, l, nullptr, qp) && std::fabs(l - level) < kStoreyLevelEpsilon)
             doomed.insert(id);
     });
-    eraseEntitiesOnLayers(db, doomed);
+    eraseEntitiesOnLayers(doomed);
     storey->layers.clear();
     for (auto it = table.begin(); it != table.end(); ++it)
         if (it->level == level) {
@@ -281,28 +316,27 @@ void deleteStoreyAtLevel(AAR_PIANI& table, double level)
             break;
         }
 
-    std::set<OdDbObjectId> usedLayers, usedBlocks;
-    collectReferences(db, usedLayers, usedBlocks);
-    // Anonymous blocks that nothing inserts any more.
+    std::set<OdDbObjectId> used;
+    collectReferences(db, used);
+    // Anonymous blocks that nothing refers to any more (inserts, dimensions, ...).
     {
         OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
         std::vector<OdDbObjectId> ids;
         if (blocks.object()) ids = blocks->recordIds();
         blocks.close();
         for (const OdDbObjectId& bid : ids) {
-            if (bid.isErased() || usedBlocks.count(bid)) continue;
+            if (bid.isErased() || used.count(bid)) continue;
             OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForWrite);
             if (block.object() && block->isAnonymous()) block->erase();
         }
     }
     // The entities of erased blocks no longer hold their layers.
-    usedLayers.clear();
-    usedBlocks.clear();
-    collectReferences(db, usedLayers, usedBlocks);
+    used.clear();
+    collectReferences(db, used);
     forEachLayer(OdDb::kForWrite, [&](const OdDbObjectId& id, OdDbLayerTableRecord* rec) {
         const std::string name = rec->getName();
         if (!isStoreyLayerOfLevel(name, level, qp)) return;
-        if (usedLayers.count(id)) {
+        if (used.count(id)) {
             std::string msg = "Non riesco a eliminare il layer " + name + ", cancellare o modifcare l'oggetto";
             gcedAlert(msg.c_str());
             return;

@@ -4,10 +4,12 @@
 // The table operations work on a table the caller has opened (openPianiObject) and closes.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/OdDbObjectId.h"
 #include "projectdata/settings_objects.h"
 
 // The first record whose level equals `level` exactly; null when none.
@@ -26,6 +28,9 @@ bool findStoreysOwningLayer(const AAR_PIANI& table, std::string_view layer, doub
 AA_PIANO& ensureStoreyAtLevel(AAR_PIANI& table, double level);
 // Highest level first; exact duplicates dropped (the first kept).
 void sortByLevelDescending(AAR_PIANI& table);
+
+// Entities of model space and the layouts that lie on one of `layers`.
+std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers);
 
 // Whether a layer name is a storey layer of `level`: "EDFX" + base + "$" + a level within
 // 2^-23 (at most). With `layerQp` every name reads as level 0.

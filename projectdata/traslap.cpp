@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "common/geom.h"
 #include "common/storey_layer.h"
@@ -11,12 +12,11 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
-#include "frame/links.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/layers.h"
+#include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storey_stairs.h"
@@ -59,29 +59,62 @@ bool floorLevelOf(const OdDbObjectId& id, double& level)
 // Entities of the layouts on storey layers whose level is `level` (within 2^-23).
 std::vector<OdDbObjectId> entitiesOnStoreyLayers(double level)
 {
-    std::vector<OdDbObjectId> ids;
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return ids;
+    if (!db) return {};
     const bool qp = storeyLayerQp();
     std::set<OdDbObjectId> layers;
     for (const std::string& name : layerTableNames())
         if (isStoreyLayerOfLevel(name, level, qp)) layers.insert(db->getLayerId(name));
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return ids;
-    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : blockIds) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents) {
-            if (eid.isErased()) continue;
-            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
-            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
+    return entitiesOnLayers(layers);
+}
+
+// Before a whole storey is deleted after its move: the layers that it alone lists by name (no
+// level in the name, so the move did not take them) would lose their objects with it. Their
+// objects go up with the storey and the destination storey lists them instead.
+void carryListedLayers(AAR_PIANI& table, double sourceLevel, double destinationLevel)
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    AA_PIANO* source = findStoreyAtLevel(table, sourceLevel);
+    if (!db || !source) return;
+    std::vector<std::string> carried, kept;
+    std::set<OdDbObjectId> layers;
+    for (const std::string& name : source->layers) {
+        double owner = 0.0, l = 0.0;
+        int count = 0;
+        findStoreysOwningLayer(table, name, owner, count);
+        const OdDbObjectId id = db->getLayerId(name);
+        if ((count == 1 || count == -1) && !parseStoreyLayerName(name, l, nullptr, false) && !id.isNull()) {
+            carried.push_back(name);
+            layers.insert(id);
+        } else {
+            kept.push_back(name);
         }
     }
-    return ids;
+    if (carried.empty()) return;
+    const OdGeMatrix3d up = OdGeMatrix3d::translation(OdGeVector3d(0, 0, destinationLevel - sourceLevel));
+    for (const OdDbObjectId& id : entitiesOnLayers(layers)) {
+        if (isStairEntity(id)) continue; // moved with the stairs
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (e.object()) e->transformBy(up);
+    }
+    AA_PIANO copy = *source;
+    source->layers = kept;
+    AA_PIANO* destination = findStoreyAtLevel(table, destinationLevel);
+    if (!destination) {
+        copy.level = destinationLevel;
+        copy.layers.clear();
+        table.push_back(copy);
+        destination = &table.back();
+    }
+    std::string names;
+    for (const std::string& name : carried) {
+        bool listed = false;
+        for (const std::string& d : destination->layers) listed = listed || equalsNoCase(d, name);
+        if (!listed) destination->layers.push_back(name);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    gcutPrintf("\nGli oggetti dei layer %s passano al piano a quota %s", names.c_str(),
+               formatRealTrimmed(destinationLevel).c_str());
 }
 
 std::vector<OdDbObjectId> stairsOfDrawing()
@@ -122,11 +155,9 @@ void leaveCopy(const OdDbObjectId& id)
     }
     if (equalsNoCase(type, "DIMENSION")) {
         odutRelRb(list);
-        const int cmdecho = gch::sysVarInt("CMDECHO");
-        gch::setSysVarInt("CMDECHO", 0);
+        SysVarScope echo("CMDECHO", 0);
         const double origin[3] = {0, 0, 0};
         gcedCommand(RTSTR, "_COPY", RTENAME, name, RTSTR, "", RT3DPOINT, origin, RT3DPOINT, origin, RTNONE);
-        gch::setSysVarInt("CMDECHO", cmdecho);
         return;
     }
     gcdbEntMake(list);
@@ -270,7 +301,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
-                if (st == RTERROR && gch::sysVarInt("ERRNO") == 7) continue;
+                if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
                 return;
             }
         } else {
@@ -287,6 +318,15 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     // layers: a destination that names the same layers (the same level) would erase the storey.
     const bool qp = storeyLayerQp();
     bool sourceKept = std::fabs(destinationLevel - sourceLevel) < gTolerance;
+    // Every destination layer is checked before anything changes: a level whose layer names
+    // the host refuses moves nothing at all.
+    struct Move {
+        OdDbObjectId id;
+        double level = 0.0;
+        std::string target;
+    };
+    std::vector<Move> moves;
+    bool refused = false;
     for (const OdDbObjectId& id : objects) {
         double level = 0.0;
         if (isStairEntity(id)) continue;
@@ -304,17 +344,41 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         }
         std::string base;
         getBaseLayerName(layer, base);
+        if (base == layer) {
+            sourceKept = true;
+            continue;
+        }
         std::string target = base;
-        if (base == layer || !ensureLayerExists(target, defs, true, destinationLevel, false, nullptr)) {
+        LayerSpec spec;
+        if (!ensureLayerExists(target, defs, true, destinationLevel, false, &spec)) {
+            refused = true;
+            break;
+        }
+        moves.push_back({id, level, base});
+    }
+    for (const OdDbObjectId& id : stairs) {
+        double level = 0.0;
+        if (refused) break;
+        if (floorLevelOfEntity(id, level, true) && !getOrSetStairFloorLevel(id, level, 2, destinationLevel))
+            refused = true;
+    }
+    if (refused) {
+        gcutPrintf("\nNessun oggetto traslato: la quota %s non dà nomi di layer validi",
+                   formatRealTrimmed(destinationLevel).c_str());
+        return;
+    }
+    for (Move& m : moves) {
+        std::string target = m.target;
+        if (!ensureLayerExists(target, defs, true, destinationLevel, false, nullptr)) {
             sourceKept = true;
             continue;
         }
         if (wholeStorey && isStoreyLayerOfLevel(target, sourceLevel, qp)) sourceKept = true;
-        if (copying) leaveCopy(id);
-        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (copying) leaveCopy(m.id);
+        OdDbObjectPointer<OdDbEntity> e(m.id, OdDb::kForWrite);
         if (!e.object()) continue;
         e->setLayer(db->getLayerId(target));
-        e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, destinationLevel - level)));
+        e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, destinationLevel - m.level)));
     }
     for (const OdDbObjectId& id : stairs) {
         double level = 0.0;
@@ -333,13 +397,14 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
             // A storey missing from the table still loses its emptied layers.
             AAR_PIANI& table = piani->storeysForWrite();
             ensureStoreyAtLevel(table, sourceLevel);
+            carryListedLayers(table, sourceLevel, destinationLevel);
             deleteStoreyAtLevel(table, sourceLevel);
             piani->close();
         }
     }
     if (mode == 2 && (!copying || askYesNo("Si desidera cambiare anche il piano corrente? <N>"))) {
         setSetupReal(kSetupSQPAV, destinationLevel);
-        edfxLinks().refreshStatusBarPanes();
+        refreshStoreyStatusBarPanes();
     }
 }
 
@@ -385,7 +450,7 @@ void cmdPSUPIANO()
             break;
         }
         if (st != RTERROR) return;
-        const int err = gch::sysVarInt("ERRNO");
+        const int err = sysVarInt("ERRNO");
         if (err == 7) continue;
         if (err != 52) return;
         std::vector<std::string> texts;

@@ -5,14 +5,14 @@
 #include <set>
 
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
-#include "frame/links.h"
 #include "host/gced.h"
-#include "host/sysvars.h"
 #include "projectdata/layers.h"
+#include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 
@@ -55,13 +55,17 @@ void runRegen() { gcedCommand(RTSTR, "_REGEN", RTNONE); }
 
 void storeViewMode(int mode) { setSetupShort(kSetupVXDSTATE, static_cast<int16_t>(mode)); }
 
-void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
+bool applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
 {
-    if (gch::sysVarInt("CVPORT") == 1) return;
+    if (sysVarInt("CVPORT") == 1) return false;
     VxdList list;
-    if (!loadVxd(list, "\n%s:VXD.LST\n") || !list.hasV2d) return;
+    if (!loadVxd(list, "\n%s:VXD.LST\n")) return false;
+    if (!list.hasV2d) {
+        gcutPrintf("\nIl file VXD.LST non ha la sezione V2D: vista non cambiata");
+        return false;
+    }
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return;
+    if (!db) return false;
     const std::vector<std::string> names = layerTableNames();
     const auto plan = planViewMode(list, mode, names, wcMatch);
 
@@ -95,9 +99,20 @@ void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table)
         (show ? thaw : freeze).push_back(id);
     }
     if (piani) piani->close();
-    if (!list.hasEnd) return;
+    // Without END the model-space switches made stay, as a partly applied mode.
+    if (!list.hasEnd) return modelSpace != 0;
     if (!modelSpace) freezeInCurrentViewport(thaw, freeze);
     runRegen();
+    return true;
+}
+
+bool switchViewMode(int mode)
+{
+    const int tilemode = sysVarInt("TILEMODE");
+    if (!applyViewModeFromVxdList(tilemode, mode)) return false;
+    if (tilemode) storeViewMode(mode);
+    refreshStoreyStatusBarPanes();
+    return true;
 }
 
 int getLayerFamilyVisibility(const std::string& layerName, int value2d, int value3d)
@@ -129,7 +144,7 @@ void getViewportFamilyVisibility(int& visible2d, int& visible3d)
 
 void applyToCurrentViewport(const AA_PIANO& storey, const AAR_PIANI& table)
 {
-    if (gch::sysVarInt("CVPORT") == 1) return;
+    if (sysVarInt("CVPORT") == 1) return;
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
     int show2d = 0, show3d = 0;
@@ -157,8 +172,8 @@ void applyToCurrentViewport(const AA_PIANO& storey, const AAR_PIANI& table)
 
 void toggleLayersFromListFile(const std::string& fileName, const char* prompt)
 {
-    const bool modelSpace = gch::sysVarInt("TILEMODE") != 0;
-    if (!modelSpace && gch::sysVarInt("CVPORT") == 1) {
+    const bool modelSpace = sysVarInt("TILEMODE") != 0;
+    if (!modelSpace && sysVarInt("CVPORT") == 1) {
         gcutPrintf("\nNon è possibile usare questo comando nello spazio carta");
         return;
     }
@@ -196,19 +211,16 @@ void refreshViewModeAfterCommand()
     int on = 0;
     if (!getSetupShort(kSetupSETMODVISTA, on) || on == 0) return;
     double dir[3] = {0, 0, 1};
-    gch::sysVarPoint("VIEWDIR", dir);
+    sysVarPoint("VIEWDIR", dir);
     const int mode = std::fabs(dir[0]) < kStoreyLevelEpsilon && std::fabs(dir[1]) < kStoreyLevelEpsilon ? kViewModePlan
                                                                                                         : kViewMode3d;
-    const int tilemode = gch::sysVarInt("TILEMODE");
-    applyViewModeFromVxdList(tilemode, mode);
-    if (tilemode) storeViewMode(mode);
-    edfxLinks().refreshStatusBarPanes();
+    switchViewMode(mode);
 }
 
 void viewModeSysVarWillChange(const char* name)
 {
     if (!name || !equalsNoCase(name, "tilemode")) return;
-    setSetupShort(kSetupAPPOGGIOCOM, static_cast<int16_t>(gch::sysVarInt("TILEMODE")));
+    setSetupShort(kSetupAPPOGGIOCOM, static_cast<int16_t>(sysVarInt("TILEMODE")));
 }
 
 void viewModeSysVarChanged(const char* name)
@@ -216,7 +228,7 @@ void viewModeSysVarChanged(const char* name)
     if (!name || !equalsNoCase(name, "tilemode")) return;
     int before = 0;
     getSetupShort(kSetupAPPOGGIOCOM, before);
-    const int now = gch::sysVarInt("TILEMODE");
+    const int now = sysVarInt("TILEMODE");
     if (now == before) return;
     EDFX_PIANI* piani = openPianiObject(false);
     if (!piani) return;
@@ -242,10 +254,7 @@ void cmdVXD()
     std::string kw;
     if (gcedGetKword("\nVista [2D/3D/Entrambe]:", kw) != RTNORM) return;
     int mode = equalsNoCase(kw, "2d") ? kViewModePlan : equalsNoCase(kw, "3d") ? kViewMode3d : kViewModeBoth;
-    const int tilemode = gch::sysVarInt("TILEMODE");
-    applyViewModeFromVxdList(tilemode, mode);
-    if (tilemode) storeViewMode(mode);
-    edfxLinks().refreshStatusBarPanes();
+    switchViewMode(mode);
 }
 
 void cmdVSOLAI() { toggleLayersFromListFile("VLSOLAI.LST", "\nVista solai [On oFf]<oFf>:"); }

@@ -14,8 +14,9 @@ inline constexpr int kSetupSETMODVISTA = 204;
 
 // Applies `mode` (50 plan, 51 3-D, 69 both) to the layers VXD.LST lists; `modelSpace` non-zero
 // switches them on/off, 0 thaws/freezes them in the current floating viewport. `table`, when
-// given, is the open storey table a layout uses (else it is opened here).
-void applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table = nullptr);
+// given, is the open storey table a layout uses (else it is opened here). False when no layer
+// could be switched: paper space, VXD.LST missing or without its V2D section (with a message).
+bool applyViewModeFromVxdList(int modelSpace, int mode, const AAR_PIANI* table = nullptr);
 // The 2-D value, the 3-D value or -1 for a layer (names compared as written); -1 with a
 // message when VXD.LST is not found.
 int getLayerFamilyVisibility(const std::string& layerName, int value2d, int value3d);
@@ -32,6 +33,9 @@ void viewModeSysVarWillChange(const char* name);
 void viewModeSysVarChanged(const char* name);
 // Stores a model-space mode in VXDSTATE.
 void storeViewMode(int mode);
+// Applies `mode` and, when that switched the layers, stores it for model space and refreshes
+// the pane; a mode that could not be applied changes nothing.
+bool switchViewMode(int mode);
 // After a command: the view-point commands ("view", "-view", VPOINT, DDVPOINT, with or without
 // "_") refresh the mode from the view direction. For the editor reactor to forward.
 void viewModeCommandEnded(const char* commandName);

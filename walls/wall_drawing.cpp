@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "common/geom.h"
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr double kTiny = kWallTiny;
 constexpr double kPi = 3.14159265358979323846;
+// No lower bound for a value the jig asks.
+constexpr double kAnyValue = -std::numeric_limits<double>::infinity();
 
 void copy3(double* to, const double* from) { std::memcpy(to, from, 3 * sizeof(double)); }
 double dist2d(const double* a, const double* b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
@@ -26,41 +30,6 @@ bool samePoint(const double* a, const double* b)
 }
 OdGePoint3d gp(const double* p) { return OdGePoint3d(p[0], p[1], p[2]); }
 void fromGp(const OdGePoint3d& g, double* p) { p[0] = g.x, p[1] = g.y, p[2] = g.z; }
-
-double getRealVar(const char* name)
-{
-    resbuf rb{};
-    if (gcedGetVar(name, &rb) != RTNORM) return 0.0;
-    return rb.restype == RTSHORT ? rb.resval.rint : rb.resval.rreal;
-}
-int getIntVar(const char* name)
-{
-    resbuf rb{};
-    if (gcedGetVar(name, &rb) != RTNORM) return 0;
-    return rb.restype == RTSHORT ? rb.resval.rint : static_cast<int>(rb.resval.rreal);
-}
-void setRealVar(const char* name, double v)
-{
-    resbuf rb{nullptr, RTREAL, {}};
-    rb.resval.rreal = v;
-    gcedSetVar(name, &rb);
-}
-void setIntVar(const char* name, int v)
-{
-    resbuf rb{nullptr, RTSHORT, {}};
-    rb.resval.rint = static_cast<short>(v);
-    gcedSetVar(name, &rb);
-}
-
-// ELEVATION at the floor level for one acquisition.
-class ElevationScope {
-public:
-    explicit ElevationScope(double level) : old_(getRealVar("ELEVATION")) { setRealVar("ELEVATION", level); }
-    ~ElevationScope() { setRealVar("ELEVATION", old_); }
-
-private:
-    double old_;
-};
 
 void eraseName(ads_name n)
 {
@@ -84,21 +53,35 @@ bool lineEnds(const ads_name e, double* a, double* b)
 
 void storeJunction(WallJunction& j, const ads_name e, const double* near)
 {
+    j = WallJunction();
     j.line[0] = e[0];
     j.line[1] = e[1];
-    j.splitCopy[0] = j.splitCopy[1] = 0;
     lineEnds(e, j.a, j.b);
     if (dist2d(j.b, near) < dist2d(j.a, near)) {
         double t[3];
         copy3(t, j.a);
         copy3(j.a, j.b);
         copy3(j.b, t);
+        j.aCode = 11;
     }
+}
+
+// A wall line met at (or within the search window of) its end A: the walls meet as a corner
+// when the other face of that wall is found.
+bool meetsAsCorner(AJIG_MURO& jig, WallJunction& j, const double* point)
+{
+    const double t = jig.current().startThickness;
+    const double dx = j.b[0] - j.a[0], dy = j.b[1] - j.a[1], l = std::hypot(dx, dy);
+    if (l < kTiny) return false;
+    const double along = ((point[0] - j.a[0]) * dx + (point[1] - j.a[1]) * dy) / l;
+    if (along > 0.3 * t) return false;
+    return findCornerPartner(jig.ctx, j, 10.0 * std::fmax(t, jig.current().endThickness));
 }
 
 // Gives a split wall line back its far end and removes the copy.
 void restoreJunction(WallJunction& j)
 {
+    restoreCornerFaces(j);
     if (!j.known() || !j.split()) return;
     gcdbEntDel(j.splitCopy);
     if (resbuf* list = gcdbEntGet(j.line)) {
@@ -139,26 +122,43 @@ const char* pointKeywords(const AJIG_MURO& j)
 
 AJIG_MURO::AJIG_MURO()
 {
-    savedAngDir_ = getIntVar("ANGDIR");
-    savedAngBase_ = getRealVar("ANGBASE");
-    setIntVar("ANGDIR", 0);
-    setRealVar("ANGBASE", 0.0);
+    savedAngDir_ = sysVarInt("ANGDIR");
+    savedAngBase_ = sysVarReal("ANGBASE");
+    setSysVarInt("ANGDIR", 0);
+    setSysVarReal("ANGBASE", 0.0);
     segments.push_back(EDFX_MUROJ::createObject());
 }
 
 AJIG_MURO::~AJIG_MURO()
 {
-    setIntVar("ANGDIR", savedAngDir_);
-    setRealVar("ANGBASE", savedAngBase_);
+    setSysVarInt("ANGDIR", savedAngDir_);
+    setSysVarReal("ANGBASE", savedAngBase_);
 }
 
 void AJIG_MURO::startNextSegment(const double* start)
 {
+    // A first segment that does not cross the wall line it began on (parallel to it, an arc,
+    // beside its end) makes no junction: the line is given back whole.
+    WallJunction& sw = ctx.startWall;
+    if (finished == 0 && sw.known() && !sw.corner && !facesCrossWallLine(current(), sw)) {
+        restoreJunction(sw);
+        sw = WallJunction();
+        closingAllowed = !current().headAtStart;
+    }
     OdSmartPtr<EDFX_MUROJ> next(new EDFX_MUROJ(current()));
     copy3(next->startPoint, start);
     next->startPoint[2] = ctx.floorLevel;
     segments.push_back(next);
     ++finished;
+}
+
+void AJIG_MURO::forgetLastSamples()
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    lastPoint[0] = lastPoint[1] = lastPoint[2] = none;
+    diagonalPoint[0] = diagonalPoint[1] = diagonalPoint[2] = none;
+    lastDistance = lastChord = lastRise = lastAngle = lastIncludedAngle = none;
+    pointRefused = triangleRefused = false;
 }
 
 void AJIG_MURO::setArcCentreFromChord()
@@ -175,199 +175,220 @@ void AJIG_MURO::setArcCentreFromChord()
     computeArcSegmentFaces(ctx, r.startPoint, end, r);
 }
 
+// Each step of the chain asks for one value; the steps share the way a new value is taken.
 GcEdJig::DragStatus AJIG_MURO::sampler()
 {
-    ElevationScope elevation(ctx.floorLevel);
-    EDFX_MUROJ& r = current();
-    const OdGePoint3d start = gp(r.startPoint);
-    auto invert = [this](int from) {
-        EDFX_MUROJ& rec = current();
-        rec.ccw = rec.ccw ? 0 : 1;
-        setIntVar("ANGDIR", rec.ccw ? 0 : 1);
-        returnStep = from;
-        step = sReprompt;
-    };
+    SysVarScope elevation("ELEVATION", ctx.floorLevel);
     switch (step) {
-    case sPoint: {
-        setKeywordList(pointKeywords(*this));
-        setUserInputControls(kAccept3dCoordinates | (finished > 0 ? kNullResponseAccepted : 0));
-        OdGePoint3d p = gp(currentPoint);
-        DragStatus s = acquirePoint(p, start);
-        if (s == kNormal) {
-            double q[3];
-            fromGp(p, q);
-            q[2] = ctx.floorLevel;
-            step = sPoint;
-            if (samePoint(q, lastPoint)) return kNoChange;
-            copy3(lastPoint, q);
-            copy3(currentPoint, q);
-            return s;
-        }
-        const bool arcListed = finished > 0 && arcAllowed;
-        switch (s) {
-        case kKW1:
-            step = sPickEndWall;
-            break;
-        case kKW2:
-            step = sOptions;
-            break;
-        case kKW3:
-            step = sUndo;
-            break;
-        case kKW4:
-            current().headAtEnd = 1;
-            step = sFinish;
-            break;
-        case kKW5:
-            step = sTriangle;
-            break;
-        case kKW6:
-            if (arcListed)
-                step = sChord;
-            else
-                current().closeFlag = 1, step = sFinish;
-            break;
-        case kKW7:
-            current().closeFlag = 1;
-            step = sFinish;
-            break;
-        case kNull:
-            step = sFinish;
-            break;
-        default:
-            step = sCancel;
-            break;
-        }
-        return s;
-    }
-    case sEndDistance: {
-        setKeywordList("");
-        setUserInputControls(0);
-        double d = distance;
-        DragStatus s = acquireDist(d, gp(distanceBase));
-        if (s != kNormal) {
-            step = sCancel;
-            return s;
-        }
-        if (d == lastDistance) return kNoChange;
-        lastDistance = distance = d;
-        getPolarPoint(ctx.endWall.a, getAngle2d(ctx.endWall.a, ctx.endWall.b), d, currentPoint);
-        currentPoint[2] = ctx.floorLevel;
-        return s;
-    }
+    case sPoint:
+        return samplePathPoint();
+    case sEndDistance:
+        return sampleEndDistance();
     case sWallLength:
-    case sDiagonal: {
-        setKeywordList("");
-        setUserInputControls(kAccept3dCoordinates);
-        OdGePoint3d p;
-        DragStatus s = acquirePoint(p, step == sWallLength ? start : gp(diagonalEnd));
-        if (s != kNormal) return s; // Enter or Esc: the last dragged point stays
-        double q[3];
-        fromGp(p, q);
-        q[2] = ctx.floorLevel;
-        if (step == sWallLength) {
-            if (samePoint(q, lastPoint)) return kNoChange;
-            copy3(lastPoint, q);
-            copy3(currentPoint, q);
-            return s;
-        }
-        double end[3];
-        if (samePoint(q, diagonalPoint) || !solveTriangleEndPoint(r.startPoint, diagonalEnd, wallLength, q, end))
-            return kNoChange;
-        copy3(diagonalPoint, q);
-        end[2] = ctx.floorLevel;
-        copy3(currentPoint, end);
-        return s;
-    }
-    case sChord: {
-        setKeywordList("Angolo Inverti");
-        setUserInputControls(kAccept3dCoordinates);
-        double d = chord;
-        DragStatus s = acquireDist(d, start);
-        if (s == kKW1)
-            step = sToCentre;
-        else if (s == kKW2)
-            invert(sChord);
-        else if (s != kNormal)
-            step = sCancel;
-        else if (d == lastChord || d < kTiny)
-            return kNoChange;
-        else
-            lastChord = chord = d, rise = d / 2.0;
-        return s;
-    }
-    case sRise: {
-        setKeywordList("Inverti");
-        setUserInputControls(kAccept3dCoordinates);
-        double d = rise;
-        DragStatus s = acquireDist(d, gp(currentPoint));
-        if (s == kKW1)
-            invert(sRise);
-        else if (s != kNormal)
-            step = sCancel;
-        else if (d == lastRise || d < kTiny)
-            return kNoChange;
-        else
-            lastRise = rise = d;
-        return s;
-    }
-    case sRotation: {
-        setKeywordList("Inverti");
-        setUserInputControls(kAccept3dCoordinates);
-        double a = angle;
-        DragStatus s = acquireAngle(a, start);
-        if (s == kKW1)
-            invert(sRotation);
-        else if (s != kNormal)
-            step = sCancel;
-        else if (a == lastAngle)
-            return kNoChange;
-        else
-            lastAngle = angle = a;
-        return s;
-    }
-    case sCentre: {
-        setKeywordList("Inverti");
-        setUserInputControls(kAccept3dCoordinates);
-        OdGePoint3d p = gp(currentPoint);
-        DragStatus s = acquirePoint(p, start);
-        if (s == kKW1)
-            invert(sCentre);
-        else if (s != kNormal)
-            step = sCancel;
-        else {
-            double q[3];
-            fromGp(p, q);
-            q[2] = ctx.floorLevel;
-            if (samePoint(q, lastPoint)) return kNoChange;
-            copy3(lastPoint, q);
-            copy3(currentPoint, q);
-            const double d = dist2d(r.startPoint, q);
-            chord = 2.0 * d;
-            rise = d;
-            angle = getAngle2d(r.startPoint, q);
-        }
-        return s;
-    }
-    case sIncludedAngle: {
-        setKeywordList("Inverti");
-        setUserInputControls(kAccept3dCoordinates);
-        double a = includedAngle;
+        return sampleWallLengthPoint();
+    case sDiagonal:
+        return sampleDiagonalPoint();
+    case sChord:
+        return sampleChord();
+    case sRise:
+        return sampleArcValue("Inverti", rise, lastRise, kTiny,
+                              [this](double& d) { return acquireDist(d, gp(currentPoint)); });
+    case sRotation:
+        return sampleArcValue("Inverti", angle, lastAngle, kAnyValue,
+                              [this](double& a) { return acquireAngle(a, gp(current().startPoint)); });
+    case sCentre:
+        return sampleCentre();
+    case sIncludedAngle:
         // An absolute direction: the host has already added ANGBASE.
-        DragStatus s = acquireAngle(a, gp(currentPoint));
-        if (s == kKW1)
-            invert(sIncludedAngle);
-        else if (s != kNormal)
-            step = sCancel;
-        else if (a == lastIncludedAngle)
-            return kNoChange;
-        else
-            lastIncludedAngle = includedAngle = a;
-        return s;
-    }
+        return sampleArcValue("Inverti", includedAngle, lastIncludedAngle, kAnyValue,
+                              [this](double& a) { return acquireAngle(a, gp(currentPoint)); });
     default:
         return kCancel;
     }
+}
+
+bool AJIG_MURO::takeDraggedPoint(const OdGePoint3d& p)
+{
+    double q[3];
+    fromGp(p, q);
+    q[2] = ctx.floorLevel;
+    if (samePoint(q, lastPoint)) return false;
+    copy3(lastPoint, q);
+    copy3(currentPoint, q);
+    return true;
+}
+
+void AJIG_MURO::invertArc()
+{
+    EDFX_MUROJ& rec = current();
+    rec.ccw = rec.ccw ? 0 : 1;
+    setSysVarInt("ANGDIR", rec.ccw ? 0 : 1);
+    returnStep = step;
+    step = sReprompt;
+}
+
+GcEdJig::DragStatus AJIG_MURO::samplePathPoint()
+{
+    setKeywordList(pointKeywords(*this));
+    setUserInputControls(kAccept3dCoordinates | (finished > 0 ? kNullResponseAccepted : 0));
+    OdGePoint3d p = gp(currentPoint);
+    DragStatus s = acquirePoint(p, gp(current().startPoint));
+    if (s == kNormal) {
+        // A segment back onto its own start has no faces: the point is asked again.
+        double q[3];
+        fromGp(p, q);
+        pointRefused = dist2d(q, current().startPoint) < kTiny;
+        if (pointRefused) return kNoChange;
+        return takeDraggedPoint(p) ? s : kNoChange;
+    }
+    stepAfterPathAnswer(s);
+    return s;
+}
+
+// The keywords in the order of pointKeywords; with no arc listed, the sixth is the closing.
+void AJIG_MURO::stepAfterPathAnswer(DragStatus s)
+{
+    const bool arcListed = finished > 0 && arcAllowed;
+    switch (s) {
+    case kKW1:
+        step = sPickEndWall;
+        break;
+    case kKW2:
+        step = sOptions;
+        break;
+    case kKW3:
+        step = sUndo;
+        break;
+    case kKW4:
+        current().headAtEnd = 1;
+        step = sFinish;
+        break;
+    case kKW5:
+        step = sTriangle;
+        break;
+    case kKW6:
+        if (arcListed)
+            step = sChord;
+        else
+            current().closeFlag = 1, step = sFinish;
+        break;
+    case kKW7:
+        current().closeFlag = 1;
+        step = sFinish;
+        break;
+    case kNull:
+        step = sFinish;
+        break;
+    default:
+        step = sCancel;
+        break;
+    }
+}
+
+GcEdJig::DragStatus AJIG_MURO::sampleEndDistance()
+{
+    setKeywordList("");
+    setUserInputControls(0);
+    double d = distance;
+    DragStatus s = acquireDist(d, gp(distanceBase));
+    if (s != kNormal) {
+        step = sCancel;
+        return s;
+    }
+    if (d == lastDistance) return kNoChange;
+    lastDistance = distance = d;
+    getPolarPoint(ctx.endWall.a, getAngle2d(ctx.endWall.a, ctx.endWall.b), d, currentPoint);
+    currentPoint[2] = ctx.floorLevel;
+    return s;
+}
+
+GcEdJig::DragStatus AJIG_MURO::sampleWallLengthPoint()
+{
+    setKeywordList("");
+    setUserInputControls(kAccept3dCoordinates);
+    OdGePoint3d p;
+    DragStatus s = acquirePoint(p, gp(current().startPoint));
+    if (s != kNormal) return s; // Enter or Esc: the last dragged point stays
+    return takeDraggedPoint(p) ? s : kNoChange;
+}
+
+// The third corner of the triangle: the wall end lies at the wall length from the start.
+GcEdJig::DragStatus AJIG_MURO::sampleDiagonalPoint()
+{
+    setKeywordList("");
+    setUserInputControls(kAccept3dCoordinates);
+    OdGePoint3d p;
+    DragStatus s = acquirePoint(p, gp(diagonalEnd));
+    if (s != kNormal) return s; // Enter or Esc: the last dragged point stays
+    double q[3], end[3];
+    fromGp(p, q);
+    q[2] = ctx.floorLevel;
+    if (samePoint(q, diagonalPoint)) return kNoChange;
+    triangleRefused = !solveTriangleEndPoint(current().startPoint, diagonalEnd, wallLength, q, end);
+    if (triangleRefused) return kNoChange;
+    copy3(diagonalPoint, q);
+    end[2] = ctx.floorLevel;
+    copy3(currentPoint, end);
+    return s;
+}
+
+GcEdJig::DragStatus AJIG_MURO::sampleChord()
+{
+    setKeywordList("Angolo Inverti");
+    setUserInputControls(kAccept3dCoordinates);
+    double d = chord;
+    DragStatus s = acquireDist(d, gp(current().startPoint));
+    if (s == kKW1)
+        step = sToCentre;
+    else if (s == kKW2)
+        invertArc();
+    else if (s != kNormal)
+        step = sCancel;
+    else if (d == lastChord || d < kTiny)
+        return kNoChange;
+    else
+        lastChord = chord = d, rise = d / 2.0;
+    return s;
+}
+
+GcEdJig::DragStatus AJIG_MURO::sampleArcValue(const char* keywords, double& value, double& last, double below,
+                                              const std::function<DragStatus(double&)>& acquire)
+{
+    setKeywordList(keywords);
+    setUserInputControls(kAccept3dCoordinates);
+    double v = value;
+    DragStatus s = acquire(v);
+    if (s == kKW1)
+        invertArc();
+    else if (s != kNormal)
+        step = sCancel;
+    else if (v == last || v < below)
+        return kNoChange;
+    else
+        last = value = v;
+    return s;
+}
+
+// The centre of a half circle: chord and rise follow from its distance to the start.
+GcEdJig::DragStatus AJIG_MURO::sampleCentre()
+{
+    setKeywordList("Inverti");
+    setUserInputControls(kAccept3dCoordinates);
+    OdGePoint3d p = gp(currentPoint);
+    DragStatus s = acquirePoint(p, gp(current().startPoint));
+    if (s == kKW1)
+        invertArc();
+    else if (s != kNormal)
+        step = sCancel;
+    else {
+        if (!takeDraggedPoint(p)) return kNoChange;
+        const EDFX_MUROJ& r = current();
+        const double d = dist2d(r.startPoint, currentPoint);
+        chord = 2.0 * d;
+        rise = d;
+        angle = getAngle2d(r.startPoint, currentPoint);
+    }
+    return s;
 }
 
 bool AJIG_MURO::update()
@@ -438,6 +459,11 @@ bool loadWallDrawingOptions(AJIG_MURO& jig, EDFX_MUROJ& rec, bool showDialog)
     double t1 = 30, t2 = 30;
     if (!getSetupReal(69, t1)) t1 = 30;
     if (!getSetupReal(70, t2)) t2 = 30;
+    // A stored thickness of zero (or less) would put both faces on the path.
+    if (!(t1 > 0.0) || !(t2 > 0.0)) {
+        gcutPrintf("\nSpessore del muro non valido: indicarne uno maggiore di zero in \"Opzioni muro 2D\".");
+        return false;
+    }
     rec.wallType = type;
     rec.startThickness = t1;
     rec.endThickness = t2;
@@ -489,7 +515,7 @@ bool pickWallLineForJunction(AJIG_MURO& jig, bool atEnd)
         if (rc == RTCAN) return false;
         if (rc == RTERROR) {
             // A miss asks again; Enter and the end of the input give up.
-            if (getIntVar("ERRNO") == 7) continue;
+            if (sysVarInt("ERRNO") == 7) continue;
             return false;
         }
         if (rc != RTNORM) return false;
@@ -549,6 +575,13 @@ void finishChain(AJIG_MURO& j)
     }
     if (h.closeFlag) {
         EDFX_MUROJ& f = *j.segments.front();
+        if (dist2d(h.startPoint, f.startPoint) < kTiny) {
+            // The chain is back on its start: the last and the first segment meet directly.
+            joinSegmentFaces(f, l);
+            rewriteWallFaceEntities(l);
+            rewriteWallFaceEntities(f);
+            return;
+        }
         computeStraightSegmentFaces(j.ctx, f.startPoint, h);
         joinSegmentFaces(h, l);
         joinSegmentFaces(f, h);
@@ -602,7 +635,7 @@ void runArcLoop(AJIG_MURO& j)
     while (j.step != AJIG_MURO::sPoint) {
         if (j.step == AJIG_MURO::sCancel) {
             r.kind = EDFX_MUROJ::kStraight;
-            setIntVar("ANGDIR", 0);
+            setSysVarInt("ANGDIR", 0);
             r.ccw = 1;
             j.step = AJIG_MURO::sPoint;
             return;
@@ -622,12 +655,13 @@ void runArcLoop(AJIG_MURO& j)
             break;
         case AJIG_MURO::sIncludedAngle:
             j.setDispPrompt("%s", "\n[Inverti senso di rotazione]Angolo incluso:");
-            setRealVar("ANGBASE", getAngle2d(j.currentPoint, r.startPoint));
+            setSysVarReal("ANGBASE", getAngle2d(j.currentPoint, r.startPoint));
             break;
         default:
             break;
         }
         const double centreBefore[3] = {j.currentPoint[0], j.currentPoint[1], j.currentPoint[2]};
+        j.forgetLastSamples();
         j.drag();
         switch (j.step) {
         case AJIG_MURO::sChord:
@@ -672,7 +706,7 @@ bool takeStartPoint(AJIG_MURO& j)
     double p[3] = {0, 0, 0};
     int rc;
     {
-        ElevationScope elevation(j.ctx.floorLevel);
+        SysVarScope elevation("ELEVATION", j.ctx.floorLevel);
         gcedInitGet(0, "Testata Selezione");
         rc = gcedGetPoint(nullptr, "\n[Testata/<Selezione>]Punto iniziale:", p);
     }
@@ -681,7 +715,7 @@ bool takeStartPoint(AJIG_MURO& j)
     if (rc == RTNORM) {
         p[2] = j.ctx.floorLevel;
         if (findWallLineAtPoint(j, false, p)) {
-            splitStartWallLine(j.ctx, p);
+            if (!meetsAsCorner(j, j.ctx.startWall, p)) splitStartWallLine(j.ctx, p);
             j.closingAllowed = false;
         }
     } else if (rc == RTNONE || (rc == RTKWORD && kw == "Selezione")) {
@@ -690,12 +724,12 @@ bool takeStartPoint(AJIG_MURO& j)
         if (gcedGetDist(j.ctx.startWall.a, "\nDistanza:", &d) != RTNORM) return false;
         getPolarPoint(j.ctx.startWall.a, getAngle2d(j.ctx.startWall.a, j.ctx.startWall.b), d, p);
         p[2] = j.ctx.floorLevel;
-        splitStartWallLine(j.ctx, p);
+        if (!meetsAsCorner(j, j.ctx.startWall, p)) splitStartWallLine(j.ctx, p);
         j.closingAllowed = false;
     } else if (rc == RTKWORD && kw == "Testata") {
         r.headAtStart = 1;
         j.closingAllowed = false;
-        ElevationScope elevation(j.ctx.floorLevel);
+        SysVarScope elevation("ELEVATION", j.ctx.floorLevel);
         gcedInitGet(RSG_NONULL, nullptr);
         if (gcedGetPoint(nullptr, "\nPunto iniziale:", p) != RTNORM) return false;
         p[2] = j.ctx.floorLevel;
@@ -737,11 +771,25 @@ void drawWallsInteractive(bool showOptionsDialog)
         default:
             break;
         }
+        jig.forgetLastSamples();
         jig.drag();
         EDFX_MUROJ& r = jig.current();
         switch (jig.step) {
         case AJIG_MURO::sPoint:
-            if (findWallLineAtPoint(jig, true, jig.currentPoint)) {
+            if (jig.pointRefused) {
+                gcutPrintf("\nPunto coincidente con l'inizio del muro: indicarne un altro.");
+                break;
+            }
+            // Back on the chain's own start: its first faces are no wall to end on.
+            if (!(jig.finished > 0 && dist2d(jig.currentPoint, jig.segments.front()->startPoint) < kTiny) &&
+                findWallLineAtPoint(jig, true, jig.currentPoint)) {
+                WallJunction& ew = jig.ctx.endWall;
+                if (!meetsAsCorner(jig, ew, jig.currentPoint) && !facesCrossWallLine(r, ew)) {
+                    // Parallel to the line, or beside its end: no junction, the chain goes on.
+                    ew = WallJunction();
+                    finishSegment(jig);
+                    break;
+                }
                 splitEndWallLine(jig.ctx, jig.currentPoint);
                 trimFacesToEndWall(jig.ctx, r);
                 finishSegment(jig);
@@ -783,7 +831,7 @@ void drawWallsInteractive(bool showOptionsDialog)
             jig.wallLength = dist2d(jig.currentPoint, r.startPoint);
             jig.step = AJIG_MURO::sDiagonal;
             for (;;) {
-                ElevationScope elevation(jig.ctx.floorLevel);
+                SysVarScope elevation("ELEVATION", jig.ctx.floorLevel);
                 gcedInitGet(RSG_NONULL, nullptr);
                 if (gcedGetPoint(nullptr, "\nEstremo diagonale:", jig.diagonalEnd) != RTNORM) {
                     jig.step = AJIG_MURO::sPoint;
@@ -797,6 +845,11 @@ void drawWallsInteractive(bool showOptionsDialog)
             break;
         }
         case AJIG_MURO::sDiagonal:
+            if (jig.triangleRefused) {
+                // Asked again: no triangle has these sides.
+                gcutPrintf("\nTriangolo impossibile: ogni lato deve essere più corto della somma degli altri due.");
+                break;
+            }
             jig.step = AJIG_MURO::sPoint;
             finishSegment(jig);
             break;
@@ -822,12 +875,12 @@ void runWallCommand(bool showDialog)
     int oldOsmode = 0;
     const bool changeSnap = osdisab != 0;
     if (changeSnap) {
-        oldOsmode = getIntVar("OSMODE");
-        setIntVar("OSMODE", 0);
+        oldOsmode = sysVarInt("OSMODE");
+        setSysVarInt("OSMODE", 0);
     }
     drawWallsInteractive(showDialog);
     eraseZeroLengthWallLines();
-    if (changeSnap) setIntVar("OSMODE", oldOsmode);
+    if (changeSnap) setSysVarInt("OSMODE", oldOsmode);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // gives the path point after point; each finished segment leaves its two faces in the drawing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     EDFX_MUROJ* previous() { return segments.size() > 1 ? segments[segments.size() - 2].get() : nullptr; }
     // Makes the copy of the dragged record the new dragged one, starting at `start`.
     void startNextSegment(const double* start);
+    // Before each drag: the first sample of a drag always counts, so that a typed value equal
+    // to one of an earlier step is used and not taken for "no change".
+    void forgetLastSamples();
 
     int step = sPoint;
     int returnStep = sPoint;
@@ -60,9 +64,28 @@ public:
     double includedAngle = 0, lastIncludedAngle = 0;
     double diagonalEnd[3]{}, diagonalPoint[3]{};
     double wallLength = 0;
+    // The last sample was refused: a point on the segment's own start, a triangle that cannot
+    // be built.
+    bool pointRefused = false, triangleRefused = false;
 
 private:
     void setArcCentreFromChord();
+    // The steps of sampler(), one per kind of value asked.
+    DragStatus samplePathPoint();
+    void stepAfterPathAnswer(DragStatus s);
+    DragStatus sampleEndDistance();
+    DragStatus sampleWallLengthPoint();
+    DragStatus sampleDiagonalPoint();
+    DragStatus sampleChord();
+    DragStatus sampleCentre();
+    // Rise, rotation and included angle: "Inverti" turns the arc round, a value below `below`
+    // or equal to the last one changes nothing.
+    DragStatus sampleArcValue(const char* keywords, double& value, double& last, double below,
+                              const std::function<DragStatus(double&)>& acquire);
+    // The dragged point at the floor level; false when it did not move.
+    bool takeDraggedPoint(const OdGePoint3d& p);
+    // "Inverti": the other way round, asked again from the same step.
+    void invertArc();
     double savedAngBase_ = 0;
     int savedAngDir_ = 0;
 };

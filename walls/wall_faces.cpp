@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
@@ -79,7 +80,10 @@ WallFaceXdata readWallFaceXdata(const resbuf* list, int defaultEdgeVisibility)
     }
     if (const resbuf* it = appItems(xd, kWallTypeApp); it && it->restype == 1000) {
         x.wallType = it->resval.rstring ? it->resval.rstring : "";
-        if (it->rbnext && it->rbnext->restype == 1070) x.externalSide = it->rbnext->resval.rint;
+        if (it->rbnext && it->rbnext->restype == 1070) {
+            x.externalSide = it->rbnext->resval.rint;
+            x.typeExternalGiven = true;
+        }
     }
     if (const resbuf* it = appItems(xd, kWallIdentifierApp); it && it->restype == 1040) x.wallId = it->resval.rreal;
     if (const resbuf* it = appItems(xd, "EDFX12CAD$_$TIPOM3DAUTOMATICO-"); it && it->restype == 1070)
@@ -121,8 +125,7 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
         double pt[3] = {0, 0, 0};
         int rc = gcedEntSel(prompt, entity, pt);
         if (rc == RTERROR) {
-            resbuf err{};
-            if (gcedGetVar("ERRNO", &err) == RTNORM && err.restype == RTSHORT && err.resval.rint == 7) continue;
+            if (sysVarInt("ERRNO") == 7) continue;
             return -3;
         }
         if (rc == RTKWORD) {

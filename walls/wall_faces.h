@@ -35,6 +35,7 @@ bool ensureWallTypeAppRegistered();
 struct WallFaceXdata {
     std::string wallType = kGenericWallType;
     int externalSide = 0;
+    bool typeExternalGiven = false; // the wall-type application carried the external flag
     bool hasDdmuro = false;
     double height = 0.0; // 0: the storey height
     double base = 0.0;   // below the floor level

@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "common/hostutil.h"
+#include "common/sysvars.h"
+#include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "resources/module_resources.h"
 #include "resources/walls_dialogs.h"
 #include "walls/wall_drawing.h"
 #include "walls/wall_faces.h"
@@ -17,24 +21,22 @@ FindFileFn hostFileSearch()
     return [](const std::string& name, std::string& path) { return gcedFindFile(name.c_str(), path) == RTNORM; };
 }
 
-double textToNumber(const std::string& text)
+// A wall thickness: the whole text a number above zero (a zero or unreadable thickness would
+// put both faces on the path).
+bool readThickness(const std::string& text, double& v)
 {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    return end == text.c_str() ? 0.0 : v;
+    size_t i = 0;
+    if (!scanCReal(text, i, v)) return false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i == text.size() && v > 0.0;
 }
 
 // DIMZIN 1 for the formatting, as the drawing's precision wants it.
 std::string formatThickness(double v)
 {
-    resbuf old{};
-    bool had = gcedGetVar("DIMZIN", &old) == RTNORM;
-    resbuf one{nullptr, RTSHORT, {}};
-    one.resval.rint = 1;
-    gcedSetVar("DIMZIN", &one);
+    SysVarScope dimzin("DIMZIN", 1);
     char buf[64] = "";
     gcdbRToS(v, 2, -1, buf, sizeof buf);
-    if (had) gcedSetVar("DIMZIN", &old);
     return buf;
 }
 
@@ -193,8 +195,13 @@ void CDlgCmdMuro::OnOK()
     }
     confirming_ = false;
     if (!UpdateData(TRUE)) return;
+    double t1 = 0.0, t2 = 0.0;
+    if (!readThickness(initialText, t1) || !readThickness(finalText, t2)) {
+        // Refused as the numeric edit boxes refuse: the dialog stays open, nothing written.
+        showResourceMessageBox(IDS_VALORE_NON_VALIDO, MB_OK, 0);
+        return;
+    }
     EndDialog(IDOK);
-    const double t1 = textToNumber(initialText), t2 = textToNumber(finalText);
     setSetupShort(71, static_cast<int16_t>(autoCut));
     setSetupReal(69, t1);
     setSetupReal(70, t2);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/geom.h"
+#include "common/wallutil.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -49,6 +50,62 @@ resbuf* entityWithXdata(const ads_name e)
     return gcdbEntGetX(e, &apps);
 }
 
+// Directions this close to each other are parallel: such lines are never trimmed against each
+// other (their crossing would lie far outside both walls).
+constexpr double kParallelSine = 1e-9;
+
+bool parallelLines(const double* a1, const double* a2, const double* b1, const double* b2)
+{
+    const double ux = a2[0] - a1[0], uy = a2[1] - a1[1], vx = b2[0] - b1[0], vy = b2[1] - b1[1];
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu < kTiny || lv < kTiny) return true;
+    return std::fabs(ux * vy - uy * vx) <= kParallelSine * lu * lv;
+}
+
+bool crossLines(const double* a1, const double* a2, const double* b1, const double* b2, double* x)
+{
+    return !parallelLines(a1, a2, b1, b2) && intersectInfiniteLines(a1, a2, b1, b2, x);
+}
+
+// The tolerance of "on the line", "touching".
+double meetTolerance() { return std::fmax(gTolerance, kTiny); }
+
+// Where a face line meets a face circle. A line that passes the circle within the tolerance
+// touches it (a tangent arc): one point, the foot of the perpendicular from the centre.
+int meetLineCircle(const double* a, const double* b, const double* c, double r, double* x1, double* x2)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1], len = std::hypot(dx, dy);
+    if (len < kTiny || r < kTiny) return 0;
+    const double ux = dx / len, uy = dy / len;
+    const double t = (c[0] - a[0]) * ux + (c[1] - a[1]) * uy;
+    const double fx = a[0] + t * ux, fy = a[1] + t * uy;
+    const double d = std::hypot(c[0] - fx, c[1] - fy);
+    const double tol = meetTolerance();
+    if (d > r + tol) return 0;
+    const double h = d >= r - tol ? 0.0 : std::sqrt(r * r - d * d);
+    x1[0] = fx - h * ux, x1[1] = fy - h * uy, x1[2] = a[2];
+    x2[0] = fx + h * ux, x2[1] = fy + h * uy, x2[2] = a[2];
+    return h == 0.0 ? 1 : 2;
+}
+
+// The foot of the perpendicular from p on the line a-b, and its parameter (0 at a, 1 at b).
+double projectOnLine(const double* p, const double* a, const double* b, double* foot)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    const double t = l2 > 0.0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0.0;
+    foot[0] = a[0] + t * dx, foot[1] = a[1] + t * dy, foot[2] = a[2];
+    return t;
+}
+
+// A point of the line a-b between its ends (within the tolerance).
+bool onSegment(const double* x, const double* a, const double* b)
+{
+    double foot[3];
+    const double t = projectOnLine(x, a, b, foot);
+    const double len = dist2d(a, b), tol = meetTolerance();
+    return len > 0.0 && t * len >= -tol && t * len <= len + tol;
+}
+
 // The lines of a face: straight only; arcs have none.
 void faceLine(const double (&face)[2][3], double* a, double* b)
 {
@@ -65,7 +122,7 @@ void joinFace(EDFX_MUROJ& later, double (&lf)[2][3], EDFX_MUROJ& earlier, double
     const double z = lf[0][2];
     if (!later.isArc() && !earlier.isArc()) {
         double x[3];
-        if (intersectInfiniteLines(lf[0], lf[1], ef[0], ef[1], x)) {
+        if (crossLines(lf[0], lf[1], ef[0], ef[1], x)) {
             x[2] = z;
             copy3(lf[0], x);
             copy3(ef[1], x);
@@ -74,14 +131,14 @@ void joinFace(EDFX_MUROJ& later, double (&lf)[2][3], EDFX_MUROJ& earlier, double
         }
     } else if (!later.isArc()) {
         double x1[3], x2[3];
-        if (!intersectLineCircle2d(lf[0], lf[1], ef[0], ef[1][0], x1, x2)) return;
+        if (!meetLineCircle(lf[0], lf[1], ef[0], ef[1][0], x1, x2)) return;
         const double* x = dist2d(x1, later.startPoint) <= dist2d(x2, later.startPoint) ? x1 : x2;
         copy3(lf[0], x);
         lf[0][2] = z;
         arcEndSide(earlier, ef) = getAngle2d(ef[0], x);
     } else if (!earlier.isArc()) {
         double x1[3], x2[3];
-        if (!intersectLineCircle2d(ef[0], ef[1], lf[0], lf[1][0], x1, x2)) return;
+        if (!meetLineCircle(ef[0], ef[1], lf[0], lf[1][0], x1, x2)) return;
         const double* x = dist2d(x1, ef[0]) <= dist2d(x2, ef[0]) ? x1 : x2;
         const double ez = ef[1][2];
         copy3(ef[1], x);
@@ -100,17 +157,106 @@ void moveLineEnd(const ads_name line, int code, const double* p)
     odutRelRb(list);
 }
 
-// Both face intersections with the wall line, or false.
+// Both face intersections with the wall line, or false. A crossing off the wall line would
+// stretch a face outside the walls: no trim then.
 bool faceCrossings(const EDFX_MUROJ& rec, const WallJunction& j, double* x1, double* x2)
 {
-    if (rec.isArc() || !j.known()) return false;
+    if (rec.isArc() || !j.known() || j.corner) return false;
     double a[3], b[3];
     faceLine(rec.face1, a, b);
-    if (!intersectInfiniteLines(a, b, j.a, j.b, x1)) return false;
+    if (!crossLines(a, b, j.a, j.b, x1)) return false;
     faceLine(rec.face2, a, b);
-    if (!intersectInfiniteLines(a, b, j.a, j.b, x2)) return false;
-    return true;
+    if (!crossLines(a, b, j.a, j.b, x2)) return false;
+    return onSegment(x1, j.a, j.b) && onSegment(x2, j.a, j.b);
 }
+
+// The walls meet as a corner: the faces of the segment and those of the wall met are mitred as
+// two consecutive segments, the old wall running into the corner (at the start of the chain) or
+// out of it (at its end).
+void joinCorner(const WallJunction& j, EDFX_MUROJ& r, bool atStart)
+{
+    if (!r.isArc() && parallelLines(r.face1[0], r.face1[1], j.a, j.b)) return;
+    OdSmartPtr<EDFX_MUROJ> old = EDFX_MUROJ::createObject();
+    // Which side of the direction B to A the other face lies on; running out of the corner
+    // the sides swap.
+    const double side = (j.a[0] - j.b[0]) * (j.partnerA[1] - j.a[1]) - (j.a[1] - j.b[1]) * (j.partnerA[0] - j.a[0]);
+    const bool partnerRight = atStart ? side < 0 : side > 0;
+    double(&lineFace)[2][3] = partnerRight ? old->face2 : old->face1;
+    double(&partnerFace)[2][3] = partnerRight ? old->face1 : old->face2;
+    const int at = atStart ? 1 : 0; // the corner end of the old faces
+    copy3(lineFace[1 - at], j.b);
+    copy3(lineFace[at], j.a);
+    copy3(partnerFace[1 - at], j.partnerB);
+    copy3(partnerFace[at], j.partnerA);
+    if (atStart)
+        joinSegmentFaces(r, *old);
+    else
+        joinSegmentFaces(*old, r);
+    lineFace[at][2] = j.a[2];
+    partnerFace[at][2] = j.partnerA[2];
+    moveLineEnd(j.line, j.aCode, lineFace[at]);
+    moveLineEnd(j.partner, j.partnerACode, partnerFace[at]);
+}
+
+} // namespace
+
+bool facesCrossWallLine(const EDFX_MUROJ& rec, const WallJunction& j)
+{
+    double x1[3], x2[3];
+    return faceCrossings(rec, j, x1, x2);
+}
+
+bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWallThickness)
+{
+    ads_name ss;
+    if (!selectOnWallLayers("LINE", ss, ctx.floorLevel, false)) return false;
+    int32_t n = 0;
+    gcedSSLength(ss, &n);
+    const double tol = meetTolerance();
+    double best = maxWallThickness;
+    bool found = false;
+    for (int32_t i = 0; i < n; ++i) {
+        ads_name e;
+        if (gcedSSName(ss, i, e) != RTNORM || (e[0] == j.line[0] && e[1] == j.line[1])) continue;
+        resbuf* list = gcdbEntGet(e);
+        if (!list) continue;
+        double p[2][3] = {};
+        for (resbuf* g = list; g; g = g->rbnext)
+            if (g->restype == 10 || g->restype == 11) copy3(p[g->restype - 10], g->resval.rpoint);
+        odutRelRb(list);
+        if (!parallelLines(p[0], p[1], j.a, j.b)) continue;
+        for (int k = 0; k < 2; ++k) {
+            // One end beside A (square across the line), the line running the way A-B runs.
+            double foot[3];
+            projectOnLine(p[k], j.a, j.b, foot);
+            const double d = dist2d(foot, p[k]);
+            const double along =
+                (p[1 - k][0] - p[k][0]) * (j.b[0] - j.a[0]) + (p[1 - k][1] - p[k][1]) * (j.b[1] - j.a[1]);
+            if (dist2d(foot, j.a) > tol || d <= tol || d >= best || along <= 0) continue;
+            double level = ctx.floorLevel;
+            if (!isWallFaceEntity(e, "LINE", true, level, true)) continue;
+            best = d;
+            found = true;
+            j.partner[0] = e[0];
+            j.partner[1] = e[1];
+            copy3(j.partnerA, p[k]);
+            copy3(j.partnerB, p[1 - k]);
+            j.partnerACode = 10 + k;
+        }
+    }
+    gcedSSFree(ss);
+    j.corner = found;
+    return found;
+}
+
+void restoreCornerFaces(const WallJunction& j)
+{
+    if (!j.corner) return;
+    moveLineEnd(j.line, j.aCode, j.a);
+    moveLineEnd(j.partner, j.partnerACode, j.partnerA);
+}
+
+namespace {
 
 // Opens the gap in a split wall line: the line stops at the crossing nearer A, the copy starts
 // at the one nearer B.
@@ -128,12 +274,15 @@ void openGap(const WallDrawContext& ctx, const WallJunction& j, const double* x1
 
 bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
 {
-    if (!ctx.autoCut || !j.known()) return false;
+    if (!ctx.autoCut || !j.known() || j.corner) return false;
+    // The split point lies on the line it splits, and strictly between its ends.
+    double px[3];
+    const double t = projectOnLine(x, j.a, j.b, px);
+    const double len = dist2d(j.a, j.b);
+    if (t * len < kTiny || (1.0 - t) * len < kTiny) return false;
+    px[2] = j.a[2];
     resbuf* list = entityWithXdata(j.line);
     if (!list) return false;
-    double px[3];
-    copy3(px, x);
-    px[2] = j.a[2];
     setPoint(list, 10, j.a);
     setPoint(list, 11, px);
     bool ok = gcdbEntMod(list) == RTNORM;
@@ -326,6 +475,10 @@ void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier)
 
 void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r)
 {
+    if (ctx.startWall.corner) {
+        joinCorner(ctx.startWall, r, true);
+        return;
+    }
     double x1[3], x2[3];
     if (!faceCrossings(r, ctx.startWall, x1, x2)) return;
     x1[2] = x2[2] = ctx.floorLevel;
@@ -336,6 +489,10 @@ void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r)
 
 void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r)
 {
+    if (ctx.endWall.corner) {
+        joinCorner(ctx.endWall, r, false);
+        return;
+    }
     double x1[3], x2[3];
     if (!faceCrossings(r, ctx.endWall, x1, x2)) return;
     x1[2] = x2[2] = ctx.floorLevel;

@@ -10,7 +10,7 @@
 
 #include "db/OdDbObject.h"
 #include "db/resbuf.h"
-#include "frame/module_class.h"
+#include "common/module_class.h"
 
 class EDFX_MUROJ : public OdDbEntity {
     EDFX_DECLARE_MODULE_CLASS(EDFX_MUROJ);
@@ -49,6 +49,14 @@ struct WallJunction {
     ads_name line{0, 0};
     ads_name splitCopy{0, 0};
     double a[3]{}, b[3]{};
+    int aCode = 10; // the group (10 or 11) that holds end A
+    // Met at its end A: the walls meet as a corner. The other face of that wall ends beside A
+    // (partnerA, its group partnerACode; partnerB its far end); both faces are mitred to the
+    // new wall and never split.
+    bool corner = false;
+    ads_name partner{0, 0};
+    double partnerA[3]{}, partnerB[3]{};
+    int partnerACode = 10;
     bool known() const { return line[0] != 0 || line[1] != 0; }
     bool split() const { return splitCopy[0] != 0 || splitCopy[1] != 0; }
 };
@@ -75,7 +83,15 @@ void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier);
 // line is opened between them.
 void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& rec);
 void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& rec);
-// With automatic cut: split the wall line met there into two at x.
+// Whether the faces of a straight segment cross the wall line met there, on that line; false
+// for an arc and for a segment parallel to the line (parallel lines are never trimmed).
+bool facesCrossWallLine(const EDFX_MUROJ& rec, const WallJunction& j);
+// For a wall line met at end A: the other face of its wall, parallel to it and ending beside A;
+// true when found (the junction becomes a corner).
+bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWallThickness);
+// Gives the faces met at a corner their own ends back.
+void restoreCornerFaces(const WallJunction& j);
+// With automatic cut: split the wall line met there into two at x (projected onto the line).
 bool splitStartWallLine(WallDrawContext& ctx, const double* x);
 bool splitEndWallLine(WallDrawContext& ctx, const double* x);
 // Creates the two faces (and the start head when asked); false when the host refused one.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/textline.h"
+#include "host/gcdb.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +178,9 @@ bool parseMxtText(std::string_view fileBytes, CMuro& type, std::string* wallLaye
     if (!scanCInt(header[2], i, colour)) colour = 2;
     i = 0;
     if (!scanCInt(header[3], i, priority)) priority = 0;
+    // The layer name goes into the drawing: it must be a name the host accepts.
+    if (!header[4].empty() && gcdbSNValid(header[4].c_str(), 0) != RTNORM)
+        return fail(problem, 5, "nome di layer non valido");
     if (wallLayer) *wallLayer = header[4];
 
     CListScale scales;
@@ -305,8 +309,8 @@ bool CListMuri::loadFromMxtFolder(const std::string& folder, MxtLoadReport& repo
         } else {
             ok = parseMxtText(bytes, type, &wallLayer, &problem);
         }
-        // Even a file that turns out bad has named its wall layer once its header was read.
-        if (!wallLayer.empty() &&
+        // Nothing of a file that failed to load reaches the drawing, its layer neither.
+        if (ok && !wallLayer.empty() &&
             std::find(report.wallLayers.begin(), report.wallLayers.end(), wallLayer) == report.wallLayers.end())
             report.wallLayers.push_back(wallLayer);
         if (ok) {

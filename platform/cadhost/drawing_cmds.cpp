@@ -16,6 +16,7 @@
 #include "host/docman.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "host/statusbar.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
 
@@ -361,6 +362,48 @@ int cmdList()
     return RTNORM;
 }
 
+// A click on a status-bar pane, as the mouse gives one in a windowed host: the pane by its
+// index or by the start of its text or tooltip (without regard to case), then the button.
+int cmdPaneClick()
+{
+    GcApStatusBar* bar = gcedGetApplicationStatusBar();
+    if (!bar || bar->GetPaneCount() == 0) {
+        hostWrite("\nThe status bar has no panes.");
+        return RTERROR;
+    }
+    std::string which;
+    if (gcedGetString(1, "\nPane text or index: ", which) != RTNORM) return RTCAN;
+    which = gch::trim(which);
+    GcPane* pane = nullptr;
+    const std::string want = gch::upperCase(which);
+    for (int i = 0; i < bar->GetPaneCount() && !pane; ++i) {
+        GcPane* p = bar->GetPane(i);
+        if (!p) continue;
+        const bool byIndex =
+            !which.empty() && std::all_of(which.begin(), which.end(), ::isdigit) && std::stoi(which) == i;
+        const bool byText = !want.empty() && (gch::upperCase(p->GetText()).rfind(want, 0) == 0 ||
+                                              gch::upperCase(p->GetToolTipText()).rfind(want, 0) == 0);
+        if (byIndex || byText) pane = p;
+    }
+    if (!pane) {
+        hostWrite("\nNo pane \"" + which + "\".");
+        return RTERROR;
+    }
+    gcedInitGet(0, "Left Right Double _ Left Right Double");
+    std::string kw;
+    int st = gcedGetKword("\nButton [Left/Right/Double] <Left>: ", kw);
+    if (st != RTNORM && st != RTNONE) return st;
+    if (st == RTNONE) kw = "Left";
+    const GcPoint at{0, 0};
+    if (kw == "Right")
+        pane->OnRButtonDown(0, at);
+    else if (kw == "Double")
+        pane->OnLButtonDblClk(0, at);
+    else
+        pane->OnLButtonDown(0, at);
+    return RTNORM;
+}
+
 void registerIfAbsent(const char* name, gch::HostCommandFunction fn, int flags = 0)
 {
     if (!gch::isHostCommand(name)) gch::registerHostCommand(name, fn, flags);
@@ -385,6 +428,7 @@ void registerDrawingCommands()
     registerIfAbsent("QUIT", cmdQuit);
     registerIfAbsent("EXIT", cmdQuit);
     registerIfAbsent("LIST", cmdList);
+    registerIfAbsent("PANECLICK", cmdPaneClick);
 }
 
 } // namespace cadhost

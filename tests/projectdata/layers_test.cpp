@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "db/OdDbSymbolTable.h"
+#include "common/textline.h"
+#include "host/gced.h"
 #include "host/sysvars.h"
 #include "projectdata/layers.h"
 #include "projectdata/setup_access.h"
@@ -94,6 +96,58 @@ TEST_F(LayerCreation, SpecIsFilledAndAppliedInOnePass)
     name = "2DMURI";
     ASSERT_TRUE(ensureLayerExists(name, table, true, 0.0, false, &again));
     EXPECT_FALSE(again.needsCreating);
+}
+
+// Linetypes the drawing lacks come from gcad.lin; colour and lineweight are set either way,
+// by the host command that creates a layer and by the one-pass application of specs.
+TEST_F(LayerCreation, LinetypeNotLoadedYetComesFromTheLinetypeFile)
+{
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
+    table.parseLayercDef("2DCONTORNI,2DCONTORNI,6, ,HIDDEN,18\r\nASSI,ASSI,1, ,CENTER,35\r\n"
+                         "STRANO,STRANO,4, ,NONCE,50\r\nPIANI,PIANI,2, ,DASHDOT,-3\r\n");
+    struct Case {
+        const char* generic;
+        bool throughSpec;
+        const char* linetype;
+        int colour, lineweight;
+    };
+    const Case cases[] = {{"2DCONTORNI", false, "HIDDEN", 6, 18},
+                          {"ASSI", true, "CENTER", 1, 35},
+                          {"STRANO", false, "Continuous", 4, 50},
+                          {"PIANI", true, "DASHDOT", 2, -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generic);
+        std::string name = c.generic;
+        if (c.throughSpec) {
+            LayerSpec spec;
+            ASSERT_TRUE(ensureLayerExists(name, table, false, 0.0, false, &spec));
+            db->getOrCreateLayer(spec.name);
+            applyLayerSpecs({spec});
+        } else {
+            ASSERT_TRUE(ensureLayerExists(name, table, false, 0.0, false, nullptr));
+        }
+        auto r = layer(name);
+        ASSERT_TRUE(r.object());
+        EXPECT_EQ(r->colorIndex(), c.colour);
+        EXPECT_EQ(static_cast<int>(r->lineWeight()), c.lineweight);
+        EXPECT_EQ(r->linetypeObjectId(), db->getLinetypeId(c.linetype));
+    }
+    EXPECT_NE(out().find("Tipo di linea NONCE non trovato in gcad.lin"), std::string::npos) << out();
+}
+
+// Every linetype the shipped layer definitions name is in the shipped linetype file.
+TEST_F(LayerCreation, TheLinetypeFileHoldsEveryLinetypeOfTheShippedDefinitions)
+{
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
+    AAR_LAYERC shipped;
+    ASSERT_TRUE(shipped.readLayercDefFile(std::string(EDFX_SOURCE_DIR) + "/support/LAYERC.DEF"));
+    int named = 0;
+    for (const AA_LAYERC& r : shipped) {
+        if (r.isCategoryLine() || equalsNoCase(r.linetype, "Continuous")) continue;
+        ++named;
+        EXPECT_TRUE(loadLinetypeFromFile(r.linetype)) << r.linetype;
+    }
+    EXPECT_EQ(named, 17);
 }
 
 TEST_F(LayerCreation, InvalidNameIsRefusedWithItsMessage)

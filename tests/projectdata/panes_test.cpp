@@ -4,6 +4,7 @@
 #include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
+#include "host/hostinput.h"
 #include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
@@ -135,6 +136,7 @@ TEST_F(Panes, LeftClickInALayoutFreezesOtherStoreysInTheViewportOnly)
 TEST_F(Panes, ViewPaneSetsTheModeAndItsText)
 {
     ASSERT_NE(gPaneVista, nullptr);
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support"); // a mode is stored once VXD.LST applied it
     choose("Bidimensionale (2D)");
     gPaneVista->OnLButtonDown(0, {});
     int state = 0;
@@ -161,6 +163,30 @@ TEST_F(Panes, PanesLiveInTheStatusBarUntilRemoved)
     // The bar deleted them (the sanitized build reports a pane left over or deleted twice).
     EXPECT_EQ(bar->GetPaneCount(), before - 2);
     refreshStoreyStatusBarPanes(); // no panes: nothing
+}
+
+} // namespace
+
+namespace {
+
+// Without a chooser of its own the menu takes the answer typed at the host's prompt: an entry's
+// text or its number; anything else, or Escape, chooses nothing.
+TEST_F(Panes, TheMenuAnswerComesFromTheHostsPrompt)
+{
+    struct Case {
+        const char* typed;
+        double level; // the current storey after a right click
+    };
+    const Case cases[] = {{"1200.0", 1200}, {"*cancel*", 1200}, {"nessuno", 1200}, {"-50.0", -50}};
+    gch::ScriptedSession session;
+    ASSERT_TRUE(setSetupReal(kSetupSQPAV, 300));
+    for (const Case& c : cases) {
+        session.feed({c.typed});
+        gPaneQpav->OnRButtonDown(0, {});
+        double level = 0;
+        ASSERT_TRUE(getSetupReal(kSetupSQPAV, level));
+        EXPECT_EQ(level, c.level) << c.typed;
+    }
 }
 
 } // namespace

@@ -83,6 +83,8 @@ inline bool haveLibreCad() { return fileExists("/usr/bin/librecad"); }
 // drawing's content as JSON (see the script).
 inline Run ezdxfCheck(const std::string& dxf) { return run({"/usr/bin/python3", script(), "check", dxf}); }
 inline Run ezdxfDump(const std::string& dxf) { return run({"/usr/bin/python3", script(), "dump", dxf}); }
+// Strict open and audit; out holds one line per LINE and ARC of model space (see the script).
+inline Run ezdxfFaces(const std::string& dxf) { return run({"/usr/bin/python3", script(), "faces", dxf}); }
 inline Run ezdxfResave(const std::string& in, const std::string& out)
 {
     return run({"/usr/bin/python3", script(), "resave", in, out});

@@ -9,6 +9,9 @@
   ezdxf_check.py audit FILE...       open strict and audit each; exit 1 naming the first
                                      file with an error or fix
   ezdxf_check.py dump FILE           the JSON of check, without failing on audit findings
+  ezdxf_check.py faces FILE          open strict, audit; one line per LINE and ARC of model
+                                     space: "LINE layer x1 y1 x2 y2", "ARC layer cx cy r a1 a2"
+                                     (angles in degrees), layer names with spaces as "\\s"
 
 The JSON: header (a few variables), layers, blocks (name -> entity types), entities of
 model space (type, handle, layer, owner, main attributes, xdata by application,
@@ -176,6 +179,21 @@ def main(argv):
                 print("\n".join(problems), file=sys.stderr)
                 return 1
             json.dump(dump(doc), sys.stdout, ensure_ascii=False)
+            return 0
+        if cmd == "faces":
+            doc, problems = open_strict(argv[2])
+            if problems:
+                print("\n".join(problems), file=sys.stderr)
+                return 1
+            for e in doc.modelspace():
+                layer = e.dxf.layer.replace(" ", "\\s")
+                if e.dxftype() == "LINE":
+                    s, t = e.dxf.start, e.dxf.end
+                    print("LINE %s %.12g %.12g %.12g %.12g" % (layer, s[0], s[1], t[0], t[1]))
+                elif e.dxftype() == "ARC":
+                    c = e.dxf.center
+                    print("ARC %s %.12g %.12g %.12g %.12g %.12g"
+                          % (layer, c[0], c[1], e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle))
             return 0
         if cmd == "dump":
             doc = ezdxf.readfile(argv[2])

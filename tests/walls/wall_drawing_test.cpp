@@ -37,6 +37,18 @@ void expectLine(const EntityData& l, double x1, double y1, double x2, double y2)
     EXPECT_PT(l.p11, x2, y2);
 }
 
+TEST_F(WallDrawing, StoredThicknessOfZeroDrawsNothing)
+{
+    for (int item : {69, 70}) {
+        setSetupReal(69, 30);
+        setSetupReal(70, 30);
+        setSetupReal(item, 0);
+        run({"0,0", "500,0", ""});
+        EXPECT_TRUE(lines().empty()) << item;
+        EXPECT_NE(session->output().find("Spessore del muro non valido"), std::string::npos);
+    }
+}
+
 TEST_F(WallDrawing, TwoSegmentsMitredAtTheCorner)
 {
     run({"0,0", "500,0", "500,400", ""});

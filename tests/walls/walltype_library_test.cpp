@@ -207,18 +207,21 @@ TEST_F(WallTypeFolder, LoadSkipsBadFilesWithAClearMessage)
     write("c.mxt", kMuro30);
     write("d.mxt", "Corto\n");
     write("e.txt", "Altro\nAltro\n2\n0\n2DALTRO\n");
+    write("f.mxt", "Ctrl\nf\n2\n0\n2DMU\x07RI\n");
     report = MxtLoadReport();
     ASSERT_TRUE(lib.loadFromMxtFolder(folder_, report));
     EXPECT_EQ(names(lib), (std::vector<std::string>{"Bi", "Muratura 30"}));
     EXPECT_EQ(lib.front().fileName, "b");
-    EXPECT_EQ(report.messages, (std::vector<std::string>{"Errore nel file: a", "Errore nel file: d"}));
-    ASSERT_EQ(report.problems.size(), 2u);
+    EXPECT_EQ(report.messages,
+              (std::vector<std::string>{"Errore nel file: a", "Errore nel file: d", "Errore nel file: f"}));
+    ASSERT_EQ(report.problems.size(), 3u);
     EXPECT_EQ(report.problems[0].fileBaseName, "a");
     EXPECT_EQ(report.problems[0].line, 6);
     EXPECT_EQ(describeMxtProblem(report.problems[0]), "a, riga 6: il file finisce dentro un blocco STRATIFICAZIONE");
     EXPECT_EQ(describeMxtProblem(report.problems[1]), "d, riga 1: il file ha meno di cinque righe");
-    // The bad file a still named its wall layer; the short file d did not.
-    EXPECT_EQ(report.wallLayers, (std::vector<std::string>{"2DMURIROTTO", "2DMURI", "2DMURIEST"}));
+    EXPECT_EQ(describeMxtProblem(report.problems[2]), "f, riga 5: nome di layer non valido");
+    // No layer of a bad file is handed on to the drawing.
+    EXPECT_EQ(report.wallLayers, (std::vector<std::string>{"2DMURI", "2DMURIEST"}));
 
     CMuro b;
     b.fileName = "b";

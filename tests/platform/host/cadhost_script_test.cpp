@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using cadhost_test::HostRun;
 using cadhost_test::runCadhost;
 
-// From the source tree, not from __FILE__: a compiler (or ccache) may give that relative to the build.
+// From the source folder: __FILE__ is relative when the build runs through ccache.
 const fs::path kSummary = fs::path(EDFX_SOURCE_DIR) / "tests/cadhost/fixtures/dxf_summary.py";
 
 std::vector<std::string> dxfSummary(const std::string& path)

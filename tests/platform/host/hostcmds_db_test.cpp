@@ -420,3 +420,49 @@ TEST_F(DimensionCommandTest, AttributeEditorTakesTheDialogAnswers)
 }
 
 } // namespace
+
+TEST_F(HostCommandTest, LinetypesLoadedFromALinFileOnTheSupportPath)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "edfx_hostdb_lin";
+    fs::create_directories(dir);
+    // Comments, a definition without its pattern, a complex element and CR LF line ends.
+    std::ofstream(dir / "prova.lin", std::ios::binary)
+        << ";; prova\r\n*TRATTO,Tratto __ __\r\nA,10,-5\r\n*ORFANO,senza motivo\r\n"
+           "*PUNTO,Punto . .\r\nA,0,-2.5\r\n*TESTO,Con testo\r\nA,4,-1,[\"T\",STANDARD,S=1],-1\r\n";
+    gchSetSupportPath(dir.string());
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LINETYPE", RTSTR, "_Load", RTSTR, "tratto,T*,ORFANO", RTSTR, "prova.lin", RTSTR, "",
+                          RTNONE),
+              RTNORM);
+    struct Case {
+        const char* name;
+        std::vector<double> dashes;
+    };
+    for (const Case& c : {Case{"TRATTO", {10, -5}}, Case{"TESTO", {4, -1, -1}}}) {
+        SCOPED_TRACE(c.name);
+        OdDbObjectPointer<OdDbLinetypeTableRecord> lt(db()->getLinetypeId(c.name), OdDb::kForRead);
+        ASSERT_TRUE(lt.object());
+        ASSERT_EQ(lt->numDashes(), static_cast<int>(c.dashes.size()));
+        double length = 0;
+        for (int i = 0; i < lt->numDashes(); ++i) {
+            EXPECT_DOUBLE_EQ(lt->dashLengthAt(i), c.dashes[i]);
+            length += std::fabs(c.dashes[i]);
+        }
+        EXPECT_DOUBLE_EQ(lt->patternLength(), length);
+    }
+    EXPECT_TRUE(db()->getLinetypeId("ORFANO").isNull());
+    EXPECT_TRUE(db()->getLinetypeId("PUNTO").isNull());
+    // A second load keeps what is there; a file or a name that is not there fails.
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LINETYPE", RTSTR, "_L", RTSTR, "TRATTO", RTSTR, "prova.lin", RTSTR, "", RTNONE),
+              RTNORM);
+    EXPECT_NE(out.find("Linetype TRATTO is already loaded."), std::string::npos) << out;
+    EXPECT_NE(gcedCommand(RTSTR, "_-LINETYPE", RTSTR, "_L", RTSTR, "NESSUNO", RTSTR, "prova.lin", RTSTR, "", RTNONE),
+              RTNORM);
+    EXPECT_NE(gcedCommand(RTSTR, "_-LINETYPE", RTSTR, "_L", RTSTR, "*", RTSTR, "manca.lin", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_NE(out.find("Can't find or open linetype file manca.lin."), std::string::npos) << out;
+    // Set makes a loaded one current.
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LINETYPE", RTSTR, "_S", RTSTR, "TRATTO", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_EQ(db()->getCELTYPE(), db()->getLinetypeId("TRATTO"));
+    gchSetSupportPath("");
+    fs::remove_all(dir);
+}

@@ -1,4 +1,4 @@
-#include "common/layer_pickers.h"
+#include "walls/layer_pickers.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -27,20 +27,25 @@ public:                                                                         
 private:                                                                                                               \
     static OdRxClass* g_pDesc
 
-#define EDFX_DEFINE_MODULE_CLASS(ClassName, ParentName)                                                                \
+// The members every module class defines alike; `DwgVersion` is the one its class description
+// carries.
+#define EDFX_DEFINE_MODULE_CLASS_BASICS(ClassName, ParentName, DwgVersion)                                             \
     OdRxClass* ClassName::g_pDesc = nullptr;                                                                           \
     OdRxClass* ClassName::desc() { return g_pDesc; }                                                                   \
     OdRxClass* ClassName::isA() const { return g_pDesc; }                                                              \
-    OdRxObject* ClassName::queryX(const OdRxClass* c) const { return odrxQueryXImpl(this, g_pDesc, c); }               \
     OdSmartPtr<ClassName> ClassName::createObject() { return OdSmartPtr<ClassName>(new ClassName()); }                 \
     OdRxObjectPtr ClassName::pseudoConstructor() { return OdRxObjectPtr(new ClassName()); }                            \
     void ClassName::rxInit()                                                                                           \
     {                                                                                                                  \
-        g_pDesc = newOdRxClass(#ClassName, ParentName::desc(), &ClassName::pseudoConstructor, 0, 0, 0, #ClassName,     \
-                               kEdfxClassAppName);                                                                     \
+        g_pDesc = newOdRxClass(#ClassName, ParentName::desc(), &ClassName::pseudoConstructor, DwgVersion, 0, 0,        \
+                               #ClassName, kEdfxClassAppName);                                                         \
     }                                                                                                                  \
     void ClassName::rxUninit()                                                                                         \
     {                                                                                                                  \
         deleteOdRxClass(g_pDesc);                                                                                      \
         g_pDesc = nullptr;                                                                                             \
     }
+
+#define EDFX_DEFINE_MODULE_CLASS(ClassName, ParentName)                                                                \
+    EDFX_DEFINE_MODULE_CLASS_BASICS(ClassName, ParentName, 0)                                                          \
+    OdRxObject* ClassName::queryX(const OdRxClass* c) const { return odrxQueryXImpl(this, g_pDesc, c); }

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Checks the module's folder layers: a folder includes only its own layer and the layers below
+it, the platform only through its public headers, and never the platform's internals (gch::).
+
+usage: check_module_layers.py SOURCE_DIR LAYER... [--stamp FILE]
+A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first.
+Prints one line per fault and exits 1 when there is any."""
+
+import os
+import re
+import sys
+
+# The platform folders whose headers are the host's public interface.
+PUBLIC_PLATFORM = {"ge", "rx", "db", "dxf", "gi", "host", "ui", "win", "sketchup"}
+SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+INTERNAL = re.compile(r"\bgch\s*::|\busing\s+namespace\s+gch\b")
+
+
+def strip_comments(text):
+    """The text with comments and string literals blanked, line breaks kept."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("\n" * text.count("\n", i, j))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def faults_of_file(path, rel, own_layer, layer_of):
+    faults = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    for number, line in enumerate(text.splitlines(), 1):
+        m = INCLUDE.match(line)
+        if not m:
+            continue
+        system, target = m.group(1) == "<", m.group(2)
+        if "/" not in target:
+            continue  # beside the file, in its own folder, or a standard header
+        folder = target.split("/", 1)[0]
+        if folder in PUBLIC_PLATFORM or (system and folder not in layer_of):
+            continue
+        if folder not in layer_of:
+            faults.append(f"{rel}:{number}: includes \"{target}\", which is no public header of the host")
+        elif layer_of[folder] > own_layer:
+            faults.append(f"{rel}:{number}: includes \"{target}\" of a later layer ({folder}/)")
+    for number, line in enumerate(strip_comments(text).splitlines(), 1):
+        if INTERNAL.search(line):
+            faults.append(f"{rel}:{number}: uses the platform's internals (gch::)")
+    return faults
+
+
+def check(source_dir, layers):
+    layer_of = {}
+    for index, layer in enumerate(layers):
+        for folder in layer.split("+"):
+            layer_of[folder] = index
+    faults = []
+    for folder in sorted(layer_of):
+        root = os.path.join(source_dir, folder)
+        for dirpath, dirnames, filenames in os.walk(root):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if not name.endswith(SOURCE_EXT):
+                    continue
+                path = os.path.join(dirpath, name)
+                rel = os.path.relpath(path, source_dir)
+                faults += faults_of_file(path, rel, layer_of[folder], layer_of)
+    return faults
+
+
+def main(argv):
+    stamp = None
+    if "--stamp" in argv:
+        i = argv.index("--stamp")
+        stamp = argv[i + 1]
+        del argv[i : i + 2]
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    faults = check(argv[1], argv[2:])
+    for fault in faults:
+        print(fault)
+    if faults:
+        return 1
+    if stamp:
+        with open(stamp, "w") as f:
+            f.write("ok\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

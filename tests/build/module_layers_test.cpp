@@ -1,0 +1,85 @@
+// The check that keeps the module's folders in their layers: on the tree itself, and on small
+// trees made here, one fault (or one allowed case) each.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckResult {
+    int status = -1;
+    std::string output;
+};
+
+CheckResult runCheck(const fs::path& root)
+{
+    const std::string cmd = std::string(EDFX_PYTHON) + " " + EDFX_LAYER_CHECK_SCRIPT + " '" + root.string() + "' " +
+                            EDFX_MODULE_LAYERS + " 2>&1";
+    CheckResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    const int rc = pclose(p);
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return r;
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+TEST(ModuleLayers, TheTreeKeepsItsLayers)
+{
+    const CheckResult r = runCheck(EDFX_SOURCE_DIR);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* fault; // empty: allowed
+    };
+    const Case cases[] = {
+        {"walls/a.cpp", "#include \"frame/links.h\"\n", "walls/a.cpp:1: includes \"frame/links.h\" of a later layer"},
+        {"common/a.cpp", "#include <x>\n#include \"walls/w.h\"\n", "common/a.cpp:2: includes \"walls/w.h\""},
+        {"resources/a.h", "#include \"common/geom.h\"\n", "of a later layer (common/)"},
+        {"projectdata/a.cpp", "int f() { return gch::sysVarInt(\"X\"); }\n",
+         "projectdata/a.cpp:1: uses the platform's internals"},
+        {"frame/a.cpp", "using namespace gch;\n", "frame/a.cpp:1: uses the platform's internals"},
+        {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
+        {"frame/a.cpp", "#include \"walls/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
+        {"common/a.cpp", "#include \"projectdata/storeys.h\"\n", ""}, // one layer
+        {"projectdata/a.cpp", "#include \"common/geom.h\"\n#include \"host/gced.h\"\n#include \"db/resbuf.h\"\n", ""},
+        {"walls/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
+        {"walls/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
+        {"common/a.cpp", "#include <walls/wall_drawing.h>\n", "common/a.cpp:1: includes \"walls/wall_drawing.h\""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path root = fs::path(EDFX_TEST_SCRATCH) / ("layers" + std::to_string(n++));
+        fs::remove_all(root);
+        writeFile(root / c.file, c.text);
+        const CheckResult r = runCheck(root);
+        if (*c.fault) {
+            EXPECT_EQ(r.status, 1) << c.file << ": " << c.text;
+            EXPECT_NE(r.output.find(c.fault), std::string::npos) << r.output;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.file << ": " << r.output;
+        }
+    }
+}

@@ -1,0 +1,6 @@
+# The layer check of the module's folders, run on the tree and on small made-up trees.
+list(JOIN EDFX_MODULE_LAYERS " " _layers)
+target_compile_definitions(${TEST_TARGET} PRIVATE
+  EDFX_PYTHON="${Python3_EXECUTABLE}"
+  EDFX_LAYER_CHECK_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/check_module_layers.py"
+  EDFX_MODULE_LAYERS="${_layers}")

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <vector>
 
 #include <readline/history.h>
@@ -17,6 +20,7 @@
 #include "cadhost/module_loader.h"
 #include "cadhost/session.h"
 #include "cadhost/svg_plot.h"
+#include "cadhost/terminal_keys.h"
 #include "host/commands.h"
 #include "host/docman.h"
 #include "host/gced.h"
@@ -36,6 +40,7 @@ const char* kUsageText =
     "  -c TEXT              the same with the lines of TEXT\n"
     "  --save FILE.dxf      save the drawing after the script\n"
     "  --svg FILE.svg       plot model space in plan after the script\n"
+    "  --monochrome         plot in black only (with --svg)\n"
     "  --support DIR        put DIR first on the support search path (repeatable)\n"
     "  --module PATH        the module to load (default: the edfx20 built beside cadhost)\n"
     "  --no-module          load no module\n"
@@ -46,6 +51,7 @@ const char* kUsageText =
 
 struct Options {
     std::string drawing, script, text, save, svg, module;
+    bool monochrome = false;
     bool haveScript = false, haveText = false, version = false, help = false, noModule = false, listCommands = false,
          quiet = false;
     std::vector<std::string> support;
@@ -134,10 +140,9 @@ public:
     bool peekLine(std::string& line) override { return inner_.peekLine(line); }
     bool takeLine(std::string& line) override
     {
-        if (quiet_)
-            takePrompt(); // the prompt of this input is not shown
-        else
-            std::fflush(gOut);
+        if (quiet_) takePrompt(); // the prompt of this input is not shown
+        // A program driving the host through a pipe sees everything before it answers.
+        std::fflush(gOut);
         if (!inner_.takeLine(line)) {
             ranDry_ = true;
             return false;
@@ -236,12 +241,26 @@ bool readTerminalLine(std::string& line)
     return true;
 }
 
+// Whether another byte of a key sequence is already on its way (a lone Escape has none).
+bool moreKeyBytes()
+{
+    pollfd p{fileno(rl_instream ? rl_instream : stdin), POLLIN, 0};
+    return ::poll(&p, 1, 50) > 0;
+}
+
+int terminalKey(FILE*)
+{
+    static cadhost::TerminalKeys keys([] { return rl_getc(rl_instream ? rl_instream : stdin); }, moreKeyBytes);
+    return keys.get();
+}
+
 void setUpTerminal()
 {
     rl_catch_signals = 0;
     rl_readline_name = "cadhost";
     using_history();
-    rl_bind_keyseq("\\e", escapeCancels);
+    rl_getc_function = terminalKey;
+    rl_bind_key(cadhost::TerminalKeys::kLoneEscape, escapeCancels);
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;
     sigemptyset(&sa.sa_mask);
@@ -303,6 +322,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             o.support.push_back(d);
         } else if (a == "--module") {
             if (!value(o.module)) return false;
+        } else if (a == "--monochrome") {
+            o.monochrome = true;
         } else if (a == "--no-module") {
             o.noModule = true;
         } else if (a == "--list-commands") {
@@ -363,10 +384,24 @@ void setSupportPath(const Options& o)
     gchSetSupportPath(path);
 }
 
+// The registered commands, then the host's own under the group HOST (one name serves both).
 void printCommands()
 {
     for (const auto& c : odedRegCmds()->commands())
         std::printf("%s\t%s\t%s\t%d\n", c.group.c_str(), c.globalName.c_str(), c.localName.c_str(), c.flags);
+    for (const auto& [name, flags] : gch::hostCommandNames())
+        std::printf("HOST\t%s\t%s\t%d\n", name.c_str(), name.c_str(), flags);
+}
+
+// Why a path cannot be opened as a drawing; empty when it can be tried.
+std::string drawingFileProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a drawing file";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return {};
 }
 
 void fail(const std::string& message)
@@ -438,9 +473,8 @@ int main(int argc, char** argv)
     gch::InputSource* source = nullptr;
     bool script = true;
     if (o.haveScript) {
-        std::error_code ec;
-        if (!fs::is_regular_file(o.script, ec) || !scriptFile.open(o.script)) {
-            std::fprintf(stderr, "cadhost: cannot read the script %s\n", o.script.c_str());
+        if (!scriptFile.open(o.script)) {
+            std::fprintf(stderr, "cadhost: cannot read the script %s: %s\n", o.script.c_str(), scriptFile.error().c_str());
             return kBadUsage;
         }
         source = &scriptFile;
@@ -452,16 +486,16 @@ int main(int argc, char** argv)
         source = &gch::terminalInput();
     } else {
         // Standard input that is no terminal is a script.
-        if (!o.listCommands && !scriptFile.open("/dev/stdin")) {
-            std::fprintf(stderr, "cadhost: cannot read standard input\n");
+        if (!o.listCommands && !scriptFile.open("-")) {
+            std::fprintf(stderr, "cadhost: cannot read standard input: %s\n", scriptFile.error().c_str());
             return kBadUsage;
         }
         source = &scriptFile;
     }
     if (!o.drawing.empty()) {
-        std::error_code ec;
-        if (!fs::is_regular_file(o.drawing, ec)) {
-            std::fprintf(stderr, "cadhost: cannot open the drawing %s: no such file\n", o.drawing.c_str());
+        std::string why = drawingFileProblem(o.drawing);
+        if (!why.empty()) {
+            std::fprintf(stderr, "cadhost: cannot open the drawing %s: %s\n", o.drawing.c_str(), why.c_str());
             return kBadUsage;
         }
     }
@@ -474,7 +508,10 @@ int main(int argc, char** argv)
     gch::setInputSource(&tracked);
     if (!script) setUpTerminal();
     setSupportPath(o);
-    watchStatusBar();
+    // Quiet runs and the command list show nothing of the start-up, nor the status bar.
+    bool silentStart = o.quiet || o.listCommands;
+    if (silentStart) gch::setQuiet(true);
+    if (!o.quiet) watchStatusBar();
     cadhost::registerDrawingCommands();
 
     cadhost::LoadedModule& module = cadhost::theModule();
@@ -492,12 +529,18 @@ int main(int argc, char** argv)
         return kBadUsage;
     }
 
+    if (silentStart) gch::setQuiet(o.listCommands);
+
     int status = kOk;
     if (o.listCommands) {
         flushOutput();
         printCommands();
     } else {
         int failures = runCommands(tracked, script);
+        if (!scriptFile.error().empty()) {
+            fail("the script could not be read to its end: " + scriptFile.error());
+            ++failures;
+        }
         if (failures > 0) {
             status = kScriptFailed;
             if (!o.save.empty() || !o.svg.empty()) fail("the script failed: nothing was saved or plotted");
@@ -506,9 +549,13 @@ int main(int argc, char** argv)
                 fail(error);
                 status = kOutputFailed;
             }
-            if (!o.svg.empty() && !cadhost::plotModelSpaceSvgFile(cadhost::workingDatabase(), o.svg, error)) {
+            std::string leftOut;
+            if (!o.svg.empty() && !cadhost::plotModelSpaceSvgFile(cadhost::workingDatabase(), o.svg, error, &leftOut,
+                                                                         o.monochrome)) {
                 fail(error);
                 status = kOutputFailed;
+            } else if (!leftOut.empty()) {
+                fail(leftOut);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +27,48 @@ struct LayerInfo {
     bool hidden = false; // frozen or off
     bool frozen = false;
     uint32_t rgb = 0;
+    int lineWeight = -3; // 1/100 mm; -3 the default
 };
+
+// The lineweight of "Default", in 1/100 mm.
+constexpr int kDefaultLineWeight = 25;
+
+// Where a text's first line starts (left end of its baseline) along its direction d and across
+// it (up), from its justification; and how long its longest line is.
+struct TextPlace {
+    double along = 0, across = 0, length = 0, lineStep = 0;
+    int lines = 1;
+};
+
+TextPlace placeText(const OdGiPrimitive& p)
+{
+    TextPlace t;
+    std::size_t longest = 0, cur = 0;
+    for (char c : p.text) {
+        if (c == '\n') {
+            ++t.lines;
+            cur = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++cur);
+        }
+    }
+    t.length = p.height * p.width * 0.6 * static_cast<double>(longest);
+    t.lineStep = p.height * 5.0 / 3.0;
+    if (p.hAlign == 3 || p.hAlign == 5) t.length = (p.alignEnd - p.center).length();
+    if (p.hAlign == 1 || p.hAlign == 4)
+        t.along = -t.length / 2;
+    else if (p.hAlign == 2)
+        t.along = -t.length;
+    const double block = p.height + (t.lines - 1) * t.lineStep;
+    // Across: from the given point up to the first baseline.
+    if (p.vAlign == 3)
+        t.across = -p.height;
+    else if (p.vAlign == 2 || p.hAlign == 4)
+        t.across = block / 2 - p.height;
+    else if (p.vAlign == 1)
+        t.across = block - p.height;
+    return t;
+}
 
 std::string num(double v)
 {
@@ -92,6 +134,21 @@ uint32_t aciRgb(int aci)
 struct Plot {
     std::unordered_map<OdDbStub*, LayerInfo> layers;
     OdGeExtents3d ext;
+    bool monochrome = false;
+    double unitsPerMm = 1; // drawing units per millimetre of the page
+
+    // The stroke width of a primitive in drawing units: its lineweight, by layer or the default.
+    double strokeWidth(const OdGiPrimitive& p) const
+    {
+        int lw = p.lineWeight;
+        if (lw == -1) {
+            const LayerInfo* l = layer(p.layer);
+            lw = l ? l->lineWeight : -3;
+        }
+        if (lw < 0) lw = kDefaultLineWeight;
+        // A zero weight is the thinnest line a device draws.
+        return std::max(lw, 5) / 100.0 * unitsPerMm;
+    }
 
     const LayerInfo* layer(const OdDbObjectId& id) const
     {
@@ -101,6 +158,7 @@ struct Plot {
 
     uint32_t colorOf(const OdGiPrimitive& p) const
     {
+        if (monochrome) return 0;
         if (p.trueColor >= 0) return static_cast<uint32_t>(p.trueColor);
         if (p.color == 256 || p.color < 0) {
             const LayerInfo* l = layer(p.layer);
@@ -133,11 +191,13 @@ struct Plot {
         case OdGiPrimitive::kText: {
             OdGeVector3d d = p.startVector;
             OdGeVector3d up(-d.y, d.x, 0);
-            double len = p.height * p.width * 0.6 * static_cast<double>(p.text.size());
-            ext.addPoint(p.center);
-            ext.addPoint(p.center + d * len);
-            ext.addPoint(p.center + up * p.height);
-            ext.addPoint(p.center + d * len + up * p.height);
+            TextPlace t = placeText(p);
+            OdGePoint3d first = p.center + d * t.along + up * t.across;
+            OdGePoint3d lowest = first - up * ((t.lines - 1) * t.lineStep);
+            ext.addPoint(first + up * p.height);
+            ext.addPoint(first + d * t.length + up * p.height);
+            ext.addPoint(lowest);
+            ext.addPoint(lowest + d * t.length);
             break;
         }
         case OdGiPrimitive::kXline:
@@ -157,7 +217,8 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
     const LayerInfo* l = plot.layer(p.layer);
     std::string color = hexColor(plot.colorOf(p));
     std::string attrs = " data-layer=\"" + xmlText(l ? l->name : std::string("0")) + "\"";
-    std::string stroke = " fill=\"none\" stroke=\"" + color + "\"";
+    std::string stroke =
+        " fill=\"none\" stroke=\"" + color + "\" stroke-width=\"" + num(plot.strokeWidth(p)) + "\"";
     std::string fill = " fill=\"" + color + "\" stroke=\"none\"";
     switch (p.kind) {
     case OdGiPrimitive::kPolyline:
@@ -199,12 +260,35 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
         return;
     }
     case OdGiPrimitive::kText: {
+        // Placed in the page's frame turned by the text's angle about its justification point:
+        // the anchor gives the horizontal justification, the first baseline the vertical one.
         double deg = std::atan2(p.startVector.y, p.startVector.x) * 180 / M_PI;
-        o << "<text x=\"" << num(p.center.x) << "\" y=\"" << num(-p.center.y) << "\" font-size=\"" << num(p.height)
+        TextPlace t = placeText(p);
+        const bool between = p.hAlign == 3 || p.hAlign == 5;
+        const char* anchor = between || p.hAlign == 0 ? "start" : p.hAlign == 2 ? "end" : "middle";
+        const double x = p.center.x, y = -p.center.y - t.across;
+        o << "<text x=\"" << num(x) << "\" y=\"" << num(y) << "\" font-size=\"" << num(p.height)
           << "\" font-family=\"sans-serif\" fill=\"" << color << "\"";
+        if (std::string(anchor) != "start") o << " text-anchor=\"" << anchor << "\"";
+        if (between && t.length > 0 && t.lines == 1)
+            o << " textLength=\"" << num(t.length) << "\" lengthAdjust=\"spacingAndGlyphs\"";
         if (std::fabs(deg) > 1e-9)
             o << " transform=\"rotate(" << num(-deg) << " " << num(p.center.x) << " " << num(-p.center.y) << ")\"";
-        o << attrs << ">" << xmlText(p.text) << "</text>\n";
+        o << attrs << ">";
+        if (t.lines == 1) {
+            o << xmlText(p.text);
+        } else {
+            // Each paragraph on its own line.
+            std::size_t b = 0;
+            for (int i = 0; i < t.lines; ++i) {
+                std::size_t e = p.text.find('\n', b);
+                if (e == std::string::npos) e = p.text.size();
+                o << "<tspan x=\"" << num(x) << "\" y=\"" << num(y + i * t.lineStep) << "\">"
+                  << xmlText(p.text.substr(b, e - b)) << "</tspan>";
+                b = e + 1;
+            }
+        }
+        o << "</text>\n";
         return;
     }
     case OdGiPrimitive::kShell: {
@@ -260,13 +344,16 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
 
 } // namespace
 
-bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
+bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, std::string* leftOut,
+                       bool monochrome)
 {
+    if (leftOut) leftOut->clear();
     if (!db) {
         error = "no drawing to plot";
         return false;
     }
     Plot plot;
+    plot.monochrome = monochrome;
     {
         OdDbObjectPointer<OdDbLayerTable> t(db->getLayerTableId(), OdDb::kForRead);
         if (t.object())
@@ -276,12 +363,16 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
                 LayerInfo info;
                 info.name = l->getName();
                 info.frozen = l->isFrozen();
-                info.hidden = l->isFrozen() || l->isOff() || l->isErased();
+                // Defpoints holds the definition points of dimensions: never plotted.
+                info.hidden = l->isFrozen() || l->isOff() || l->isErased() || 
+                              odFoldCase(info.name) == odFoldCase("Defpoints");
+                info.lineWeight = static_cast<int>(l->lineWeight());
                 info.rgb = l->m_trueColor >= 0 ? static_cast<uint32_t>(l->m_trueColor) : aciRgb(l->colorIndex());
                 plot.layers[id.stub()] = info;
             }
     }
     OdGiRecordingWorldDraw wd;
+    std::size_t failed = 0;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
         if (!ms.object()) {
@@ -295,10 +386,25 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
             if (l && l->frozen) continue;
             try {
                 wd.drawEntity(e.object());
-            } catch (...) {
+            } catch (const OdError&) {
                 // An entity that cannot draw itself is left out of the picture, not the plot.
+                ++failed;
+            } catch (const std::bad_alloc&) {
+                error = "out of memory while drawing the plot; nothing was plotted";
+                return false;
             }
         }
+    }
+    if (leftOut) {
+        std::string& n = *leftOut;
+        auto add = [&](const std::string& what) { n += (n.empty() ? "" : "; ") + what; };
+        if (wd.nestingCut())
+            add(std::to_string(wd.nestingCut()) + " entities nested deeper than " +
+                std::to_string(OdGiRecordingWorldDraw::kMaxDepth) + " levels of blocks");
+        if (wd.limitReached()) add("everything after " + std::to_string(wd.primitives().size()) + " drawn elements");
+        if (failed) add(std::to_string(failed) + " entities that could not be drawn");
+        for (const std::string& what : wd.leftOutNotes()) add(what);
+        if (!n.empty()) n = "the plot left out " + n;
     }
     std::vector<const OdGiPrimitive*> shown;
     for (const auto& p : wd.primitives()) {
@@ -342,6 +448,8 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
         pxH = 1000;
         pxW = std::max(1.0, std::round(1000 * w / h));
     }
+    // The page is the picture at 96 pixels to the inch: lineweights in millimetres of it.
+    plot.unitsPerMm = std::max(w / pxW, h / pxH) * 96 / 25.4;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(pxW) << "\" height=\"" << num(pxH)
         << "\" viewBox=\"" << num(x0) << " " << num(-y1) << " " << num(w) << " " << num(h) << "\">\n"
@@ -360,10 +468,11 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error)
     return true;
 }
 
-bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error)
+bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error, std::string* leftOut,
+                           bool monochrome)
 {
     if (path == "-") {
-        if (!plotModelSpaceSvg(db, std::cout, error)) return false;
+        if (!plotModelSpaceSvg(db, std::cout, error, leftOut, monochrome)) return false;
         std::cout.flush();
         if (!std::cout) {
             error = "cannot write the plot to standard output";
@@ -371,9 +480,10 @@ bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::strin
         }
         return true;
     }
-    return writeFileAtomically(
-        path, StreamWriter([&](std::ostream& out, std::string& why) { return plotModelSpaceSvg(db, out, why); }),
-        error);
+    return writeFileAtomically(path, StreamWriter([&](std::ostream& out, std::string& why) {
+                                   return plotModelSpaceSvg(db, out, why, leftOut, monochrome);
+                               }),
+                               error);
 }
 
 } // namespace cadhost

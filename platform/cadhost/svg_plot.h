@@ -14,8 +14,15 @@ namespace cadhost {
 // black), texts as SVG text, frozen and off layers left out, the view fitted to what is drawn
 // with a margin, on a white background. Each element carries the name of its layer in
 // data-layer.
-bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error);
+// What the bounds of the work left out (references nested too deep, primitives past the limit,
+// entities that could not draw themselves) is said in leftOut, one line; empty when all is drawn.
+// Lines are as wide as their lineweights (the entity's, by layer, or 0.25 mm) at the scale of the
+// page (96 pixels to the inch); texts are placed as their justification says, paragraphs of
+// MTEXT on their own lines; the Defpoints layer is not plotted; monochrome draws all in black.
+bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, std::string* leftOut = nullptr,
+                       bool monochrome = false);
 // The same to a file, written atomically.
-bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error);
+bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error,
+                           std::string* leftOut = nullptr, bool monochrome = false);
 
 } // namespace cadhost

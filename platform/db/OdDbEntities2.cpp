@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "db/OdDbBlockNesting.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbGeomUtil.h"
@@ -473,8 +474,13 @@ bool OdDbText::subWorldDraw(OdGiWorldDraw* wd) const
 {
     OdGeMatrix3d p2w = OdGeMatrix3d::planeToWorld(m_normal);
     OdGeVector3d dir = p2w * OdGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0);
-    OdGePoint3d base = toWcs(m_normal, (m_hmode == 0 && m_vmode == 0) ? m_position : m_alignment);
-    wd->geometry().text(base, m_normal, dir, m_height, m_widthFactor, m_oblique, m_text);
+    // Left-justified texts stand at their position, aligned and fit ones between both points,
+    // the others at their alignment point.
+    const bool between = m_hmode == 3 || m_hmode == 5;
+    const bool left = m_hmode == 0 && m_vmode == 0;
+    OdGePoint3d base = toWcs(m_normal, left || between ? m_position : m_alignment);
+    wd->geometry().justifiedText(base, m_normal, dir, m_height, m_widthFactor, m_oblique, m_text, m_hmode,
+                                 between ? 0 : m_vmode, toWcs(m_normal, m_alignment));
     return true;
 }
 
@@ -671,11 +677,25 @@ OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& e) const
     OdDbBlockTableRecord* btr = nullptr;
     if (odOpenObject(btr, m_block, OdDb::kForRead) != eOk) return eInvalidExtents;
     OdGeMatrix3d xf = blockTransform();
+    // Nested references count each block once, in the block's own frame.
+    OdDbBlockExtentsMemo memo;
     for (const OdDbObjectId& id : btr->entityIds()) {
         OdDbEntity* ent = nullptr;
         if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
         OdGeExtents3d ee;
-        if (!odrxCastPtr<OdDbAttributeDefinition>(ent) && ent->getGeomExtents(ee) == eOk) {
+        if (auto* nested = odrxCastPtr<OdDbBlockReference>(ent)) {
+            OdGeExtents3d be = nested->blockTableRecord() == m_block
+                                   ? OdGeExtents3d()
+                                   : odDbBlockExtents(nested->blockTableRecord(), memo);
+            if (be.isValidExtents()) e.addExt(be.transformBy(xf * nested->blockTransform()));
+            for (const OdDbObjectId& aid : nested->attributeIds()) {
+                OdDbAttribute* a = nullptr;
+                if (odOpenObject(a, aid, OdDb::kForRead) != eOk) continue;
+                OdGeExtents3d ae;
+                if (!a->isInvisible() && a->getGeomExtents(ae) == eOk) e.addExt(ae.transformBy(xf));
+                a->close();
+            }
+        } else if (!odrxCastPtr<OdDbAttributeDefinition>(ent) && ent->getGeomExtents(ee) == eOk) {
             // Exact for what transforms exactly; a box of the transformed box otherwise.
             OdDbEntityPtr moved;
             if (ent->getTransformedCopy(xf, moved) == eOk && moved && moved->getGeomExtents(ee) == eOk)

@@ -5,6 +5,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
+#include "db/OdDbCurves.h"
 #include "db/OdDbEntities2.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -328,7 +329,10 @@ OdResult OdDbMText::getGeomExtents(OdGeExtents3d& e) const
 }
 bool OdDbMText::subWorldDraw(OdGiWorldDraw* wd) const
 {
-    wd->geometry().text(m_location, m_normal, m_xdir, m_height, 1.0, 0.0, text());
+    // Attachment 1..9: top, middle, bottom rows of left, center, right.
+    const int a = m_attach >= 1 && m_attach <= 9 ? m_attach - 1 : 0;
+    wd->geometry().justifiedText(m_location, m_normal, m_xdir, m_height, 1.0, 0.0, text(), a % 3, 3 - a / 3,
+                                 m_location);
     return true;
 }
 
@@ -839,4 +843,5 @@ void odDbRegisterMoreClasses()
                         OdDbRasterImage::desc(), OdDbViewport::desc(),       OdDbLeader::desc()};
     (void)all;
     odDbRegisterMoreClasses2();
+    odDbRegisterCurveClasses();
 }

@@ -1229,18 +1229,36 @@ static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
 }
 
 // The pattern lines of one family that fall inside the loops (even-odd), dashes applied, in
-// the hatch's plane. Families so dense that they would give more lines than a plot can show
-// are drawn with as many lines as the limit allows, evenly spread.
+// the hatch's plane. The family is taken in the boundary's own frame: its base is moved by whole
+// offsets (and whole dash periods along the lines) next to the boundary, so line numbers stay
+// small however far the boundary lies from the origin. Families so dense that they would give
+// more lines than a plot can show are drawn with as many lines as the limit allows, evenly
+// spread; no more than `budget` segments are added, and cut is set when some were left out.
 static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loops, const OdDbHatch::PatternLine& f,
-                                std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& out)
+                                std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& out, std::size_t budget, bool& cut)
 {
+    if (loops.empty() || loops.front().empty()) return;
     const double ca = std::cos(f.angle), sa = std::sin(f.angle);
-    // Frame of the family: u along the lines, v across them.
-    auto toU = [&](const OdGePoint2d& p) { return (p.x - f.base.x) * ca + (p.y - f.base.y) * sa; };
-    auto toV = [&](const OdGePoint2d& p) { return -(p.x - f.base.x) * sa + (p.y - f.base.y) * ca; };
     const double du = f.offset.x * ca + f.offset.y * sa;  // shift along a line per step
     const double dv = -f.offset.x * sa + f.offset.y * ca; // spacing across
-    if (!(std::fabs(dv) > 1e-12)) return;
+    if (!(std::fabs(dv) > 1e-12) || !std::isfinite(du) || !std::isfinite(dv)) return;
+    double dashLen = 0;
+    for (double d : f.dashes) dashLen += std::fabs(d);
+    if (!std::isfinite(dashLen)) return;
+    // The base next to the boundary: the same family, numbered from there.
+    const OdGePoint2d& ref = loops.front().front();
+    OdGePoint2d base = f.base;
+    {
+        double n = std::round((-(ref.x - base.x) * sa + (ref.y - base.y) * ca) / dv);
+        if (!std::isfinite(n)) return;
+        base = OdGePoint2d(base.x + n * f.offset.x, base.y + n * f.offset.y);
+        double u = (ref.x - base.x) * ca + (ref.y - base.y) * sa;
+        double m = dashLen > 0 && !f.dashes.empty() ? std::floor(u / dashLen) * dashLen : u;
+        if (!std::isfinite(m)) return;
+        base = OdGePoint2d(base.x + m * ca, base.y + m * sa);
+    }
+    auto toU = [&](const OdGePoint2d& p) { return (p.x - base.x) * ca + (p.y - base.y) * sa; };
+    auto toV = [&](const OdGePoint2d& p) { return -(p.x - base.x) * sa + (p.y - base.y) * ca; };
     double vmin = 1e300, vmax = -1e300;
     for (const auto& l : loops)
         for (const auto& p : l) {
@@ -1248,18 +1266,16 @@ static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loo
             vmin = std::min(vmin, v);
             vmax = std::max(vmax, v);
         }
-    if (vmin > vmax) return;
+    if (!(vmin <= vmax)) return;
     const double step = std::fabs(dv);
-    long long k0 = static_cast<long long>(std::ceil(vmin / step));
-    long long k1 = static_cast<long long>(std::floor(vmax / step));
-    constexpr long long kMaxLines = 5000;
-    long long stride = std::max<long long>(1, (k1 - k0 + 1 + kMaxLines - 1) / kMaxLines);
-    double dashLen = 0;
-    for (double d : f.dashes) dashLen += std::fabs(d);
+    const double k0 = std::ceil(vmin / step), k1 = std::floor(vmax / step);
+    if (!std::isfinite(k0) || !std::isfinite(k1) || k1 < k0) return;
+    constexpr double kMaxLines = 5000;
+    const double stride = std::max(1.0, std::ceil((k1 - k0 + 1) / kMaxLines));
     std::vector<double> xs;
-    for (long long k = k0; k <= k1; k += stride) {
+    for (double k = k0; k <= k1; k += stride) {
         const double v = k * step;
-        const long long line = dv > 0 ? k : -k; // the line's number along the offset
+        const double line = dv > 0 ? k : -k; // the line's number along the offset, from the base
         xs.clear();
         for (const auto& l : loops) {
             size_t n = l.size();
@@ -1273,27 +1289,40 @@ static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loo
             }
         }
         std::sort(xs.begin(), xs.end());
-        auto at = [&](double u) { return OdGePoint2d(f.base.x + u * ca - v * sa, f.base.y + u * sa + v * ca); };
+        auto at = [&](double u) { return OdGePoint2d(base.x + u * ca - v * sa, base.y + u * sa + v * ca); };
+        auto add = [&](double a, double b) {
+            if (out.size() >= budget) {
+                cut = true;
+                return false;
+            }
+            out.push_back({at(a), at(b)});
+            return true;
+        };
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             double u0 = xs[i], u1 = xs[i + 1];
             if (f.dashes.empty() || dashLen <= 0) {
-                out.push_back({at(u0), at(u1)});
+                if (!add(u0, u1)) return;
                 continue;
             }
             // Dashes start where the line's own origin falls, shifted by its number.
-            double origin = line * du;
+            double origin = std::fmod(line * du, dashLen);
             double start = origin + std::floor((u0 - origin) / dashLen) * dashLen;
-            size_t pieces = 0;
-            for (double u = start; u < u1 && pieces < 100000;) {
+            if (!std::isfinite(start)) continue;
+            // Dashes too small to advance at this distance, or more rounds than segments allowed,
+            // are not drawn one by one.
+            std::size_t rounds = 0;
+            for (double u = start; u < u1;) {
+                if (u + dashLen == u || ++rounds > 2 * budget) {
+                    cut = true;
+                    return;
+                }
                 for (double d : f.dashes) {
                     double len = std::fabs(d);
                     double a = std::max(u, u0), b = std::min(u + len, u1);
                     if (d >= 0 && b > a) {
-                        out.push_back({at(a), at(len == 0 ? a : b)});
-                        ++pieces;
+                        if (!add(a, len == 0 ? a : b)) return;
                     } else if (d >= 0 && len == 0 && u >= u0 && u <= u1) {
-                        out.push_back({at(u), at(u)}); // a dot
-                        ++pieces;
+                        if (!add(u, u)) return; // a dot
                     }
                     u += len;
                     if (u >= u1) break;
@@ -1324,8 +1353,15 @@ bool OdDbHatch::subWorldDraw(OdGiWorldDraw* wd) const
         loops.push_back(std::move(pts));
     }
     if (m_solid || loops.empty()) return true;
+    // A hatch draws at most this many pattern segments: a plot cannot show more, and tiny dashes
+    // over a large boundary would otherwise run out of memory.
+    constexpr std::size_t kMaxSegments = 200000;
     std::vector<std::pair<OdGePoint2d, OdGePoint2d>> segs;
-    for (const auto& f : m_lines) hatchFamilySegments(loops, f, segs);
+    bool cut = false;
+    for (const auto& f : m_lines) hatchFamilySegments(loops, f, segs, kMaxSegments, cut);
+    if (cut)
+        wd->leftOut("the pattern " + m_pattern + " of a hatch beyond " + std::to_string(kMaxSegments) +
+                    " segments");
     for (const auto& s : segs) {
         OdGePoint3d p[2] = {toWcs(m_normal, OdGePoint3d(s.first.x, s.first.y, m_elev.z)),
                             toWcs(m_normal, OdGePoint3d(s.second.x, s.second.y, m_elev.z))};

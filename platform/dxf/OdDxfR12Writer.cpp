@@ -369,7 +369,8 @@ void R12Writer::entity(const OdDbObjectId& id)
     std::string type = o->dxfTypeName();
     if (auto* pl = OdDbPolyline::cast(o).get()) return lwpolyline(pl);
     if (auto* mt = OdDbMText::cast(o).get()) return mtext(mt);
-    if (type == "HATCH" || type == "LEADER") return drawn(e);
+    // R12 has no ellipses and splines either: their drawn lines stand for them.
+    if (type == "HATCH" || type == "LEADER" || type == "ELLIPSE" || type == "SPLINE") return drawn(e);
     // A viewport lives in paper space; in a block R12 has none.
     if (auto* vp = OdDbViewport::cast(o).get()) {
         if (m_paper) viewport(vp);

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "db/OdDbBlockNesting.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
@@ -899,6 +900,16 @@ OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* e
             if (err->message.rfind("line ", 0) == 0) err->line = std::atoi(err->message.c_str() + 5);
         }
         return status;
+    }
+    // The drawing format forbids a block that inserts itself: every walk over it would not end.
+    std::string cycle = odDbFindBlockCycle(r.db().get());
+    if (!cycle.empty()) {
+        if (err) {
+            err->status = eSelfReference;
+            err->line = 0;
+            err->message = "a block inserts itself: " + cycle;
+        }
+        return eSelfReference;
     }
     if (err) *err = OdDxfError();
     db = r.db();

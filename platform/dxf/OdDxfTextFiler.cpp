@@ -19,11 +19,19 @@ std::string_view trim(std::string_view s)
     return s.substr(b, e - b);
 }
 
+bool validUtf8(std::string_view s);
+
+// A piece of a damaged file as a message may show it: short, one line, no control bytes, and
+// bytes that are not text shown as '?' so that nothing raw reaches the terminal.
 std::string shown(std::string_view s)
 {
     std::string r(s.substr(0, 40));
-    for (char& c : r)
-        if (static_cast<unsigned char>(c) < 32) c = '?';
+    bool text = validUtf8(r);
+    for (char& c : r) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 0x7F || (u >= 0x80 && !text)) c = '?';
+    }
+    if (s.size() > 40) r += "...";
     return r;
 }
 
@@ -293,7 +301,7 @@ bool OdDxfTextFiler::number(double& d)
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     auto r = std::from_chars(t.data(), t.data() + t.size(), d);
     if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d)) {
-        fail(eInvalidDxfCode, notA(m_value, "a number", m_code));
+        fail(eInvalidDxfCode, notA(m_value, "a number", m_code), valueLine());
         d = 0;
         return false;
     }
@@ -314,7 +322,7 @@ bool OdDxfTextFiler::integer(int64_t& v)
         v = static_cast<int64_t>(d);
         return true;
     }
-    fail(eInvalidDxfCode, notA(m_value, "an integer", m_code));
+    fail(eInvalidDxfCode, notA(m_value, "an integer", m_code), valueLine());
     v = 0;
     return false;
 }
@@ -370,7 +378,7 @@ OdDbHandle OdDxfTextFiler::rdHandle()
     bool ok = false;
     uint64_t v = OdDbHandle::parse(std::string(t).c_str(), &ok);
     if (!ok) {
-        fail(eInvalidDxfCode, notA(m_value, "a handle", m_code));
+        fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
         return OdDbHandle();
     }
     if (v > OdDbHandle::kMax) {
@@ -393,14 +401,14 @@ std::vector<uint8_t> OdDxfTextFiler::rdBinaryChunk()
     if (!m_haveCur) return out;
     std::string_view t = trim(m_value);
     if (t.size() % 2) {
-        fail(eInvalidDxfCode, "binary data of odd length (group " + std::to_string(m_code) + ")");
+        fail(eInvalidDxfCode, "binary data of odd length (group " + std::to_string(m_code) + ")", valueLine());
         return out;
     }
     out.reserve(t.size() / 2);
     for (size_t i = 0; i < t.size(); i += 2) {
         int a = hexDigit(t[i]), b = hexDigit(t[i + 1]);
         if (a < 0 || b < 0) {
-            fail(eInvalidDxfCode, "bad binary data (group " + std::to_string(m_code) + ")");
+            fail(eInvalidDxfCode, "bad binary data (group " + std::to_string(m_code) + ")", valueLine());
             out.clear();
             return out;
         }

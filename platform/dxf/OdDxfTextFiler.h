@@ -53,6 +53,8 @@ public:
     std::string_view currentValue() const { return m_value; }
     int currentCode() const { return m_code; }
     int currentLine() const { return m_codeLine; }
+    // The line of the current value (the line after its group code).
+    int valueLine() const { return m_codeLine + 1; }
     int nextLine() const { return m_line; }
     // Reading position, to look ahead and come back.
     struct Mark {

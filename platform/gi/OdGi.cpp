@@ -6,6 +6,12 @@
 
 OdGiPrimitive& OdGiRecordingWorldDraw::add(OdGiPrimitive::Kind k)
 {
+    if (m_prims.size() >= m_primLimit) {
+        // Past the bound a primitive is drawn into a scratch one that is not kept.
+        m_limitReached = true;
+        m_scratch = OdGiPrimitive();
+        return m_scratch;
+    }
     m_prims.emplace_back();
     OdGiPrimitive& p = m_prims.back();
     p.kind = k;
@@ -77,6 +83,19 @@ void OdGiRecordingWorldDraw::circularArc(const OdGePoint3d& s, const OdGePoint3d
     OdGeVector3d v0 = s - c, v1 = e - c;
     circularArc(c, v0.length(), n, v0, v0.angleTo(v1, n), t);
 }
+void OdGiRecordingWorldDraw::justifiedText(const OdGePoint3d& pos, const OdGeVector3d& n, const OdGeVector3d& dir,
+                                           double h, double w, double obl, const std::string& msg, int hAlign,
+                                           int vAlign, const OdGePoint3d& end)
+{
+    std::size_t before = m_prims.size();
+    text(pos, n, dir, h, w, obl, msg);
+    if (m_prims.size() == before) return; // past the primitive limit
+    OdGiPrimitive& p = m_prims.back();
+    p.hAlign = static_cast<int16_t>(hAlign);
+    p.vAlign = static_cast<int16_t>(vAlign);
+    p.alignEnd = xf(end);
+}
+
 void OdGiRecordingWorldDraw::text(const OdGePoint3d& pos, const OdGeVector3d& n, const OdGeVector3d& dir, double h,
                                   double w, double obl, const std::string& msg)
 {
@@ -124,7 +143,12 @@ void OdGiRecordingWorldDraw::popModelTransform()
 
 void OdGiRecordingWorldDraw::draw(const OdGiDrawable* d)
 {
-    if (!d || m_depth > 64) return; // guards against blocks that contain themselves
+    if (!d) return;
+    if (m_depth > kMaxDepth) {
+        ++m_nestingCut;
+        return;
+    }
+    if (m_limitReached) return;
     // Traits of the nested entity, restored after it.
     int16_t c = m_color;
     int32_t tc = m_trueColor;
@@ -160,7 +184,8 @@ bool OdGiRecordingWorldDraw::drawEntity(const OdGiDrawable* d)
         }
         if (m_depth == 0 || !e->database() || e->m_layer != e->database()->getLayerZeroId()) m_layer = e->m_layer;
         m_ltype = e->m_ltype;
-        m_lw = e->m_lweight;
+        // Lineweight BYBLOCK keeps the enclosing one.
+        if (e->m_lweight != -2 || m_depth == 0) m_lw = e->m_lweight;
     }
     bool r = d->worldDraw(this);
     m_source = outer;

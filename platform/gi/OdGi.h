@@ -58,6 +58,19 @@ public:
     virtual void mesh(int32_t rows, int32_t cols, const OdGePoint3d* vertices) = 0;
     virtual void xline(const OdGePoint3d& p1, const OdGePoint3d& p2) = 0;
     virtual void ray(const OdGePoint3d& base, const OdGePoint3d& through) = 0;
+    // A text placed by its justification, as TEXT and MTEXT give it: h 0 left, 1 center, 2 right,
+    // 3 aligned, 4 middle, 5 fit; v 0 baseline, 1 bottom, 2 middle, 3 top. position is the point
+    // the justification names (the first point of aligned and fit texts, end their second one);
+    // the lines of a text of several lines are separated by '\n'.
+    virtual void justifiedText(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                               double height, double width, double oblique, const std::string& msg, int h, int v,
+                               const OdGePoint3d& end)
+    {
+        (void)h;
+        (void)v;
+        (void)end;
+        text(position, normal, direction, height, width, oblique, msg);
+    }
     // Another drawable drawn in place (block contents and the like).
     virtual void draw(const OdGiDrawable* d) = 0;
     virtual void pushModelTransform(const OdGeMatrix3d& m) = 0;
@@ -73,6 +86,8 @@ public:
     virtual bool isDragging() const { return false; }
     virtual bool regenAbort() const { return false; }
     virtual double deviation() const { return 0.01; }
+    // A drawable that drew less than it holds (a bound of its work) says what it left out.
+    virtual void leftOut(const std::string& what) { (void)what; }
 };
 typedef OdGiWorldDraw OdGiViewportDraw;
 
@@ -89,6 +104,9 @@ struct OdGiPrimitive {
     int arcType = 0;
     std::string text;
     double height = 0, width = 1, oblique = 0;
+    // Justification of a text (see justifiedText) and the second point of aligned and fit texts.
+    int16_t hAlign = 0, vAlign = 0;
+    OdGePoint3d alignEnd;
     std::vector<int32_t> faces; // shell face list; mesh: rows, cols
     // Traits in force.
     int16_t color = 256;
@@ -121,6 +139,9 @@ public:
                      OdGiArcType arcType = kOdGiArcSimple) override;
     void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, double height,
               double width, double oblique, const std::string& msg) override;
+    void justifiedText(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                       double height, double width, double oblique, const std::string& msg, int h, int v,
+                       const OdGePoint3d& end) override;
     void shell(int32_t numVertices, const OdGePoint3d* vertices, int32_t faceListSize,
                const int32_t* faceList) override;
     void mesh(int32_t rows, int32_t cols, const OdGePoint3d* vertices) override;
@@ -152,15 +173,27 @@ public:
     bool drawEntity(const OdGiDrawable* d);
     const std::vector<OdGiPrimitive>& primitives() const { return m_prims; }
     void clear() { m_prims.clear(); }
+    // Work bounds: references nested deeper than the depth are not drawn, nor anything after the
+    // given number of primitives; what was left out is counted.
+    static constexpr int kMaxDepth = 64;
+    void setPrimitiveLimit(std::size_t n) { m_primLimit = n; }
+    std::size_t nestingCut() const { return m_nestingCut; }
+    void leftOut(const std::string& what) override { m_leftOut.push_back(what); }
+    const std::vector<std::string>& leftOutNotes() const { return m_leftOut; }
+    bool limitReached() const { return m_limitReached; }
 
 private:
     OdGiPrimitive& add(OdGiPrimitive::Kind k);
     OdGePoint3d xf(const OdGePoint3d& p) const { return m_xforms.empty() ? p : m_xforms.back() * p; }
     OdGeVector3d xfv(const OdGeVector3d& v) const { return m_xforms.empty() ? v : m_xforms.back() * v; }
     std::vector<OdGiPrimitive> m_prims;
+    OdGiPrimitive m_scratch;
+    std::vector<std::string> m_leftOut;
     std::vector<OdGeMatrix3d> m_xforms;
     const OdGiDrawable* m_source = nullptr;
     int m_depth = 0;
+    std::size_t m_primLimit = 2000000, m_nestingCut = 0;
+    bool m_limitReached = false;
     OdGiRegenType m_regen = kOdGiStandardDisplay;
     bool m_dragging = false;
     int16_t m_color = 256;

@@ -375,6 +375,13 @@ void registerHostCommand(const char* name, HostCommandFunction fn, int flags)
 
 bool unregisterHostCommand(const char* name) { return name && hostCmds().erase(upperCase(trim(name))) > 0; }
 
+std::vector<std::pair<std::string, int>> hostCommandNames()
+{
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& [key, c] : hostCmds()) out.emplace_back(c.name, c.flags);
+    return out;
+}
+
 bool isHostCommand(std::string_view name) { return hostCmds().count(upperCase(trim(name))) > 0; }
 
 HostCommandFunction hostCommandFunction(std::string_view name)
@@ -481,7 +488,7 @@ int executeCommandLine(std::string_view line)
     if (!r.valid()) {
         std::string n = t;
         while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\'')) n.erase(0, 1);
-        hostWrite("\nUnknown command \"" + upperCase(n) + "\".  Press F1 for help.");
+        hostWrite("\nUnknown command \"" + upperCase(n) + "\".");
         return RTERROR;
     }
     int st = runResolved(r);
@@ -570,7 +577,7 @@ static int sendInputs(std::deque<HostInput> items)
         if (!r.valid()) {
             std::string n = first.text;
             while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\'')) n.erase(0, 1);
-            hostWrite("\nUnknown command \"" + upperCase(n) + "\".  Press F1 for help.");
+            hostWrite("\nUnknown command \"" + upperCase(n) + "\".");
             return RTERROR;
         }
         if (sysVarInt("CMDECHO") != 0) hostWrite("\nCommand: " + first.text);

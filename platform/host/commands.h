@@ -60,6 +60,8 @@ bool unregisterHostCommand(const char* name);
 bool isHostCommand(std::string_view name);
 // The function of a host command (null when there is none), e.g. to give it a second name.
 HostCommandFunction hostCommandFunction(std::string_view name);
+// The host's own commands by name, with their flags.
+std::vector<std::pair<std::string, int>> hostCommandNames();
 
 // Runs one line typed at the "Command:" prompt: a command name ("_" global, "." host command,
 // "'" transparent prefixes), or a LISP expression "(...)". Further answers come from the input

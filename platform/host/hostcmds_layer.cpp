@@ -7,6 +7,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
@@ -209,11 +210,46 @@ int cmdLayer()
     }
 }
 
-// Layers frozen in viewports, by viewport number.
-std::map<int, std::set<std::string>>& viewportFrozen()
+// The floating viewports of every layout (not the paper-space viewport of a layout itself).
+std::vector<OdDbObjectId> floatingViewports(OdDbDatabase* db)
 {
-    static std::map<int, std::set<std::string>> m;
-    return m;
+    std::vector<OdDbObjectId> out;
+    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
+    if (!bt.object()) return out;
+    for (const OdDbObjectId& bid : bt->recordIds()) {
+        OdDbObjectPointer<OdDbBlockTableRecord> b(bid, OdDb::kForRead);
+        if (!b.object() || b->isErased() || !b->isLayout() || b->isModelSpace()) continue;
+        for (const OdDbObjectId& id : b->entityIds()) {
+            OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+            if (vp.object() && vp->m_id != 1) out.push_back(id);
+        }
+    }
+    return out;
+}
+
+// The viewports a VPLAYER option applies to: all of them, those selected, or the current one.
+int vplayerViewports(OdDbDatabase* db, const std::string& where, std::vector<OdDbObjectId>& out)
+{
+    out.clear();
+    if (where == "All") {
+        out = floatingViewports(db);
+    } else if (where == "Select") {
+        // Viewports are picked in paper space, as the host switches to it for the selection.
+        std::vector<OdDbObjectId> picked;
+        const int cvport = gch::sysVarInt("CVPORT");
+        gch::setSysVarInt("CVPORT", 1);
+        int st = gchSelectObjects(picked, "\nSelect objects: ");
+        gch::setSysVarInt("CVPORT", cvport);
+        if (st != RTNORM) return st;
+        for (const OdDbObjectId& id : picked) {
+            OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+            if (vp.object() && vp->m_id != 1) out.push_back(id);
+        }
+    } else if (OdDbObjectId cur = gcedGetCurViewportObjectId(); !cur.isNull()) {
+        out.push_back(cur);
+    }
+    if (out.empty()) gch::hostWrite("\nNo floating viewport for this option: nothing was changed.");
+    return RTNORM;
 }
 
 int cmdVplayer()
@@ -236,14 +272,18 @@ int cmdVplayer()
         std::string where;
         st = gcedGetKword("\nEnter an option [All/Select/Current] <Current>: ", where);
         if (st == RTCAN) return RTCAN;
-        int vp = gch::sysVarInt("CVPORT");
-        for (const OdDbObjectId& id : matchingLayers(db, names)) {
-            OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForRead);
-            if (!r.object()) continue;
+        std::vector<OdDbObjectId> viewports;
+        if (st = vplayerViewports(db, st == RTNORM ? where : std::string("Current"), viewports); st != RTNORM)
+            return st;
+        // The frozen layers belong to the viewport entity, saved with it.
+        const std::vector<OdDbObjectId> layers = matchingLayers(db, names);
+        for (const OdDbObjectId& id : viewports) {
+            OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForWrite);
+            if (!vp.object()) continue;
             if (kw == "Freeze")
-                viewportFrozen()[vp].insert(odFoldCase(r->getName()));
+                vp->freezeLayersInViewport(layers);
             else
-                viewportFrozen()[vp].erase(odFoldCase(r->getName()));
+                vp->thawLayersInViewport(layers);
         }
     }
 }
@@ -633,10 +673,18 @@ const Installer gInstaller;
 
 } // namespace
 
-// Layers frozen in a viewport by VPLAYER (folded names).
+// Layers frozen in the floating viewport of that number (folded names, sorted).
 std::vector<std::string> gchViewportFrozenLayers(int viewport)
 {
-    auto it = viewportFrozen().find(viewport);
-    if (it == viewportFrozen().end()) return {};
-    return std::vector<std::string>(it->second.begin(), it->second.end());
+    std::set<std::string> names;
+    if (OdDbDatabase* db = gchWorkingDatabase())
+        for (const OdDbObjectId& id : floatingViewports(db)) {
+            OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+            if (!vp.object() || vp->m_id != viewport) continue;
+            for (const OdDbObjectId& l : vp->frozenLayers()) {
+                OdDbObjectPointer<OdDbLayerTableRecord> r(l, OdDb::kForRead);
+                if (r.object() && !r->isErased()) names.insert(odFoldCase(r->getName()));
+            }
+        }
+    return std::vector<std::string>(names.begin(), names.end());
 }

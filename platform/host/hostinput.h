@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -45,17 +46,33 @@ private:
     std::deque<std::string> lines_;
 };
 
-// A script file, read line by line (CR LF or LF; a UTF-8 byte-order mark is skipped).
+// A script read as a stream, one line when it is asked for (CR LF or LF; a UTF-8 byte-order mark
+// is skipped): a file, a pipe, "-" for standard input, /dev/stdin or a process substitution. A
+// program can drive the host through a pipe, since no line is read before it is needed.
 class ScriptInput : public InputSource {
 public:
+    ScriptInput() = default;
+    ~ScriptInput() override;
+    ScriptInput(const ScriptInput&) = delete;
+    ScriptInput& operator=(const ScriptInput&) = delete;
+    // False with the reason in error() when the script cannot be read.
     bool open(const std::string& path);
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return file_ != nullptr; }
     bool peekLine(std::string& line) override;
     bool takeLine(std::string& line) override;
+    // Why the script could not be opened or why reading it stopped early; empty otherwise.
+    const std::string& error() const { return error_; }
 
 private:
-    std::deque<std::string> lines_;
-    bool open_ = false;
+    bool fill();
+    void close();
+    std::FILE* file_ = nullptr;
+    bool ownsFile_ = false;
+    bool first_ = true;
+    bool havePeek_ = false;
+    bool eof_ = false;
+    std::string peek_;
+    std::string error_;
 };
 
 // The interactive terminal. The line reader is replaceable (GNU readline in the console host);

@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -41,41 +44,81 @@ bool QueueInput::takeLine(std::string& line)
     return true;
 }
 
+ScriptInput::~ScriptInput() { close(); }
+
+void ScriptInput::close()
+{
+    if (file_ && ownsFile_) std::fclose(file_);
+    file_ = nullptr;
+    ownsFile_ = false;
+}
+
 bool ScriptInput::open(const std::string& path)
 {
-    lines_.clear();
-    open_ = false;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::string line;
-    bool first = true;
-    while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        first = false;
-        lines_.push_back(std::move(line));
+    close();
+    first_ = true;
+    havePeek_ = eof_ = false;
+    peek_.clear();
+    error_.clear();
+    if (path == "-") {
+        file_ = stdin;
+        return true;
     }
-    // A read that failed halfway (a folder, an I/O error) is no shorter script.
-    if (f.bad()) {
-        lines_.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error_ = std::strerror(errno);
         return false;
     }
-    open_ = true;
+    if (S_ISDIR(st.st_mode)) {
+        error_ = "it is a folder";
+        return false;
+    }
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) {
+        error_ = std::strerror(errno);
+        return false;
+    }
+    ownsFile_ = true;
+    return true;
+}
+
+bool ScriptInput::fill()
+{
+    if (havePeek_) return true;
+    if (eof_ || !file_) return false;
+    peek_.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(file_)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        peek_.push_back(static_cast<char>(c));
+    }
+    if (c == EOF) {
+        if (std::ferror(file_)) error_ = std::string("reading stopped: ") + std::strerror(errno);
+        eof_ = true;
+        if (!any) return false;
+    }
+    if (!peek_.empty() && peek_.back() == '\r') peek_.pop_back();
+    if (first_ && peek_.compare(0, 3, "\xEF\xBB\xBF") == 0) peek_.erase(0, 3);
+    first_ = false;
+    havePeek_ = true;
     return true;
 }
 
 bool ScriptInput::peekLine(std::string& line)
 {
-    if (lines_.empty()) return false;
-    line = lines_.front();
+    if (!fill()) return false;
+    line = peek_;
     return true;
 }
 
 bool ScriptInput::takeLine(std::string& line)
 {
-    if (lines_.empty()) return false;
-    line = std::move(lines_.front());
-    lines_.pop_front();
+    if (!fill()) return false;
+    line = std::move(peek_);
+    peek_.clear();
+    havePeek_ = false;
     return true;
 }
 

@@ -10,6 +10,8 @@ class HostLinesForDialogs : public UiInputProvider {
 public:
     bool peekLine(std::string& line) override { return gch::peekInputLine(line); }
     bool takeLine(std::string& line) override { return gch::takeInputLine(line); }
+    // A source that shows what is typed is a person at a terminal.
+    bool interactive() const override { return gch::inputSource()->echoesItself(); }
 };
 
 struct Bridge {

@@ -506,6 +506,15 @@ struct WndData {
     // edit
     int selStart = 0, selEnd = 0; // code points
     int limit = 0;
+    // The code points of `text` when it had textCpBytes bytes: typing counts on from there, so a
+    // long text is not recounted at every keystroke. Any other change of the text resets it.
+    int textCp = 0;
+    std::size_t textCpBytes = std::size_t(-1);
+    void setText(std::string t)
+    {
+        text = std::move(t);
+        textCpBytes = std::size_t(-1);
+    }
     bool modified = false;
     // buttons and statics
     int check = 0;

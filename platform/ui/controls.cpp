@@ -16,9 +16,18 @@ bool isComboEditable(const WndData* d) { return (d->style & 3) != CBS_DROPDOWNLI
 
 int lbRowAt(const WndData* d, int y) { return d->topIndex + y / 13; }
 
+int textLength(WndData* d)
+{
+    if (d->textCpBytes != d->text.size()) {
+        d->textCp = codePoints(d->text);
+        d->textCpBytes = d->text.size();
+    }
+    return d->textCp;
+}
+
 void clampSel(WndData* d)
 {
-    int n = codePoints(d->text);
+    int n = textLength(d);
     d->selStart = std::clamp(d->selStart, 0, n);
     d->selEnd = std::clamp(d->selEnd, 0, n);
 }
@@ -27,12 +36,17 @@ void clampSel(WndData* d)
 bool editReplace(WndData* d, const std::string& ins)
 {
     clampSel(d);
+    const int n = textLength(d);
     int a = std::min(d->selStart, d->selEnd), b = std::max(d->selStart, d->selEnd);
-    size_t ba = byteOffset(d->text, a), bb = byteOffset(d->text, b);
-    std::string next = d->text.substr(0, ba) + ins + d->text.substr(bb);
-    if (d->limit > 0 && codePoints(next) > d->limit && !ins.empty()) return false;
-    d->text = next;
-    d->selStart = d->selEnd = a + codePoints(ins);
+    const int insCp = codePoints(ins);
+    if (d->limit > 0 && n - (b - a) + insCp > d->limit && !ins.empty()) return false;
+    // Typing at the end appends: no copy of the whole text.
+    size_t ba = a == n ? d->text.size() : byteOffset(d->text, a);
+    size_t bb = b == n ? d->text.size() : byteOffset(d->text, b);
+    d->text.replace(ba, bb - ba, ins);
+    d->textCp = n - (b - a) + insCp;
+    d->textCpBytes = d->text.size();
+    d->selStart = d->selEnd = a + insCp;
     d->modified = true;
     return true;
 }
@@ -236,7 +250,7 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
     case WM_KEYDOWN: {
         UINT vk = static_cast<UINT>(w);
         if (k == CtlKind::Edit || (k == CtlKind::ComboBox && isComboEditable(d) && vk != VK_UP && vk != VK_DOWN)) {
-            int n = codePoints(d->text);
+            int n = textLength(d);
             clampSel(d);
             switch (vk) {
             case VK_DELETE:

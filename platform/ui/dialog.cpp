@@ -327,7 +327,7 @@ void DDX_CBString(CDataExchange* dx, int id, std::string& value)
     else {
         int i = c->FindString(-1, value);
         if (i >= 0) c->SetCurSel(i);
-        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->text = value;
+        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->setText(value);
     }
 }
 void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value)
@@ -340,7 +340,7 @@ void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value)
     else {
         int i = c->FindStringExact(-1, value);
         if (i >= 0) c->SetCurSel(i);
-        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->text = value;
+        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->setText(value);
     }
 }
 void DDX_LBIndex(CDataExchange* dx, int id, int& index)

@@ -514,11 +514,69 @@ namespace {
 bool ended(CWnd* d) { return !CWnd::isAlive(d) || d->data()->ended; }
 } // namespace
 
+namespace {
+
+std::string qtext(const std::string& s);
+
+const char* kDialogLines = "@set ID TEXT, @select ID ITEM, @check ID 0|1, @click ID, @show, @ok, @cancel";
+
+// At a terminal the dialog is shown and waits for its "@" lines; Escape or the end of the input
+// cancels it.
+void runModalAtTerminal(CWnd* dlg)
+{
+    UiDialogDriver(dlg).show();
+    while (!ended(dlg)) {
+        uiPumpMessages();
+        if (ended(dlg)) break;
+        uiPrint("\n@ lines for dialog " + qtext(dlg->windowText()) + " (" + kDialogLines + "): ");
+        std::string line;
+        if (!gProvider->peekLine(line)) {
+            uiPrint("\ndialog " + qtext(dlg->windowText()) + " cancelled: the input ended");
+            UiDialogDriver(dlg).cancel();
+            continue;
+        }
+        gProvider->takeLine(line);
+        UiDialogDriver drv(dlg);
+        if (isAtLine(line)) {
+            if (!drv.execute(line)) uiPrint("\n" + trim(line) + ": " + drv.lastError);
+        } else if (lower(trim(line)) == "*cancel*") {
+            drv.cancel();
+        } else {
+            uiPrint("\nonly @ lines answer the dialog; @ok or @cancel closes it");
+        }
+    }
+    uiPumpMessages();
+}
+
+std::string withoutMnemonic(const std::string& s)
+{
+    std::string r;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) ++i;
+        r += s[i];
+    }
+    return r;
+}
+
+} // namespace
+
+std::string UiDialogDriver::okButtonText() const
+{
+    CWnd* b = control(IDOK);
+    if (!(b && b->IsWindowVisible() && b->kind() == CtlKind::Button))
+        if (auto d = dynamic_cast<CDialog*>(dlg_)) b = control(static_cast<int>(LOWORD(d->GetDefID())));
+    return b && b->kind() == CtlKind::Button ? withoutMnemonic(b->windowText()) : std::string();
+}
+
 void uiRunModal(CWnd* dlg)
 {
     if (gHook) {
         auto hook = gHook;
         hook(dlg);
+    }
+    if (gProvider && gProvider->interactive()) {
+        runModalAtTerminal(dlg);
+        return;
     }
     int implicit = 0;
     while (!ended(dlg)) {
@@ -533,9 +591,13 @@ void uiRunModal(CWnd* dlg)
         }
         // No more lines for it: the user accepts it as shown; when it refuses, cancels.
         UiDialogDriver drv(dlg);
-        if (implicit == 0)
+        if (implicit == 0) {
+            std::string button = drv.okButtonText();
+            if (gProvider)
+                uiPrint("\ndialog " + qtext(dlg->windowText()) + ": no @ line closed it, closed with " +
+                        (button.empty() ? std::string("Enter") : "its default button " + qtext(button)));
             drv.ok();
-        else if (implicit == 1)
+        } else if (implicit == 1)
             drv.cancel();
         else {
             uiPrint("dialog \"" + dlg->windowText() + "\" closed by the driver");

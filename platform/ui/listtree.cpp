@@ -101,7 +101,7 @@ CEdit* beginLabelEdit(CWnd* owner, int item, TreeNode* node)
     owner->data()->owned.emplace_back(e);
     e->item_ = item;
     e->node_ = node;
-    e->data()->text = text;
+    e->data()->setText(text);
     od = owner->data();
     od->labelEdit = e;
     e->SetFocus();

@@ -116,7 +116,7 @@ BOOL CPropertySheet::SetActivePage(CPropertyPage* p) { return SetActivePage(GetP
 void CPropertySheet::SetTitle(const std::string& t, UINT)
 {
     caption_ = t;
-    if (d_) d_->text = t;
+    if (d_) d_->setText(t);
 }
 
 bool CPropertySheet::activate(int index)

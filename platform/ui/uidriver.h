@@ -36,6 +36,9 @@ public:
     virtual ~UiInputProvider() = default;
     virtual bool peekLine(std::string& line) = 0; // next line without taking it
     virtual bool takeLine(std::string& line) = 0;
+    // True when a person types the lines as they are asked for (a terminal): a dialog is shown
+    // and waits for its "@" lines instead of being accepted as it is.
+    virtual bool interactive() const { return false; }
 };
 void uiSetInputProvider(UiInputProvider* provider); // null: no input (dialogs accepted)
 UiInputProvider* uiInputProvider();
@@ -113,6 +116,8 @@ public:
     // One "@" line; "@answer"/chooser lines are refused here (they belong to their box).
     bool execute(const std::string& line);
     CWnd* control(int id) const; // active page first, then the dialog, then deeper
+    // The text of the button that ok() presses (without its '&'); empty when there is none.
+    std::string okButtonText() const;
     std::string lastError;
 
 private:

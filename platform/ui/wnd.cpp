@@ -223,7 +223,7 @@ void CWnd::createData(CtlKind kind, const std::string& text, DWORD style, const 
 {
     d_ = std::make_unique<WndData>();
     d_->kind = kind;
-    d_->text = text;
+    d_->setText(text);
     d_->style = style;
     d_->rect = rect;
     d_->id = id;
@@ -380,7 +380,7 @@ void CWnd::SetWindowText(const std::string& text)
             if (uiCompareNoCase(d_->items[i].text, text) == 0) d_->curSel = static_cast<int>(i);
         return;
     }
-    d_->text = text;
+    d_->setText(text);
     if (d_->kind == CtlKind::Edit) {
         d_->selStart = d_->selEnd = 0;
         d_->modified = false;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +124,122 @@ inline std::vector<SvgElement> svgElements(const std::vector<SvgElement>& all, c
     for (const auto& e : all)
         if (e.name == name && (layer.empty() || e.attr("data-layer") == layer)) out.push_back(e);
     return out;
+}
+
+// A host run that a test talks to while it runs: through a terminal (forkpty) or through two
+// pipes, as a program driving the host would. Each wait reads on from where the last one found
+// its text and gives up after a long silence rather than hang.
+class Conversation {
+public:
+    Conversation(const std::vector<std::string>& args, bool terminal)
+    {
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        std::string exe = EDFX_CADHOST;
+        argv.push_back(exe.data());
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (terminal) {
+            pid_ = forkpty(&readFd_, nullptr, nullptr, nullptr);
+            if (pid_ == 0) {
+                execv(exe.c_str(), argv.data());
+                _exit(127);
+            }
+            writeFd_ = readFd_;
+            return;
+        }
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(in[1]);
+            close(out[0]);
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        writeFd_ = in[1];
+        readFd_ = out[0];
+    }
+    ~Conversation()
+    {
+        if (pid_ > 0 && status_ == -2) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        closeInput();
+        if (readFd_ >= 0) close(readFd_);
+    }
+    bool started() const { return pid_ > 0; }
+    bool waitFor(const std::string& text)
+    {
+        char buf[4096];
+        for (int idle = 0; out_.find(text, from_) == std::string::npos && idle < 200;) {
+            pollfd p{readFd_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) {
+                ++idle;
+                continue;
+            }
+            ssize_t n = read(readFd_, buf, sizeof buf);
+            if (n <= 0) return false;
+            out_.append(buf, static_cast<std::size_t>(n));
+        }
+        auto at = out_.find(text, from_);
+        if (at == std::string::npos) return false;
+        from_ = at + text.size();
+        return true;
+    }
+    bool type(const std::string& text)
+    {
+        return write(writeFd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    // Ends the host's standard input (pipes only; at a terminal type Ctrl-D).
+    void closeInput()
+    {
+        if (writeFd_ >= 0 && writeFd_ != readFd_) close(writeFd_);
+        if (writeFd_ != readFd_) writeFd_ = -1;
+    }
+    // Reads the rest of the output and the exit status (-1 when the host did not exit normally).
+    int finish()
+    {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(readFd_, buf, sizeof buf);
+            if (n <= 0) break;
+            out_.append(buf, static_cast<std::size_t>(n));
+        }
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return status_;
+    }
+    const std::string& output() const { return out_; }
+
+private:
+    pid_t pid_ = -1;
+    int readFd_ = -1, writeFd_ = -1;
+    int status_ = -2;
+    std::string out_;
+    std::size_t from_ = 0;
+};
+
+// Runs a shell command line (for process substitution and the like); its output and status.
+inline HostRun runShell(const std::string& command)
+{
+    HostRun r;
+    std::string cmd = "bash -c '" + command + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
 } // namespace cadhost_test

@@ -114,7 +114,8 @@ TEST(CadhostRun, VersionNamesThePlatform)
 
 TEST(CadhostModule, MessagesComeInTheHostsOrder)
 {
-    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", "TMHELLO"});
+    // Not quiet: the messages of loading and unloading are no command's output.
+    HostRun r = runCadhost({"--module", kTestMod, "-c", "TMHELLO"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     auto at = [&](const std::string& s) { return r.out.find(s); };
     std::size_t m1 = at("[testmod] messaggio 1"), m3 = at("[testmod] messaggio 3"), hello = at("Ciao dal modulo"),
@@ -175,7 +176,7 @@ TEST(CadhostModule, CommandsLeftAfterUnloadAreReportedAndRemoved)
 
 TEST(CadhostModule, StatusBarTextsArePrintedWhenTheyChange)
 {
-    HostRun r = runCadhost({"--module", kTestMod, "--quiet", "-c", "TMASK\n7,3\nTMASK\n7,9\nTMASK\n8,0"});
+    HostRun r = runCadhost({"--module", kTestMod, "-c", "TMASK\n7,3\nTMASK\n7,9\nTMASK\n8,0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count(r.out, "[barra di stato] Pannello di prova\n"), 1u) << r.out;
     EXPECT_EQ(count(r.out, "[barra di stato] Punto 7"), 1u) << r.out; // unchanged the second time
@@ -211,51 +212,21 @@ TEST(CadhostModule, SupportFoldersComeFirstThenTheProjectsSupport)
 
 // ---- the terminal ---------------------------------------------------------------------------------
 
-#include <poll.h>
-#include <pty.h>
-
 TEST(CadhostTerminal, InteractiveLinesThroughReadlineUntilCtrlD)
 {
-    int fd = -1;
-    pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        execl(EDFX_CADHOST, "cadhost", "--module", kTestMod.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    Conversation t({"--module", kTestMod}, true);
+    ASSERT_TRUE(t.started());
     // Each line is typed once its prompt shows, as a user does.
-    std::string out;
-    std::size_t from = 0; // the next wait looks further on
-    auto waitFor = [&](const std::string& text) {
-        char buf[4096];
-        for (int idle = 0; out.find(text, from) == std::string::npos && idle < 200;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) {
-                ++idle; // gives up after a long silence rather than hang
-                continue;
-            }
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) return false;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        auto at = out.find(text, from);
-        if (at == std::string::npos) return false;
-        from = at + text.size();
-        return true;
-    };
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"Comando: ", "LINE\r"}, {"first point: ", "0,0\r"},  {"next point", "10,0\r"},   {"next point", "\r"},
         {"Comando: ", "LIST\r"}, {"Select objects: ", "L\r"}, {"Select objects: ", "\r"}, {"Comando: ", "\x04"}};
     for (const auto& [prompt, typed] : steps) {
-        ASSERT_TRUE(waitFor(prompt)) << prompt << "\n" << out;
-        ASSERT_EQ(write(fd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        ASSERT_TRUE(t.waitFor(prompt)) << prompt << "\n" << t.output();
+        ASSERT_TRUE(t.type(typed));
     }
-    waitFor("[testmod] messaggio 2");
-    int st = 0;
-    waitpid(pid, &st, 0);
-    close(fd);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0) << out;
+    t.waitFor("[testmod] messaggio 2");
+    EXPECT_EQ(t.finish(), 0) << t.output();
+    const std::string& out = t.output();
     EXPECT_NE(out.find("Comando: "), std::string::npos) << out;
     EXPECT_NE(out.find("(11 10.0 0.0 0.0)"), std::string::npos) << out;
     std::size_t m4 = out.find("[testmod] messaggio 4"), m2 = out.find("[testmod] messaggio 2");

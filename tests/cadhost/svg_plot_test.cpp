@@ -10,6 +10,7 @@
 #include "cadhost_helpers.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 
@@ -177,4 +178,131 @@ TEST_F(Plot, BlockContentsFollowTheirLayers)
     for (const auto& l : lines) drawn.push_back(l.attr("data-layer") + " " + l.attr("points"));
     // The insert on the off layer still shows what is on a layer that is on.
     EXPECT_EQ(drawn, (std::vector<std::string>{"ACCESO 0,-2 10,-2", "ACCESO 100,0 110,0", "ACCESO 100,-2 110,-2"}));
+}
+
+// ---- the plot as a host plots: lineweights, justified texts, paragraphs, Defpoints, monochrome ----
+
+namespace {
+
+OdDbLine* lineAt(double y, const OdDbObjectId& layer)
+{
+    auto* l = OdDbLine::createObject().detach();
+    l->setStartPoint({0, y, 0});
+    l->setEndPoint({100, y, 0});
+    l->setLayer(layer);
+    return l;
+}
+
+double widthOf(const std::vector<SvgElement>& all, const std::string& layer)
+{
+    auto e = svgElements(all, "polyline", layer);
+    return e.empty() ? -1 : std::stod(e.front().attr("stroke-width"));
+}
+
+} // namespace
+
+TEST_F(Plot, LineweightsOfLayersAndEntitiesAtThePageScale)
+{
+    layer("SPESSO", 1);
+    {
+        OdDbObjectPointer<OdDbLayerTableRecord> l(db->getLayerId("SPESSO"), OdDb::kForWrite);
+        l->setLineWeight(static_cast<OdDb::LineWeight>(100)); // 1.00 mm
+    }
+    layer("MEDIO", 2);
+    layer("NORMALE", 3);
+    add(lineAt(0, db->getLayerId("SPESSO")));
+    OdDbLine* own = lineAt(50, db->getLayerId("MEDIO"));
+    own->setLineWeight(static_cast<OdDb::LineWeight>(50)); // 0.50 mm
+    add(own);
+    add(lineAt(100, db->getLayerId("NORMALE")));
+    auto all = plot();
+    const double thick = widthOf(all, "SPESSO"), medium = widthOf(all, "MEDIO"), normal = widthOf(all, "NORMALE");
+    EXPECT_NEAR(thick / normal, 4.0, 1e-3);
+    EXPECT_NEAR(medium / normal, 2.0, 1e-3);
+    // The default 0.25 mm on a page 1000 pixels wide at 96 to the inch.
+    auto svg = svgElements(all, "svg").front();
+    std::istringstream vb(svg.attr("viewBox"));
+    double x, y, w, h;
+    vb >> x >> y >> w >> h;
+    EXPECT_NEAR(normal, 0.25 * (w / 1000) * 96 / 25.4, 1e-4);
+}
+
+TEST_F(Plot, TextsArePlacedAsTheirJustificationSays)
+{
+    struct Case {
+        const char* text;
+        OdDb::TextHorzMode h;
+        OdDb::TextVertMode v;
+        const char* anchor;
+    };
+    const Case cases[] = {{"SINISTRA", OdDb::kTextLeft, OdDb::kTextBase, ""},
+                          {"CENTRO", OdDb::kTextCenter, OdDb::kTextBase, "middle"},
+                          {"DESTRA", OdDb::kTextRight, OdDb::kTextBase, "end"},
+                          {"MEZZO", OdDb::kTextMid, OdDb::kTextBase, "middle"},
+                          {"ALTO", OdDb::kTextCenter, OdDb::kTextTop, "middle"},
+                          {"ALLINEATO", OdDb::kTextAlign, OdDb::kTextBase, ""}};
+    double y = 0;
+    for (const Case& c : cases) {
+        auto* t = OdDbText::createObject().detach();
+        t->setTextString(c.text);
+        t->setHeight(10);
+        t->setPosition({0, y, 0});
+        t->setHorizontalMode(c.h);
+        t->setVerticalMode(c.v);
+        t->setAlignmentPoint({c.h == OdDb::kTextAlign ? 200.0 : 100.0, y, 0});
+        add(t);
+        y += 50;
+    }
+    auto texts = svgElements(plot(), "text");
+    ASSERT_EQ(texts.size(), 6u);
+    y = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i, y += 50) {
+        const Case& c = cases[i];
+        const SvgElement& t = texts[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(t.attr("text-anchor"), c.anchor);
+        // Left and aligned texts start at their position, the others stand at their alignment point.
+        EXPECT_DOUBLE_EQ(std::stod(t.attr("x")), c.h == OdDb::kTextLeft || c.h == OdDb::kTextAlign ? 0 : 100);
+        // The baseline on the page: at the point, half the height below it (middle), its height below (top).
+        const double base = c.h == OdDb::kTextMid ? 5 : c.v == OdDb::kTextTop ? 10 : 0;
+        EXPECT_NEAR(std::stod(t.attr("y")), -y + base, 1e-9);
+    }
+    EXPECT_EQ(texts[5].attr("textLength"), "200"); // stretched between its two points
+}
+
+TEST_F(Plot, ParagraphsOfMtextStandOnTheirOwnLines)
+{
+    auto* m = OdDbMText::createObject().detach();
+    m->setContents("Prima riga\\PSeconda riga\\PTerza");
+    m->setTextHeight(10);
+    m->setLocation({0, 100, 0});
+    add(m);
+    std::ostringstream out;
+    std::string err;
+    ASSERT_TRUE(cadhost::plotModelSpaceSvg(db.get(), out, err)) << err;
+    const std::string svg = out.str();
+    for (const char* line : {">Prima riga</tspan>", ">Seconda riga</tspan>", ">Terza</tspan>"})
+        EXPECT_NE(svg.find(line), std::string::npos) << svg;
+    // Top left: the first baseline one height below the location, the next ones further down.
+    EXPECT_NE(svg.find("<tspan x=\"0\" y=\"-90\">Prima"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<tspan x=\"0\" y=\"-73.333333\">Seconda"), std::string::npos) << svg;
+}
+
+TEST_F(Plot, DefpointsIsNotPlottedAndMonochromeDrawsBlack)
+{
+    layer("Defpoints", 1);
+    layer("ROSSO", 1);
+    add(lineAt(0, db->getLayerId("Defpoints")));
+    add(lineAt(10, db->getLayerId("ROSSO")));
+    auto all = plot();
+    EXPECT_TRUE(svgElements(all, "polyline", "Defpoints").empty());
+    ASSERT_EQ(svgElements(all, "polyline", "ROSSO").size(), 1u);
+    EXPECT_EQ(svgElements(all, "polyline", "ROSSO")[0].attr("stroke"), "#ff0000");
+    std::ostringstream out;
+    std::string err;
+    ASSERT_TRUE(cadhost::plotModelSpaceSvg(db.get(), out, err, nullptr, true)) << err;
+    auto mono = svgElements(parseSvg(out.str()), "polyline", "ROSSO");
+    ASSERT_EQ(mono.size(), 1u);
+    EXPECT_EQ(mono[0].attr("stroke"), "#000000");
 }

@@ -7,4 +7,5 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
   CADHOST_TESTMOD="$<TARGET_FILE:cadhost_testmod>"
   EDFX_SOURCE_DIR_FOR_TESTS="${PROJECT_SOURCE_DIR}")
 # The plot is also tested in-process, on entities made by the tests.
-target_sources(${TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/platform/cadhost/svg_plot.cpp)
+target_sources(${TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/platform/cadhost/svg_plot.cpp
+  ${PROJECT_SOURCE_DIR}/platform/cadhost/terminal_keys.cpp)

@@ -92,4 +92,50 @@ TEST(HatchDrawing, DashedFamilyAndSolidFill)
     EXPECT_EQ(wd.primitives()[0].kind, OdGiPrimitive::kPolygon);
 }
 
+// Far from the origin, with tiny spacing or tiny dashes: the family is taken in the boundary's
+// own frame and each hatch's work is bounded, with what was left out said.
+TEST(HatchDrawing, HostileFamiliesAreBoundedAndSaySo)
+{
+    struct Case {
+        const char* what;
+        double x0;        // where the square of side 100 lies
+        double spacing;   // of the family
+        double dash;      // on and off lengths (0: continuous)
+        bool cut;         // more than a hatch draws
+        std::size_t most; // segments at most
+    };
+    const Case cases[] = {
+        {"near the origin", 0, 1, 0, false, 200},
+        {"at 1e15", 1e15, 1, 0, false, 200},
+        {"at 1e300", 1e300, 1, 0, false, 5001}, // a square of 1e287 at that distance: the line cap
+        {"spacing 1e-9", 0, 1e-9, 0, false, 5001},
+        {"dashes 1e-6", 0, 1, 1e-6, true, 200000},
+        {"dashes 1e-6 at 1e15", 1e15, 1, 1e-6, true, 200000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+        const double a = c.x0, b = c.x0 + 100 * std::max(1.0, c.x0 * 1e-15);
+        ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, {{a, a}, {b, a}, {b, b}, {a, b}}, {0, 0, 0, 0}), eOk);
+        OdDbHatch::PatternLine l;
+        l.angle = 0.3;
+        l.offset = {0, c.spacing};
+        if (c.dash > 0) l.dashes = {c.dash, -c.dash};
+        h->setPatternLines({l});
+        OdGiRecordingWorldDraw wd;
+        h->worldDraw(&wd);
+        std::size_t segs = 0;
+        for (const OdGiPrimitive& p : wd.primitives())
+            if (p.points.size() == 2) {
+                ++segs;
+                EXPECT_TRUE(inside(p.points[0], a, b)) << p.points[0].x << " " << p.points[0].y;
+            }
+        EXPECT_LE(segs, c.most);
+        if (c.x0 < 1e100) EXPECT_GT(segs, 10u); // far beyond, the lines cannot be told apart
+        EXPECT_EQ(!wd.leftOutNotes().empty(), c.cut);
+        if (c.cut) EXPECT_NE(wd.leftOutNotes()[0].find("ANSI31"), std::string::npos);
+    }
+}
+
 } // namespace

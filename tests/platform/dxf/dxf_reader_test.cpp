@@ -116,7 +116,14 @@ TEST(DxfReaderErrors, BadFilesStopAtTheLineAndLeaveTheOpenDrawing)
         Groups f = base;
         size_t i = indexOf(f, "20", "6.0");
         f.g[i].second = "6,0a";
-        cases.push_back({"value not a number", f.text(), f.lineOf(i), "not a number"});
+        // The line of the value itself, not of its group code.
+        cases.push_back({"value not a number", f.text(), f.lineOf(i) + 1, "not a number"});
+    }
+    {
+        Groups f = base;
+        size_t i = indexOf(f, "5", "11");
+        f.g[i].second = std::string("\xff\xfe\x1b[2J\x7f") + std::string(200, 'Z');
+        cases.push_back({"binary garbage as a handle", f.text(), f.lineOf(i) + 1, "'???[2J?ZZZ"});
     }
     {
         Groups f = base;
@@ -158,6 +165,9 @@ TEST(DxfReaderErrors, BadFilesStopAtTheLineAndLeaveTheOpenDrawing)
         EXPECT_EQ(err.line, c.line) << err.message;
         EXPECT_NE(err.message.find("line " + std::to_string(c.line) + ":"), std::string::npos) << err.message;
         EXPECT_NE(err.message.find(c.words), std::string::npos) << err.message;
+        // One short line of text, whatever the file held.
+        EXPECT_LT(err.message.size(), 160u) << err.message;
+        for (char ch : err.message) EXPECT_TRUE(ch >= 32 && ch < 127) << err.message;
         // The drawing that was open is the same, untouched.
         EXPECT_EQ(open.get(), before);
         EXPECT_EQ(sample::summary(open), summaryBefore);

@@ -116,7 +116,8 @@ TEST_F(CommandTest, CommandLoopRunsCommandsWithReactorCalls)
                                                  "cancel TWOPTS", "start TWOPTS", "end TWOPTS"}));
     EXPECT_EQ(gPoints, (std::vector<std::string>{"0,0 5,5"}));
     EXPECT_NE(out.find("Command: ask\nPunto:3,4"), std::string::npos);
-    EXPECT_NE(out.find("Unknown command \"NOSUCH\".  Press F1 for help."), std::string::npos);
+    EXPECT_NE(out.find("Unknown command \"NOSUCH\"."), std::string::npos);
+    EXPECT_EQ(out.find("F1"), std::string::npos); // no key is named that does nothing
 }
 
 TEST_F(CommandTest, UndoGroupsNestAndAnUnbalancedEndFails)

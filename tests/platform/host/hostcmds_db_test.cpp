@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/OdDbEntities2.h"
 #include "db_fixture.h"
 
 namespace {
@@ -232,8 +233,22 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     EXPECT_EQ(gch::sysVarInt("CVPORT"), 1);
     ASSERT_EQ(gcedCommand(RTSTR, "_MSPACE", RTNONE), RTNORM);
     EXPECT_EQ(gch::sysVarInt("CVPORT"), 2);
+    // The current viewport is an entity of the layout: VPLAYER freezes the layer in it.
+    OdDbObjectId vpId;
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ps(db()->getPaperSpaceId(), OdDb::kForWrite);
+        OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
+        vp->m_id = 2;
+        ASSERT_EQ(ps->appendOdDbEntity(vpId, vp.get()), eOk);
+        vp->close();
+    }
     ASSERT_EQ(gcedCommand(RTSTR, "_VPLAYER", RTSTR, "_F", RTSTR, "MURI", RTSTR, "_C", RTSTR, "", RTNONE), RTNORM);
     EXPECT_EQ(gchViewportFrozenLayers(2), std::vector<std::string>{"MURI"});
+    {
+        OdDbObjectPointer<OdDbViewport> vp(vpId, OdDb::kForRead);
+        ASSERT_EQ(vp->frozenLayers().size(), 1u);
+        EXPECT_EQ(vp->frozenLayers()[0], db()->getLayerId("MURI"));
+    }
     gch::setSysVarInt("TILEMODE", 1);
     // SAVEAS and WBLOCK hand their drawing to the writer installed: the DXF writer at start.
     const std::filesystem::path scratch = EDFX_TEST_SCRATCH;

@@ -1,0 +1,365 @@
+#include "db/OdDbCurves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "db/OdDbFields.h"
+#include "db/OdDbFiler.h"
+#include "db/OdDbTableMacros.h"
+#include "gi/OdGi.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Points of a whole or partial turn: enough for a plot, a bounded number.
+int turnSegments(double sweep) { return std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / kTwoPi * 96)), 4, 96); }
+
+void addAll(OdGeExtents3d& e, const std::vector<OdGePoint3d>& pts)
+{
+    for (const auto& p : pts) e.addPoint(p);
+}
+
+} // namespace
+
+// ---- ELLIPSE ----------------------------------------------------------------------------------
+
+ODRX_DEFINE_MEMBERS(OdDbEllipse, OdDbCurve, "ELLIPSE", "AcDbEllipse")
+static const OdDbFieldTable kEllipse{"AcDbEllipse",
+                                     {ODFLD(10, Point3d, &OdDbEllipse::m_center, 0),
+                                      ODFLD(11, Vector3d, &OdDbEllipse::m_major, 1, 0, 0),
+                                      ODFLDF(210, Vector3d, &OdDbEllipse::m_normal, kFfOptional, 0, 0, 1),
+                                      ODFLD(40, Double, &OdDbEllipse::m_ratio, 1),
+                                      ODFLD(41, Double, &OdDbEllipse::m_start, 0),
+                                      ODFLD(42, Double, &OdDbEllipse::m_end, kTwoPi)}};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbEllipse, &OdDbEntity::entityTable(), &kEllipse)
+
+OdResult OdDbEllipse::set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& majorAxis,
+                          double radiusRatio, double startParam, double endParam)
+{
+    if (majorAxis.isZeroLength() || normal.isZeroLength() || !(radiusRatio > 0 && radiusRatio <= 1) ||
+        !std::isfinite(startParam) || !std::isfinite(endParam))
+        return eInvalidInput;
+    assertWriteEnabled();
+    m_center = center;
+    m_normal = normal.normal();
+    // The major axis lies in the plane of the normal.
+    m_major = majorAxis - m_normal * m_normal.dotProduct(majorAxis);
+    if (m_major.isZeroLength()) return eInvalidInput;
+    m_ratio = radiusRatio;
+    m_start = startParam;
+    m_end = endParam;
+    return eOk;
+}
+
+OdGePoint3d OdDbEllipse::pointAt(double t) const
+{
+    assertReadEnabled();
+    OdGeVector3d minor = m_normal.crossProduct(m_major) * m_ratio;
+    return m_center + m_major * std::cos(t) + minor * std::sin(t);
+}
+
+bool OdDbEllipse::isClosed() const
+{
+    assertReadEnabled();
+    return std::fabs(std::fabs(m_end - m_start) - kTwoPi) < 1e-9 || m_end == m_start;
+}
+
+namespace {
+std::vector<OdGePoint3d> ellipsePoints(const OdDbEllipse& e)
+{
+    double a = e.m_start, b = e.m_end;
+    if (b <= a) b += kTwoPi;
+    if (e.isClosed()) b = a + kTwoPi;
+    int n = turnSegments(b - a);
+    std::vector<OdGePoint3d> pts;
+    pts.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) pts.push_back(e.pointAt(a + (b - a) * i / n));
+    return pts;
+}
+} // namespace
+
+OdResult OdDbEllipse::transformBy(const OdGeMatrix3d& m)
+{
+    if (!m.isUniScaledOrtho()) return eCannotScaleNonUniformly;
+    assertWriteEnabled();
+    OdGeVector3d minor = m_normal.crossProduct(m_major) * m_ratio;
+    OdGeVector3d major2 = m * m_major, minor2 = m * minor;
+    m_center = m * m_center;
+    m_major = major2;
+    // A mirror turns the plane over: the normal follows the axes so parameters keep their points.
+    OdGeVector3d n = major2.crossProduct(minor2);
+    if (!n.isZeroLength()) m_normal = n.normal();
+    return eOk;
+}
+
+OdResult OdDbEllipse::getGeomExtents(OdGeExtents3d& e) const
+{
+    assertReadEnabled();
+    e = OdGeExtents3d();
+    addAll(e, ellipsePoints(*this));
+    return e.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+bool OdDbEllipse::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    std::vector<OdGePoint3d> pts = ellipsePoints(*this);
+    wd->geometry().polyline(static_cast<int32_t>(pts.size()), pts.data(), &m_normal);
+    return true;
+}
+
+// ---- SPLINE -----------------------------------------------------------------------------------
+
+ODRX_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, "SPLINE", "AcDbSpline")
+namespace {
+
+// Knots, weights, control and fit points repeat; their counts come first.
+void splineOut(const OdDbObject* o, OdDbDxfFiler* f)
+{
+    auto* s = static_cast<const OdDbSpline*>(o);
+    if (!s->m_normal.isZeroLength()) f->wrVector3d(210, s->m_normal);
+    f->wrInt16(70, static_cast<int16_t>(s->m_flags | (s->m_weights.empty() ? 0 : 4)));
+    f->wrInt16(71, s->m_degree);
+    f->wrInt16(72, static_cast<int16_t>(s->m_knots.size()));
+    f->wrInt16(73, static_cast<int16_t>(s->m_ctrl.size()));
+    f->wrInt16(74, static_cast<int16_t>(s->m_fit.size()));
+    f->wrDouble(42, s->m_knotTol);
+    f->wrDouble(43, s->m_ctrlTol);
+    if (!s->m_fit.empty()) f->wrDouble(44, s->m_fitTol);
+    if (!s->m_startTangent.isZeroLength()) f->wrVector3d(12, s->m_startTangent);
+    if (!s->m_endTangent.isZeroLength()) f->wrVector3d(13, s->m_endTangent);
+    for (double k : s->m_knots) f->wrDouble(40, k);
+    for (double w : s->m_weights) f->wrDouble(41, w);
+    for (const auto& p : s->m_ctrl) f->wrPoint3d(10, p);
+    for (const auto& p : s->m_fit) f->wrPoint3d(11, p);
+}
+
+bool splineIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+{
+    auto* s = static_cast<OdDbSpline*>(o);
+    if (code == kOdDbReadStart) {
+        s->m_readFresh = true;
+        return false;
+    }
+    if (s->m_readFresh && (code == 40 || code == 41 || code == 10 || code == 11)) {
+        s->m_knots.clear();
+        s->m_weights.clear();
+        s->m_ctrl.clear();
+        s->m_fit.clear();
+        s->m_readFresh = false;
+    }
+    switch (code) {
+    case 210:
+        s->m_normal = f->rdVector3d();
+        return true;
+    case 70:
+        s->m_flags = static_cast<int16_t>(f->rdInt16() & ~4);
+        return true;
+    case 71:
+        s->m_degree = f->rdInt16();
+        return true;
+    case 72:
+    case 73:
+    case 74:
+        f->rdInt16(); // the counts follow from the groups themselves
+        return true;
+    case 42:
+        s->m_knotTol = f->rdDouble();
+        return true;
+    case 43:
+        s->m_ctrlTol = f->rdDouble();
+        return true;
+    case 44:
+        s->m_fitTol = f->rdDouble();
+        return true;
+    case 12:
+        s->m_startTangent = f->rdVector3d();
+        return true;
+    case 13:
+        s->m_endTangent = f->rdVector3d();
+        return true;
+    case 40:
+        s->m_knots.push_back(f->rdDouble());
+        return true;
+    case 41:
+        s->m_weights.push_back(f->rdDouble());
+        return true;
+    case 10:
+        s->m_ctrl.push_back(f->rdPoint3d());
+        return true;
+    case 11:
+        s->m_fit.push_back(f->rdPoint3d());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void splineDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+{
+    auto* s = static_cast<const OdDbSpline*>(o);
+    f->wrVector3d(s->m_normal);
+    f->wrInt16(s->m_flags);
+    f->wrInt16(s->m_degree);
+    f->wrDouble(s->m_knotTol);
+    f->wrDouble(s->m_ctrlTol);
+    f->wrDouble(s->m_fitTol);
+    f->wrVector3d(s->m_startTangent);
+    f->wrVector3d(s->m_endTangent);
+    auto reals = [&](const std::vector<double>& v) {
+        f->wrInt32(static_cast<int32_t>(v.size()));
+        for (double d : v) f->wrDouble(d);
+    };
+    auto points = [&](const std::vector<OdGePoint3d>& v) {
+        f->wrInt32(static_cast<int32_t>(v.size()));
+        for (const auto& p : v) f->wrPoint3d(p);
+    };
+    reals(s->m_knots);
+    reals(s->m_weights);
+    points(s->m_ctrl);
+    points(s->m_fit);
+}
+
+void splineDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+{
+    auto* s = static_cast<OdDbSpline*>(o);
+    s->m_normal = f->rdVector3d();
+    s->m_flags = f->rdInt16();
+    s->m_degree = f->rdInt16();
+    s->m_knotTol = f->rdDouble();
+    s->m_ctrlTol = f->rdDouble();
+    s->m_fitTol = f->rdDouble();
+    s->m_startTangent = f->rdVector3d();
+    s->m_endTangent = f->rdVector3d();
+    auto count = [&]() {
+        int32_t n = f->rdInt32();
+        if (n < 0 || n > (1 << 24)) {
+            f->setFilerStatus(eFilerError);
+            return 0;
+        }
+        return n;
+    };
+    auto reals = [&](std::vector<double>& v) {
+        v.clear();
+        for (int32_t i = 0, n = count(); i < n && f->filerStatus() == eOk; ++i) v.push_back(f->rdDouble());
+    };
+    auto points = [&](std::vector<OdGePoint3d>& v) {
+        v.clear();
+        for (int32_t i = 0, n = count(); i < n && f->filerStatus() == eOk; ++i) v.push_back(f->rdPoint3d());
+    };
+    reals(s->m_knots);
+    reals(s->m_weights);
+    points(s->m_ctrl);
+    points(s->m_fit);
+}
+
+} // namespace
+static const OdDbFieldTable kSpline{"AcDbSpline", {ODHOOK(splineOut, splineIn, splineDwgOut, splineDwgIn)}};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbSpline, &OdDbEntity::entityTable(), &kSpline)
+
+OdResult OdDbSpline::setNurbsData(int degree, const std::vector<OdGePoint3d>& ctrl, const std::vector<double>& knots,
+                                  const std::vector<double>& weights, bool closed)
+{
+    if (degree < 1 || degree > 25 || ctrl.size() < static_cast<std::size_t>(degree) + 1 ||
+        knots.size() != ctrl.size() + static_cast<std::size_t>(degree) + 1 ||
+        (!weights.empty() && weights.size() != ctrl.size()) || !std::is_sorted(knots.begin(), knots.end()))
+        return eInvalidInput;
+    for (double w : weights)
+        if (!(w > 0)) return eInvalidInput;
+    assertWriteEnabled();
+    m_degree = static_cast<int16_t>(degree);
+    m_ctrl = ctrl;
+    m_knots = knots;
+    m_weights = weights;
+    m_fit.clear();
+    m_flags = static_cast<int16_t>((m_flags & ~1) | (closed ? 1 : 0));
+    return eOk;
+}
+
+OdResult OdDbSpline::setFitPoints(const std::vector<OdGePoint3d>& fit)
+{
+    if (fit.size() < 2) return eInvalidInput;
+    assertWriteEnabled();
+    m_fit = fit;
+    m_ctrl.clear();
+    m_knots.clear();
+    m_weights.clear();
+    return eOk;
+}
+
+std::vector<OdGePoint3d> OdDbSpline::sample() const
+{
+    assertReadEnabled();
+    const std::size_t n = m_ctrl.size();
+    const int p = m_degree;
+    const bool usable = p >= 1 && n >= static_cast<std::size_t>(p) + 1 && m_knots.size() == n + p + 1 &&
+                        (m_weights.empty() || m_weights.size() == n) && m_knots[p] < m_knots[n];
+    if (!usable) return m_fit.empty() ? m_ctrl : m_fit;
+    // de Boor's algorithm, homogeneous for rational splines, over the knots' own range.
+    const double t0 = m_knots[p], t1 = m_knots[n];
+    const std::size_t steps = std::min<std::size_t>(4096, std::max<std::size_t>(16, n * 8));
+    std::vector<OdGePoint3d> out;
+    out.reserve(steps + 1);
+    std::vector<double> dx(p + 1), dy(p + 1), dz(p + 1), dw(p + 1);
+    for (std::size_t s = 0; s <= steps; ++s) {
+        double t = t0 + (t1 - t0) * static_cast<double>(s) / static_cast<double>(steps);
+        std::size_t k = p;
+        while (k + 1 < n && m_knots[k + 1] <= t) ++k;
+        for (int j = 0; j <= p; ++j) {
+            const std::size_t i = k - p + j;
+            double w = m_weights.empty() ? 1 : m_weights[i];
+            dx[j] = m_ctrl[i].x * w;
+            dy[j] = m_ctrl[i].y * w;
+            dz[j] = m_ctrl[i].z * w;
+            dw[j] = w;
+        }
+        for (int r = 1; r <= p; ++r)
+            for (int j = p; j >= r; --j) {
+                const std::size_t i = k - p + j;
+                double den = m_knots[i + p - r + 1] - m_knots[i];
+                double a = den > 0 ? (t - m_knots[i]) / den : 0;
+                dx[j] = (1 - a) * dx[j - 1] + a * dx[j];
+                dy[j] = (1 - a) * dy[j - 1] + a * dy[j];
+                dz[j] = (1 - a) * dz[j - 1] + a * dz[j];
+                dw[j] = (1 - a) * dw[j - 1] + a * dw[j];
+            }
+        double w = dw[p] != 0 ? dw[p] : 1;
+        out.emplace_back(dx[p] / w, dy[p] / w, dz[p] / w);
+    }
+    return out;
+}
+
+OdResult OdDbSpline::transformBy(const OdGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    for (auto& q : m_ctrl) q = m * q;
+    for (auto& q : m_fit) q = m * q;
+    m_startTangent = m * m_startTangent;
+    m_endTangent = m * m_endTangent;
+    if (!m_normal.isZeroLength()) {
+        OdGeVector3d n = m * m_normal;
+        m_normal = m.isUniScaledOrtho() && !n.isZeroLength() ? n.normal() : OdGeVector3d();
+    }
+    return eOk;
+}
+
+OdResult OdDbSpline::getGeomExtents(OdGeExtents3d& e) const
+{
+    assertReadEnabled();
+    e = OdGeExtents3d();
+    addAll(e, sample());
+    return e.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+bool OdDbSpline::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    std::vector<OdGePoint3d> pts = sample();
+    if (pts.size() >= 2) wd->geometry().polyline(static_cast<int32_t>(pts.size()), pts.data());
+    return true;
+}
+
+void odDbRegisterCurveClasses()
+{
+    OdRxClass* all[] = {OdDbEllipse::desc(), OdDbSpline::desc()};
+    (void)all;
+}

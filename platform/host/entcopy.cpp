@@ -63,11 +63,12 @@ bool copyEntityAcross(const OdDbObjectId& id, OdDbDatabase* dst, const OdDbObjec
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
         if (!e.object()) return false;
         if (auto* ref = OdDbBlockReference::cast(e.object()).get()) {
-            OdDbObjectPointer<OdDbBlockTableRecord> b(ref->m_block, OdDb::kForRead);
+            OdDbObjectPointer<OdDbBlockTableRecord> b(ref->blockTableRecord(), OdDb::kForRead);
             if (!b.object()) return false;
             std::string bn = b->getName();
-            if (dst->getBlockId(bn).isNull() && !copyBlockAcross(src, ref->m_block, dst, bn, busy)) return false;
-            attribs = ref->m_attribs;
+            if (dst->getBlockId(bn).isNull() && !copyBlockAcross(src, ref->blockTableRecord(), dst, bn, busy))
+                return false;
+            attribs = ref->attributeIds();
         }
     }
     resbuf* l = portableList(id, dst);

@@ -8,7 +8,6 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbFiler.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
@@ -83,11 +82,13 @@ bool checkGroups(OdDbDatabase* db, const resbuf* list)
 // What the kinds need to make sense after their groups were read.
 bool entityIsSound(OdDbEntity* e)
 {
-    if (e->m_layer.isNull()) return false;
-    if (auto* c = OdDbCircle::cast(e).get()) return c->m_radius > 0 && std::isfinite(c->m_radius);
-    if (auto* a = OdDbArc::cast(e).get()) return a->m_radius > 0 && std::isfinite(a->m_radius);
-    if (auto* r = OdDbBlockReference::cast(e).get())
-        return !r->m_block.isNull() && r->m_sx != 0 && r->m_sy != 0 && r->m_sz != 0;
+    if (e->layerId().isNull()) return false;
+    if (auto* c = OdDbCircle::cast(e).get()) return c->radius() > 0 && std::isfinite(c->radius());
+    if (auto* a = OdDbArc::cast(e).get()) return a->radius() > 0 && std::isfinite(a->radius());
+    if (auto* r = OdDbBlockReference::cast(e).get()) {
+        OdGeVector3d s = r->scaleFactors();
+        return !r->blockTableRecord().isNull() && s.x != 0 && s.y != 0 && s.z != 0;
+    }
     return true;
 }
 
@@ -95,7 +96,7 @@ bool entityIsSound(OdDbEntity* e)
 bool blockNameResolved(OdDbEntity* e, const resbuf* list)
 {
     auto* d = OdDbDimension::cast(e).get();
-    return !d || !d->m_block.isNull() || groupText(findGroup(list, 2)).empty();
+    return !d || !d->dimBlockId().isNull() || groupText(findGroup(list, 2)).empty();
 }
 
 bool xdataAppsRegistered(OdDbDatabase* db, const resbuf* xd)
@@ -163,9 +164,9 @@ OdDbEntityPtr entityFromList(OdDbDatabase* db, const resbuf* list)
     if (r != eOk || f.filerStatus() != eOk) return OdDbEntityPtr();
     ent->setOwnerId(OdDbObjectId());
     // New entities take the current settings for what the list leaves out.
-    if (ent->m_layer.isNull()) ent->m_layer = db->getCLAYER();
-    if (!findGroup(list, 6)) ent->m_ltype = db->getCELTYPE();
-    if (!findGroup(list, 62) && !findGroup(list, 420)) ent->m_color = db->getCECOLOR();
+    if (ent->layerId().isNull()) ent->setLayer(db->getCLAYER());
+    if (!findGroup(list, 6)) ent->setLinetype(db->getCELTYPE());
+    if (!findGroup(list, 62) && !findGroup(list, 420)) ent->setColor(db->getCECOLOR());
     if (!entityIsSound(ent.get())) return OdDbEntityPtr();
     if (!blockNameResolved(ent.get(), list)) return OdDbEntityPtr();
     if (const resbuf* xd = xdataPart(list)) {
@@ -410,7 +411,7 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
     OdDbObjectPointer<OdDbEntity> e(cur, OdDb::kForRead, true);
     if (!e.object()) return OdDbObjectId();
     if (auto* ref = OdDbBlockReference::cast(e.object()).get()) {
-        for (const OdDbObjectId& a : ref->m_attribs)
+        for (const OdDbObjectId& a : ref->attributeIds())
             if (a.isValid() && !a.isErased()) return a;
     }
     if (auto* pl = OdDb2dPolyline::cast(e.object()).get()) {
@@ -440,13 +441,13 @@ OdDbObjectId entNextOf(OdDbDatabase* db, const OdDbObjectId& cur)
         OdDbObjectPointer<OdDbBlockReference> ref(owner, OdDb::kForRead, true);
         if (!ref.object()) return OdDbObjectId();
         if (OdDbAttribute::cast(e.object()).get()) {
-            const auto& at = ref->m_attribs;
+            const auto& at = ref->attributeIds();
             bool seen = false;
             for (const OdDbObjectId& a : at) {
                 if (seen && a.isValid() && !a.isErased()) return a;
                 if (a == cur) seen = true;
             }
-            if (!ref->m_seqend.isNull()) return ref->m_seqend;
+            if (!ref->seqendId().isNull()) return ref->seqendId();
         }
         OdDbObjectId refId = ref->objectId();
         OdDbObjectId btr = ref->ownerId();
@@ -546,7 +547,8 @@ int gcdbEntMod(const resbuf* list)
     o->dwgOutFields(&snapshot);
     resbuf* own = withoutXData(list);
     // The vertices given replace the polyline's own.
-    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10)) pl->m_verts.clear();
+    if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10))
+        for (unsigned i = pl->numVerts(); i-- > 0;) pl->removeVertexAt(i);
     OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
     f.setReadList(own);
     OdResult r = o->dxfInFields(&f);
@@ -837,15 +839,15 @@ bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
         if (!e.object()) return false;
         OdGeVector3d n(0, 0, 1);
         if (auto* c = OdDbCircle::cast(e.object()).get())
-            n = c->m_normal;
+            n = c->normal();
         else if (auto* a = OdDbArc::cast(e.object()).get())
-            n = a->m_normal;
+            n = a->normal();
         else if (auto* t = OdDbText::cast(e.object()).get())
-            n = t->m_normal;
+            n = t->normal();
         else if (auto* r = OdDbBlockReference::cast(e.object()).get())
-            n = r->m_normal;
+            n = r->normal();
         else if (auto* p = OdDbPolyline::cast(e.object()).get())
-            n = p->m_normal;
+            n = p->normal();
         toWorld = OdGeMatrix3d::planeToWorld(n.normal());
         return true;
     }

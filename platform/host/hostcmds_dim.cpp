@@ -6,7 +6,6 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
@@ -33,7 +32,7 @@ bool getPt(const double* base, const char* prompt, OdGePoint3d& p)
 // Appends a new entity to a block record open for write.
 void addTo(OdDbBlockTableRecord* btr, OdDbEntity* e, const OdDbObjectId& layer)
 {
-    e->m_layer = layer;
+    e->setLayer(layer);
     OdDbObjectId id;
     if (btr->appendOdDbEntity(id, e) == eOk) e->close();
 }
@@ -74,19 +73,19 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
         if (a.isEqualTo(b)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = a;
-        l->m_end = b;
+        l->setStartPoint(a);
+        l->setEndPoint(b);
         addTo(pic.get(), l.get(), byBlock);
     }
     OdSmartPtr<OdDbText> t = OdDbText::createObject();
     OdGePoint3d tp = mid + perp * (height * 0.5);
-    t->m_position = tp;
-    t->m_alignment = tp;
-    t->m_hmode = 1; // centred on the dimension line
-    t->m_height = height;
-    t->m_rotation = angle;
-    t->m_text = shown;
-    t->m_style = db->getTEXTSTYLE();
+    t->setPosition(tp);
+    t->setAlignmentPoint(tp);
+    t->setHorizontalMode(OdDb::kTextCenter); // centred on the dimension line
+    t->setHeight(height);
+    t->setRotation(angle);
+    t->setTextString(shown);
+    t->setTextStyle(db->getTEXTSTYLE());
     addTo(pic.get(), t.get(), byBlock);
     pic->close();
 
@@ -95,16 +94,16 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
         dim = OdDbAlignedDimension::createObject();
     else
         dim = OdDbRotatedDimension::createObject();
-    dim->m_block = picId;
-    dim->m_def = d2;
-    dim->m_textPos = mid;
-    dim->m_measurement = measured;
-    dim->m_text = text;
-    dim->m_dimstyle = style;
-    dim->m_p13 = p1;
-    dim->m_p14 = p2;
-    dim->m_rotation = aligned ? 0 : angle;
-    dim->m_layer = layer;
+    dim->setDimBlockId(picId);
+    dim->setDimLinePoint(d2);
+    dim->setTextPosition(mid);
+    dim->setMeasurement(measured);
+    dim->setDimensionText(text);
+    dim->setDimensionStyle(style);
+    dim->setXLine1Point(p1);
+    dim->setXLine2Point(p2);
+    dim->setRotation(aligned ? 0 : angle);
+    dim->setLayer(layer);
     OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
     OdDbObjectId id;
     if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk) return RTERROR;
@@ -182,32 +181,32 @@ int angularDimension(OdDbDatabase* db)
     for (auto [p, q] : pieces) {
         if (p.isEqualTo(q)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = p;
-        l->m_end = q;
+        l->setStartPoint(p);
+        l->setEndPoint(q);
         addTo(pic.get(), l.get(), layer);
     }
     OdSmartPtr<OdDbText> t = OdDbText::createObject();
-    t->m_position = textAt;
-    t->m_alignment = textAt;
-    t->m_hmode = 1;
-    t->m_height = height;
-    t->m_rotation = normAngle(mida - OdaPI / 2);
-    t->m_text = shown;
-    t->m_style = db->getTEXTSTYLE();
+    t->setPosition(textAt);
+    t->setAlignmentPoint(textAt);
+    t->setHorizontalMode(OdDb::kTextCenter);
+    t->setHeight(height);
+    t->setRotation(normAngle(mida - OdaPI / 2));
+    t->setTextString(shown);
+    t->setTextStyle(db->getTEXTSTYLE());
     addTo(pic.get(), t.get(), layer);
     pic->close();
 
     OdDb3PointAngularDimensionPtr dim = OdDb3PointAngularDimension::createObject();
-    dim->m_block = picId;
-    dim->m_def = loc;
-    dim->m_textPos = textAt;
-    dim->m_measurement = sweep;
-    dim->m_text = text;
-    dim->m_dimstyle = style;
-    dim->m_p13 = a;
-    dim->m_p14 = b;
-    dim->m_p15 = c;
-    dim->m_layer = layer;
+    dim->setDimBlockId(picId);
+    dim->setDimLinePoint(loc);
+    dim->setTextPosition(textAt);
+    dim->setMeasurement(sweep);
+    dim->setDimensionText(text);
+    dim->setDimensionStyle(style);
+    dim->setXLine1Point(a);
+    dim->setXLine2Point(b);
+    dim->setPoint15(c);
+    dim->setLayer(layer);
     OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
     OdDbObjectId id;
     if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk) return RTERROR;
@@ -311,13 +310,13 @@ int cmdTedit()
     // The picture's text follows.
     OdDbObjectPointer<OdDbDimension> dim(gchNameToId(en), OdDb::kForRead);
     if (!dim.object()) return st;
-    OdDbObjectPointer<OdDbBlockTableRecord> pic(dim->m_block, OdDb::kForRead);
+    OdDbObjectPointer<OdDbBlockTableRecord> pic(dim->dimBlockId(), OdDb::kForRead);
     if (!pic.object()) return st;
     for (const OdDbObjectId& id : pic->entityIds()) {
         OdDbObjectPointer<OdDbText> t(id, OdDb::kForWrite);
         if (t.object()) {
-            t->m_position = OdGePoint3d(to[0], to[1], to[2]);
-            t->m_alignment = t->m_position;
+            t->setPosition(OdGePoint3d(to[0], to[1], to[2]));
+            t->setAlignmentPoint(t->position());
         }
     }
     return st;
@@ -406,7 +405,7 @@ int cmdDdatte()
         gch::hostWrite("\nObject selected is not a block reference.");
         return RTERROR;
     }
-    std::vector<OdDbObjectId> atts = ref->m_attribs;
+    std::vector<OdDbObjectId> atts = ref->attributeIds();
     ref.close();
     if (atts.empty()) {
         gch::hostWrite("\nBlock has no editable attributes.");

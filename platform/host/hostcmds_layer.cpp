@@ -7,7 +7,6 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
@@ -221,7 +220,7 @@ std::vector<OdDbObjectId> floatingViewports(OdDbDatabase* db)
         if (!b.object() || b->isErased() || !b->isLayout() || b->isModelSpace()) continue;
         for (const OdDbObjectId& id : b->entityIds()) {
             OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-            if (vp.object() && vp->m_id != 1) out.push_back(id);
+            if (vp.object() && vp->number() != 1) out.push_back(id);
         }
     }
     return out;
@@ -243,7 +242,7 @@ int vplayerViewports(OdDbDatabase* db, const std::string& where, std::vector<OdD
         if (st != RTNORM) return st;
         for (const OdDbObjectId& id : picked) {
             OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-            if (vp.object() && vp->m_id != 1) out.push_back(id);
+            if (vp.object() && vp->number() != 1) out.push_back(id);
         }
     } else if (OdDbObjectId cur = gcedGetCurViewportObjectId(); !cur.isNull()) {
         out.push_back(cur);
@@ -473,13 +472,11 @@ int cmdInsert()
     }
     if (exploded) {
         OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
-        ref->m_block = btrId;
-        ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
-        ref->m_sx = sx;
-        ref->m_sy = sy;
-        ref->m_sz = sz;
-        ref->m_rotation = rot;
-        ref->m_layer = db->getCLAYER();
+        ref->setBlockTableRecord(btrId);
+        ref->setPosition(OdGePoint3d(p[0], p[1], p[2]));
+        ref->setScaleFactors(OdGeVector3d(sx, sy, sz));
+        ref->setRotation(rot);
+        ref->setLayer(db->getCLAYER());
         // The reference is exploded as a member of the drawing, then erased.
         OdDbObjectPointer<OdDbBlockTableRecord> space(db->getModelSpaceId(), OdDb::kForWrite);
         OdDbObjectId rid;
@@ -496,14 +493,12 @@ int cmdInsert()
         return RTNORM;
     }
     OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
-    ref->m_block = btrId;
-    ref->m_position = OdGePoint3d(p[0], p[1], p[2]);
-    ref->m_sx = sx;
-    ref->m_sy = sy;
-    ref->m_sz = sz;
-    ref->m_rotation = rot;
-    ref->m_layer = db->getCLAYER();
-    ref->m_color = db->getCECOLOR();
+    ref->setBlockTableRecord(btrId);
+    ref->setPosition(OdGePoint3d(p[0], p[1], p[2]));
+    ref->setScaleFactors(OdGeVector3d(sx, sy, sz));
+    ref->setRotation(rot);
+    ref->setLayer(db->getCLAYER());
+    ref->setColor(db->getCECOLOR());
     // Attribute values: asked in order when ATTREQ is on, the defaults otherwise.
     std::vector<OdSmartPtr<OdDbAttribute>> atts;
     {
@@ -520,7 +515,7 @@ int cmdInsert()
                 std::string prompt =
                     "\n" + (def->prompt().empty() ? def->tag() : def->prompt()) + " <" + def->textString() + ">: ";
                 if (gcedGetString(1, prompt.c_str(), value) != RTNORM) return RTCAN;
-                if (!value.empty()) att->m_text = value;
+                if (!value.empty()) att->setTextString(value);
             }
             atts.push_back(att);
         }
@@ -680,7 +675,7 @@ std::vector<std::string> gchViewportFrozenLayers(int viewport)
     if (OdDbDatabase* db = gchWorkingDatabase())
         for (const OdDbObjectId& id : floatingViewports(db)) {
             OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-            if (!vp.object() || vp->m_id != viewport) continue;
+            if (!vp.object() || vp->number() != viewport) continue;
             for (const OdDbObjectId& l : vp->frozenLayers()) {
                 OdDbObjectPointer<OdDbLayerTableRecord> r(l, OdDb::kForRead);
                 if (r.object() && !r->isErased()) names.insert(odFoldCase(r->getName()));

@@ -2,7 +2,7 @@
 // current view and the viewport table's "*Active" record; the current floating viewport; the
 // named views of -VIEW.
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
@@ -80,7 +80,7 @@ OdDbObjectId gcedGetCurViewportObjectId()
     if (!ps.object()) return OdDbObjectId();
     for (const OdDbObjectId& id : ps->entityIds()) {
         OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-        if (vp.object() && vp->m_id == cvport) return id;
+        if (vp.object() && vp->number() == cvport) return id;
     }
     return OdDbObjectId();
 }

@@ -100,7 +100,7 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
             break;
         }
     }
-    if (auto* pt = OdDbPoint::cast(ent).get()) g.nodes.push_back(pt->m_pos);
+    if (auto* pt = OdDbPoint::cast(ent).get()) g.nodes.push_back(pt->position());
     // Kinds that draw nothing here (a dimension kept as its groups) are found by their points.
     if (g.segments.empty() && g.arcs.empty() && g.ends.empty() && !ent->objectId().isNull()) {
         resbuf* l = objectList(ent->objectId(), nullptr);
@@ -202,7 +202,7 @@ double planDistance(const PickGeometry& g, const OdGePoint3d& p)
 
 bool entityOnVisibleLayer(const OdDbEntity* ent, bool includeOff)
 {
-    OdDbObjectPointer<OdDbLayerTableRecord> layer(ent->m_layer, OdDb::kForRead);
+    OdDbObjectPointer<OdDbLayerTableRecord> layer(ent->layerId(), OdDb::kForRead);
     if (!layer.object()) return true;
     if (layer->isFrozen()) return false;
     return includeOff || !layer->isOff();

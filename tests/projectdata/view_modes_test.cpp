@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "frame/reactors.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
@@ -54,7 +54,7 @@ protected:
     OdDbObjectId enterLayout()
     {
         OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->m_id = 2;
+        vp->setNumber(2);
         OdDbObjectId id;
         {
             OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db_fixture.h"
 
 namespace {
@@ -238,7 +238,7 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ps(db()->getPaperSpaceId(), OdDb::kForWrite);
         OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->m_id = 2;
+        vp->setNumber(2);
         ASSERT_EQ(ps->appendOdDbEntity(vpId, vp.get()), eOk);
         vp->close();
     }
@@ -300,14 +300,14 @@ TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
         out = OdDbDatabase::createObject(true);
         OdDbObjectPointer<OdDbBlockTableRecord> ms(out->getModelSpaceId(), OdDb::kForWrite);
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0, 0, 0);
-        l->m_end = OdGePoint3d(1, 0, 0);
-        l->m_layer = out->getOrCreateLayer("TELAIO");
+        l->setStartPoint(OdGePoint3d(0, 0, 0));
+        l->setEndPoint(OdGePoint3d(1, 0, 0));
+        l->setLayer(out->getOrCreateLayer("TELAIO"));
         ms->appendOdDbEntity(l.get());
         l->close();
         OdSmartPtr<OdDbCircle> c = OdDbCircle::createObject();
-        c->m_radius = 0.5;
-        c->m_layer = out->getOrCreateLayer("VETRO");
+        c->setRadius(0.5);
+        c->setLayer(out->getOrCreateLayer("VETRO"));
         ms->appendOdDbEntity(c.get());
         c->close();
         return true;

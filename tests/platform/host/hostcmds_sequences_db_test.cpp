@@ -185,8 +185,8 @@ TEST_F(SentSequenceTest, InsertOfFilesExplodedAndRedefined)
         OdDbObjectPointer<OdDbBlockTableRecord> ms(out->getModelSpaceId(), OdDb::kForWrite);
         for (int i = 0; i < lines; ++i) {
             OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
-            l->m_start = OdGePoint3d(0, i, 0);
-            l->m_end = OdGePoint3d(1, i, 0);
+            l->setStartPoint(OdGePoint3d(0, i, 0));
+            l->setEndPoint(OdGePoint3d(1, i, 0));
             ms->appendOdDbEntity(l.get());
             l->close();
         }

@@ -248,7 +248,6 @@ int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool p
 void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer)
 {
     ads_name ss;
-    if (!selectAllOfTypeOnLayer(type, layer, false, ss, false)) return;
-    forEachSetMember(ss, [](const ads_name e) { gcdbEntDel(e); });
-    gcedSSFree(ss);
+    if (selectAllOfTypeOnLayer(type, layer, false, ss, false))
+        forEachInSelectionAndFree(ss, [](const ads_name e) { gcdbEntDel(e); });
 }

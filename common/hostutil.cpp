@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/entutil.h"
 #include "common/settings_link.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
@@ -137,11 +138,10 @@ int selectObjects(std::vector<OdDbObjectId>& ids, const char* prompt, const char
                                           : gcedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
     if (st == RTCAN) return RTCAN;
     if (st != RTNORM) return RTNORM; // without a filter, only an empty selection fails
-    forEachSetMember(ss, [&ids](const ads_name ent) {
+    forEachInSelectionAndFree(ss, [&ids](const ads_name ent) {
         OdDbObjectId id;
         if (gcdbGetObjectId(id, ent) == eOk) ids.push_back(id);
     });
-    gcedSSFree(ss);
     return RTNORM;
 }
 

@@ -5,14 +5,12 @@
 // Save and restore: old = getSetIntSysVar("CMDECHO", 0); ...; getSetIntSysVar("CMDECHO", old);
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/OdDbObjectId.h"
 #include "db/resbuf.h"
-#include "host/gcdb.h"
 #include "win/wintypes.h"
 
 class OdDbDatabase;
@@ -56,28 +54,16 @@ int getSetStringSysVar(const char* name, std::string_view newText, std::string& 
 OdDbDatabase* getWorkingDatabase();
 // The object an entity name names; null when it names none.
 OdDbObjectId objectIdOf(const ads_name ent);
+// Index of the first element equal to text without regard to case, or -1.
+int findStringInArray(const std::vector<std::string>& array, std::string_view text);
+void copyStringArray(const std::vector<std::string>& source, std::vector<std::string>& target);
+// i + 1, or 0 when i is the last index.
+int nextCyclicIndex(int i, int last);
 
 // ---- object selection -----------------------------------------------------------------------
-
-// Calls f(ent) for each member of a selection set, in the set's order.
-template <class F>
-void forEachSetMember(const ads_name ss, F&& f)
-{
-    int32_t n = 0;
-    if (gcedSSLength(ss, &n) != RTNORM) return;
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name ent;
-        if (gcedSSName(ss, i, ent) == RTNORM) f(ent);
-    }
-}
 
 // Objects chosen as at "Select objects:" (the prompts given, when given), in the order chosen:
 // RTNORM, with no ids when nothing was chosen; RTCAN on Escape.
 int selectObjects(std::vector<OdDbObjectId>& ids, const char* prompt = nullptr, const char* removePrompt = nullptr);
 // A new selection set of the ids (empty ones too), for a command list; the caller frees it.
 int makeSelectionSet(const std::vector<OdDbObjectId>& ids, ads_name ss);
-// Index of the first element equal to text without regard to case, or -1.
-int findStringInArray(const std::vector<std::string>& array, std::string_view text);
-void copyStringArray(const std::vector<std::string>& source, std::vector<std::string>& target);
-// i + 1, or 0 when i is the last index.
-int nextCyclicIndex(int i, int last);

@@ -113,8 +113,7 @@ int selectOnWallLayers(std::string_view type, ads_name ss, double level, bool pr
         if (!off) getStoreyLayerName(layer, level);
         ads_name part;
         if (!selectAllOfTypeOnLayer(type, layer, false, part, false)) continue;
-        forEachSetMember(part, [ss](const ads_name e) { gcedSSAdd(e, ss, ss); });
-        gcedSSFree(part);
+        forEachInSelectionAndFree(part, [ss](const ads_name e) { gcedSSAdd(e, ss, ss); });
     }
     int32_t total = 0;
     gcedSSLength(ss, &total);

@@ -308,16 +308,20 @@ bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
     return ok;
 }
 
+// Makes an entity of a list (released here) with the wall type's xdata after its groups; its
+// name in `made`.
+bool makeWithWallType(resbuf* list, const std::string& wallType, ads_name made)
+{
+    OdRbList l(list);
+    l.append(wallTypeXdata(wallType));
+    return gcdbEntMake(l.get()) == RTNORM && gcdbEntLast(made) == RTNORM;
+}
+
 bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std::string& wallType, ads_name made)
 {
-    resbuf* list = odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1], 51,
-                                 face[1][2], 62, 256, 39, 0.0, 0);
-    resbuf* tail = list;
-    while (tail->rbnext) tail = tail->rbnext;
-    tail->rbnext = wallTypeXdata(wallType);
-    bool ok = gcdbEntMake(list) == RTNORM && gcdbEntLast(made) == RTNORM;
-    odutRelRb(list);
-    return ok;
+    return makeWithWallType(odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1],
+                                          51, face[1][2], 62, 256, 39, 0.0, 0),
+                            wallType, made);
 }
 
 } // namespace
@@ -502,14 +506,10 @@ resbuf* wallTypeXdata(const std::string& wallType)
 bool makeWallLine(const std::string& layer, const double* from, const double* to, const std::string& wallType,
                   bool plain, ads_name made)
 {
-    resbuf* list = plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 0)
-                         : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 62, 256, 39, 0.0, 0);
-    resbuf* tail = list;
-    while (tail->rbnext) tail = tail->rbnext;
-    tail->rbnext = wallTypeXdata(wallType);
-    bool ok = gcdbEntMake(list) == RTNORM && gcdbEntLast(made) == RTNORM;
-    odutRelRb(list);
-    return ok;
+    return makeWithWallType(
+        plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 0)
+              : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 62, 256, 39, 0.0, 0),
+        wallType, made);
 }
 
 bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& r)

@@ -229,7 +229,9 @@ std::vector<OdDbObjectId> ids(const StubVec& v)
 {
     std::vector<OdDbObjectId> out;
     out.reserve(v.size());
-    for (OdDbStub* s : v) out.emplace_back(s);
+    // An object gone without a word (a replay that bypassed the notifications) is left out.
+    for (OdDbStub* s : v)
+        if (s->object && !s->object->isErased()) out.emplace_back(s);
     return out;
 }
 } // namespace

@@ -766,6 +766,13 @@ int gchFilterMatches(const OdDbObjectId& id, const resbuf* filter)
     return passes(root, id) ? RTNORM : RTNONE;
 }
 
+int gchFilterMatchesByList(const OdDbObjectId& id, const resbuf* filter)
+{
+    Filter root;
+    if (!buildFilter(filter, root)) return RTERROR;
+    return passesByList(root, id) ? RTNORM : RTNONE;
+}
+
 int gcedSSLength(const ads_name ss, int32_t* len)
 {
     SelSet* s = findSet(ss);

@@ -10,6 +10,7 @@
 #include "common/geom.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
+#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
@@ -530,18 +531,15 @@ void eraseZeroLengthWallLines()
 {
     double level = 0;
     if (!getSetupReal(kSetupSQPAV, level)) level = 0;
-    resbuf filter{nullptr, 0, {}};
-    filter.resval.rstring = const_cast<char*>("LINE");
     ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, &filter, ss) != RTNORM) return;
+    if (!selectOnWallLayers("LINE", ss, level, false)) return;
     int32_t n = 0;
     gcedSSLength(ss, &n);
     for (int32_t i = 0; i < n; ++i) {
         ads_name e;
-        double a[3], b[3], l = level;
+        double a[3], b[3];
         if (gcedSSName(ss, i, e) != RTNORM || !lineEnds(e, a, b)) continue;
-        if (gcutDistance(a, b) >= kTiny) continue;
-        if (isWallFaceEntity(e, "LINE", true, l, false)) gcdbEntDel(e);
+        if (gcutDistance(a, b) < kTiny) gcdbEntDel(e);
     }
     gcedSSFree(ss);
 }

@@ -63,6 +63,7 @@ struct OdDbEntityIndex::Impl {
         uint64_t cell = 0;
         bool boxed = false;
         Slot bucket, geo;
+        std::vector<std::string> apps;
     };
 
     OdDbDatabase* db;
@@ -71,6 +72,8 @@ struct OdDbEntityIndex::Impl {
     // Space (0 model, 1 paper) -> type name -> layer stub -> entities.
     std::unordered_map<std::string, std::unordered_map<OdDbStub*, StubVec>> buckets[2];
     Grid grids[2];
+    // Space -> xdata application -> entities with its data.
+    std::unordered_map<std::string, std::unordered_set<OdDbStub*>> byApp[2];
     // Kinds whose box follows a block definition: looked at again when any block changes.
     std::unordered_set<OdDbStub*> blockUsers;
     bool blocksChanged = false;
@@ -121,6 +124,8 @@ struct OdDbEntityIndex::Impl {
             }
         }
         blockUsers.erase(s);
+        for (const std::string& app : e.apps) byApp[e.space - 1][app].erase(s);
+        e.apps.clear();
         e.space = 0;
         e.boxed = false;
     }
@@ -148,6 +153,10 @@ struct OdDbEntityIndex::Impl {
         Entry& e = entries[s];
         e.space = static_cast<uint8_t>(space);
         put(s, &Entry::bucket, &buckets[space - 1][ent->dxfTypeName()][ent->layerId().stub()]);
+        if (ent->hasXData()) {
+            e.apps = ent->xDataApps();
+            for (const std::string& app : e.apps) byApp[space - 1][app].insert(s);
+        }
         if (OdDbBlockReference::cast(ent.object()).get() || OdDbDimension::cast(ent.object()).get())
             blockUsers.insert(s);
         Grid& g = grids[space - 1];
@@ -251,6 +260,22 @@ std::vector<OdDbObjectId> OdDbEntityIndex::byTypeAndLayer(int spaces, const std:
         }
         byHandle(found);
         all.insert(all.end(), found.begin(), found.end());
+    }
+    return ids(all);
+}
+
+std::vector<OdDbObjectId> OdDbEntityIndex::withXData(int spaces, const std::function<bool(const std::string&)>& app)
+{
+    m->refresh();
+    StubVec all;
+    for (int sp = 0; sp < 2; ++sp) {
+        if (!(spaces & (1 << sp))) continue;
+        std::unordered_set<OdDbStub*> found;
+        for (auto& [name, set] : m->byApp[sp])
+            if (!set.empty() && app(name)) found.insert(set.begin(), set.end());
+        StubVec v(found.begin(), found.end());
+        byHandle(v);
+        all.insert(all.end(), v.begin(), v.end());
     }
     return ids(all);
 }

@@ -33,6 +33,8 @@ public:
     // (open for write) are included: the caller tests them in full.
     std::vector<OdDbObjectId> byTypeAndLayer(int spaces, const std::function<bool(const std::string&)>& type,
                                              const std::function<bool(const OdDbObjectId&)>& layer);
+    // Entities of the spaces with xdata of an application that passes the test, in the same order.
+    std::vector<OdDbObjectId> withXData(int spaces, const std::function<bool(const std::string&)>& app);
     // Entities of one space whose plan box may meet the rectangle, in handle order: a superset of
     // those that meet it; entities without a box are always in.
     std::vector<OdDbObjectId> nearBox(Space space, double x0, double y0, double x1, double y1);

@@ -519,11 +519,24 @@ TextPred textCondition(const Filter& f, int code)
     }
 }
 
-// Entities of both spaces; the database's index answers the filter's type and layer.
+// An application that every entity the filter passes must have xdata of: empty when none.
+std::string requiredApp(const Filter& root)
+{
+    for (const Filter& k : root.kids)
+        if (k.kind == Filter::kApps && !k.apps.empty()) return k.apps.front();
+    return std::string();
+}
+
+// Entities of both spaces; the database's index answers the filter's xdata application, or
+// its type and layer.
 std::vector<OdDbObjectId> allEntities(const Filter& root)
 {
     OdDbDatabase* db = gchWorkingDatabase();
     if (!db) return {};
+    if (std::string app = requiredApp(root); !app.empty())
+        return db->entityIndex().withXData(OdDbEntityIndex::kBoth, [&app](const std::string& name) {
+            return gcutWcMatch(name.c_str(), app.c_str()) == RTNORM;
+        });
     TextPred type = textCondition(root, 0), layerName = textCondition(root, 8);
     std::function<bool(const OdDbObjectId&)> layer;
     if (layerName)

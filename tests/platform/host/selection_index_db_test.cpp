@@ -96,6 +96,8 @@ protected:
         }
         RbPtr f = owned(odutBuildList(RTDXF0, "LINE", 8, "A*", 0));
         EXPECT_EQ(selected("X", nullptr, nullptr, f.get()), scanX(f.get())) << when;
+        RbPtr x = owned(odutBuildList(-3, 1001, "EDFX_M*", 0));
+        EXPECT_EQ(selected("X", nullptr, nullptr, x.get()), scanX(x.get())) << when;
         EXPECT_EQ(selected("X", nullptr, nullptr, nullptr), asSet(drawn())) << when;
     }
 };
@@ -206,6 +208,22 @@ TEST_F(SelectionIndexTest, TheIndexFollowsEveryChange)
         l->setLayer(db()->getLayerId("B"));
     }
     expectIndexAgrees("modified");
+    // Xdata given and taken away.
+    {
+        OdDbObjectPointer<OdDbLine> l(lines[4], OdDb::kForWrite);
+        RbPtr xd = owned(odutBuildList(1001, "EDFX_MURO", 1000, "M1", 0));
+        ASSERT_EQ(l->setXData(xd.get()), eOk);
+    }
+    expectIndexAgrees("xdata given");
+    RbPtr mx = owned(odutBuildList(-3, 1001, "EDFX_MURO", 0));
+    EXPECT_EQ(selected("X", nullptr, nullptr, mx.get()).size(), 1u);
+    {
+        OdDbObjectPointer<OdDbLine> l(lines[4], OdDb::kForWrite);
+        RbPtr xd = owned(odutBuildList(1001, "EDFX_MURO", 0));
+        ASSERT_EQ(l->setXData(xd.get()), eOk);
+    }
+    expectIndexAgrees("xdata taken away");
+    EXPECT_EQ(selected("X", nullptr, nullptr, mx.get()).size(), 0u);
     // A replay of a recorded state, as undo does: back to the line's first place and layer.
     OdDbMemDwgFiler snap(db(), OdDb::kUndoFiler);
     {

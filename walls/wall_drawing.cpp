@@ -11,6 +11,7 @@
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
 #include "common/wallutil.h"
+#include "db/OdDbEntities.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
@@ -41,15 +42,13 @@ void eraseName(ads_name n)
 // The two ends of a LINE.
 bool lineEnds(const ads_name e, double* a, double* b)
 {
-    resbuf* list = gcdbEntGet(e);
-    if (!list) return false;
-    int got = 0;
-    for (resbuf* p = list; p; p = p->rbnext) {
-        if (p->restype == 10) copy3(a, p->resval.rpoint), got |= 1;
-        if (p->restype == 11) copy3(b, p->resval.rpoint), got |= 2;
-    }
-    odutRelRb(list);
-    return got == 3;
+    // Read from the LINE itself: called for every wall line of a storey at the end of a command.
+    OdDbObjectPointer<OdDbLine> line(gchNameToId(e), OdDb::kForRead);
+    if (!line.object()) return false;
+    const OdGePoint3d s = line->startPoint(), t = line->endPoint();
+    a[0] = s.x, a[1] = s.y, a[2] = s.z;
+    b[0] = t.x, b[1] = t.y, b[2] = t.z;
+    return true;
 }
 
 void storeJunction(WallJunction& j, const ads_name e, const double* near)

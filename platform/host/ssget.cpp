@@ -527,6 +527,30 @@ std::string requiredApp(const Filter& root)
     return std::string();
 }
 
+// True when the filter asks only for types and layers by name, which the index answers exactly:
+// the type and layer conditions taken apart say the same as the whole (an OR stays on one group).
+// codes gathers the groups asked for.
+bool onlyTypeAndLayer(const Filter& f, int& codes)
+{
+    switch (f.kind) {
+    case Filter::kTest: {
+        int c = f.test->restype == RTDXF0 ? 0 : f.test->restype;
+        codes |= c == 0 ? 1 : 2;
+        return (c == 0 || c == 8) && textCondition(f, c) != nullptr;
+    }
+    case Filter::kAnd:
+        return std::all_of(f.kids.begin(), f.kids.end(), [&codes](const Filter& k) { return onlyTypeAndLayer(k, codes); });
+    case Filter::kOr: {
+        int own = 0;
+        bool ok = std::all_of(f.kids.begin(), f.kids.end(), [&own](const Filter& k) { return onlyTypeAndLayer(k, own); });
+        codes |= own;
+        return ok && own != 3;
+    }
+    default:
+        return false;
+    }
+}
+
 // Entities of both spaces; the database's index answers the filter's xdata application, or
 // its type and layer.
 std::vector<OdDbObjectId> allEntities(const Filter& root)
@@ -764,8 +788,16 @@ int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
     }
     if (st != RTNORM) return st;
     std::vector<OdDbObjectId> kept;
-    for (const OdDbObjectId& id : ids)
-        if (passes(root, id)) kept.push_back(id);
+    int codes = 0;
+    if (mode == "X" && !root.kids.empty() && onlyTypeAndLayer(root, codes)) {
+        // The index's answer is the filter's; only an entity open for write now stays out, as
+        // one that cannot be read does.
+        for (const OdDbObjectId& id : ids)
+            if (!id.rawObject()->isWriteEnabled()) kept.push_back(id);
+    } else {
+        for (const OdDbObjectId& id : ids)
+            if (passes(root, id)) kept.push_back(id);
+    }
     if (kept.empty()) return RTERROR;
     if (mode != "P") store().previous = kept;
     newSet(kept, ss);

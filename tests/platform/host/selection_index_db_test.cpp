@@ -250,13 +250,8 @@ TEST_F(SelectionIndexTest, TheIndexFollowsEveryChange)
     }
     expectIndexAgrees("closed after a selection");
     // An insert follows its block's definition.
-    double o[3] = {0, 0, 0}, p[3] = {0, 0, 0}, q[3] = {2, 0, 0}, ins[3] = {100, 50, 0};
-    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "FINESTRA", 70, 0, 10, o, 0));
-    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
-    RbPtr inner = owned(odutBuildList(RTDXF0, "LINE", 10, p, 11, q, 0));
-    ASSERT_EQ(gcdbEntMake(inner.get()), RTNORM);
-    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
-    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    double p[3] = {0, 0, 0}, q[3] = {2, 0, 0}, ins[3] = {100, 50, 0};
+    ASSERT_TRUE(lineBlock("FINESTRA", p, q));
     OdDbObjectId ref = make(odutBuildList(RTDXF0, "INSERT", 2, "FINESTRA", 10, ins, 0));
     ASSERT_FALSE(ref.isNull());
     double w0[3] = {99, 49, 0}, w1[3] = {103, 51, 0};
@@ -284,13 +279,8 @@ TEST_F(SelectionIndexTest, WindowsPolygonsAndPicksAgreeWithAScanOnGeneratedDrawi
         l->setIsOff(true);
     }
     // A block drawn away from its base point: picks and crossings see an insert at that point too.
-    double o[3] = {0, 0, 0}, p0[3] = {50, 0, 0}, p1[3] = {60, 0, 0};
-    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "LONTANO", 70, 0, 10, o, 0));
-    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
-    RbPtr inner = owned(odutBuildList(RTDXF0, "LINE", 10, p0, 11, p1, 0));
-    ASSERT_EQ(gcdbEntMake(inner.get()), RTNORM);
-    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
-    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    double p0[3] = {50, 0, 0}, p1[3] = {60, 0, 0};
+    ASSERT_TRUE(lineBlock("LONTANO", p0, p1));
     std::vector<OdGePoint3d> bases;
     std::mt19937 rng(18);
     std::uniform_real_distribution<double> pos(-500, 500), unit(0, 1);

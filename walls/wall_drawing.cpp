@@ -10,6 +10,8 @@
 #include "common/geom.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
+#include "common/wallutil.h"
+#include "db/OdDbEntities.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
@@ -40,15 +42,13 @@ void eraseName(ads_name n)
 // The two ends of a LINE.
 bool lineEnds(const ads_name e, double* a, double* b)
 {
-    resbuf* list = gcdbEntGet(e);
-    if (!list) return false;
-    int got = 0;
-    for (resbuf* p = list; p; p = p->rbnext) {
-        if (p->restype == 10) copy3(a, p->resval.rpoint), got |= 1;
-        if (p->restype == 11) copy3(b, p->resval.rpoint), got |= 2;
-    }
-    odutRelRb(list);
-    return got == 3;
+    // Read from the LINE itself: called for every wall line of a storey at the end of a command.
+    OdDbObjectPointer<OdDbLine> line(gchNameToId(e), OdDb::kForRead);
+    if (!line.object()) return false;
+    const OdGePoint3d s = line->startPoint(), t = line->endPoint();
+    a[0] = s.x, a[1] = s.y, a[2] = s.z;
+    b[0] = t.x, b[1] = t.y, b[2] = t.z;
+    return true;
 }
 
 void storeJunction(WallJunction& j, const ads_name e, const double* near)
@@ -530,18 +530,15 @@ void eraseZeroLengthWallLines()
 {
     double level = 0;
     if (!getSetupReal(kSetupSQPAV, level)) level = 0;
-    resbuf filter{nullptr, 0, {}};
-    filter.resval.rstring = const_cast<char*>("LINE");
     ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, &filter, ss) != RTNORM) return;
+    if (!selectOnWallLayers("LINE", ss, level, false)) return;
     int32_t n = 0;
     gcedSSLength(ss, &n);
     for (int32_t i = 0; i < n; ++i) {
         ads_name e;
-        double a[3], b[3], l = level;
+        double a[3], b[3];
         if (gcedSSName(ss, i, e) != RTNORM || !lineEnds(e, a, b)) continue;
-        if (gcutDistance(a, b) >= kTiny) continue;
-        if (isWallFaceEntity(e, "LINE", true, l, false)) gcdbEntDel(e);
+        if (gcutDistance(a, b) < kTiny) gcdbEntDel(e);
     }
     gcedSSFree(ss);
 }

@@ -624,10 +624,12 @@ void OdDbDatabase::removeReactor(OdDbDatabaseReactor* r)
 // Each notification walks a copy: a reactor may remove itself.
 void OdDbDatabase::fireObjectAppended(const OdDbObject* o)
 {
+    m_index->touch(o);
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectAppended(this, o);
 }
 void OdDbDatabase::fireObjectModified(const OdDbObject* o)
 {
+    m_index->touch(o);
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectModified(this, o);
 }
 void OdDbDatabase::fireObjectOpenedForModify(const OdDbObject* o)
@@ -636,6 +638,7 @@ void OdDbDatabase::fireObjectOpenedForModify(const OdDbObject* o)
 }
 void OdDbDatabase::fireObjectErased(const OdDbObject* o, bool e)
 {
+    m_index->touch(o);
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectErased(this, o, e);
 }
 void OdDbDatabase::fireHeaderWillChange(const std::string& n)

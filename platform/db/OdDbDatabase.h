@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "db/OdDbEntityIndex.h"
 #include "db/OdDbObject.h"
 
 class OdDbDatabase;
@@ -193,6 +194,9 @@ public:
     void fireHeaderWillChange(const std::string& name);
     void fireHeaderChanged(const std::string& name);
 
+    // The entities of model and paper space by type, layer and plan box.
+    OdDbEntityIndex& entityIndex() { return *m_index; }
+
 private:
     OdDbStub* stubFor(uint64_t h, bool create);
     void initialize();
@@ -207,6 +211,7 @@ private:
     std::vector<std::string> m_hdrOrder;
     std::unordered_map<std::string, int> m_anonCounters;
     bool m_modified = false;
+    std::unique_ptr<OdDbEntityIndex> m_index = std::make_unique<OdDbEntityIndex>(this);
     OdDbObjectId m_blockTable, m_layerTable, m_ltypeTable, m_styleTable, m_dimstyleTable, m_appidTable, m_vportTable,
         m_ucsTable, m_viewTable, m_nod, m_modelSpace, m_paperSpace, m_layer0, m_ltByLayer, m_ltByBlock, m_ltContinuous;
 };

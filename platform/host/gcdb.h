@@ -132,6 +132,8 @@ std::vector<OdDbObjectId> gchSelectionSetIds(const ads_name ss);
 void gchMakeSelectionSet(const std::vector<OdDbObjectId>& ids, ads_name ss);
 // True when an entity's list passes a filter; RTERROR when the filter is malformed.
 int gchFilterMatches(const OdDbObjectId& id, const resbuf* filter);
+// The same test on the whole entity list, without reading fields (for tests that compare).
+int gchFilterMatchesByList(const OdDbObjectId& id, const resbuf* filter);
 // Object selection as at "Select objects:" (interactive): ids in the order found.
 int gchSelectObjects(std::vector<OdDbObjectId>& ids, const char* prompt = nullptr, bool single = false,
                      const char* removePrompt = nullptr);

@@ -299,7 +299,10 @@ double gchPickRadius()
 OdDbObjectId gchPickEntity(const double* pt)
 {
     if (!pt) return OdDbObjectId();
-    return nearestOf(gch::detail::selectableEntities(), OdGePoint3d(pt[0], pt[1], pt[2]), gchPickRadius());
+    OdGePoint3d p(pt[0], pt[1], pt[2]);
+    double r = gchPickRadius();
+    OdGeVector3d d(r, r, 0);
+    return nearestOf(gch::detail::selectableEntitiesNear(p - d, p + d), p, r);
 }
 
 int gcedEntSel(const char* prompt, ads_name ent, double* pt)
@@ -393,7 +396,8 @@ int gcedOsnap(const double* pt, const char* mode, double* result)
     double ap = apertureRadius();
     std::vector<OdGePoint3d> cands;
     std::vector<PickGeometry> near;
-    for (const OdDbObjectId& id : gch::detail::selectableEntities()) {
+    OdGeVector3d reach(ap, ap, 0);
+    for (const OdDbObjectId& id : gch::detail::selectableEntitiesNear(pick - reach, pick + reach)) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
         if (!e.object()) continue;
         PickGeometry g = gch::detail::pickGeometry(e.object());

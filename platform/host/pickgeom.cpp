@@ -207,20 +207,57 @@ bool entityOnVisibleLayer(const OdDbEntity* ent, bool includeOff)
     return includeOff || !layer->isOff();
 }
 
+namespace {
+bool paperIsCurrent() { return gch::sysVarInt("TILEMODE") == 0 && gch::sysVarInt("CVPORT") == 1; }
+
+std::vector<OdDbObjectId> visibleOf(std::vector<OdDbObjectId> ids, bool includeOffLayers)
+{
+    std::erase_if(ids, [includeOffLayers](const OdDbObjectId& id) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        return !e.object() || !entityOnVisibleLayer(e.object(), includeOffLayers);
+    });
+    return ids;
+}
+
+// The index keeps each entity's box as picks and windows see it: what it draws, its insertion
+// point and its geometric extents together.
+bool pickBounds(const OdDbEntity* e, OdGeExtents3d& ext)
+{
+    OdGeExtents3d own;
+    bool has = e->getGeomExtents(own) == eOk && own.isValidExtents();
+    if (has && OdDbLine::cast(e).get()) {
+        ext = own;
+        return true;
+    }
+    ext.reset();
+    ext.addExt(own);
+    for (const auto& [a, b] : pickGeometry(e).outline()) ext.addPoint(a).addPoint(b);
+    return ext.isValidExtents();
+}
+
+struct BoundsInstaller {
+    BoundsInstaller() { OdDbEntityIndex::setBoundsFunction(pickBounds); }
+};
+const BoundsInstaller gBoundsInstaller;
+} // namespace
+
 std::vector<OdDbObjectId> selectableEntities(bool includeOffLayers)
 {
-    std::vector<OdDbObjectId> out;
     OdDbDatabase* db = gchWorkingDatabase();
-    if (!db) return out;
-    bool paper = gch::sysVarInt("TILEMODE") == 0 && gch::sysVarInt("CVPORT") == 1;
-    OdDbObjectPointer<OdDbBlockTableRecord> btr(paper ? db->getPaperSpaceId() : db->getModelSpaceId(), OdDb::kForRead);
-    if (!btr.object()) return out;
-    for (const OdDbObjectId& id : btr->m_entities) {
-        if (!id.isValid() || id.isErased()) continue;
-        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-        if (e.object() && entityOnVisibleLayer(e.object(), includeOffLayers)) out.push_back(id);
-    }
-    return out;
+    if (!db) return {};
+    return visibleOf(
+        db->entityIndex().byTypeAndLayer(paperIsCurrent() ? OdDbEntityIndex::kPaper : OdDbEntityIndex::kModel,
+                                         nullptr, nullptr),
+        includeOffLayers);
+}
+
+std::vector<OdDbObjectId> selectableEntitiesNear(const OdGePoint3d& c1, const OdGePoint3d& c2, bool includeOffLayers)
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db) return {};
+    return visibleOf(db->entityIndex().nearBox(paperIsCurrent() ? OdDbEntityIndex::kPaper : OdDbEntityIndex::kModel,
+                                               c1.x, c1.y, c2.x, c2.y),
+                     includeOffLayers);
 }
 
 bool inWindow(const OdDbObjectId& id, const OdGePoint3d& c1, const OdGePoint3d& c2, WindowMode mode)

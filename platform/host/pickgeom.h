@@ -36,6 +36,10 @@ PickGeometry pickGeometry(const OdDbEntity* ent);
 double planDistance(const PickGeometry& g, const OdGePoint3d& p);
 // Entities of the current space that picks and windows may take (visible layers), in order.
 std::vector<OdDbObjectId> selectableEntities(bool includeOffLayers = false);
+// Those of them whose plan box may meet the rectangle of the two corners (a superset of those
+// that meet it), from the database's index.
+std::vector<OdDbObjectId> selectableEntitiesNear(const OdGePoint3d& c1, const OdGePoint3d& c2,
+                                                 bool includeOffLayers = false);
 bool entityOnVisibleLayer(const OdDbEntity* ent, bool includeOff);
 
 enum class WindowMode { kInside, kCrossing };

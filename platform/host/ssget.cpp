@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbProxy.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/docman.h"
@@ -259,22 +261,153 @@ bool groupPasses(const resbuf* g, const Filter& f)
     }
 }
 
-bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string>& apps)
+// What a filter sees of one object: the groups of its entity list with all applications' xdata.
+// The common properties of an entity are read from its fields; the list is built only when a
+// test asks for a group that has no field here.
+class GroupSource {
+public:
+    virtual ~GroupSource() = default;
+    // Calls f on each group of the code before the xdata until f answers true; whether one
+    // answered true. seen tells whether the object has the group at all.
+    virtual bool anyGroup(int code, const std::function<bool(const resbuf*)>& f, bool& seen) = 0;
+    virtual const std::vector<std::string>& apps() = 0;
+};
+
+// The entity list itself.
+class ListSource : public GroupSource {
+public:
+    explicit ListSource(const OdDbObjectId& id) : m_id(id) {}
+    bool valid()
+    {
+        load();
+        return m_list.get() != nullptr;
+    }
+    bool anyGroup(int code, const std::function<bool(const resbuf*)>& f, bool& seen) override
+    {
+        load();
+        seen = false;
+        for (const resbuf* g = m_list.get(); g && g->restype != -3; g = g->rbnext) {
+            if (g->restype != code) continue;
+            seen = true;
+            if (f(g)) return true;
+        }
+        return false;
+    }
+    const std::vector<std::string>& apps() override
+    {
+        load();
+        return m_apps;
+    }
+
+private:
+    void load()
+    {
+        if (m_loaded) return;
+        m_loaded = true;
+        resbuf star;
+        std::memset(&star, 0, sizeof star);
+        star.restype = RTSTR;
+        star.resval.rstring = const_cast<char*>("*");
+        m_list.reset(gch::detail::objectList(m_id, &star));
+        bool inX = false;
+        for (const resbuf* g = m_list.get(); g; g = g->rbnext) {
+            if (g->restype == -3)
+                inX = true;
+            else if (inX && g->restype == 1001 && g->resval.rstring)
+                m_apps.emplace_back(g->resval.rstring);
+        }
+    }
+    OdDbObjectId m_id;
+    bool m_loaded = false;
+    OdRbList m_list;
+    std::vector<std::string> m_apps;
+};
+
+// An entity open for read: type, layer, colour, linetype, its scale, line weight, visibility,
+// space and xdata applications from the fields, as its list would carry them.
+class FieldSource : public GroupSource {
+public:
+    FieldSource(const OdDbObjectId& id, const OdDbEntity* e) : m_list(id), m_ent(e) {}
+    bool anyGroup(int code, const std::function<bool(const resbuf*)>& f, bool& seen) override
+    {
+        resbuf g;
+        std::memset(&g, 0, sizeof g);
+        g.restype = static_cast<short>(code);
+        std::string text;
+        switch (code) {
+        case 0:
+            text = m_ent->dxfTypeName();
+            break;
+        case 8: {
+            OdDbObject* o = m_ent->layerId().rawObject();
+            auto* r = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
+            text = r ? r->m_name : std::string();
+            break;
+        }
+        case 6: {
+            // A list leaves BYLAYER out; its default says BYLAYER.
+            OdDbObject* o = m_ent->linetypeId().rawObject();
+            auto* r = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
+            text = r && !r->m_name.empty() && !odEqualNoCase(r->m_name, "ByLayer") ? r->m_name : "BYLAYER";
+            break;
+        }
+        case 62:
+            g.resval.rint = m_ent->colorIndex();
+            break;
+        case 370:
+            g.resval.rint = static_cast<short>(m_ent->lineWeight());
+            break;
+        case 48:
+            g.resval.rreal = m_ent->linetypeScale();
+            break;
+        case 60:
+            g.resval.rint = m_ent->visibility() == OdDb::kInvisible ? 1 : 0;
+            break;
+        case 67: {
+            OdDbDatabase* db = m_ent->database();
+            g.resval.rint = db && !m_ent->ownerId().isNull() && m_ent->ownerId() == db->getPaperSpaceId() ? 1 : 0;
+            break;
+        }
+        default:
+            return m_list.anyGroup(code, f, seen);
+        }
+        if (odGroupValueKind(code) == kGvString) g.resval.rstring = const_cast<char*>(text.c_str());
+        seen = true;
+        return f(&g);
+    }
+    const std::vector<std::string>& apps() override
+    {
+        if (!m_appsRead) {
+            m_apps = m_ent->xDataApps();
+            m_appsRead = true;
+        }
+        return m_apps;
+    }
+
+private:
+    ListSource m_list;
+    const OdDbEntity* m_ent;
+    bool m_appsRead = false;
+    std::vector<std::string> m_apps;
+};
+
+bool evaluate(const Filter& f, GroupSource& src)
 {
     switch (f.kind) {
     case Filter::kAnd:
         for (const Filter& k : f.kids)
-            if (!evaluate(k, list, apps)) return false;
+            if (!evaluate(k, src)) return false;
         return true;
     case Filter::kOr:
         for (const Filter& k : f.kids)
-            if (evaluate(k, list, apps)) return true;
+            if (evaluate(k, src)) return true;
         return false;
     case Filter::kXor:
-        return evaluate(f.kids[0], list, apps) != evaluate(f.kids[1], list, apps);
+        return evaluate(f.kids[0], src) != evaluate(f.kids[1], src);
     case Filter::kNot:
-        return !evaluate(f.kids[0], list, apps);
-    case Filter::kApps:
+        return !evaluate(f.kids[0], src);
+    case Filter::kApps: {
+        const std::vector<std::string>& apps = src.apps();
         for (const std::string& want : f.apps) {
             bool found = false;
             for (const std::string& a : apps)
@@ -282,14 +415,11 @@ bool evaluate(const Filter& f, const resbuf* list, const std::vector<std::string
             if (!found) return false;
         }
         return true;
+    }
     case Filter::kTest: {
         int code = f.test->restype == RTDXF0 ? 0 : f.test->restype;
         bool seen = false;
-        for (const resbuf* g = list; g && g->restype != -3; g = g->rbnext) {
-            if (g->restype != code) continue;
-            seen = true;
-            if (groupPasses(g, f)) return true;
-        }
+        if (src.anyGroup(code, [&f](const resbuf* g) { return groupPasses(g, f); }, seen)) return true;
         resbuf def;
         if (!seen && defaultGroup(code, def)) return groupPasses(&def, f);
         return false;
@@ -330,35 +460,115 @@ bool buildFilter(const resbuf* filter, Filter& root)
 bool passes(const Filter& root, const OdDbObjectId& id)
 {
     if (root.kids.empty()) return true;
-    resbuf star;
-    std::memset(&star, 0, sizeof star);
-    star.restype = RTSTR;
-    star.resval.rstring = const_cast<char*>("*");
-    OdRbList list(gch::detail::objectList(id, &star));
-    if (!list) return false;
-    std::vector<std::string> apps;
-    bool inX = false;
-    for (const resbuf* g = list.get(); g; g = g->rbnext) {
-        if (g->restype == -3)
-            inX = true;
-        else if (inX && g->restype == 1001 && g->resval.rstring)
-            apps.emplace_back(g->resval.rstring);
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+    // Kinds kept as their groups answer from the list alone.
+    if (e.object() && !OdDbProxyEntity::cast(e.object()).get()) {
+        FieldSource src(id, e.object());
+        return evaluate(root, src);
     }
-    return evaluate(root, list.get(), apps);
+    e.close();
+    ListSource src(id);
+    return src.valid() && evaluate(root, src);
 }
 
-std::vector<OdDbObjectId> allEntities()
+// The same test on the entity list alone, as filters were once evaluated.
+bool passesByList(const Filter& root, const OdDbObjectId& id)
 {
-    std::vector<OdDbObjectId> out;
-    OdDbDatabase* db = gchWorkingDatabase();
-    if (!db) return out;
-    for (OdDbObjectId space : {db->getModelSpaceId(), db->getPaperSpaceId()}) {
-        OdDbObjectPointer<OdDbBlockTableRecord> btr(space, OdDb::kForRead);
-        if (!btr.object()) continue;
-        for (const OdDbObjectId& id : btr->m_entities)
-            if (id.isValid() && !id.isErased()) out.push_back(id);
+    if (root.kids.empty()) return true;
+    ListSource src(id);
+    return src.valid() && evaluate(root, src);
+}
+
+// What a filter asks of one group's text, as a necessary condition: null when it asks nothing.
+using TextPred = std::function<bool(const std::string&)>;
+TextPred textCondition(const Filter& f, int code)
+{
+    switch (f.kind) {
+    case Filter::kTest: {
+        int c = f.test->restype == RTDXF0 ? 0 : f.test->restype;
+        if (c != code || odGroupValueKind(code) != kGvString) return nullptr;
+        std::string pat = f.test->resval.rstring ? f.test->resval.rstring : "";
+        if (f.rel == "=") return [pat](const std::string& v) { return gcutWcMatch(v.c_str(), pat.c_str()) == RTNORM; };
+        if (f.rel == "!=" || f.rel == "/=" || f.rel == "<>")
+            return [pat](const std::string& v) { return gcutWcMatch(v.c_str(), pat.c_str()) != RTNORM; };
+        return nullptr;
     }
-    return out;
+    case Filter::kAnd: {
+        std::vector<TextPred> all;
+        for (const Filter& k : f.kids)
+            if (TextPred p = textCondition(k, code)) all.push_back(std::move(p));
+        if (all.empty()) return nullptr;
+        return [all](const std::string& v) {
+            return std::all_of(all.begin(), all.end(), [&v](const TextPred& p) { return p(v); });
+        };
+    }
+    case Filter::kOr: {
+        std::vector<TextPred> any;
+        for (const Filter& k : f.kids) {
+            TextPred p = textCondition(k, code);
+            if (!p) return nullptr; // a branch that does not ask: anything may pass
+            any.push_back(std::move(p));
+        }
+        return [any](const std::string& v) {
+            return std::any_of(any.begin(), any.end(), [&v](const TextPred& p) { return p(v); });
+        };
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// An application that every entity the filter passes must have xdata of: empty when none.
+std::string requiredApp(const Filter& root)
+{
+    for (const Filter& k : root.kids)
+        if (k.kind == Filter::kApps && !k.apps.empty()) return k.apps.front();
+    return std::string();
+}
+
+// True when the filter asks only for types and layers by name, which the index answers exactly:
+// the type and layer conditions taken apart say the same as the whole (an OR stays on one group).
+// codes gathers the groups asked for.
+bool onlyTypeAndLayer(const Filter& f, int& codes)
+{
+    switch (f.kind) {
+    case Filter::kTest: {
+        int c = f.test->restype == RTDXF0 ? 0 : f.test->restype;
+        codes |= c == 0 ? 1 : 2;
+        return (c == 0 || c == 8) && textCondition(f, c) != nullptr;
+    }
+    case Filter::kAnd:
+        return std::all_of(f.kids.begin(), f.kids.end(), [&codes](const Filter& k) { return onlyTypeAndLayer(k, codes); });
+    case Filter::kOr: {
+        int own = 0;
+        bool ok = std::all_of(f.kids.begin(), f.kids.end(), [&own](const Filter& k) { return onlyTypeAndLayer(k, own); });
+        codes |= own;
+        return ok && own != 3;
+    }
+    default:
+        return false;
+    }
+}
+
+// Entities of both spaces; the database's index answers the filter's xdata application, or
+// its type and layer.
+std::vector<OdDbObjectId> allEntities(const Filter& root)
+{
+    OdDbDatabase* db = gchWorkingDatabase();
+    if (!db) return {};
+    if (std::string app = requiredApp(root); !app.empty())
+        return db->entityIndex().withXData(OdDbEntityIndex::kBoth, [&app](const std::string& name) {
+            return gcutWcMatch(name.c_str(), app.c_str()) == RTNORM;
+        });
+    TextPred type = textCondition(root, 0), layerName = textCondition(root, 8);
+    std::function<bool(const OdDbObjectId&)> layer;
+    if (layerName)
+        layer = [layerName](const OdDbObjectId& id) {
+            OdDbObject* o = id.rawObject();
+            auto* r = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
+            return layerName(r ? r->m_name : std::string());
+        };
+    return db->entityIndex().byTypeAndLayer(OdDbEntityIndex::kBoth, type, layer);
 }
 
 // The windows of the running object selection, for STRETCH.
@@ -372,7 +582,7 @@ std::vector<OdDbObjectId> windowSelect(const OdGePoint3d& a, const OdGePoint3d& 
 {
     windowsOfSelection().emplace_back(a, b);
     std::vector<OdDbObjectId> out;
-    for (const OdDbObjectId& id : gch::detail::selectableEntities())
+    for (const OdDbObjectId& id : gch::detail::selectableEntitiesNear(a, b))
         if (gch::detail::inWindow(id, a, b, mode)) out.push_back(id);
     return out;
 }
@@ -380,7 +590,9 @@ std::vector<OdDbObjectId> windowSelect(const OdGePoint3d& a, const OdGePoint3d& 
 std::vector<OdDbObjectId> polygonSelect(const std::vector<OdGePoint3d>& poly, WindowMode mode)
 {
     std::vector<OdDbObjectId> out;
-    for (const OdDbObjectId& id : gch::detail::selectableEntities())
+    OdGeExtents3d box;
+    for (const OdGePoint3d& p : poly) box.addPoint(p);
+    for (const OdDbObjectId& id : gch::detail::selectableEntitiesNear(box.minPoint(), box.maxPoint()))
         if (gch::detail::inPolygon(id, poly, mode)) out.push_back(id);
     return out;
 }
@@ -583,7 +795,7 @@ int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
         }
         st = gchSelectObjects(ids, prompts[0], single, prompts[1]);
     } else if (mode == "X") {
-        ids = allEntities();
+        ids = allEntities(root);
     } else if (mode == "W" || mode == "C") {
         if (!pt1 || !pt2) return RTERROR;
         ids = windowSelect(point(pt1), point(pt2), mode == "W" ? WindowMode::kInside : WindowMode::kCrossing);
@@ -610,8 +822,16 @@ int gcedSSGet(const char* modeIn, const void* pt1, const void* pt2, const resbuf
     }
     if (st != RTNORM) return st;
     std::vector<OdDbObjectId> kept;
-    for (const OdDbObjectId& id : ids)
-        if (passes(root, id)) kept.push_back(id);
+    int codes = 0;
+    if (mode == "X" && !root.kids.empty() && onlyTypeAndLayer(root, codes)) {
+        // The index's answer is the filter's; only an entity open for write now stays out, as
+        // one that cannot be read does.
+        for (const OdDbObjectId& id : ids)
+            if (!id.rawObject()->isWriteEnabled()) kept.push_back(id);
+    } else {
+        for (const OdDbObjectId& id : ids)
+            if (passes(root, id)) kept.push_back(id);
+    }
     if (kept.empty()) return RTERROR;
     if (mode != "P") store().previous = kept;
     newSet(kept, ss);
@@ -623,6 +843,13 @@ int gchFilterMatches(const OdDbObjectId& id, const resbuf* filter)
     Filter root;
     if (!buildFilter(filter, root)) return RTERROR;
     return passes(root, id) ? RTNORM : RTNONE;
+}
+
+int gchFilterMatchesByList(const OdDbObjectId& id, const resbuf* filter)
+{
+    Filter root;
+    if (!buildFilter(filter, root)) return RTERROR;
+    return passesByList(root, id) ? RTNORM : RTNONE;
 }
 
 int gcedSSLength(const ads_name ss, int32_t* len)

@@ -88,6 +88,15 @@ protected:
         return owned(gcdbEntGetX(n, apps.get()));
     }
     std::string handleOf(const OdDbObjectId& id) { return "#" + id.handle().ascii(); }
+    // A block of one LINE from a to b, its base point at the origin; false when a make failed.
+    bool lineBlock(const char* name, const double* a, const double* b)
+    {
+        double o[3] = {0, 0, 0};
+        RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, name, 70, 0, 10, o, 0));
+        RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, 0));
+        RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
+        return gcdbEntMake(blk.get()) == RTNORM && gcdbEntMake(l.get()) == RTNORM && gcdbEntMake(end.get()) == RTNORM;
+    }
     int count(const ads_name ss)
     {
         int32_t n = -1;

@@ -265,13 +265,8 @@ TEST_F(SelectionTest, EntitySelectionAndErrno)
 
 TEST_F(SelectionTest, NestedPickIntoABlock)
 {
-    double o[3] = {0, 0, 0}, a[3] = {0, 0, 0}, b[3] = {2, 0, 0}, ins[3] = {100, 50, 0};
-    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "FINESTRA", 70, 0, 10, o, 0));
-    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
-    RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, 0));
-    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
-    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
-    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    double a[3] = {0, 0, 0}, b[3] = {2, 0, 0}, ins[3] = {100, 50, 0};
+    ASSERT_TRUE(lineBlock("FINESTRA", a, b));
     OdDbObjectId ref = make(odutBuildList(RTDXF0, "INSERT", 2, "FINESTRA", 10, ins, 0));
     ASSERT_FALSE(ref.isNull());
     ads_name e;

@@ -41,8 +41,8 @@ OdDbDatabasePtr makeLines(int n)
     odOpenObject(ms, db->getModelSpaceId(), OdDb::kForWrite);
     for (int i = 0; i < n; ++i) {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(i * 0.1, i * 0.37, 0);
-        l->m_end = OdGePoint3d(i * 0.1 + 2.5, i * 0.37 - 1.25, 0);
+        l->setStartPoint(OdGePoint3d(i * 0.1, i * 0.37, 0));
+        l->setEndPoint(OdGePoint3d(i * 0.1 + 2.5, i * 0.37 - 1.25, 0));
         OdDbObjectId id;
         ms->appendOdDbEntity(id, l.get());
         resbuf* rb = odutBuildList(1001, "EDFX", 1000, "muro", 1040, i * 0.5, 1070, i & 0x7fff, 0);
@@ -67,8 +67,8 @@ OdDbDatabasePtr makeMixed(int n)
         const char* tags[] = {"NUM", "TIPO", "QUOTA"};
         for (int k = 0; k < 3; ++k) {
             OdDbAttributeDefinitionPtr ad = OdDbAttributeDefinition::createObject();
-            ad->m_tag = tags[k];
-            ad->m_position = OdGePoint3d(0, k * 0.5, 0);
+            ad->setTag(tags[k]);
+            ad->setPosition(OdGePoint3d(0, k * 0.5, 0));
             append(b.get(), ad.get());
         }
         b->close();
@@ -87,16 +87,16 @@ OdDbDatabasePtr makeMixed(int n)
         }
         case 1: {
             OdDbBlockReferencePtr r = OdDbBlockReference::createObject();
-            r->m_block = blk;
-            r->m_position = OdGePoint3d(x, y, 0);
+            r->setBlockTableRecord(blk);
+            r->setPosition(OdGePoint3d(x, y, 0));
             OdDbObjectId rid;
             ms->appendOdDbEntity(rid, r.get());
             const char* tags[] = {"NUM", "TIPO", "QUOTA"};
             for (int k = 0; k < 3; ++k) {
                 OdDbAttributePtr a = OdDbAttribute::createObject();
-                a->m_tag = tags[k];
-                a->m_text = std::to_string(i + k);
-                a->m_position = OdGePoint3d(x, y + k * 0.5, 0);
+                a->setTag(tags[k]);
+                a->setTextString(std::to_string(i + k));
+                a->setPosition(OdGePoint3d(x, y + k * 0.5, 0));
                 OdDbObjectId aid;
                 r->appendAttribute(aid, a.get());
                 a->close();
@@ -107,7 +107,8 @@ OdDbDatabasePtr makeMixed(int n)
         case 2: {
             // HATCH is kept as the groups of its layout (a solid fill of a square).
             OdDbProxyEntityPtr h = OdDbProxyEntity::createObject();
-            h->m_dxfName = "HATCH";
+            h->setOriginalDxfName("HATCH");
+            std::vector<OdDbProxyGroup> groups;
             auto g = [&](int code, uint8_t kind, double a, int64_t iv, const char* s) {
                 OdDbProxyGroup pg;
                 pg.code = static_cast<int16_t>(code);
@@ -115,12 +116,12 @@ OdDbDatabasePtr makeMixed(int n)
                 pg.v[0] = a;
                 pg.i = iv;
                 if (s) pg.s = s;
-                h->m_groups.push_back(pg);
+                groups.push_back(pg);
             };
             g(100, kRbString, 0, 0, "AcDbHatch");
             g(10, kRbPoint, 0, 0, nullptr);
             g(210, kRbPoint, 0, 0, nullptr);
-            h->m_groups.back().v[2] = 1;
+            groups.back().v[2] = 1;
             g(2, kRbString, 0, 0, "SOLID");
             g(70, kRbShort, 0, 1, nullptr);
             g(71, kRbShort, 0, 0, nullptr);
@@ -131,22 +132,23 @@ OdDbDatabasePtr makeMixed(int n)
             for (int e = 0; e < 4; ++e) {
                 g(72, kRbShort, 0, 1, nullptr);
                 g(10, kRbPoint, x + sq[e][0], 0, nullptr);
-                h->m_groups.back().v[1] = y + sq[e][1];
+                groups.back().v[1] = y + sq[e][1];
                 g(11, kRbPoint, x + sq[e + 1][0], 0, nullptr);
-                h->m_groups.back().v[1] = y + sq[e + 1][1];
+                groups.back().v[1] = y + sq[e + 1][1];
             }
             g(97, kRbLong, 0, 0, nullptr);
             g(75, kRbShort, 0, 0, nullptr);
             g(76, kRbShort, 0, 1, nullptr);
             g(98, kRbLong, 0, 0, nullptr);
+            h->setGroups(std::move(groups));
             append(ms, h.get());
             break;
         }
         default: {
             OdDbTextPtr t = OdDbText::createObject();
-            t->m_position = OdGePoint3d(x, y, 0);
-            t->m_height = 0.25;
-            t->m_text = "Vano " + std::to_string(i);
+            t->setPosition(OdGePoint3d(x, y, 0));
+            t->setHeight(0.25);
+            t->setTextString("Vano " + std::to_string(i));
             append(ms, t.get());
             break;
         }

@@ -7,7 +7,7 @@
 #include "common/hostutil.h"
 #include "common/sysvars.h"
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "db/resbuf.h"
 #include "host/gcdb.h"
@@ -154,7 +154,7 @@ OdDbObjectId currentFloatingViewportId()
     if (!space.object()) return OdDbObjectId();
     for (const OdDbObjectId& id : space->entityIds()) {
         OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-        if (vp.object() && vp->m_id == number) return id;
+        if (vp.object() && vp->number() == number) return id;
     }
     return OdDbObjectId();
 }

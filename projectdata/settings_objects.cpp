@@ -1207,6 +1207,12 @@ EDFX_LIBOBJOPT* openLibObjOptObject()
     return openOrCreate<EDFX_LIBOBJOPT>(kSettingsDictionaryKey, false, true, Missing::Create);
 }
 
+EDFX_LIBOBJOPT* openLibObjOptObject(bool forRead)
+{
+    if (!forRead) return openLibObjOptObject();
+    return openOrCreate<EDFX_LIBOBJOPT>(kSettingsDictionaryKey, true, false, Missing::Null);
+}
+
 EDFX_MATPOV* openMatPovObject()
 {
     return openOrCreate<EDFX_MATPOV>(kSettingsDictionaryKey, false, true, Missing::Create);

@@ -221,5 +221,7 @@ EDFX_IFCPROPERTYSET* openIfcPropertySetObject();
 EDFX_LAYERMURI* openLayerMuriObject();
 EDFX_LAYEROMBRA* openLayerOmbraObject();
 EDFX_LIBOBJOPT* openLibObjOptObject();
+// Read: the object open for read, or null (nothing created) when the drawing has none.
+EDFX_LIBOBJOPT* openLibObjOptObject(bool forRead);
 EDFX_MATPOV* openMatPovObject();
 EDFX_SPESSMURI* openSpessMuriObject();

@@ -8,7 +8,6 @@
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbFiler.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gced.h"

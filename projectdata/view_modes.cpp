@@ -8,7 +8,7 @@
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gced.h"
 #include "projectdata/layers.h"

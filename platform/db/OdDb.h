@@ -3,8 +3,6 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbCurves.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbFields.h"
 #include "db/OdDbFiler.h"
 #include "db/OdDbObject.h"

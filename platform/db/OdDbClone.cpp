@@ -1,7 +1,7 @@
 #include <unordered_map>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -115,9 +115,9 @@ OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& own
         OdDbObject* o = id.rawObject();
         OdDbObjectId blk;
         if (auto* ref = odrxCastPtr<OdDbBlockReference>(o))
-            blk = ref->m_block;
+            blk = ref->dbBlockId();
         else if (auto* dim = odrxCastPtr<OdDbDimension>(o))
-            blk = dim->m_block;
+            blk = dim->dbBlockId();
         auto* b = odrxCastPtr<OdDbBlockTableRecord>(blk.rawObject());
         if (!b || map.count(blk)) continue;
         OdDbObjectId there = b->m_name.empty() || b->m_name[0] == '*' ? OdDbObjectId() : db->getBlockId(b->m_name);
@@ -140,7 +140,7 @@ OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& own
             worst = eNotApplicable;
             continue;
         }
-        if (ce->m_layer.isNull()) ce->m_layer = db->getLayerZeroId();
+        if (ce->layerId().isNull()) ce->setLayer(db->getLayerZeroId());
         OdDbObjectId nid;
         btr->appendOdDbEntity(nid, ce);
         map[id] = nid;
@@ -160,12 +160,12 @@ OdResult odDbDeepCloneInto(const OdDbObjectIdArray& ids, const OdDbObjectId& own
             sc->close();
             map[sid] = scid;
             if (odrxCastPtr<OdDbSequenceEnd>(sc.get())) {
-                if (ref) ref->m_seqend = scid;
-                if (pl) pl->m_seqend = scid;
+                if (ref) ref->dbSetSeqendId(scid);
+                if (pl) pl->dbSetSeqendId(scid);
             } else if (ref) {
-                ref->m_attribs.push_back(scid);
+                ref->dbAppendAttributeId(scid);
             } else if (pl) {
-                pl->m_vertices.push_back(scid);
+                pl->dbAppendVertexId(scid);
             }
         }
         ce->close();

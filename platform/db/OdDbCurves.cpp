@@ -13,7 +13,10 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 // Points of a whole or partial turn: enough for a plot, a bounded number.
-int turnSegments(double sweep) { return std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / kTwoPi * 96)), 4, 96); }
+int turnSegments(double sweep)
+{
+    return std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / kTwoPi * 96)), 4, 96);
+}
 
 void addAll(OdGeExtents3d& e, const std::vector<OdGePoint3d>& pts)
 {
@@ -25,14 +28,16 @@ void addAll(OdGeExtents3d& e, const std::vector<OdGePoint3d>& pts)
 // ---- ELLIPSE ----------------------------------------------------------------------------------
 
 ODRX_DEFINE_MEMBERS(OdDbEllipse, OdDbCurve, "ELLIPSE", "AcDbEllipse")
-static const OdDbFieldTable kEllipse{"AcDbEllipse",
-                                     {ODFLD(10, Point3d, &OdDbEllipse::m_center, 0),
-                                      ODFLD(11, Vector3d, &OdDbEllipse::m_major, 1, 0, 0),
-                                      ODFLDF(210, Vector3d, &OdDbEllipse::m_normal, kFfOptional, 0, 0, 1),
-                                      ODFLD(40, Double, &OdDbEllipse::m_ratio, 1),
-                                      ODFLD(41, Double, &OdDbEllipse::m_start, 0),
-                                      ODFLD(42, Double, &OdDbEllipse::m_end, kTwoPi)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbEllipse, &OdDbEntity::entityTable(), &kEllipse)
+template <>
+struct OdDbFiling<OdDbEllipse> {
+    static inline const OdDbFieldTable kEllipse{
+        "AcDbEllipse",
+        {ODFLD(10, Point3d, &OdDbEllipse::m_center, 0), ODFLD(11, Vector3d, &OdDbEllipse::m_major, 1, 0, 0),
+         ODFLDF(210, Vector3d, &OdDbEllipse::m_normal, kFfOptional, 0, 0, 1),
+         ODFLD(40, Double, &OdDbEllipse::m_ratio, 1), ODFLD(41, Double, &OdDbEllipse::m_start, 0),
+         ODFLD(42, Double, &OdDbEllipse::m_end, kTwoPi)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbEllipse, &OdDbEntity::entityTable(), &OdDbFiling<OdDbEllipse>::kEllipse)
 
 OdResult OdDbEllipse::set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& majorAxis,
                           double radiusRatio, double startParam, double endParam)
@@ -68,7 +73,7 @@ bool OdDbEllipse::isClosed() const
 namespace {
 std::vector<OdGePoint3d> ellipsePoints(const OdDbEllipse& e)
 {
-    double a = e.m_start, b = e.m_end;
+    double a = e.startParam(), b = e.endParam();
     if (b <= a) b += kTwoPi;
     if (e.isClosed()) b = a + kTwoPi;
     int n = turnSegments(b - a);
@@ -111,151 +116,152 @@ bool OdDbEllipse::subWorldDraw(OdGiWorldDraw* wd) const
 // ---- SPLINE -----------------------------------------------------------------------------------
 
 ODRX_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, "SPLINE", "AcDbSpline")
-namespace {
+template <>
+struct OdDbFiling<OdDbSpline> {
 
-// Knots, weights, control and fit points repeat; their counts come first.
-void splineOut(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* s = static_cast<const OdDbSpline*>(o);
-    if (!s->m_normal.isZeroLength()) f->wrVector3d(210, s->m_normal);
-    f->wrInt16(70, static_cast<int16_t>(s->m_flags | (s->m_weights.empty() ? 0 : 4)));
-    f->wrInt16(71, s->m_degree);
-    f->wrInt16(72, static_cast<int16_t>(s->m_knots.size()));
-    f->wrInt16(73, static_cast<int16_t>(s->m_ctrl.size()));
-    f->wrInt16(74, static_cast<int16_t>(s->m_fit.size()));
-    f->wrDouble(42, s->m_knotTol);
-    f->wrDouble(43, s->m_ctrlTol);
-    if (!s->m_fit.empty()) f->wrDouble(44, s->m_fitTol);
-    if (!s->m_startTangent.isZeroLength()) f->wrVector3d(12, s->m_startTangent);
-    if (!s->m_endTangent.isZeroLength()) f->wrVector3d(13, s->m_endTangent);
-    for (double k : s->m_knots) f->wrDouble(40, k);
-    for (double w : s->m_weights) f->wrDouble(41, w);
-    for (const auto& p : s->m_ctrl) f->wrPoint3d(10, p);
-    for (const auto& p : s->m_fit) f->wrPoint3d(11, p);
-}
-
-bool splineIn(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* s = static_cast<OdDbSpline*>(o);
-    if (code == kOdDbReadStart) {
-        s->m_readFresh = true;
-        return false;
+    // Knots, weights, control and fit points repeat; their counts come first.
+    static void splineOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* s = static_cast<const OdDbSpline*>(o);
+        if (!s->m_normal.isZeroLength()) f->wrVector3d(210, s->m_normal);
+        f->wrInt16(70, static_cast<int16_t>(s->m_flags | (s->m_weights.empty() ? 0 : 4)));
+        f->wrInt16(71, s->m_degree);
+        f->wrInt16(72, static_cast<int16_t>(s->m_knots.size()));
+        f->wrInt16(73, static_cast<int16_t>(s->m_ctrl.size()));
+        f->wrInt16(74, static_cast<int16_t>(s->m_fit.size()));
+        f->wrDouble(42, s->m_knotTol);
+        f->wrDouble(43, s->m_ctrlTol);
+        if (!s->m_fit.empty()) f->wrDouble(44, s->m_fitTol);
+        if (!s->m_startTangent.isZeroLength()) f->wrVector3d(12, s->m_startTangent);
+        if (!s->m_endTangent.isZeroLength()) f->wrVector3d(13, s->m_endTangent);
+        for (double k : s->m_knots) f->wrDouble(40, k);
+        for (double w : s->m_weights) f->wrDouble(41, w);
+        for (const auto& p : s->m_ctrl) f->wrPoint3d(10, p);
+        for (const auto& p : s->m_fit) f->wrPoint3d(11, p);
     }
-    if (s->m_readFresh && (code == 40 || code == 41 || code == 10 || code == 11)) {
-        s->m_knots.clear();
-        s->m_weights.clear();
-        s->m_ctrl.clear();
-        s->m_fit.clear();
-        s->m_readFresh = false;
-    }
-    switch (code) {
-    case 210:
-        s->m_normal = f->rdVector3d();
-        return true;
-    case 70:
-        s->m_flags = static_cast<int16_t>(f->rdInt16() & ~4);
-        return true;
-    case 71:
-        s->m_degree = f->rdInt16();
-        return true;
-    case 72:
-    case 73:
-    case 74:
-        f->rdInt16(); // the counts follow from the groups themselves
-        return true;
-    case 42:
-        s->m_knotTol = f->rdDouble();
-        return true;
-    case 43:
-        s->m_ctrlTol = f->rdDouble();
-        return true;
-    case 44:
-        s->m_fitTol = f->rdDouble();
-        return true;
-    case 12:
-        s->m_startTangent = f->rdVector3d();
-        return true;
-    case 13:
-        s->m_endTangent = f->rdVector3d();
-        return true;
-    case 40:
-        s->m_knots.push_back(f->rdDouble());
-        return true;
-    case 41:
-        s->m_weights.push_back(f->rdDouble());
-        return true;
-    case 10:
-        s->m_ctrl.push_back(f->rdPoint3d());
-        return true;
-    case 11:
-        s->m_fit.push_back(f->rdPoint3d());
-        return true;
-    default:
-        return false;
-    }
-}
 
-void splineDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* s = static_cast<const OdDbSpline*>(o);
-    f->wrVector3d(s->m_normal);
-    f->wrInt16(s->m_flags);
-    f->wrInt16(s->m_degree);
-    f->wrDouble(s->m_knotTol);
-    f->wrDouble(s->m_ctrlTol);
-    f->wrDouble(s->m_fitTol);
-    f->wrVector3d(s->m_startTangent);
-    f->wrVector3d(s->m_endTangent);
-    auto reals = [&](const std::vector<double>& v) {
-        f->wrInt32(static_cast<int32_t>(v.size()));
-        for (double d : v) f->wrDouble(d);
-    };
-    auto points = [&](const std::vector<OdGePoint3d>& v) {
-        f->wrInt32(static_cast<int32_t>(v.size()));
-        for (const auto& p : v) f->wrPoint3d(p);
-    };
-    reals(s->m_knots);
-    reals(s->m_weights);
-    points(s->m_ctrl);
-    points(s->m_fit);
-}
-
-void splineDwgIn(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* s = static_cast<OdDbSpline*>(o);
-    s->m_normal = f->rdVector3d();
-    s->m_flags = f->rdInt16();
-    s->m_degree = f->rdInt16();
-    s->m_knotTol = f->rdDouble();
-    s->m_ctrlTol = f->rdDouble();
-    s->m_fitTol = f->rdDouble();
-    s->m_startTangent = f->rdVector3d();
-    s->m_endTangent = f->rdVector3d();
-    auto count = [&]() {
-        int32_t n = f->rdInt32();
-        if (n < 0 || n > (1 << 24)) {
-            f->setFilerStatus(eFilerError);
-            return 0;
+    static bool splineIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* s = static_cast<OdDbSpline*>(o);
+        if (code == kOdDbReadStart) {
+            s->m_readFresh = true;
+            return false;
         }
-        return n;
-    };
-    auto reals = [&](std::vector<double>& v) {
-        v.clear();
-        for (int32_t i = 0, n = count(); i < n && f->filerStatus() == eOk; ++i) v.push_back(f->rdDouble());
-    };
-    auto points = [&](std::vector<OdGePoint3d>& v) {
-        v.clear();
-        for (int32_t i = 0, n = count(); i < n && f->filerStatus() == eOk; ++i) v.push_back(f->rdPoint3d());
-    };
-    reals(s->m_knots);
-    reals(s->m_weights);
-    points(s->m_ctrl);
-    points(s->m_fit);
-}
+        if (s->m_readFresh && (code == 40 || code == 41 || code == 10 || code == 11)) {
+            s->m_knots.clear();
+            s->m_weights.clear();
+            s->m_ctrl.clear();
+            s->m_fit.clear();
+            s->m_readFresh = false;
+        }
+        switch (code) {
+        case 210:
+            s->m_normal = f->rdVector3d();
+            return true;
+        case 70:
+            s->m_flags = static_cast<int16_t>(f->rdInt16() & ~4);
+            return true;
+        case 71:
+            s->m_degree = f->rdInt16();
+            return true;
+        case 72:
+        case 73:
+        case 74:
+            f->rdInt16(); // the counts follow from the groups themselves
+            return true;
+        case 42:
+            s->m_knotTol = f->rdDouble();
+            return true;
+        case 43:
+            s->m_ctrlTol = f->rdDouble();
+            return true;
+        case 44:
+            s->m_fitTol = f->rdDouble();
+            return true;
+        case 12:
+            s->m_startTangent = f->rdVector3d();
+            return true;
+        case 13:
+            s->m_endTangent = f->rdVector3d();
+            return true;
+        case 40:
+            s->m_knots.push_back(f->rdDouble());
+            return true;
+        case 41:
+            s->m_weights.push_back(f->rdDouble());
+            return true;
+        case 10:
+            s->m_ctrl.push_back(f->rdPoint3d());
+            return true;
+        case 11:
+            s->m_fit.push_back(f->rdPoint3d());
+            return true;
+        default:
+            return false;
+        }
+    }
 
-} // namespace
-static const OdDbFieldTable kSpline{"AcDbSpline", {ODHOOK(splineOut, splineIn, splineDwgOut, splineDwgIn)}};
-ODDB_DEFINE_TABLE_MEMBERS(OdDbSpline, &OdDbEntity::entityTable(), &kSpline)
+    static void splineDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* s = static_cast<const OdDbSpline*>(o);
+        f->wrVector3d(s->m_normal);
+        f->wrInt16(s->m_flags);
+        f->wrInt16(s->m_degree);
+        f->wrDouble(s->m_knotTol);
+        f->wrDouble(s->m_ctrlTol);
+        f->wrDouble(s->m_fitTol);
+        f->wrVector3d(s->m_startTangent);
+        f->wrVector3d(s->m_endTangent);
+        auto reals = [&](const std::vector<double>& v) {
+            f->wrInt32(static_cast<int32_t>(v.size()));
+            for (double d : v) f->wrDouble(d);
+        };
+        auto points = [&](const std::vector<OdGePoint3d>& v) {
+            f->wrInt32(static_cast<int32_t>(v.size()));
+            for (const auto& p : v) f->wrPoint3d(p);
+        };
+        reals(s->m_knots);
+        reals(s->m_weights);
+        points(s->m_ctrl);
+        points(s->m_fit);
+    }
+
+    static void splineDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* s = static_cast<OdDbSpline*>(o);
+        s->m_normal = f->rdVector3d();
+        s->m_flags = f->rdInt16();
+        s->m_degree = f->rdInt16();
+        s->m_knotTol = f->rdDouble();
+        s->m_ctrlTol = f->rdDouble();
+        s->m_fitTol = f->rdDouble();
+        s->m_startTangent = f->rdVector3d();
+        s->m_endTangent = f->rdVector3d();
+        auto count = [&]() {
+            int32_t n = f->rdInt32();
+            if (n < 0 || n > (1 << 24)) {
+                f->setFilerStatus(eFilerError);
+                return 0;
+            }
+            return n;
+        };
+        auto reals = [&](std::vector<double>& v) {
+            v.clear();
+            for (int32_t i = 0, n = count(); i < n && f->filerStatus() == eOk; ++i) v.push_back(f->rdDouble());
+        };
+        auto points = [&](std::vector<OdGePoint3d>& v) {
+            v.clear();
+            for (int32_t i = 0, n = count(); i < n && f->filerStatus() == eOk; ++i) v.push_back(f->rdPoint3d());
+        };
+        reals(s->m_knots);
+        reals(s->m_weights);
+        points(s->m_ctrl);
+        points(s->m_fit);
+    }
+
+    static inline const OdDbFieldTable kSpline{"AcDbSpline", {ODHOOK(splineOut, splineIn, splineDwgOut, splineDwgIn)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbSpline, &OdDbEntity::entityTable(), &OdDbFiling<OdDbSpline>::kSpline)
 
 OdResult OdDbSpline::setNurbsData(int degree, const std::vector<OdGePoint3d>& ctrl, const std::vector<double>& knots,
                                   const std::vector<double>& weights, bool closed)

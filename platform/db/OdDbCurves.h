@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "db/OdDbEntities.h"
+#include "db/OdDbLines.h"
 
 // ELLIPSE: centre and major axis (from the centre) in WCS, the ratio of the minor axis to the
 // major one, and the parameters where it starts and ends (0 and 2 pi for a whole ellipse).
@@ -54,7 +54,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGePoint3d m_center;
     OdGeVector3d m_major{1, 0, 0};
     OdGeVector3d m_normal{0, 0, 1};
@@ -108,7 +108,7 @@ public:
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
-public:
+private:
     OdGeVector3d m_normal{0, 0, 0}; // planar splines only
     int16_t m_flags = 8, m_degree = 3;
     double m_knotTol = 1e-10, m_ctrlTol = 1e-10, m_fitTol = 1e-10;

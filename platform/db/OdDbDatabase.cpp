@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -187,10 +187,12 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
     if (auto* e = odrxCastPtr<OdDbEntity>(obj)) {
         if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);
         // Styles left unset take the current ones.
-        if (auto* t = odrxCastPtr<OdDbText>(obj); t && t->m_style.isNull()) t->m_style = getTEXTSTYLE();
-        if (auto* t = odrxCastPtr<OdDbMText>(obj); t && t->m_style.isNull()) t->m_style = getTEXTSTYLE();
-        if (auto* d = odrxCastPtr<OdDbDimension>(obj); d && d->m_dimstyle.isNull()) d->m_dimstyle = getDIMSTYLE();
-        if (auto* l = odrxCastPtr<OdDbLeader>(obj); l && l->m_dimstyle.isNull()) l->m_dimstyle = getDIMSTYLE();
+        if (auto* t = odrxCastPtr<OdDbText>(obj); t && t->textStyle().isNull()) t->setTextStyle(getTEXTSTYLE());
+        if (auto* t = odrxCastPtr<OdDbMText>(obj); t && t->textStyle().isNull()) t->setTextStyle(getTEXTSTYLE());
+        if (auto* d = odrxCastPtr<OdDbDimension>(obj); d && d->dimensionStyle().isNull())
+            d->setDimensionStyle(getDIMSTYLE());
+        if (auto* l = odrxCastPtr<OdDbLeader>(obj); l && l->dimensionStyle().isNull())
+            l->setDimensionStyle(getDIMSTYLE());
     }
     // A reader brings the BLOCK and ENDBLK of a record it adds with its handle.
     m_undo->recordAppend(obj);

@@ -13,132 +13,140 @@ std::string recName(const OdDbObjectId& id)
     auto* r = o ? odrxCastPtr<OdDbSymbolTableRecord>(o) : nullptr;
     return r ? r->m_name : std::string();
 }
+} // namespace
 
-void outPaperSpace(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    OdDbDatabase* db = o->database() ? o->database() : o->ownerId().database();
-    if (db && !o->ownerId().isNull() && o->ownerId() == db->getPaperSpaceId()) f->wrInt16(67, 1);
-}
-bool inPaperSpace(OdDbObject*, OdDbDxfFiler* f, int code)
-{
-    if (code != 67) return false;
-    f->rdInt16(); // the owner tells the space
-    return true;
-}
-
-void outLinetype(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* e = static_cast<const OdDbEntity*>(o);
-    if (e->m_ltype.isNull()) return;
-    std::string n = recName(e->m_ltype);
-    if (!n.empty() && !odEqualNoCase(n, "ByLayer")) f->wrString(6, n);
-}
-bool inLinetype(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code != 6) return false;
-    auto* e = static_cast<OdDbEntity*>(o);
-    std::string n = f->rdString();
-    OdDbDatabase* db = f->database() ? f->database() : o->database();
-    if (db) {
-        OdDbObjectId id = db->getLinetypeId(n);
-        if (!id.isNull()) e->m_ltype = id;
+template <>
+struct OdDbFiling<OdDbEntity> {
+    static void outPaperSpace(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        OdDbDatabase* db = o->database() ? o->database() : o->ownerId().database();
+        if (db && !o->ownerId().isNull() && o->ownerId() == db->getPaperSpaceId()) f->wrInt16(67, 1);
     }
-    return true;
-}
+    static bool inPaperSpace(OdDbObject*, OdDbDxfFiler* f, int code)
+    {
+        if (code != 67) return false;
+        f->rdInt16(); // the owner tells the space
+        return true;
+    }
 
-void outColor(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    auto* e = static_cast<const OdDbEntity*>(o);
-    int16_t aci = e->m_color.colorIndex();
-    if (aci != 256) f->wrInt16(62, aci);
-    if (e->m_color.isByColor()) f->wrInt32(420, e->m_color.trueColor());
-}
-bool inColor(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    auto* e = static_cast<OdDbEntity*>(o);
-    if (code == 62) {
-        int16_t aci = f->rdInt16();
-        if (e->m_color.isByColor()) {
-            OdCmColor c = e->m_color;
-            e->m_color.setColorIndex(aci);
-            e->m_color.setRGB(c.red(), c.green(), c.blue());
-        } else {
-            e->m_color.setColorIndex(aci < 0 ? static_cast<int16_t>(-aci) : aci);
+    static void outLinetype(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* e = static_cast<const OdDbEntity*>(o);
+        if (e->m_ltype.isNull()) return;
+        std::string n = recName(e->m_ltype);
+        if (!n.empty() && !odEqualNoCase(n, "ByLayer")) f->wrString(6, n);
+    }
+    static bool inLinetype(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 6) return false;
+        auto* e = static_cast<OdDbEntity*>(o);
+        std::string n = f->rdString();
+        OdDbDatabase* db = f->database() ? f->database() : o->database();
+        if (db) {
+            OdDbObjectId id = db->getLinetypeId(n);
+            if (!id.isNull()) e->m_ltype = id;
         }
         return true;
     }
-    if (code == 420) {
-        int32_t rgb = f->rdInt32();
-        e->m_color.setRGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+
+    static void outColor(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* e = static_cast<const OdDbEntity*>(o);
+        int16_t aci = e->m_color.colorIndex();
+        if (aci != 256) f->wrInt16(62, aci);
+        if (e->m_color.isByColor()) f->wrInt32(420, e->m_color.trueColor());
+    }
+    static bool inColor(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* e = static_cast<OdDbEntity*>(o);
+        if (code == 62) {
+            int16_t aci = f->rdInt16();
+            if (e->m_color.isByColor()) {
+                OdCmColor c = e->m_color;
+                e->m_color.setColorIndex(aci);
+                e->m_color.setRGB(c.red(), c.green(), c.blue());
+            } else {
+                e->m_color.setColorIndex(aci < 0 ? static_cast<int16_t>(-aci) : aci);
+            }
+            return true;
+        }
+        if (code == 420) {
+            int32_t rgb = f->rdInt32();
+            e->m_color.setRGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            return true;
+        }
+        return false;
+    }
+
+    static void outVisibility(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        if (static_cast<const OdDbEntity*>(o)->dbInvisible()) f->wrInt16(60, 1);
+    }
+    static bool inVisibility(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 60) return false;
+        auto* e = static_cast<OdDbEntity*>(o);
+        e->dbSetInvisible(f->rdInt16() != 0);
         return true;
     }
-    return false;
-}
+    static void outLtscale(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        double s = static_cast<const OdDbEntity*>(o)->dbLinetypeScale();
+        if (s != 1.0) f->wrDouble(48, s);
+    }
+    static bool inLtscale(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 48) return false;
+        static_cast<OdDbEntity*>(o)->dbSetLinetypeScale(f->rdDouble());
+        return true;
+    }
+    static void dwgOutLtscale(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        f->wrDouble(static_cast<const OdDbEntity*>(o)->dbLinetypeScale());
+    }
+    static void dwgInLtscale(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        static_cast<OdDbEntity*>(o)->dbSetLinetypeScale(f->rdDouble());
+    }
+    static void dwgOutEntityExtra(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* e = static_cast<const OdDbEntity*>(o);
+        f->wrInt32(static_cast<int32_t>(e->m_color.raw()));
+        f->wrInt16(e->m_color.colorIndex());
+        f->wrInt8(e->dbInvisible() ? 1 : 0);
+        f->wrSoftPointerId(e->m_ltype);
+    }
+    static void dwgInEntityExtra(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* e = static_cast<OdDbEntity*>(o);
+        uint32_t raw = static_cast<uint32_t>(f->rdInt32());
+        int16_t aci = f->rdInt16();
+        e->m_color.setColorIndex(aci);
+        if ((raw >> 24) == OdCmColor::kByColor)
+            e->m_color.setRGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+        else
+            e->m_color.setRaw(raw);
+        e->dbSetInvisible(f->rdInt8() & 1);
+        e->m_ltype = f->rdSoftPointerId();
+    }
+    // Built on first use, as the other kinds' levels are.
+    static const OdDbFieldTable& table()
+    {
+        static const OdDbFieldTable t{"AcDbEntity",
+                                      {
+                                          ODHOOK(outPaperSpace, inPaperSpace, nullptr, nullptr),
+                                          ODFLD(8, Name, &OdDbEntity::m_layer, kTblLayer),
+                                          ODHOOK(outLinetype, inLinetype, nullptr, nullptr),
+                                          ODHOOK(outColor, inColor, dwgOutEntityExtra, dwgInEntityExtra),
+                                          ODFLDF(370, Int16, &OdDbEntity::m_lweight, kFfOptional, -1),
+                                          ODHOOK(outLtscale, inLtscale, dwgOutLtscale, dwgInLtscale),
+                                          ODHOOK(outVisibility, inVisibility, nullptr, nullptr),
+                                      }};
+        return t;
+    }
+};
 
-void outVisibility(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    if (static_cast<const OdDbEntity*>(o)->dbInvisible()) f->wrInt16(60, 1);
-}
-bool inVisibility(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code != 60) return false;
-    auto* e = static_cast<OdDbEntity*>(o);
-    e->dbSetInvisible(f->rdInt16() != 0);
-    return true;
-}
-void outLtscale(const OdDbObject* o, OdDbDxfFiler* f)
-{
-    double s = static_cast<const OdDbEntity*>(o)->dbLinetypeScale();
-    if (s != 1.0) f->wrDouble(48, s);
-}
-bool inLtscale(OdDbObject* o, OdDbDxfFiler* f, int code)
-{
-    if (code != 48) return false;
-    static_cast<OdDbEntity*>(o)->dbSetLinetypeScale(f->rdDouble());
-    return true;
-}
-void dwgOutLtscale(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    f->wrDouble(static_cast<const OdDbEntity*>(o)->dbLinetypeScale());
-}
-void dwgInLtscale(OdDbObject* o, OdDbDwgFiler* f) { static_cast<OdDbEntity*>(o)->dbSetLinetypeScale(f->rdDouble()); }
-void dwgOutEntityExtra(const OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* e = static_cast<const OdDbEntity*>(o);
-    f->wrInt32(static_cast<int32_t>(e->m_color.raw()));
-    f->wrInt16(e->m_color.colorIndex());
-    f->wrInt8(e->dbInvisible() ? 1 : 0);
-    f->wrSoftPointerId(e->m_ltype);
-}
-void dwgInEntityExtra(OdDbObject* o, OdDbDwgFiler* f)
-{
-    auto* e = static_cast<OdDbEntity*>(o);
-    uint32_t raw = static_cast<uint32_t>(f->rdInt32());
-    int16_t aci = f->rdInt16();
-    e->m_color.setColorIndex(aci);
-    if ((raw >> 24) == OdCmColor::kByColor)
-        e->m_color.setRGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
-    else
-        e->m_color.setRaw(raw);
-    e->dbSetInvisible(f->rdInt8() & 1);
-    e->m_ltype = f->rdSoftPointerId();
-}
-} // namespace
-
-const OdDbFieldTable& OdDbEntity::entityTable()
-{
-    static const OdDbFieldTable t{"AcDbEntity",
-                                  {
-                                      ODHOOK(outPaperSpace, inPaperSpace, nullptr, nullptr),
-                                      ODFLD(8, Name, &OdDbEntity::m_layer, kTblLayer),
-                                      ODHOOK(outLinetype, inLinetype, nullptr, nullptr),
-                                      ODHOOK(outColor, inColor, dwgOutEntityExtra, dwgInEntityExtra),
-                                      ODFLDF(370, Int16, &OdDbEntity::m_lweight, kFfOptional, -1),
-                                      ODHOOK(outLtscale, inLtscale, dwgOutLtscale, dwgInLtscale),
-                                      ODHOOK(outVisibility, inVisibility, nullptr, nullptr),
-                                  }};
-    return t;
-}
+const OdDbFieldTable& OdDbEntity::entityTable() { return OdDbFiling<OdDbEntity>::table(); }
 const OdDbFieldTable* OdDbEntity::fieldTable() const { return &entityTable(); }
 
 std::string OdDbEntity::layer() const

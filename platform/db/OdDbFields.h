@@ -106,3 +106,21 @@ OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*
 bool odDbSkipEntitiesFollow(OdDbObject*, OdDbDxfFiler* f, int code);
 void odDbWriteSubEntitiesDwg(OdDbDwgFiler* f, const OdDbObjectIdArray& subs, const OdDbObjectId& seqend);
 void odDbReadSubEntitiesDwg(OdDbDwgFiler* f, OdDbObjectIdArray& subs, OdDbObjectId& seqend, int32_t maxCount);
+
+// The filers' narrow way in: the field tables and hooks of a kind are the members of its
+// OdDbFiling specialization (defined where the kind is), the only code outside the kind that
+// sees its fields.
+template <class T>
+struct OdDbFiling;
+
+// Table-driven classes: the tables of every level below OdDbObject, base first.
+#define ODDB_TABLE_MEMBERS()                                                                                           \
+    template <class>                                                                                                   \
+    friend struct OdDbFiling;                                                                                          \
+                                                                                                                       \
+public:                                                                                                                \
+    OdResult dxfInFields(OdDbDxfFiler* f) override;                                                                    \
+    void dxfOutFields(OdDbDxfFiler* f) const override;                                                                 \
+    OdResult dwgInFields(OdDbDwgFiler* f) override;                                                                    \
+    void dwgOutFields(OdDbDwgFiler* f) const override;                                                                 \
+    static const std::vector<const OdDbFieldTable*>& levels()

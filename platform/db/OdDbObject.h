@@ -321,7 +321,10 @@ public:
     const OdDbFieldTable* fieldTable() const override;
     static const OdDbFieldTable& entityTable();
 
-public:
+private:
+    // The field tables of the filers reach the fields directly.
+    template <class>
+    friend struct OdDbFiling;
     OdDbObjectId m_layer;
     OdDbObjectId m_ltype;
     OdCmColor m_color;

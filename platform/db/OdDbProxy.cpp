@@ -217,12 +217,12 @@ OdDbObjectPtr odDbCreateObjectForDxfName(const std::string& dxfName, bool isEnti
     }
     if (isEntity) {
         OdDbProxyEntityPtr p = OdDbProxyEntity::createObject();
-        p->m_dxfName = dxfName;
+        p->setOriginalDxfName(dxfName);
         p->dbSetProxy();
         return p;
     }
     OdDbProxyObjectPtr p = OdDbProxyObject::createObject();
-    p->m_dxfName = dxfName;
+    p->setOriginalDxfName(dxfName);
     p->dbSetProxy();
     return p;
 }

@@ -1,6 +1,5 @@
 // Sub-entities handed over by file readers.
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 
 bool OdDbBlockReference::dbAddSubEntity(const OdDbObjectId& id)
 {

@@ -679,11 +679,11 @@ void OdDbBlockTableRecord::dbMakeBeginEnd()
     OdDbDatabase* db = database();
     if (!db || !m_begin.isNull()) return;
     OdSmartPtr<OdDbBlockBegin> b = OdDbBlockBegin::createObject();
-    b->m_layer = db->getLayerZeroId();
+    b->setLayer(db->getLayerZeroId());
     m_begin = db->addOdDbObject(b, objectId());
     b->close();
     OdSmartPtr<OdDbBlockEnd> e = OdDbBlockEnd::createObject();
-    e->m_layer = db->getLayerZeroId();
+    e->setLayer(db->getLayerZeroId());
     m_end = db->addOdDbObject(e, objectId());
     e->close();
 }
@@ -697,7 +697,7 @@ OdResult OdDbBlockTableRecord::appendOdDbEntity(OdDbObjectId& id, OdDbEntity* en
     if (ent->database()) return eAlreadyInDb;
     assertWriteEnabled();
     ent->setOwnerId(objectId());
-    if (ent->m_layer.isNull() || ent->m_ltype.isNull()) ent->setDatabaseDefaults(db);
+    if (ent->layerId().isNull() || ent->linetypeId().isNull()) ent->setDatabaseDefaults(db);
     id = db->addOdDbObject(ent, objectId());
     m_entities.push_back(id);
     return eOk;

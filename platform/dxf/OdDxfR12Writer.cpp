@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
@@ -185,7 +184,7 @@ void R12Writer::lwpolyline(const OdDbPolyline* pl)
     common(pl, pl->objectId().handle().value());
     m_f.wrInt16(66, 1);
     m_f.wrPoint3d(10, OdGePoint3d(0, 0, pl->elevation()));
-    m_f.wrInt16(70, static_cast<int16_t>(pl->m_flags & (1 | 128)));
+    m_f.wrInt16(70, static_cast<int16_t>((pl->isClosed() ? 1 : 0) | (pl->hasPlinegen() ? 128 : 0)));
     double w = 0;
     if (pl->getConstantWidth(w) && w != 0) {
         m_f.wrDouble(40, w);
@@ -235,7 +234,7 @@ void R12Writer::mtext(const OdDbMText* mt)
         }
     const int a = mt->attachment() >= 1 && mt->attachment() <= 9 ? mt->attachment() - 1 : 0;
     const int h72 = a % 3, v73 = 3 - a / 3;
-    const double rot = mt->rotation(), step = mt->textHeight() * 5.0 / 3.0 * mt->m_spacingFactor;
+    const double rot = mt->rotation(), step = mt->textHeight() * 5.0 / 3.0 * mt->lineSpacingFactor();
     const OdGeVector3d down(std::sin(rot), -std::cos(rot), 0);
     // Middle and bottom attachments hold the block of lines above or around the point.
     const double shift = v73 == 3 ? 0 : v73 == 2 ? step * (lines.size() - 1) / 2.0 : step * (lines.size() - 1);
@@ -256,29 +255,29 @@ void R12Writer::viewport(const OdDbViewport* vp)
     m_paper = true;
     common(vp, vp->objectId().handle().value());
     m_paper = paper;
-    m_f.wrPoint3d(10, vp->m_center);
-    m_f.wrDouble(40, vp->m_width);
-    m_f.wrDouble(41, vp->m_height);
-    m_f.wrInt16(68, vp->m_status);
-    m_f.wrInt16(69, vp->m_id);
+    m_f.wrPoint3d(10, vp->centerPoint());
+    m_f.wrDouble(40, vp->width());
+    m_f.wrDouble(41, vp->height());
+    m_f.wrInt16(68, vp->status());
+    m_f.wrInt16(69, vp->number());
     m_f.wrString(1001, "ACAD");
     m_f.wrString(1000, "MVIEW");
     m_f.wrString(1002, "{");
     m_f.wrInt16(1070, 16);
-    m_f.wrPoint3d(1010, vp->m_target);
-    m_f.wrPoint3d(1010, OdGePoint3d(vp->m_viewDir.x, vp->m_viewDir.y, vp->m_viewDir.z));
-    for (double d :
-         {vp->m_twist, vp->m_viewHeight, vp->m_viewCenter.x, vp->m_viewCenter.y, vp->m_lens, vp->m_front, vp->m_back})
+    m_f.wrPoint3d(1010, vp->viewTarget());
+    m_f.wrPoint3d(1010, OdGePoint3d::kOrigin + vp->viewDirection());
+    for (double d : {vp->twistAngle(), vp->viewHeight(), vp->viewCenter().x, vp->viewCenter().y, vp->lensLength(),
+                     vp->frontClipDistance(), vp->backClipDistance()})
         m_f.wrDouble(1040, d);
     for (int16_t i :
-         {int16_t(0), vp->m_circleSides, int16_t(1), int16_t(0), int16_t(0), int16_t(0), int16_t(0), int16_t(0)})
+         {int16_t(0), vp->circleSides(), int16_t(1), int16_t(0), int16_t(0), int16_t(0), int16_t(0), int16_t(0)})
         m_f.wrInt16(1070, i);
-    for (double d : {vp->m_snapAngle, vp->m_snapBase.x, vp->m_snapBase.y, vp->m_snapSpacing.x, vp->m_snapSpacing.y,
-                     vp->m_gridSpacing.x, vp->m_gridSpacing.y})
+    for (double d : {vp->snapAngle(), vp->snapBasePoint().x, vp->snapBasePoint().y, vp->snapIncrement().x,
+                     vp->snapIncrement().y, vp->gridIncrement().x, vp->gridIncrement().y})
         m_f.wrDouble(1040, d);
     m_f.wrInt16(1070, 0);
     m_f.wrString(1002, "{");
-    for (const OdDbObjectId& id : vp->m_frozen) {
+    for (const OdDbObjectId& id : vp->frozenLayers()) {
         ReadOpen r(id);
         if (auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr)
             m_f.wrString(1003, rec->getName());

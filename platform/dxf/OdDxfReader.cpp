@@ -352,16 +352,12 @@ OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity)
     auto it = m_classes.find(type);
     if (it != m_classes.end()) {
         if (auto* p = OdDbProxyObject::cast(o.get()).get()) {
-            p->m_className = it->second.cppName;
-            p->m_appName = it->second.appName;
-            p->m_proxyFlags = it->second.proxyFlags;
+            p->setClassRecord(it->second.cppName, it->second.appName, it->second.proxyFlags);
         } else if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) {
-            pe->m_className = it->second.cppName;
-            pe->m_appName = it->second.appName;
-            pe->m_proxyFlags = it->second.proxyFlags;
+            pe->setClassRecord(it->second.cppName, it->second.appName, it->second.proxyFlags);
         }
     }
-    if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) pe->m_dxfName = type;
+    if (auto* pe = OdDbProxyEntity::cast(o.get()).get()) pe->setOriginalDxfName(type);
     return o;
 }
 
@@ -701,9 +697,9 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
     OdDbObjectPtr o = makeObject(type, true);
     if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
     // What a file's entity without groups 8 and 6 means; the database need not look it up.
-    if (auto* e = static_cast<OdDbEntity*>(o.get()); e->m_layer.isNull()) {
-        e->m_layer = m_db->getLayerZeroId();
-        if (e->m_ltype.isNull()) e->m_ltype = m_db->getLinetypeByLayerId();
+    if (auto* e = static_cast<OdDbEntity*>(o.get()); e->layerId().isNull()) {
+        e->setLayer(m_db->getLayerZeroId());
+        if (e->linetypeId().isNull()) e->setLinetype(m_db->getLinetypeByLayerId());
     }
     OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
     readBody(o.get(), line);
@@ -746,21 +742,24 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
 // A proxy of a file without markers holds every group: the common ones are the entity's.
 void Reader::takeCommonGroups(OdDbProxyEntity* e)
 {
-    std::vector<OdDbProxyGroup> rest;
-    rest.reserve(e->m_groups.size());
-    for (OdDbProxyGroup& g : e->m_groups) {
+    std::vector<OdDbProxyGroup> all = e->groups(), rest;
+    rest.reserve(all.size());
+    for (OdDbProxyGroup& g : all) {
         switch (g.code) {
         case 8:
-            e->m_layer = m_db->getOrCreateLayer(g.s.empty() ? std::string("0") : g.s);
+            e->setLayer(m_db->getOrCreateLayer(g.s.empty() ? std::string("0") : g.s));
             break;
         case 6: {
             OdDbObjectId lt = m_db->getLinetypeId(g.s);
-            if (!lt.isNull()) e->m_ltype = lt;
+            if (!lt.isNull()) e->setLinetype(lt);
             break;
         }
-        case 62:
-            e->m_color.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i));
+        case 62: {
+            OdCmColor c = e->color();
+            c.setColorIndex(static_cast<int16_t>(g.i < 0 ? -g.i : g.i));
+            e->setColor(c);
             break;
+        }
         case 48:
             e->dbSetLinetypeScale(g.v[0]);
             break;
@@ -774,7 +773,7 @@ void Reader::takeCommonGroups(OdDbProxyEntity* e)
             break;
         }
     }
-    e->m_groups = std::move(rest);
+    e->setGroups(std::move(rest));
 }
 
 void Reader::entities()
@@ -826,13 +825,13 @@ void Reader::finish()
                 ensureNewHandlesFree();
                 if (b == kAwaited) {
                     OdSmartPtr<OdDbBlockBegin> nb = OdDbBlockBegin::createObject();
-                    nb->m_layer = m_db->getLayerZeroId();
+                    nb->setLayer(m_db->getLayerZeroId());
                     b = m_db->addOdDbObject(nb.get(), rid);
                     nb->close();
                 }
                 if (e == kAwaited) {
                     OdSmartPtr<OdDbBlockEnd> ne = OdDbBlockEnd::createObject();
-                    ne->m_layer = m_db->getLayerZeroId();
+                    ne->setLayer(m_db->getLayerZeroId());
                     e = m_db->addOdDbObject(ne.get(), rid);
                     ne->close();
                 }

@@ -185,11 +185,23 @@ void Writer::classes()
         if (!o || o->isErased()) return;
         ClassEntry e;
         if (auto* p = OdDbProxyObject::cast(o).get()) {
-            if (p->m_className.empty()) return;
-            e = {p->m_dxfName, p->m_className, p->m_appName, p->m_proxyFlags, 0, true, false};
+            if (p->originalClassName().empty()) return;
+            e = {p->originalDxfName(),
+                 p->originalClassName(),
+                 p->applicationDescription(),
+                 p->proxyFlags(),
+                 0,
+                 true,
+                 false};
         } else if (auto* pe = OdDbProxyEntity::cast(o).get()) {
-            if (pe->m_className.empty()) return;
-            e = {pe->m_dxfName, pe->m_className, pe->m_appName, pe->m_proxyFlags, 0, true, true};
+            if (pe->originalClassName().empty()) return;
+            e = {pe->originalDxfName(),
+                 pe->originalClassName(),
+                 pe->applicationDescription(),
+                 pe->proxyFlags(),
+                 0,
+                 true,
+                 true};
         } else {
             OdRxClass* c = o->isA();
             if (!c || c->dxfName().empty()) return;

@@ -177,15 +177,15 @@ bool OdGiRecordingWorldDraw::drawEntity(const OdGiDrawable* d)
             return true;
         }
         // Colour BYBLOCK keeps the enclosing colour; layer 0 likewise.
-        OdCmColor col = e->m_color;
+        OdCmColor col = e->color();
         if (!col.isByBlock() || m_depth == 0) {
             m_color = col.colorIndex();
             m_trueColor = col.isByColor() ? col.trueColor() : -1;
         }
-        if (m_depth == 0 || !e->database() || e->m_layer != e->database()->getLayerZeroId()) m_layer = e->m_layer;
-        m_ltype = e->m_ltype;
+        if (m_depth == 0 || !e->database() || e->layerId() != e->database()->getLayerZeroId()) m_layer = e->layerId();
+        m_ltype = e->linetypeId();
         // Lineweight BYBLOCK keeps the enclosing one.
-        if (e->m_lweight != -2 || m_depth == 0) m_lw = e->m_lweight;
+        if (e->lineWeight() != OdDb::kLnWtByBlock || m_depth == 0) m_lw = e->lineWeight();
     }
     bool r = d->worldDraw(this);
     m_source = outer;

@@ -8,6 +8,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
+#include "host/entparts.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/pickgeom.h"
@@ -17,7 +18,7 @@ namespace {
 
 bool onLockedLayer(const OdDbEntity* e)
 {
-    OdDbObjectPointer<OdDbLayerTableRecord> l(e->m_layer, OdDb::kForRead);
+    OdDbObjectPointer<OdDbLayerTableRecord> l(e->layerId(), OdDb::kForRead);
     return l.object() && l->isLocked();
 }
 
@@ -95,25 +96,29 @@ int displacement(OdGeVector3d& d)
     return RTNORM;
 }
 
-int cmdMove()
+// The objects of MOVE and COPY and the translation that takes them to their place.
+int objectsAndTranslation(std::vector<OdDbObjectId>& ids, OdGeMatrix3d& m)
 {
-    std::vector<OdDbObjectId> ids;
     if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
     OdGeVector3d d;
     if (int st = displacement(d); st != RTNORM) return st;
-    OdGeMatrix3d m;
     m.setToTranslation(d);
+    return RTNORM;
+}
+
+int cmdMove()
+{
+    std::vector<OdDbObjectId> ids;
+    OdGeMatrix3d m;
+    if (int st = objectsAndTranslation(ids, m); st != RTNORM || ids.empty()) return st;
     return forEachEditable(ids, [&](OdDbEntity* e) { e->transformBy(m); });
 }
 
 int cmdCopy()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
-    OdGeVector3d d;
-    if (int st = displacement(d); st != RTNORM) return st;
     OdGeMatrix3d m;
-    m.setToTranslation(d);
+    if (int st = objectsAndTranslation(ids, m); st != RTNORM || ids.empty()) return st;
     for (const OdDbObjectId& id : ids) {
         OdDbEntityPtr copy;
         OdDbObjectId owner;
@@ -123,7 +128,7 @@ int cmdCopy()
             if (!e.object() || e->getTransformedCopy(m, copy) != eOk || !copy) continue;
             owner = e->ownerId();
             if (auto* ref = OdDbBlockReference::cast(e.object()).get())
-                for (const OdDbObjectId& a : ref->m_attribs) {
+                for (const OdDbObjectId& a : ref->attributeIds()) {
                     OdDbObjectPointer<OdDbEntity> at(a, OdDb::kForRead);
                     OdDbEntityPtr ac;
                     if (at.object() && at->getTransformedCopy(m, ac) == eOk && ac) subs.push_back(ac);
@@ -135,16 +140,8 @@ int cmdCopy()
         OdDbObjectId nid;
         if (btr->appendOdDbEntity(nid, copy.get()) != eOk) continue;
         if (auto* ref = OdDbBlockReference::cast(copy.get()).get())
-            for (const OdDbEntityPtr& s : subs) {
-                auto* att = static_cast<OdDbAttribute*>(s.get());
-                OdDbEntity saved;
-                saved.setPropertiesFrom(att);
-                OdDbObjectId aid;
-                if (ref->appendAttribute(aid, att) == eOk) {
-                    att->setPropertiesFrom(&saved);
-                    att->close();
-                }
-            }
+            for (const OdDbEntityPtr& s : subs)
+                gch::detail::appendAttributeKeepingProperties(ref, static_cast<OdDbAttribute*>(s.get()));
         copy->close();
     }
     return RTNORM;
@@ -221,11 +218,12 @@ int cmdExplode()
 }
 
 // The angle of a world point about a centre in the plane of an arc (object coordinates).
-double planeAngle(const OdGePoint3d& centerOcs, const OdGeVector3d& normal, const double* p)
+double planeAngle(const OdGePoint3d& center, const OdGeVector3d& normal, const double* p)
 {
-    double n[3] = {normal.x, normal.y, normal.z}, q[3];
+    double n[3] = {normal.x, normal.y, normal.z}, c[3] = {center.x, center.y, center.z}, q[3], co[3];
     gcdbWcs2Ecs(p, n, false, q);
-    return std::atan2(q[1] - centerOcs.y, q[0] - centerOcs.x);
+    gcdbWcs2Ecs(c, n, false, co);
+    return std::atan2(q[1] - co[1], q[0] - co[0]);
 }
 
 double normAngle(double a)
@@ -240,20 +238,16 @@ int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p
 {
     const double eps = 1e-10;
     if (auto* circle = OdDbCircle::cast(e.object()).get()) {
-        double a1 = planeAngle(circle->m_center, circle->m_normal, p1);
-        double a2 = planeAngle(circle->m_center, circle->m_normal, p2);
+        double a1 = planeAngle(circle->center(), circle->normal(), p1);
+        double a2 = planeAngle(circle->center(), circle->normal(), p2);
         if (std::fabs(normAngle(a2 - a1)) < eps) {
             gch::hostWrite("\nArc cannot be full 360 degrees.");
             return RTERROR;
         }
         OdSmartPtr<OdDbArc> arc = OdDbArc::createObject();
         arc->setPropertiesFrom(circle);
-        arc->m_center = circle->m_center;
-        arc->m_radius = circle->m_radius;
-        arc->m_normal = circle->m_normal;
-        arc->m_thickness = circle->m_thickness;
-        arc->m_startAngle = normAngle(a2);
-        arc->m_endAngle = normAngle(a1);
+        arc->set(circle->center(), circle->normal(), circle->radius(), normAngle(a2), normAngle(a1));
+        arc->setThickness(circle->thickness());
         OdDbObjectId owner = circle->ownerId();
         circle->erase(true);
         e.close();
@@ -264,32 +258,28 @@ int breakArc(OdDbObjectPointer<OdDbEntity>& e, const double* p1, const double* p
         return RTNORM;
     }
     auto* arc = OdDbArc::cast(e.object()).get();
-    const double s = arc->m_startAngle;
-    double span = normAngle(arc->m_endAngle - s);
+    const double s = arc->startAngle();
+    double span = normAngle(arc->endAngle() - s);
     if (span < eps) span = 2 * M_PI;
-    double t1 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p1) - s), span);
-    double t2 = std::min(normAngle(planeAngle(arc->m_center, arc->m_normal, p2) - s), span);
+    double t1 = std::min(normAngle(planeAngle(arc->center(), arc->normal(), p1) - s), span);
+    double t2 = std::min(normAngle(planeAngle(arc->center(), arc->normal(), p2) - s), span);
     if (t1 > t2) std::swap(t1, t2);
     const bool keepFirst = t1 > eps, keepSecond = t2 < span - eps;
     if (!keepFirst && !keepSecond) {
         arc->erase(true);
         return RTNORM;
     }
-    const double end = arc->m_endAngle;
+    const double end = arc->endAngle();
     if (!keepFirst) {
-        arc->m_startAngle = normAngle(s + t2);
+        arc->setStartAngle(normAngle(s + t2));
         return RTNORM;
     }
-    arc->m_endAngle = normAngle(s + t1);
+    arc->setEndAngle(normAngle(s + t1));
     if (!keepSecond) return RTNORM;
     OdSmartPtr<OdDbArc> rest = OdDbArc::createObject();
     rest->setPropertiesFrom(arc);
-    rest->m_center = arc->m_center;
-    rest->m_radius = arc->m_radius;
-    rest->m_normal = arc->m_normal;
-    rest->m_thickness = arc->m_thickness;
-    rest->m_startAngle = normAngle(s + t2);
-    rest->m_endAngle = end;
+    rest->set(arc->center(), arc->normal(), arc->radius(), normAngle(s + t2), end);
+    rest->setThickness(arc->thickness());
     OdDbObjectId owner = arc->ownerId();
     e.close();
     OdDbObjectPointer<OdDbBlockTableRecord> btr(owner, OdDb::kForWrite);
@@ -323,15 +313,15 @@ int cmdBreak()
         gch::hostWrite("\nCannot break that object.");
         return RTERROR;
     }
-    OdGeVector3d d = line->m_end - line->m_start;
+    OdGeVector3d d = line->endPoint() - line->startPoint();
     double l2 = d.lengthSqrd();
     if (l2 <= 0) return RTERROR;
     auto param = [&](const double* p) {
-        return std::clamp((OdGePoint3d(p[0], p[1], p[2]) - line->m_start).dotProduct(d) / l2, 0.0, 1.0);
+        return std::clamp((OdGePoint3d(p[0], p[1], p[2]) - line->startPoint()).dotProduct(d) / l2, 0.0, 1.0);
     };
     double t1 = param(p1), t2 = param(p2);
     if (t1 > t2) std::swap(t1, t2);
-    OdGePoint3d a = line->m_start + d * t1, b = line->m_start + d * t2, end = line->m_end;
+    OdGePoint3d a = line->startPoint() + d * t1, b = line->startPoint() + d * t2, end = line->endPoint();
     bool keepFirst = t1 > 1e-12, keepSecond = t2 < 1 - 1e-12;
     if (!keepFirst && !keepSecond) {
         line->erase(true);
@@ -342,8 +332,8 @@ int cmdBreak()
         if (keepSecond) {
             OdSmartPtr<OdDbLine> rest = OdDbLine::createObject();
             rest->setPropertiesFrom(line);
-            rest->m_start = b;
-            rest->m_end = end;
+            rest->setStartPoint(b);
+            rest->setEndPoint(end);
             rest->setThickness(line->thickness());
             rest->setNormal(line->normal());
             OdDbObjectId owner = line->ownerId();
@@ -391,8 +381,8 @@ int cmdStretch()
     forEachEditable(whole, [&](OdDbEntity* e) { e->transformBy(m); });
     return forEachEditable(partial, [&](OdDbEntity* e) {
         if (auto* l = OdDbLine::cast(e).get()) {
-            if (inside(l->m_start)) l->setStartPoint(l->m_start + d);
-            if (inside(l->m_end)) l->setEndPoint(l->m_end + d);
+            if (inside(l->startPoint())) l->setStartPoint(l->startPoint() + d);
+            if (inside(l->endPoint())) l->setEndPoint(l->endPoint() + d);
         } else if (auto* pl = OdDbPolyline::cast(e).get(); pl && pl->normal().isParallelTo(OdGeVector3d::kZAxis)) {
             const double sign = pl->normal().z > 0 ? 1 : -1;
             for (unsigned i = 0; i < pl->numVerts(); ++i) {

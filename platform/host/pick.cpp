@@ -340,7 +340,7 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
     for (int depth = 0; depth < 64; ++depth) {
         OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
         if (!ref.object()) break;
-        OdDbObjectId inner = nearestOf(ref->m_attribs, wp, radius);
+        OdDbObjectId inner = nearestOf(ref->attributeIds(), wp, radius);
         if (!inner.isNull()) {
             refs.insert(refs.begin(), id);
             id = inner;
@@ -349,7 +349,7 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
         OdGeMatrix3d m = toWorld * ref->blockTransform();
         OdGePoint3d local = m.inverse() * wp;
         double scale = m.scale();
-        OdDbObjectPointer<OdDbBlockTableRecord> btr(ref->m_block, OdDb::kForRead);
+        OdDbObjectPointer<OdDbBlockTableRecord> btr(ref->blockTableRecord(), OdDb::kForRead);
         if (!btr.object()) break;
         std::vector<OdDbObjectId> ids;
         for (const OdDbObjectId& e : btr->m_entities)
@@ -366,12 +366,13 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) xform[i][j] = toWorld(i, j);
     if (refstkres && !refs.empty()) {
-        resbuf** tail = refstkres;
+        OdRbList stack;
         for (const OdDbObjectId& r2 : refs) {
-            *tail = odutNewRb(RTENAME);
-            gchIdToName(r2, (*tail)->resval.rlname);
-            tail = &(*tail)->rbnext;
+            resbuf* rb = odutNewRb(RTENAME);
+            gchIdToName(r2, rb->resval.rlname);
+            stack.append(rb);
         }
+        *refstkres = stack.release();
     }
     return RTNORM;
 }

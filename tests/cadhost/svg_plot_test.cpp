@@ -10,7 +10,6 @@
 #include "cadhost_helpers.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 

@@ -28,7 +28,7 @@ std::string layoutDrawing(const std::string& name)
         OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
         for (int16_t n : {2, 3}) {
             OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-            vp->m_id = n;
+            vp->setNumber(n);
             vp->setCenterPoint({100.0 * n, 100, 0});
             ps->appendOdDbEntity(vp.get());
             vp->close();
@@ -50,8 +50,8 @@ std::vector<std::string> frozenByViewport(const std::string& dxf)
     OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForRead);
     for (const OdDbObjectId& id : ps->entityIds()) {
         OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
-        if (!vp.object() || vp->m_id == 1) continue;
-        std::string s = std::to_string(vp->m_id) + ":";
+        if (!vp.object() || vp->number() == 1) continue;
+        std::string s = std::to_string(vp->number()) + ":";
         std::vector<std::string> names;
         for (const OdDbObjectId& l : vp->frozenLayers()) {
             OdDbObjectPointer<OdDbLayerTableRecord> r(l, OdDb::kForRead);

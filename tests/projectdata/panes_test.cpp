@@ -1,7 +1,7 @@
 // The floor-level and view-mode panes: texts, menus and their actions.
 #include <gtest/gtest.h>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
 #include "host/hostinput.h"
@@ -113,7 +113,7 @@ TEST_F(Panes, LeftClickShowsTheStoreyAloneRightClickOnlyMakesItCurrent)
 TEST_F(Panes, LeftClickInALayoutFreezesOtherStoreysInTheViewportOnly)
 {
     OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-    vp->m_id = 2;
+    vp->setNumber(2);
     OdDbObjectId vpId;
     {
         OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "tests/cadhost/cadhost_helpers.h"
@@ -182,7 +182,7 @@ TEST_F(StoreysThroughTheHost, ViewModesAndAStoreySwitchedOffInALayoutViewport)
         OdDxfError err;
         ASSERT_EQ(odDxfReadFile(modelFile, db, &err), eOk) << err.message;
         OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->m_id = 2;
+        vp->setNumber(2);
         vp->setCenterPoint(OdGePoint3d(148, 105, 0));
         vp->setViewCenter(OdGePoint2d(250, 100));
         vp->setViewHeight(400);

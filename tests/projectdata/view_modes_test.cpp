@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "frame/reactors.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/sysvars.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         StoreyDrawing::SetUp();
-        dir = std::filesystem::temp_directory_path() /
+        dir = std::filesystem::path(EDFX_TEST_SCRATCH) /
               ("edfx_viewmodes_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
@@ -54,7 +54,7 @@ protected:
     OdDbObjectId enterLayout()
     {
         OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->m_id = 2;
+        vp->setNumber(2);
         OdDbObjectId id;
         {
             OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);

@@ -3,7 +3,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -53,8 +53,8 @@ std::vector<OdDbObjectPtr> samples()
     auto img = OdDbRasterImage::createObject();
     v.push_back(img);
     auto pr = OdDbProxyObject::createObject();
-    pr->m_dxfName = "X";
-    pr->m_groups.push_back({});
+    pr->setOriginalDxfName("X");
+    pr->setGroups({OdDbProxyGroup{}});
     v.push_back(pr);
     return v;
 }

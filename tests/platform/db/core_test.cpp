@@ -4,7 +4,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {

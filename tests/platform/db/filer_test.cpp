@@ -133,14 +133,14 @@ TEST_F(Filers, UnregisteredObjectIsKeptWholeAsProxy)
     ASSERT_EQ(o->dxfInFields(&rd), eOk);
     ASSERT_EQ(o->dxfInXData(&rd), eOk);
     auto* proxy = static_cast<OdDbProxyObject*>(o.get());
-    EXPECT_EQ(proxy->m_groups.size(), 7u);
+    EXPECT_EQ(proxy->groups().size(), 7u);
     EXPECT_EQ(proxy->xDataApps(), std::vector<std::string>{"EDFX7"});
     // Through the binary filer and back unchanged.
     OdDbObjectPtr copy = o->clone();
     ASSERT_FALSE(copy.isNull());
     auto* pc = static_cast<OdDbProxyObject*>(copy.get());
-    EXPECT_EQ(pc->m_dxfName, "UNKNOWN_THING");
-    EXPECT_TRUE(pc->m_groups == proxy->m_groups);
+    EXPECT_EQ(pc->originalDxfName(), "UNKNOWN_THING");
+    EXPECT_TRUE(pc->groups() == proxy->groups());
     // Written back: the same groups after the common ones.
     OdDbResbufDxfFiler wr(db.get(), OdDb::kFileFiler);
     copy->dxfOutFields(&wr);

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 

@@ -5,7 +5,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "dxf/OdDxf.h"
 #include "host/gcdb.h"
 #include "sample_drawing.h"
@@ -47,17 +47,18 @@ OdDbDatabasePtr drawing()
     }
     {
         OdDbFacePtr f = OdDbFace::createObject();
-        f->m_p1 = OdGePoint3d(1, 0, 0);
-        f->m_p2 = OdGePoint3d(1, 1, 1);
-        f->m_p3 = OdGePoint3d(0, 1, 0);
-        f->m_invis = 5;
+        f->setVertexAt(1, OdGePoint3d(1, 0, 0));
+        f->setVertexAt(2, OdGePoint3d(1, 1, 1));
+        f->setVertexAt(3, OdGePoint3d(0, 1, 0));
+        f->makeEdgeInvisibleAt(0);
+        f->makeEdgeInvisibleAt(2);
         sample::add(db, ms, f.get());
     }
     {
         OdDbSolidPtr s = OdDbSolid::createObject();
-        s->m_p1 = OdGePoint3d(2, 0, 0);
-        s->m_p2 = OdGePoint3d(0, 2, 0);
-        s->m_p3 = OdGePoint3d(2, 2, 0);
+        s->setPointAt(1, OdGePoint3d(2, 0, 0));
+        s->setPointAt(2, OdGePoint3d(0, 2, 0));
+        s->setPointAt(3, OdGePoint3d(2, 2, 0));
         sample::add(db, ms, s.get());
     }
     {
@@ -79,7 +80,7 @@ OdDbDatabasePtr drawing()
         OdDbObjectId blk;
         sample::addBlock(db, "*D1", &blk);
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_end = OdGePoint3d(10, 0, 0);
+        l->setEndPoint(OdGePoint3d(10, 0, 0));
         sample::add(db, blk, l.get());
         OdDbDimensionPtr d = OdDbDimension::createObject();
         d->setDimBlockId(blk);
@@ -101,7 +102,7 @@ Kinds kindsOf(OdDbDatabase* db, const OdDbObjectId& btrId)
     for (const OdDbObjectId& id : btr->entityIds()) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
         ++k.types[e->dxfTypeName() + "@" + e->layer()];
-        if (auto* t = OdDbText::cast(e.object()).get()) k.texts.push_back(t->m_text);
+        if (auto* t = OdDbText::cast(e.object()).get()) k.texts.push_back(t->textString());
     }
     (void)db;
     return k;
@@ -267,7 +268,7 @@ TEST(DxfR12Writer, CharactersWithoutAByteAndFailedWrites)
 {
     OdDbDatabasePtr db = OdDbDatabase::createObject();
     OdDbTextPtr t = OdDbText::createObject();
-    t->m_text = "a\xE2\x82\xAC b\xE2\x88\x91 c\xF0\x9F\x98\x80 d\xC3"; // euro, n-ary sum, emoji, cut sequence
+    t->setTextString("a\xE2\x82\xAC b\xE2\x88\x91 c\xF0\x9F\x98\x80 d\xC3"); // euro, n-ary sum, emoji, cut sequence
     sample::add(db, db->getModelSpaceId(), t.get());
     const std::string path = scratch("simboli.dxf", "r12bytes");
     ASSERT_EQ(odDxfWriteFileR12(db, path, nullptr), eOk);

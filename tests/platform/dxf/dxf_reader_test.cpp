@@ -200,18 +200,18 @@ TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles)
     ASSERT_FALSE(layer.isNull());
     EXPECT_EQ(static_cast<OdDbLayerTableRecord*>(layer.rawObject())->m_color62, 3);
     // Entities by their lower-case handles.
-    auto* line = OdDbLine::cast(db->getOdDbObjectId(OdDbHandle(0x1a)).rawObject()).get();
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->m_layer, layer);
-    EXPECT_EQ(line->m_end, OdGePoint3d(150.5, 200, 0));
+    OdDbObjectPointer<OdDbLine> line(db->getOdDbObjectId(OdDbHandle(0x1a)), OdDb::kForRead);
+    ASSERT_TRUE(line.object());
+    EXPECT_EQ(line->layerId(), layer);
+    EXPECT_EQ(line->endPoint(), OdGePoint3d(150.5, 200, 0));
     EXPECT_EQ(line->ownerId(), db->getModelSpaceId());
-    auto* ins = OdDbBlockReference::cast(db->getOdDbObjectId(OdDbHandle(0x1b)).rawObject()).get();
-    ASSERT_TRUE(ins);
-    ASSERT_EQ(ins->m_attribs.size(), 1u);
-    EXPECT_EQ(static_cast<OdDbAttribute*>(ins->m_attribs[0].rawObject())->m_text, "123");
-    EXPECT_EQ(ins->m_seqend.handle().value(), 0x1du);
+    OdDbObjectPointer<OdDbBlockReference> ins(db->getOdDbObjectId(OdDbHandle(0x1b)), OdDb::kForRead);
+    ASSERT_TRUE(ins.object());
+    ASSERT_EQ(ins->attributeIds().size(), 1u);
+    EXPECT_EQ(OdDbObjectPointer<OdDbAttribute>(ins->attributeIds()[0], OdDb::kForRead)->textString(), "123");
+    EXPECT_EQ(ins->seqendId().handle().value(), 0x1du);
     // The block, made from BLOCK alone, with its origin and attribute definition.
-    auto* btr = static_cast<OdDbBlockTableRecord*>(ins->m_block.rawObject());
+    auto* btr = static_cast<OdDbBlockTableRecord*>(ins->blockTableRecord().rawObject());
     ASSERT_TRUE(btr);
     EXPECT_EQ(btr->m_name, "TERMINE");
     EXPECT_EQ(btr->m_origin, OdGePoint3d(1.5, 2.5, 0));
@@ -221,15 +221,15 @@ TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles)
     std::vector<std::string> types;
     for (auto& id : ms->m_entities) types.push_back(id.rawObject()->dxfTypeName());
     EXPECT_EQ(types, (std::vector<std::string>{"LINE", "INSERT", "POLYLINE"}));
-    auto* poly = OdDb2dPolyline::cast(ms->m_entities[2].rawObject()).get();
-    ASSERT_TRUE(poly);
-    EXPECT_EQ(poly->m_layer, layer);
-    ASSERT_EQ(poly->m_vertices.size(), 2u);
-    for (const OdDbObjectId& v : poly->m_vertices) {
+    OdDbObjectPointer<OdDb2dPolyline> poly(ms->m_entities[2], OdDb::kForRead);
+    ASSERT_TRUE(poly.object());
+    EXPECT_EQ(poly->layerId(), layer);
+    ASSERT_EQ(poly->vertexIds().size(), 2u);
+    for (const OdDbObjectId& v : poly->vertexIds()) {
         ASSERT_TRUE(OdDb2dVertex::cast(v.rawObject()));
         EXPECT_EQ(v.rawObject()->ownerId(), ms->m_entities[2]);
     }
-    EXPECT_FALSE(poly->m_seqend.isNull());
+    EXPECT_FALSE(poly->seqendId().isNull());
     // The TEXT had no handle: a new one above every handle of the file; in paper space.
     auto* ps = static_cast<OdDbBlockTableRecord*>(db->getPaperSpaceId().rawObject());
     ASSERT_EQ(ps->m_entities.size(), 1u);
@@ -308,10 +308,10 @@ TEST(DxfReaderTolerance, UnknownEntitiesAndObjectsAreKeptAndWrittenBack)
     OdDbDatabasePtr back;
     OdDxfError err;
     ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
-    auto* pe = OdDbProxyEntity::cast(back->getOdDbObjectId(OdDbHandle(0xFFF0)).rawObject()).get();
-    ASSERT_TRUE(pe);
-    EXPECT_EQ(pe->m_dxfName, "MYWALL");
-    EXPECT_EQ(pe->m_layer, back->getLayerId("MURI"));
+    OdDbObjectPointer<OdDbProxyEntity> pe(back->getOdDbObjectId(OdDbHandle(0xFFF0)), OdDb::kForRead);
+    ASSERT_TRUE(pe.object());
+    EXPECT_EQ(pe->originalDxfName(), "MYWALL");
+    EXPECT_EQ(pe->layerId(), back->getLayerId("MURI"));
     EXPECT_TRUE(pe->hasXData());
     auto* po = OdDbProxyObject::cast(back->getOdDbObjectId(OdDbHandle(0xFFF1)).rawObject()).get();
     ASSERT_TRUE(po);
@@ -343,9 +343,11 @@ TEST(DxfReaderTolerance, OldFilesAreDecodedFromTheirCodePage)
     OdDbDatabasePtr db;
     OdDxfError err;
     ASSERT_EQ(odDxfReadText(f.text(), db, &err), eOk) << err.message;
-    auto* t = OdDbText::cast(db->getOdDbObjectId(OdDbHandle(0x20)).rawObject()).get();
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->m_text, "Città € € gi\xC3\x83\xC2\xA0 UTF-8?");
+    {
+        OdDbObjectPointer<OdDbText> t(db->getOdDbObjectId(OdDbHandle(0x20)), OdDb::kForRead);
+        ASSERT_TRUE(t.object());
+        EXPECT_EQ(t->textString(), "Città € € gi\xC3\x83\xC2\xA0 UTF-8?");
+    }
     // A file of 2007 and later is UTF-8 as it stands.
     Groups g = minimalFile();
     g.g[indexOf(g, "1", "AC1015")].second = "AC1027";
@@ -361,7 +363,8 @@ TEST(DxfReaderTolerance, OldFilesAreDecodedFromTheirCodePage)
                 {"40", "1.0"},
                 {"1", "Città"}});
     ASSERT_EQ(odDxfReadText(g.text(), db, &err), eOk) << err.message;
-    EXPECT_EQ(OdDbText::cast(db->getOdDbObjectId(OdDbHandle(0x20)).rawObject())->m_text, "Città");
+    EXPECT_EQ(OdDbObjectPointer<OdDbText>(db->getOdDbObjectId(OdDbHandle(0x20)), OdDb::kForRead)->textString(),
+              "Città");
 }
 
 TEST(DxfWriter, RealsReadBackToTheSameDouble)
@@ -371,8 +374,8 @@ TEST(DxfWriter, RealsReadBackToTheSameDouble)
     OdDbDatabasePtr db = OdDbDatabase::createObject();
     for (double v : values) {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(v, -v, v * 0.5);
-        l->m_end = OdGePoint3d(1 / v, v, 0);
+        l->setStartPoint(OdGePoint3d(v, -v, v * 0.5));
+        l->setEndPoint(OdGePoint3d(1 / v, v, 0));
         sample::add(db, db->getModelSpaceId(), l.get());
     }
     std::string text;
@@ -383,11 +386,10 @@ TEST(DxfWriter, RealsReadBackToTheSameDouble)
     auto* b = static_cast<OdDbBlockTableRecord*>(back->getModelSpaceId().rawObject());
     ASSERT_EQ(a->m_entities.size(), b->m_entities.size());
     for (size_t i = 0; i < a->m_entities.size(); ++i) {
-        auto* la = static_cast<OdDbLine*>(a->m_entities[i].rawObject());
-        auto* lb = static_cast<OdDbLine*>(b->m_entities[i].rawObject());
-        EXPECT_EQ(la->m_start, lb->m_start) << values[i];
+        OdDbObjectPointer<OdDbLine> la(a->m_entities[i], OdDb::kForRead), lb(b->m_entities[i], OdDb::kForRead);
+        EXPECT_EQ(la->startPoint(), lb->startPoint()) << values[i];
         if (std::isfinite(1 / values[i])) {
-            EXPECT_EQ(la->m_end.x, lb->m_end.x) << values[i];
+            EXPECT_EQ(la->endPoint().x, lb->endPoint().x) << values[i];
         }
     }
 }

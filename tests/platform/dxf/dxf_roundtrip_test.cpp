@@ -95,13 +95,13 @@ TEST(DxfRoundTrip, HandlesOwnersAndSeed)
     ASSERT_TRUE(s && s->isKindOf(sample::TestSettings::desc()));
     EXPECT_EQ(s->values, (std::vector<double>{1.5, 0.1, -3e10}));
     EXPECT_EQ(s->label, "Impostazioni è");
-    auto* p = OdDbProxyObject::cast(pid.rawObject()).get();
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->m_dxfName, "ALTRO_OGGETTO");
-    EXPECT_EQ(p->m_className, "AltroOggetto");
-    EXPECT_EQ(p->m_appName, "AltraApp");
-    ASSERT_EQ(p->m_groups.size(), 4u);
-    EXPECT_EQ(p->m_groups[1].s, "dati");
+    OdDbObjectPointer<OdDbProxyObject> p(pid, OdDb::kForRead);
+    ASSERT_TRUE(p.object());
+    EXPECT_EQ(p->originalDxfName(), "ALTRO_OGGETTO");
+    EXPECT_EQ(p->originalClassName(), "AltroOggetto");
+    EXPECT_EQ(p->applicationDescription(), "AltraApp");
+    ASSERT_EQ(p->groups().size(), 4u);
+    EXPECT_EQ(p->groups()[1].s, "dati");
 }
 
 TEST(DxfIndependent, EzdxfAuditsCleanAndResavedFileReadsEqual)

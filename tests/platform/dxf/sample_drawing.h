@@ -10,7 +10,6 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
-#include "db/OdDbEntities2.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxfTextFiler.h"
 
@@ -223,8 +222,8 @@ inline void addEveryKind(OdDbDatabase* db)
         OdDbObjectId dblk;
         addBlock(db, db->nextAnonymousBlockName("*D"), &dblk);
         auto l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0, 5, 0);
-        l->m_end = OdGePoint3d(10, 5, 0);
+        l->setStartPoint(OdGePoint3d(0, 5, 0));
+        l->setEndPoint(OdGePoint3d(10, 5, 0));
         add(db, dblk, l.get());
         auto d = OdDbRotatedDimension::createObject();
         d->setDimBlockId(dblk);
@@ -288,8 +287,8 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     OdDbObjectId line;
     {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_start = OdGePoint3d(0.1, 0.2, 0);
-        l->m_end = OdGePoint3d(1e5 / 3.0, -2.5e-7, 1);
+        l->setStartPoint(OdGePoint3d(0.1, 0.2, 0));
+        l->setEndPoint(OdGePoint3d(1e5 / 3.0, -2.5e-7, 1));
         l->setLayer(db->getLayerId("MURI"));
         l->setColorIndex(5);
         line = add(db, ms, l.get());
@@ -301,22 +300,22 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     }
     {
         OdDbCirclePtr c = OdDbCircle::createObject();
-        c->m_center = OdGePoint3d(5, 5, 0);
-        c->m_radius = 2.5;
+        c->setCenter(OdGePoint3d(5, 5, 0));
+        c->setRadius(2.5);
         c->setLinetype(db->getLinetypeId("TRATTEGGIO"));
         add(db, ms, c.get());
     }
     {
         OdDbArcPtr a = OdDbArc::createObject();
-        a->m_center = OdGePoint3d(1, 2, 0);
-        a->m_radius = 3;
-        a->m_startAngle = 0.25;
-        a->m_endAngle = 2.0;
+        a->setCenter(OdGePoint3d(1, 2, 0));
+        a->setRadius(3);
+        a->setStartAngle(0.25);
+        a->setEndAngle(2.0);
         add(db, ms, a.get());
     }
     {
         OdDbPointPtr p = OdDbPoint::createObject();
-        p->m_pos = OdGePoint3d(7, 8, 9);
+        p->setPosition(OdGePoint3d(7, 8, 9));
         add(db, ms, p.get());
     }
     {
@@ -330,9 +329,9 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     }
     {
         OdDbTextPtr t = OdDbText::createObject();
-        t->m_position = OdGePoint3d(1, 1, 0);
-        t->m_height = 0.5;
-        t->m_text = "Città e ^caret";
+        t->setPosition(OdGePoint3d(1, 1, 0));
+        t->setHeight(0.5);
+        t->setTextString("Città e ^caret");
         t->setLayer(db->getLayerId("Testi àè"));
         add(db, ms, t.get());
     }
@@ -341,29 +340,29 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     addBlock(db, "*U1", &blk);
     {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_end = OdGePoint3d(1, 0, 0);
+        l->setEndPoint(OdGePoint3d(1, 0, 0));
         add(db, blk, l.get());
         OdDbAttributeDefinitionPtr ad = OdDbAttributeDefinition::createObject();
-        ad->m_tag = "NUM";
-        ad->m_prompt = "Numero";
-        ad->m_text = "0";
-        ad->m_height = 0.25;
-        ad->m_position = OdGePoint3d(0, 0.5, 0);
+        ad->setTag("NUM");
+        ad->setPrompt("Numero");
+        ad->setTextString("0");
+        ad->setHeight(0.25);
+        ad->setPosition(OdGePoint3d(0, 0.5, 0));
         add(db, blk, ad.get());
     }
     {
         OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
-        ref->m_block = blk;
-        ref->m_position = OdGePoint3d(20, 10, 0);
-        ref->m_rotation = OdaPI / 6;
+        ref->setBlockTableRecord(blk);
+        ref->setPosition(OdGePoint3d(20, 10, 0));
+        ref->setRotation(OdaPI / 6);
         OdDbObjectId rid = add(db, ms, ref.get());
         OdDbBlockReference* r = nullptr;
         odOpenObject(r, rid, OdDb::kForWrite);
         OdDbAttributePtr at = OdDbAttribute::createObject();
-        at->m_tag = "NUM";
-        at->m_text = "12";
-        at->m_height = 0.25;
-        at->m_position = OdGePoint3d(20, 10.5, 0);
+        at->setTag("NUM");
+        at->setTextString("12");
+        at->setHeight(0.25);
+        at->setPosition(OdGePoint3d(20, 10.5, 0));
         OdDbObjectId aid;
         r->appendAttribute(aid, at.get());
         at->close();
@@ -374,7 +373,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
     // A paper-space line.
     {
         OdDbLinePtr l = OdDbLine::createObject();
-        l->m_end = OdGePoint3d(10, 10, 0);
+        l->setEndPoint(OdGePoint3d(10, 10, 0));
         add(db, db->getPaperSpaceId(), l.get());
     }
     // A custom object and a proxy in the named-objects dictionary.
@@ -388,9 +387,8 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         nod->setAt("EDFX_TESTSET", s.get(), sid);
         s->close();
         OdDbProxyObjectPtr p = OdDbProxyObject::createObject();
-        p->m_dxfName = "ALTRO_OGGETTO";
-        p->m_className = "AltroOggetto";
-        p->m_appName = "AltraApp";
+        p->setOriginalDxfName("ALTRO_OGGETTO");
+        p->setClassRecord("AltroOggetto", "AltraApp", 0);
         p->dbSetProxy();
         OdDbProxyGroup g1;
         g1.code = 100;
@@ -408,7 +406,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         g4.code = 40;
         g4.kind = kRbReal;
         g4.v[0] = 1.25;
-        p->m_groups = {g1, g2, g3, g4};
+        p->setGroups({g1, g2, g3, g4});
         OdDbObjectId pid;
         nod->setAt("ALTRO", p.get(), pid);
         p->close();
@@ -418,7 +416,7 @@ inline OdDbDatabasePtr build(bool everyKind = true)
         if (odOpenObject(styles, nod->getAt("ACAD_PLOTSTYLENAME"), OdDb::kForWrite) == eOk) {
             if (!styles->has("Normal")) {
                 OdDbProxyObjectPtr normal = OdDbProxyObject::createObject();
-                normal->m_dxfName = "ACDBPLACEHOLDER";
+                normal->setOriginalDxfName("ACDBPLACEHOLDER");
                 normal->dbSetProxy();
                 OdDbObjectId nid;
                 styles->setAt("Normal", normal.get(), nid);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 

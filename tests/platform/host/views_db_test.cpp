@@ -1,6 +1,6 @@
 // The working database through the host application services; the view and the viewport
 // table's "*Active" record; the current floating viewport of a layout.
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db_fixture.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_F(ViewTest, CurrentFloatingViewportOfALayout)
         OdDbObjectPointer<OdDbBlockTableRecord> ps(db()->getPaperSpaceId(), OdDb::kForWrite);
         ASSERT_TRUE(ps.object());
         OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->m_id = 2;
+        vp->setNumber(2);
         ASSERT_EQ(ps->appendOdDbEntity(vpId, vp.get()), eOk);
         vp->close();
     }

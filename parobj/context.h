@@ -1,0 +1,139 @@
+// The working record of one parametric object (ParObjContext) and its numbered variables.
+// Variables keep the order in which they were declared; an index by number serves the lookups
+// of the expression evaluator and the section readers.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/vertexlist.h"
+#include "parobj/deffile.h"
+#include "projectdata/layer_defs.h"
+
+// Kinds of a variable.
+inline constexpr int16_t kVarReserved = 0; // reserved variable or text constant
+inline constexpr int16_t kVarCalculated = 1;
+inline constexpr int16_t kVarUser = 2;
+
+inline constexpr const char* kLastInsertionTypology = "Parametri dell'ultimo inserimento";
+
+struct ParObjVariable {
+    int number = 0;
+    int position = -1;
+    int sourceNumber = -1;
+    int16_t kind = kVarReserved;
+    uint8_t main = 0;
+    char type = 'D'; // 'A', 'B', 'D', 'I', 'R', 'S'
+    std::string description; // a calculated variable's expression
+    double value = 0.0;
+    std::string text;
+    uint8_t scaled = 0;
+    uint8_t traced = 0;
+    uint8_t chosen = 0;
+};
+
+// The variables of one object in declaration order, found by number without a walk.
+class ParObjVariableList {
+public:
+    ParObjVariable* find(int number);
+    const ParObjVariable* find(int number) const;
+    // A new node at the end (the number must not be there yet).
+    ParObjVariable& append(int number);
+    void clear();
+    bool empty() const { return nodes_.empty(); }
+    std::size_t size() const { return nodes_.size(); }
+    auto begin() { return nodes_.begin(); }
+    auto end() { return nodes_.end(); }
+    auto begin() const { return nodes_.begin(); }
+    auto end() const { return nodes_.end(); }
+
+private:
+    std::deque<ParObjVariable> nodes_; // stable addresses
+    std::unordered_map<int, std::size_t> index_;
+};
+
+struct Typology {
+    std::string name;
+    ParObjVariableList values;
+};
+
+struct ParObjContext {
+    ParObjContext() = default;
+    ParObjContext(const ParObjContext&) = delete;
+    ParObjContext& operator=(const ParObjContext&) = delete;
+    ~ParObjContext();
+
+    std::string layerDefinitionFile = "LAYERC.DEF";
+    std::vector<LayerSpec> pendingLayers;
+    int mode = 0;
+    int objectClass = 10;
+    int placementClass = 10;
+    int wallAlignment = 2;
+    uint8_t repeatInsertion = 0;
+    uint8_t only3D = 0;
+    uint8_t only2D = 0;
+    uint8_t freeOpenings = 0;
+    uint8_t openingCodePrefix = 0;
+    std::string insertLayer;
+    std::string definitionName;
+    std::string blockName;
+    std::string typologyName = kLastInsertionTypology;
+    uint8_t mirrored = 0;
+    uint8_t askParametersAtPlacement = 0;
+    ParObjVariableList variables;
+    uint8_t baseFromFloorLevel = 0;
+    double baseElevation = 0.0;
+    double rotation = 0.0;
+    double insertionPoint[3]{};
+    double scale[3]{1.0, 1.0, 1.0};
+    double extrusion[3]{0.0, 0.0, 1.0};
+    std::vector<std::pair<std::string, std::string>> layerChanges;
+    std::vector<Typology> typologies;
+    int activeFixedPoint = 1;
+    VertexNode* fixedPoints = nullptr; // kind 0..3 in `index`
+    std::unique_ptr<DefinitionFileLines> definitionFile;
+    std::vector<int> tableVariables;
+    double hostPoint1[3]{};
+    double hostPoint2[3]{};
+    double pickPoint[3]{};
+    std::string pointPrompt;
+    uint8_t pointJigFlag = 0;
+    uint8_t keepPlacement = 0;
+    double pointJigBasePoint[3]{};
+    double dimensionTextHeight = 0.0;
+    double lightingArea = 0.0;
+};
+
+// A new context for a definition name; reads items 134, 279 and 280.
+std::unique_ptr<ParObjContext> createParObjContext(std::string_view definitionName);
+// Applies the pending layers and closes the definition file (writing it back when changed).
+// False when a changed definition could not be written (reported on the command line).
+bool freeParObjContext(std::unique_ptr<ParObjContext>& context);
+
+ParObjVariable& setVariable(int number, int16_t kind, uint8_t main, char type, std::string_view description,
+                            double value, std::string_view text, uint8_t scaled, uint8_t traced,
+                            ParObjVariableList& list);
+// The node or null; value and text copied (0 and empty when absent).
+const ParObjVariable* getVariableValue(int number, double& outValue, std::string& outText,
+                                       const ParObjVariableList& list);
+ParObjVariable* findVariable(int number, ParObjVariableList& list);
+const ParObjVariable* findVariable(int number, const ParObjVariableList& list);
+void freeVariableList(ParObjVariableList& list);
+
+// The reserved variables taken from the drawing's settings and the host.
+void fillSystemVariables(ParObjContext& context);
+void setLabelVariables(ParObjContext& context, std::string_view labelText);
+
+// The drawing's unit factor (item 5), 1 when it cannot be read.
+double parObjUnitFactor();
+
+// Fixed points: the kind of the active one and its point (kind 0 and the origin past the list).
+int getActiveFixedPoint(const ParObjContext& context, double* outPoint);
+void cycleFixedPoint(const double* currentPoint, ParObjContext& context, double* outPoint, int family);
+int selectFixedPointByKind(ParObjContext& context, double* outPoint, int request);

@@ -1,0 +1,895 @@
+// HATCH: its loops, patterns and the drawing of pattern lines.
+#include <algorithm>
+#include <cmath>
+
+#include "db/OdDbHatch.h"
+#include "db/OdDbDatabase.h"
+#include "db/OdDbGeomUtil.h"
+#include "db/OdDbSymbolTable.h"
+#include "db/OdDbTableMacros.h"
+#include "gi/OdGi.h"
+
+using namespace oddbgeom;
+
+// HATCH
+ODRX_DEFINE_MEMBERS(OdDbHatch, OdDbEntity, "HATCH", "AcDbHatch")
+
+template <>
+struct OdDbFiling<OdDbHatch> {
+    using Hatch = OdDbHatch;
+
+    static void hatchNameOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrString(2, h->m_pattern);
+        f->wrInt16(70, h->m_solid ? 1 : 0);
+        f->wrInt16(71, h->m_assoc ? 1 : 0);
+    }
+    static bool hatchNameIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        if (code == 2) {
+            h->m_pattern = f->rdString();
+            return true;
+        }
+        if (code == 70) {
+            h->m_solid = f->rdInt16() != 0;
+            return true;
+        }
+        if (code == 71) {
+            h->m_assoc = f->rdInt16() != 0;
+            return true;
+        }
+        return false;
+    }
+
+    static void edgeOut(const Hatch::Edge& e, OdDbDxfFiler* f)
+    {
+        f->wrInt16(72, e.type);
+        switch (e.type) {
+        case Hatch::kLine:
+            f->wrPoint2d(10, e.a);
+            f->wrPoint2d(11, e.b);
+            break;
+        case Hatch::kCirArc:
+            f->wrPoint2d(10, e.a);
+            f->wrDouble(40, e.radius);
+            f->wrAngle(50, e.start);
+            f->wrAngle(51, e.end);
+            f->wrInt16(73, e.ccw ? 1 : 0);
+            break;
+        case Hatch::kEllArc:
+            f->wrPoint2d(10, e.a);
+            f->wrPoint2d(11, e.b);
+            f->wrDouble(40, e.radius);
+            f->wrAngle(50, e.start);
+            f->wrAngle(51, e.end);
+            f->wrInt16(73, e.ccw ? 1 : 0);
+            break;
+        case Hatch::kSpline:
+            f->wrInt32(94, e.degree);
+            f->wrInt16(73, e.rational ? 1 : 0);
+            f->wrInt16(74, e.periodic ? 1 : 0);
+            f->wrInt32(95, static_cast<int32_t>(e.knots.size()));
+            f->wrInt32(96, static_cast<int32_t>(e.ctrl.size()));
+            for (double k : e.knots) f->wrDouble(40, k);
+            for (size_t i = 0; i < e.ctrl.size(); ++i) {
+                f->wrPoint2d(10, e.ctrl[i]);
+                if (e.rational && i < e.weights.size()) f->wrDouble(42, e.weights[i]);
+            }
+            f->wrInt32(97, static_cast<int32_t>(e.fit.size()));
+            for (auto& p : e.fit) f->wrPoint2d(11, p);
+            if (!e.fit.empty()) {
+                f->wrPoint2d(12, OdGePoint2d(e.startTangent.x, e.startTangent.y));
+                f->wrPoint2d(13, OdGePoint2d(e.endTangent.x, e.endTangent.y));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void loopsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrInt32(91, static_cast<int32_t>(h->m_loops.size()));
+        for (const auto& l : h->m_loops) {
+            f->wrInt32(92, l.type);
+            if (l.isPolyline()) {
+                bool hasBulge = std::any_of(l.bulges.begin(), l.bulges.end(), [](double b) { return b != 0; });
+                f->wrInt16(72, hasBulge ? 1 : 0);
+                f->wrInt16(73, l.closed ? 1 : 0);
+                f->wrInt32(93, static_cast<int32_t>(l.pts.size()));
+                for (size_t i = 0; i < l.pts.size(); ++i) {
+                    f->wrPoint2d(10, l.pts[i]);
+                    if (hasBulge) f->wrDouble(42, i < l.bulges.size() ? l.bulges[i] : 0.0);
+                }
+            } else {
+                f->wrInt32(93, static_cast<int32_t>(l.edges.size()));
+                for (const auto& e : l.edges) edgeOut(e, f);
+            }
+            f->wrInt32(97, static_cast<int32_t>(l.sources.size()));
+            for (auto& id : l.sources) f->wrObjectId(330, id);
+        }
+    }
+
+    // Reads the item after the current one when it has the code, else leaves it.
+    static bool take(OdDbDxfFiler* f, int code)
+    {
+        int c = f->nextItem();
+        if (c == code) return true;
+        if (c != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
+        return false;
+    }
+
+    static void edgeIn(Hatch::Edge& e, OdDbDxfFiler* f)
+    {
+        // The edge's groups follow its 72 in order; anything else ends it.
+        for (;;) {
+            int c = f->nextItem();
+            if (c == OdDbDxfFiler::kEndOfFile) return;
+            bool used = true;
+            switch (e.type) {
+            case Hatch::kLine:
+                if (c == 10)
+                    e.a = f->rdPoint2d();
+                else if (c == 11)
+                    e.b = f->rdPoint2d();
+                else
+                    used = false;
+                break;
+            case Hatch::kCirArc:
+            case Hatch::kEllArc:
+                if (c == 10)
+                    e.a = f->rdPoint2d();
+                else if (c == 11 && e.type == Hatch::kEllArc)
+                    e.b = f->rdPoint2d();
+                else if (c == 40)
+                    e.radius = f->rdDouble();
+                else if (c == 50)
+                    e.start = f->rdAngle();
+                else if (c == 51)
+                    e.end = f->rdAngle();
+                else if (c == 73) {
+                    e.ccw = f->rdInt16() != 0;
+                    f->nextItem();
+                    f->pushBackItem();
+                    return;
+                } else
+                    used = false;
+                break;
+            case Hatch::kSpline:
+                if (c == 94)
+                    e.degree = f->rdInt32();
+                else if (c == 73)
+                    e.rational = f->rdInt16() != 0;
+                else if (c == 74)
+                    e.periodic = f->rdInt16() != 0;
+                else if (c == 95 || c == 96)
+                    f->rdInt32();
+                else if (c == 40)
+                    e.knots.push_back(f->rdDouble());
+                else if (c == 10)
+                    e.ctrl.push_back(f->rdPoint2d());
+                else if (c == 42)
+                    e.weights.push_back(f->rdDouble());
+                else if (c == 97)
+                    f->rdInt32();
+                else if (c == 11)
+                    e.fit.push_back(f->rdPoint2d());
+                else if (c == 12) {
+                    OdGePoint2d p = f->rdPoint2d();
+                    e.startTangent = {p.x, p.y};
+                } else if (c == 13) {
+                    OdGePoint2d p = f->rdPoint2d();
+                    e.endTangent = {p.x, p.y};
+                } else
+                    used = false;
+                break;
+            default:
+                used = false;
+                break;
+            }
+            if (!used) {
+                f->pushBackItem();
+                return;
+            }
+        }
+    }
+
+    static bool loopsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 91) return false;
+        auto* h = static_cast<Hatch*>(o);
+        int32_t n = f->rdInt32();
+        h->m_loops.clear();
+        for (int32_t li = 0; li < n && li < (1 << 20); ++li) {
+            if (!take(f, 92)) break;
+            Hatch::Loop l;
+            l.type = f->rdInt32();
+            if (l.isPolyline()) {
+                bool hasBulge = false;
+                if (take(f, 72)) hasBulge = f->rdInt16() != 0;
+                if (take(f, 73)) l.closed = f->rdInt16() != 0;
+                int32_t nv = take(f, 93) ? f->rdInt32() : 0;
+                for (int32_t i = 0; i < nv && i < (1 << 24); ++i) {
+                    if (!take(f, 10)) break;
+                    l.pts.push_back(f->rdPoint2d());
+                    l.bulges.push_back(hasBulge && take(f, 42) ? f->rdDouble() : 0.0);
+                }
+            } else {
+                int32_t ne = take(f, 93) ? f->rdInt32() : 0;
+                for (int32_t i = 0; i < ne && i < (1 << 24); ++i) {
+                    if (!take(f, 72)) break;
+                    Hatch::Edge e;
+                    e.type = f->rdInt16();
+                    edgeIn(e, f);
+                    l.edges.push_back(std::move(e));
+                }
+            }
+            if (take(f, 97)) {
+                int32_t ns = f->rdInt32();
+                for (int32_t i = 0; i < ns && take(f, 330); ++i) l.sources.push_back(f->rdObjectId());
+            }
+            h->m_loops.push_back(std::move(l));
+        }
+        return true;
+    }
+
+    static void styleOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrInt16(75, h->m_style);
+        f->wrInt16(76, h->m_patternType);
+        if (h->m_solid) return;
+        f->wrAngle(52, h->m_angle);
+        f->wrDouble(41, h->m_scale);
+        f->wrInt16(77, h->m_double ? 1 : 0);
+        f->wrInt16(78, static_cast<int16_t>(h->m_lines.size()));
+        for (const auto& l : h->m_lines) {
+            f->wrAngle(53, l.angle);
+            f->wrDouble(43, l.base.x);
+            f->wrDouble(44, l.base.y);
+            f->wrDouble(45, l.offset.x);
+            f->wrDouble(46, l.offset.y);
+            f->wrInt16(79, static_cast<int16_t>(l.dashes.size()));
+            for (double d : l.dashes) f->wrDouble(49, d);
+        }
+    }
+    static bool styleIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        switch (code) {
+        case 75:
+            h->m_style = f->rdInt16();
+            return true;
+        case 76:
+            h->m_patternType = f->rdInt16();
+            return true;
+        case 52:
+            h->m_angle = f->rdAngle();
+            return true;
+        case 41:
+            h->m_scale = f->rdDouble();
+            return true;
+        case 77:
+            h->m_double = f->rdInt16() != 0;
+            return true;
+        case 78: {
+            int n = f->rdInt16();
+            h->m_lines.clear();
+            for (int i = 0; i < n && take(f, 53); ++i) {
+                Hatch::PatternLine l;
+                l.angle = f->rdAngle();
+                if (take(f, 43)) l.base.x = f->rdDouble();
+                if (take(f, 44)) l.base.y = f->rdDouble();
+                if (take(f, 45)) l.offset.x = f->rdDouble();
+                if (take(f, 46)) l.offset.y = f->rdDouble();
+                int nd = take(f, 79) ? f->rdInt16() : 0;
+                for (int k = 0; k < nd && take(f, 49); ++k) l.dashes.push_back(f->rdDouble());
+                h->m_lines.push_back(std::move(l));
+            }
+            return true;
+        }
+        case 47:
+            h->m_pixel = f->rdDouble();
+            return true;
+        default:
+            return false;
+        }
+    }
+    static void seedsOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        if (h->m_pixel != 0) f->wrDouble(47, h->m_pixel);
+        f->wrInt32(98, static_cast<int32_t>(h->m_seeds.size()));
+        for (auto& p : h->m_seeds) f->wrPoint2d(10, p);
+    }
+    static bool seedsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        if (code != 98) return false;
+        auto* h = static_cast<Hatch*>(o);
+        int32_t n = f->rdInt32();
+        h->m_seeds.clear();
+        for (int32_t i = 0; i < n && take(f, 10); ++i) h->m_seeds.push_back(f->rdPoint2d());
+        return true;
+    }
+
+    // The binary layout: everything in order.
+    static void hatchDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        f->wrString(h->m_pattern);
+        f->wrBool(h->m_solid);
+        f->wrBool(h->m_assoc);
+        f->wrBool(h->m_double);
+        f->wrInt16(h->m_style);
+        f->wrInt16(h->m_patternType);
+        f->wrDouble(h->m_angle);
+        f->wrDouble(h->m_scale);
+        f->wrDouble(h->m_space);
+        f->wrDouble(h->m_pixel);
+        f->wrInt32(static_cast<int32_t>(h->m_loops.size()));
+        for (const auto& l : h->m_loops) {
+            f->wrInt32(l.type);
+            f->wrBool(l.closed);
+            f->wrInt32(static_cast<int32_t>(l.pts.size()));
+            for (size_t i = 0; i < l.pts.size(); ++i) {
+                f->wrPoint2d(l.pts[i]);
+                f->wrDouble(i < l.bulges.size() ? l.bulges[i] : 0.0);
+            }
+            f->wrInt32(static_cast<int32_t>(l.edges.size()));
+            for (const auto& e : l.edges) {
+                f->wrInt16(e.type);
+                f->wrPoint2d(e.a);
+                f->wrPoint2d(e.b);
+                f->wrDouble(e.radius);
+                f->wrDouble(e.start);
+                f->wrDouble(e.end);
+                f->wrBool(e.ccw);
+                f->wrInt32(e.degree);
+                f->wrBool(e.rational);
+                f->wrBool(e.periodic);
+                f->wrInt32(static_cast<int32_t>(e.knots.size()));
+                for (double k : e.knots) f->wrDouble(k);
+                f->wrInt32(static_cast<int32_t>(e.weights.size()));
+                for (double k : e.weights) f->wrDouble(k);
+                f->wrInt32(static_cast<int32_t>(e.ctrl.size()));
+                for (auto& p : e.ctrl) f->wrPoint2d(p);
+                f->wrInt32(static_cast<int32_t>(e.fit.size()));
+                for (auto& p : e.fit) f->wrPoint2d(p);
+                f->wrVector2d(e.startTangent);
+                f->wrVector2d(e.endTangent);
+            }
+            f->wrInt32(static_cast<int32_t>(l.sources.size()));
+            for (auto& id : l.sources) f->wrSoftPointerId(id);
+        }
+        f->wrInt32(static_cast<int32_t>(h->m_lines.size()));
+        for (const auto& l : h->m_lines) {
+            f->wrDouble(l.angle);
+            f->wrPoint2d(l.base);
+            f->wrVector2d(l.offset);
+            f->wrInt32(static_cast<int32_t>(l.dashes.size()));
+            for (double d : l.dashes) f->wrDouble(d);
+        }
+        f->wrInt32(static_cast<int32_t>(h->m_seeds.size()));
+        for (auto& p : h->m_seeds) f->wrPoint2d(p);
+    }
+    static bool count(OdDbDwgFiler* f, int32_t& n)
+    {
+        n = f->rdInt32();
+        if (n < 0 || n > (1 << 24) || f->filerStatus() != eOk) {
+            f->setFilerStatus(eFilerError);
+            return false;
+        }
+        return true;
+    }
+    static void hatchDwgIn(OdDbObject* o, OdDbDwgFiler* f)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        h->m_pattern = f->rdString();
+        h->m_solid = f->rdBool();
+        h->m_assoc = f->rdBool();
+        h->m_double = f->rdBool();
+        h->m_style = f->rdInt16();
+        h->m_patternType = f->rdInt16();
+        h->m_angle = f->rdDouble();
+        h->m_scale = f->rdDouble();
+        h->m_space = f->rdDouble();
+        h->m_pixel = f->rdDouble();
+        int32_t n;
+        if (!count(f, n)) return;
+        h->m_loops.assign(n, {});
+        for (auto& l : h->m_loops) {
+            int32_t k;
+            l.type = f->rdInt32();
+            l.closed = f->rdBool();
+            if (!count(f, k)) return;
+            for (int32_t i = 0; i < k; ++i) {
+                l.pts.push_back(f->rdPoint2d());
+                l.bulges.push_back(f->rdDouble());
+            }
+            if (!count(f, k)) return;
+            l.edges.assign(k, {});
+            for (auto& e : l.edges) {
+                int32_t m;
+                e.type = f->rdInt16();
+                e.a = f->rdPoint2d();
+                e.b = f->rdPoint2d();
+                e.radius = f->rdDouble();
+                e.start = f->rdDouble();
+                e.end = f->rdDouble();
+                e.ccw = f->rdBool();
+                e.degree = f->rdInt32();
+                e.rational = f->rdBool();
+                e.periodic = f->rdBool();
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.knots.push_back(f->rdDouble());
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.weights.push_back(f->rdDouble());
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.ctrl.push_back(f->rdPoint2d());
+                if (!count(f, m)) return;
+                for (int32_t i = 0; i < m; ++i) e.fit.push_back(f->rdPoint2d());
+                e.startTangent = f->rdVector2d();
+                e.endTangent = f->rdVector2d();
+            }
+            if (!count(f, k)) return;
+            for (int32_t i = 0; i < k; ++i) l.sources.push_back(f->rdSoftPointerId());
+        }
+        if (!count(f, n)) return;
+        h->m_lines.assign(n, {});
+        for (auto& l : h->m_lines) {
+            int32_t m;
+            l.angle = f->rdDouble();
+            l.base = f->rdPoint2d();
+            l.offset = f->rdVector2d();
+            if (!count(f, m)) return;
+            for (int32_t i = 0; i < m; ++i) l.dashes.push_back(f->rdDouble());
+        }
+        if (!count(f, n)) return;
+        h->m_seeds.clear();
+        for (int32_t i = 0; i < n; ++i) h->m_seeds.push_back(f->rdPoint2d());
+    }
+    static inline const OdDbFieldTable kHatch{
+        "AcDbHatch",
+        {ODFLD(10, Point3d, &OdDbHatch::m_elev, 0), ODFLD(210, Vector3d, &OdDbHatch::m_normal, 0, 0, 1),
+         ODHOOK(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn), ODHOOK(loopsOut, loopsIn, nullptr, nullptr),
+         ODHOOK(styleOut, styleIn, nullptr, nullptr), ODHOOK(seedsOut, seedsIn, nullptr, nullptr)}};
+};
+ODDB_DEFINE_TABLE_MEMBERS(OdDbHatch, &OdDbEntity::entityTable(), &OdDbFiling<OdDbHatch>::kHatch)
+
+int32_t OdDbHatch::loopTypeAt(int i) const
+{
+    assertReadEnabled();
+    return i >= 0 && i < numLoops() ? m_loops[i].type : 0;
+}
+OdResult OdDbHatch::getLoopAt(int i, std::vector<OdGePoint2d>& pts, std::vector<double>& bulges) const
+{
+    assertReadEnabled();
+    if (i < 0 || i >= numLoops()) return eInvalidIndex;
+    const Loop& l = m_loops[i];
+    if (!l.isPolyline()) return eNotApplicable;
+    pts = l.pts;
+    bulges = l.bulges;
+    bulges.resize(pts.size(), 0.0);
+    return eOk;
+}
+OdResult OdDbHatch::appendLoop(int32_t type, const std::vector<OdGePoint2d>& pts, const std::vector<double>& bulges)
+{
+    if (pts.size() < 2) return eInvalidInput;
+    assertWriteEnabled();
+    Loop l;
+    l.type = type | kPolyline;
+    l.pts = pts;
+    l.bulges = bulges;
+    l.bulges.resize(pts.size(), 0.0);
+    // A closing vertex equal to the first is implied by the closed flag.
+    if (l.pts.size() > 2 && l.pts.front().isEqualTo(l.pts.back())) {
+        l.pts.pop_back();
+        l.bulges.pop_back();
+    }
+    m_loops.push_back(std::move(l));
+    return eOk;
+}
+OdResult OdDbHatch::appendLoop(int32_t type, const std::vector<Edge>& edges)
+{
+    if (edges.empty() || (type & kPolyline)) return eInvalidInput;
+    assertWriteEnabled();
+    Loop l;
+    l.type = type;
+    l.edges = edges;
+    m_loops.push_back(std::move(l));
+    return eOk;
+}
+OdResult OdDbHatch::removeLoopAt(int i)
+{
+    if (i < 0 || i >= static_cast<int>(m_loops.size())) return eInvalidIndex;
+    assertWriteEnabled();
+    m_loops.erase(m_loops.begin() + i);
+    return eOk;
+}
+
+namespace {
+// Definitions of the predefined patterns the platform carries: per line, angle in
+// degrees, base, offset, dashes (at scale 1).
+struct BuiltinLine {
+    double angle, bx, by, ox, oy;
+    std::vector<double> dashes;
+};
+const std::vector<BuiltinLine>* builtinPattern(const std::string& name)
+{
+    static const std::vector<std::pair<const char*, std::vector<BuiltinLine>>> pats = {
+        {"ANSI31", {{45, 0, 0, 0, 3.175, {}}}},
+        {"ANSI32", {{45, 0, 0, 0, 9.525, {}}, {45, 4.49013, 0, 0, 9.525, {}}}},
+        {"ANSI37", {{45, 0, 0, 0, 3.175, {}}, {135, 0, 0, 0, 3.175, {}}}},
+        {"LINE", {{0, 0, 0, 0, 3.175, {}}}},
+        {"NET", {{0, 0, 0, 0, 3.175, {}}, {90, 0, 0, 0, 3.175, {}}}},
+        {"DOTS", {{0, 0, 0, 0.79375, 1.5875, {0, -1.5875}}}},
+        {"DASH", {{0, 0, 0, 3.175, 3.175, {3.175, -3.175}}}},
+        {"AR-CONC", {{50, 0, 0, 4.12, -10.04, {0.75, -8.3}}}},
+        {"EARTH", {{0, 0, 0, 6.35, 6.35, {6.35, -6.35}}, {90, 0.6, 0, 6.35, 6.35, {6.35, -6.35}}}},
+    };
+    std::string u = odFoldCase(name);
+    for (auto& p : pats)
+        if (u == p.first) return &p.second;
+    return nullptr;
+}
+} // namespace
+
+OdResult OdDbHatch::setPattern(HatchPatternType type, const std::string& name)
+{
+    if (name.empty()) return eInvalidInput;
+    assertWriteEnabled();
+    m_patternType = static_cast<int16_t>(type);
+    m_pattern = name;
+    m_solid = odEqualNoCase(name, "SOLID");
+    m_lines.clear();
+    if (!m_solid) evaluateHatch();
+    return eOk;
+}
+OdResult OdDbHatch::setPatternScale(double s)
+{
+    if (!(s > 0) || !std::isfinite(s)) return eInvalidInput;
+    assertWriteEnabled();
+    m_scale = s;
+    if (!m_solid) evaluateHatch();
+    return eOk;
+}
+void OdDbHatch::setPatternAngle(double a)
+{
+    assertWriteEnabled();
+    m_angle = a;
+    if (!m_solid) evaluateHatch();
+}
+
+OdResult OdDbHatch::evaluateHatch()
+{
+    assertWriteEnabled();
+    if (m_solid) {
+        m_lines.clear();
+        return eOk;
+    }
+    std::vector<BuiltinLine> def;
+    if (m_patternType == kUserDefined) {
+        def.push_back({0, 0, 0, 0, m_space, {}});
+        if (m_double) def.push_back({90, 0, 0, 0, m_space, {}});
+    } else if (const auto* b = builtinPattern(m_pattern)) {
+        def = *b;
+    } else {
+        // A pattern from a file the caller loads: its lines stay as given.
+        return m_lines.empty() ? eKeyNotFound : eOk;
+    }
+    double s = m_patternType == kUserDefined ? 1.0 : m_scale;
+    m_lines.clear();
+    for (const auto& d : def) {
+        PatternLine l;
+        double a = d.angle * OdaPI / 180 + m_angle;
+        l.angle = normAngle(a);
+        double c = std::cos(m_angle), sn = std::sin(m_angle);
+        l.base = {(d.bx * c - d.by * sn) * s, (d.bx * sn + d.by * c) * s};
+        // The offset is given in the line's own frame.
+        double ca = std::cos(a), sa = std::sin(a);
+        l.offset = {(d.ox * ca - d.oy * sa) * s, (d.ox * sa + d.oy * ca) * s};
+        for (double x : d.dashes) l.dashes.push_back(x * s);
+        m_lines.push_back(std::move(l));
+    }
+    return eOk;
+}
+
+OdResult OdDbHatch::transformBy(const OdGeMatrix3d& m)
+{
+    if (!m.isUniScaledOrtho()) return eCannotScaleNonUniformly;
+    assertWriteEnabled();
+    OdGeVector3d oldN = m_normal;
+    double elev = m_elev.z;
+    bool mirrored = m.det() < 0;
+    double s = m.scale();
+    double dummy = 0;
+    transformNormalThickness(m, m_normal, dummy);
+    auto map = [&](const OdGePoint2d& p) {
+        OdGePoint3d w = m * toWcs(oldN, OdGePoint3d(p.x, p.y, elev));
+        OdGePoint3d o = toOcs(m_normal, w);
+        return OdGePoint2d(o.x, o.y);
+    };
+    // The image of the x axis tells the rotation in the new plane.
+    OdGePoint2d o0 = map({0, 0}), o1 = map({1, 0});
+    double rot = std::atan2(o1.y - o0.y, o1.x - o0.x);
+    for (auto& l : m_loops) {
+        for (auto& p : l.pts) p = map(p);
+        if (mirrored)
+            for (auto& b : l.bulges) b = -b;
+        for (auto& e : l.edges) {
+            switch (e.type) {
+            case kLine:
+                e.a = map(e.a);
+                e.b = map(e.b);
+                break;
+            case kCirArc: {
+                e.a = map(e.a);
+                e.radius *= s;
+                if (mirrored) {
+                    double a0 = e.start;
+                    e.start = normAngle(OdaPI - e.end);
+                    e.end = normAngle(OdaPI - a0);
+                    e.ccw = !e.ccw;
+                }
+                e.start = normAngle(e.start + rot);
+                e.end = normAngle(e.end + rot);
+                break;
+            }
+            case kEllArc: {
+                OdGePoint2d c = map(e.a);
+                OdGePoint2d tip = map({e.a.x + e.b.x, e.a.y + e.b.y});
+                e.a = c;
+                e.b = {tip.x - c.x, tip.y - c.y};
+                if (mirrored) e.ccw = !e.ccw;
+                break;
+            }
+            case kSpline:
+                for (auto& p : e.ctrl) p = map(p);
+                for (auto& p : e.fit) p = map(p);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    for (auto& p : m_seeds) p = map(p);
+    OdGePoint3d e0 = toOcs(m_normal, m * toWcs(oldN, OdGePoint3d(0, 0, elev)));
+    m_elev.z = e0.z;
+    m_scale *= s;
+    m_space *= s;
+    m_angle = normAngle(m_angle + rot);
+    for (auto& l : m_lines) {
+        l.base = map(l.base);
+        l.angle = normAngle(l.angle + rot);
+        OdGeVector2d o = l.offset;
+        double c = std::cos(rot), sn = std::sin(rot);
+        l.offset = {(o.x * c - o.y * sn) * s, (o.x * sn + o.y * c) * s};
+        for (double& d : l.dashes) d *= s;
+    }
+    return eOk;
+}
+
+OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const
+{
+    assertReadEnabled();
+    ext = OdGeExtents3d();
+    for (const auto& l : m_loops) {
+        size_t n = l.pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            ext.addPoint(toWcs(m_normal, OdGePoint3d(l.pts[i].x, l.pts[i].y, m_elev.z)));
+            double b = i < l.bulges.size() ? l.bulges[i] : 0;
+            if (b == 0 || (i + 1 == n && !l.closed)) continue;
+            const OdGePoint2d& q = l.pts[(i + 1) % n];
+            if (q.isEqualTo(l.pts[i])) continue;
+            OdGePoint2d c;
+            double r, a0, sw;
+            bulgeArc(l.pts[i], q, b, c, r, a0, sw);
+            ext.addExt(arcExtents(m_normal, OdGePoint3d(c.x, c.y, m_elev.z), r, sw >= 0 ? a0 : a0 + sw,
+                                  sw >= 0 ? a0 + sw : a0));
+        }
+        for (const auto& e : l.edges) {
+            switch (e.type) {
+            case kLine:
+                ext.addPoint(toWcs(m_normal, OdGePoint3d(e.a.x, e.a.y, m_elev.z)));
+                ext.addPoint(toWcs(m_normal, OdGePoint3d(e.b.x, e.b.y, m_elev.z)));
+                break;
+            case kCirArc: {
+                double a0 = e.ccw ? e.start : -e.end, a1 = e.ccw ? e.end : -e.start;
+                ext.addExt(arcExtents(m_normal, OdGePoint3d(e.a.x, e.a.y, m_elev.z), e.radius, a0, a1));
+                break;
+            }
+            case kEllArc: {
+                double major = std::hypot(e.b.x, e.b.y);
+                ext.addExt(circleExtents(toWcs(m_normal, OdGePoint3d(e.a.x, e.a.y, m_elev.z)), m_normal, major));
+                break;
+            }
+            case kSpline:
+                for (auto& p : e.ctrl) ext.addPoint(toWcs(m_normal, OdGePoint3d(p.x, p.y, m_elev.z)));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return ext.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+// A loop flattened in the hatch's own plane: bulges and arcs as chords of 10 degrees at most.
+static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
+{
+    std::vector<OdGePoint2d> pts;
+    size_t n = l.pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        pts.push_back(l.pts[i]);
+        double b = i < l.bulges.size() ? l.bulges[i] : 0;
+        if (b == 0 || (i + 1 == n && !l.closed)) continue;
+        const OdGePoint2d& q = l.pts[(i + 1) % n];
+        if (q.isEqualTo(l.pts[i])) continue;
+        OdGePoint2d c;
+        double r, a0, sw;
+        bulgeArc(l.pts[i], q, b, c, r, a0, sw);
+        int k = std::max(2, static_cast<int>(std::ceil(std::fabs(sw) / (OdaPI / 18))));
+        for (int j = 1; j < k; ++j) {
+            double t = a0 + sw * j / k;
+            pts.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+        }
+    }
+    for (const auto& e : l.edges) {
+        if (e.type == OdDbHatch::kLine) {
+            pts.push_back(e.a);
+        } else if (e.type == OdDbHatch::kCirArc) {
+            double sw = sweepOf(e.start, e.end);
+            for (int j = 0; j < 18; ++j) {
+                double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
+                pts.push_back({e.a.x + e.radius * std::cos(t), e.a.y + e.radius * std::sin(t)});
+            }
+        } else if (e.type == OdDbHatch::kSpline) {
+            for (auto& p : e.ctrl) pts.push_back(p);
+        }
+    }
+    return pts;
+}
+
+// The pattern lines of one family that fall inside the loops (even-odd), dashes applied, in
+// the hatch's plane. The family is taken in the boundary's own frame: its base is moved by whole
+// offsets (and whole dash periods along the lines) next to the boundary, so line numbers stay
+// small however far the boundary lies from the origin. Families so dense that they would give
+// more lines than a plot can show are drawn with as many lines as the limit allows, evenly
+// spread; no more than `budget` segments are added, and cut is set when some were left out.
+static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loops, const OdDbHatch::PatternLine& f,
+                                std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& out, std::size_t budget, bool& cut)
+{
+    if (loops.empty() || loops.front().empty()) return;
+    const double ca = std::cos(f.angle), sa = std::sin(f.angle);
+    const double du = f.offset.x * ca + f.offset.y * sa;  // shift along a line per step
+    const double dv = -f.offset.x * sa + f.offset.y * ca; // spacing across
+    if (!(std::fabs(dv) > 1e-12) || !std::isfinite(du) || !std::isfinite(dv)) return;
+    double dashLen = 0;
+    for (double d : f.dashes) dashLen += std::fabs(d);
+    if (!std::isfinite(dashLen)) return;
+    // The base next to the boundary: the same family, numbered from there.
+    const OdGePoint2d& ref = loops.front().front();
+    OdGePoint2d base = f.base;
+    {
+        double n = std::round((-(ref.x - base.x) * sa + (ref.y - base.y) * ca) / dv);
+        if (!std::isfinite(n)) return;
+        base = OdGePoint2d(base.x + n * f.offset.x, base.y + n * f.offset.y);
+        double u = (ref.x - base.x) * ca + (ref.y - base.y) * sa;
+        double m = dashLen > 0 && !f.dashes.empty() ? std::floor(u / dashLen) * dashLen : u;
+        if (!std::isfinite(m)) return;
+        base = OdGePoint2d(base.x + m * ca, base.y + m * sa);
+    }
+    auto toU = [&](const OdGePoint2d& p) { return (p.x - base.x) * ca + (p.y - base.y) * sa; };
+    auto toV = [&](const OdGePoint2d& p) { return -(p.x - base.x) * sa + (p.y - base.y) * ca; };
+    double vmin = 1e300, vmax = -1e300;
+    for (const auto& l : loops)
+        for (const auto& p : l) {
+            double v = toV(p);
+            vmin = std::min(vmin, v);
+            vmax = std::max(vmax, v);
+        }
+    if (!(vmin <= vmax)) return;
+    const double step = std::fabs(dv);
+    const double k0 = std::ceil(vmin / step), k1 = std::floor(vmax / step);
+    if (!std::isfinite(k0) || !std::isfinite(k1) || k1 < k0) return;
+    constexpr double kMaxLines = 5000;
+    const double stride = std::max(1.0, std::ceil((k1 - k0 + 1) / kMaxLines));
+    std::vector<double> xs;
+    for (double k = k0; k <= k1; k += stride) {
+        const double v = k * step;
+        const double line = dv > 0 ? k : -k; // the line's number along the offset, from the base
+        xs.clear();
+        for (const auto& l : loops) {
+            size_t n = l.size();
+            for (size_t i = 0; i < n; ++i) {
+                const OdGePoint2d& a = l[i];
+                const OdGePoint2d& b = l[(i + 1) % n];
+                double va = toV(a), vb = toV(b);
+                if ((va > v) == (vb > v)) continue;
+                double t = (v - va) / (vb - va);
+                xs.push_back(toU(a) + t * (toU(b) - toU(a)));
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        auto at = [&](double u) { return OdGePoint2d(base.x + u * ca - v * sa, base.y + u * sa + v * ca); };
+        auto add = [&](double a, double b) {
+            if (out.size() >= budget) {
+                cut = true;
+                return false;
+            }
+            out.push_back({at(a), at(b)});
+            return true;
+        };
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            double u0 = xs[i], u1 = xs[i + 1];
+            if (f.dashes.empty() || dashLen <= 0) {
+                if (!add(u0, u1)) return;
+                continue;
+            }
+            // Dashes start where the line's own origin falls, shifted by its number.
+            double origin = std::fmod(line * du, dashLen);
+            double start = origin + std::floor((u0 - origin) / dashLen) * dashLen;
+            if (!std::isfinite(start)) continue;
+            // Dashes too small to advance at this distance, or more rounds than segments allowed,
+            // are not drawn one by one.
+            std::size_t rounds = 0;
+            for (double u = start; u < u1;) {
+                if (u + dashLen == u || ++rounds > 2 * budget) {
+                    cut = true;
+                    return;
+                }
+                for (double d : f.dashes) {
+                    double len = std::fabs(d);
+                    double a = std::max(u, u0), b = std::min(u + len, u1);
+                    if (d >= 0 && b > a) {
+                        if (!add(a, len == 0 ? a : b)) return;
+                    } else if (d >= 0 && len == 0 && u >= u0 && u <= u1) {
+                        if (!add(u, u)) return; // a dot
+                    }
+                    u += len;
+                    if (u >= u1) break;
+                }
+            }
+        }
+    }
+}
+
+bool OdDbHatch::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    std::vector<std::vector<OdGePoint2d>> loops;
+    for (const auto& l : m_loops) {
+        std::vector<OdGePoint2d> pts = flattenHatchLoop(l);
+        if (pts.size() < 2) continue;
+        std::vector<OdGePoint3d> w;
+        w.reserve(pts.size() + 1);
+        for (const auto& p : pts) w.push_back(toWcs(m_normal, OdGePoint3d(p.x, p.y, m_elev.z)));
+        if (m_solid) {
+            OdGiFillType old = wd->subEntityTraits().fillType();
+            wd->subEntityTraits().setFillType(kOdGiFillAlways);
+            wd->geometry().polygon(static_cast<int32_t>(w.size()), w.data());
+            wd->subEntityTraits().setFillType(old);
+        } else {
+            w.push_back(w.front());
+            wd->geometry().polyline(static_cast<int32_t>(w.size()), w.data(), &m_normal);
+        }
+        loops.push_back(std::move(pts));
+    }
+    if (m_solid || loops.empty()) return true;
+    // A hatch draws at most this many pattern segments: a plot cannot show more, and tiny dashes
+    // over a large boundary would otherwise run out of memory.
+    constexpr std::size_t kMaxSegments = 200000;
+    std::vector<std::pair<OdGePoint2d, OdGePoint2d>> segs;
+    bool cut = false;
+    for (const auto& f : m_lines) hatchFamilySegments(loops, f, segs, kMaxSegments, cut);
+    if (cut)
+        wd->leftOut("the pattern " + m_pattern + " of a hatch beyond " + std::to_string(kMaxSegments) + " segments");
+    for (const auto& s : segs) {
+        OdGePoint3d p[2] = {toWcs(m_normal, OdGePoint3d(s.first.x, s.first.y, m_elev.z)),
+                            toWcs(m_normal, OdGePoint3d(s.second.x, s.second.y, m_elev.z))};
+        wd->geometry().polyline(2, p, &m_normal);
+    }
+    return true;
+}

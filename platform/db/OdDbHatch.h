@@ -1,0 +1,202 @@
+// HATCH.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "db/OdDbFields.h"
+#include "db/OdDbObject.h"
+
+// HATCH: loops of polylines or edges in object coordinates, pattern by name with its
+// definition lines, seed points.
+class OdDbHatch : public OdDbEntity {
+    ODRX_DECLARE_MEMBERS(OdDbHatch);
+    ODDB_TABLE_MEMBERS();
+
+public:
+    enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
+    enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
+    enum HatchLoopType { kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 16 };
+    enum EdgeType { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
+    struct Edge {
+        int16_t type = kLine;
+        OdGePoint2d a, b;          // line ends; arc/ellipse centre in a, ellipse major axis end in b
+        double radius = 0;         // arc radius; ellipse minor/major ratio
+        double start = 0, end = 0; // angles in radians
+        bool ccw = true;
+        // Spline.
+        int32_t degree = 3;
+        bool rational = false, periodic = false;
+        std::vector<double> knots, weights;
+        std::vector<OdGePoint2d> ctrl, fit;
+        OdGeVector2d startTangent, endTangent;
+    };
+    struct Loop {
+        int32_t type = kDefault;
+        // Polyline loops.
+        std::vector<OdGePoint2d> pts;
+        std::vector<double> bulges;
+        bool closed = true;
+        // Edge loops.
+        std::vector<Edge> edges;
+        OdDbObjectIdArray sources;
+        bool isPolyline() const { return type & kPolyline; }
+    };
+    struct PatternLine {
+        double angle = 0;
+        OdGePoint2d base;
+        OdGeVector2d offset;
+        std::vector<double> dashes;
+    };
+
+    int numLoops() const
+    {
+        assertReadEnabled();
+        return static_cast<int>(m_loops.size());
+    }
+    int32_t loopTypeAt(int i) const;
+    OdResult getLoopAt(int i, std::vector<OdGePoint2d>& pts, std::vector<double>& bulges) const;
+    const Loop& loopAt(int i) const
+    {
+        assertReadEnabled();
+        return m_loops.at(i);
+    }
+    OdResult appendLoop(int32_t type, const std::vector<OdGePoint2d>& pts, const std::vector<double>& bulges);
+    OdResult appendLoop(int32_t type, const std::vector<Edge>& edges);
+    OdResult removeLoopAt(int i);
+    const std::string& patternName() const
+    {
+        assertReadEnabled();
+        return m_pattern;
+    }
+    HatchPatternType patternType() const
+    {
+        assertReadEnabled();
+        return static_cast<HatchPatternType>(m_patternType);
+    }
+    // Sets the pattern by name; "SOLID" is a solid fill. Predefined patterns the platform
+    // knows get their definition lines.
+    OdResult setPattern(HatchPatternType type, const std::string& name);
+    double patternScale() const
+    {
+        assertReadEnabled();
+        return m_scale;
+    }
+    OdResult setPatternScale(double s);
+    double patternAngle() const
+    {
+        assertReadEnabled();
+        return m_angle;
+    }
+    void setPatternAngle(double a);
+    double patternSpace() const
+    {
+        assertReadEnabled();
+        return m_space;
+    }
+    void setPatternSpace(double s)
+    {
+        assertWriteEnabled();
+        m_space = s;
+    }
+    bool patternDouble() const
+    {
+        assertReadEnabled();
+        return m_double;
+    }
+    void setPatternDouble(bool d)
+    {
+        assertWriteEnabled();
+        m_double = d;
+    }
+    bool isSolidFill() const
+    {
+        assertReadEnabled();
+        return m_solid;
+    }
+    bool associative() const
+    {
+        assertReadEnabled();
+        return m_assoc;
+    }
+    void setAssociative(bool a)
+    {
+        assertWriteEnabled();
+        m_assoc = a;
+    }
+    HatchStyle hatchStyle() const
+    {
+        assertReadEnabled();
+        return static_cast<HatchStyle>(m_style);
+    }
+    void setHatchStyle(HatchStyle s)
+    {
+        assertWriteEnabled();
+        m_style = static_cast<int16_t>(s);
+    }
+    double elevation() const
+    {
+        assertReadEnabled();
+        return m_elev.z;
+    }
+    void setElevation(double e)
+    {
+        assertWriteEnabled();
+        m_elev.z = e;
+    }
+    OdGeVector3d normal() const
+    {
+        assertReadEnabled();
+        return m_normal;
+    }
+    void setNormal(const OdGeVector3d& n)
+    {
+        assertWriteEnabled();
+        m_normal = n.normal();
+    }
+    const std::vector<PatternLine>& patternLines() const
+    {
+        assertReadEnabled();
+        return m_lines;
+    }
+    void setPatternLines(const std::vector<PatternLine>& l)
+    {
+        assertWriteEnabled();
+        m_lines = l;
+    }
+    int numSeedPoints() const
+    {
+        assertReadEnabled();
+        return static_cast<int>(m_seeds.size());
+    }
+    OdGePoint2d getSeedPointAt(int i) const
+    {
+        assertReadEnabled();
+        return m_seeds.at(i);
+    }
+    void appendSeedPoint(const OdGePoint2d& p)
+    {
+        assertWriteEnabled();
+        m_seeds.push_back(p);
+    }
+    // Pattern lines from the pattern's definition at the current scale and angle
+    // (user-defined: one or two line families at the spacing).
+    OdResult evaluateHatch();
+    OdResult transformBy(const OdGeMatrix3d& m) override;
+    OdResult getGeomExtents(OdGeExtents3d& e) const override;
+
+protected:
+    bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+private:
+    OdGePoint3d m_elev;
+    OdGeVector3d m_normal{0, 0, 1};
+    std::string m_pattern = "SOLID";
+    bool m_solid = true, m_assoc = false, m_double = false;
+    std::vector<Loop> m_loops;
+    int16_t m_style = 0, m_patternType = 1;
+    double m_angle = 0, m_scale = 1, m_space = 1, m_pixel = 0;
+    std::vector<PatternLine> m_lines;
+    std::vector<OdGePoint2d> m_seeds;
+};
+
+typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;

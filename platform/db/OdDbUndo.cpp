@@ -2,6 +2,7 @@
 #include "db/OdDbUndo.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbFiler.h"
@@ -235,8 +236,11 @@ void OdDbUndoHistory::replay(Step& s, Step& inverse)
     m_headersTouched = std::move(savedHeaders);
 }
 
-int OdDbUndoHistory::undo(int n, std::vector<std::string>* undone)
+// Undoes up to n steps, stopping at a mark when back is set (the mark is consumed; marks
+// passed otherwise are dropped); what was undone becomes one redo entry.
+int OdDbUndoHistory::undoSteps(int n, bool back, bool* markFound, std::vector<std::string>* undone)
 {
+    if (markFound) *markFound = false;
     if (m_control == kControlNone || m_replaying) return 0;
     flushOpen();
     std::vector<Step> redoEntry;
@@ -244,7 +248,11 @@ int OdDbUndoHistory::undo(int n, std::vector<std::string>* undone)
     while (done < n && !m_undo.empty()) {
         Step s = std::move(m_undo.back());
         m_undo.pop_back();
-        if (s.mark) continue;
+        if (s.mark) {
+            if (!back) continue;
+            if (markFound) *markFound = true;
+            break;
+        }
         Step inv;
         inv.name = s.name;
         replay(s, inv);
@@ -256,26 +264,12 @@ int OdDbUndoHistory::undo(int n, std::vector<std::string>* undone)
     return done;
 }
 
+int OdDbUndoHistory::undo(int n, std::vector<std::string>* undone) { return undoSteps(n, false, nullptr, undone); }
+
 bool OdDbUndoHistory::undoBack(std::vector<std::string>* undone)
 {
-    if (m_control == kControlNone || m_replaying) return false;
-    flushOpen();
-    std::vector<Step> redoEntry;
     bool found = false;
-    while (!m_undo.empty()) {
-        Step s = std::move(m_undo.back());
-        m_undo.pop_back();
-        if (s.mark) {
-            found = true;
-            break;
-        }
-        Step inv;
-        inv.name = s.name;
-        replay(s, inv);
-        if (undone) undone->push_back(s.name);
-        redoEntry.push_back(std::move(inv));
-    }
-    if (!redoEntry.empty()) m_redo.push_back(std::move(redoEntry));
+    undoSteps(std::numeric_limits<int>::max(), true, &found, undone);
     return found;
 }
 

@@ -72,6 +72,7 @@ private:
     void pushStep(Step&& s);
     void trimToControl();
     void replay(Step& s, Step& inverse);
+    int undoSteps(int n, bool back, bool* markFound, std::vector<std::string>* undone);
     bool stepOpen() const { return m_cmdDepth > 0 || m_groupDepth > 0; }
 
     OdDbDatabase* m_db;

@@ -4,8 +4,8 @@
 // xdata and the layer table alike.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +13,6 @@
 #include "tests/tools/dxf_check.h"
 
 namespace {
-
-using cadhost_test::readFile;
 
 // The MURO commands of the example script, each with its scripted answers.
 std::vector<std::string> muroCommands()
@@ -27,20 +25,6 @@ std::vector<std::string> muroCommands()
         if (!cmds.empty()) cmds.back() += line + "\n";
     }
     return cmds;
-}
-
-// The part of a saved drawing an undo must give back: the tables (layers, applications ...)
-// and the entities. The objects section is left out: the writer makes some of its objects
-// at each save, with handles from the seed, which an undo never lowers.
-std::string drawingPart(const std::string& path)
-{
-    std::string t = readFile(path);
-    auto section = [&](const std::string& name) {
-        auto a = t.find("\n" + name + "\n");
-        auto b = a == std::string::npos ? a : t.find("\nENDSEC\n", a);
-        return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b - a);
-    };
-    return section("TABLES") + section("BLOCKS") + section("ENTITIES");
 }
 
 TEST(MuroUndo, WallsUndoneAndRedoneGiveBackTheDrawingOfEachStep)
@@ -94,15 +78,15 @@ TEST(MuroUndo, WallsUndoneAndRedoneGiveBackTheDrawingOfEachStep)
     const Case cases[] = {{"u3", "s3"},  {"r4", "s4"}, {"b2", "s2"}, {"u1", "s1"}, {"r2", "s2"}, {"u0", "s0"},
                           {"r2b", "s2"}, {"ug", "s2"}, {"rg", "g4"}, {"n4", "g4"}, {"a4", "g4"}};
     for (const Case& c : cases) {
-        std::string got = drawingPart(file(c.saved)), want = drawingPart(file(c.expected));
+        std::string got = cadhost_test::savedDrawingPart(file(c.saved)), want = cadhost_test::savedDrawingPart(file(c.expected));
         ASSERT_FALSE(want.empty()) << c.expected;
         EXPECT_TRUE(got == want) << c.saved << " differs from " << c.expected;
     }
     // The steps really differ, and the walls carry their xdata in what was compared.
-    EXPECT_NE(drawingPart(file("s1")), drawingPart(file("s0")));
-    EXPECT_NE(drawingPart(file("s4")), drawingPart(file("s3")));
-    EXPECT_NE(drawingPart(file("s4")).find("EDFX5$_$DATITIPOMURO-"), std::string::npos);
-    EXPECT_NE(drawingPart(file("g4")).find("EDFX2DMURICA$0"), std::string::npos);
+    EXPECT_NE(cadhost_test::savedDrawingPart(file("s1")), cadhost_test::savedDrawingPart(file("s0")));
+    EXPECT_NE(cadhost_test::savedDrawingPart(file("s4")), cadhost_test::savedDrawingPart(file("s3")));
+    EXPECT_NE(cadhost_test::savedDrawingPart(file("s4")).find("EDFX5$_$DATITIPOMURO-"), std::string::npos);
+    EXPECT_NE(cadhost_test::savedDrawingPart(file("g4")).find("EDFX2DMURICA$0"), std::string::npos);
 
     EXPECT_NE(out.find("Mark encountered"), std::string::npos) << out;
     EXPECT_NE(out.find("Everything has been undone"), std::string::npos) << out;

@@ -148,33 +148,30 @@ int OdDbUndoHistory::markCount() const
     return static_cast<int>(std::count_if(m_undo.begin(), m_undo.end(), [](const Step& s) { return s.mark; }));
 }
 
-// Recording.
-void OdDbUndoHistory::recordOpenForWrite(OdDbObject* obj)
+// Recording: the first change of an object in the step makes its record.
+OdDbUndoHistory::Rec* OdDbUndoHistory::firstTouch(OdDbObject* obj, int kind)
 {
-    if (!isRecording()) return;
+    if (!isRecording()) return nullptr;
     OdDbStub* s = obj->dbStub();
-    if (!s || !m_touched.insert(s).second) return;
-    Rec r;
-    r.kind = Rec::kObject;
+    if (!s || !m_touched.insert(s).second) return nullptr;
+    Rec& r = m_open->recs.emplace_back();
+    r.kind = static_cast<Rec::Kind>(kind);
     r.stub = s;
-    r.erased = obj->isErased();
-    OdDbMemDwgFiler f(m_db, OdDb::kUndoFiler);
-    obj->dwgOutFields(&f);
-    r.state = std::move(f.buffer());
-    r.state.shrink_to_fit();
-    m_open->recs.push_back(std::move(r));
+    return &r;
 }
 
-void OdDbUndoHistory::recordAppend(OdDbObject* obj)
+void OdDbUndoHistory::recordOpenForWrite(OdDbObject* obj)
 {
-    if (!isRecording()) return;
-    OdDbStub* s = obj->dbStub();
-    if (!s || !m_touched.insert(s).second) return;
-    Rec r;
-    r.kind = Rec::kAppended;
-    r.stub = s;
-    m_open->recs.push_back(std::move(r));
+    Rec* r = firstTouch(obj, Rec::kObject);
+    if (!r) return;
+    r->erased = obj->isErased();
+    OdDbMemDwgFiler f(m_db, OdDb::kUndoFiler);
+    obj->dwgOutFields(&f);
+    r->state = std::move(f.buffer());
+    r->state.shrink_to_fit();
 }
+
+void OdDbUndoHistory::recordAppend(OdDbObject* obj) { firstTouch(obj, Rec::kAppended); }
 
 void OdDbUndoHistory::recordHeader(const std::string& name)
 {

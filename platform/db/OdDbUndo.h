@@ -67,6 +67,7 @@ public:
 private:
     struct Rec;
     struct Step;
+    Rec* firstTouch(OdDbObject* obj, int kind);
     void closeStepIfDone();
     void flushOpen();
     void pushStep(Step&& s);

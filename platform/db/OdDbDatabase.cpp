@@ -106,7 +106,7 @@ OdSmartPtr<OdDbDatabase> OdDbDatabase::createObject(bool init)
     return OdSmartPtr<OdDbDatabase>(new OdDbDatabase(init));
 }
 
-OdDbDatabase::OdDbDatabase(bool init)
+OdDbDatabase::OdDbDatabase(bool init) : m_undo(std::make_unique<OdDbUndoHistory>(this))
 {
     liveDatabases().insert(this);
     if (init) initialize();
@@ -199,6 +199,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
             l->setDimensionStyle(getDIMSTYLE());
     }
     // A reader brings the BLOCK and ENDBLK of a record it adds with its handle.
+    m_undo->recordAppend(obj);
     if (!h)
         if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(obj)) btr->dbMakeBeginEnd();
     fireObjectAppended(obj);
@@ -517,6 +518,7 @@ const OdDbHeaderValue* OdDbDatabase::headerVar(const std::string& name) const
 void OdDbDatabase::setHeaderVar(const std::string& name, OdDbHeaderValue value)
 {
     std::string k = hdrKey(name);
+    m_undo->recordHeader(k);
     fireHeaderWillChange(k);
     auto it = m_hdr.find(k);
     if (it == m_hdr.end()) {
@@ -525,6 +527,18 @@ void OdDbDatabase::setHeaderVar(const std::string& name, OdDbHeaderValue value)
     } else {
         it->second = std::move(value);
     }
+    m_modified = true;
+    fireHeaderChanged(k);
+}
+void OdDbDatabase::removeHeaderVar(const std::string& name)
+{
+    std::string k = hdrKey(name);
+    auto it = m_hdr.find(k);
+    if (it == m_hdr.end()) return;
+    m_undo->recordHeader(k);
+    fireHeaderWillChange(k);
+    m_hdr.erase(it);
+    std::erase(m_hdrOrder, k);
     m_modified = true;
     fireHeaderChanged(k);
 }

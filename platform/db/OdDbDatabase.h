@@ -8,6 +8,7 @@
 
 #include "db/OdDbEntityIndex.h"
 #include "db/OdDbObject.h"
+#include "db/OdDbUndo.h"
 
 class OdDbDatabase;
 class OdDbDictionary;
@@ -143,6 +144,8 @@ public:
     // Header variables, kept generically by name (without "$", upper case), in order.
     const OdDbHeaderValue* headerVar(const std::string& name) const;
     void setHeaderVar(const std::string& name, OdDbHeaderValue value);
+    // Removes a variable (an undo of the step that made it); the change reactors are told.
+    void removeHeaderVar(const std::string& name);
     const std::vector<std::string>& headerVarNames() const { return m_hdrOrder; }
     double getHeaderDouble(const std::string& name, double def = 0) const;
     int64_t getHeaderInt(const std::string& name, int64_t def = 0) const;
@@ -183,6 +186,10 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool v = true) { m_modified = v; }
 
+    // The undo history of the drawing: U, UNDO and REDO of the host replay it.
+    OdDbUndoHistory& undoHistory() { return *m_undo; }
+    const OdDbUndoHistory& undoHistory() const { return *m_undo; }
+
     // Reactors.
     void addReactor(OdDbDatabaseReactor* r);
     void removeReactor(OdDbDatabaseReactor* r);
@@ -212,6 +219,7 @@ private:
     std::unordered_map<std::string, int> m_anonCounters;
     bool m_modified = false;
     std::unique_ptr<OdDbEntityIndex> m_index = std::make_unique<OdDbEntityIndex>(this);
+    std::unique_ptr<OdDbUndoHistory> m_undo;
     OdDbObjectId m_blockTable, m_layerTable, m_ltypeTable, m_styleTable, m_dimstyleTable, m_appidTable, m_vportTable,
         m_ucsTable, m_viewTable, m_nod, m_modelSpace, m_paperSpace, m_layer0, m_ltByLayer, m_ltByBlock, m_ltContinuous;
 };

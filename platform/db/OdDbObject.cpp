@@ -310,6 +310,7 @@ OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased)
         if (m_flags & kNotify) return eWasOpenForNotify;
         m_write = true;
         m_flags &= ~kModified;
+        if (m_stub && m_stub->db) m_stub->db->undoHistory().recordOpenForWrite(this);
         return eOk;
     case OdDb::kForNotify:
         setNotify(true);
@@ -333,6 +334,7 @@ OdResult OdDbObject::upgradeOpen()
     m_readers = 0;
     m_write = true;
     m_flags &= ~kModified;
+    if (m_stub->db) m_stub->db->undoHistory().recordOpenForWrite(this);
     return eOk;
 }
 
@@ -736,7 +738,10 @@ OdResult OdDbObject::dwgInFields(OdDbDwgFiler* f)
         xd2.push_back(std::move(a));
     }
     if (f->filerStatus() != eOk) return f->filerStatus();
-    if (f->filerType() != OdDb::kCopyFiler && !xd.isNull()) extra().xdict = xd;
+    // An undo puts back the absence of an extension dictionary too.
+    if (f->filerType() == OdDb::kUndoFiler ? (!xd.isNull() || rareData())
+                                            : (f->filerType() != OdDb::kCopyFiler && !xd.isNull()))
+        extra().xdict = xd;
     if (!pr.empty() || rareData()) extra().preactors = std::move(pr);
     packXData(m_extra, xd2);
     return eOk;

@@ -1,4 +1,4 @@
-// Host commands that need no drawing database: UNDO, REDRAW, REGEN, ZOOM, MSLIDE, CUILOAD.
+// Host commands that need no drawing database: REDRAW, REGEN, ZOOM, MSLIDE, CUILOAD.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,103 +11,12 @@
 #include "host/textutil.h"
 
 namespace gch::detail {
-void undoBegin();
-bool undoEnd();
-void undoMark();
-bool undoBack();
 void regen();
 } // namespace gch::detail
 
 using gch::HostInput;
 
 namespace {
-
-// One answer that is a keyword of the list, a number, or Enter. kind: 0 keyword, 1 number,
-// 2 Enter; returns RTNORM or RTCAN.
-int optionOrNumber(const char* prompt, const char* keywords, std::string& keyword, double& number, int& kind)
-{
-    auto kws = gch::parseKeywordList(keywords);
-    for (;;) {
-        HostInput in = gch::nextInput(prompt);
-        if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) return RTCAN;
-        if (in.kind == HostInput::kEnter) {
-            kind = 2;
-            return RTNORM;
-        }
-        if (in.kind == HostInput::kReal || in.kind == HostInput::kInt) {
-            number = in.kind == HostInput::kReal ? in.real : static_cast<double>(in.ival);
-            kind = 1;
-            return RTNORM;
-        }
-        if (in.kind == HostInput::kText) {
-            if (gch::matchKeyword(kws, in.text, keyword)) {
-                kind = 0;
-                return RTNORM;
-            }
-            if (gch::parseReal(in.text, number)) {
-                kind = 1;
-                return RTNORM;
-            }
-        }
-        gch::hostWrite("\nInvalid option keyword.");
-        if (gch::rejectListAnswer(in)) return RTCAN;
-    }
-}
-
-int cmdUndo()
-{
-    std::string kw;
-    double n = 1;
-    int kind = 0;
-    int st = optionOrNumber("\nEnter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: ",
-                            "Auto Control BEgin End Mark Back", kw, n, kind);
-    if (st != RTNORM) return st;
-    if (kind != 0) {
-        if (kind == 1 && (n < 1 || n != static_cast<double>(static_cast<long>(n)))) {
-            gch::hostWrite("\nRequires a positive integer.");
-            return RTERROR;
-        }
-        return RTNORM; // undo steps are accepted; they are not replayed here
-    }
-    if (kw == "BEgin") {
-        gch::detail::undoBegin();
-        return RTNORM;
-    }
-    if (kw == "End") {
-        if (!gch::detail::undoEnd()) {
-            gch::hostWrite("\nNo UNDO group is open.");
-            return RTERROR;
-        }
-        return RTNORM;
-    }
-    if (kw == "Mark") {
-        gch::detail::undoMark();
-        return RTNORM;
-    }
-    if (kw == "Back") {
-        if (gch::undoMarkCount() == 0) {
-            gcedInitGet(0, "Yes No");
-            std::string yn;
-            int s = gcedGetKword("\nThis will undo everything. OK? <Y>: ", yn);
-            if (s == RTCAN) return RTCAN;
-            if (s == RTNORM && yn == "No") return RTNORM;
-        }
-        if (gch::detail::undoBack())
-            gch::hostWrite("\nMark encountered");
-        else
-            gch::hostWrite("\nEverything has been undone");
-        return RTNORM;
-    }
-    std::string sub;
-    if (kw == "Auto") {
-        gcedInitGet(0, "ON OFF");
-        int s = gcedGetKword("\nEnter UNDO Auto mode [ON/OFF] <On>: ", sub);
-        return s == RTCAN ? RTCAN : RTNORM;
-    }
-    gcedInitGet(0, "All None One Combine Layer");
-    int s = gcedGetKword("\nEnter an UNDO control option [All/None/One/Combine/Layer] <All>: ", sub);
-    return s == RTCAN ? RTCAN : RTNORM;
-}
 
 int cmdRedraw()
 {
@@ -240,7 +149,6 @@ namespace gch::detail {
 
 void registerBuiltinCommands()
 {
-    registerHostCommand("UNDO", cmdUndo);
     registerHostCommand("REDRAW", cmdRedraw, kCmdTransparent);
     registerHostCommand("REGEN", cmdRegen);
     registerHostCommand("ZOOM", cmdZoom, kCmdTransparent);

@@ -163,6 +163,7 @@ CmdContext* gStarting = nullptr;
 std::vector<RunningCmd*> gAllRunning; // every running command in start order (CMDNAMES)
 PickfirstHooks gPickfirst;
 UndoHooks gUndo;
+CommandUndoHooks gCommandUndo;
 void (*gRegen)() = nullptr;
 int gUndoDepth = 0, gUndoMarks = 0;
 std::vector<std::string> gMenuGroups;
@@ -188,6 +189,7 @@ int runResolved(const Resolved& r)
     ctx->running.push_back(&rc);
     gAllRunning.push_back(&rc);
     if (gPickfirst.commandStarting) gPickfirst.commandStarting(r.flags);
+    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(rc.name.c_str());
     odedEditor()->fireCommandWillStart(rc.name.c_str());
     int st = RTNORM;
     try {
@@ -212,6 +214,7 @@ int runResolved(const Resolved& r)
     else
         odedEditor()->fireCommandFailed(rc.name.c_str());
     if (gPickfirst.commandEnded) gPickfirst.commandEnded(r.flags);
+    if (gCommandUndo.commandEnded) gCommandUndo.commandEnded();
     ctx->running.pop_back();
     std::erase(gAllRunning, &rc);
     return st;
@@ -415,6 +418,7 @@ bool hasPendingCommand() { return gCurrent->pendingChild != nullptr; }
 
 void setPickfirstHooks(const PickfirstHooks& hooks) { gPickfirst = hooks; }
 void setUndoHooks(const UndoHooks& hooks) { gUndo = hooks; }
+void setCommandUndoHooks(const CommandUndoHooks& hooks) { gCommandUndo = hooks; }
 int undoGroupDepth() { return gUndoDepth; }
 int undoMarkCount() { return gUndoMarks; }
 void setRegenHook(void (*regen)()) { gRegen = regen; }
@@ -439,6 +443,7 @@ void resetCommandState()
         gMain.pendingChild = child->pendingChild;
         delete child;
     }
+    if (gCommandUndo.reset) gCommandUndo.reset();
     gAllRunning.clear();
     gMain.running.clear();
     gMain.failed = false;

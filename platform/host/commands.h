@@ -95,7 +95,16 @@ struct PickfirstHooks {
 };
 void setPickfirstHooks(const PickfirstHooks& hooks);
 
-// UNDO groups of the UNDO command (undo is not replayed here; the database half may install hooks).
+// Undo steps of the database half: a command starts (its name) and ends; a host reset abandons
+// the commands that were running.
+struct CommandUndoHooks {
+    void (*commandStarting)(const char* name) = nullptr;
+    void (*commandEnded)() = nullptr;
+    void (*reset)() = nullptr;
+};
+void setCommandUndoHooks(const CommandUndoHooks& hooks);
+
+// UNDO groups of the UNDO command, counted here; observers may install hooks.
 struct UndoHooks {
     void (*begin)() = nullptr;
     void (*end)() = nullptr;

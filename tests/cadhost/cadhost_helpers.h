@@ -40,6 +40,26 @@ inline std::string readFile(const std::string& path)
     return s.str();
 }
 
+// What an undo must give back of a saved DXF drawing: the header (without the handle seed,
+// which never goes down), the tables, the blocks and the entities. The objects section is left
+// out: the writer makes some of its objects at each save, with handles from the seed.
+inline std::string savedDrawingPart(const std::string& path)
+{
+    std::string t = readFile(path);
+    auto section = [&](const std::string& name) {
+        auto a = t.find("\n" + name + "\n");
+        auto b = a == std::string::npos ? a : t.find("\nENDSEC\n", a);
+        return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b - a);
+    };
+    std::string header = section("HEADER");
+    if (auto h = header.find("\n$HANDSEED\n"); h != std::string::npos) {
+        auto end = h + 1;
+        for (int line = 0; line < 3 && end != std::string::npos; ++line) end = header.find('\n', end + 1);
+        header.erase(h, end == std::string::npos ? std::string::npos : end - h);
+    }
+    return header + section("TABLES") + section("BLOCKS") + section("ENTITIES");
+}
+
 inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

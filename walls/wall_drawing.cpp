@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
 #include "common/wallutil.h"
@@ -43,7 +44,7 @@ void eraseName(ads_name n)
 bool lineEnds(const ads_name e, double* a, double* b)
 {
     // Read from the LINE itself: called for every wall line of a storey at the end of a command.
-    OdDbObjectPointer<OdDbLine> line(gchNameToId(e), OdDb::kForRead);
+    OdDbObjectPointer<OdDbLine> line(objectIdOf(e), OdDb::kForRead);
     if (!line.object()) return false;
     const OdGePoint3d s = line->startPoint(), t = line->endPoint();
     a[0] = s.x, a[1] = s.y, a[2] = s.z;

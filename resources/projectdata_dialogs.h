@@ -1,0 +1,17 @@
+// Dialog templates of the project-data pickers: "Tipo di linea" (177), "Spessore linea" (180),
+// and the value-type chooser of the editable lists (365).
+#pragma once
+
+#include "ui/uiresource.h"
+
+enum : int {
+    kIddTipoLinea = 177,
+    kIddSpessLinea = 180,
+    kIddComboTipo = 365,
+    kIdcTipoLineaList = 1378,
+    kIdcSpessLineaList = 1379,
+    kIdcComboTipo = 1532,
+};
+
+// The resource module holding them (registered on first use).
+HINSTANCE projectDataResourceModule();

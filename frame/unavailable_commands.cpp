@@ -56,8 +56,6 @@ void edfxReportUnavailable(const char* globalName)
     U(CMD_EDF_S)                                                                                                       \
     U(OGGETTO)                                                                                                         \
     U(MODIFICA)                                                                                                        \
-    U(LIBRERIA)                                                                                                        \
-    U(GRUPPIG)                                                                                                         \
     U(OGGETTOF)                                                                                                        \
     U(TIPOF)                                                                                                           \
     U(SOSTF)                                                                                                           \

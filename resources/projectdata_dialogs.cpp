@@ -6,6 +6,31 @@
 
 namespace {
 
+const DlgControl kDlg134[] = {
+    {CtlKind::GroupBox, -1, "Generazione attiva", 7, 7, 130, 130},
+    {CtlKind::Static, -1, "Layer da generare", 13, 18, 118, 8},
+    {CtlKind::ListBox, 1033, "", 13, 28, 118, 80, LBS_SORT | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY},
+    {CtlKind::Edit, 101, "", 13, 112, 70, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, 3, "A&ggiungi", 87, 111, 44, 14},
+    {CtlKind::GroupBox, -1, "Generazione non attiva", 143, 7, 130, 130},
+    {CtlKind::Static, -1, "Layer da non generare", 149, 18, 118, 8},
+    {CtlKind::ListBox, 1034, "", 149, 28, 118, 80, LBS_SORT | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY},
+    {CtlKind::Edit, 102, "", 149, 112, 70, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, 5, "Agg&iungi", 223, 111, 44, 14},
+    {CtlKind::Button, 1085, "&Rigenera", 7, 143, 50, 14},
+    {CtlKind::Button, 1, "OK", 169, 143, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 223, 143, 50, 14},
+};
+
+const DlgControl kDlg135[] = {
+    {CtlKind::Static, -1, "Elenco percorsi di ricerca per librerie:", 7, 7, 200, 8},
+    {CtlKind::ListBox, 1034, "", 7, 18, 200, 80, LBS_SORT | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY},
+    {CtlKind::Button, 1035, "A&ggiungi", 212, 18, 50, 14},
+    {CtlKind::Edit, 1036, "", 7, 100, 200, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, 1, "OK", 212, 100, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 212, 118, 50, 14},
+};
+
 const DlgControl kDlg177[] = {
     {CtlKind::ListBox, kIdcTipoLineaList, "", 7, 7, 200, 90, LBS_NOTIFY},
     {CtlKind::Button, 1, "OK", 7, 102, 50, 14, BS_DEFPUSHBUTTON},
@@ -23,10 +48,14 @@ const DlgControl kDlg365[] = {
 };
 
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddGenGruppi, "Gestione layer da generare nel disegno", 280, 164, kDlg134),
+    makeDlgTemplate(kIddLibrerie, "Gestione librerie", 268, 140, kDlg135),
     makeDlgTemplate(kIddTipoLinea, "Tipo di linea", 214, 122, kDlg177),
     makeDlgTemplate(kIddSpessLinea, "Spessore linea", 104, 122, kDlg180),
     makeDlgTemplate(kIddComboTipo, "", 60, 14, kDlg365),
 };
+
+const StringResource kStrings[] = {{kIdsPercorsoEsistente, "Percorso esistente"}};
 
 } // namespace
 
@@ -34,7 +63,8 @@ HINSTANCE projectDataResourceModule()
 {
     static HINSTANCE module = [] {
         if (HINSTANCE m = findResourceModule("edfx20_projectdata")) return m;
-        return registerResourceModule("edfx20_projectdata", kDialogs, std::size(kDialogs), nullptr, 0);
+        return registerResourceModule("edfx20_projectdata", kDialogs, std::size(kDialogs), kStrings,
+                                      std::size(kStrings));
     }();
     return module;
 }

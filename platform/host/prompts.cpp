@@ -8,6 +8,7 @@
 
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "host/userbreak.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
 
@@ -414,7 +415,7 @@ int gcedGetInput(std::string& result)
     return RTNORM;
 }
 
-int gcedUsrBrk() { return gch::detail::takeUserBreak() ? 1 : 0; }
+int gcedUsrBrk() { return gch::detail::takeUserBreak() || gch::scheduledUserBreakDue() ? 1 : 0; }
 
 int gcedAlert(const char* message)
 {

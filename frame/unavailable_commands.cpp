@@ -68,7 +68,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFINF)                                                                                                          \
     U(OGGETTOSOST)                                                                                                     \
     U(SETPFISSO)                                                                                                       \
-    U(DDLCOLOR)                                                                                                        \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(SOLAIO)                                                                                                          \

@@ -1,5 +1,6 @@
 // Commands over the parametric objects' layer groups and library folders.
 #include "host/gced.h"
+#include "projectdata/layer_defs_dialog.h"
 #include "projectdata/layer_group_dialogs.h"
 
 void cmdGRUPPIG()
@@ -9,3 +10,9 @@ void cmdGRUPPIG()
 }
 
 void cmdLIBRERIA() { runLibrerieDialog(); }
+
+void cmdDDLCOLOR()
+{
+    // The host-version flag lives with the module's entry; the material column is shown.
+    runLayercDialog(0);
+}

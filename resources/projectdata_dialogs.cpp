@@ -31,6 +31,24 @@ const DlgControl kDlg135[] = {
     {CtlKind::Button, 2, "&Annulla", 212, 118, 50, 14},
 };
 
+const DlgControl kDlg178[] = {
+    {CtlKind::TreeCtrl, kIdcLayercTree, "", 7, 7, 100, 200},
+    {CtlKind::ListCtrl, kIdcLayercList, "", 112, 7, 340, 200, LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS},
+    {CtlKind::Edit, kIdcLayercEdit, "", 7, 212, 100, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcLayercAssegna, "&Assegna layer", 112, 211, 60, 14},
+    {CtlKind::Button, kIdcLayercAggiungi, "Aggiungi layer", 176, 211, 60, 14},
+    {CtlKind::Button, kIdcLayercElimina, "Elimina layer", 240, 211, 60, 14},
+    {CtlKind::Button, kIdcLayercAttacca, "A&ttacca materiale", 304, 211, 70, 14},
+    {CtlKind::Button, kIdcLayercStacca, "Stacca &materiale", 378, 211, 70, 14},
+    {CtlKind::Button, kIdcLayercColore, "&Colore", 112, 229, 60, 14},
+    {CtlKind::Button, kIdcLayercTipo, "&Tipo di linea", 176, 229, 60, 14},
+    {CtlKind::Button, kIdcLayercSpessore, "&Spessore linea", 240, 229, 60, 14},
+    {CtlKind::Button, kIdcLayercLayerFile, "&Layer->File", 304, 229, 70, 14},
+    {CtlKind::Button, kIdcLayercFileLayer, "&File->Layer", 378, 229, 70, 14},
+    {CtlKind::Button, 1, "OK", 344, 247, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 398, 247, 50, 14},
+};
+
 const DlgControl kDlg177[] = {
     {CtlKind::ListBox, kIdcTipoLineaList, "", 7, 7, 200, 90, LBS_NOTIFY},
     {CtlKind::Button, 1, "OK", 7, 102, 50, 14, BS_DEFPUSHBUTTON},
@@ -50,12 +68,18 @@ const DlgControl kDlg365[] = {
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddGenGruppi, "Gestione layer da generare nel disegno", 280, 164, kDlg134),
     makeDlgTemplate(kIddLibrerie, "Gestione librerie", 268, 140, kDlg135),
+    makeDlgTemplate(kIddLayerc, "Personalizzazione colori e materiali dei layer", 460, 268, kDlg178),
     makeDlgTemplate(kIddTipoLinea, "Tipo di linea", 214, 122, kDlg177),
     makeDlgTemplate(kIddSpessLinea, "Spessore linea", 104, 122, kDlg180),
     makeDlgTemplate(kIddComboTipo, "", 60, 14, kDlg365),
 };
 
-const StringResource kStrings[] = {{kIdsPercorsoEsistente, "Percorso esistente"}};
+const StringResource kStrings[] = {
+    {kIdsPercorsoEsistente, "Percorso esistente"}, {kIdsColNomeOriginario, "Nome originario"},
+    {kIdsColLayer, "Layer"},       {kIdsColColore, "Colore"},
+    {kIdsColMateriale, "Materiale"}, {kIdsColTipoLinea, "Tipo di linea"},
+    {kIdsColSpessoreLinea, "Spessore linea"},
+};
 
 } // namespace
 

@@ -1,10 +1,26 @@
 #include "resources/projectdata_dialogs.h"
 
+#include <array>
 #include <iterator>
 
 #include "ui/afxwin.h"
 
 namespace {
+
+// The list and its page buttons, twenty pictures in five rows of four, OK and Annulla.
+constexpr std::array<DlgControl, 25> hatchControls()
+{
+    std::array<DlgControl, 25> c{};
+    c[0] = {CtlKind::ListBox, kIdcHatchList, "", 7, 7, 90, 170, LBS_NOTIFY};
+    c[1] = {CtlKind::Button, kIdcHatchPrev, "&Precedente", 7, 180, 43, 14};
+    c[2] = {CtlKind::Button, kIdcHatchNext, "&Successivo", 54, 180, 43, 14};
+    for (int k = 0; k < 20; ++k)
+        c[3 + k] = {CtlKind::Picture, kIdcHatchFirstSlot + k, "", 104 + (k % 4) * 44, 7 + (k / 4) * 36, 40, 32, SS_NOTIFY};
+    c[23] = {CtlKind::Button, 1, "OK", 228, 190, 50, 14, BS_DEFPUSHBUTTON};
+    c[24] = {CtlKind::Button, 2, "&Annulla", 174, 190, 50, 14};
+    return c;
+}
+constexpr auto kDlg102 = hatchControls();
 
 const DlgControl kDlg134[] = {
     {CtlKind::GroupBox, -1, "Generazione attiva", 7, 7, 130, 130},
@@ -66,6 +82,7 @@ const DlgControl kDlg365[] = {
 };
 
 const DlgTemplate kDialogs[] = {
+    DlgTemplate{kIddHatch, "Modelli di tratteggio", 285, 210, kDlg102.data(), kDlg102.size(), 0},
     makeDlgTemplate(kIddGenGruppi, "Gestione layer da generare nel disegno", 280, 164, kDlg134),
     makeDlgTemplate(kIddLibrerie, "Gestione librerie", 268, 140, kDlg135),
     makeDlgTemplate(kIddLayerc, "Personalizzazione colori e materiali dei layer", 460, 268, kDlg178),

@@ -1,4 +1,4 @@
-// Dialog templates of the project-data dialogs: "Gestione layer da generare nel disegno"
+// Dialog templates of the project-data dialogs: "Modelli di tratteggio" (102), "Gestione layer da generare nel disegno"
 // (134), "Gestione librerie" (135), "Personalizzazione colori e materiali dei layer" (178), "Tipo di linea" (177), "Spessore linea" (180), and the
 // value-type chooser of the editable lists (365).
 #pragma once
@@ -6,6 +6,11 @@
 #include "ui/uiresource.h"
 
 enum : int {
+    kIddHatch = 102,
+    kIdcHatchList = 1001,
+    kIdcHatchPrev = 3,
+    kIdcHatchNext = 4,
+    kIdcHatchFirstSlot = 1394, // 20 pictures, 1394..1413
     kIddGenGruppi = 134,
     kIddLibrerie = 135,
     kIdsPercorsoEsistente = 1048,

@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         CommonHostTest::SetUp();
-        dir = fs::path(EDFX_TEST_SCRATCH) / "hatch";
+        // One folder per test: ctest runs them side by side.
+        dir = fs::path(EDFX_TEST_SCRATCH) / ("hatch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "lib");
     }

@@ -51,8 +51,6 @@ void edfxReportUnavailable(const char* globalName)
     U(CMD_EDF_S)                                                                                                       \
     U(OGGETTO)                                                                                                         \
     U(MODIFICA)                                                                                                        \
-    U(LIBRERIA)                                                                                                        \
-    U(GRUPPIG)                                                                                                         \
     U(OGGETTOF)                                                                                                        \
     U(TIPOF)                                                                                                           \
     U(SOSTF)                                                                                                           \
@@ -70,7 +68,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFINF)                                                                                                          \
     U(OGGETTOSOST)                                                                                                     \
     U(SETPFISSO)                                                                                                       \
-    U(DDLCOLOR)                                                                                                        \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(SOLAIO)                                                                                                          \

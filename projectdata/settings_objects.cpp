@@ -246,6 +246,12 @@ std::span<const SetupItem, kSetupItemCount> EDFX_SETUP::items() const
     return std::span<const SetupItem, kSetupItemCount>(m_items);
 }
 
+std::span<SetupItem, kSetupItemCount> EDFX_SETUP::itemsForWrite()
+{
+    assertWriteEnabled();
+    return std::span<SetupItem, kSetupItemCount>(m_items);
+}
+
 namespace {
 
 // The value of one item as its type code calls for; false on a failing read.

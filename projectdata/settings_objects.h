@@ -73,6 +73,7 @@ public:
     const SetupItem* item(int index) const;
     SetupItem* itemForWrite(int index);
     std::span<const SetupItem, kSetupItemCount> items() const;
+    std::span<SetupItem, kSetupItemCount> itemsForWrite();
 
 private:
     std::array<SetupItem, kSetupItemCount> m_items;

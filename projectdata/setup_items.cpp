@@ -606,6 +606,20 @@ int setupUnitDecimals(double unitFactor)
     return d > 0.0 ? static_cast<int>(d) : 0;
 }
 
+double scaleUnitValue(double value, double ratio)
+{
+    // Kept to 15 significant digits, so that converting there and back gives every value that
+    // was entered exactly again, not a neighbour of it.
+    double scaled = value * ratio;
+    if (!std::isfinite(scaled) || scaled == 0.0) return scaled;
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::general, 15);
+    if (ec != std::errc()) return scaled;
+    double rounded = scaled;
+    std::from_chars(buf, end, rounded);
+    return rounded;
+}
+
 std::optional<double> applyUnitChange(std::span<SetupItem, kSetupItemCount> items, double newFactor, double tolerance)
 {
     if (!std::isfinite(newFactor) || !(newFactor >= tolerance) || newFactor <= 0.0) return std::nullopt;
@@ -620,10 +634,10 @@ std::optional<double> applyUnitChange(std::span<SetupItem, kSetupItemCount> item
         if (d.unitRule == None || item.typeCode() != d.typeCode) continue;
         switch (d.unitRule) {
         case Length:
-            item.setReal(item.real() * r);
+            item.setReal(scaleUnitValue(item.real(), r));
             break;
         case Area:
-            item.setReal(item.real() * r * r);
+            item.setReal(scaleUnitValue(item.real(), r * r));
             break;
         case UnitRatio:
             item.setReal(setupUnitRatio(newFactor));

@@ -126,6 +126,9 @@ double setupUnitRatio(double unitFactor);
 // Decimals of a unit: integer part of max(0, -log10 f) (0 cm and mm, 1 dm, 2 m).
 int setupUnitDecimals(double unitFactor);
 
+// A length or area times the unit ratio, rounded to 15 significant digits.
+double scaleUnitValue(double value, double ratio);
+
 // Converts the items to a new unit factor by the table's unit rules. Does nothing and returns
 // nothing when the factor is below the tolerance (or not a number) or when item 5 is not a
 // positive real; otherwise returns r, which the other settings objects need for their lengths.

@@ -6,32 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "common/name_list_dialog.h"
 #include "ui/afxwin.h"
 
-// A list box whose Delete key removes the selected rows.
-class CLayerListBox : public CListBox {
-public:
-    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
-};
-
-class CDlgLstLayer : public CDialog {
+class CDlgLstLayer : public CDlgNameList {
 public:
     explicit CDlgLstLayer(CWnd* parent = nullptr);
-    void setPathList(const std::vector<std::string>& names);
     // Empties target, then appends the dialog's names in order, skipping exact repeats.
     void copyLayerNamesTo(std::vector<std::string>& target) const;
-
-    CLayerListBox listBox;
-    std::string typedName;
-    std::vector<std::string> names;
-
-protected:
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void DoDataExchange(CDataExchange* dx) override;
-
-private:
-    void onAdd();
 };
 
 // "3D" + the name without a leading "2D" (either case), else "3D" + the whole name.

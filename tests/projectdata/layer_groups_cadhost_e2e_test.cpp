@@ -1,0 +1,80 @@
+// GRUPPIG and LIBRERIA through the console host: the dialogs changed from a script, the lists
+// found in the drawing after saving and reopening (and in an independent reader); Annulla
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+using cadhost_test::HostRun;
+using cadhost_test::runCadhost;
+
+HostRun runScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra)
+{
+    const std::string scr = cadhost_test::scratchDir() + "/" + name + ".scr";
+    cadhost_test::writeFile(scr, lines);
+    std::vector<std::string> args = {"--module", EDFX_MODULE, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("--script");
+    args.push_back(scr);
+    return runCadhost(args);
+}
+
+bool shows(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+TEST(LayerGroupsThroughTheHost, ChangedListsTravelWithTheDrawingAndAnnullaKeepsThem)
+{
+    const std::string dxf = cadhost_test::scratchDir() + "/gruppi.dxf";
+    std::filesystem::remove(dxf);
+    HostRun set = runScript("gruppi_set",
+                            "GRUPPIG\n@set 101 PARAM*\n@click 3\n@set 101 PARAM*\n@click 3\n"
+                            "@select 1034 X3D*\n@key DELETE 1034\n@set 102 NASCOSTI*\n@click 5\n@ok\n"
+                            "LIBRERIA\n@set 1036 /lib/Arredi\n@click 1035\n@set 1036 /LIB/arredi\n@click 1035\n"
+                            "@set 1036 /lib/Bagni\n@click 1035\n@ok\n",
+                            {"--save", dxf});
+    ASSERT_EQ(set.status, 0) << set.out << set.err;
+    EXPECT_TRUE(shows(set.out, "Percorso esistente")) << set.out;
+
+    HostRun look = runScript("gruppi_look",
+                             "GRUPPIG\n@set 101 ALTRO*\n@click 3\n@show\n@cancel\nLIBRERIA\n@show\n@cancel\n"
+                             "GRUPPIG\n@show\n@cancel\n",
+                             {dxf});
+    ASSERT_EQ(look.status, 0) << look.out << look.err;
+    // After the cancelled edit the second GRUPPIG shows the saved lists again.
+    const size_t last = look.out.rfind("Gestione layer");
+    ASSERT_NE(last, std::string::npos) << look.out;
+    const std::string second = look.out.substr(last);
+    EXPECT_TRUE(shows(second, "PARAM*")) << look.out;
+    EXPECT_TRUE(shows(second, "NASCOSTI*")) << look.out;
+    EXPECT_FALSE(shows(second, "ALTRO*")) << look.out;
+    EXPECT_FALSE(shows(second, "X3D*")) << look.out;
+    EXPECT_TRUE(shows(look.out, "/lib/Arredi")) << look.out;
+    EXPECT_TRUE(shows(look.out, "/lib/Bagni")) << look.out;
+    EXPECT_FALSE(shows(look.out, "/LIB/arredi")) << look.out;
+
+    if (dxfcheck::haveEzdxf()) {
+        dxfcheck::Run check = dxfcheck::ezdxfCheck(dxf);
+        ASSERT_TRUE(check.ok()) << check.err << check.out;
+        // One PARAM* only, though it was added twice.
+        size_t n = 0;
+        for (size_t at = check.out.find("PARAM*"); at != std::string::npos; at = check.out.find("PARAM*", at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << check.out;
+        EXPECT_TRUE(shows(check.out, "NASCOSTI*"));
+        EXPECT_TRUE(shows(check.out, "/lib/Bagni"));
+    }
+}
+
+TEST(LayerGroupsThroughTheHost, RigeneraWritesTheListsAndSaysTheRegenerationIsNotThereYet)
+{
+    HostRun r = runScript("gruppi_rigenera", "GRUPPIG\n@click 1085\nGRUPPIG\n@show\n@cancel\n", {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(shows(r.out, "Rigenerazione degli oggetti parametrici non disponibile.")) << r.out;
+    EXPECT_TRUE(shows(r.out, "X3D*")) << r.out;
+}
+
+} // namespace

@@ -116,29 +116,7 @@ bool saveDrawingAs(const std::string& path, std::string& error)
         error = "cannot save " + path + ": the folder does not exist";
         return false;
     }
-    std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()))).string();
-    bool ok;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + path;
-            return false;
-        }
-        ok = writeDxfDrawing(gDb.get(), out, error);
-        out.flush();
-        if (ok && !out) {
-            ok = false;
-            error = "cannot write " + path;
-        }
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = "cannot save " + path + ": the file cannot be replaced";
-    }
-    if (!ok) {
-        fs::remove(tmp, ec);
-        return false;
-    }
+    if (!writeDxfDrawing(gDb.get(), path, error)) return false;
     gDb->setModified(false);
     return true;
 }

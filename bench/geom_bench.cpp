@@ -1,12 +1,35 @@
-// Triangulation with bridged holes and polygon intersection, side by side with GEOS, on
-// generated simple polygons: an outer star-shaped ring of N vertices, H holes of 12 vertices.
+// Triangulation with bridged holes and polygon intersection on generated simple polygons (an
+// outer star-shaped ring of N vertices, H holes of 12 vertices), side by side with peers on the
+// same shapes: GEOS (constrained Delaunay, intersection), CGAL's constrained Delaunay
+// triangulation (faces inside the domain) and the npm earcut run by node (tests/tools/earcut,
+// installed by ./dev setup). Before the benchmarks a table checks that every side gives the
+// same triangle count (or piece count) and the same area.
+//
+// What is timed: ours from the input rings (VertexNode lists, built untimed) to the face list;
+// GEOS and CGAL from their input geometry; earcut from its flat coordinate array, timed inside
+// node (the mean of a loop of calls after a warm-up) and reported as manual time.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#ifdef EDFX_HAVE_CGAL
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#endif
 
 #include "common/geom.h"
 #include "common/polygon.h"
@@ -21,13 +44,14 @@ using Ring = std::vector<Pt>;
 
 const double kTwoPi = 2 * std::acos(-1.0);
 
-Ring star(std::mt19937& rng, int n, double cx, double cy, double r, double rot = 0)
+// Radii vary by `depth` of r: spikes as long as 0.3 r between vertices 2 pi r / n apart.
+Ring star(std::mt19937& rng, int n, double cx, double cy, double r, double rot = 0, double depth = 0.3)
 {
     std::uniform_real_distribution<double> u(0, 1);
     Ring out;
     for (int i = 0; i < n; ++i) {
         double a = rot + kTwoPi * (i + 0.8 * u(rng)) / n;
-        double rr = r * (0.7 + 0.3 * u(rng));
+        double rr = r * (1.0 - depth + depth * u(rng));
         out.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
     }
     return out;
@@ -56,6 +80,38 @@ Shape makeShape(int n, int holes, unsigned seed)
     return s;
 }
 
+const unsigned kTriangulationSeed = 42;
+const unsigned kIntersectionSeed = 7;
+
+Shape triangulationShape(const benchmark::State& st)
+{
+    return makeShape(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), kTriangulationSeed);
+}
+
+// Two stars crossing. Family 0 keeps the spikes 0.3 r deep at every size, so the crossings and
+// the pieces grow with the square of N; family 1 makes them shallower as N grows beyond 1000
+// (depth 300 / N), so that the pieces stay few and sizes up to 10^5 stay measurable.
+void intersectionRings(int n, int family, Ring& a, Ring& b)
+{
+    std::mt19937 rng(kIntersectionSeed);
+    double depth = family == 0 ? 0.3 : 0.3 * std::min(1.0, 1000.0 / n);
+    a = star(rng, n, 0, 0, 1000, 0, depth);
+    b = star(rng, n, 300, 200, 1000, 0.01, depth);
+}
+
+// One side's answer, for the check table.
+struct Answer {
+    long count = -1; // triangles or pieces; -1: side not available
+    double area = 0;
+};
+
+double triangleArea(const double* a, const double* b, const double* c)
+{
+    return std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2;
+}
+
+// ---------------------------------------------------------------- ours
+
 VertexNode* toList(const Ring& r)
 {
     VertexNode* head = nullptr;
@@ -70,6 +126,95 @@ VertexNode* toList(const Ring& r)
     }
     return head;
 }
+
+PolygonNode* toRings(const Shape& s)
+{
+    PolygonNode* rings = newPolygonNode(toList(s.outer));
+    PolygonNode* last = rings;
+    for (const Ring& h : s.holes) last = last->next = newPolygonNode(toList(h));
+    return rings;
+}
+
+PolygonNode* triangulateRings(PolygonNode* rings, const Matrix4x4& I)
+{
+    int unbridged = 0, lastOrder = 0;
+    PolygonNode* refs = bridgeHolesIntoContour(rings, &unbridged);
+    VertexNode* contour = numberBridgedContour(refs, rings, &lastOrder);
+    freePolygonNodes(refs);
+    return triangulateVertexListToFaceList(contour, lastOrder, &I);
+}
+
+Answer oursTriangulation(const Shape& s)
+{
+    Matrix4x4 I;
+    setIdentityMatrix(&I);
+    PolygonNode* rings = toRings(s);
+    PolygonNode* f = triangulateRings(rings, I);
+    Answer a;
+    a.count = 0;
+    for (const PolygonNode* p = f; p; p = p->next, ++a.count)
+        a.area += triangleArea(p->head->pt, p->head->next->pt, p->head->next->next->pt);
+    freePolygonList(f);
+    freePolygonList(rings);
+    return a;
+}
+
+void BM_Triangulate(benchmark::State& st)
+{
+    setGeometricTolerance(1.0);
+    Shape s = triangulationShape(st);
+    Matrix4x4 I;
+    setIdentityMatrix(&I);
+    size_t faces = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        PolygonNode* rings = toRings(s);
+        st.ResumeTiming();
+        PolygonNode* f = triangulateRings(rings, I);
+        st.PauseTiming();
+        faces = static_cast<size_t>(countListNodes(f));
+        freePolygonList(f);
+        freePolygonList(rings);
+        st.ResumeTiming();
+    }
+    st.counters["faces"] = static_cast<double>(faces);
+}
+
+Answer oursIntersection(int n, int family)
+{
+    Ring ra, rb;
+    intersectionRings(n, family, ra, rb);
+    VertexNode* la = toList(ra);
+    VertexNode* lb = toList(rb);
+    PolygonNode* r = intersectPolygons(&la, &lb);
+    Answer a;
+    a.count = countListNodes(r);
+    for (const PolygonNode* p = r; p; p = p->next) a.area += std::fabs(signedPolygonArea(p->head));
+    freePolygonList(r);
+    return a;
+}
+
+void BM_Intersect(benchmark::State& st)
+{
+    setGeometricTolerance(1.0);
+    Ring a, b;
+    intersectionRings(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), a, b);
+    size_t pieces = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        VertexNode* la = toList(a);
+        VertexNode* lb = toList(b);
+        st.ResumeTiming();
+        PolygonNode* r = intersectPolygons(&la, &lb);
+        st.PauseTiming();
+        pieces = static_cast<size_t>(countListNodes(r));
+        freePolygonList(r);
+        st.ResumeTiming();
+    }
+    st.counters["pieces"] = static_cast<double>(pieces);
+}
+
+// ---------------------------------------------------------------- GEOS
 
 GEOSGeometry* geosRing(GEOSContextHandle_t c, const Ring& r)
 {
@@ -86,34 +231,49 @@ GEOSGeometry* geosPolygon(GEOSContextHandle_t c, const Shape& s)
     return GEOSGeom_createPolygon_r(c, geosRing(c, s.outer), h.data(), static_cast<unsigned>(h.size()));
 }
 
-void BM_Triangulate(benchmark::State& st)
+Answer geosAnswer(GEOSContextHandle_t c, const GEOSGeometry* g)
 {
-    setGeometricTolerance(1.0);
-    Shape s = makeShape(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), 42);
-    Matrix4x4 I;
-    setIdentityMatrix(&I);
-    size_t faces = 0;
-    for (auto _ : st) {
-        PolygonNode* rings = newPolygonNode(toList(s.outer));
-        PolygonNode* last = rings;
-        for (const Ring& h : s.holes) last = last->next = newPolygonNode(toList(h));
-        int unbridged = 0, lastOrder = 0;
-        PolygonNode* refs = bridgeHolesIntoContour(rings, &unbridged);
-        VertexNode* contour = numberBridgedContour(refs, rings, &lastOrder);
-        freePolygonNodes(refs);
-        PolygonNode* f = triangulateVertexListToFaceList(contour, lastOrder, &I);
-        faces = static_cast<size_t>(countListNodes(f));
-        freePolygonList(f);
-        freePolygonList(rings);
+    Answer a;
+    a.count = GEOSGetNumGeometries_r(c, g);
+    GEOSArea_r(c, g, &a.area);
+    return a;
+}
+
+// GEOS's pieces narrower than the drawing tolerance: ours leaves out a piece whose edges all
+// lie within gTolerance of the other ring (they test as boundary, not inside).
+Answer geosSlivers(GEOSContextHandle_t c, const GEOSGeometry* g, double tol)
+{
+    Answer a;
+    a.count = 0;
+    for (int i = 0; i < GEOSGetNumGeometries_r(c, g); ++i) {
+        const GEOSGeometry* piece = GEOSGetGeometryN_r(c, g, i);
+        double area = 0, length = 0;
+        GEOSArea_r(c, piece, &area);
+        GEOSLength_r(c, piece, &length);
+        if (length > 0 && 2 * area / length < tol) { // twice area over perimeter: the mean width
+            ++a.count;
+            a.area += area;
+        }
     }
-    st.counters["faces"] = static_cast<double>(faces);
+    return a;
+}
+
+Answer geosTriangulation(const Shape& s)
+{
+    GEOSContextHandle_t c = GEOS_init_r();
+    GEOSGeometry* g = geosPolygon(c, s);
+    GEOSGeometry* t = GEOSConstrainedDelaunayTriangulation_r(c, g);
+    Answer a = geosAnswer(c, t);
+    GEOSGeom_destroy_r(c, t);
+    GEOSGeom_destroy_r(c, g);
+    GEOS_finish_r(c);
+    return a;
 }
 
 void BM_GeosTriangulate(benchmark::State& st)
 {
     GEOSContextHandle_t c = GEOS_init_r();
-    Shape s = makeShape(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), 42);
-    GEOSGeometry* g = geosPolygon(c, s);
+    GEOSGeometry* g = geosPolygon(c, triangulationShape(st));
     int faces = 0;
     for (auto _ : st) {
         GEOSGeometry* t = GEOSConstrainedDelaunayTriangulation_r(c, g);
@@ -125,44 +285,295 @@ void BM_GeosTriangulate(benchmark::State& st)
     GEOS_finish_r(c);
 }
 
-void BM_Intersect(benchmark::State& st)
-{
-    setGeometricTolerance(1.0);
-    int n = static_cast<int>(st.range(0));
-    std::mt19937 rng(7);
-    Ring a = star(rng, n, 0, 0, 1000), b = star(rng, n, 300, 200, 1000, 0.01);
-    size_t pieces = 0;
-    for (auto _ : st) {
-        VertexNode* la = toList(a);
-        VertexNode* lb = toList(b);
-        PolygonNode* r = intersectPolygons(&la, &lb);
-        pieces = static_cast<size_t>(countListNodes(r));
-        freePolygonList(r);
+// The two stars of an intersection case as GEOS polygons, with their context.
+struct GeosStars {
+    GEOSContextHandle_t c = GEOS_init_r();
+    GEOSGeometry* a = nullptr;
+    GEOSGeometry* b = nullptr;
+    GeosStars(int n, int family)
+    {
+        Shape sa, sb;
+        intersectionRings(n, family, sa.outer, sb.outer);
+        a = geosPolygon(c, sa);
+        b = geosPolygon(c, sb);
     }
-    st.counters["pieces"] = static_cast<double>(pieces);
+    ~GeosStars()
+    {
+        GEOSGeom_destroy_r(c, a);
+        GEOSGeom_destroy_r(c, b);
+        GEOS_finish_r(c);
+    }
+};
+
+Answer geosIntersection(int n, int family, Answer* slivers)
+{
+    GeosStars g(n, family);
+    GEOSGeometry* r = GEOSIntersection_r(g.c, g.a, g.b);
+    Answer a = geosAnswer(g.c, r);
+    *slivers = geosSlivers(g.c, r, gTolerance);
+    GEOSGeom_destroy_r(g.c, r);
+    return a;
 }
 
 void BM_GeosIntersect(benchmark::State& st)
 {
-    GEOSContextHandle_t c = GEOS_init_r();
-    int n = static_cast<int>(st.range(0));
-    std::mt19937 rng(7);
-    Shape sa, sb;
-    sa.outer = star(rng, n, 0, 0, 1000);
-    sb.outer = star(rng, n, 300, 200, 1000, 0.01);
-    GEOSGeometry* ga = geosPolygon(c, sa);
-    GEOSGeometry* gb = geosPolygon(c, sb);
+    GeosStars g(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
     int pieces = 0;
     for (auto _ : st) {
-        GEOSGeometry* r = GEOSIntersection_r(c, ga, gb);
-        pieces = GEOSGetNumGeometries_r(c, r);
-        GEOSGeom_destroy_r(c, r);
+        GEOSGeometry* r = GEOSIntersection_r(g.c, g.a, g.b);
+        pieces = GEOSGetNumGeometries_r(g.c, r);
+        GEOSGeom_destroy_r(g.c, r);
     }
     st.counters["pieces"] = pieces;
-    GEOSGeom_destroy_r(c, ga);
-    GEOSGeom_destroy_r(c, gb);
-    GEOS_finish_r(c);
 }
+
+// ---------------------------------------------------------------- CGAL
+
+#ifdef EDFX_HAVE_CGAL
+namespace cgal {
+struct FaceInfo {
+    int nesting = -1; // rings crossed from the infinite face; odd inside the polygon
+};
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Vb = CGAL::Triangulation_vertex_base_2<K>;
+using Fbi = CGAL::Triangulation_face_base_with_info_2<FaceInfo, K>;
+using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbi>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+
+struct Input {
+    std::vector<K::Point_2> points;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;
+};
+
+Input input(const Shape& s)
+{
+    Input in;
+    auto add = [&](const Ring& r) {
+        std::size_t first = in.points.size();
+        for (size_t i = 0; i < r.size(); ++i) {
+            in.points.emplace_back(r[i].x, r[i].y);
+            in.edges.emplace_back(first + i, first + (i + 1) % r.size());
+        }
+    };
+    add(s.outer);
+    for (const Ring& h : s.holes) add(h);
+    return in;
+}
+
+// Faces are numbered by the constrained edges crossed from outside, breadth first.
+void markNesting(CDT& cdt)
+{
+    std::vector<CDT::Edge> border;
+    auto flood = [&](CDT::Face_handle start, int level) {
+        std::vector<CDT::Face_handle> stack{start};
+        while (!stack.empty()) {
+            CDT::Face_handle f = stack.back();
+            stack.pop_back();
+            if (f->info().nesting != -1) continue;
+            f->info().nesting = level;
+            for (int i = 0; i < 3; ++i) {
+                CDT::Face_handle n = f->neighbor(i);
+                if (n->info().nesting != -1) continue;
+                if (cdt.is_constrained(CDT::Edge(f, i)))
+                    border.emplace_back(f, i);
+                else
+                    stack.push_back(n);
+            }
+        }
+    };
+    flood(cdt.infinite_face(), 0);
+    for (size_t k = 0; k < border.size(); ++k) {
+        CDT::Face_handle n = border[k].first->neighbor(border[k].second);
+        if (n->info().nesting == -1) flood(n, border[k].first->info().nesting + 1);
+    }
+}
+
+Answer triangulate(const Input& in)
+{
+    CDT cdt;
+    cdt.insert_constraints(in.points.begin(), in.points.end(), in.edges.begin(), in.edges.end());
+    markNesting(cdt);
+    Answer a;
+    a.count = 0;
+    for (CDT::Face_handle f : cdt.finite_face_handles()) {
+        if (f->info().nesting % 2 != 1) continue;
+        ++a.count;
+        const K::Point_2 &p = f->vertex(0)->point(), &q = f->vertex(1)->point(), &r = f->vertex(2)->point();
+        double pa[2] = {p.x(), p.y()}, qa[2] = {q.x(), q.y()}, ra[2] = {r.x(), r.y()};
+        a.area += triangleArea(pa, qa, ra);
+    }
+    return a;
+}
+} // namespace cgal
+
+Answer cgalTriangulation(const Shape& s) { return cgal::triangulate(cgal::input(s)); }
+
+void BM_CgalTriangulate(benchmark::State& st)
+{
+    cgal::Input in = cgal::input(triangulationShape(st));
+    long faces = 0;
+    for (auto _ : st) faces = cgal::triangulate(in).count;
+    st.counters["faces"] = static_cast<double>(faces);
+}
+#else
+Answer cgalTriangulation(const Shape&) { return {}; }
+#endif
+
+// ---------------------------------------------------------------- earcut (node)
+
+std::string shapeName(int n, int h) { return std::to_string(n) + "/" + std::to_string(h); }
+
+struct EarcutRun {
+    std::string name;
+    double seconds = 0;
+    Answer answer;
+};
+
+// The shapes go to a file in the format earcut_bench.mjs reads; node's answer comes back as
+// one JSON line, parsed here field by field (no JSON library in the build).
+std::vector<EarcutRun> runEarcut(const std::vector<std::pair<int, int>>& cases, double minSeconds)
+{
+    std::vector<EarcutRun> out;
+    std::string script = std::string(EDFX_TEST_TOOLS) + "/earcut/earcut_bench.mjs";
+    if (!std::filesystem::exists(std::string(EDFX_TEST_TOOLS) + "/earcut/node_modules/earcut")) return out;
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("edfx_earcut_shapes_" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream f(file);
+        f.precision(17);
+        f << "[";
+        for (size_t k = 0; k < cases.size(); ++k) {
+            Shape s = makeShape(cases[k].first, cases[k].second, kTriangulationSeed);
+            f << (k ? "," : "") << "{\"name\":\"" << shapeName(cases[k].first, cases[k].second) << "\",\"rings\":[";
+            auto ring = [&](const Ring& r, bool first) {
+                f << (first ? "" : ",") << "[";
+                for (size_t i = 0; i < r.size(); ++i) f << (i ? "," : "") << r[i].x << "," << r[i].y;
+                f << "]";
+            };
+            ring(s.outer, true);
+            for (const Ring& h : s.holes) ring(h, false);
+            f << "]}";
+        }
+        f << "]\n";
+    }
+    std::string cmd = "node '" + script + "' '" + file.string() + "' " + std::to_string(minSeconds);
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string text;
+    if (p) {
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+        ::pclose(p);
+    }
+    std::filesystem::remove(file);
+    auto number = [&](size_t from, const char* key) {
+        size_t at = text.find(key, from);
+        return at == std::string::npos ? 0.0 : std::strtod(text.c_str() + at + std::strlen(key), nullptr);
+    };
+    for (size_t at = text.find("{\"name\":\""); at != std::string::npos; at = text.find("{\"name\":\"", at + 1)) {
+        EarcutRun r;
+        size_t q = at + 9;
+        r.name = text.substr(q, text.find('"', q) - q);
+        r.seconds = number(at, "\"seconds\":");
+        r.answer.count = static_cast<long>(number(at, "\"triangles\":"));
+        r.answer.area = number(at, "\"area\":");
+        out.push_back(r);
+    }
+    return out;
+}
+
+void BM_Earcut(benchmark::State& st)
+{
+    int n = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
+    std::vector<EarcutRun> runs = runEarcut({{n, h}}, 1.0);
+    if (runs.empty()) {
+        st.SkipWithError("earcut not installed (./dev setup) or node failed");
+        return;
+    }
+    for (auto _ : st) st.SetIterationTime(runs[0].seconds);
+    st.counters["faces"] = static_cast<double>(runs[0].answer.count);
+}
+
+// ---------------------------------------------------------------- the cases and the check
+
+const int kSizes[] = {100, 1000, 10000, 100000};
+const int kHoles[] = {0, 10, 100};
+
+std::vector<std::pair<int, int>> triangulationCases()
+{
+    std::vector<std::pair<int, int>> out;
+    for (int n : kSizes)
+        for (int h : kHoles) out.emplace_back(n, h);
+    return out;
+}
+
+void triangulationArgs(benchmark::internal::Benchmark* b)
+{
+    for (auto [n, h] : triangulationCases()) b->Args({n, h});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+const std::pair<int, int> kIntersectionCases[] = {{100, 0}, {1000, 0}, {10000, 0}, {16000, 0}, {10000, 1}, {100000, 1}};
+
+void intersectionArgs(benchmark::internal::Benchmark* b)
+{
+    for (auto [n, family] : kIntersectionCases) b->Args({n, family});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+bool agree(const Answer& a, const Answer& b)
+{
+    return a.count == b.count && std::fabs(a.area - b.area) <= 1e-9 * std::max(std::fabs(a.area), 1.0);
+}
+
+std::string cell(const Answer& a, const Answer& ours)
+{
+    if (a.count < 0) return "n/a";
+    std::ostringstream s;
+    s.precision(12);
+    s << a.count << " " << a.area << (agree(a, ours) ? "" : " DIFFERS");
+    return s.str();
+}
+
+// Every side's count and area on every shape, against ours; false when one differs.
+bool checkAnswers()
+{
+    setGeometricTolerance(1.0);
+    bool ok = true;
+    std::vector<EarcutRun> ear = runEarcut(triangulationCases(), 0.0);
+    std::printf("triangulation (N/H: triangles area) ours | GEOS CDT | CGAL CDT | earcut\n");
+    for (auto [n, h] : triangulationCases()) {
+        Shape s = makeShape(n, h, kTriangulationSeed);
+        Answer ours = oursTriangulation(s), geos = geosTriangulation(s), cgal = cgalTriangulation(s), e;
+        for (const EarcutRun& r : ear)
+            if (r.name == shapeName(n, h)) e = r.answer;
+        std::printf("  %s: %s | %s | %s | %s\n", shapeName(n, h).c_str(), cell(ours, ours).c_str(),
+                    cell(geos, ours).c_str(), cell(cgal, ours).c_str(), cell(e, ours).c_str());
+        for (const Answer* a : {&geos, &cgal, &e})
+            if (a->count >= 0 && !agree(*a, ours)) ok = false;
+    }
+    std::printf("intersection (N/family: pieces area) ours | GEOS | GEOS without its slivers (pieces of mean width "
+                "below the tolerance)\n");
+    for (auto [n, family] : kIntersectionCases) {
+        Answer slivers, ours = oursIntersection(n, family), geos = geosIntersection(n, family, &slivers);
+        Answer wide{geos.count - slivers.count, geos.area - slivers.area};
+        std::printf("  %d/%d: %s | %s | %s (%ld slivers, area %.6g)\n", n, family, cell(ours, ours).c_str(),
+                    cell(geos, ours).c_str(), cell(wide, ours).c_str(), slivers.count, slivers.area);
+        if (!agree(geos, ours) && !agree(wide, ours)) ok = false;
+    }
+    std::fflush(stdout);
+    return ok;
+}
+
+BENCHMARK(BM_Triangulate)->Apply(triangulationArgs);
+BENCHMARK(BM_Earcut)->Apply(triangulationArgs)->UseManualTime()->Iterations(1);
+#ifdef EDFX_HAVE_CGAL
+BENCHMARK(BM_CgalTriangulate)->Apply(triangulationArgs);
+#endif
+BENCHMARK(BM_GeosTriangulate)->Apply(triangulationArgs);
+BENCHMARK(BM_Intersect)->Apply(intersectionArgs);
+BENCHMARK(BM_GeosIntersect)->Apply(intersectionArgs);
 
 // Cleaning a ring whose sides are long runs of collinear points (all but the corners go).
 void BM_CleanCollinearRuns(benchmark::State& st)
@@ -184,18 +595,18 @@ void BM_CleanCollinearRuns(benchmark::State& st)
 }
 BENCHMARK(BM_CleanCollinearRuns)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMicrosecond);
 
-void triangulationArgs(benchmark::internal::Benchmark* b)
-{
-    for (int n : {100, 1000, 10000})
-        for (int h : {0, 10, 100}) b->Args({n, h});
-    b->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(BM_Triangulate)->Apply(triangulationArgs);
-BENCHMARK(BM_GeosTriangulate)->Apply(triangulationArgs);
-BENCHMARK(BM_Intersect)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GeosIntersect)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // --no_check: the benchmarks alone (for profiling one case).
+    bool check = !(argc > 1 && std::string(argv[1]) == "--no_check");
+    if (!check) argv[1] = argv[0], ++argv, --argc;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bool checked = !check || checkAnswers();
+    if (check) std::printf(checked ? "check: every side agrees\n" : "check: some side DIFFERS (see above)\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return checked ? 0 : 1;
+}

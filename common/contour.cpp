@@ -133,114 +133,163 @@ void appendCopy(ContourSegment** out, const ContourSegment* s, int kind)
 }
 } // namespace
 
+namespace {
+// Where a segment joins the chain: at E (append) or at S (prepend), by its start or its end.
+enum class Join { None = -1, AppendOwn = 0, AppendReversed = 1, PrependReversed = 2, PrependOwn = 3 };
+
+bool joinsAtEnd(Join j) { return j == Join::AppendOwn || j == Join::AppendReversed; }
+bool keepsDirection(Join j) { return j == Join::AppendOwn || j == Join::PrependOwn; }
+
+void segmentEnds(const ContourSegment* seg, double* p0, double* p1)
+{
+    if (seg->kind != 0) {
+        getContourArcEndPoints(seg, p0, p1);
+    } else {
+        copyPoint(p0, seg->first);
+        copyPoint(p1, seg->second);
+    }
+}
+
+Join findJoin(const double* p0, const double* p1, const double* s, const double* e)
+{
+    if (arePointsCoincident(p0, e, 1)) return Join::AppendOwn;
+    if (arePointsCoincident(p1, e, 1)) return Join::AppendReversed;
+    if (arePointsCoincident(p0, s, 1)) return Join::PrependReversed;
+    if (arePointsCoincident(p1, s, 1)) return Join::PrependOwn;
+    return Join::None;
+}
+
+// The new points of a segment in chain order (S .. E), without the vertex it shares with the
+// chain. False when an arc cannot be divided.
+bool newPointsInChainOrder(const ContourSegment* seg, Join join, const double* p0, const double* p1, int n,
+                           double maxChord, std::vector<VertexNode*>& pts)
+{
+    if (seg->kind == 0) {
+        const double* far = (join == Join::AppendOwn || join == Join::PrependReversed) ? p1 : p0;
+        pts.push_back(newVertexNode(far[0], far[1], far[2], kEdgeLineEnd, nullptr, 0, 0));
+        return true;
+    }
+    VertexNode* list = divideArc(seg, n, maxChord, seg->normal);
+    if (!list) return false;
+    for (VertexNode* v = list; v;) {
+        VertexNode* nx = v->next;
+        v->next = nullptr;
+        v->edge = kEdgeArcChord;
+        pts.push_back(v);
+        v = nx;
+    }
+    // Arc points run p0 -> p1; in chain order the shared end is dropped.
+    if (!keepsDirection(join)) std::reverse(pts.begin(), pts.end());
+    if (joinsAtEnd(join)) {
+        delete pts.front();
+        pts.erase(pts.begin());
+    } else {
+        delete pts.back();
+        pts.pop_back();
+    }
+    return true;
+}
+
+// The chain from S to E, growing at both ends, one segment at a time.
+class SegmentChain {
+public:
+    SegmentChain(VertexNode* initial, const double* S, const double* E)
+    {
+        for (VertexNode* v = initial; v;) {
+            VertexNode* nx = v->next;
+            v->next = nullptr;
+            chain_.push_back(v);
+            v = nx;
+        }
+        copyPoint(s_, S);
+        copyPoint(e_, E);
+    }
+
+    bool closed() const { return arePointsCoincident(s_, e_, 1) != 0; }
+    const double* start() const { return s_; }
+    const double* end() const { return e_; }
+    int size() const { return static_cast<int>(chain_.size()); }
+
+    // Adds the points at the joining end; a segment that closes the contour does not repeat
+    // the vertex it closes on.
+    void attach(std::vector<VertexNode*>& pts, bool atEnd)
+    {
+        const double* other = atEnd ? s_ : e_;
+        VertexNode* farNode = atEnd ? (pts.empty() ? nullptr : pts.back()) : (pts.empty() ? nullptr : pts.front());
+        double farPt[3];
+        if (farNode) copyPoint(farPt, farNode->pt);
+        bool closes = farNode && arePointsCoincident(farPt, other, 1);
+        if (closes && !chain_.empty()) {
+            if (atEnd) {
+                delete pts.back();
+                pts.pop_back();
+            } else {
+                delete pts.front();
+                pts.erase(pts.begin());
+            }
+        }
+        if (atEnd) {
+            for (VertexNode* v : pts) chain_.push_back(v);
+            if (farNode) copyPoint(e_, farPt);
+        } else {
+            for (auto it = pts.rbegin(); it != pts.rend(); ++it) chain_.push_front(*it);
+            if (farNode) copyPoint(s_, farPt);
+        }
+    }
+
+    VertexNode* release()
+    {
+        VertexNode* head = nullptr;
+        for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+            (*it)->next = head;
+            head = *it;
+        }
+        chain_.clear();
+        return head;
+    }
+
+private:
+    std::deque<VertexNode*> chain_;
+    double s_[3], e_[3];
+};
+
+enum class Step { Added, NoneJoins, ArcFailed };
+
+// Chains the first unused segment (in list order) that joins either end of the chain.
+Step chainNextSegment(SegmentChain& chain, ContourSegment* segments, int n, double maxChord,
+                      ContourSegment** outChained)
+{
+    for (ContourSegment* seg = segments; seg; seg = seg->next) {
+        if (seg->kind == 2) continue;
+        double p0[3], p1[3];
+        segmentEnds(seg, p0, p1);
+        Join join = findJoin(p0, p1, chain.start(), chain.end());
+        if (join == Join::None) continue;
+        std::vector<VertexNode*> pts;
+        if (!newPointsInChainOrder(seg, join, p0, p1, n, maxChord, pts)) {
+            alertMessage(kMsgArcTooFine);
+            return Step::ArcFailed;
+        }
+        chain.attach(pts, joinsAtEnd(join));
+        bool isArc = seg->kind != 0;
+        appendCopy(outChained, seg, isArc ? (keepsDirection(join) ? 1 : -1) : 0);
+        seg->kind = 2;
+        return Step::Added;
+    }
+    return Step::NoneJoins;
+}
+} // namespace
+
 VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const double* S, const double* E,
                                      VertexNode* initial, int minCount, double maxChord, ContourSegment** outChained,
                                      int allowOpen)
 {
-    std::deque<VertexNode*> chain;
-    for (VertexNode* v = initial; v;) {
-        VertexNode* nx = v->next;
-        v->next = nullptr;
-        chain.push_back(v);
-        v = nx;
-    }
-    double s[3], e[3];
-    copyPoint(s, S);
-    copyPoint(e, E);
-    bool failed = false;
-    auto closed = [&]() { return arePointsCoincident(s, e, 1) != 0; };
-    while (!closed() && !failed) {
-        bool added = false;
-        for (ContourSegment* seg = segments; seg && !added && !failed; seg = seg->next) {
-            if (seg->kind == 2) continue;
-            double p0[3], p1[3];
-            bool isArc = seg->kind != 0;
-            if (isArc)
-                getContourArcEndPoints(seg, p0, p1);
-            else {
-                copyPoint(p0, seg->first);
-                copyPoint(p1, seg->second);
-            }
-            // Where it joins: at E (append) or at S (prepend), by its start or its end.
-            int where;
-            if (arePointsCoincident(p0, e, 1))
-                where = 0; // append, own direction
-            else if (arePointsCoincident(p1, e, 1))
-                where = 1; // append, reversed
-            else if (arePointsCoincident(p0, s, 1))
-                where = 2; // prepend, reversed
-            else if (arePointsCoincident(p1, s, 1))
-                where = 3; // prepend, own direction
-            else
-                continue;
-            bool atEnd = where <= 1;
-            bool own = where == 0 || where == 3;
-            // The new points in chain order (S .. E), without the shared vertex.
-            std::vector<VertexNode*> pts;
-            if (!isArc) {
-                const double* far = (where == 0 || where == 2) ? p1 : p0;
-                pts.push_back(newVertexNode(far[0], far[1], far[2], kEdgeLineEnd, nullptr, 0, 0));
-            } else {
-                VertexNode* list = divideArc(seg, n, maxChord, seg->normal);
-                if (!list) {
-                    alertMessage(kMsgArcTooFine);
-                    failed = true;
-                    break;
-                }
-                std::vector<VertexNode*> arcPts;
-                for (VertexNode* v = list; v;) {
-                    VertexNode* nx = v->next;
-                    v->next = nullptr;
-                    v->edge = kEdgeArcChord;
-                    arcPts.push_back(v);
-                    v = nx;
-                }
-                // Arc points run p0 -> p1; in chain order the shared end is dropped.
-                if (atEnd) {
-                    if (!own) std::reverse(arcPts.begin(), arcPts.end());
-                    delete arcPts.front();
-                    arcPts.erase(arcPts.begin());
-                } else {
-                    if (!own) std::reverse(arcPts.begin(), arcPts.end());
-                    delete arcPts.back();
-                    arcPts.pop_back();
-                }
-                pts = std::move(arcPts);
-            }
-            // A segment that closes the contour does not repeat the vertex it closes on.
-            const double* other = atEnd ? s : e;
-            VertexNode* farNode = atEnd ? (pts.empty() ? nullptr : pts.back()) : (pts.empty() ? nullptr : pts.front());
-            double farPt[3];
-            if (farNode) copyPoint(farPt, farNode->pt);
-            bool closes = farNode && arePointsCoincident(farPt, other, 1);
-            if (closes && !chain.empty()) {
-                if (atEnd) {
-                    delete pts.back();
-                    pts.pop_back();
-                } else {
-                    delete pts.front();
-                    pts.erase(pts.begin());
-                }
-            }
-            if (atEnd) {
-                for (VertexNode* v : pts) chain.push_back(v);
-                if (farNode) copyPoint(e, farPt);
-            } else {
-                for (auto it = pts.rbegin(); it != pts.rend(); ++it) chain.push_front(*it);
-                if (farNode) copyPoint(s, farPt);
-            }
-            appendCopy(outChained, seg, isArc ? (own ? 1 : -1) : 0);
-            seg->kind = 2;
-            added = true;
-        }
-        if (!added) break;
-    }
-    VertexNode* head = nullptr;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        (*it)->next = head;
-        head = *it;
-    }
-    if (static_cast<int>(chain.size()) < minCount || (!allowOpen && !closed())) {
+    SegmentChain chain(initial, S, E);
+    while (!chain.closed() && chainNextSegment(chain, segments, n, maxChord, outChained) == Step::Added) {}
+    bool closed = chain.closed();
+    int count = chain.size();
+    VertexNode* head = chain.release();
+    if (count < minCount || (!allowOpen && !closed)) {
         freeVertexList(head);
         printMessage(kMsgContourNotClosed);
         return nullptr;

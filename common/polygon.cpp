@@ -6,11 +6,11 @@
 #include <limits>
 #include <queue>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "common/geom.h"
 #include "common/geomindex.h"
+#include "common/polygon_locate.h"
 
 namespace {
 
@@ -508,6 +508,122 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
     return 0;
 }
 
+// ---------------------------------------------------------------- point location of many points
+
+RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol) : r_(std::move(ring)), tol_(tol)
+{
+    int n = static_cast<int>(r_.size());
+    if (n == 0) return;
+    geomindex::Box b;
+    b.reset(r_[0][0], r_[0][1]);
+    double maxLen = 0.0, mag = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const auto& q = r_[i];
+        const auto& s = r_[(i + 1) % n];
+        b.add(q[0], q[1]);
+        maxLen = std::max(maxLen, getDistance2d(q.data(), s.data()));
+        mag = std::max({mag, std::fabs(q[0]), std::fabs(q[1])});
+    }
+    // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
+    margin_ = std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
+    // Far more than the rounding of an interpolated abscissa: edges decided by their x span
+    // alone are decided as the exact test would.
+    slack_ = 1e-9 * (mag + 1.0);
+    grid_.init(b, n, margin_ + slack_);
+    for (int i = 0; i < n; ++i) grid_.insert(i, r_[i].data(), r_[(i + 1) % n].data());
+
+    for (const auto& q : r_) ys_.push_back(q[1]);
+    std::sort(ys_.begin(), ys_.end());
+    ys_.erase(std::unique(ys_.begin(), ys_.end()), ys_.end());
+    leaves_ = static_cast<int>(ys_.size()) - 1;
+    if (leaves_ <= 0) return;
+    // Each edge with a y span goes into the nodes that cover its elementary spans exactly.
+    auto spanOf = [&](int i, int& lo, int& hi) {
+        double y0 = r_[i][1], y1 = r_[(i + 1) % n][1];
+        if (y0 == y1) return false;
+        lo = static_cast<int>(std::lower_bound(ys_.begin(), ys_.end(), std::min(y0, y1)) - ys_.begin());
+        hi = static_cast<int>(std::lower_bound(ys_.begin(), ys_.end(), std::max(y0, y1)) - ys_.begin()) - 1;
+        return true;
+    };
+    auto forNodes = [&](int lo, int hi, auto&& f) {
+        for (int l = lo + leaves_, h = hi + leaves_ + 1; l < h; l >>= 1, h >>= 1) {
+            if (l & 1) f(l++);
+            if (h & 1) f(--h);
+        }
+    };
+    nodeStart_.assign(2 * leaves_ + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        int lo, hi;
+        if (spanOf(i, lo, hi)) forNodes(lo, hi, [&](int k) { ++nodeStart_[k + 1]; });
+    }
+    for (int k = 0; k < 2 * leaves_; ++k) nodeStart_[k + 1] += nodeStart_[k];
+    entries_.resize(nodeStart_[2 * leaves_]);
+    std::vector<int> fill(nodeStart_.begin(), nodeStart_.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        int lo, hi;
+        if (!spanOf(i, lo, hi)) continue;
+        double x0 = r_[i][0], x1 = r_[(i + 1) % n][0];
+        Entry e{std::max(x0, x1), std::min(x0, x1), 0.0, i};
+        forNodes(lo, hi, [&](int k) { entries_[fill[k]++] = e; });
+    }
+    for (int k = 0; k < 2 * leaves_; ++k) {
+        auto first = entries_.begin() + nodeStart_[k], last = entries_.begin() + nodeStart_[k + 1];
+        std::sort(first, last, [](const Entry& a, const Entry& c) {
+            return a.maxx < c.maxx || (a.maxx == c.maxx && a.edge < c.edge);
+        });
+        double m = std::numeric_limits<double>::infinity();
+        for (auto it = last; it != first;) {
+            --it;
+            m = std::min(m, it->minx);
+            it->suffixMin = m;
+        }
+    }
+}
+
+int RingPointLocator::locate(const double* p) const
+{
+    if (r_.empty() || onBoundary(p)) return 0;
+    return crossingParity(p);
+}
+
+bool RingPointLocator::onBoundary(const double* p) const
+{
+    int n = static_cast<int>(r_.size());
+    return grid_.query(p, p, [&](int i) {
+        const double* q = r_[i].data();
+        const double* s = r_[(i + 1) % n].data();
+        double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
+        return p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, tol_) != 0;
+    });
+}
+
+// The crossing-number test of one edge whose y span holds p[1].
+bool RingPointLocator::crossesLeftOf(int edge, const double* p) const
+{
+    const double* q = r_[edge].data();
+    const double* s = r_[(edge + 1) % r_.size()].data();
+    double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
+    return p[0] > x;
+}
+
+int RingPointLocator::crossingParity(const double* p) const
+{
+    // The elementary span (ys_[i], ys_[i + 1]] that holds p[1]; the edges whose half-open y
+    // span (lower, upper] holds it are those of the nodes above that leaf.
+    int i = static_cast<int>(std::lower_bound(ys_.begin(), ys_.end(), p[1]) - ys_.begin()) - 1;
+    if (i < 0 || i >= leaves_) return 0;
+    int inside = 0;
+    for (int k = i + leaves_; k >= 1; k >>= 1) {
+        auto first = entries_.begin() + nodeStart_[k], last = entries_.begin() + nodeStart_[k + 1];
+        // Edges wholly to the left cross the ray; those wholly to the right do not.
+        auto mid = std::lower_bound(first, last, p[0] - slack_, [](const Entry& e, double x) { return e.maxx < x; });
+        inside ^= static_cast<int>((mid - first) & 1);
+        for (auto it = mid; it != last && it->suffixMin <= p[0] + slack_; ++it)
+            if (it->minx <= p[0] + slack_ && crossesLeftOf(it->edge, p)) inside ^= 1;
+    }
+    return inside;
+}
+
 // ---------------------------------------------------------------- common area
 
 namespace {
@@ -572,62 +688,12 @@ WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<st
     return out;
 }
 
-geomindex::Box boxOfRing(const WorkRing& r)
-{
-    geomindex::Box b;
-    b.reset(r[0].p[0], r[0].p[1]);
-    for (const WorkVertex& w : r) b.add(w.p[0], w.p[1]);
-    return b;
-}
-
-// pointInPolygon mode 2 of many points against one ring, through horizontal strips.
-class RingLocator {
-public:
-    explicit RingLocator(const WorkRing& r) : r_(r)
-    {
-        int n = static_cast<int>(r.size());
-        geomindex::Box b = boxOfRing(r);
-        double t = gTolerance;
-        // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
-        double maxLen = 0.0;
-        for (int i = 0; i < n; ++i) maxLen = std::max(maxLen, getDistance2d(r[i].p, r[(i + 1) % n].p));
-        margin_ = std::sqrt(t * (2.0 * maxLen + t)) / 2.0 + t;
-        strips_.build(n, b.miny, b.maxy, margin_, [&](int i, double& y0, double& y1) {
-            y0 = r[i].p[1];
-            y1 = r[(i + 1) % n].p[1];
-        });
-    }
-    int locate(const double* p) const
-    {
-        int n = static_cast<int>(r_.size());
-        bool onEdge = false;
-        int inside = 0;
-        strips_.forStrip(p[1], [&](int i) {
-            if (onEdge) return;
-            const double* q = r_[i].p;
-            const double* s = r_[(i + 1) % n].p;
-            double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
-            if (p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, gTolerance)) {
-                onEdge = true;
-                return;
-            }
-            if ((q[1] < p[1] && p[1] <= s[1]) || (s[1] < p[1] && p[1] <= q[1])) {
-                double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
-                if (p[0] > x) inside ^= 1;
-            }
-        });
-        return onEdge ? 0 : inside;
-    }
-
-private:
-    const WorkRing& r_;
-    double margin_ = 0.0;
-    geomindex::StripIndex strips_;
-};
-
 int classifyEdges(WorkRing& f, const WorkRing& o)
 {
-    RingLocator loc(o);
+    std::vector<std::array<double, 2>> ring;
+    ring.reserve(o.size());
+    for (const WorkVertex& w : o) ring.push_back({w.p[0], w.p[1]});
+    RingPointLocator loc(std::move(ring), gTolerance);
     int n = static_cast<int>(f.size()), inside = 0;
     for (int i = 0; i < n; ++i) {
         const double* a = f[i].p;
@@ -642,14 +708,20 @@ int classifyEdges(WorkRing& f, const WorkRing& o)
 // For each vertex of `from`, the first vertex of `to` that coincides with it in plan.
 void findPartners(WorkRing& from, const WorkRing& to)
 {
+    // The vertices of `to` sorted by cell (one flat array: a map of small vectors cost more
+    // in allocations than the search itself); a vertex looks in its cell and the eight around.
     double cs = std::max(gTolerance, 1e-12) * 4.0;
-    std::unordered_map<long long, std::vector<int>> cells;
-    auto key = [&](long long x, long long y) { return x * 73856093LL ^ (y * 19349663LL); };
-    for (int j = 0; j < static_cast<int>(to.size()); ++j) {
-        long long cx = static_cast<long long>(std::floor(to[j].p[0] / cs));
-        long long cy = static_cast<long long>(std::floor(to[j].p[1] / cs));
-        cells[key(cx, cy)].push_back(j);
-    }
+    struct CellEntry {
+        long long cx, cy;
+        int j;
+        bool operator<(const CellEntry& o) const { return std::tie(cx, cy, j) < std::tie(o.cx, o.cy, o.j); }
+    };
+    std::vector<CellEntry> cells;
+    cells.reserve(to.size());
+    for (int j = 0; j < static_cast<int>(to.size()); ++j)
+        cells.push_back({static_cast<long long>(std::floor(to[j].p[0] / cs)),
+                         static_cast<long long>(std::floor(to[j].p[1] / cs)), j});
+    std::sort(cells.begin(), cells.end());
     for (WorkVertex& w : from) {
         if (w.partner >= 0) continue;
         long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
@@ -657,14 +729,172 @@ void findPartners(WorkRing& from, const WorkRing& to)
         int best = -1;
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
-                auto it = cells.find(key(cx + dx, cy + dy));
-                if (it == cells.end()) continue;
-                for (int j : it->second)
-                    if ((best < 0 || j < best) && arePointsCoincident(w.p, to[j].p, 0)) best = j;
+                CellEntry first{cx + dx, cy + dy, std::numeric_limits<int>::min()};
+                for (auto it = std::lower_bound(cells.begin(), cells.end(), first);
+                     it != cells.end() && it->cx == first.cx && it->cy == first.cy; ++it)
+                    if ((best < 0 || it->j < best) && arePointsCoincident(w.p, to[it->j].p, 0)) best = it->j;
             }
         w.partner = best;
     }
 }
+
+} // namespace
+
+namespace {
+
+// The walk keeps the common area on its left: a clockwise input is taken counter-clockwise
+// (first vertex first, each mark moving with its edge), else the walk would trace a union.
+std::vector<const VertexNode*> orientedCopy(const VertexNode* head, std::vector<VertexNode>& store)
+{
+    for (const VertexNode* v = head; v; v = v->next) store.push_back(*v);
+    size_t n = store.size();
+    if (n >= 3 && signedPolygonArea(head) < 0.0) {
+        std::vector<VertexNode> r;
+        r.push_back(store[0]);
+        for (size_t i = n - 1; i >= 1; --i) r.push_back(store[i]);
+        for (size_t k = 0; k < n; ++k) r[k].mark = store[k + 1 < n ? n - k - 1 : 0].mark;
+        store.swap(r);
+    }
+    std::vector<const VertexNode*> out;
+    for (const VertexNode& v : store) out.push_back(&v);
+    return out;
+}
+
+// Crossings of every edge of A with every edge of B, as segments in plan: each edge gets its
+// crossings with their parameter along it, `where` the crossing points by id.
+void findCrossings(const std::vector<const VertexNode*>& va, const std::vector<const VertexNode*>& vb,
+                   std::vector<std::vector<Crossing>>& crossA, std::vector<std::vector<Crossing>>& crossB,
+                   std::vector<std::array<double, 2>>& where)
+{
+    int na = static_cast<int>(va.size()), nb = static_cast<int>(vb.size());
+    crossA.assign(na, {});
+    crossB.assign(nb, {});
+    geomindex::Box box = boxOf(vb);
+    geomindex::SegmentGrid grid;
+    grid.init(box, nb, marginFor(box));
+    for (int j = 0; j < nb; ++j) grid.insert(j, vb[j]->pt, vb[(j + 1) % nb]->pt);
+    for (int i = 0; i < na; ++i) {
+        const double* a1 = va[i]->pt;
+        const double* a2 = va[(i + 1) % na]->pt;
+        double la2 = (a2[0] - a1[0]) * (a2[0] - a1[0]) + (a2[1] - a1[1]) * (a2[1] - a1[1]);
+        grid.query(a1, a2, [&](int j) {
+            const double* b1 = vb[j]->pt;
+            const double* b2 = vb[(j + 1) % nb]->pt;
+            double x[3];
+            if (!intersectLines2d(a1, a2, b1, b2, x, kLibraryTol, 1)) return false;
+            double lb2 = (b2[0] - b1[0]) * (b2[0] - b1[0]) + (b2[1] - b1[1]) * (b2[1] - b1[1]);
+            double ta = ((x[0] - a1[0]) * (a2[0] - a1[0]) + (x[1] - a1[1]) * (a2[1] - a1[1])) / la2;
+            double tb = ((x[0] - b1[0]) * (b2[0] - b1[0]) + (x[1] - b1[1]) * (b2[1] - b1[1])) / lb2;
+            int id = static_cast<int>(where.size());
+            where.push_back({x[0], x[1]});
+            crossA[i].push_back({ta, id});
+            crossB[j].push_back({tb, id});
+            return false;
+        });
+    }
+}
+
+// A crossing's two vertices are partners; other vertices pair by coincidence.
+void pairPartners(WorkRing& F, WorkRing& O, const std::vector<int>& twinF, const std::vector<int>& twinO)
+{
+    for (size_t c = 0; c < twinF.size(); ++c) {
+        if (twinF[c] < 0 || twinO[c] < 0) continue;
+        if (F[twinF[c]].partner < 0) F[twinF[c]].partner = twinO[c];
+        if (O[twinO[c]].partner < 0) O[twinO[c]].partner = twinF[c];
+    }
+    findPartners(F, O);
+    findPartners(O, F);
+}
+
+struct PieceVertex {
+    const double* p;
+    unsigned char mark;
+    int index;
+};
+
+// The common area's boundaries, traced from the flagged edges of F: along F while inside O,
+// onto O where the rings meet and O turns further in. seen[] marks the vertices of the walk
+// under way, so that a walk that loops is dropped.
+class CommonAreaWalk {
+public:
+    CommonAreaWalk(WorkRing& F, WorkRing& O) : F_(F), O_(O), seen_(F.size() + O.size(), -1) {}
+
+    PolygonNode* run()
+    {
+        PolygonNode* result = nullptr;
+        for (int start = 0; start < static_cast<int>(F_.size()); ++start) {
+            if (!F_[start].flag) continue;
+            if (!tracePiece(start) || piece_.size() < 3) continue;
+            PolygonNode* pg = newPolygonNode(pieceToVertexList());
+            pg->next = result;
+            result = pg;
+        }
+        return result;
+    }
+
+private:
+    // Follows the boundary from F[start] until it comes back (true) or loops (false).
+    bool tracePiece(int start)
+    {
+        int nF = static_cast<int>(F_.size()), nO = static_cast<int>(O_.size());
+        ++walk_;
+        piece_.clear();
+        bool onF = true;
+        int cur = start;
+        seen_[F_[cur].index] = walk_;
+        piece_.push_back({F_[cur].p, F_[cur].mark, F_[cur].index});
+        for (;;) {
+            if (onF) F_[cur].flag = 0;
+            int nxt = onF ? (cur + 1) % nF : (cur + 1) % nO;
+            if (onF && nxt == start) return true;
+            if (!onF && (O_[nxt].partner == start ||
+                         (O_[nxt].partner < 0 && arePointsCoincident(O_[nxt].p, piece_.front().p, 0))))
+                return true;
+            int pF = onF ? nxt : O_[nxt].partner;
+            int pO = onF ? F_[nxt].partner : nxt;
+            if (pF >= 0 && pO >= 0) onF = chooseRing(onF, cur, nxt, pF, pO);
+            cur = onF ? pF : pO;
+            WorkVertex& w = onF ? F_[cur] : O_[cur];
+            if (seen_[w.index] == walk_) return false;
+            seen_[w.index] = walk_;
+            piece_.push_back({w.p, static_cast<unsigned char>(onF ? w.mark : 0), w.index});
+        }
+    }
+
+    // At a vertex both rings share, the walk takes the ring whose next edge lies the wider
+    // angle counter-clockwise from the way back; on equal angles it takes F.
+    bool chooseRing(bool onF, int cur, int nxt, int pF, int pO) const
+    {
+        int nF = static_cast<int>(F_.size()), nO = static_cast<int>(O_.size());
+        const double* here = onF ? F_[nxt].p : O_[nxt].p;
+        const double* back = onF ? F_[cur].p : O_[cur].p;
+        double angF = getAngleBetweenDirections(here, back, here, F_[(pF + 1) % nF].p);
+        double angO = getAngleBetweenDirections(here, back, here, O_[(pO + 1) % nO].p);
+        if (onF) return !(angO > angF);
+        return angF >= angO;
+    }
+
+    VertexNode* pieceToVertexList() const
+    {
+        VertexNode* head = nullptr;
+        VertexNode* last = nullptr;
+        for (const PieceVertex& r : piece_) {
+            VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
+            if (last)
+                last->next = n;
+            else
+                head = n;
+            last = n;
+        }
+        return head;
+    }
+
+    WorkRing& F_;
+    WorkRing& O_;
+    std::vector<int> seen_;
+    int walk_ = 0;
+    std::vector<PieceVertex> piece_;
+};
 
 } // namespace
 
@@ -675,52 +905,12 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
     if (pa) *pa = nullptr;
     if (pb) *pb = nullptr;
     PolygonNode* result = nullptr;
-    // The walk keeps the common area on its left: a clockwise input is taken counter-clockwise
-    // (first vertex first, each mark moving with its edge), else the walk would trace a union.
-    auto oriented = [](const VertexNode* head, std::vector<VertexNode>& store) {
-        for (const VertexNode* v = head; v; v = v->next) store.push_back(*v);
-        size_t n = store.size();
-        if (n >= 3 && signedPolygonArea(head) < 0.0) {
-            std::vector<VertexNode> r;
-            r.push_back(store[0]);
-            for (size_t i = n - 1; i >= 1; --i) r.push_back(store[i]);
-            for (size_t k = 0; k < n; ++k) r[k].mark = store[k + 1 < n ? n - k - 1 : 0].mark;
-            store.swap(r);
-        }
-        std::vector<const VertexNode*> out;
-        for (const VertexNode& v : store) out.push_back(&v);
-        return out;
-    };
     std::vector<VertexNode> storeA, storeB;
-    std::vector<const VertexNode*> va = oriented(A, storeA), vb = oriented(B, storeB);
+    std::vector<const VertexNode*> va = orientedCopy(A, storeA), vb = orientedCopy(B, storeB);
     if (va.size() >= 3 && vb.size() >= 3) {
-        int na = static_cast<int>(va.size()), nb = static_cast<int>(vb.size());
-        // 1. Crossings of every edge of A with every edge of B, as segments in plan.
-        std::vector<std::vector<Crossing>> crossA(na), crossB(nb);
+        std::vector<std::vector<Crossing>> crossA, crossB;
         std::vector<std::array<double, 2>> where;
-        geomindex::Box box = boxOf(vb);
-        geomindex::SegmentGrid grid;
-        grid.init(box, nb, marginFor(box));
-        for (int j = 0; j < nb; ++j) grid.insert(j, vb[j]->pt, vb[(j + 1) % nb]->pt);
-        for (int i = 0; i < na; ++i) {
-            const double* a1 = va[i]->pt;
-            const double* a2 = va[(i + 1) % na]->pt;
-            double la2 = (a2[0] - a1[0]) * (a2[0] - a1[0]) + (a2[1] - a1[1]) * (a2[1] - a1[1]);
-            grid.query(a1, a2, [&](int j) {
-                const double* b1 = vb[j]->pt;
-                const double* b2 = vb[(j + 1) % nb]->pt;
-                double x[3];
-                if (!intersectLines2d(a1, a2, b1, b2, x, kLibraryTol, 1)) return false;
-                double lb2 = (b2[0] - b1[0]) * (b2[0] - b1[0]) + (b2[1] - b1[1]) * (b2[1] - b1[1]);
-                double ta = ((x[0] - a1[0]) * (a2[0] - a1[0]) + (x[1] - a1[1]) * (a2[1] - a1[1])) / la2;
-                double tb = ((x[0] - b1[0]) * (b2[0] - b1[0]) + (x[1] - b1[1]) * (b2[1] - b1[1])) / lb2;
-                int id = static_cast<int>(where.size());
-                where.push_back({x[0], x[1]});
-                crossA[i].push_back({ta, id});
-                crossB[j].push_back({tb, id});
-                return false;
-            });
-        }
+        findCrossings(va, vb, crossA, crossB, where);
         std::vector<int> onA(where.size(), -1), onB(where.size(), -1);
         WorkRing ra = insertCrossings(va, crossA, where, onA);
         WorkRing rb = insertCrossings(vb, crossB, where, onB);
@@ -728,94 +918,18 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
         for (WorkVertex& w : ra) w.index = k++;
         for (WorkVertex& w : rb) w.index = k++;
 
-        // 2. Classification of the edges of A against B, or of B against A.
-        WorkRing* f = &ra;
-        WorkRing* o = &rb;
-        if (classifyEdges(ra, rb) == 0) {
+        // The walk starts on the ring with edges inside the other: A, else B, else none.
+        bool fromA = classifyEdges(ra, rb) != 0;
+        bool any = fromA;
+        if (!fromA) {
             for (WorkVertex& w : ra) w.flag = 0;
-            f = &rb;
-            o = &ra;
-            if (classifyEdges(rb, ra) == 0) f = nullptr;
+            any = classifyEdges(rb, ra) != 0;
         }
-
-        // 3. Walk.
-        if (f) {
-            WorkRing& F = *f;
-            WorkRing& O = *o;
-            // A crossing's two vertices are partners; other vertices pair by coincidence.
-            const std::vector<int>& twinF = f == &ra ? onA : onB;
-            const std::vector<int>& twinO = f == &ra ? onB : onA;
-            for (size_t c = 0; c < twinF.size(); ++c) {
-                if (twinF[c] < 0 || twinO[c] < 0) continue;
-                if (F[twinF[c]].partner < 0) F[twinF[c]].partner = twinO[c];
-                if (O[twinO[c]].partner < 0) O[twinO[c]].partner = twinF[c];
-            }
-            findPartners(F, O);
-            findPartners(O, F);
-            int nF = static_cast<int>(F.size()), nO = static_cast<int>(O.size());
-            std::vector<int> seen(ra.size() + rb.size(), -1);
-            int walk = 0;
-            struct Out {
-                const double* p;
-                unsigned char mark;
-                int index;
-            };
-            std::vector<Out> res;
-            for (int start = 0; start < nF; ++start) {
-                if (!F[start].flag) continue;
-                ++walk;
-                res.clear();
-                bool onF = true;
-                int cur = start;
-                seen[F[cur].index] = walk;
-                res.push_back({F[cur].p, F[cur].mark, F[cur].index});
-                bool closed = false;
-                for (;;) {
-                    if (onF) F[cur].flag = 0;
-                    int nxt = onF ? (cur + 1) % nF : (cur + 1) % nO;
-                    if (onF && nxt == start) {
-                        closed = true;
-                        break;
-                    }
-                    if (!onF && (O[nxt].partner == start ||
-                                 (O[nxt].partner < 0 && arePointsCoincident(O[nxt].p, res.front().p, 0)))) {
-                        closed = true;
-                        break;
-                    }
-                    int pF = onF ? nxt : O[nxt].partner;
-                    int pO = onF ? F[nxt].partner : nxt;
-                    if (pF >= 0 && pO >= 0) {
-                        const double* here = onF ? F[nxt].p : O[nxt].p;
-                        const double* back = onF ? F[cur].p : O[cur].p;
-                        double angF = getAngleBetweenDirections(here, back, here, F[(pF + 1) % nF].p);
-                        double angO = getAngleBetweenDirections(here, back, here, O[(pO + 1) % nO].p);
-                        if (onF) {
-                            if (angO > angF) onF = false;
-                        } else if (angF >= angO) {
-                            onF = true;
-                        }
-                    }
-                    cur = onF ? pF : pO;
-                    WorkVertex& w = onF ? F[cur] : O[cur];
-                    if (seen[w.index] == walk) break; // looping
-                    seen[w.index] = walk;
-                    res.push_back({w.p, static_cast<unsigned char>(onF ? w.mark : 0), w.index});
-                }
-                if (!closed || res.size() < 3) continue;
-                VertexNode* head = nullptr;
-                VertexNode* last = nullptr;
-                for (const Out& r : res) {
-                    VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
-                    if (last)
-                        last->next = n;
-                    else
-                        head = n;
-                    last = n;
-                }
-                PolygonNode* pg = newPolygonNode(head);
-                pg->next = result;
-                result = pg;
-            }
+        if (any) {
+            WorkRing& F = fromA ? ra : rb;
+            WorkRing& O = fromA ? rb : ra;
+            pairPartners(F, O, fromA ? onA : onB, fromA ? onB : onA);
+            result = CommonAreaWalk(F, O).run();
         }
     }
     freeVertexList(A);
@@ -839,68 +953,140 @@ struct Hole {
     bool done;
 };
 
-} // namespace
-
-PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
-{
-    if (unbridged) *unbridged = 0;
-    if (!rings) return nullptr;
-    for (PolygonNode* p = rings; p; p = p->next) p->head = removeShortEdges(p->head, gTolerance);
-    if (!rings->head) return nullptr;
-
-    // Edges of every input ring, for the crossing tests of the bridges.
-    std::vector<Edge> edges;
-    std::vector<const VertexNode*> allPts;
-    for (PolygonNode* p = rings; p; p = p->next)
-        for (VertexNode* q = p->head; q; q = q->next) {
-            edges.push_back({q, q->next ? q->next : p->head});
-            allPts.push_back(q);
-        }
-    geomindex::Box box = boxOf(allPts);
-    double margin = marginFor(box);
-    geomindex::SegmentGrid edgeGrid;
-    edgeGrid.init(box, static_cast<int>(edges.size()), margin);
-    for (int i = 0; i < static_cast<int>(edges.size()); ++i) edgeGrid.insert(i, edges[i].a->pt, edges[i].b->pt);
-    auto visible = [&](const VertexNode* g, const VertexNode* h) {
-        return !edgeGrid.query(g->pt, h->pt, [&](int i) {
-            const Edge& e = edges[i];
-            if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
-            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
-        });
-    };
-
-    // The result, as reference ids in order; refVertex maps an id to its vertex.
-    std::vector<VertexNode*> refVertex;
-    std::vector<int> res;
+// Points by id in a k-d tree built once: the outer contour's references, which a uniform
+// grid serves badly when the holes lie far inside (a search round would cover most cells).
+class PointTree {
+public:
+    void build(std::vector<int> ids, const std::vector<VertexNode*>& pts)
     {
-        std::vector<VertexNode*> outer;
-        for (VertexNode* q = rings->head; q; q = q->next) outer.push_back(q);
-        if (getPolygonWinding(rings->head) == 1) std::reverse(outer.begin(), outer.end());
-        for (VertexNode* q : outer) {
-            res.push_back(static_cast<int>(refVertex.size()));
-            refVertex.push_back(q);
+        ids_ = std::move(ids);
+        pts_ = &pts;
+        split(0, static_cast<int>(ids_.size()), 0);
+    }
+    // Calls f(id) for every point whose plan distance from p is at most r (and a few more).
+    template <class F>
+    void queryRadius(const double* p, double r, F&& f) const
+    {
+        visit(0, static_cast<int>(ids_.size()), 0, p, r * (1.0 + 1e-9), f);
+    }
+
+    // The least getDistance3d from p to a point (infinity without points).
+    double nearestDistance(const double* p) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        nearest(0, static_cast<int>(ids_.size()), 0, p, best);
+        return best;
+    }
+
+private:
+    const double* at(int k) const { return (*pts_)[ids_[k]]->pt; }
+    void nearest(int lo, int hi, int axis, const double* p, double& best) const
+    {
+        auto offer = [&](int k) {
+            double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
+            if (dx * dx + dy * dy <= best * best * (1.0 + 1e-9)) best = std::min(best, getDistance3d(at(k), p));
+        };
+        if (hi - lo <= kLeaf) {
+            for (int k = lo; k < hi; ++k) offer(k);
+            return;
+        }
+        int mid = (lo + hi) / 2;
+        offer(mid);
+        double d = p[axis] - at(mid)[axis];
+        // The near side first; the far side only while the splitting line is within reach.
+        if (d <= 0) {
+            nearest(lo, mid, 1 - axis, p, best);
+            if (-d <= best * (1.0 + 1e-9)) nearest(mid + 1, hi, 1 - axis, p, best);
+        } else {
+            nearest(mid + 1, hi, 1 - axis, p, best);
+            if (d <= best * (1.0 + 1e-9)) nearest(lo, mid, 1 - axis, p, best);
         }
     }
-    std::vector<int> pos;
-    auto refreshPositions = [&]() {
-        pos.assign(refVertex.size(), 0);
-        for (int i = 0; i < static_cast<int>(res.size()); ++i) pos[res[i]] = i;
-    };
-    refreshPositions();
+    void split(int lo, int hi, int axis)
+    {
+        if (hi - lo <= kLeaf) return;
+        int mid = (lo + hi) / 2;
+        std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
+                         [&](int a, int b) { return (*pts_)[a]->pt[axis] < (*pts_)[b]->pt[axis]; });
+        split(lo, mid, 1 - axis);
+        split(mid + 1, hi, 1 - axis);
+    }
+    template <class F>
+    void visit(int lo, int hi, int axis, const double* p, double r, F& f) const
+    {
+        if (hi - lo <= kLeaf) {
+            for (int k = lo; k < hi; ++k) {
+                double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
+                if (dx * dx + dy * dy <= r * r) f(ids_[k]);
+            }
+            return;
+        }
+        int mid = (lo + hi) / 2;
+        double d = p[axis] - at(mid)[axis];
+        double dx = at(mid)[0] - p[0], dy = at(mid)[1] - p[1];
+        if (dx * dx + dy * dy <= r * r) f(ids_[mid]);
+        if (d <= r) visit(lo, mid, 1 - axis, p, r, f);
+        if (-d <= r) visit(mid + 1, hi, 1 - axis, p, r, f);
+    }
+    static constexpr int kLeaf = 8;
+    std::vector<int> ids_;
+    const std::vector<VertexNode*>* pts_ = nullptr;
+};
 
-    std::vector<Hole> holes;
-    for (PolygonNode* p = rings->next; p; p = p->next) {
-        if (!p->head) continue;
-        Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
-        for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
-        holes.push_back(std::move(h));
+// Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
+// reference of the contour built so far (the earliest in the contour, then hole, then vertex
+// on equal distances), spliced in at that reference.
+//
+// Every hole vertex keeps either a lower bound of its distance to the result (the nearest
+// reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
+// in the result on equal distances). A heap on those keys finds the closest pair without
+// evaluating the hole vertices that are far from the result.
+class HoleBridger {
+public:
+    explicit HoleBridger(PolygonNode* rings) : rings_(rings)
+    {
+        indexInputEdges();
+        startWithOuterContour();
+        collectHoles();
+        seedHeap();
     }
 
-    // Every hole vertex keeps either a lower bound of its distance to the result (the nearest
-    // reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
-    // in the result on equal distances). A heap on those keys finds the closest pair without
-    // evaluating the hole vertices that are far from the result.
-    const double inf = std::numeric_limits<double>::infinity();
+    // Bridges every hole it can reach; returns how many are left.
+    size_t run()
+    {
+        size_t remaining = holes_.size();
+        while (remaining > 0) {
+            int win = findHoleBridge();
+            if (win < 0) break;
+            const int hk = hv_[win].k, hj = hv_[win].j;
+            const double bd = hv_[win].key;
+            VertexNode* h = holes_[hk].v[hj];
+            int g = leastTurningReference(hv_[win].ref, h, bd);
+            std::vector<int> added = spliceHole(holes_[hk], hj, g);
+            --remaining;
+            moveRingAfterOuter(holes_[hk].node);
+            offerNewReferences(h, added);
+        }
+        return remaining;
+    }
+
+    // The result as a list of references to the input vertices.
+    PolygonNode* contour() const
+    {
+        PolygonNode* out = nullptr;
+        PolygonNode* last = nullptr;
+        for (int id : res_) {
+            PolygonNode* p = newPolygonNode(refVertex_[id]);
+            if (last)
+                last->next = p;
+            else
+                out = p;
+            last = p;
+        }
+        return out;
+    }
+
+private:
     struct HoleVertex {
         int k, j;
         bool evaluated;
@@ -908,81 +1094,156 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
         int ref;
         unsigned version;
     };
-    std::vector<HoleVertex> hv;
-    for (size_t k = 0; k < holes.size(); ++k)
-        for (size_t j = 0; j < holes[k].v.size(); ++j)
-            hv.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
-    geomindex::SegmentGrid refGrid;
-    refGrid.init(box, static_cast<int>(allPts.size()), margin);
-    for (int id : res) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
-    const double reach = 4.0 * refGrid.extent() + 1.0;
+    using Entry = std::tuple<double, int, unsigned>; // key, hole vertex, version
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
 
-    auto nearestDistance = [&](const VertexNode* h) {
-        for (double r = std::max(refGrid.cellSize(), 1e-9);; r *= 2.0) {
-            double best = inf;
-            refGrid.queryRadius(h->pt, r,
-                                [&](int id) { best = std::min(best, getDistance3d(refVertex[id]->pt, h->pt)); });
-            if (best <= r || r > reach) return best;
+    // Edges of every input ring, for the crossing tests of the bridges.
+    void indexInputEdges()
+    {
+        for (PolygonNode* p = rings_; p; p = p->next)
+            for (VertexNode* q = p->head; q; q = q->next) {
+                edges_.push_back({q, q->next ? q->next : p->head});
+                allPts_.push_back(q);
+            }
+        box_ = boxOf(allPts_);
+        margin_ = marginFor(box_);
+        edgeGrid_.init(box_, static_cast<int>(edges_.size()), margin_);
+        for (int i = 0; i < static_cast<int>(edges_.size()); ++i) edgeGrid_.insert(i, edges_[i].a->pt, edges_[i].b->pt);
+    }
+
+    bool visible(const VertexNode* g, const VertexNode* h)
+    {
+        return !edgeGrid_.query(g->pt, h->pt, [&](int i) {
+            const Edge& e = edges_[i];
+            if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
+            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
+        });
+    }
+
+    // The outer ring counter-clockwise is the first result; refVertex maps an id to its vertex.
+    void startWithOuterContour()
+    {
+        std::vector<VertexNode*> outer;
+        for (VertexNode* q = rings_->head; q; q = q->next) outer.push_back(q);
+        if (getPolygonWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
+        for (VertexNode* q : outer) {
+            res_.push_back(static_cast<int>(refVertex_.size()));
+            refVertex_.push_back(q);
         }
-    };
-    std::vector<unsigned> tested;
-    unsigned testTick = 0;
-    auto evaluate = [&](HoleVertex& x) {
-        const VertexNode* h = holes[x.k].v[x.j];
-        if (tested.size() < refVertex.size()) tested.resize(refVertex.size() * 2, 0);
-        ++testTick;
-        double bd = inf;
+        refreshPositions();
+    }
+
+    void refreshPositions()
+    {
+        pos_.assign(refVertex_.size(), 0);
+        for (int i = 0; i < static_cast<int>(res_.size()); ++i) pos_[res_[i]] = i;
+    }
+
+    void collectHoles()
+    {
+        for (PolygonNode* p = rings_->next; p; p = p->next) {
+            if (!p->head) continue;
+            Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
+            for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
+            holes_.push_back(std::move(h));
+        }
+        for (size_t k = 0; k < holes_.size(); ++k)
+            for (size_t j = 0; j < holes_[k].v.size(); ++j)
+                hv_.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
+    }
+
+    void seedHeap()
+    {
+        if (hv_.empty()) return;
+        // The outer contour's references in a tree; those the bridges add, a few per hole, in
+        // a grid that takes insertions.
+        outerRefs_.build(res_, refVertex_);
+        refGrid_.init(box_, static_cast<int>(allPts_.size()), margin_);
+        startRadius_ = refGrid_.cellSize();
+        reach_ = 4.0 * refGrid_.extent() + 1.0;
+        for (int i = 0; i < static_cast<int>(hv_.size()); ++i) {
+            hv_[i].key = nearestDistance(holeVertex(hv_[i]));
+            heap_.push({hv_[i].key, i, hv_[i].version});
+        }
+    }
+
+    const VertexNode* holeVertex(const HoleVertex& x) const { return holes_[x.k].v[x.j]; }
+
+    // The distance in plan alone already puts b further than limit from a (getDistance3d is
+    // never below it): the searches skip the square root of most references.
+    static bool surelyFarther(const double* a, const double* b, double limit)
+    {
+        double dx = b[0] - a[0], dy = b[1] - a[1];
+        return dx * dx + dy * dy > limit * limit * (1.0 + 1e-9);
+    }
+
+    // Every reference within r of p in plan (and a few more), each once.
+    template <class F>
+    void refsWithin(const double* p, double r, F&& f)
+    {
+        outerRefs_.queryRadius(p, r, f);
+        refGrid_.queryRadius(p, r, f);
+    }
+
+    // Distance to the nearest reference, visible or not; asked before any bridge, when every
+    // reference is in the tree.
+    double nearestDistance(const VertexNode* h) const { return outerRefs_.nearestDistance(h->pt); }
+
+    // The nearest visible reference, searched in growing rings from the lower bound.
+    void evaluate(HoleVertex& x)
+    {
+        const VertexNode* h = holeVertex(x);
+        if (tested_.size() < refVertex_.size()) tested_.resize(refVertex_.size() * 2, 0);
+        ++testTick_;
+        double bd = kInf;
         int bref = -1;
-        for (double r = std::max({refGrid.cellSize(), x.key, 1e-9});; r *= 2.0) {
+        for (double r = std::max({startRadius_, x.key, 1e-9});; r *= 2.0) {
             std::vector<std::pair<double, int>> cand;
-            refGrid.queryRadius(h->pt, r, [&](int id) {
-                double d = getDistance3d(refVertex[id]->pt, h->pt);
-                if (d <= r && tested[id] != testTick) cand.push_back({d, id});
+            refsWithin(h->pt, r, [&](int id) {
+                if (surelyFarther(refVertex_[id]->pt, h->pt, r)) return;
+                double d = getDistance3d(refVertex_[id]->pt, h->pt);
+                if (d <= r && tested_[id] != testTick_) cand.push_back({d, id});
             });
             std::sort(cand.begin(), cand.end(), [&](const auto& a, const auto& b) {
-                return a.first < b.first || (a.first == b.first && pos[a.second] < pos[b.second]);
+                return a.first < b.first || (a.first == b.first && pos_[a.second] < pos_[b.second]);
             });
             for (auto& [d, id] : cand) {
                 if (d > bd) break;
-                tested[id] = testTick;
-                if (d == bd && pos[id] > pos[bref]) continue;
-                if (visible(refVertex[id], h)) {
+                tested_[id] = testTick_;
+                if (d == bd && pos_[id] > pos_[bref]) continue;
+                if (visible(refVertex_[id], h)) {
                     bd = d;
                     bref = id;
                 }
             }
-            if (bref >= 0 || r > reach) break;
+            if (bref >= 0 || r > reach_) break;
         }
         x.evaluated = true;
         x.key = bd;
         x.ref = bref;
-    };
-
-    using Entry = std::tuple<double, int, unsigned>; // key, hole vertex, version
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
-    for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
-        hv[i].key = nearestDistance(holes[hv[i].k].v[hv[i].j]);
-        heap.push({hv[i].key, i, hv[i].version});
     }
-    auto repush = [&](int i) {
-        ++hv[i].version;
-        heap.push({hv[i].key, i, hv[i].version});
-    };
 
-    size_t remaining = holes.size();
-    while (remaining > 0) {
-        // The closest visible pairs; of them the first in the order references, holes, vertices.
-        double dstar = inf;
+    void repush(int i)
+    {
+        ++hv_[i].version;
+        heap_.push({hv_[i].key, i, hv_[i].version});
+    }
+
+    // The hole vertex of the closest visible pair; of equal pairs the first in the order
+    // references, holes, vertices. -1 when no hole vertex sees the result.
+    int findHoleBridge()
+    {
+        double dstar = kInf;
         std::vector<int> ties;
-        while (!heap.empty()) {
-            auto [key, i, ver] = heap.top();
-            HoleVertex& x = hv[i];
-            if (ver != x.version || holes[x.k].done) {
-                heap.pop();
+        while (!heap_.empty()) {
+            auto [key, i, ver] = heap_.top();
+            HoleVertex& x = hv_[i];
+            if (ver != x.version || holes_[x.k].done) {
+                heap_.pop();
                 continue;
             }
-            if (key > dstar || key == inf) break;
-            heap.pop();
+            if (key > dstar || key == kInf) break;
+            heap_.pop();
             if (!x.evaluated) {
                 evaluate(x);
                 repush(i);
@@ -991,70 +1252,81 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
             dstar = key;
             ties.push_back(i);
         }
-        for (int i : ties) heap.push({hv[i].key, i, hv[i].version});
-        if (ties.empty()) break;
+        for (int i : ties) heap_.push({hv_[i].key, i, hv_[i].version});
+        if (ties.empty()) return -1;
         int win = ties[0];
         for (int i : ties) {
-            const HoleVertex& a = hv[i];
-            const HoleVertex& w = hv[win];
-            if (pos[a.ref] < pos[w.ref] || (pos[a.ref] == pos[w.ref] && (a.k < w.k || (a.k == w.k && a.j < w.j))))
+            const HoleVertex& a = hv_[i];
+            const HoleVertex& w = hv_[win];
+            if (pos_[a.ref] < pos_[w.ref] || (pos_[a.ref] == pos_[w.ref] && (a.k < w.k || (a.k == w.k && a.j < w.j))))
                 win = i;
         }
-        const int hk = hv[win].k, hj = hv[win].j;
-        const double bd = hv[win].key;
-        Hole& hole = holes[hk];
-        VertexNode* h = hole.v[hj];
-        int g = hv[win].ref;
-        // Among references at the same distance and the same point, the one whose outgoing
-        // direction turns least towards the hole vertex.
-        {
-            std::vector<int> same;
-            refGrid.queryRadius(h->pt, bd, [&](int id) {
-                if (id != g && getDistance3d(refVertex[id]->pt, h->pt) == bd && pos[id] > pos[g]) same.push_back(id);
-            });
-            std::sort(same.begin(), same.end(), [&](int a, int b) { return pos[a] < pos[b]; });
-            auto nextOf = [&](int id) { return refVertex[res[(pos[id] + 1) % res.size()]]; };
-            for (int id : same) {
-                if (!arePointsCoincident(refVertex[id]->pt, refVertex[g]->pt, 1)) continue;
-                if (!visible(refVertex[id], h)) continue;
-                double ag = getAngleBetweenDirections(refVertex[g]->pt, nextOf(g)->pt, refVertex[g]->pt, h->pt);
-                double ai = getAngleBetweenDirections(refVertex[id]->pt, nextOf(id)->pt, refVertex[id]->pt, h->pt);
-                if (ai < ag) g = id;
-            }
+        return win;
+    }
+
+    // Among references at the same distance and the same point as g, the one whose outgoing
+    // direction turns least towards the hole vertex.
+    int leastTurningReference(int g, const VertexNode* h, double bd)
+    {
+        std::vector<int> same;
+        refsWithin(h->pt, bd, [&](int id) {
+            if (id != g && !surelyFarther(refVertex_[id]->pt, h->pt, bd) &&
+                getDistance3d(refVertex_[id]->pt, h->pt) == bd && pos_[id] > pos_[g])
+                same.push_back(id);
+        });
+        std::sort(same.begin(), same.end(), [&](int a, int b) { return pos_[a] < pos_[b]; });
+        auto nextOf = [&](int id) { return refVertex_[res_[(pos_[id] + 1) % res_.size()]]; };
+        for (int id : same) {
+            if (!arePointsCoincident(refVertex_[id]->pt, refVertex_[g]->pt, 1)) continue;
+            if (!visible(refVertex_[id], h)) continue;
+            double ag = getAngleBetweenDirections(refVertex_[g]->pt, nextOf(g)->pt, refVertex_[g]->pt, h->pt);
+            double ai = getAngleBetweenDirections(refVertex_[id]->pt, nextOf(id)->pt, refVertex_[id]->pt, h->pt);
+            if (ai < ag) g = id;
         }
-        // Splice: g, the hole from h round to h (clockwise), a second reference to g, the rest.
+        return g;
+    }
+
+    // Splice after g: the hole from vertex hj round to it again (clockwise), a second
+    // reference to g. Returns the new reference ids.
+    std::vector<int> spliceHole(Hole& hole, int hj, int g)
+    {
         std::vector<int> added;
         int m = static_cast<int>(hole.v.size());
         for (int s = 0; s <= m; ++s) {
             int idx = hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m;
-            added.push_back(static_cast<int>(refVertex.size()));
-            refVertex.push_back(hole.v[idx]);
+            added.push_back(static_cast<int>(refVertex_.size()));
+            refVertex_.push_back(hole.v[idx]);
         }
-        added.push_back(static_cast<int>(refVertex.size()));
-        refVertex.push_back(refVertex[g]);
-        res.insert(res.begin() + pos[g] + 1, added.begin(), added.end());
+        added.push_back(static_cast<int>(refVertex_.size()));
+        refVertex_.push_back(refVertex_[g]);
+        res_.insert(res_.begin() + pos_[g] + 1, added.begin(), added.end());
         refreshPositions();
-        for (int id : added) refGrid.insert(id, refVertex[id]->pt, refVertex[id]->pt);
+        for (int id : added) refGrid_.insert(id, refVertex_[id]->pt, refVertex_[id]->pt);
         hole.done = true;
-        --remaining;
+        return added;
+    }
 
-        // Move the hole's ring to just after the outer contour.
-        if (rings->next != hole.node) {
-            PolygonNode* p = rings;
-            while (p->next != hole.node) p = p->next;
-            p->next = hole.node->next;
-            hole.node->next = rings->next;
-            rings->next = hole.node;
-        }
+    // Bridged rings move to just after the outer contour, unbridged ones stay at the end.
+    void moveRingAfterOuter(PolygonNode* node)
+    {
+        if (rings_->next == node) return;
+        PolygonNode* p = rings_;
+        while (p->next != node) p = p->next;
+        p->next = node->next;
+        node->next = rings_->next;
+        rings_->next = node;
+    }
 
-        // The new references can only bring other hole vertices closer.
+    // The new references can only bring other hole vertices closer.
+    void offerNewReferences(const VertexNode* h, const std::vector<int>& added)
+    {
         geomindex::Box nb;
         nb.reset(h->x, h->y);
-        for (int id : added) nb.add(refVertex[id]->x, refVertex[id]->y);
-        for (int i = 0; i < static_cast<int>(hv.size()); ++i) {
-            HoleVertex& x = hv[i];
-            if (holes[x.k].done) continue;
-            const VertexNode* q = holes[x.k].v[x.j];
+        for (int id : added) nb.add(refVertex_[id]->x, refVertex_[id]->y);
+        for (int i = 0; i < static_cast<int>(hv_.size()); ++i) {
+            HoleVertex& x = hv_[i];
+            if (holes_[x.k].done) continue;
+            const VertexNode* q = holeVertex(x);
             double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
             double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
             double boxDist = std::sqrt(dx * dx + dy * dy);
@@ -1066,9 +1338,9 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
                 changed = true;
             } else {
                 for (int id : added) {
-                    double d = getDistance3d(refVertex[id]->pt, q->pt);
-                    if (d > x.key || (d == x.key && x.ref >= 0 && pos[id] > pos[x.ref])) continue;
-                    if (visible(refVertex[id], q)) {
+                    double d = getDistance3d(refVertex_[id]->pt, q->pt);
+                    if (d > x.key || (d == x.key && x.ref >= 0 && pos_[id] > pos_[x.ref])) continue;
+                    if (visible(refVertex_[id], q)) {
                         x.key = d;
                         x.ref = id;
                         changed = true;
@@ -1078,17 +1350,35 @@ PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
             if (changed) repush(i);
         }
     }
-    if (unbridged) *unbridged = static_cast<int>(remaining);
 
-    PolygonNode* out = nullptr;
-    PolygonNode* last = nullptr;
-    for (int id : res) {
-        PolygonNode* p = newPolygonNode(refVertex[id]);
-        if (last)
-            last->next = p;
-        else
-            out = p;
-        last = p;
-    }
-    return out;
+    PolygonNode* rings_;
+    std::vector<Edge> edges_;
+    std::vector<const VertexNode*> allPts_;
+    geomindex::Box box_;
+    double margin_ = 0.0;
+    geomindex::SegmentGrid edgeGrid_, refGrid_;
+    PointTree outerRefs_;
+    double startRadius_ = 0.0;
+    std::vector<VertexNode*> refVertex_;
+    std::vector<int> res_, pos_;
+    std::vector<Hole> holes_;
+    std::vector<HoleVertex> hv_;
+    double reach_ = 0.0;
+    std::vector<unsigned> tested_;
+    unsigned testTick_ = 0;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
+};
+
+} // namespace
+
+PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
+{
+    if (unbridged) *unbridged = 0;
+    if (!rings) return nullptr;
+    for (PolygonNode* p = rings; p; p = p->next) p->head = removeShortEdges(p->head, gTolerance);
+    if (!rings->head) return nullptr;
+    HoleBridger bridger(rings);
+    size_t remaining = bridger.run();
+    if (unbridged) *unbridged = static_cast<int>(remaining);
+    return bridger.contour();
 }

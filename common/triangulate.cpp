@@ -43,15 +43,12 @@ public:
         box.reset(v_[0].p[0], v_[0].p[1]);
         for (const Vtx& x : v_) box.add(x.p[0], x.p[1]);
         double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
-        grid_.init(box, std::max(1, n_ / 4), std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0);
+        double tol = std::max({gTolerance, gGeTol[0], 1e-9 * span});
+        // Fine cells: a diagonal meets few edges even where long edges crowd together.
+        grid_.init(box, std::max(1, n_ / 4), tol * 2.0);
+        // Edges whose boxes stand further apart than this cannot meet within gGeTol.
+        pad_ = tol * 4.0;
         for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
-        // Directions of the ring's edges both ways, as getAngleBetweenDirections takes them.
-        out_.resize(n_);
-        back_.resize(n_);
-        for (int i = 0; i < n_; ++i) {
-            out_[i] = getAngle2d(pt(i), pt(nx_[i]));
-            back_[i] = getAngle2d(pt(i), pt(pv_[i]));
-        }
     }
 
     PolygonNode* run(bool fanOnly)
@@ -70,6 +67,9 @@ public:
                     found = p;
                     break;
                 }
+                // A vertex leaves the heap only as a non-ear and comes back when its corners or
+                // the edge recorded as blocking it change: every ear stays in the heap, so each
+                // cut takes the lowest-numbered ear, whichever crossing edge was recorded.
                 if (blocker >= 0) blockers_[blocker].push_back(p);
             }
             if (found < 0) break;
@@ -99,7 +99,7 @@ private:
         }
     }
 
-    // getAngleBetweenDirections from the cached directions.
+    // getAngleBetweenDirections of two directions given by their angles.
     static double between(double from, double to)
     {
         double a = to - from;
@@ -107,23 +107,68 @@ private:
         return a;
     }
 
+    // The corner tests compare angles of directions (atan2). Away from the degenerate cases
+    // (directions within 1e-9 of parallel) the signs of cross products give the same answers
+    // without the angles; there the angles decide, exactly as they always did.
+    struct Dir {
+        double dx, dy;
+        Dir(const double* a, const double* b) : dx(b[0] - a[0]), dy(b[1] - a[1]) {}
+        double angle() const { return getAngleFromDeltas(&dy, &dx); }
+    };
+    // The sign of u x v, or 0 when u and v are too near parallel (or null) for it to be sure.
+    static int turn(const Dir& u, const Dir& v)
+    {
+        double c = u.dx * v.dy - u.dy * v.dx;
+        double scale = (u.dx * u.dx + u.dy * u.dy) * (v.dx * v.dx + v.dy * v.dy);
+        if (!(c * c > 1e-18 * scale)) return 0;
+        return c > 0.0 ? 1 : -1;
+    }
+    // between(out, back) < pi: the corner from the outgoing to the backward direction is convex.
+    static bool convexCorner(const Dir& out, const Dir& back)
+    {
+        int t = turn(out, back);
+        if (t != 0) return t > 0;
+        return between(out.angle(), back.angle()) < gPi;
+    }
+    // between(out, back) > between(out, d): d strictly inside the corner from out round to back.
+    static bool insideCornerFromOut(const Dir& out, const Dir& back, const Dir& d)
+    {
+        int t0 = turn(out, back), t1 = turn(out, d), t2 = turn(d, back);
+        if (t0 != 0 && t1 != 0 && t2 != 0) return t0 > 0 ? (t1 > 0 && t2 > 0) : !(t1 < 0 && t2 < 0);
+        double o = out.angle();
+        return between(o, back.angle()) > between(o, d.angle());
+    }
+    // between(out, back) > between(d, back): the same corner, as measured from its far side.
+    static bool insideCornerFromBack(const Dir& out, const Dir& back, const Dir& d)
+    {
+        int t0 = turn(out, back), t1 = turn(out, d), t2 = turn(d, back);
+        if (t0 != 0 && t1 != 0 && t2 != 0) return t0 > 0 ? (t1 > 0 && t2 > 0) : !(t1 < 0 && t2 < 0);
+        double b = back.angle();
+        return between(out.angle(), b) > between(d.angle(), b);
+    }
+
     bool isEar(int P, int& blocker) const
     {
         int C = nx_[P], D = nx_[C];
         // C convex; the diagonal P-D inside the corners at P and at D.
-        if (!(between(out_[C], back_[C]) < gPi)) return false;
-        double pd = getAngle2d(pt(P), pt(D));
-        if (!(between(out_[P], back_[P]) > between(out_[P], pd))) return false;
-        double dp = getAngle2d(pt(D), pt(P));
-        if (!(between(out_[D], back_[D]) > between(dp, back_[D]))) return false;
+        if (!convexCorner(Dir(pt(C), pt(D)), Dir(pt(C), pt(P)))) return false;
+        if (!insideCornerFromOut(Dir(pt(P), pt(C)), Dir(pt(P), pt(pv_[P])), Dir(pt(P), pt(D)))) return false;
+        if (!insideCornerFromBack(Dir(pt(D), pt(nx_[D])), Dir(pt(D), pt(C)), Dir(pt(D), pt(P)))) return false;
         // The diagonal P-D must cross no edge away from its ends.
         const double* a = pt(P);
         const double* c = pt(D);
+        double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
+        double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
         auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
         grid.query(a, c, [&](int q) {
             if (!alive_[q]) return false;
             int r = nx_[q];
             if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
+            const double* s = pt(q);
+            const double* e = pt(r);
+            if (std::max(s[0], e[0]) < lox || std::min(s[0], e[0]) > hix || std::max(s[1], e[1]) < loy ||
+                std::min(s[1], e[1]) > hiy)
+                return false;
             if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
@@ -149,11 +194,10 @@ private:
         emit(P, C, D);
         wake(P);
         wake(C);
+        grid_.erase(P, pt(P), pt(C));
+        grid_.erase(C, pt(C), pt(D));
         remove(C);
-        out_[P] = getAngle2d(pt(P), pt(D));
-        back_[D] = getAngle2d(pt(D), pt(P));
-        // Cells of the old edges keep their ids; the crossing test reads each id's current edge.
-        grid_.insertOnce(P, pt(P), pt(D));
+        grid_.insert(P, pt(P), pt(D));
         if (count_ <= 8) {
             for (int i = 0; i < n_; ++i) push(i);
         } else {
@@ -202,10 +246,10 @@ private:
     int last_;
     bool reversed_;
     const Matrix4x4* M_;
+    double pad_ = 0.0;
     int n_ = 0, count_ = 0;
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;
-    std::vector<double> out_, back_;
     std::vector<char> alive_, inHeap_;
     std::vector<std::vector<int>> blockers_;
     std::priority_queue<int, std::vector<int>, std::greater<int>> heap_;

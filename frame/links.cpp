@@ -5,6 +5,7 @@
 #include "projectdata/panes.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/version5.h"
 #include "win/winprocess.h"
 
 namespace {
@@ -33,7 +34,7 @@ EdfxLinks edfxDefaultLinks()
     l.addStatusBarPanes = &addStoreyStatusBarPanes;
     l.removeStatusBarPanes = &removeStoreyStatusBarPanes;
     l.refreshStatusBarPanes = &refreshStoreyStatusBarPanes;
-    l.convertOlderDrawing = &nothing;
+    l.convertOlderDrawing = &convertVersion5Drawing;
     l.lispEdfxsetvar = &handleLispEdfxsetvar;
     l.lispEdfxgetvar = &handleLispEdfxgetvar;
     l.closeWallOptions3dDialog = &nothing;

@@ -17,11 +17,6 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFPREF)                                                                                                         \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(EDFAUDIT)                                                                                                        \
-    U(SEZIONI)                                                                                                         \
-    U(PRT)                                                                                                             \
-    U(PRTOFF)                                                                                                          \
-    U(PROSP)                                                                                                           \
     U(PREFPIANI)                                                                                                       \
     U(TLFUN)                                                                                                           \
     U(LTETTI)                                                                                                          \

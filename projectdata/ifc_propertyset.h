@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/resbuf.h"
+
 // Value types of a property; the code is what the records and the files store.
 enum IfcValueType : int {
     kIfcInteger = 0, // "INTERO"
@@ -57,3 +59,19 @@ void freeIfcPropertySetNode(IfcPropertySetNode& set);
 // the previous one). A type text that is none of the four leaves type and value alone.
 void setIfcPropertyFromTexts(IfcPropertyNode& property, std::string_view name, std::string_view description,
                              std::string_view valueText, std::string_view typeText);
+
+// ---- the element xdata "EDFX19IFC$_$PROPERTYSET-" ----------------------------------------------
+
+inline constexpr const char* kAppIfcPropertySet = "EDFX19IFC$_$PROPERTYSET-";
+
+// The head of a new element's xdata: (1001 application) (1070 class) (1000 text 1..3). The
+// application is registered when the drawing lacks it. The caller owns the list.
+resbuf* buildIfcPropertySetXdata(int classCode, std::string_view text1, std::string_view text2,
+                                 std::string_view text3);
+
+// Reads an element's xdata back: the class code (0 when the element has none), its three texts
+// ("$" for an empty one) and its property sets, each a copy of its template in `templates`
+// (matched by GlobalId without regard to case) with the stored values. Sets come in stored
+// order, the properties of a set in the reverse of theirs; what the templates lack is dropped.
+int readIfcPropertySetXdata(const ads_name ent, const IfcPropertySetList& templates, std::string& text1,
+                            std::string& text2, std::string& text3, IfcPropertySetList& sets);

@@ -16,10 +16,8 @@ resbuf* entityListWithXData(const OdDbObjectId& id)
 {
     ads_name name;
     gchIdToName(id, name);
-    resbuf* apps = odutBuildList(RTSTR, "*", 0);
-    resbuf* list = gcdbEntGetX(name, apps);
-    odutRelRb(apps);
-    return list;
+    OdRbList apps(odutBuildList(RTSTR, "*", 0));
+    return gcdbEntGetX(name, apps.get());
 }
 #else
 resbuf* entityListWithXData(const OdDbObjectId& id)
@@ -116,11 +114,8 @@ std::string resbufListText(const resbuf* list)
 
 std::string entityListText(const OdDbObjectId& id)
 {
-    resbuf* rb = entityListWithXData(id);
-    if (!rb) return "(nil)";
-    std::string s = resbufListText(rb);
-    odutRelRb(rb);
-    return s;
+    OdRbList rb(entityListWithXData(id));
+    return rb ? resbufListText(rb.get()) : "(nil)";
 }
 
 } // namespace cadhost

@@ -270,6 +270,25 @@ void setUpTerminal()
 
 std::map<const GcPane*, std::string> gPaneTexts;
 
+// The progress meter as a script run goes: its label when it starts, then every quarter of
+// its range.
+void showProgress(const GcApStatusBar::Progress& p)
+{
+    static std::string label;
+    static int shown = -1;
+    if (!p.active) {
+        label.clear();
+        shown = -1;
+        return;
+    }
+    const int range = std::max(1, p.maxPos - p.minPos), step = std::max(1, range / 4);
+    const bool fresh = p.label != label;
+    if (!fresh && (p.pos == shown || ((p.pos - p.minPos) % step != 0 && p.pos != p.maxPos))) return;
+    label = p.label;
+    shown = p.pos;
+    gch::hostWrite("\n[barra di stato] " + p.label + " " + std::to_string(p.pos) + "/" + std::to_string(p.maxPos));
+}
+
 void watchStatusBar()
 {
     GcApStatusBar* bar = gcedGetApplicationStatusBar();
@@ -277,6 +296,7 @@ void watchStatusBar()
     bar->setObserver([](const GcApStatusBar& b, const GcPane* pane) {
         if (!pane || b.GetIndex(pane) < 0) {
             std::erase_if(gPaneTexts, [&](const auto& kv) { return b.GetIndex(kv.first) < 0; });
+            if (!pane) showProgress(b.progress());
             return;
         }
         const std::string& t = pane->GetText();

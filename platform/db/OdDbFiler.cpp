@@ -183,8 +183,7 @@ std::vector<uint8_t> OdDbResbufDxfFiler::rdBinaryChunk()
 resbuf* OdDbResbufDxfFiler::add(int code)
 {
     resbuf* rb = odutNewRb(code);
-    *m_tail = rb;
-    m_tail = &rb->rbnext;
+    m_written.append(rb);
     return rb;
 }
 

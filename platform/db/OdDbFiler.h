@@ -279,7 +279,6 @@ private:
 class OdDbResbufDxfFiler : public OdDbDxfFiler {
 public:
     explicit OdDbResbufDxfFiler(OdDbDatabase* db, OdDb::FilerType t = OdDb::kBagFiler) : m_db(db), m_type(t) {}
-    ~OdDbResbufDxfFiler() override { odutRelRb(m_head); }
     OdResult filerStatus() const override { return m_status; }
     void setFilerStatus(OdResult r) override { m_status = r; }
     OdDb::FilerType filerType() const override { return m_type; }
@@ -340,14 +339,8 @@ public:
     void wrHandle(int code, const OdDbHandle& h) override { wrString(code, h.ascii()); }
     void wrBinaryChunk(int code, const uint8_t* data, uint32_t n) override;
     // The written list; the caller owns it (odutRelRb).
-    resbuf* takeList()
-    {
-        resbuf* h = m_head;
-        m_head = nullptr;
-        m_tail = &m_head;
-        return h;
-    }
-    const resbuf* list() const { return m_head; }
+    resbuf* takeList() { return m_written.release(); }
+    const resbuf* list() const { return m_written.get(); }
 
 private:
     resbuf* add(int code);
@@ -357,8 +350,7 @@ private:
     const resbuf* m_read = nullptr;
     const resbuf* m_cur = nullptr;
     bool m_pushed = false;
-    resbuf* m_head = nullptr;
-    resbuf** m_tail = &m_head;
+    OdRbList m_written;
 };
 
 // Entity names in resbufs: the handle in rlname[0] and the database in rlname[1], so

@@ -189,11 +189,31 @@ public:
     bool isLayerFrozenInViewport(const OdDbObjectId& id) const;
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
+    // Perspective and clipping (the status bits 1, 2, 4 and 16 "front plane not at the eye"),
+    // and the viewport's user coordinate system.
+    void setLensLength(double v);
+    void setFrontClipDistance(double d);
+    void setBackClipDistance(double d);
+    bool isPerspectiveOn() const;
+    void setPerspectiveOn();
+    void setPerspectiveOff();
+    bool isFrontClipOn() const;
+    void setFrontClipOn();
+    void setFrontClipOff();
+    bool isBackClipOn() const;
+    void setBackClipOn();
+    void setBackClipOff();
+    bool isFrontClipAtEyeOn() const;
+    void setFrontClipAtEyeOn();
+    void setFrontClipAtEyeOff();
+    void getUcs(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const;
+    void setUcsToWorld();
 
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
 private:
+    void setStatusBit(int32_t bit, bool on);
     OdGePoint3d m_center;
     double m_width = 297, m_height = 210;
     int16_t m_status = 1, m_id = 2;

@@ -446,19 +446,19 @@ bool get(const ByteView& d, size_t& pos, T& v)
     return true;
 }
 
-// Groups of an application's data as a resbuf list.
-resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, resbuf**& tail)
+// Groups of an application's data, appended to a resbuf list.
+void decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, OdRbList& out)
 {
     resbuf* head = odutNewRb(1001);
     head->resval.rstring = odutStrDup(std::string(app).c_str());
-    *tail = head;
-    tail = &head->rbnext;
+    out.append(head);
     size_t pos = 0;
     const ByteView d{bytes, len};
     uint8_t offset;
     while (get(d, pos, offset)) {
         int16_t code = static_cast<int16_t>(1000 + offset);
         resbuf* rb = odutNewRb(code);
+        out.append(rb);
         switch (odGroupValueKind(code)) {
         case kRbReal:
             get(d, pos, rb->resval.rreal);
@@ -492,10 +492,7 @@ resbuf* decodeXApp(std::string_view app, const uint8_t* bytes, uint32_t len, res
             break;
         }
         }
-        *tail = rb;
-        tail = &rb->rbnext;
     }
-    return head;
 }
 
 bool validXDataCode(int c) { return c >= 1000 && c <= 1071 && c != 1001; }
@@ -540,14 +537,13 @@ void encodeGroup(std::vector<uint8_t>& d, const resbuf* rb)
 resbuf* OdDbObject::xData(const char* app) const
 {
     assertReadEnabled();
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    OdRbList list;
     forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {
         if (app && !odEqualNoCase(std::string(name), app)) return true;
-        decodeXApp(name, d, n, tail);
+        decodeXApp(name, d, n, list);
         return !app;
     });
-    return head;
+    return list.release();
 }
 
 OdResult OdDbObject::setXData(const resbuf* xd)
@@ -832,10 +828,10 @@ OdResult OdDbObject::dxfInFields(OdDbDxfFiler* f)
 void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const
 {
     if (!hasXData()) return;
-    resbuf* rb = xData(nullptr);
+    OdRbList rb(xData(nullptr));
     bool bag = f->filerType() == OdDb::kBagFiler;
     if (bag) f->wrInt16(-3, 0);
-    for (resbuf* p = rb; p; p = p->rbnext) {
+    for (resbuf* p = rb.get(); p; p = p->rbnext) {
         int code = p->restype;
         switch (odGroupValueKind(code)) {
         case kRbReal:
@@ -859,7 +855,6 @@ void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const
             break;
         }
     }
-    odutRelRb(rb);
 }
 
 OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)

@@ -93,6 +93,79 @@ char* odutStrDup(const char* s);
 // Sets the text of a string item, releasing its previous text.
 void odutSetRbString(resbuf* rb, const char* text);
 
+// The owner of one resbuf list: it releases the list with odutRelRb when it goes, unless the
+// list was given away with release(). Move-only, so a list has exactly one owner.
+class OdRbList {
+public:
+    OdRbList() = default;
+    explicit OdRbList(resbuf* head) : m_head(head) {}
+    ~OdRbList() { odutRelRb(m_head); }
+    OdRbList(OdRbList&& other) noexcept : m_head(other.m_head), m_last(other.m_last)
+    {
+        other.m_head = other.m_last = nullptr;
+    }
+    OdRbList& operator=(OdRbList&& other) noexcept
+    {
+        if (this != &other) {
+            reset(other.m_head);
+            m_last = other.m_last;
+            other.m_head = other.m_last = nullptr;
+        }
+        return *this;
+    }
+    OdRbList(const OdRbList&) = delete;
+    OdRbList& operator=(const OdRbList&) = delete;
+
+    resbuf* get() const { return m_head; }
+    explicit operator bool() const { return m_head != nullptr; }
+    // Gives the list to the caller, who releases it.
+    resbuf* release()
+    {
+        resbuf* head = m_head;
+        m_head = m_last = nullptr;
+        return head;
+    }
+    void reset(resbuf* head = nullptr)
+    {
+        if (head != m_head) odutRelRb(m_head);
+        m_head = head;
+        m_last = nullptr;
+    }
+    // Links a list (one item or a chain, now owned here) at the end. The end is remembered, so
+    // building a list item by item stays linear; items must not be unlinked through get()
+    // between appends.
+    void append(resbuf* items)
+    {
+        if (!items) return;
+        resbuf* last = m_last ? m_last : m_head;
+        while (last && last->rbnext) last = last->rbnext;
+        (last ? last->rbnext : m_head) = items;
+        while (items->rbnext) items = items->rbnext;
+        m_last = items;
+    }
+
+    // Unlinks and releases the items drop(item) is true for, in list order.
+    template <class Pred>
+    void removeIf(Pred drop)
+    {
+        m_last = nullptr;
+        for (resbuf** link = &m_head; *link;) {
+            resbuf* p = *link;
+            if (!drop(static_cast<const resbuf*>(p))) {
+                link = &p->rbnext;
+                continue;
+            }
+            *link = p->rbnext;
+            p->rbnext = nullptr;
+            odutRelRb(p);
+        }
+    }
+
+private:
+    resbuf* m_head = nullptr;
+    resbuf* m_last = nullptr;
+};
+
 // Host spellings of the same helpers.
 inline resbuf* gcutNewRb(int type) { return odutNewRb(type); }
 inline void gcutRelRb(resbuf* rb) { odutRelRb(rb); }

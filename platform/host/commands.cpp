@@ -373,6 +373,18 @@ void registerHostCommand(const char* name, HostCommandFunction fn, int flags)
     hostCmds()[n] = HostCmd{n, fn, flags};
 }
 
+int runHostOptions(const char* keywords, const char* prompt, const std::function<int(const std::string&)>& option)
+{
+    for (;;) {
+        gcedInitGet(0, keywords);
+        std::string kw;
+        int st = gcedGetKword(prompt, kw);
+        if (st == RTNONE) return RTNORM;
+        if (st != RTNORM) return st;
+        if ((st = option(kw)) != RTNORM) return st;
+    }
+}
+
 bool unregisterHostCommand(const char* name) { return name && hostCmds().erase(upperCase(trim(name))) > 0; }
 
 std::vector<std::pair<std::string, int>> hostCommandNames()
@@ -623,8 +635,7 @@ int gcedCommand(int type, ...)
 {
     va_list ap;
     va_start(ap, type);
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    OdRbList list;
     bool ok = true;
     for (int t = type; t != RTNONE && t != 0; t = va_arg(ap, int)) {
         resbuf* rb = odutNewRb(t);
@@ -680,14 +691,11 @@ int gcedCommand(int type, ...)
             ok = false;
             break;
         }
-        *tail = rb;
-        tail = &rb->rbnext;
+        list.append(rb);
         if (!ok) break;
     }
     va_end(ap);
-    int st = ok ? gch::sendCommandList(head) : RTERROR;
-    odutRelRb(head);
-    return st;
+    return ok ? gch::sendCommandList(list.get()) : RTERROR;
 }
 
 bool gcedIsMenuGroupLoaded(const char* groupName) { return groupName && gch::isMenuGroupLoaded(groupName); }

@@ -2,6 +2,7 @@
 // machinery behind gcedCommand/gcedCmd.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,10 @@ bool unregisterHostCommand(const char* name);
 bool isHostCommand(std::string_view name);
 // The function of a host command (null when there is none), e.g. to give it a second name.
 HostCommandFunction hostCommandFunction(std::string_view name);
+// The option loop of commands such as -LAYER: asks for an option (initget keywords, prompt)
+// until Enter (RTNORM) or cancel; each option runs `option`, which returns RTNORM to ask for
+// the next one or the status that ends the command.
+int runHostOptions(const char* keywords, const char* prompt, const std::function<int(const std::string&)>& option);
 // The host's own commands by name, with their flags.
 std::vector<std::pair<std::string, int>> hostCommandNames();
 

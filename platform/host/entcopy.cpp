@@ -6,6 +6,7 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
+#include "host/entparts.h"
 #include "host/gced.h"
 
 namespace gch::detail {
@@ -18,36 +19,36 @@ std::string textOf(const resbuf* g) { return g && g->resval.rstring ? g->resval.
 
 // The list of a source entity made fit for the target: bookkeeping groups dropped, linetypes
 // and styles the target lacks left to their defaults, applications registered.
-resbuf* portableList(const OdDbObjectId& id, OdDbDatabase* dst)
+OdRbList portableList(const OdDbObjectId& id, OdDbDatabase* dst)
 {
     resbuf star{};
     star.restype = RTSTR;
     star.resval.rstring = const_cast<char*>("*");
-    resbuf* l = objectList(id, &star);
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    OdRbList list(objectList(id, &star));
     bool inX = false;
-    for (resbuf* p = l; p;) {
-        resbuf* next = p->rbnext;
-        p->rbnext = nullptr;
+    list.removeIf([&](const resbuf* p) {
         int c = p->restype;
         if (c == -3) inX = true;
-        bool drop = !inX && (c == -1 || c == 5 || c == 330 || c == 100 || c == 102 || c == 66 ||
-                             (c == 6 && dst->getLinetypeId(textOf(p)).isNull()) ||
-                             (c == 7 && dst->getSymbolTableRecordId(dst->getTextStyleTableId(), textOf(p)).isNull()));
         if (inX && c == 1001) dst->registerApp(textOf(p));
-        if (drop) {
-            odutRelRb(p);
-        } else {
-            *tail = p;
-            tail = &p->rbnext;
-        }
-        p = next;
-    }
-    return head;
+        return !inX && (c == -1 || c == 5 || c == 330 || c == 100 || c == 102 || c == 66 ||
+                        (c == 6 && dst->getLinetypeId(textOf(p)).isNull()) ||
+                        (c == 7 && dst->getSymbolTableRecordId(dst->getTextStyleTableId(), textOf(p)).isNull()));
+    });
+    return list;
 }
 
 } // namespace
+
+bool appendAttributeKeepingProperties(OdDbBlockReference* ref, OdDbAttribute* att)
+{
+    OdDbEntity saved;
+    saved.setPropertiesFrom(att);
+    OdDbObjectId aid;
+    if (ref->appendAttribute(aid, att) != eOk) return false;
+    att->setPropertiesFrom(&saved);
+    att->close();
+    return true;
+}
 
 bool copyBlockAcross(OdDbDatabase* src, const OdDbObjectId& srcBtr, OdDbDatabase* dst, const std::string& name,
                      std::set<std::string>& busy);
@@ -71,27 +72,17 @@ bool copyEntityAcross(const OdDbObjectId& id, OdDbDatabase* dst, const OdDbObjec
             attribs = ref->attributeIds();
         }
     }
-    resbuf* l = portableList(id, dst);
-    OdDbEntityPtr ent = entityFromListIn(dst, l);
-    odutRelRb(l);
+    OdDbEntityPtr ent = entityFromListIn(dst, portableList(id, dst).get());
     if (!ent) return false;
     OdDbObjectPointer<OdDbBlockTableRecord> btr(dstBtr, OdDb::kForWrite);
     OdDbObjectId nid;
     if (!btr.object() || btr->appendOdDbEntity(nid, ent.get()) != eOk) return false;
     if (auto* ref = OdDbBlockReference::cast(ent.get()).get())
         for (const OdDbObjectId& a : attribs) {
-            resbuf* al = portableList(a, dst);
-            OdDbEntityPtr att = entityFromListIn(dst, al);
-            odutRelRb(al);
+            OdDbEntityPtr att = entityFromListIn(dst, portableList(a, dst).get());
             auto* at = att ? OdDbAttribute::cast(att.get()).get() : nullptr;
             if (!at) continue;
-            OdDbEntity saved;
-            saved.setPropertiesFrom(at);
-            OdDbObjectId aid;
-            if (ref->appendAttribute(aid, at) == eOk) {
-                at->setPropertiesFrom(&saved);
-                at->close();
-            }
+            appendAttributeKeepingProperties(ref, at);
         }
     ent->close();
     return true;

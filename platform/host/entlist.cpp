@@ -11,6 +11,7 @@
 #include "db/OdDbFiler.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
+#include "host/entparts.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
@@ -42,15 +43,20 @@ std::string groupText(const resbuf* rb)
 }
 
 // A copy of the list up to its xdata, for the filer (which reads up to -3 anyway).
-resbuf* withoutXData(const resbuf* rb)
+OdRbList withoutXData(const resbuf* rb)
 {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
-    for (; rb && rb->restype != -3; rb = rb->rbnext) {
-        *tail = odutCopyRb(rb, false);
-        tail = &(*tail)->rbnext;
-    }
-    return head;
+    OdRbList own;
+    for (; rb && rb->restype != -3; rb = rb->rbnext) own.append(odutCopyRb(rb, false));
+    return own;
+}
+
+// Reads an object's fields from a list, its xdata left out. False when the list does not fit.
+bool fieldsFromList(OdDbObject* o, OdDbDatabase* db, const resbuf* list)
+{
+    OdRbList own = withoutXData(list);
+    OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
+    f.setReadList(own.get());
+    return o->dxfInFields(&f) == eOk && f.filerStatus() == eOk;
 }
 
 // Groups that must name something that exists: a list naming a missing linetype, style or
@@ -156,12 +162,7 @@ OdDbEntityPtr entityFromList(OdDbDatabase* db, const resbuf* list)
     OdDbObjectPtr obj = odDbCreateObjectForDxfName(type, true);
     OdDbEntityPtr ent = OdDbEntity::cast(obj.get());
     if (!ent || ent->isProxy() || OdDbProxyEntity::cast(ent.get()).get()) return OdDbEntityPtr();
-    resbuf* own = withoutXData(list);
-    OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
-    f.setReadList(own);
-    OdResult r = ent->dxfInFields(&f);
-    odutRelRb(own);
-    if (r != eOk || f.filerStatus() != eOk) return OdDbEntityPtr();
+    if (!fieldsFromList(ent.get(), db, list)) return OdDbEntityPtr();
     ent->setOwnerId(OdDbObjectId());
     // New entities take the current settings for what the list leaves out.
     if (ent->layerId().isNull()) ent->setLayer(db->getCLAYER());
@@ -201,16 +202,8 @@ OdDbObjectId appendComplex(OdDbDatabase* db, const OdDbObjectId& btrId, Pending&
         return id;
     }
     auto* ref = static_cast<OdDbBlockReference*>(head.get());
-    for (const OdDbEntityPtr& part : p.complexParts) {
-        auto* att = static_cast<OdDbAttribute*>(part.get());
-        OdDbEntity saved;
-        saved.setPropertiesFrom(att);
-        OdDbObjectId aid;
-        if (ref->appendAttribute(aid, att) == eOk) {
-            att->setPropertiesFrom(&saved);
-            att->close();
-        }
-    }
+    for (const OdDbEntityPtr& part : p.complexParts)
+        gch::detail::appendAttributeKeepingProperties(ref, static_cast<OdDbAttribute*>(part.get()));
     head->close();
     return id;
 }
@@ -486,10 +479,8 @@ resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
     f.wrObjectId(-1, id);
     f.wrString(0, o->dxfTypeName());
     o->dxfOutFields(&f);
-    resbuf* head = f.takeList();
+    OdRbList list(f.takeList());
     if (apps && o->hasXData()) {
-        resbuf** tail = &head;
-        while (*tail) tail = &(*tail)->rbnext;
         bool marked = false;
         for (const std::string& app : o->xDataApps()) {
             bool wanted = false;
@@ -499,15 +490,13 @@ resbuf* objectList(const OdDbObjectId& id, const resbuf* apps)
                     wanted = true;
             if (!wanted) continue;
             if (!marked) {
-                *tail = odutNewRb(-3);
-                tail = &(*tail)->rbnext;
+                list.append(odutNewRb(-3));
                 marked = true;
             }
-            *tail = o->xData(app.c_str());
-            while (*tail) tail = &(*tail)->rbnext;
+            list.append(o->xData(app.c_str()));
         }
     }
-    return head;
+    return list.release();
 }
 } // namespace gch::detail
 
@@ -545,15 +534,10 @@ int gcdbEntMod(const resbuf* list)
     if (xd && !xdataAppsRegistered(db, xd)) return RTERROR;
     OdDbMemDwgFiler snapshot(db, OdDb::kUndoFiler);
     o->dwgOutFields(&snapshot);
-    resbuf* own = withoutXData(list);
     // The vertices given replace the polyline's own.
     if (auto* pl = OdDbPolyline::cast(o.object()).get(); pl && findGroup(list, 10))
         for (unsigned i = pl->numVerts(); i-- > 0;) pl->removeVertexAt(i);
-    OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
-    f.setReadList(own);
-    OdResult r = o->dxfInFields(&f);
-    odutRelRb(own);
-    bool ok = r == eOk && f.filerStatus() == eOk;
+    bool ok = fieldsFromList(o.object(), db, list);
     if (ok)
         if (auto* e = OdDbEntity::cast(o.object()).get()) ok = entityIsSound(e) && blockNameResolved(e, list);
     if (ok && xd) ok = o->setXData(xd) == eOk;
@@ -583,12 +567,7 @@ int gcdbEntMakeX(const resbuf* list, ads_name result)
     }
     // An object without owner (the caller adds it to a dictionary).
     if (!probe || probe->isProxy() || type.empty()) return RTERROR;
-    resbuf* own = withoutXData(list);
-    OdDbResbufDxfFiler f(db, OdDb::kBagFiler);
-    f.setReadList(own);
-    OdResult r = probe->dxfInFields(&f);
-    odutRelRb(own);
-    if (r != eOk || f.filerStatus() != eOk) return RTERROR;
+    if (!fieldsFromList(probe.get(), db, list)) return RTERROR;
     probe->setOwnerId(OdDbObjectId());
     if (const resbuf* xd = xdataPart(list))
         if (!xdataAppsRegistered(db, xd) || probe->setXData(xd) != eOk) return RTERROR;
@@ -703,15 +682,13 @@ resbuf* recordList(const OdDbObjectId& id, const std::string& key)
     if (key == "BLOCK_RECORD") {
         OdDbObjectPointer<OdDbBlockTableRecord> b(id, OdDb::kForRead);
         if (!b.object()) return nullptr;
-        resbuf* head = odutNewRb(0);
-        head->resval.rstring = odutStrDup("BLOCK");
-        resbuf** tail = &head->rbnext;
+        OdRbList list;
         auto add = [&](int code) {
-            *tail = odutNewRb(code);
-            resbuf* r = *tail;
-            tail = &r->rbnext;
+            resbuf* r = odutNewRb(code);
+            list.append(r);
             return r;
         };
+        add(0)->resval.rstring = odutStrDup("BLOCK");
         add(2)->resval.rstring = odutStrDup(b->m_name.c_str());
         add(70)->resval.rint = b->m_flags70;
         resbuf* o = add(10);
@@ -723,24 +700,13 @@ resbuf* recordList(const OdDbObjectId& id, const std::string& key)
                 odIdToName(e, add(-2)->resval.rlname);
                 break;
             }
-        return head;
+        return list.release();
     }
-    resbuf* full = gch::detail::objectList(id, nullptr);
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
-    for (resbuf* p = full; p;) {
-        resbuf* next = p->rbnext;
-        if (p->restype == -1 || p->restype == 5 || p->restype == 330 || p->restype == 100 || p->restype == 102) {
-            p->rbnext = nullptr;
-            odutRelRb(p);
-        } else {
-            *tail = p;
-            tail = &p->rbnext;
-            p->rbnext = nullptr;
-        }
-        p = next;
-    }
-    return head;
+    OdRbList list(gch::detail::objectList(id, nullptr));
+    list.removeIf([](const resbuf* p) {
+        return p->restype == -1 || p->restype == 5 || p->restype == 330 || p->restype == 100 || p->restype == 102;
+    });
+    return list.release();
 }
 
 std::map<std::string, size_t>& tableCursor()
@@ -854,6 +820,18 @@ bool systemMatrix(const resbuf* rb, OdGeMatrix3d& toWorld)
     return false;
 }
 
+// A point, or a displacement that no translation moves, taken through a matrix.
+void transformInto(const OdGeMatrix3d& m, const double* in, bool vec, double* out)
+{
+    if (vec) {
+        OdGeVector3d v = m * OdGeVector3d(in[0], in[1], in[2]);
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+    } else {
+        OdGePoint3d p = m * OdGePoint3d(in[0], in[1], in[2]);
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    }
+}
+
 } // namespace
 
 int gcedTrans(const double* pt, const resbuf* from, const resbuf* to, int disp, double* result)
@@ -861,14 +839,7 @@ int gcedTrans(const double* pt, const resbuf* from, const resbuf* to, int disp, 
     if (!pt || !result) return RTERROR;
     OdGeMatrix3d a, b;
     if (!systemMatrix(from, a) || !systemMatrix(to, b)) return RTERROR;
-    OdGeMatrix3d m = b.inverse() * a;
-    if (disp) {
-        OdGeVector3d v = m * OdGeVector3d(pt[0], pt[1], pt[2]);
-        result[0] = v.x, result[1] = v.y, result[2] = v.z;
-    } else {
-        OdGePoint3d p = m * OdGePoint3d(pt[0], pt[1], pt[2]);
-        result[0] = p.x, result[1] = p.y, result[2] = p.z;
-    }
+    transformInto(b.inverse() * a, pt, disp != 0, result);
     return RTNORM;
 }
 
@@ -877,14 +848,8 @@ static int ecsConvert(const double* p, const double* normal, bool vec, double* r
     if (!p || !normal || !result) return RTERROR;
     OdGeVector3d n(normal[0], normal[1], normal[2]);
     if (n.isZeroLength()) return RTERROR;
-    OdGeMatrix3d m = toWcs ? OdGeMatrix3d::planeToWorld(n.normal()) : OdGeMatrix3d::worldToPlane(n.normal());
-    if (vec) {
-        OdGeVector3d v = m * OdGeVector3d(p[0], p[1], p[2]);
-        result[0] = v.x, result[1] = v.y, result[2] = v.z;
-    } else {
-        OdGePoint3d q = m * OdGePoint3d(p[0], p[1], p[2]);
-        result[0] = q.x, result[1] = q.y, result[2] = q.z;
-    }
+    transformInto(toWcs ? OdGeMatrix3d::planeToWorld(n.normal()) : OdGeMatrix3d::worldToPlane(n.normal()), p, vec,
+                  result);
     return RTNORM;
 }
 

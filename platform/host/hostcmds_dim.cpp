@@ -37,6 +37,66 @@ void addTo(OdDbBlockTableRecord* btr, OdDbEntity* e, const OdDbObjectId& layer)
     if (btr->appendOdDbEntity(id, e) == eOk) e->close();
 }
 
+// The style of new dimensions (DIMSTYLE, else Standard) and the height of their text.
+struct DimSettings {
+    OdDbObjectId style;
+    double textHeight;
+};
+DimSettings dimSettings(OdDbDatabase* db)
+{
+    DimSettings s;
+    s.style = db->getSymbolTableRecordId(db->getDimStyleTableId(), gch::sysVarString("DIMSTYLE"));
+    if (s.style.isNull()) s.style = db->getDimStyleStandardId();
+    double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
+    s.textHeight = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
+    return s;
+}
+
+// The text shown: the measured value, or the text given with "<>" standing for it.
+std::string shownText(const std::string& text, const char* meas)
+{
+    std::string shown = text.empty() ? std::string(meas) : text;
+    if (auto at = shown.find("<>"); at != std::string::npos) shown.replace(at, 2, meas);
+    return shown;
+}
+
+// A new anonymous "*D" block for a dimension's picture, added to the drawing; null when the
+// block table refuses it.
+OdSmartPtr<OdDbBlockTableRecord> newPicture(OdDbDatabase* db, OdDbObjectId& picId)
+{
+    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
+    if (!bt.object()) return OdSmartPtr<OdDbBlockTableRecord>();
+    OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
+    pic->m_name = db->nextAnonymousBlockName("*D");
+    pic->m_flags70 = 1;
+    if (bt->add(pic.get(), &picId) != eOk) return OdSmartPtr<OdDbBlockTableRecord>();
+    return pic;
+}
+
+// The picture's text, centred on its point.
+void addPictureText(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGePoint3d& at, double height, double rotation,
+                    const std::string& shown, const OdDbObjectId& layer)
+{
+    OdSmartPtr<OdDbText> t = OdDbText::createObject();
+    t->setPosition(at);
+    t->setAlignmentPoint(at);
+    t->setHorizontalMode(OdDb::kTextCenter);
+    t->setHeight(height);
+    t->setRotation(rotation);
+    t->setTextString(shown);
+    t->setTextStyle(db->getTEXTSTYLE());
+    addTo(pic, t.get(), layer);
+}
+
+int appendToModelSpace(OdDbDatabase* db, OdDbEntity* e)
+{
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+    OdDbObjectId id;
+    if (!ms.object() || ms->appendOdDbEntity(id, e) != eOk) return RTERROR;
+    e->close();
+    return RTNORM;
+}
+
 // A linear dimension: the DIMENSION entity and its picture, an anonymous "*D" block with the
 // dimension line, the extension lines and the text.
 int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& line, double angle,
@@ -48,27 +108,15 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     OdGePoint3d d1 = onLine(p1), d2 = onLine(p2);
     OdGePoint3d mid = d1 + (d2 - d1) * 0.5;
     double measured = std::fabs((p2 - p1).dotProduct(dir));
-    std::string styleName = gch::sysVarString("DIMSTYLE");
-    OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
-    if (style.isNull()) style = db->getDimStyleStandardId();
-    double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
-    double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
+    const DimSettings set = dimSettings(db);
     char meas[64];
     gcdbRToS(measured * (gch::sysVarReal("DIMLFAC") != 0 ? gch::sysVarReal("DIMLFAC") : 1), 2, gch::sysVarInt("DIMDEC"),
              meas, sizeof meas);
-    // The text shown: the measured value, or the text given with "<>" standing for it.
-    std::string shown = text.empty() ? std::string(meas) : text;
-    if (auto at = shown.find("<>"); at != std::string::npos) shown.replace(at, 2, meas);
     OdDbObjectId layer = db->getCLAYER();
 
-    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
-    if (!bt.object()) return RTERROR;
-    OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
-    pic->m_name = db->nextAnonymousBlockName("*D");
-    pic->m_flags70 = 1;
     OdDbObjectId picId;
-    if (bt->add(pic.get(), &picId) != eOk) return RTERROR;
-    bt.close();
+    OdSmartPtr<OdDbBlockTableRecord> pic = newPicture(db, picId);
+    if (!pic) return RTERROR;
     OdDbObjectId byBlock = layer;
     for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
         if (a.isEqualTo(b)) continue;
@@ -77,16 +125,9 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
         l->setEndPoint(b);
         addTo(pic.get(), l.get(), byBlock);
     }
-    OdSmartPtr<OdDbText> t = OdDbText::createObject();
-    OdGePoint3d tp = mid + perp * (height * 0.5);
-    t->setPosition(tp);
-    t->setAlignmentPoint(tp);
-    t->setHorizontalMode(OdDb::kTextCenter); // centred on the dimension line
-    t->setHeight(height);
-    t->setRotation(angle);
-    t->setTextString(shown);
-    t->setTextStyle(db->getTEXTSTYLE());
-    addTo(pic.get(), t.get(), byBlock);
+    // Centred just above the dimension line.
+    addPictureText(db, pic.get(), mid + perp * (set.textHeight * 0.5), set.textHeight, angle, shownText(text, meas),
+                   byBlock);
     pic->close();
 
     OdDbDimensionPtr dim;
@@ -99,16 +140,12 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     dim->setTextPosition(mid);
     dim->setMeasurement(measured);
     dim->setDimensionText(text);
-    dim->setDimensionStyle(style);
+    dim->setDimensionStyle(set.style);
     dim->setXLine1Point(p1);
     dim->setXLine2Point(p2);
     dim->setRotation(aligned ? 0 : angle);
     dim->setLayer(layer);
-    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
-    OdDbObjectId id;
-    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk) return RTERROR;
-    dim->close();
-    return RTNORM;
+    return appendToModelSpace(db, dim.get());
 }
 
 double normAngle(double a)
@@ -153,26 +190,15 @@ int angularDimension(OdDbDatabase* db)
     double tl[3];
     st = gcedGetPoint(nullptr, "\nEnter text location (or press ENTER): ", tl);
     if (st == RTCAN) return RTCAN;
-    std::string shown = text.empty() ? std::string(meas) : text;
-    if (auto at = shown.find("<>"); at != std::string::npos) shown.replace(at, 2, meas);
     const double r = (loc - c).length(), mida = a1 + sweep / 2;
     OdGePoint3d textAt =
         st == RTNORM ? OdGePoint3d(tl[0], tl[1], tl[2]) : c + OdGeVector3d(std::cos(mida), std::sin(mida), 0) * r;
-    std::string styleName = gch::sysVarString("DIMSTYLE");
-    OdDbObjectId style = db->getSymbolTableRecordId(db->getDimStyleTableId(), styleName);
-    if (style.isNull()) style = db->getDimStyleStandardId();
-    double scale = gch::sysVarReal("DIMSCALE") > 0 ? gch::sysVarReal("DIMSCALE") : 1;
-    double height = (gch::sysVarReal("DIMTXT") > 0 ? gch::sysVarReal("DIMTXT") : 2.5) * scale;
+    const DimSettings set = dimSettings(db);
     OdDbObjectId layer = db->getCLAYER();
 
-    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForWrite);
-    if (!bt.object()) return RTERROR;
-    OdSmartPtr<OdDbBlockTableRecord> pic = OdDbBlockTableRecord::createObject();
-    pic->m_name = db->nextAnonymousBlockName("*D");
-    pic->m_flags70 = 1;
     OdDbObjectId picId;
-    if (bt->add(pic.get(), &picId) != eOk) return RTERROR;
-    bt.close();
+    OdSmartPtr<OdDbBlockTableRecord> pic = newPicture(db, picId);
+    if (!pic) return RTERROR;
     auto onArc = [&](double t) { return c + OdGeVector3d(std::cos(t), std::sin(t), 0) * r; };
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> pieces{{a, onArc(a1)}, {b, onArc(a1 + sweep)}};
     const int steps = std::max(2, static_cast<int>(std::ceil(sweep / (OdaPI / 32))));
@@ -185,15 +211,7 @@ int angularDimension(OdDbDatabase* db)
         l->setEndPoint(q);
         addTo(pic.get(), l.get(), layer);
     }
-    OdSmartPtr<OdDbText> t = OdDbText::createObject();
-    t->setPosition(textAt);
-    t->setAlignmentPoint(textAt);
-    t->setHorizontalMode(OdDb::kTextCenter);
-    t->setHeight(height);
-    t->setRotation(normAngle(mida - OdaPI / 2));
-    t->setTextString(shown);
-    t->setTextStyle(db->getTEXTSTYLE());
-    addTo(pic.get(), t.get(), layer);
+    addPictureText(db, pic.get(), textAt, set.textHeight, normAngle(mida - OdaPI / 2), shownText(text, meas), layer);
     pic->close();
 
     OdDb3PointAngularDimensionPtr dim = OdDb3PointAngularDimension::createObject();
@@ -202,16 +220,12 @@ int angularDimension(OdDbDatabase* db)
     dim->setTextPosition(textAt);
     dim->setMeasurement(sweep);
     dim->setDimensionText(text);
-    dim->setDimensionStyle(style);
+    dim->setDimensionStyle(set.style);
     dim->setXLine1Point(a);
     dim->setXLine2Point(b);
     dim->setPoint15(c);
     dim->setLayer(layer);
-    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
-    OdDbObjectId id;
-    if (!ms.object() || ms->appendOdDbEntity(id, dim.get()) != eOk) return RTERROR;
-    dim->close();
-    return RTNORM;
+    return appendToModelSpace(db, dim.get());
 }
 
 // One dimension of DIM; RTNORM, RTCAN, or RTERROR for a kind this host does not draw.
@@ -282,30 +296,22 @@ int cmdTedit()
     double p[3];
     int st = gcedEntSel("\nSelect dimension: ", en, p);
     if (st != RTNORM) return st == RTERROR ? RTCAN : st;
-    resbuf* l = gcdbEntGet(en);
+    OdRbList l(gcdbEntGet(en));
     bool isDim = false;
-    for (resbuf* g = l; g; g = g->rbnext)
+    for (resbuf* g = l.get(); g; g = g->rbnext)
         if (g->restype == 0 && g->resval.rstring && odEqualNoCase(g->resval.rstring, "DIMENSION")) isDim = true;
     if (!isDim) {
-        odutRelRb(l);
         gch::hostWrite("\nObject selected is not a dimension.");
         return RTERROR;
     }
     double to[3];
     gcedInitGet(0, "Left Right Center Home Angle _ Left Right Center Home Angle");
     st = gcedGetPoint(nullptr, "\nSpecify new location for dimension text or [Left/Right/Center/Home/Angle]: ", to);
-    if (st == RTKWORD) {
-        odutRelRb(l);
-        return RTNORM;
-    }
-    if (st != RTNORM) {
-        odutRelRb(l);
-        return RTCAN;
-    }
-    for (resbuf* g = l; g; g = g->rbnext)
+    if (st == RTKWORD) return RTNORM;
+    if (st != RTNORM) return RTCAN;
+    for (resbuf* g = l.get(); g; g = g->rbnext)
         if (g->restype == 11) std::copy(to, to + 3, g->resval.rpoint);
-    st = gcdbEntMod(l);
-    odutRelRb(l);
+    st = gcdbEntMod(l.get());
     if (st != RTNORM) return st;
     // The picture's text follows.
     OdDbObjectPointer<OdDbDimension> dim(gchNameToId(en), OdDb::kForRead);

@@ -8,6 +8,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
+#include "host/entparts.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/pickgeom.h"
@@ -95,25 +96,29 @@ int displacement(OdGeVector3d& d)
     return RTNORM;
 }
 
-int cmdMove()
+// The objects of MOVE and COPY and the translation that takes them to their place.
+int objectsAndTranslation(std::vector<OdDbObjectId>& ids, OdGeMatrix3d& m)
 {
-    std::vector<OdDbObjectId> ids;
     if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
     OdGeVector3d d;
     if (int st = displacement(d); st != RTNORM) return st;
-    OdGeMatrix3d m;
     m.setToTranslation(d);
+    return RTNORM;
+}
+
+int cmdMove()
+{
+    std::vector<OdDbObjectId> ids;
+    OdGeMatrix3d m;
+    if (int st = objectsAndTranslation(ids, m); st != RTNORM || ids.empty()) return st;
     return forEachEditable(ids, [&](OdDbEntity* e) { e->transformBy(m); });
 }
 
 int cmdCopy()
 {
     std::vector<OdDbObjectId> ids;
-    if (int st = selectObjects(ids); st != RTNORM || ids.empty()) return st;
-    OdGeVector3d d;
-    if (int st = displacement(d); st != RTNORM) return st;
     OdGeMatrix3d m;
-    m.setToTranslation(d);
+    if (int st = objectsAndTranslation(ids, m); st != RTNORM || ids.empty()) return st;
     for (const OdDbObjectId& id : ids) {
         OdDbEntityPtr copy;
         OdDbObjectId owner;
@@ -135,16 +140,8 @@ int cmdCopy()
         OdDbObjectId nid;
         if (btr->appendOdDbEntity(nid, copy.get()) != eOk) continue;
         if (auto* ref = OdDbBlockReference::cast(copy.get()).get())
-            for (const OdDbEntityPtr& s : subs) {
-                auto* att = static_cast<OdDbAttribute*>(s.get());
-                OdDbEntity saved;
-                saved.setPropertiesFrom(att);
-                OdDbObjectId aid;
-                if (ref->appendAttribute(aid, att) == eOk) {
-                    att->setPropertiesFrom(&saved);
-                    att->close();
-                }
-            }
+            for (const OdDbEntityPtr& s : subs)
+                gch::detail::appendAttributeKeepingProperties(ref, static_cast<OdDbAttribute*>(s.get()));
         copy->close();
     }
     return RTNORM;

@@ -161,35 +161,31 @@ int cmdLinetype()
 {
     OdDbDatabase* db = gchWorkingDatabase();
     if (!db) return RTERROR;
-    for (;;) {
-        gcedInitGet(0, "? Load Set _ ? Load Set");
-        std::string kw;
-        int st = gcedGetKword("\nEnter an option [?/Load/Set]: ", kw);
-        if (st == RTNONE) return RTNORM;
-        if (st != RTNORM) return st;
-        if (kw == "?") {
-            OdDbObjectPointer<OdDbLinetypeTable> table(db->getLinetypeTableId(), OdDb::kForRead);
-            if (!table.object()) return RTERROR;
-            for (const OdDbObjectId& id : table->recordIds()) {
-                if (id.isErased()) continue;
-                OdDbObjectPointer<OdDbLinetypeTableRecord> r(id, OdDb::kForRead);
-                if (r.object()) gch::hostWrite("\n" + r->getName() + "  " + r->comments());
+    return gch::runHostOptions(
+        "? Load Set _ ? Load Set", "\nEnter an option [?/Load/Set]: ", [db](const std::string& kw) -> int {
+            if (kw == "?") {
+                OdDbObjectPointer<OdDbLinetypeTable> table(db->getLinetypeTableId(), OdDb::kForRead);
+                if (!table.object()) return RTERROR;
+                for (const OdDbObjectId& id : table->recordIds()) {
+                    if (id.isErased()) continue;
+                    OdDbObjectPointer<OdDbLinetypeTableRecord> r(id, OdDb::kForRead);
+                    if (r.object()) gch::hostWrite("\n" + r->getName() + "  " + r->comments());
+                }
+            } else if (kw == "Load") {
+                return loadLinetypes(db);
+            } else if (kw == "Set") {
+                std::string name;
+                if (gcedGetString(0, "\nSpecify linetype name or [?] <ByLayer>: ", name) != RTNORM) return RTCAN;
+                name = trimmed(name);
+                if (name.empty()) name = "ByLayer";
+                if (db->getLinetypeId(name).isNull()) {
+                    gch::hostWrite("\nLinetype " + name + " not found. Use the Load option to load it.");
+                    return RTERROR;
+                }
+                db->setHeaderString("CELTYPE", name, 6);
             }
-        } else if (kw == "Load") {
-            st = loadLinetypes(db);
-            if (st != RTNORM) return st;
-        } else if (kw == "Set") {
-            std::string name;
-            if (gcedGetString(0, "\nSpecify linetype name or [?] <ByLayer>: ", name) != RTNORM) return RTCAN;
-            name = trimmed(name);
-            if (name.empty()) name = "ByLayer";
-            if (db->getLinetypeId(name).isNull()) {
-                gch::hostWrite("\nLinetype " + name + " not found. Use the Load option to load it.");
-                return RTERROR;
-            }
-            db->setHeaderString("CELTYPE", name, 6);
-        }
-    }
+            return RTNORM;
+        });
 }
 
 struct Installer {

@@ -22,17 +22,39 @@ GcDbHostApplicationServices* gcdbHostApplicationServices()
 
 namespace {
 
-OdDbObjectId activeRecord(OdDbDatabase* db)
+// The values of a view: of a view or viewport record, or the host's current one.
+struct ViewValues {
+    double dir[3], center[3], target[3];
+    double height, lens, twist;
+    int mode;
+};
+
+// A record's view (a lens of 0 is the default 50).
+ViewValues viewOf(const OdDbAbstractViewTableRecord* rec)
 {
-    return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
+    return {{rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z},
+            {rec->m_center.x, rec->m_center.y, 0},
+            {rec->m_target.x, rec->m_target.y, rec->m_target.z},
+            rec->m_height,
+            rec->m_lens > 0 ? rec->m_lens : 50,
+            rec->m_twist,
+            rec->m_viewMode};
 }
 
-} // namespace
-
-int gcedVports2VportTableRecords()
+void setCurrentView(const ViewValues& v)
 {
-    OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(gchWorkingDatabase()), OdDb::kForWrite);
-    if (!rec.object()) return RTERROR;
+    gch::setSysVarPoint("VIEWDIR", v.dir);
+    gch::setSysVarPoint("VIEWCTR", v.center);
+    gch::setSysVarPoint("TARGET", v.target);
+    gch::setSysVarReal("VIEWSIZE", v.height);
+    gch::setSysVarReal("LENSLENGTH", v.lens);
+    gch::setSysVarReal("VIEWTWIST", v.twist);
+    gch::setSysVarInt("VIEWMODE", v.mode);
+}
+
+// The host's current view into a record open for write.
+void storeCurrentView(OdDbAbstractViewTableRecord* rec)
+{
     double d[3], c[3], t[3];
     gch::sysVarPoint("VIEWDIR", d);
     gch::sysVarPoint("VIEWCTR", c);
@@ -44,6 +66,20 @@ int gcedVports2VportTableRecords()
     rec->m_lens = gch::sysVarReal("LENSLENGTH");
     rec->m_twist = gch::sysVarReal("VIEWTWIST");
     rec->m_viewMode = static_cast<int16_t>(gch::sysVarInt("VIEWMODE"));
+}
+
+OdDbObjectId activeRecord(OdDbDatabase* db)
+{
+    return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
+}
+
+} // namespace
+
+int gcedVports2VportTableRecords()
+{
+    OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(gchWorkingDatabase()), OdDb::kForWrite);
+    if (!rec.object()) return RTERROR;
+    storeCurrentView(rec.object());
     return RTNORM;
 }
 
@@ -55,19 +91,10 @@ int gcedVportTableRecords2Vports()
         rec.close();
         return RTERROR; // a record no view can be made of
     }
-    const double d[3] = {rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z};
-    const double c[3] = {rec->m_center.x, rec->m_center.y, 0};
-    const double t[3] = {rec->m_target.x, rec->m_target.y, rec->m_target.z};
-    const double height = rec->m_height, lens = rec->m_lens, twist = rec->m_twist;
-    const int mode = rec->m_viewMode;
+    // Closed before the variables change: they may write this record.
+    const ViewValues v = viewOf(rec.object());
     rec.close();
-    gch::setSysVarPoint("VIEWDIR", d);
-    gch::setSysVarPoint("VIEWCTR", c);
-    gch::setSysVarPoint("TARGET", t);
-    gch::setSysVarReal("VIEWSIZE", height);
-    gch::setSysVarReal("LENSLENGTH", lens);
-    gch::setSysVarReal("VIEWTWIST", twist);
-    gch::setSysVarInt("VIEWMODE", mode);
+    setCurrentView(v);
     return RTNORM;
 }
 
@@ -125,18 +152,8 @@ int cmdView()
         }
         OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForWrite);
         if (!rec.object()) return RTERROR;
-        double d[3], c[3], t[3];
-        gch::sysVarPoint("VIEWDIR", d);
-        gch::sysVarPoint("VIEWCTR", c);
-        gch::sysVarPoint("TARGET", t);
-        rec->m_viewDir = OdGeVector3d(d[0], d[1], d[2]);
-        rec->m_center = OdGePoint2d(c[0], c[1]);
-        rec->m_target = OdGePoint3d(t[0], t[1], t[2]);
-        rec->m_height = gch::sysVarReal("VIEWSIZE");
+        storeCurrentView(rec.object());
         rec->m_width = rec->m_height;
-        rec->m_lens = gch::sysVarReal("LENSLENGTH");
-        rec->m_twist = gch::sysVarReal("VIEWTWIST");
-        rec->m_viewMode = static_cast<int16_t>(gch::sysVarInt("VIEWMODE"));
         return RTNORM;
     }
     if (id.isNull()) {
@@ -149,19 +166,9 @@ int cmdView()
     }
     OdDbObjectPointer<OdDbViewTableRecord> rec(id, OdDb::kForRead);
     if (!rec.object() || rec->m_viewDir.isZeroLength() || rec->m_height <= 0) return RTERROR;
-    const double d[3] = {rec->m_viewDir.x, rec->m_viewDir.y, rec->m_viewDir.z};
-    const double c[3] = {rec->m_center.x, rec->m_center.y, 0};
-    const double t[3] = {rec->m_target.x, rec->m_target.y, rec->m_target.z};
-    const double height = rec->m_height, lens = rec->m_lens > 0 ? rec->m_lens : 50, twist = rec->m_twist;
-    const int mode = rec->m_viewMode;
+    const ViewValues v = viewOf(rec.object());
     rec.close();
-    gch::setSysVarPoint("VIEWDIR", d);
-    gch::setSysVarPoint("VIEWCTR", c);
-    gch::setSysVarPoint("TARGET", t);
-    gch::setSysVarReal("VIEWSIZE", height);
-    gch::setSysVarReal("LENSLENGTH", lens);
-    gch::setSysVarReal("VIEWTWIST", twist);
-    gch::setSysVarInt("VIEWMODE", mode);
+    setCurrentView(v);
     return RTNORM;
 }
 

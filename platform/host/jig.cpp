@@ -8,6 +8,7 @@
 #include "db/OdDbObject.h"
 #include "host/gced.h"
 #include "host/sysvars.h"
+#include "host/textutil.h"
 
 using gch::HostInput;
 
@@ -21,14 +22,8 @@ void GcEdJig::setDispPrompt(const char* format, ...)
     }
     va_list ap;
     va_start(ap, format);
-    va_list ap2;
-    va_copy(ap2, ap);
-    int n = std::vsnprintf(nullptr, 0, format, ap);
+    gch::formatV(prompt_, format, ap);
     va_end(ap);
-    std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, ap2);
-    va_end(ap2);
-    prompt_ = s;
 }
 
 void GcEdJig::setKeywordList(const char* keywords)

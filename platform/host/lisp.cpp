@@ -24,8 +24,8 @@ void* gAppId = nullptr;
 
 struct Call {
     int code = -1;
-    resbuf* args = nullptr;
-    resbuf* result = nullptr;
+    const resbuf* args = nullptr;
+    OdRbList result;
     bool voidResult = false;
     bool returned = false;
 };
@@ -42,12 +42,11 @@ bool validName(const std::string& n)
 void setResult(resbuf* rb, bool isVoid = false)
 {
     if (gCalls.empty()) {
-        odutRelRb(rb);
+        OdRbList unused(rb);
         return;
     }
     Call* c = gCalls.back();
-    odutRelRb(c->result);
-    c->result = rb;
+    c->result.reset(rb);
     c->voidResult = isVoid;
     c->returned = true;
 }
@@ -65,8 +64,8 @@ struct Reader {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
     }
 
-    // One value appended to the list at tail; false with error set.
-    bool value(resbuf**& tail)
+    // One value appended to out; false with error set.
+    bool value(OdRbList& out)
     {
         skip();
         if (i >= s.size()) {
@@ -81,7 +80,7 @@ struct Reader {
                 return false;
             }
         }
-        if (s[i] == '(') return list(tail);
+        if (s[i] == '(') return list(out);
         if (s[i] == '"') {
             std::string text;
             ++i;
@@ -100,7 +99,7 @@ struct Reader {
             ++i;
             resbuf* rb = odutNewRb(RTSTR);
             odutSetRbString(rb, text.c_str());
-            append(tail, rb);
+            out.append(rb);
             return true;
         }
         std::size_t b = i;
@@ -120,21 +119,21 @@ struct Reader {
                 rb = odutNewRb(RTREAL);
                 rb->resval.rreal = static_cast<double>(n);
             }
-            append(tail, rb);
+            out.append(rb);
             return true;
         }
         if (gch::parseReal(atom, d)) {
             resbuf* rb = odutNewRb(RTREAL);
             rb->resval.rreal = d;
-            append(tail, rb);
+            out.append(rb);
             return true;
         }
         if (gch::equalsNoCase(atom, "nil")) {
-            append(tail, odutNewRb(RTNIL));
+            out.append(odutNewRb(RTNIL));
             return true;
         }
         if (gch::equalsNoCase(atom, "T")) {
-            append(tail, odutNewRb(RTT));
+            out.append(odutNewRb(RTT));
             return true;
         }
         error = "bad argument type: " + atom;
@@ -142,20 +141,18 @@ struct Reader {
     }
 
     // A list: two or three numbers make a point; others are RTLB ... RTLE.
-    bool list(resbuf**& tail)
+    bool list(OdRbList& out)
     {
         if (++depth > 64) {
             error = "lists nested too deeply";
             return false;
         }
         ++i; // '('
-        resbuf* items = nullptr;
-        resbuf** itail = &items;
+        OdRbList items;
         int count = 0;
         for (;;) {
             skip();
             if (i >= s.size()) {
-                odutRelRb(items);
                 error = "malformed list on input";
                 return false;
             }
@@ -163,44 +160,29 @@ struct Reader {
                 ++i;
                 break;
             }
-            if (!value(itail)) {
-                odutRelRb(items);
-                return false;
-            }
+            if (!value(items)) return false;
             ++count;
         }
         bool numeric = count == 2 || count == 3;
-        for (resbuf* p = items; p && numeric; p = p->rbnext)
+        for (const resbuf* p = items.get(); p && numeric; p = p->rbnext)
             numeric = p->restype == RTREAL || p->restype == RTSHORT || p->restype == RTLONG;
         if (numeric) {
             resbuf* rb = odutNewRb(count == 2 ? RTPOINT : RT3DPOINT);
             int k = 0;
-            for (resbuf* p = items; p; p = p->rbnext, ++k)
+            for (const resbuf* p = items.get(); p; p = p->rbnext, ++k)
                 rb->resval.rpoint[k] = p->restype == RTREAL    ? p->resval.rreal
                                        : p->restype == RTSHORT ? p->resval.rint
                                                                : p->resval.rlong;
             if (count == 2) rb->resval.rpoint[2] = 0;
-            odutRelRb(items);
-            append(tail, rb);
+            out.append(rb);
             --depth;
             return true;
         }
-        append(tail, odutNewRb(RTLB));
-        while (items) {
-            resbuf* next = items->rbnext;
-            items->rbnext = nullptr;
-            append(tail, items);
-            items = next;
-        }
-        append(tail, odutNewRb(RTLE));
+        out.append(odutNewRb(RTLB));
+        out.append(items.release());
+        out.append(odutNewRb(RTLE));
         --depth;
         return true;
-    }
-
-    static void append(resbuf**& tail, resbuf* rb)
-    {
-        *tail = rb;
-        while (*tail) tail = &(*tail)->rbnext;
     }
 };
 
@@ -411,12 +393,10 @@ int gchEvalLisp(const char* expression, resbuf** result)
            text[r.i] != '"')
         ++r.i;
     std::string name = text.substr(b, r.i - b);
-    resbuf* args = nullptr;
-    resbuf** tail = &args;
+    OdRbList args;
     for (;;) {
         r.skip();
         if (r.i >= text.size()) {
-            odutRelRb(args);
             gch::hostWrite("\n; error: malformed list on input");
             return RTERROR;
         }
@@ -424,44 +404,36 @@ int gchEvalLisp(const char* expression, resbuf** result)
             ++r.i;
             break;
         }
-        if (!r.value(tail)) {
-            odutRelRb(args);
+        if (!r.value(args)) {
             gch::hostWrite("\n; error: " + r.error);
             return RTERROR;
         }
     }
     r.skip();
     if (r.i != text.size()) {
-        odutRelRb(args);
         gch::hostWrite("\n; error: extra text after the expression");
         return RTERROR;
     }
     auto it = functions().find(gch::foldCase(name));
     if (name.empty() || it == functions().end()) {
-        odutRelRb(args);
         gch::hostWrite("\n; error: no function definition: " + gch::upperCase(name));
         return RTERROR;
     }
     if (!gDispatcher) {
-        odutRelRb(args);
         gch::hostWrite("\n; error: no application answers " + gch::upperCase(name));
         return RTERROR;
     }
     Call call;
     call.code = it->second;
-    call.args = args;
+    call.args = args.get();
     gCalls.push_back(&call);
     odedEditor()->fireLispWillStart(text.c_str());
     gDispatcher(5, gAppId);
     gCalls.pop_back();
     odedEditor()->fireLispEnded();
-    odutRelRb(args);
-    if (!call.returned) call.result = odutNewRb(RTNIL);
-    if (!call.voidResult) gch::hostWrite("\n" + show(call.result));
-    if (result)
-        *result = call.result;
-    else
-        odutRelRb(call.result);
+    if (!call.returned) call.result.reset(odutNewRb(RTNIL));
+    if (!call.voidResult) gch::hostWrite("\n" + show(call.result.get()));
+    if (result) *result = call.result.release();
     return RTNORM;
 }
 

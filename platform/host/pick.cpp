@@ -366,12 +366,13 @@ int gcedNEntSelP(const char* prompt, ads_name ent, double* pt, int pickflag, dou
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) xform[i][j] = toWorld(i, j);
     if (refstkres && !refs.empty()) {
-        resbuf** tail = refstkres;
+        OdRbList stack;
         for (const OdDbObjectId& r2 : refs) {
-            *tail = odutNewRb(RTENAME);
-            gchIdToName(r2, (*tail)->resval.rlname);
-            tail = &(*tail)->rbnext;
+            resbuf* rb = odutNewRb(RTENAME);
+            gchIdToName(r2, rb->resval.rlname);
+            stack.append(rb);
         }
+        *refstkres = stack.release();
     }
     return RTNORM;
 }

@@ -38,6 +38,18 @@ std::vector<std::pair<OdGePoint3d, OdGePoint3d>> PickGeometry::outline() const
     return out;
 }
 
+// The arc or circle a drawn primitive stands for.
+PickArc arcOf(const OdGiPrimitive& p, const OdGeVector3d& start, double sweep)
+{
+    PickArc a;
+    a.center = p.center;
+    a.radius = p.radius;
+    a.normal = p.normal;
+    a.start = start;
+    a.sweep = sweep;
+    return a;
+}
+
 PickGeometry pickGeometry(const OdDbEntity* ent)
 {
     PickGeometry g;
@@ -56,23 +68,11 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
                 g.segments.emplace_back(p.points.back(), p.points.front());
             if (p.points.size() == 1) g.nodes.push_back(p.points[0]);
             break;
-        case OdGiPrimitive::kCircle: {
-            PickArc a;
-            a.center = p.center;
-            a.radius = p.radius;
-            a.normal = p.normal;
-            a.start = p.normal.perpVector().normal();
-            a.sweep = Oda2PI;
-            g.arcs.push_back(a);
+        case OdGiPrimitive::kCircle:
+            g.arcs.push_back(arcOf(p, p.normal.perpVector().normal(), Oda2PI));
             break;
-        }
         case OdGiPrimitive::kArc: {
-            PickArc a;
-            a.center = p.center;
-            a.radius = p.radius;
-            a.normal = p.normal;
-            a.start = p.startVector;
-            a.sweep = p.sweep;
+            PickArc a = arcOf(p, p.startVector, p.sweep);
             g.arcs.push_back(a);
             g.ends.push_back(a.at(0));
             g.ends.push_back(a.at(1));
@@ -103,11 +103,10 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
     if (auto* pt = OdDbPoint::cast(ent).get()) g.nodes.push_back(pt->position());
     // Kinds that draw nothing here (a dimension kept as its groups) are found by their points.
     if (g.segments.empty() && g.arcs.empty() && g.ends.empty() && !ent->objectId().isNull()) {
-        resbuf* l = objectList(ent->objectId(), nullptr);
-        for (const resbuf* r = l; r; r = r->rbnext)
+        OdRbList l(objectList(ent->objectId(), nullptr));
+        for (const resbuf* r = l.get(); r; r = r->rbnext)
             if (r->restype >= 10 && r->restype <= 18)
                 g.nodes.emplace_back(r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]);
-        odutRelRb(l);
     }
     if (auto* r = OdDbBlockReference::cast(ent).get())
         g.inserts.push_back(r->position());

@@ -1,5 +1,6 @@
 // Prompts of the host: each takes the restrictions of the last gcedInitGet, asks nextInput() and
 // asks again after an invalid answer, as the host's command line does.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "host/userbreak.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
 
@@ -125,11 +127,33 @@ int secondPoint(const char* prompt, double out[3])
     }
 }
 
-int getPointCommon(const double* base, const char* prompt, double* result)
+// What a prompt's own parser made of one answer.
+struct Parsed {
+    enum Kind {
+        kTaken,   // the value is stored: the prompt returns RTNORM
+        kRefused, // a value that breaks a rule: the message, then asking again
+        kUnknown, // not a value of this prompt: an arbitrary answer or the prompt's message
+        kEnded,   // a follow-up prompt settled the answer with `status`
+    } kind;
+    const char* message = nullptr;
+    int status = RTNORM;
+};
+Parsed taken() { return {Parsed::kTaken}; }
+Parsed unknown() { return {Parsed::kUnknown}; }
+Parsed refused(const char* message) { return {Parsed::kRefused, message}; }
+Parsed ended(int status) { return {Parsed::kEnded, nullptr, status}; }
+// A value in range, or the rule of the initget bits it breaks.
+Parsed checked(double v, int flags)
 {
-    (void)base; // the rubber band from the base point has nothing to draw here
-    InitGet ig = gch::takeInitGet();
-    if (!result) return RTERROR;
+    const char* rule = valueRule(v, flags);
+    return rule ? refused(rule) : taken();
+}
+
+// The loop every value prompt shares: cancel, Enter and keywords first, then the prompt's own
+// parser, then an arbitrary answer (RSG_OTHER), else `invalidMessage` and asking again.
+template <class Parser>
+int acquire(const char* prompt, const InitGet& ig, const char* invalidMessage, Parser parse)
+{
     for (;;) {
         HostInput in = gch::nextInput(prompt ? prompt : "");
         int st = 0;
@@ -137,17 +161,91 @@ int getPointCommon(const double* base, const char* prompt, double* result)
             if (st) return st;
             continue;
         }
-        double p[3];
-        if (gch::inputToPoint(in, p)) {
-            result[0] = p[0];
-            result[1] = p[1];
-            result[2] = p[2];
-            gch::setLastPoint(p);
+        Parsed r = parse(in);
+        switch (r.kind) {
+        case Parsed::kTaken:
             return RTNORM;
+        case Parsed::kEnded:
+            return r.status;
+        case Parsed::kRefused:
+            if (invalid(in, r.message)) return RTCAN;
+            continue;
+        case Parsed::kUnknown:
+            break;
         }
         if (arbitrary(in, ig, st)) return st;
-        if (invalid(in, ig.keywords.empty() ? "\nInvalid point." : "\nPoint or option keyword required.")) return RTCAN;
+        if (invalid(in, invalidMessage)) return RTCAN;
     }
+}
+
+// The far end of a distance or an angle typed as a point: the base point, or a second point asked
+// for. False with st set when the second point was not given.
+bool farEnd(const double* base, const double p[3], double from[3], double to[3], int& st)
+{
+    if (base) {
+        std::copy(base, base + 3, from);
+        std::copy(p, p + 3, to);
+        return true;
+    }
+    gch::setLastPoint(p);
+    int s2 = secondPoint("\nSpecify second point: ", to);
+    if (s2 != RTNORM) {
+        st = s2 == RTNONE ? RTCAN : s2;
+        return false;
+    }
+    std::copy(p, p + 3, from);
+    return true;
+}
+
+int getPointCommon(const double* base, const char* prompt, double* result)
+{
+    (void)base; // the rubber band from the base point has nothing to draw here
+    InitGet ig = gch::takeInitGet();
+    if (!result) return RTERROR;
+    const char* message = ig.keywords.empty() ? "\nInvalid point." : "\nPoint or option keyword required.";
+    return acquire(prompt, ig, message, [&](const HostInput& in) {
+        double p[3];
+        if (!gch::inputToPoint(in, p)) return unknown();
+        std::copy(p, p + 3, result);
+        gch::setLastPoint(p);
+        return taken();
+    });
+}
+
+// An angle answer: a number in AUNITS, a typed angle, a point towards the base point or a second
+// one; a list's RTANG/RTORINT reals are radians. *result is measured from ANGBASE, or from the X
+// axis when orient.
+Parsed angleAnswer(const HostInput& in, const double* base, bool orient, int flags, double angbase, double* result)
+{
+    if (in.kind == HostInput::kReal && (in.restype == RTANG || in.restype == RTORINT)) {
+        // Angles of a list in radians: RTANG relative to ANGBASE, RTORINT absolute.
+        double d = in.restype == RTORINT ? in.real : in.real + angbase;
+        *result = normAngle(orient ? d : d - angbase);
+        return taken();
+    }
+    double dir = 0, a;
+    bool absolute = false;
+    if (in.kind == HostInput::kReal || in.kind == HostInput::kInt) {
+        // A number of a list is an angle in AUNITS, as if typed.
+        double v = in.kind == HostInput::kReal ? in.real : static_cast<double>(in.ival);
+        int au = gch::sysVarInt("AUNITS");
+        a = au == 3 ? v : au == 2 ? v * kPi / 200.0 : v * kPi / 180.0;
+        dir = gch::userAngleToDirection(a, false);
+    } else if (in.kind == HostInput::kText && in.text.find(',') == std::string::npos &&
+               gch::parseAngle(in.text, a, absolute)) {
+        dir = gch::userAngleToDirection(a, absolute);
+    } else {
+        double p[3], from[3], to[3];
+        if (!gch::inputToPoint(in, p)) return unknown();
+        int st = RTNORM;
+        if (!farEnd(base, p, from, to, st)) return ended(st);
+        if (base) gch::setLastPoint(p);
+        dir = std::atan2(to[1] - from[1], to[0] - from[0]);
+    }
+    double r = normAngle(orient ? dir : dir - angbase);
+    Parsed c = checked(r, flags & RSG_NOZERO);
+    if (c.kind == Parsed::kTaken) *result = r;
+    return c;
 }
 
 int getAngleCommon(const double* base, const char* prompt, double* result, bool orient)
@@ -155,65 +253,8 @@ int getAngleCommon(const double* base, const char* prompt, double* result, bool 
     InitGet ig = gch::takeInitGet();
     if (!result) return RTERROR;
     const double angbase = gch::sysVarReal("ANGBASE");
-    for (;;) {
-        HostInput in = gch::nextInput(prompt ? prompt : "");
-        int st = 0;
-        if (commonAnswer(in, ig, st)) {
-            if (st) return st;
-            continue;
-        }
-        double dir = 0;
-        bool have = false;
-        if (in.kind == HostInput::kReal && (in.restype == RTANG || in.restype == RTORINT)) {
-            // Angles of a list in radians: RTANG relative to ANGBASE, RTORINT absolute.
-            double d = in.restype == RTORINT ? in.real : in.real + angbase;
-            *result = normAngle(orient ? d : d - angbase);
-            return RTNORM;
-        }
-        double a;
-        bool absolute = false;
-        if (in.kind == HostInput::kReal || in.kind == HostInput::kInt) {
-            // A number of a list is an angle in AUNITS, as if typed.
-            double v = in.kind == HostInput::kReal ? in.real : static_cast<double>(in.ival);
-            int au = gch::sysVarInt("AUNITS");
-            a = au == 3 ? v : au == 2 ? v * kPi / 200.0 : v * kPi / 180.0;
-            dir = gch::userAngleToDirection(a, false);
-            have = true;
-        } else if (in.kind == HostInput::kText && in.text.find(',') == std::string::npos &&
-                   gch::parseAngle(in.text, a, absolute)) {
-            dir = gch::userAngleToDirection(a, absolute);
-            have = true;
-        } else {
-            double p[3];
-            if (gch::inputToPoint(in, p)) {
-                double from[3];
-                if (base) {
-                    from[0] = base[0], from[1] = base[1], from[2] = base[2];
-                    dir = std::atan2(p[1] - from[1], p[0] - from[0]);
-                    gch::setLastPoint(p);
-                    have = true;
-                } else {
-                    gch::setLastPoint(p);
-                    double q[3];
-                    int s2 = secondPoint("\nSpecify second point: ", q);
-                    if (s2 != RTNORM) return s2 == RTNONE ? RTCAN : s2;
-                    dir = std::atan2(q[1] - p[1], q[0] - p[0]);
-                    have = true;
-                }
-            }
-        }
-        if (have) {
-            double r = normAngle(orient ? dir : dir - angbase);
-            if (const char* rule = valueRule(r, ig.flags & RSG_NOZERO)) {
-                if (invalid(in, rule)) return RTCAN;
-                continue;
-            }
-            *result = r;
-            return RTNORM;
-        }
-        if (arbitrary(in, ig, st)) return st;
-        if (invalid(in, "\nRequires valid numeric angle or second point.")) return RTCAN;
-    }
+    return acquire(prompt, ig, "\nRequires valid numeric angle or second point.",
+                   [&](const HostInput& in) { return angleAnswer(in, base, orient, ig.flags, angbase, result); });
 }
 
 int getTextCommon(const char* prompt, std::string& out, bool cronly)
@@ -244,24 +285,11 @@ int getTextCommon(const char* prompt, std::string& out, bool cronly)
 int getKwordCommon(const char* prompt, std::string& out)
 {
     InitGet ig = gch::takeInitGet();
-    for (;;) {
-        HostInput in = gch::nextInput(prompt ? prompt : "");
-        int st = 0;
-        if (commonAnswer(in, ig, st)) {
-            if (st == RTKWORD) {
-                out = gch::lastInput();
-                return RTNORM;
-            }
-            if (st) return st;
-            continue;
-        }
-        if ((ig.flags & RSG_OTHER) && in.kind == HostInput::kText) {
-            out = in.text;
-            gch::setLastInput(out);
-            return RTNORM;
-        }
-        if (invalid(in, "\nInvalid option keyword.")) return RTCAN;
-    }
+    int st = acquire(prompt, ig, "\nInvalid option keyword.", [](const HostInput&) { return unknown(); });
+    if (st != RTKWORD) return st;
+    // A keyword or, with RSG_OTHER, any text: the answer itself.
+    out = gch::lastInput();
+    return RTNORM;
 }
 
 int toBuffer(int st, const std::string& text, char* result, std::size_t size)
@@ -296,43 +324,22 @@ int gcedGetDist(const double* basePoint, const char* prompt, double* result)
 {
     InitGet ig = gch::takeInitGet();
     if (!result) return RTERROR;
-    for (;;) {
-        HostInput in = gch::nextInput(prompt ? prompt : "");
-        int st = 0;
-        if (commonAnswer(in, ig, st)) {
-            if (st) return st;
-            continue;
-        }
+    return acquire(prompt, ig, "\nRequires numeric distance or two points.", [&](const HostInput& in) {
         double v = 0;
-        bool have = numberOf(in, v);
         double p[3];
-        if (!have && gch::inputToPoint(in, p)) {
+        if (!numberOf(in, v)) {
+            if (!gch::inputToPoint(in, p)) return unknown();
             double from[3], to[3];
-            if (basePoint) {
-                from[0] = basePoint[0], from[1] = basePoint[1], from[2] = basePoint[2];
-                to[0] = p[0], to[1] = p[1], to[2] = p[2];
-            } else {
-                gch::setLastPoint(p);
-                int s2 = secondPoint("\nSpecify second point: ", to);
-                if (s2 != RTNORM) return s2 == RTNONE ? RTCAN : s2;
-                from[0] = p[0], from[1] = p[1], from[2] = p[2];
-            }
+            int st = RTNORM;
+            if (!farEnd(basePoint, p, from, to, st)) return ended(st);
             gch::setLastPoint(to);
             double dz = (ig.flags & RSG_2D) ? 0.0 : to[2] - from[2];
             v = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) + dz * dz);
-            have = true;
         }
-        if (have) {
-            if (const char* rule = valueRule(v, ig.flags)) {
-                if (invalid(in, rule)) return RTCAN;
-                continue;
-            }
-            *result = v;
-            return RTNORM;
-        }
-        if (arbitrary(in, ig, st)) return st;
-        if (invalid(in, "\nRequires numeric distance or two points.")) return RTCAN;
-    }
+        Parsed c = checked(v, ig.flags);
+        if (c.kind == Parsed::kTaken) *result = v;
+        return c;
+    });
 }
 
 int gcedGetAngle(const double* basePoint, const char* prompt, double* result)
@@ -349,38 +356,20 @@ int gcedGetReal(const char* prompt, double* result)
 {
     InitGet ig = gch::takeInitGet();
     if (!result) return RTERROR;
-    for (;;) {
-        HostInput in = gch::nextInput(prompt ? prompt : "");
-        int st = 0;
-        if (commonAnswer(in, ig, st)) {
-            if (st) return st;
-            continue;
-        }
+    return acquire(prompt, ig, "\nRequires numeric value.", [&](const HostInput& in) {
         double v;
-        if (numberOf(in, v)) {
-            if (const char* rule = valueRule(v, ig.flags)) {
-                if (invalid(in, rule)) return RTCAN;
-                continue;
-            }
-            *result = v;
-            return RTNORM;
-        }
-        if (arbitrary(in, ig, st)) return st;
-        if (invalid(in, "\nRequires numeric value.")) return RTCAN;
-    }
+        if (!numberOf(in, v)) return unknown();
+        Parsed c = checked(v, ig.flags);
+        if (c.kind == Parsed::kTaken) *result = v;
+        return c;
+    });
 }
 
 int gcedGetInt(const char* prompt, int* result)
 {
     InitGet ig = gch::takeInitGet();
     if (!result) return RTERROR;
-    for (;;) {
-        HostInput in = gch::nextInput(prompt ? prompt : "");
-        int st = 0;
-        if (commonAnswer(in, ig, st)) {
-            if (st) return st;
-            continue;
-        }
+    return acquire(prompt, ig, "\nRequires an integer value.", [&](const HostInput& in) {
         long v = 0;
         bool ok = false;
         if (in.kind == HostInput::kInt) {
@@ -389,21 +378,12 @@ int gcedGetInt(const char* prompt, int* result)
         } else if (in.kind == HostInput::kText) {
             ok = gch::parseInt(in.text, v);
         }
-        if (ok && (v < -32768 || v > 32767)) {
-            if (invalid(in, "\nRequires an integer between -32768 and 32767.")) return RTCAN;
-            continue;
-        }
-        if (ok) {
-            if (const char* rule = valueRule(static_cast<double>(v), ig.flags)) {
-                if (invalid(in, rule)) return RTCAN;
-                continue;
-            }
-            *result = static_cast<int>(v);
-            return RTNORM;
-        }
-        if (arbitrary(in, ig, st)) return st;
-        if (invalid(in, "\nRequires an integer value.")) return RTCAN;
-    }
+        if (!ok) return unknown();
+        if (v < -32768 || v > 32767) return refused("\nRequires an integer between -32768 and 32767.");
+        Parsed c = checked(static_cast<double>(v), ig.flags);
+        if (c.kind == Parsed::kTaken) *result = static_cast<int>(v);
+        return c;
+    });
 }
 
 int gcedGetString(int cronly, const char* prompt, char* result, std::size_t size)
@@ -435,7 +415,7 @@ int gcedGetInput(std::string& result)
     return RTNORM;
 }
 
-int gcedUsrBrk() { return gch::detail::takeUserBreak() ? 1 : 0; }
+int gcedUsrBrk() { return gch::detail::takeUserBreak() || gch::scheduledUserBreakDue() ? 1 : 0; }
 
 int gcedAlert(const char* message)
 {
@@ -464,18 +444,11 @@ int gcutPrintf(const char* format, ...)
     if (!format) return RTERROR;
     va_list ap;
     va_start(ap, format);
-    va_list ap2;
-    va_copy(ap2, ap);
-    int n = std::vsnprintf(nullptr, 0, format, ap);
+    std::string text;
+    const bool ok = gch::formatV(text, format, ap);
     va_end(ap);
-    if (n < 0) {
-        va_end(ap2);
-        return RTERROR;
-    }
-    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, ap2);
-    va_end(ap2);
-    gch::hostWrite(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    if (!ok) return RTERROR;
+    gch::hostWrite(text);
     return RTNORM;
 }
 

@@ -334,19 +334,17 @@ bool passes(const Filter& root, const OdDbObjectId& id)
     std::memset(&star, 0, sizeof star);
     star.restype = RTSTR;
     star.resval.rstring = const_cast<char*>("*");
-    resbuf* list = gch::detail::objectList(id, &star);
+    OdRbList list(gch::detail::objectList(id, &star));
     if (!list) return false;
     std::vector<std::string> apps;
     bool inX = false;
-    for (const resbuf* g = list; g; g = g->rbnext) {
+    for (const resbuf* g = list.get(); g; g = g->rbnext) {
         if (g->restype == -3)
             inX = true;
         else if (inX && g->restype == 1001 && g->resval.rstring)
             apps.emplace_back(g->resval.rstring);
     }
-    bool ok = evaluate(root, list, apps);
-    odutRelRb(list);
-    return ok;
+    return evaluate(root, list.get(), apps);
 }
 
 std::vector<OdDbObjectId> allEntities()
@@ -420,6 +418,108 @@ int corner(const char* prompt, double out[3])
 
 std::string stripUnderscore(const std::string& s) { return !s.empty() && s[0] == '_' ? s.substr(1) : s; }
 
+// What one answer at the object-selection prompt did.
+enum class Answer { kObjects, kMode, kInvalid, kCancel };
+
+// Only a drawn entity can be selected by its handle, not a table or a dictionary.
+void entityByHandle(const char* handle, std::vector<OdDbObjectId>& got)
+{
+    ads_name n;
+    OdDbObjectId id;
+    if (gcdbHandEnt(handle, n) == RTNORM) id = gchNameToId(n);
+    bool entity = false;
+    if (!id.isNull() && !id.isErased()) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        entity = e.openStatus() == eOk;
+    }
+    if (entity)
+        got.push_back(id);
+    else
+        gcutPrintf("\nNo entity with handle %s.", handle);
+}
+
+// The entity under a point, or a window from it: to the right inside, to the left crossing.
+Answer pickOrWindow(const double p[3], std::vector<OdDbObjectId>& got)
+{
+    gch::setLastPoint(p);
+    OdDbObjectId id = gchPickEntity(p);
+    if (!id.isNull()) {
+        got.push_back(id);
+        return Answer::kObjects;
+    }
+    double q[3];
+    if (corner("\nSpecify opposite corner: ", q) != RTNORM) return Answer::kCancel;
+    got = windowSelect(OdGePoint3d(p[0], p[1], p[2]), OdGePoint3d(q[0], q[1], q[2]),
+                       q[0] >= p[0] ? WindowMode::kInside : WindowMode::kCrossing);
+    return Answer::kObjects;
+}
+
+// A selection mode typed: Window, Crossing, ALL, Last, Previous; Remove and Add switch between
+// taking objects out and putting them in.
+Answer selectionMode(const std::string& text, std::vector<OdDbObjectId>& got, bool& removing)
+{
+    std::string kw = upper(stripUnderscore(text).c_str());
+    if (kw == "W" || kw == "WINDOW" || kw == "C" || kw == "CROSSING") {
+        double a[3], b[3];
+        if (corner("\nSpecify first corner: ", a) != RTNORM || corner("\nSpecify opposite corner: ", b) != RTNORM)
+            return Answer::kCancel;
+        got = windowSelect(OdGePoint3d(a[0], a[1], a[2]), OdGePoint3d(b[0], b[1], b[2]),
+                           kw[0] == 'W' ? WindowMode::kInside : WindowMode::kCrossing);
+    } else if (kw == "ALL") {
+        got = gch::detail::selectableEntities(true);
+    } else if (kw == "L" || kw == "LAST") {
+        OdDbObjectId id = lastEntity();
+        if (!id.isNull()) got.push_back(id);
+    } else if (kw == "P" || kw == "PREVIOUS") {
+        for (const OdDbObjectId& id : store().previous)
+            if (id.isValid() && !id.isErased()) got.push_back(id);
+    } else if (kw == "R" || kw == "REMOVE" || kw == "A" || kw == "ADD") {
+        removing = kw[0] == 'R';
+        return Answer::kMode;
+    } else {
+        return Answer::kInvalid;
+    }
+    return Answer::kObjects;
+}
+
+// The objects one answer names: entity names and picks of a list, a #handle, a point, a mode.
+Answer objectsOfAnswer(const HostInput& in, std::vector<OdDbObjectId>& got, bool& removing)
+{
+    double p[3];
+    if (in.kind == HostInput::kPicks)
+        got = gchSelectionSetIds(in.name);
+    else if (in.kind == HostInput::kName)
+        got.push_back(gchNameToId(in.name));
+    else if (in.kind == HostInput::kList && !in.items.empty() && in.items[0].kind == HostInput::kName)
+        got.push_back(gchNameToId(in.items[0].name));
+    else if (in.kind == HostInput::kText && !in.text.empty() && in.text[0] == '#')
+        entityByHandle(in.text.c_str() + 1, got);
+    else if (isPoint(in, p))
+        return pickOrWindow(p, got);
+    else if (in.kind == HostInput::kText)
+        return selectionMode(in.text, got, removing);
+    else
+        return Answer::kInvalid;
+    return Answer::kObjects;
+}
+
+// Adds the objects to the selection or removes them, and says how many.
+void applyObjects(SelSet& found, const std::vector<OdDbObjectId>& got, bool removing)
+{
+    int n = 0;
+    for (const OdDbObjectId& id : got) {
+        if (id.isNull()) continue;
+        if (removing)
+            n += found.remove(id) ? 1 : 0;
+        else
+            found.add(id), ++n;
+    }
+    char msg[64];
+    std::snprintf(msg, sizeof msg, removing ? "\n%d removed, %d total" : "\n%d found, %d total", n,
+                  static_cast<int>(found.ids.size()));
+    gch::hostWrite(got.empty() ? "\n0 found" : msg);
+}
+
 } // namespace
 
 // ---- interactive selection -------------------------------------------------------------------
@@ -437,86 +537,19 @@ int gchSelectObjects(std::vector<OdDbObjectId>& result, const char* prompt, bool
         if (in.kind == HostInput::kCancel || in.kind == HostInput::kEnd) return RTCAN;
         if (in.kind == HostInput::kEnter) break;
         std::vector<OdDbObjectId> got;
-        bool handled = true;
-        double p[3];
-        if (in.kind == HostInput::kPicks) {
-            got = gchSelectionSetIds(in.name);
-        } else if (in.kind == HostInput::kName) {
-            got.push_back(gchNameToId(in.name));
-        } else if (in.kind == HostInput::kList && !in.items.empty() && in.items[0].kind == HostInput::kName) {
-            got.push_back(gchNameToId(in.items[0].name));
-        } else if (in.kind == HostInput::kText && !in.text.empty() && in.text[0] == '#') {
-            // Only a drawn entity can be selected by its handle, not a table or a dictionary.
-            ads_name n;
-            OdDbObjectId id;
-            if (gcdbHandEnt(in.text.c_str() + 1, n) == RTNORM) id = gchNameToId(n);
-            bool entity = false;
-            if (!id.isNull() && !id.isErased()) {
-                OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-                entity = e.openStatus() == eOk;
-            }
-            if (entity)
-                got.push_back(id);
-            else
-                gcutPrintf("\nNo entity with handle %s.", in.text.c_str() + 1);
-        } else if (isPoint(in, p)) {
-            gch::setLastPoint(p);
-            OdDbObjectId id = gchPickEntity(p);
-            if (!id.isNull()) {
-                got.push_back(id);
-            } else {
-                // A pick in empty space starts a window: to the right inside, to the left crossing.
-                double q[3];
-                if (corner("\nSpecify opposite corner: ", q) != RTNORM) return RTCAN;
-                got = windowSelect(OdGePoint3d(p[0], p[1], p[2]), OdGePoint3d(q[0], q[1], q[2]),
-                                   q[0] >= p[0] ? WindowMode::kInside : WindowMode::kCrossing);
-            }
-        } else if (in.kind == HostInput::kText) {
-            std::string kw = upper(stripUnderscore(in.text).c_str());
-            if (kw == "W" || kw == "WINDOW" || kw == "C" || kw == "CROSSING") {
-                double a[3], b[3];
-                if (corner("\nSpecify first corner: ", a) != RTNORM ||
-                    corner("\nSpecify opposite corner: ", b) != RTNORM)
-                    return RTCAN;
-                got = windowSelect(OdGePoint3d(a[0], a[1], a[2]), OdGePoint3d(b[0], b[1], b[2]),
-                                   kw[0] == 'W' ? WindowMode::kInside : WindowMode::kCrossing);
-            } else if (kw == "ALL") {
-                got = gch::detail::selectableEntities(true);
-            } else if (kw == "L" || kw == "LAST") {
-                OdDbObjectId id = lastEntity();
-                if (!id.isNull()) got.push_back(id);
-            } else if (kw == "P" || kw == "PREVIOUS") {
-                for (const OdDbObjectId& id : store().previous)
-                    if (id.isValid() && !id.isErased()) got.push_back(id);
-            } else if (kw == "R" || kw == "REMOVE") {
-                removing = true;
-                continue;
-            } else if (kw == "A" || kw == "ADD") {
-                removing = false;
-                continue;
-            } else {
-                handled = false;
-            }
-        } else {
-            handled = false;
-        }
-        if (!handled) {
+        switch (objectsOfAnswer(in, got, removing)) {
+        case Answer::kCancel:
+            return RTCAN;
+        case Answer::kMode:
+            continue;
+        case Answer::kInvalid:
             gch::hostWrite("\n*Invalid selection*");
             if (gch::rejectListAnswer(in)) return RTCAN;
             continue;
+        case Answer::kObjects:
+            break;
         }
-        int n = 0;
-        for (const OdDbObjectId& id : got) {
-            if (id.isNull()) continue;
-            if (removing)
-                n += found.remove(id) ? 1 : 0;
-            else
-                found.add(id), ++n;
-        }
-        char msg[64];
-        std::snprintf(msg, sizeof msg, removing ? "\n%d removed, %d total" : "\n%d found, %d total", n,
-                      static_cast<int>(found.ids.size()));
-        gch::hostWrite(got.empty() ? "\n0 found" : msg);
+        applyObjects(found, got, removing);
         if (single && !got.empty()) break;
     }
     result = found.ids;

@@ -101,7 +101,9 @@ int gcedSetStatusBarProgressMeterPos(int pos)
 {
     auto& p = bar().progressState();
     if (!p.active) return -1;
+    const int before = p.pos;
     p.pos = pos < 0 ? std::min(p.pos + 1, p.maxPos) : std::clamp(pos, p.minPos, p.maxPos);
+    if (gEnabled && p.pos != before) bar().notify(nullptr);
     return 0;
 }
 

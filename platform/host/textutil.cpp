@@ -1,5 +1,6 @@
 #include "host/textutil.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace gch {
@@ -186,6 +187,31 @@ std::vector<std::string> splitWords(std::string_view s)
         if (i > b) out.emplace_back(s.substr(b, i - b));
     }
     return out;
+}
+
+std::string fileTitle(std::string_view path)
+{
+    auto slash = path.find_last_of("/\\");
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    auto dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    return std::string(path);
+}
+
+bool formatV(std::string& out, const char* format, va_list ap)
+{
+    out.clear();
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = std::vsnprintf(nullptr, 0, format, ap);
+    if (n < 0) {
+        va_end(ap2);
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(n));
+    std::vsnprintf(out.data(), out.size() + 1, format, ap2);
+    va_end(ap2);
+    return true;
 }
 
 } // namespace gch

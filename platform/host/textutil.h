@@ -2,6 +2,7 @@
 // accented Latin letters as well (names from Italian and German drawings).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ std::size_t utf8FitPrefix(std::string_view s, std::size_t max);
 bool copyToBuffer(std::string_view text, char* buf, std::size_t size);
 
 std::string trim(std::string_view s);
+// A file's name without its folder and extension: the block a drawing file makes.
+std::string fileTitle(std::string_view path);
+// printf into a string; false (and out empty) for a format that fails.
+bool formatV(std::string& out, const char* format, va_list ap);
 std::vector<std::string> splitWords(std::string_view s);
 
 } // namespace gch

@@ -167,6 +167,336 @@ void sliderMoved(CWnd* w, UINT code, int pos)
 
 } // namespace
 
+namespace {
+
+// The default behaviour of the framework's controls, one message at a time. A notification can
+// destroy the control, so a step reads w->data() again after notifying.
+
+void focusChanged(CWnd* w, WndData* d, CtlKind k, bool set)
+{
+    if (k == CtlKind::Edit)
+        w->notifyParent(set ? EN_SETFOCUS : EN_KILLFOCUS);
+    else if (k == CtlKind::ListBox && (d->style & LBS_NOTIFY))
+        w->notifyParent(set ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    else if (k == CtlKind::ComboBox)
+        w->notifyParent(set ? CBN_SETFOCUS : CBN_KILLFOCUS);
+    else if (isButtonKind(k) && (d->style & BS_NOTIFY))
+        w->notifyParent(set ? BN_SETFOCUS : BN_KILLFOCUS);
+    else if (k == CtlKind::ListCtrl || k == CtlKind::TreeCtrl) {
+        NMHDR h;
+        h.code = set ? NM_SETFOCUS : NM_KILLFOCUS;
+        w->notifyParent(&h);
+    }
+}
+
+// The update and change notices of an edit box or of a combo box's edit part.
+void textChanged(CWnd* w, CtlKind k)
+{
+    if (k == CtlKind::Edit) {
+        w->notifyParent(EN_UPDATE);
+        if (w->data()) w->notifyParent(EN_CHANGE);
+    } else {
+        w->notifyParent(CBN_EDITUPDATE);
+        if (w->data()) w->notifyParent(CBN_EDITCHANGE);
+    }
+}
+
+// A character typed into an edit box or an editable combo box.
+void editChar(CWnd* w, WndData* d, CtlKind k, UINT ch)
+{
+    if (k == CtlKind::Edit && (d->style & ES_READONLY)) return;
+    bool changed = false;
+    if (ch == VK_BACK) {
+        clampSel(d);
+        if (d->selStart == d->selEnd && d->selStart > 0) --d->selStart;
+        changed = d->selStart != d->selEnd;
+        if (changed) editReplace(d, "");
+    } else if (ch == '\r' && k == CtlKind::Edit && (d->style & ES_MULTILINE)) {
+        changed = editReplace(d, "\r\n");
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        if (k == CtlKind::Edit && (d->style & ES_NUMBER) && (ch < '0' || ch > '9')) return;
+        std::string ins = utf8(ch);
+        if (k == CtlKind::Edit && (d->style & ES_UPPERCASE))
+            ins = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(ins[0]))));
+        changed = editReplace(d, ins);
+        if (!changed && k == CtlKind::Edit) w->notifyParent(EN_MAXTEXT);
+    }
+    if (changed) textChanged(w, k);
+}
+
+// A character typed at a list: the first item starting with it is selected.
+void listPrefixChar(CWnd* w, WndData* d, CtlKind k, UINT ch)
+{
+    std::string pre = utf8(ch);
+    for (size_t i = 0; i < d->items.size(); ++i)
+        if (uiFoldCase(d->items[i].text).rfind(uiFoldCase(pre), 0) == 0) {
+            if (k == CtlKind::ListBox)
+                lbSelect(w, static_cast<int>(i), true);
+            else {
+                d->curSel = static_cast<int>(i);
+                w->notifyParent(CBN_SELCHANGE);
+            }
+            return;
+        }
+}
+
+void controlChar(CWnd* w, WndData* d, CtlKind k, UINT ch)
+{
+    if (k == CtlKind::Edit || (k == CtlKind::ComboBox && isComboEditable(d)))
+        editChar(w, d, k, ch);
+    else if (isButtonKind(k) && ch == ' ')
+        buttonClicked(w);
+    else if ((k == CtlKind::ListBox || k == CtlKind::ComboBox) && ch > ' ')
+        listPrefixChar(w, d, k, ch);
+    else if (k == CtlKind::ListBox && ch == ' ' && (d->style & LBS_MULTIPLESEL))
+        lbSelect(w, d->caret, true);
+}
+
+// Delete and the caret keys in an edit box or an editable combo box.
+void editKeyDown(CWnd* w, WndData* d, CtlKind k, UINT vk)
+{
+    int n = textLength(d);
+    clampSel(d);
+    switch (vk) {
+    case VK_DELETE:
+        if (k == CtlKind::Edit && (d->style & ES_READONLY)) break;
+        if (d->selStart == d->selEnd && d->selEnd < n) ++d->selEnd;
+        if (d->selStart != d->selEnd) {
+            editReplace(d, "");
+            if (k == CtlKind::Edit) {
+                w->notifyParent(EN_UPDATE);
+                if (w->data()) w->notifyParent(EN_CHANGE);
+            } else
+                w->notifyParent(CBN_EDITCHANGE);
+        }
+        break;
+    case VK_LEFT:
+        d->selStart = d->selEnd = std::max(0, std::min(d->selStart, d->selEnd) - (d->selStart == d->selEnd ? 1 : 0));
+        break;
+    case VK_RIGHT:
+        d->selStart = d->selEnd = std::min(n, std::max(d->selStart, d->selEnd) + (d->selStart == d->selEnd ? 1 : 0));
+        break;
+    case VK_HOME:
+        d->selStart = d->selEnd = 0;
+        break;
+    case VK_END:
+        d->selStart = d->selEnd = n;
+        break;
+    default:
+        break;
+    }
+}
+
+// The row a navigation key moves a list box's caret to; -1 for other keys.
+int listBoxKeyTarget(UINT vk, int cur, int n)
+{
+    switch (vk) {
+    case VK_UP:
+        return std::max(0, cur - 1);
+    case VK_DOWN:
+        return std::min(n - 1, cur + 1);
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return n - 1;
+    case VK_PRIOR:
+        return std::max(0, cur - 10);
+    case VK_NEXT:
+        return std::min(n - 1, cur + 10);
+    default:
+        return -1;
+    }
+}
+
+// A key at a list box; with LBS_WANTKEYBOARDINPUT the parent may pick the row (-2: handled).
+void listBoxKeyDown(CWnd* w, UINT vk)
+{
+    WndData* d = w->data();
+    int target = -1;
+    if (d->style & LBS_WANTKEYBOARDINPUT) {
+        CWnd* p = d->parent;
+        LRESULT r = p ? p->SendMessage(WM_VKEYTOITEM, MAKEWPARAM(vk, static_cast<unsigned>(d->caret)),
+                                       reinterpret_cast<LPARAM>(w))
+                      : -1;
+        if (!(d = w->data()) || r == -2) return;
+        if (r >= 0) target = static_cast<int>(r);
+    }
+    int n = static_cast<int>(d->items.size());
+    if (n == 0) return;
+    int cur = d->caret;
+    if (target < 0 && (target = listBoxKeyTarget(vk, cur, n)) < 0) return;
+    if (target >= 0 && target < n && (target != cur || d->curSel != target)) {
+        if (d->style & LBS_MULTIPLESEL)
+            d->caret = target;
+        else
+            lbSelect(w, target, true);
+    }
+}
+
+void comboKeyDown(CWnd* w, WndData* d, UINT vk)
+{
+    int n = static_cast<int>(d->items.size());
+    int t = d->curSel;
+    if (vk == VK_UP)
+        t = std::max(0, t - 1);
+    else if (vk == VK_DOWN)
+        t = std::min(n - 1, t + 1);
+    else
+        return;
+    if (t != d->curSel && t >= 0) {
+        d->curSel = t;
+        if (isComboEditable(d)) d->text = d->items[static_cast<size_t>(t)].text;
+        w->notifyParent(CBN_SELCHANGE);
+    }
+}
+
+// The parent hears of the key first (LVN_KEYDOWN or TVN_KEYDOWN); false when that destroyed w.
+bool keyNotice(CWnd* w, UINT code, UINT vk)
+{
+    NMLVKEYDOWN nk;
+    nk.hdr.code = code;
+    nk.wVKey = static_cast<WORD>(vk);
+    w->notifyParent(&nk.hdr);
+    return w->data() != nullptr;
+}
+
+void listCtrlKeyDown(CListCtrl* lc, UINT vk)
+{
+    if (!keyNotice(lc, LVN_KEYDOWN, vk)) return;
+    int n = lc->GetItemCount();
+    int cur = lc->GetNextItem(-1, LVNI_FOCUSED);
+    if (cur < 0) cur = lc->GetNextItem(-1, LVNI_SELECTED);
+    int t = -1;
+    if (vk == VK_UP)
+        t = std::max(0, cur - 1);
+    else if (vk == VK_DOWN)
+        t = std::min(n - 1, cur + 1);
+    else if (vk == VK_F2 && (lc->data()->style & LVS_EDITLABELS) && cur >= 0)
+        lc->EditLabel(cur);
+    if (t >= 0 && t != cur) lvClickSelect(lc, t);
+}
+
+void treeKeyDown(CTreeCtrl* t, UINT vk)
+{
+    if (!keyNotice(t, TVN_KEYDOWN, vk)) return;
+    WndData* d = t->data();
+    std::vector<TreeNode*> vis;
+    treeVisible(&d->root, vis);
+    auto it = std::find(vis.begin(), vis.end(), d->treeSel);
+    long i = it == vis.end() ? -1 : it - vis.begin();
+    if (vk == VK_DOWN && i + 1 < static_cast<long>(vis.size()))
+        treeSelect(t, vis[static_cast<size_t>(i + 1)], TVC_BYKEYBOARD);
+    else if (vk == VK_UP && i > 0)
+        treeSelect(t, vis[static_cast<size_t>(i - 1)], TVC_BYKEYBOARD);
+    else if (vk == VK_F2 && (d->style & TVS_EDITLABELS) && d->treeSel)
+        t->EditLabel(d->treeSel);
+}
+
+void sliderKeyDown(CWnd* w, WndData* d, UINT vk)
+{
+    int np = d->pos;
+    UINT code;
+    if (vk == VK_LEFT || vk == VK_UP)
+        np -= d->lineSize, code = TB_LINEUP;
+    else if (vk == VK_RIGHT || vk == VK_DOWN)
+        np += d->lineSize, code = TB_LINEDOWN;
+    else if (vk == VK_HOME)
+        np = d->rangeMin, code = TB_TOP;
+    else if (vk == VK_END)
+        np = d->rangeMax, code = TB_BOTTOM;
+    else
+        return;
+    d->pos = std::clamp(np, d->rangeMin, d->rangeMax);
+    sliderMoved(w, code, d->pos);
+    if (WndData* after = w->data()) sliderMoved(w, TB_ENDTRACK, after->pos);
+}
+
+void controlKeyDown(CWnd* w, WndData* d, CtlKind k, UINT vk)
+{
+    if (k == CtlKind::Edit || (k == CtlKind::ComboBox && isComboEditable(d) && vk != VK_UP && vk != VK_DOWN))
+        editKeyDown(w, d, k, vk);
+    else if (k == CtlKind::ListBox)
+        listBoxKeyDown(w, vk);
+    else if (k == CtlKind::ComboBox)
+        comboKeyDown(w, d, vk);
+    else if (k == CtlKind::ListCtrl)
+        listCtrlKeyDown(static_cast<CListCtrl*>(w), vk);
+    else if (k == CtlKind::TreeCtrl)
+        treeKeyDown(static_cast<CTreeCtrl*>(w), vk);
+    else if (k == CtlKind::Slider)
+        sliderKeyDown(w, d, vk);
+}
+
+CPoint pointOf(LPARAM l)
+{
+    return CPoint(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
+                  static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
+}
+
+// A click or double click: buttons take the focus and are pressed; lists select the row hit.
+void mouseDown(CWnd* w, WndData* d, CtlKind k, CPoint p, bool dbl)
+{
+    if (isButtonKind(k)) {
+        w->SetFocus();
+        if (WndData* after = w->data()) after->pressed = CWnd::GetFocus() == w;
+        return;
+    }
+    if (k == CtlKind::Static || k == CtlKind::Picture) {
+        if (dbl && (d->style & SS_NOTIFY)) w->notifyParent(STN_DBLCLK);
+        return;
+    }
+    if (k == CtlKind::GroupBox) return;
+    w->SetFocus();
+    if (!w->data() || CWnd::GetFocus() != w) return;
+    d = w->data();
+    if (k == CtlKind::ListBox) {
+        int row = lbRowAt(d, p.y);
+        if (row < static_cast<int>(d->items.size())) {
+            if (!dbl)
+                lbSelect(w, row, true);
+            else if (d->style & LBS_NOTIFY)
+                w->notifyParent(LBN_DBLCLK);
+        }
+    } else if (k == CtlKind::ListCtrl) {
+        auto lc = static_cast<CListCtrl*>(w);
+        int row = lc->HitTest(p);
+        if (!dbl) lvClickSelect(lc, row >= 0 ? row : -1);
+    } else if (k == CtlKind::TreeCtrl) {
+        int row = (p.y) / CListCtrl::kRowHeight;
+        std::vector<TreeNode*> vis;
+        treeVisible(&d->root, vis);
+        if (row >= 0 && row < static_cast<int>(vis.size()) && !dbl)
+            treeSelect(static_cast<CTreeCtrl*>(w), vis[static_cast<size_t>(row)], TVC_BYMOUSE);
+    }
+}
+
+// The release: a pressed button still under the focus is clicked; statics and lists notify.
+void mouseUp(CWnd* w, WndData* d, CtlKind k, CPoint p)
+{
+    if (isButtonKind(k)) {
+        bool was = d->pressed;
+        d->pressed = false;
+        if (was && CWnd::GetFocus() == w && w->IsWindowEnabled()) buttonClicked(w);
+        return;
+    }
+    if ((k == CtlKind::Static || k == CtlKind::Picture) && (d->style & SS_NOTIFY)) {
+        w->notifyParent(STN_CLICKED);
+        return;
+    }
+    if (k == CtlKind::ListCtrl || k == CtlKind::TreeCtrl) {
+        NMITEMACTIVATE nm;
+        nm.hdr.code = NM_CLICK;
+        if (k == CtlKind::ListCtrl) {
+            nm.iItem = static_cast<CListCtrl*>(w)->HitTest(p);
+            nm.iSubItem = std::max(0, lvColumnAt(d, p.x));
+        }
+        nm.ptAction = p;
+        w->notifyParent(&nm.hdr);
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------
 LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
 {
@@ -175,301 +505,22 @@ LRESULT CWnd::controlDefault(UINT msg, WPARAM w, LPARAM l)
     const CtlKind k = d->kind;
     switch (msg) {
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        bool set = msg == WM_SETFOCUS;
-        if (k == CtlKind::Edit)
-            notifyParent(set ? EN_SETFOCUS : EN_KILLFOCUS);
-        else if (k == CtlKind::ListBox && (d->style & LBS_NOTIFY))
-            notifyParent(set ? LBN_SETFOCUS : LBN_KILLFOCUS);
-        else if (k == CtlKind::ComboBox)
-            notifyParent(set ? CBN_SETFOCUS : CBN_KILLFOCUS);
-        else if (isButtonKind(k) && (d->style & BS_NOTIFY))
-            notifyParent(set ? BN_SETFOCUS : BN_KILLFOCUS);
-        else if (k == CtlKind::ListCtrl || k == CtlKind::TreeCtrl) {
-            NMHDR h;
-            h.code = set ? NM_SETFOCUS : NM_KILLFOCUS;
-            notifyParent(&h);
-        }
+    case WM_KILLFOCUS:
+        focusChanged(this, d, k, msg == WM_SETFOCUS);
         return 0;
-    }
-    case WM_CHAR: {
-        UINT ch = static_cast<UINT>(w);
-        if (k == CtlKind::Edit || (k == CtlKind::ComboBox && isComboEditable(d))) {
-            if (k == CtlKind::Edit && (d->style & ES_READONLY)) return 0;
-            bool changed = false;
-            if (ch == VK_BACK) {
-                clampSel(d);
-                if (d->selStart == d->selEnd && d->selStart > 0) --d->selStart;
-                changed = d->selStart != d->selEnd;
-                if (changed) editReplace(d, "");
-            } else if (ch == '\r' && k == CtlKind::Edit && (d->style & ES_MULTILINE)) {
-                changed = editReplace(d, "\r\n");
-            } else if (ch >= 0x20 && ch != 0x7F) {
-                if (k == CtlKind::Edit && (d->style & ES_NUMBER) && (ch < '0' || ch > '9')) return 0;
-                std::string ins = utf8(ch);
-                if (k == CtlKind::Edit && (d->style & ES_UPPERCASE))
-                    ins = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(ins[0]))));
-                changed = editReplace(d, ins);
-                if (!changed && k == CtlKind::Edit) notifyParent(EN_MAXTEXT);
-            }
-            if (changed) {
-                if (k == CtlKind::Edit) {
-                    notifyParent(EN_UPDATE);
-                    if (d_) notifyParent(EN_CHANGE);
-                } else {
-                    notifyParent(CBN_EDITUPDATE);
-                    if (d_) notifyParent(CBN_EDITCHANGE);
-                }
-            }
-            return 0;
-        }
-        if (isButtonKind(k) && ch == ' ') {
-            buttonClicked(this);
-            return 0;
-        }
-        if ((k == CtlKind::ListBox || k == CtlKind::ComboBox) && ch > ' ') {
-            std::string pre = utf8(ch);
-            for (size_t i = 0; i < d->items.size(); ++i)
-                if (uiFoldCase(d->items[i].text).rfind(uiFoldCase(pre), 0) == 0) {
-                    if (k == CtlKind::ListBox)
-                        lbSelect(this, static_cast<int>(i), true);
-                    else {
-                        d->curSel = static_cast<int>(i);
-                        notifyParent(CBN_SELCHANGE);
-                    }
-                    break;
-                }
-            return 0;
-        }
-        if (k == CtlKind::ListBox && ch == ' ' && (d->style & LBS_MULTIPLESEL)) {
-            lbSelect(this, d->caret, true);
-            return 0;
-        }
+    case WM_CHAR:
+        controlChar(this, d, k, static_cast<UINT>(w));
         return 0;
-    }
-    case WM_KEYDOWN: {
-        UINT vk = static_cast<UINT>(w);
-        if (k == CtlKind::Edit || (k == CtlKind::ComboBox && isComboEditable(d) && vk != VK_UP && vk != VK_DOWN)) {
-            int n = textLength(d);
-            clampSel(d);
-            switch (vk) {
-            case VK_DELETE:
-                if (k == CtlKind::Edit && (d->style & ES_READONLY)) break;
-                if (d->selStart == d->selEnd && d->selEnd < n) ++d->selEnd;
-                if (d->selStart != d->selEnd) {
-                    editReplace(d, "");
-                    if (k == CtlKind::Edit) {
-                        notifyParent(EN_UPDATE);
-                        if (d_) notifyParent(EN_CHANGE);
-                    } else
-                        notifyParent(CBN_EDITCHANGE);
-                }
-                break;
-            case VK_LEFT:
-                d->selStart = d->selEnd =
-                    std::max(0, std::min(d->selStart, d->selEnd) - (d->selStart == d->selEnd ? 1 : 0));
-                break;
-            case VK_RIGHT:
-                d->selStart = d->selEnd =
-                    std::min(n, std::max(d->selStart, d->selEnd) + (d->selStart == d->selEnd ? 1 : 0));
-                break;
-            case VK_HOME:
-                d->selStart = d->selEnd = 0;
-                break;
-            case VK_END:
-                d->selStart = d->selEnd = n;
-                break;
-            default:
-                break;
-            }
-            return 0;
-        }
-        if (k == CtlKind::ListBox) {
-            int target = -1;
-            if (d->style & LBS_WANTKEYBOARDINPUT) {
-                CWnd* p = d->parent;
-                LRESULT r = p ? p->SendMessage(WM_VKEYTOITEM, MAKEWPARAM(vk, static_cast<unsigned>(d->caret)),
-                                               reinterpret_cast<LPARAM>(this))
-                              : -1;
-                if (!d_) return 0;
-                d = d_.get();
-                if (r == -2) return 0;
-                if (r >= 0) target = static_cast<int>(r);
-            }
-            int n = static_cast<int>(d->items.size());
-            if (n == 0) return 0;
-            int cur = d->caret;
-            if (target < 0) {
-                switch (vk) {
-                case VK_UP:
-                    target = std::max(0, cur - 1);
-                    break;
-                case VK_DOWN:
-                    target = std::min(n - 1, cur + 1);
-                    break;
-                case VK_HOME:
-                    target = 0;
-                    break;
-                case VK_END:
-                    target = n - 1;
-                    break;
-                case VK_PRIOR:
-                    target = std::max(0, cur - 10);
-                    break;
-                case VK_NEXT:
-                    target = std::min(n - 1, cur + 10);
-                    break;
-                default:
-                    return 0;
-                }
-            }
-            if (target >= 0 && target < n && (target != cur || d->curSel != target)) {
-                if (d->style & LBS_MULTIPLESEL)
-                    d->caret = target;
-                else
-                    lbSelect(this, target, true);
-            }
-            return 0;
-        }
-        if (k == CtlKind::ComboBox) {
-            int n = static_cast<int>(d->items.size());
-            int t = d->curSel;
-            if (vk == VK_UP)
-                t = std::max(0, t - 1);
-            else if (vk == VK_DOWN)
-                t = std::min(n - 1, t + 1);
-            else
-                return 0;
-            if (t != d->curSel && t >= 0) {
-                d->curSel = t;
-                if (isComboEditable(d)) d->text = d->items[static_cast<size_t>(t)].text;
-                notifyParent(CBN_SELCHANGE);
-            }
-            return 0;
-        }
-        if (k == CtlKind::ListCtrl) {
-            NMLVKEYDOWN nk;
-            nk.hdr.code = LVN_KEYDOWN;
-            nk.wVKey = static_cast<WORD>(vk);
-            notifyParent(&nk.hdr);
-            if (!d_) return 0;
-            auto lc = static_cast<CListCtrl*>(this);
-            int n = lc->GetItemCount();
-            int cur = lc->GetNextItem(-1, LVNI_FOCUSED);
-            if (cur < 0) cur = lc->GetNextItem(-1, LVNI_SELECTED);
-            int t = -1;
-            if (vk == VK_UP)
-                t = std::max(0, cur - 1);
-            else if (vk == VK_DOWN)
-                t = std::min(n - 1, cur + 1);
-            else if (vk == VK_F2 && (d->style & LVS_EDITLABELS) && cur >= 0)
-                lc->EditLabel(cur);
-            if (t >= 0 && t != cur) lvClickSelect(lc, t);
-            return 0;
-        }
-        if (k == CtlKind::TreeCtrl) {
-            NMLVKEYDOWN nk;
-            nk.hdr.code = TVN_KEYDOWN;
-            nk.wVKey = static_cast<WORD>(vk);
-            notifyParent(&nk.hdr);
-            if (!d_) return 0;
-            auto t = static_cast<CTreeCtrl*>(this);
-            std::vector<TreeNode*> vis;
-            treeVisible(&d->root, vis);
-            auto it = std::find(vis.begin(), vis.end(), d->treeSel);
-            long i = it == vis.end() ? -1 : it - vis.begin();
-            if (vk == VK_DOWN && i + 1 < static_cast<long>(vis.size()))
-                treeSelect(t, vis[static_cast<size_t>(i + 1)], TVC_BYKEYBOARD);
-            else if (vk == VK_UP && i > 0)
-                treeSelect(t, vis[static_cast<size_t>(i - 1)], TVC_BYKEYBOARD);
-            else if (vk == VK_F2 && (d->style & TVS_EDITLABELS) && d->treeSel)
-                t->EditLabel(d->treeSel);
-            return 0;
-        }
-        if (k == CtlKind::Slider) {
-            int np = d->pos;
-            UINT code;
-            if (vk == VK_LEFT || vk == VK_UP)
-                np -= d->lineSize, code = TB_LINEUP;
-            else if (vk == VK_RIGHT || vk == VK_DOWN)
-                np += d->lineSize, code = TB_LINEDOWN;
-            else if (vk == VK_HOME)
-                np = d->rangeMin, code = TB_TOP;
-            else if (vk == VK_END)
-                np = d->rangeMax, code = TB_BOTTOM;
-            else
-                return 0;
-            d->pos = std::clamp(np, d->rangeMin, d->rangeMax);
-            sliderMoved(this, code, d->pos);
-            if (d_) sliderMoved(this, TB_ENDTRACK, d_->pos);
-            return 0;
-        }
+    case WM_KEYDOWN:
+        controlKeyDown(this, d, k, static_cast<UINT>(w));
         return 0;
-    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        CPoint p(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
-                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
-        bool dbl = msg == WM_LBUTTONDBLCLK;
-        if (isButtonKind(k)) {
-            SetFocus();
-            if (d_) d_->pressed = GetFocus() == this;
-            return 0;
-        }
-        if (k == CtlKind::Static || k == CtlKind::Picture) {
-            if (dbl && (d->style & SS_NOTIFY)) notifyParent(STN_DBLCLK);
-            return 0;
-        }
-        if (k == CtlKind::GroupBox) return 0;
-        SetFocus();
-        if (!d_ || GetFocus() != this) return 0;
-        d = d_.get();
-        if (k == CtlKind::ListBox) {
-            int row = lbRowAt(d, p.y);
-            if (row < static_cast<int>(d->items.size())) {
-                if (!dbl)
-                    lbSelect(this, row, true);
-                else if (d->style & LBS_NOTIFY)
-                    notifyParent(LBN_DBLCLK);
-            }
-        } else if (k == CtlKind::ListCtrl) {
-            auto lc = static_cast<CListCtrl*>(this);
-            int row = lc->HitTest(p);
-            if (!dbl) lvClickSelect(lc, row >= 0 ? row : -1);
-        } else if (k == CtlKind::TreeCtrl) {
-            int row = (p.y) / CListCtrl::kRowHeight;
-            std::vector<TreeNode*> vis;
-            treeVisible(&d->root, vis);
-            if (row >= 0 && row < static_cast<int>(vis.size()) && !dbl)
-                treeSelect(static_cast<CTreeCtrl*>(this), vis[static_cast<size_t>(row)], TVC_BYMOUSE);
-        }
+    case WM_LBUTTONDBLCLK:
+        mouseDown(this, d, k, pointOf(l), msg == WM_LBUTTONDBLCLK);
         return 0;
-    }
-    case WM_LBUTTONUP: {
-        CPoint p(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))),
-                 static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l))));
-        if (isButtonKind(k)) {
-            bool was = d->pressed;
-            d->pressed = false;
-            if (was && GetFocus() == this && IsWindowEnabled()) buttonClicked(this);
-            return 0;
-        }
-        if ((k == CtlKind::Static || k == CtlKind::Picture) && (d->style & SS_NOTIFY)) {
-            notifyParent(STN_CLICKED);
-            return 0;
-        }
-        if (k == CtlKind::ListCtrl || k == CtlKind::TreeCtrl) {
-            NMITEMACTIVATE nm;
-            nm.hdr.code = NM_CLICK;
-            if (k == CtlKind::ListCtrl) {
-                nm.iItem = static_cast<CListCtrl*>(this)->HitTest(p);
-                nm.iSubItem = std::max(0, lvColumnAt(d, p.x));
-            }
-            nm.ptAction = p;
-            notifyParent(&nm.hdr);
-        }
+    case WM_LBUTTONUP:
+        mouseUp(this, d, k, pointOf(l));
         return 0;
-    }
     case BM_CLICK:
         if (isButtonKind(k)) {
             SendMessage(WM_LBUTTONDOWN);

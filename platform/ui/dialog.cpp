@@ -307,17 +307,24 @@ void DDX_Radio(CDataExchange* dx, int id, int& value)
         for (size_t i = 0; i < group.size(); ++i) group[i]->setCheckState(static_cast<int>(i) == value ? 1 : 0);
     }
 }
-void DDX_CBIndex(CDataExchange* dx, int id, int& index)
+namespace {
+
+// The selected row of a list or combo box.
+template <class Box>
+void exchangeIndex(CDataExchange* dx, int id, int& index)
 {
     if (skip(dx)) return;
-    auto c = static_cast<CComboBox*>(dx->PrepareCtrl(id));
+    auto c = static_cast<Box*>(dx->PrepareCtrl(id));
     if (!c) return;
     if (dx->m_bSaveAndValidate)
         index = c->GetCurSel();
     else
         c->SetCurSel(index);
 }
-void DDX_CBString(CDataExchange* dx, int id, std::string& value)
+
+// A combo box's text; going in, the item it starts (or, exact, is) gets selected, and an
+// editable box shows the text even when no item has it.
+void exchangeComboText(CDataExchange* dx, int id, std::string& value, bool exact)
 {
     if (skip(dx)) return;
     auto c = static_cast<CComboBox*>(dx->PrepareCtrl(id));
@@ -325,34 +332,18 @@ void DDX_CBString(CDataExchange* dx, int id, std::string& value)
     if (dx->m_bSaveAndValidate)
         value = c->windowText();
     else {
-        int i = c->FindString(-1, value);
+        int i = exact ? c->FindStringExact(-1, value) : c->FindString(-1, value);
         if (i >= 0) c->SetCurSel(i);
         if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->setText(value);
     }
 }
-void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value)
-{
-    if (skip(dx)) return;
-    auto c = static_cast<CComboBox*>(dx->PrepareCtrl(id));
-    if (!c) return;
-    if (dx->m_bSaveAndValidate)
-        value = c->windowText();
-    else {
-        int i = c->FindStringExact(-1, value);
-        if (i >= 0) c->SetCurSel(i);
-        if ((c->GetStyle() & 3) != CBS_DROPDOWNLIST) c->data()->setText(value);
-    }
-}
-void DDX_LBIndex(CDataExchange* dx, int id, int& index)
-{
-    if (skip(dx)) return;
-    auto c = static_cast<CListBox*>(dx->PrepareCtrl(id));
-    if (!c) return;
-    if (dx->m_bSaveAndValidate)
-        index = c->GetCurSel();
-    else
-        c->SetCurSel(index);
-}
+
+} // namespace
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) { exchangeIndex<CComboBox>(dx, id, index); }
+void DDX_CBString(CDataExchange* dx, int id, std::string& value) { exchangeComboText(dx, id, value, false); }
+void DDX_CBStringExact(CDataExchange* dx, int id, std::string& value) { exchangeComboText(dx, id, value, true); }
+void DDX_LBIndex(CDataExchange* dx, int id, int& index) { exchangeIndex<CListBox>(dx, id, index); }
 void DDX_LBString(CDataExchange* dx, int id, std::string& value)
 {
     if (skip(dx)) return;

@@ -68,6 +68,16 @@ public:
     bool done_ = false;
 };
 
+// The image lists of list and tree controls (normal, small, state).
+CImageList* swapImageList(WndData* d, CImageList* list, int type)
+{
+    if (!d || type < 0 || type > 2) return nullptr;
+    CImageList* old = d->images[type];
+    d->images[type] = list;
+    return old;
+}
+CImageList* imageListOf(const WndData* d, int type) { return d && type >= 0 && type <= 2 ? d->images[type] : nullptr; }
+
 } // namespace
 
 namespace uiint {
@@ -326,17 +336,8 @@ int CListCtrl::SetSelectionMark(int item)
     SetItemState(item, LVIS_FOCUSED, LVIS_FOCUSED);
     return old;
 }
-CImageList* CListCtrl::SetImageList(CImageList* list, int type)
-{
-    if (!d_ || type < 0 || type > 2) return nullptr;
-    CImageList* old = d_->images[type];
-    d_->images[type] = list;
-    return old;
-}
-CImageList* CListCtrl::GetImageList(int type) const
-{
-    return d_ && type >= 0 && type <= 2 ? d_->images[type] : nullptr;
-}
+CImageList* CListCtrl::SetImageList(CImageList* list, int type) { return swapImageList(d_.get(), list, type); }
+CImageList* CListCtrl::GetImageList(int type) const { return imageListOf(d_.get(), type); }
 DWORD CListCtrl::SetExtendedStyle(DWORD s)
 {
     if (!d_) return 0;
@@ -675,17 +676,8 @@ UINT CTreeCtrl::GetCount() const
     };
     return count(d_->root);
 }
-CImageList* CTreeCtrl::SetImageList(CImageList* list, int type)
-{
-    if (!d_ || type < 0 || type > 2) return nullptr;
-    CImageList* old = d_->images[type];
-    d_->images[type] = list;
-    return old;
-}
-CImageList* CTreeCtrl::GetImageList(int type) const
-{
-    return d_ && type >= 0 && type <= 2 ? d_->images[type] : nullptr;
-}
+CImageList* CTreeCtrl::SetImageList(CImageList* list, int type) { return swapImageList(d_.get(), list, type); }
+CImageList* CTreeCtrl::GetImageList(int type) const { return imageListOf(d_.get(), type); }
 CEdit* CTreeCtrl::EditLabel(HTREEITEM item)
 {
     if (!d_ || !treeContains(&d_->root, item)) return nullptr;

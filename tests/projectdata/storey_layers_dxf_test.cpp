@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         StoreyDrawing::SetUp();
-        dir = std::filesystem::temp_directory_path() /
+        dir = std::filesystem::path(EDFX_TEST_SCRATCH) /
               ("edfx_storeydxf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "VXD.LST", std::ios::binary) << "V2D\r\nEDFX2D*\r\nV3D\r\nEDFX3D*\r\nEND\r\n";

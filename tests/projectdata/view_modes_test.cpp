@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         StoreyDrawing::SetUp();
-        dir = std::filesystem::temp_directory_path() /
+        dir = std::filesystem::path(EDFX_TEST_SCRATCH) /
               ("edfx_viewmodes_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);

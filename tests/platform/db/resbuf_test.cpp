@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "db/resbuf.h"
 
@@ -53,4 +56,71 @@ TEST(Resbuf, GroupKinds)
         {1071, kGvLong},   {RTSTR, kGvString}, {RTENAME, kGvName}, {RTLB, kGvNone}, {-3, kGvNone},
     };
     for (const Case& c : cases) EXPECT_EQ(odGroupValueKind(c.code), c.kind) << c.code;
+}
+
+namespace {
+
+std::vector<int> codesOf(const resbuf* rb)
+{
+    std::vector<int> out;
+    for (; rb; rb = rb->rbnext) out.push_back(rb->restype);
+    return out;
+}
+
+} // namespace
+
+TEST(ResbufOwner, AppendsItemsAndChainsInOrder)
+{
+    OdRbList list;
+    EXPECT_FALSE(list);
+    list.append(nullptr);
+    list.append(odutNewRb(8));
+    list.append(odutBuildList(10, std::array<double, 3>{1, 2, 3}.data(), 40, 1.5, 0));
+    list.append(odutNewRb(70));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(codesOf(list.get()), (std::vector<int>{8, 10, 40, 70}));
+    // An owner made from a list continues after its last item.
+    OdRbList more(odutBuildList(1, "a", 2, "b", 0));
+    more.append(odutNewRb(3));
+    EXPECT_EQ(codesOf(more.get()), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ResbufOwner, MoveReleaseAndResetKeepOneOwner)
+{
+    OdRbList a(odutBuildList(1, "a", 0));
+    OdRbList b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(codesOf(b.get()), (std::vector<int>{1}));
+    a = std::move(b);
+    EXPECT_FALSE(b);
+    a.append(odutNewRb(2));
+    EXPECT_EQ(codesOf(a.get()), (std::vector<int>{1, 2}));
+    resbuf* given = a.release();
+    EXPECT_FALSE(a);
+    a.append(odutNewRb(5)); // a released owner starts a new list
+    EXPECT_EQ(codesOf(a.get()), (std::vector<int>{5}));
+    a.reset(given);
+    EXPECT_EQ(codesOf(a.get()), (std::vector<int>{1, 2}));
+    a.reset();
+    EXPECT_FALSE(a);
+}
+
+TEST(ResbufOwner, RemoveIfDropsMatchingItemsAnywhere)
+{
+    struct Case {
+        std::vector<int> drop, left;
+    } cases[] = {
+        {{}, {1, 2, 3, 4}}, {{1}, {2, 3, 4}}, {{4}, {1, 2, 3}}, {{2, 3}, {1, 4}}, {{1, 2, 3, 4}, {}},
+    };
+    for (const Case& c : cases) {
+        OdRbList list(odutBuildList(1, "a", 2, "b", 3, "c", 4, "d", 0));
+        list.removeIf(
+            [&](const resbuf* p) { return std::find(c.drop.begin(), c.drop.end(), p->restype) != c.drop.end(); });
+        EXPECT_EQ(codesOf(list.get()), c.left);
+        // Appending after a removal at the end still links behind the last item left.
+        list.append(odutNewRb(9));
+        std::vector<int> want = c.left;
+        want.push_back(9);
+        EXPECT_EQ(codesOf(list.get()), want);
+    }
 }

@@ -82,6 +82,49 @@ TEST_F(HostCommandTest, LayerOptions)
     EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_L", RTSTR, "NESSUNO", RTSTR, "MURI", RTSTR, "", RTNONE), RTERROR);
 }
 
+TEST_F(HostCommandTest, LayerPropertiesDefaultToTheCurrentLayerAndBadAnswersFail)
+{
+    OdDbObjectPointer<OdDbLayerTableRecord> h;
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_M", RTSTR, "CORRENTE", RTSTR, "_LW", RTSTR, "0.52", RTSTR, "",
+                          RTSTR, "_C", RTSTR, "red", RTSTR, "", RTSTR, "?", RTSTR, "CORR*", RTSTR, "", RTNONE),
+              RTNORM);
+    EXPECT_EQ(layer("CORRENTE", h)->lineWeight(), OdDb::kLnWt053); // the nearest standard weight
+    EXPECT_EQ(h->colorIndex(), 1);
+    h.close();
+    EXPECT_NE(out.find("\nCORRENTE"), std::string::npos);
+    // Set to a missing layer only says so; a bad colour, lineweight or new name ends the command.
+    ASSERT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_S", RTSTR, "NESSUNO", RTSTR, "", RTNONE), RTNORM);
+    EXPECT_NE(out.find("Cannot find layer \"NESSUNO\"."), std::string::npos);
+    EXPECT_EQ(gch::sysVarString("CLAYER"), "CORRENTE");
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_C", RTSTR, "viola", RTSTR, "", RTNONE), RTERROR);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_LW", RTSTR, "3", RTSTR, "", RTNONE), RTERROR);
+    EXPECT_EQ(gcedCommand(RTSTR, "_-LAYER", RTSTR, "_M", RTSTR, "NO<ME", RTSTR, "", RTNONE), RTERROR);
+}
+
+TEST_F(HostCommandTest, WblockOfABlockThatCannotBeReadFailsWithoutWriting)
+{
+    double o[3] = {0, 0, 0}, p[3] = {1, 0, 0}, q[3] = {1, 1, 0};
+    RbPtr blk = owned(odutBuildList(RTDXF0, "BLOCK", 2, "PEZZO", 70, 0, 10, o, 0));
+    RbPtr l = owned(odutBuildList(RTDXF0, "LINE", 10, p, 11, q, 0));
+    RbPtr end = owned(odutBuildList(RTDXF0, "ENDBLK", 0));
+    ASSERT_EQ(gcdbEntMake(blk.get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(end.get()), RTNORM);
+    int written = 0;
+    gchSetDrawingWriter([&](const std::string&, OdDbDatabase*, const std::string&) { return ++written, true; });
+    gch::setSysVarInt("EXPERT", 2);
+    {
+        // Held open for write by someone else, the block cannot be read for the file.
+        OdDbObjectPointer<OdDbBlockTableRecord> held(db()->getBlockId("PEZZO"), OdDb::kForWrite);
+        ASSERT_TRUE(held.object());
+        EXPECT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/pezzo.dxf", RTSTR, "PEZZO", RTNONE), RTERROR);
+        EXPECT_EQ(written, 0);
+    }
+    EXPECT_EQ(gcedCommand(RTSTR, "_WBLOCK", RTSTR, "/tmp/pezzo.dxf", RTSTR, "PEZZO", RTNONE), RTNORM);
+    EXPECT_EQ(written, 1);
+    gchSetDrawingWriter(gchDxfDrawingWriter());
+}
+
 TEST_F(HostCommandTest, EditingCommandsTable)
 {
     struct Case {
@@ -289,7 +332,7 @@ TEST_F(HostCommandTest, ViewsSpacesAndFiles)
 TEST_F(HostCommandTest, InsertOfADrawingFileOnTheSupportPath)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "edfx_hostdb_support";
+    fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "edfx_hostdb_support";
     fs::create_directories(dir);
     std::ofstream(dir / "FINESTRA.dxf") << "stand-in\n";
     gchSetSupportPath(dir.string());
@@ -439,7 +482,7 @@ TEST_F(DimensionCommandTest, AttributeEditorTakesTheDialogAnswers)
 TEST_F(HostCommandTest, LinetypesLoadedFromALinFileOnTheSupportPath)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "edfx_hostdb_lin";
+    fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "edfx_hostdb_lin";
     fs::create_directories(dir);
     // Comments, a definition without its pattern, a complex element and CR LF line ends.
     std::ofstream(dir / "prova.lin", std::ios::binary)

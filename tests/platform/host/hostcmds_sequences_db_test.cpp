@@ -484,7 +484,7 @@ TEST_F(SentSequenceTest, StretchMovesWhatTheWindowHoldsAndReactorsSeeIt)
     EXPECT_EQ(std::vector<std::string>(endStretch + 1, rec.events.end()),
               (std::vector<std::string>{"start ERASE", "erased ERASE", "modified ERASE", "end ERASE"}));
     // A plan polyline keeps the vertices outside the window.
-    double v0[2] = {0, 50}, v1[2] = {10, 50}, v2[2] = {10, 60};
+    double v0[3] = {0, 50, 0}, v1[3] = {10, 50, 0}, v2[3] = {10, 60, 0};
     RbPtr pl = owned(odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "MURI", 100, "AcDbPolyline", 90, 3, 70,
                                    0, 10, v0, 10, v1, 10, v2, 0));
     ASSERT_EQ(gcdbEntMake(pl.get()), RTNORM);

@@ -253,6 +253,88 @@ TEST_F(InputTest, ArbitraryInputComesBackAsKeyword)
     EXPECT_EQ(s, "qualcosa");
 }
 
+// The answers every value prompt shares (keywords, arbitrary text, Enter, cancel) and its own
+// refusals, prompt by prompt.
+TEST_F(InputTest, EveryValuePromptSharesOneAnswerLoop)
+{
+    using Ask = int (*)(double&);
+    static const Ask dist = [](double& v) { return gcedGetDist(nullptr, "\nD:", &v); };
+    static const Ask angle = [](double& v) { return gcedGetAngle(nullptr, "\nA:", &v); };
+    static const Ask real = [](double& v) { return gcedGetReal("\nR:", &v); };
+    static const Ask integer = [](double& v) {
+        int i = 0;
+        int st = gcedGetInt("\nI:", &i);
+        v = i;
+        return st;
+    };
+    static const Ask point = [](double& v) {
+        double p[3] = {0, 0, 0};
+        int st = gcedGetPoint(nullptr, "\nP:", p);
+        v = p[0];
+        return st;
+    };
+    struct Case {
+        const char* what;
+        Ask ask;
+        int flags;
+        const char* keywords;
+        std::vector<std::string> answers;
+        int status;
+        double value;
+        const char* message; // printed on the way, or null
+    } cases[] = {
+        {"dist keyword", dist, 0, "Tutto", {"tutto"}, RTKWORD, 0, nullptr},
+        {"angle keyword", angle, 0, "Tutto", {"T"}, RTKWORD, 0, nullptr},
+        {"real keyword", real, 0, "Tutto", {"tutto"}, RTKWORD, 0, nullptr},
+        {"int keyword", integer, 0, "Tutto", {"T"}, RTKWORD, 0, nullptr},
+        {"point keyword", point, 0, "Tutto", {"x", "T"}, RTKWORD, 0, "Point or option keyword required."},
+        {"real arbitrary", real, RSG_OTHER, nullptr, {"abc"}, RTKWORD, 0, nullptr},
+        {"int arbitrary", integer, RSG_OTHER, nullptr, {"abc"}, RTKWORD, 0, nullptr},
+        {"dist second point cancelled", dist, 0, nullptr, {"1,1", "*cancel*"}, RTCAN, 0, nullptr},
+        {"dist second point Enter", dist, 0, nullptr, {"1,1", ""}, RTCAN, 0, nullptr},
+        {"angle second point cancelled", angle, 0, nullptr, {"1,1", "*cancel*"}, RTCAN, 0, nullptr},
+        {"angle of two points", angle, 0, nullptr, {"1,1", "2,2"}, RTNORM, kPi / 4, nullptr},
+        {"angle zero refused", angle, RSG_NOZERO, nullptr, {"0", "45"}, RTNORM, kPi / 4, "Value must be nonzero."},
+        {"angle not a number", angle, 0, nullptr, {"abc", "90"}, RTNORM, kPi / 2, "Requires valid numeric angle"},
+        {"real refused then Enter", real, RSG_NONEG, nullptr, {"-1", ""}, RTNONE, 0, "Value must be positive."},
+        {"int Enter refused", integer, RSG_NONULL, nullptr, {"", "3"}, RTNORM, 3, nullptr},
+        {"point cancelled", point, 0, nullptr, {"*cancel*"}, RTCAN, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.clear();
+        for (const std::string& a : c.answers) input.push(a);
+        gcedInitGet(c.flags, c.keywords);
+        double v = 0;
+        EXPECT_EQ(c.ask(v), c.status);
+        if (c.status == RTNORM) {
+            EXPECT_NEAR(v, c.value, 1e-12);
+        }
+        if (c.message) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        }
+        // Every answer was taken: the loop asked again after each refusal, and no more.
+        std::string rest;
+        EXPECT_FALSE(gch::peekInputLine(rest)) << rest;
+    }
+}
+
+TEST_F(InputTest, KeywordPromptTakesArbitraryTextWithOther)
+{
+    feed({"qualsiasi cosa", "forse", "Si"});
+    std::string kw;
+    gcedInitGet(RSG_OTHER, "Si No");
+    ASSERT_EQ(gcedGetKword("\nContinuare?", kw), RTNORM);
+    EXPECT_EQ(kw, "qualsiasi cosa");
+    std::string last;
+    gcedGetInput(last);
+    EXPECT_EQ(last, "qualsiasi cosa");
+    gcedInitGet(0, "Si No");
+    ASSERT_EQ(gcedGetKword("\nContinuare?", kw), RTNORM);
+    EXPECT_EQ(kw, "Si");
+    EXPECT_NE(out.find("Invalid option keyword."), std::string::npos);
+}
+
 TEST_F(InputTest, QuietAndTerminalOutput)
 {
     gch::setQuiet(true);

@@ -1,0 +1,38 @@
+// Point location of many points against one ring, for the polygon operations. Internal to
+// common/.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "common/geomindex.h"
+
+// Answers as pointInPolygon mode 2 does: 1 inside, 0 outside or on the boundary (within tol
+// of an edge). The crossing count runs over a segment tree of the edges' y spans, each node's
+// edges sorted by x, so that a query costs the edges near the point, not every edge that the
+// horizontal line through it crosses; the boundary test looks only at the grid cells around
+// the point.
+class RingPointLocator {
+public:
+    RingPointLocator(std::vector<std::array<double, 2>> ring, double tol);
+    int locate(const double* p) const;
+
+private:
+    struct Entry {
+        double maxx;      // of the edge
+        double minx;      // of the edge
+        double suffixMin; // least minx of this entry and those after it in the node
+        int edge;
+    };
+    bool onBoundary(const double* p) const;
+    int crossingParity(const double* p) const;
+    bool crossesLeftOf(int edge, const double* p) const;
+
+    std::vector<std::array<double, 2>> r_;
+    double tol_ = 0.0, margin_ = 0.0, slack_ = 0.0;
+    std::vector<double> ys_;     // distinct vertex ordinates, ascending
+    int leaves_ = 0;             // elementary spans (ys_[i], ys_[i + 1]]
+    std::vector<int> nodeStart_; // entries of node k: [nodeStart_[k], nodeStart_[k + 1])
+    std::vector<Entry> entries_;
+    mutable geomindex::SegmentGrid grid_;
+};

@@ -1,0 +1,89 @@
+// The many-point locator of the polygon intersection answers as pointInPolygon mode 2 does,
+// on rings where its index has to be exact: equal ordinates everywhere (a coarse grid),
+// horizontal edges, points on vertices and edges and just off them, self-crossing rings.
+#include <random>
+
+#include "common/polygon.h"
+#include "common/polygon_locate.h"
+#include "geom_test_util.h"
+
+namespace {
+
+class RingLocatorTest : public GeomTest {};
+
+std::vector<P3> ringFor(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    int n = 3 + static_cast<int>(u(rng) * (seed % 7 == 0 ? 500 : 60));
+    double snap = seed % 3 == 0 ? 5.0 : seed % 3 == 1 ? 0.5 : 0.0;
+    bool crossing = seed % 5 == 4; // angles out of order: a self-crossing ring
+    std::vector<P3> out;
+    for (int i = 0; i < n; ++i) {
+        double a = crossing ? 2 * gPi * u(rng) : 2 * gPi * (i + 0.8 * u(rng)) / n;
+        double r = 100 * (0.5 + 0.5 * u(rng));
+        double x = r * std::cos(a), y = r * std::sin(a);
+        if (snap > 0) {
+            x = std::round(x / snap) * snap;
+            y = std::round(y / snap) * snap;
+        }
+        out.push_back({x, y, 0});
+    }
+    return out;
+}
+
+TEST_F(RingLocatorTest, AnswersAsPointInPolygonBoundaryOut)
+{
+    long insideCount = 0, boundaryCount = 0, total = 0;
+    for (unsigned seed = 0; seed < 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::vector<P3> ring = ringFor(seed);
+        std::vector<std::array<double, 2>> pts;
+        for (const P3& p : ring) pts.push_back({p.x, p.y});
+        RingPointLocator loc(pts, gTolerance);
+        VertexNode* list = makeList(ring);
+        std::mt19937 rng(seed + 1000);
+        std::uniform_real_distribution<double> u(-110, 110), t(0, 1), off(-2e-3, 2e-3);
+        std::vector<std::array<double, 3>> queries;
+        size_t n = ring.size();
+        for (size_t i = 0; i < n; ++i) {
+            const P3& a = ring[i];
+            const P3& b = ring[(i + 1) % n];
+            double s = t(rng);
+            queries.push_back({a.x, a.y, 0});                         // a vertex
+            queries.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, 0}); // a midpoint
+            queries.push_back({a.x + s * (b.x - a.x) + off(rng), a.y + s * (b.y - a.y) + off(rng), 0});
+            queries.push_back({u(rng), a.y, 0}); // a vertex's ordinate
+            queries.push_back({std::round(u(rng)), std::round(u(rng) / 5) * 5, 0});
+        }
+        for (const auto& q : queries) {
+            int want = pointInPolygon(q.data(), list, 2);
+            int got = loc.locate(q.data());
+            ASSERT_EQ(got, want) << q[0] << " " << q[1];
+            insideCount += want;
+            boundaryCount += pointInPolygon(q.data(), list, 1) == 2;
+            ++total;
+        }
+        freeVertexList(list);
+    }
+    // The cases really mix inside, outside and boundary points.
+    EXPECT_GT(insideCount, total / 10);
+    EXPECT_GT(boundaryCount, total / 10);
+    EXPECT_LT(insideCount + boundaryCount, total * 9 / 10);
+}
+
+TEST_F(RingLocatorTest, DegenerateRings)
+{
+    // Empty, a point, a flat ring with every vertex on one ordinate.
+    RingPointLocator none({}, gTolerance);
+    double p[3] = {0, 0, 0};
+    EXPECT_EQ(none.locate(p), 0);
+    RingPointLocator one({{{1, 1}}}, gTolerance);
+    EXPECT_EQ(one.locate(p), 0);
+    RingPointLocator flat({{{0, 0}}, {{10, 0}}, {{5, 0}}}, gTolerance);
+    double q[3] = {5, 1, 0}, r[3] = {3, 0, 0};
+    EXPECT_EQ(flat.locate(q), 0);
+    EXPECT_EQ(flat.locate(r), 0);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The hole bridging and the ear clipping give, on hundreds of generated polygons with holes,
+// exactly what their earlier, plainer versions gave: the same bridges, the same faces in the
+// same order with the same edge flags.
+#include <random>
+
+#include "geom_test_util.h"
+#include "triangulation_reference.h"
+
+namespace {
+
+class TriangulationReference : public GeomTest {};
+
+using Ring = std::vector<P3>;
+
+struct Shape {
+    Ring outer;
+    std::vector<Ring> holes;
+};
+
+// A star-shaped ring; on a coarse integer grid (snap) it gets collinear runs, repeated
+// distances and vertices shared with other rings, where the tie rules decide.
+Ring star(std::mt19937& rng, int n, double cx, double cy, double r, bool clockwise, double snap)
+{
+    std::uniform_real_distribution<double> u(0, 1);
+    Ring out;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * gPi * (i + 0.8 * u(rng)) / n;
+        double rr = r * (0.7 + 0.3 * u(rng));
+        double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
+        if (snap > 0) {
+            x = std::round(x / snap) * snap;
+            y = std::round(y / snap) * snap;
+        }
+        if (!out.empty() && out.back().x == x && out.back().y == y) continue;
+        out.push_back({x, y, 0.25 * x});
+    }
+    if (clockwise) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+Shape makeShape(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> vertices(3, seed % 10 == 0 ? 1500 : 150), holeCount(0, 12);
+    bool snapped = seed % 3 == 1;
+    Shape s;
+    const double R = 100;
+    s.outer = star(rng, vertices(rng), 0, 0, R, seed % 4 == 3, snapped ? 2.0 : 0.0);
+    int holes = holeCount(rng), side = static_cast<int>(std::ceil(std::sqrt(holes)));
+    double box = 1.2 * R / std::sqrt(2.0), cell = side ? box / side : 0;
+    for (int k = 0; k < holes; ++k) {
+        double cx = -box / 2 + cell * (k % side + 0.5), cy = -box / 2 + cell * (k / side + 0.5);
+        std::uniform_int_distribution<int> hv(3, 16);
+        s.holes.push_back(star(rng, hv(rng), cx, cy, cell / 2.5, seed % 5 != 2, snapped ? 1.0 : 0.0));
+    }
+    return s;
+}
+
+PolygonNode* toRings(const Shape& s)
+{
+    PolygonNode* rings = newPolygonNode(makeList(s.outer));
+    PolygonNode* last = rings;
+    for (const Ring& h : s.holes) last = last->next = newPolygonNode(makeList(h));
+    return rings;
+}
+
+struct Outcome {
+    int unbridged = 0;
+    std::vector<P3> contour;                // the bridged contour's vertices in order
+    std::vector<size_t> ringOrder;          // ring sizes after the bridging moved them
+    std::vector<std::vector<double>> faces; // corners and edge flags of every face, in order
+};
+
+template <class Bridge, class Number, class Triangulate>
+Outcome run(const Shape& s, Bridge bridge, Number number, Triangulate triangulate)
+{
+    Outcome o;
+    PolygonNode* rings = toRings(s);
+    PolygonNode* refs = bridge(rings, &o.unbridged);
+    for (const PolygonNode* r = refs; r; r = r->next) o.contour.push_back({r->head->x, r->head->y, r->head->z});
+    for (const PolygonNode* r = rings; r; r = r->next)
+        o.ringOrder.push_back(static_cast<size_t>(countListNodes(r->head)));
+    int lastOrder = 0;
+    VertexNode* numbered = number(refs, rings, &lastOrder);
+    freePolygonNodes(refs);
+    Matrix4x4 M;
+    setIdentityMatrix(&M);
+    M.m[0][3] = 10.0; // a translation, so that the corners go through the matrix
+    PolygonNode* f = triangulate(numbered, lastOrder, &M);
+    for (const PolygonNode* p = f; p; p = p->next) {
+        std::vector<double> face;
+        for (const VertexNode* v = p->head; v; v = v->next)
+            face.insert(face.end(), {v->x, v->y, v->z, double(v->edge)});
+        o.faces.push_back(std::move(face));
+    }
+    freePolygonList(f);
+    freePolygonList(rings);
+    return o;
+}
+
+TEST_F(TriangulationReference, GeneratedPolygonsWithHolesGiveTheSameFaces)
+{
+    size_t totalFaces = 0;
+    for (unsigned seed = 0; seed < 400; ++seed) {
+        SCOPED_TRACE(seed);
+        Shape s = makeShape(seed);
+        Outcome was = run(
+            s, [](PolygonNode* r, int* u) { return reference::bridgeHolesIntoContour(r, u); },
+            reference::numberBridgedContour, reference::triangulateVertexListToFaceList);
+        Outcome is = run(
+            s, [](PolygonNode* r, int* u) { return bridgeHolesIntoContour(r, u); }, numberBridgedContour,
+            triangulateVertexListToFaceList);
+        EXPECT_EQ(is.unbridged, was.unbridged);
+        EXPECT_EQ(is.ringOrder, was.ringOrder);
+        ASSERT_EQ(is.contour.size(), was.contour.size());
+        for (size_t i = 0; i < is.contour.size(); ++i)
+            ASSERT_TRUE(is.contour[i].x == was.contour[i].x && is.contour[i].y == was.contour[i].y) << i;
+        ASSERT_EQ(is.faces.size(), was.faces.size());
+        for (size_t i = 0; i < is.faces.size(); ++i) ASSERT_EQ(is.faces[i], was.faces[i]) << "face " << i;
+        totalFaces += is.faces.size();
+    }
+    EXPECT_GT(totalFaces, 10000u);
+}
+
+} // namespace

@@ -540,19 +540,7 @@ OdResult odDxfWriteFileR12(OdDbDatabase* db, const std::string& path, OdDxfError
     if (fd < 0) return failWith(err, eFilerError, "cannot create a file beside " + path + ": " + std::strerror(errno));
     struct stat st;
     ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    int saved = 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            saved = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    int saved = odDxfWriteAll(fd, text.data(), text.size());
     if (!saved && ::fsync(fd) != 0) saved = errno;
     if (::close(fd) != 0 && !saved) saved = errno;
     if (!saved && std::rename(name.data(), path.c_str()) != 0) saved = errno;

@@ -2,6 +2,7 @@
 
 #include "win/codepage.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -75,6 +76,20 @@ int hexDigit(char c)
     return -1;
 }
 } // namespace
+
+int odDxfWriteAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
+}
 
 std::string odDxfAnsiToUtf8(std::string_view s)
 {

@@ -136,6 +136,9 @@ private:
     bool m_ansiOut = false;
 };
 
+// Writes all n bytes to fd, again after a signal; the errno of a failure, 0 when none.
+int odDxfWriteAll(int fd, const char* p, size_t n);
+
 // Text conversions of the reader.
 std::string odDxfAnsiToUtf8(std::string_view s);
 // Control characters are carried as ^X (caret as "^ "), as AutoCAD does.

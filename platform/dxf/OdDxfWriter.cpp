@@ -111,18 +111,7 @@ void Writer::flush(bool always)
 {
     std::string& out = m_f.output();
     if (m_fd < 0 || (!always && out.size() < (1u << 20))) return;
-    const char* p = out.data();
-    size_t left = m_errno ? 0 : out.size();
-    while (left > 0) {
-        ssize_t n = ::write(m_fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            m_errno = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!m_errno) m_errno = odDxfWriteAll(m_fd, out.data(), out.size());
     out.clear();
 }
 

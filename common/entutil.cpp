@@ -263,12 +263,6 @@ int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool p
 void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer)
 {
     ads_name ss;
-    if (!selectAllOfTypeOnLayer(type, layer, false, ss, false)) return;
-    int32_t n = 0;
-    gcedSSLength(ss, &n);
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name e;
-        if (gcedSSName(ss, i, e) == RTNORM) gcdbEntDel(e);
-    }
-    gcedSSFree(ss);
+    if (selectAllOfTypeOnLayer(type, layer, false, ss, false))
+        forEachInSelectionAndFree(ss, [](const ads_name e) { gcdbEntDel(e); });
 }

@@ -1,5 +1,6 @@
 // Uniform grids over segments for the polygon operations: they keep crossing searches and
-// point location near linear on polygons of thousands of vertices. Internal to common/.
+// point location near linear on polygons of thousands of vertices; the wall-face graph's
+// segment look-ups use the same grid.
 #pragma once
 
 #include <algorithm>

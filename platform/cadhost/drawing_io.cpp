@@ -19,15 +19,21 @@ OdDbDatabasePtr readDxfDrawing(const std::string& path, std::string& error)
     return db;
 }
 
-bool writeDxfDrawing(OdDbDatabase* db, const std::string& path, std::string& error)
+bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error)
 {
     if (!db) {
         error = "no drawing to write";
         return false;
     }
+    std::string text;
     OdDxfError e;
-    if (odDxfWriteFile(db, path, &e) != eOk) {
-        error = e.message.empty() ? "cannot write " + path : e.message;
+    if (odDxfWriteText(db, text, &e) != eOk) {
+        error = "the drawing could not be written" + (e.message.empty() ? std::string() : ": " + e.message);
+        return false;
+    }
+    out << text;
+    if (!out) {
+        error = "the drawing could not be written";
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // writer of a whole database are wired here; the rest of cadhost only calls these two.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "db/OdDbDatabase.h"
@@ -10,8 +11,7 @@ namespace cadhost {
 
 // Reads a DXF file into a new database; null with a message when it cannot be read.
 OdDbDatabasePtr readDxfDrawing(const std::string& path, std::string& error);
-// Writes the whole database as DXF to path, streamed to a temporary file beside it that is
-// synced and renamed over the target when complete; false with a message on failure.
-bool writeDxfDrawing(OdDbDatabase* db, const std::string& path, std::string& error);
+// Writes the whole database as DXF to a stream; false with a message on failure.
+bool writeDxfDrawing(OdDbDatabase* db, std::ostream& out, std::string& error);
 
 } // namespace cadhost

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <unistd.h>
 
 #include "cadhost/drawing_io.h"
 #include "cadhost/module_loader.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
+#include "dxf/OdDxf.h"
 #include "host/docman.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
@@ -109,14 +111,22 @@ bool saveDrawingAs(const std::string& path, std::string& error)
     }
     // The drawing's current layer follows CLAYER.
     gDb->setCLAYER(currentLayerId(gDb.get()));
-    fs::path target(path);
-    std::error_code ec;
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!fs::is_directory(dir, ec)) {
-        error = "cannot save " + path + ": the folder does not exist";
+    if (path == "-") {
+        // Standard output is a stream: no temporary, no rename.
+        if (!writeDxfDrawing(gDb.get(), std::cout, error)) return false;
+        std::cout.flush();
+        if (!std::cout) {
+            error = "cannot write the drawing to standard output";
+            return false;
+        }
+        return true;
+    }
+    OdDxfError e;
+    if (odDxfWriteFile(gDb.get(), path, &e) != eOk) {
+        error = e.message.rfind("cannot write ", 0) == 0 ? "cannot save " + e.message.substr(13)
+                                                           : "cannot save " + path + ": " + e.message;
         return false;
     }
-    if (!writeDxfDrawing(gDb.get(), path, error)) return false;
     gDb->setModified(false);
     return true;
 }

@@ -77,20 +77,6 @@ int hexDigit(char c)
 }
 } // namespace
 
-int odDxfWriteAll(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return 0;
-}
-
 std::string odDxfAnsiToUtf8(std::string_view s)
 {
     std::string out;
@@ -250,6 +236,18 @@ void OdDxfTextFiler::releaseBehind()
     m_releasedTo = m_pos - kKeep;
 }
 
+std::string odDxfShownValue(std::string_view s) { return shown(s); }
+
+std::string odDxfTooLargeHandle(std::string_view value)
+{
+    std::string m = "the handle '";
+    m += shown(trim(value));
+    m += "' is larger than a drawing can hold (at most ";
+    m += OdDbHandle(OdDbHandle::kMax).ascii();
+    m += ')';
+    return m;
+}
+
 int OdDxfTextFiler::nextItem()
 {
     if (m_pushed) {
@@ -406,6 +404,10 @@ OdDbHandle OdDxfTextFiler::rdHandle()
     }
     if (!ok) {
         fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
+        return OdDbHandle();
+    }
+    if (v > OdDbHandle::kMax) {
+        fail(eInvalidDxfCode, odDxfTooLargeHandle(m_value), m_codeLine + 1);
         return OdDbHandle();
     }
     return OdDbHandle(v);

@@ -136,11 +136,12 @@ private:
     bool m_ansiOut = false;
 };
 
-// Writes all n bytes to fd, again after a signal; the errno of a failure, 0 when none.
-int odDxfWriteAll(int fd, const char* p, size_t n);
-
 // Text conversions of the reader.
 std::string odDxfAnsiToUtf8(std::string_view s);
+// A value as a message shows it: control characters as '?', cut at 40 bytes.
+std::string odDxfShownValue(std::string_view s);
+// The message for a handle above the largest a database holds.
+std::string odDxfTooLargeHandle(std::string_view value);
 // Control characters are carried as ^X (caret as "^ "), as AutoCAD does.
 std::string odDxfDecodeCaret(std::string_view s);
 

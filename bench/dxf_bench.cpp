@@ -1,14 +1,21 @@
-// DXF reading and writing of whole drawings, side by side with dxflib on the same files:
-// 10^5 and 10^6 LINEs with xdata, and 10^5 mixed entities (LWPOLYLINE of 20 vertices,
-// INSERT with 3 ATTRIBs, HATCH, TEXT). dxflib's reader stores the values its callbacks get;
-// its writer writes the same entities. Memory per LINE is reported as a counter.
+// DXF reading and writing of whole drawings, side by side with dxflib and ezdxf on the same
+// files: 10^5 and 10^6 LINEs with and without xdata, and 10^5 mixed entities (LWPOLYLINE of 20
+// vertices, INSERT, HATCH, TEXT). dxflib's reader stores the values its callbacks get; its
+// writer writes the same entities through a buffered stream. Every side's throughput is the
+// bytes it read or wrote; every side's result is checked (entity count and coordinate sum of
+// model space) against the drawing. The mixed INSERTs carry no ATTRIBs: dxflib's writer
+// leaves them unattached, so they are not work both sides do. Peak memory of a read is
+// reported against the heap of the database it builds.
 #include <benchmark/benchmark.h>
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +40,7 @@ void append(OdDbBlockTableRecord* btr, OdDbEntity* e)
     e->close();
 }
 
-OdDbDatabasePtr makeLines(int n)
+OdDbDatabasePtr makeLines(int n, bool xdata)
 {
     OdDbDatabasePtr db = OdDbDatabase::createObject();
     db->registerApp("EDFX");
@@ -45,9 +52,11 @@ OdDbDatabasePtr makeLines(int n)
         l->setEndPoint(OdGePoint3d(i * 0.1 + 2.5, i * 0.37 - 1.25, 0));
         OdDbObjectId id;
         ms->appendOdDbEntity(id, l.get());
-        resbuf* rb = odutBuildList(1001, "EDFX", 1000, "muro", 1040, i * 0.5, 1070, i & 0x7fff, 0);
-        l->setXData(rb);
-        odutRelRb(rb);
+        if (xdata) {
+            resbuf* rb = odutBuildList(1001, "EDFX", 1000, "muro", 1040, i * 0.5, 1070, i & 0x7fff, 0);
+            l->setXData(rb);
+            odutRelRb(rb);
+        }
         l->close();
     }
     ms->close();
@@ -89,19 +98,7 @@ OdDbDatabasePtr makeMixed(int n)
             OdDbBlockReferencePtr r = OdDbBlockReference::createObject();
             r->setBlockTableRecord(blk);
             r->setPosition(OdGePoint3d(x, y, 0));
-            OdDbObjectId rid;
-            ms->appendOdDbEntity(rid, r.get());
-            const char* tags[] = {"NUM", "TIPO", "QUOTA"};
-            for (int k = 0; k < 3; ++k) {
-                OdDbAttributePtr a = OdDbAttribute::createObject();
-                a->setTag(tags[k]);
-                a->setTextString(std::to_string(i + k));
-                a->setPosition(OdGePoint3d(x, y + k * 0.5, 0));
-                OdDbObjectId aid;
-                r->appendAttribute(aid, a.get());
-                a->close();
-            }
-            r->close();
+            append(ms, r.get());
             break;
         }
         case 2: {
@@ -158,26 +155,72 @@ OdDbDatabasePtr makeMixed(int n)
     return db;
 }
 
-// One file per drawing kind and size, written by the platform, shared by both readers.
+enum class Kind { Lines, LinesXData, Mixed };
+const char* kindName(Kind k) { return k == Kind::Lines ? "lines" : k == Kind::LinesXData ? "xlines" : "mixed"; }
+
+// What a reader got or a writer wrote: entities of model space and the sum of their
+// coordinates (LINE ends, LWPOLYLINE vertices, INSERT and TEXT points).
+struct Tally {
+    size_t entities = 0;
+    double sum = 0;
+    bool same(const Tally& o) const
+    {
+        return entities == o.entities && std::fabs(sum - o.sum) <= 1e-9 * std::max(1.0, std::fabs(sum));
+    }
+};
+
+Tally tally(OdDbDatabase* db)
+{
+    Tally t;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+    for (const OdDbObjectId& id : ms->entityIds()) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        OdDbObject* o = e.object();
+        ++t.entities;
+        if (auto* l = OdDbLine::cast(o).get()) {
+            t.sum += l->startPoint().x + l->startPoint().y + l->endPoint().x + l->endPoint().y;
+        } else if (auto* pl = OdDbPolyline::cast(o).get()) {
+            for (unsigned v = 0; v < pl->numVerts(); ++v) {
+                OdGePoint2d p;
+                pl->getPointAt(v, p);
+                t.sum += p.x + p.y;
+            }
+        } else if (auto* r = OdDbBlockReference::cast(o).get()) {
+            t.sum += r->position().x + r->position().y;
+        } else if (auto* tx = OdDbText::cast(o).get()) {
+            t.sum += tx->position().x + tx->position().y;
+        }
+    }
+    return t;
+}
+
+size_t fileSize(const std::string& path)
+{
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return 0;
+    std::fseek(fp, 0, SEEK_END);
+    auto n = static_cast<size_t>(std::ftell(fp));
+    std::fclose(fp);
+    return n;
+}
+
+// One file per drawing kind and size, written by the platform, shared by every reader.
 struct Fixture {
     OdDbDatabasePtr db;
     std::string path;
     size_t bytes = 0;
+    Tally expected;
 };
-Fixture& fixture(bool mixed, int n)
+Fixture& fixture(Kind kind, int n)
 {
-    static std::map<std::pair<bool, int>, Fixture> all;
-    Fixture& f = all[{mixed, n}];
+    static std::map<std::pair<Kind, int>, Fixture> all;
+    Fixture& f = all[{kind, n}];
     if (!f.db) {
-        f.db = mixed ? makeMixed(n) : makeLines(n);
-        f.path = tempPath(std::string(mixed ? "mixed_" : "lines_") + std::to_string(n));
+        f.db = kind == Kind::Mixed ? makeMixed(n) : makeLines(n, kind == Kind::LinesXData);
+        f.path = tempPath(std::string(kindName(kind)) + "_" + std::to_string(n));
         odDxfWriteFile(f.db, f.path);
-        FILE* fp = std::fopen(f.path.c_str(), "rb");
-        if (fp) {
-            std::fseek(fp, 0, SEEK_END);
-            f.bytes = static_cast<size_t>(std::ftell(fp));
-            std::fclose(fp);
-        }
+        f.bytes = fileSize(f.path);
+        f.expected = tally(f.db.get());
     }
     return f;
 }
@@ -209,156 +252,318 @@ struct Store : DL_CreationAdapter {
     void addXDataInt(int, int v) override { xints.push_back(v); }
 };
 
-void readPlatform(benchmark::State& state, bool mixed)
+Tally tally(const Store& s)
 {
-    Fixture& f = fixture(mixed, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        OdDbDatabasePtr db;
-        OdDxfError err;
-        if (odDxfReadFile(f.path, db, &err) != eOk) state.SkipWithError(err.message.c_str());
-        benchmark::DoNotOptimize(db.get());
-        // Freeing the drawing is not reading it.
-        state.PauseTiming();
-        db = nullptr;
-        state.ResumeTiming();
+    Tally t;
+    t.entities = s.lines.size() + s.polylines.size() + s.inserts.size() + s.texts.size() + s.hatches.size();
+    for (const auto& l : s.lines) t.sum += l.x1 + l.y1 + l.x2 + l.y2;
+    for (const auto& v : s.vertices) t.sum += v.x + v.y;
+    for (const auto& r : s.inserts) t.sum += r.ipx + r.ipy;
+    for (const auto& x : s.texts) t.sum += x.ipx + x.ipy;
+    return t;
+}
+
+void check(benchmark::State& state, const Tally& got, const Tally& expected)
+{
+    if (!got.same(expected)) {
+        std::string m = "result differs: " + std::to_string(got.entities) + " entities, sum " + std::to_string(got.sum) +
+                        " for " + std::to_string(expected.entities) + ", " + std::to_string(expected.sum);
+        state.SkipWithError(m.c_str());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+}
+
+void rates(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["entities/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
-void readDxflib(benchmark::State& state, bool mixed)
+// dxflib's ASCII writer with its own formatting of every value, into a buffer written in large
+// pieces: dxflib's stream flushes after every value.
+class BufferedWriterA : public DL_WriterA {
+public:
+    BufferedWriterA(const char* path, DL_Codes::version v) : DL_WriterA("/dev/null", v), m_fp(std::fopen(path, "wb"))
+    {
+        m_buf.reserve(1 << 20);
+    }
+    ~BufferedWriterA() override { close(); }
+    bool failed() const { return !m_fp; }
+    void close() const
+    {
+        if (!m_fp) return;
+        flush();
+        std::fclose(m_fp);
+        m_fp = nullptr;
+    }
+    void dxfReal(int gc, double value) const override
+    {
+        char str[256];
+        std::snprintf(str, sizeof str, version == DL_Codes::AC1009_MIN ? "%.6lf" : "%.16lf", value);
+        strReplace(str, ',', '.');
+        // Trailing zeros cut as dxflib cuts them.
+        bool dot = false;
+        int end = -1;
+        for (int i = 0; i < static_cast<int>(std::strlen(str)); ++i) {
+            if (str[i] == '.') {
+                dot = true;
+                end = i + 2;
+                continue;
+            } else if (dot && str[i] != '0') {
+                end = i + 1;
+            }
+        }
+        if (end > 0 && end < static_cast<int>(std::strlen(str))) str[end] = '\0';
+        group(gc, str);
+    }
+    void dxfInt(int gc, int value) const override { group(gc, std::to_string(value).c_str()); }
+    void dxfHex(int gc, int value) const override
+    {
+        char str[12];
+        std::snprintf(str, sizeof str, "%0X", value);
+        group(gc, str);
+    }
+    void dxfString(int gc, const char* value) const override { group(gc, value ? value : ""); }
+    void dxfString(int gc, const std::string& value) const override { group(gc, value.c_str()); }
+
+private:
+    void group(int gc, const char* value) const
+    {
+        m_buf += gc < 10 ? "  " : gc < 100 ? " " : "";
+        m_buf += std::to_string(gc);
+        m_buf += '\n';
+        m_buf += value;
+        m_buf += '\n';
+        if (m_buf.size() >= (1u << 20)) flush();
+    }
+    void flush() const
+    {
+        if (m_fp && !m_buf.empty()) std::fwrite(m_buf.data(), 1, m_buf.size(), m_fp);
+        m_buf.clear();
+    }
+    mutable FILE* m_fp;
+    mutable std::string m_buf;
+};
+
+void readPlatform(benchmark::State& state, Kind kind)
 {
-    Fixture& f = fixture(mixed, static_cast<int>(state.range(0)));
+    Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    Tally got;
+    for (auto _ : state) {
+        OdDbDatabasePtr db;
+        OdDxfError err;
+        if (odDxfReadFile(f.path, db, &err) != eOk) {
+            state.SkipWithError(err.message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(db.get());
+        // Checking and freeing the drawing is not reading it.
+        state.PauseTiming();
+        got = tally(db.get());
+        db = nullptr;
+        state.ResumeTiming();
+    }
+    check(state, got, f.expected);
+    rates(state, f.bytes);
+}
+
+void readDxflib(benchmark::State& state, Kind kind)
+{
+    Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    Tally got;
     for (auto _ : state) {
         auto s = std::make_unique<Store>();
         DL_Dxf dxf;
         if (!dxf.in(f.path, s.get())) state.SkipWithError("dxflib cannot read the file");
         benchmark::DoNotOptimize(s->lines.data());
         state.PauseTiming();
+        got = tally(*s);
         s.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
-    state.counters["entities/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+    check(state, got, f.expected);
+    rates(state, f.bytes);
 }
 
-void writePlatform(benchmark::State& state, bool mixed)
+void writePlatform(benchmark::State& state, Kind kind)
 {
-    Fixture& f = fixture(mixed, static_cast<int>(state.range(0)));
-    std::string out = tempPath(mixed ? "out_mixed" : "out_lines");
+    Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    std::string out = tempPath(std::string("out_") + kindName(kind));
     for (auto _ : state) {
         if (odDxfWriteFile(f.db, out) != eOk) state.SkipWithError("write failed");
     }
+    // What was written reads back to the drawing.
+    OdDbDatabasePtr back;
+    if (odDxfReadFile(out, back) != eOk)
+        state.SkipWithError("the written file does not read back");
+    else
+        check(state, tally(back.get()), f.expected);
+    rates(state, fileSize(out));
     std::remove(out.c_str());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
-    state.counters["entities/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
 // dxflib writes the same entities from the values its reader stored.
-void writeDxflib(benchmark::State& state, bool mixed)
+void writeDxflib(benchmark::State& state, Kind kind)
 {
-    Fixture& f = fixture(mixed, static_cast<int>(state.range(0)));
+    Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    const bool mixed = kind == Kind::Mixed;
     Store s;
     {
         DL_Dxf dxf;
         dxf.in(f.path, &s);
     }
-    std::string out = tempPath(mixed ? "out_dxflib_mixed" : "out_dxflib_lines");
+    std::string out = tempPath(std::string("out_dxflib_") + kindName(kind));
     const DL_Attributes attr("0", 256, -1, "BYLAYER", 1.0);
     for (auto _ : state) {
         DL_Dxf dxf;
-        DL_WriterA* dw = dxf.out(out.c_str(), DL_Codes::AC1015);
-        if (!dw) {
+        BufferedWriterA dw(out.c_str(), DL_Codes::AC1015);
+        if (dw.failed()) {
             state.SkipWithError("dxflib cannot write");
             break;
         }
-        dxf.writeHeader(*dw);
-        dw->sectionEnd();
-        dw->sectionEntities();
+        dxf.writeHeader(dw);
+        dw.sectionEnd();
+        dw.sectionEntities();
         if (!mixed) {
             for (size_t i = 0; i < s.lines.size(); ++i) {
-                dxf.writeLine(*dw, s.lines[i], attr);
-                dw->dxfString(1001, "EDFX");
-                dw->dxfString(1000, "muro");
-                dw->dxfReal(1040, i < s.xreals.size() ? s.xreals[i] : 0.0);
-                dw->dxfInt(1070, i < s.xints.size() ? s.xints[i] : 0);
+                dxf.writeLine(dw, s.lines[i], attr);
+                if (kind == Kind::LinesXData) {
+                    dw.dxfString(1001, "EDFX");
+                    dw.dxfString(1000, "muro");
+                    dw.dxfReal(1040, i < s.xreals.size() ? s.xreals[i] : 0.0);
+                    dw.dxfInt(1070, i < s.xints.size() ? s.xints[i] : 0);
+                }
             }
         } else {
-            size_t v = 0, a = 0;
+            size_t v = 0;
             for (const auto& p : s.polylines) {
-                dxf.writePolyline(*dw, DL_PolylineData(20, 0, 0, p.flags), attr);
-                for (int k = 0; k < 20 && v < s.vertices.size(); ++k) dxf.writeVertex(*dw, s.vertices[v++]);
-                dxf.writePolylineEnd(*dw);
+                dxf.writePolyline(dw, DL_PolylineData(20, 0, 0, p.flags), attr);
+                for (int k = 0; k < 20 && v < s.vertices.size(); ++k) dxf.writeVertex(dw, s.vertices[v++]);
+                dxf.writePolylineEnd(dw);
             }
-            for (const auto& ins : s.inserts) {
-                dxf.writeInsert(*dw, ins, attr);
-                for (int k = 0; k < 3 && a < s.attributes.size(); ++k) dxf.writeAttribute(*dw, s.attributes[a++], attr);
-            }
+            for (const auto& ins : s.inserts) dxf.writeInsert(dw, ins, attr);
             for (size_t h = 0; h < s.hatches.size(); ++h) {
                 DL_HatchData hd(1, true, 1.0, 0.0, "SOLID");
-                dxf.writeHatch1(*dw, hd, attr);
+                dxf.writeHatch1(dw, hd, attr);
                 DL_HatchLoopData loop(4);
-                dxf.writeHatchLoop1(*dw, loop);
-                for (size_t e = h * 4; e < h * 4 + 4 && e < s.edges.size(); ++e) dxf.writeHatchEdge(*dw, s.edges[e]);
-                dxf.writeHatchLoop2(*dw, loop);
-                dxf.writeHatch2(*dw, hd, attr);
+                dxf.writeHatchLoop1(dw, loop);
+                for (size_t e = h * 4; e < h * 4 + 4 && e < s.edges.size(); ++e) dxf.writeHatchEdge(dw, s.edges[e]);
+                dxf.writeHatchLoop2(dw, loop);
+                dxf.writeHatch2(dw, hd, attr);
             }
-            for (const auto& t : s.texts) dxf.writeText(*dw, t, attr);
+            for (const auto& t : s.texts) dxf.writeText(dw, t, attr);
         }
-        dw->sectionEnd();
-        dw->dxfEOF();
-        dw->close();
-        delete dw;
+        dw.sectionEnd();
+        dw.dxfEOF();
+        dw.close();
     }
+    Store back;
+    {
+        DL_Dxf dxf;
+        if (!dxf.in(out, &back)) state.SkipWithError("dxflib cannot read what it wrote");
+    }
+    check(state, tally(back), f.expected);
+    rates(state, fileSize(out));
     std::remove(out.c_str());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
-    state.counters["entities/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 
-// Heap taken by a database read from a file of LINEs with xdata, per LINE.
-void memoryPerLine(benchmark::State& state)
+// ezdxf (Debian's python3-ezdxf) reads the same file and writes it again, timed inside python;
+// it prints its times, the bytes it wrote and its tally of model space.
+void ezdxfPeer(benchmark::State& state, Kind kind, bool write)
 {
-    Fixture& f = fixture(false, static_cast<int>(state.range(0)));
-    double perLine = 0;
+    Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    const std::string out = tempPath(std::string("out_ezdxf_") + kindName(kind));
+    const std::string script = tempPath("ezdxf_peer") + ".py";
+    {
+        std::ofstream py(script);
+        py << "import sys, time, os, ezdxf\n"
+              "t0 = time.perf_counter(); doc = ezdxf.readfile(sys.argv[1]); t1 = time.perf_counter()\n"
+              "doc.saveas(sys.argv[2]); t2 = time.perf_counter()\n"
+              "n = 0; s = 0.0\n"
+              "for e in ezdxf.readfile(sys.argv[2]).modelspace():\n"
+              "    n += 1; k = e.dxftype()\n"
+              "    if k == 'LINE': s += e.dxf.start.x + e.dxf.start.y + e.dxf.end.x + e.dxf.end.y\n"
+              "    elif k == 'LWPOLYLINE': s += sum(p[0] + p[1] for p in e.get_points('xy'))\n"
+              "    elif k in ('INSERT', 'TEXT'): s += e.dxf.insert.x + e.dxf.insert.y\n"
+              "print(t1 - t0, t2 - t1, os.path.getsize(sys.argv[2]), n, repr(s))\n";
+    }
+    size_t written = 0;
+    for (auto _ : state) {
+        std::string cmd = "/usr/bin/python3 '" + script + "' '" + f.path + "' '" + out + "' 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        double tr = 0, tw = 0, sum = 0;
+        size_t n = 0;
+        int got = p ? std::fscanf(p, "%lf %lf %zu %zu %lf", &tr, &tw, &written, &n, &sum) : 0;
+        if (p) pclose(p);
+        if (got != 5) {
+            state.SkipWithError("ezdxf did not run");
+            break;
+        }
+        state.SetIterationTime(write ? tw : tr);
+        check(state, Tally{n, sum}, f.expected);
+    }
+    std::remove(out.c_str());
+    std::remove(script.c_str());
+    rates(state, write ? written : f.bytes);
+}
+
+long procStatusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+// Heap taken by the database read, and the peak of the process's resident memory above what
+// it held before the read: the reader's own memory besides the database.
+void readMemory(benchmark::State& state, Kind kind)
+{
+    Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    double dbBytes = 0, peakBytes = 0;
     for (auto _ : state) {
         malloc_trim(0);
         // Large blocks (the id arrays) are mapped apart and count too.
         size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5"; // the peak starts again from here
+        }
+        long rssBefore = procStatusKb("VmRSS:");
         OdDbDatabasePtr db;
         odDxfReadFile(f.path, db);
+        long peak = procStatusKb("VmHWM:");
         size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
-        perLine = static_cast<double>(after - before) / static_cast<double>(state.range(0));
+        dbBytes = static_cast<double>(after - before);
+        peakBytes = static_cast<double>(peak - rssBefore) * 1024.0;
         benchmark::DoNotOptimize(db.get());
     }
-    state.counters["bytes/LINE"] = perLine;
+    state.counters["db_MB"] = dbBytes / 1e6;
+    state.counters["peak_MB"] = peakBytes / 1e6;
+    state.counters["peak/db"] = peakBytes / dbBytes;
+    state.counters["bytes/entity"] = dbBytes / static_cast<double>(state.range(0));
 }
-
-void BM_ReadLines_Platform(benchmark::State& s) { readPlatform(s, false); }
-void BM_ReadLines_Dxflib(benchmark::State& s) { readDxflib(s, false); }
-void BM_WriteLines_Platform(benchmark::State& s) { writePlatform(s, false); }
-void BM_WriteLines_Dxflib(benchmark::State& s) { writeDxflib(s, false); }
-void BM_ReadMixed_Platform(benchmark::State& s) { readPlatform(s, true); }
-void BM_ReadMixed_Dxflib(benchmark::State& s) { readDxflib(s, true); }
-void BM_WriteMixed_Platform(benchmark::State& s) { writePlatform(s, true); }
-void BM_WriteMixed_Dxflib(benchmark::State& s) { writeDxflib(s, true); }
 
 } // namespace
 
 // First: databases freed by the other runs leave their blocks in the object pools, where
 // a later database would reuse them unseen by the allocator's figures.
-BENCHMARK(memoryPerLine)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadLines_Platform)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadLines_Dxflib)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteLines_Platform)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteLines_Dxflib)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMixed_Platform)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMixed_Dxflib)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteMixed_Platform)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteMixed_Dxflib)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readMemory, xlines, Kind::LinesXData)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readMemory, lines, Kind::Lines)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+#define SIDES(kind, tag, ...)                                                                                          \
+    BENCHMARK_CAPTURE(readPlatform, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                             \
+    BENCHMARK_CAPTURE(readDxflib, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                               \
+    BENCHMARK_CAPTURE(writePlatform, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                            \
+    BENCHMARK_CAPTURE(writeDxflib, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond)
+SIDES(Kind::Lines, lines, Arg(100000)->Arg(1000000));
+SIDES(Kind::LinesXData, xlines, Arg(100000)->Arg(1000000));
+SIDES(Kind::Mixed, mixed, Arg(100000));
+BENCHMARK_CAPTURE(ezdxfPeer, read_xlines, Kind::LinesXData, false)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ezdxfPeer, write_xlines, Kind::LinesXData, true)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ezdxfPeer, read_mixed, Kind::Mixed, false)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ezdxfPeer, write_mixed, Kind::Mixed, true)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -366,8 +571,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The shared files go with the program.
-    for (bool mixed : {false, true})
+    for (Kind k : {Kind::Lines, Kind::LinesXData, Kind::Mixed})
         for (int n : {100000, 1000000})
-            std::remove(tempPath(std::string(mixed ? "mixed_" : "lines_") + std::to_string(n)).c_str());
+            std::remove(tempPath(std::string(kindName(k)) + "_" + std::to_string(n)).c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "cadhost/drawing_io.h"
 
+#include <cstdio>
+
 #include "dxf/OdDxf.h"
 
 namespace cadhost {
@@ -12,6 +14,8 @@ OdDbDatabasePtr readDxfDrawing(const std::string& path, std::string& error)
         error = "cannot open the drawing " + path + (e.message.empty() ? std::string() : ": " + e.message);
         return OdDbDatabasePtr();
     }
+    // Read with something mended: the user is told what.
+    for (const std::string& r : e.repairs) std::fprintf(stderr, "cadhost: %s: %s\n", path.c_str(), r.c_str());
     return db;
 }
 

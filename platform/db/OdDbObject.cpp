@@ -878,7 +878,15 @@ void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const
 
 OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
 {
-    OdRbList items;
+    // The groups go straight into the packed form, checked as setXData checks a list: a file
+    // carries xdata on most of its entities.
+    assertWriteEnabled();
+    OdDbDatabase* db = database();
+    std::vector<XApp> apps = unpackXData(m_extra.get());
+    XApp* cur = nullptr;
+    bool any = false;
+    int depth = 0;
+    OdResult bad = eOk;
     for (;;) {
         int code = f->nextItem();
         if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -887,48 +895,81 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
             continue;
         }
         // Extended data begins with an application name.
-        if (code < 1000 || code > 1071 || (!items && code != 1001)) {
+        if (code < 1000 || code > 1071 || (!any && code != 1001)) {
             f->pushBackItem();
             break;
         }
-        resbuf* rb = odutNewRb(code);
+        any = true;
+        if (code == 1001) {
+            if (depth != 0) bad = eInvalidXData;
+            std::string app = f->rdString();
+            if (app.empty()) {
+                bad = eInvalidXData;
+                cur = nullptr;
+                continue;
+            }
+            // Applications missing from the table are registered, as a reader does.
+            if (db && db->getRegAppId(app).isNull() && db->registerApp(app).isNull()) bad = eRegappIdNotFound;
+            auto it = std::find_if(apps.begin(), apps.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
+            if (it != apps.end()) {
+                it->data.clear();
+                cur = &*it;
+            } else {
+                apps.push_back({std::move(app), {}});
+                cur = &apps.back();
+            }
+            continue;
+        }
+        if (!cur) continue;
+        std::vector<uint8_t>& d = cur->data;
+        put(d, static_cast<uint8_t>(code - 1000));
         switch (odGroupValueKind(code)) {
         case kRbReal:
-            rb->resval.rreal = f->rdDouble();
+            put(d, f->rdDouble());
             break;
         case kRbPoint: {
             OdGePoint3d p = f->rdPoint3d();
-            rb->resval.rpoint[0] = p.x;
-            rb->resval.rpoint[1] = p.y;
-            rb->resval.rpoint[2] = p.z;
+            put(d, p.x);
+            put(d, p.y);
+            put(d, p.z);
             break;
         }
         case kRbShort:
-            rb->resval.rint = f->rdInt16();
+            put(d, f->rdInt16());
             break;
         case kRbLong:
-            rb->resval.rlong = f->rdInt32();
+            put(d, static_cast<decltype(resbuf{}.resval.rlong)>(f->rdInt32()));
             break;
         case kRbBinary: {
             auto b = f->rdBinaryChunk();
-            size_t n = std::min<size_t>(b.size(), 32767);
-            rb->resval.rbinary.clen = static_cast<short>(n);
-            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(n ? n : 1));
-            if (n) std::memcpy(rb->resval.rbinary.buf, b.data(), n);
+            uint16_t n = static_cast<uint16_t>(std::min<size_t>(b.size(), 32767));
+            putVar(d, n);
+            putBytes(d, b.data(), n);
             break;
         }
-        default:
-            rb->resval.rstring = odutStrDup(f->rdString().c_str());
+        default: {
+            std::string v = f->rdString();
+            if (code == 1002) {
+                if (v == "{")
+                    ++depth;
+                else if (v == "}" && depth > 0)
+                    --depth;
+                else
+                    bad = eInvalidXData;
+            }
+            putVar(d, static_cast<uint32_t>(v.size()));
+            putBytes(d, v.data(), v.size());
             break;
         }
-        items.append(rb);
+        }
     }
-    if (!items) return eOk;
-    // Applications missing from the table are registered, as a reader does.
-    if (OdDbDatabase* db = database())
-        for (resbuf* p = items.get(); p; p = p->rbnext)
-            if (p->restype == 1001 && p->resval.rstring) db->registerApp(p->resval.rstring);
-    return setXData(items.get());
+    if (depth != 0) bad = eInvalidXData;
+    if (bad != eOk) return bad;
+    if (!any) return eOk;
+    // An application named without groups has none.
+    apps.erase(std::remove_if(apps.begin(), apps.end(), [](const XApp& a) { return a.data.empty(); }), apps.end());
+    packXData(m_extra, apps);
+    return eOk;
 }
 
 OdResult OdDbObject::dxfIn(OdDbDxfFiler* f)

@@ -1,6 +1,9 @@
 // The DXF reader: builds a new database from a whole file, or reports the first fault.
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "db/OdDbBlockNesting.h"
@@ -49,9 +52,11 @@ OdDbObjectPtr tableFor(const std::string& name)
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_db(OdDbDatabase::createObject(false)), m_f(m_db.get())
+    Reader(std::string_view text, bool mapped)
+        : m_db(OdDbDatabase::createObject(false)), m_f(m_db.get()), m_mapped(mapped)
     {
         m_f.setText(text);
+        m_f.setReleaseBehind(mapped);
         m_f.setAnsiText(true); // until $ACADVER tells otherwise
         m_text = text;
     }
@@ -159,6 +164,7 @@ private:
     OdDbDatabasePtr m_db;
     OdDxfTextFiler m_f;
     std::string_view m_text;
+    bool m_mapped;
     std::unordered_map<std::string, ClassInfo> m_classes;
     std::unordered_map<std::string, OdRxClass*> m_types;
     OdDbObjectId m_lastBtr; // the block record last found as an owner
@@ -176,7 +182,17 @@ private:
     struct Owned {
         OdDbStub* owner;
         int line;
+        OdDbObjectId id;
+        OdDbObjectId fallback; // where the object was put when its owner is not in the file
     };
+    void ownerFallback(const OdDbObjectId& id, const OdDbObjectId& fallback)
+    {
+        if (!m_pendingOwners.empty() && m_pendingOwners.back().id == id) m_pendingOwners.back().fallback = fallback;
+    }
+    void repairOwners();
+public:
+    std::vector<std::string> m_repairs;
+private:
     std::vector<Owned> m_pendingOwners;
 };
 
@@ -258,6 +274,7 @@ void Reader::ensureNewHandlesFree()
     m_handlesScanned = true;
     OdDxfTextFiler scan(nullptr);
     scan.setText(m_text);
+    scan.setReleaseBehind(m_mapped);
     uint64_t top = 0;
     for (;;) {
         int c = scan.nextItem();
@@ -331,7 +348,7 @@ void Reader::readBody(OdDbObject* obj, int line)
     if (next() == OdDbDxfFiler::kEndOfFile)
         fault(eEndOfFile, "the file ends inside an object: it is truncated", m_f.nextLine());
     m_f.pushBackItem();
-    if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line});
+    if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line, obj->objectId(), {}});
 }
 
 OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
@@ -557,6 +574,7 @@ void Reader::table()
         readBody(rec.get(), rline);
         auto* r = static_cast<OdDbSymbolTableRecord*>(rec.get());
         if (r->ownerId().isNull()) r->setOwnerId(tid);
+        ownerFallback(rid, tid);
         if (r->m_name.empty()) fault(eInvalidInput, "a " + name + " record without a name", rline);
         table->dbAppendId(rid, r->m_name);
         rec->close();
@@ -663,7 +681,12 @@ void Reader::blocks()
             OdDbObjectId o = m_db->getOdDbObjectId(p.owner);
             if (btrOf(o)) btrId = o;
         }
-        if (btrId.isNull() && !p.name.empty()) btrId = m_db->getBlockId(p.name);
+        if (btrId.isNull() && !p.name.empty()) {
+            btrId = m_db->getBlockId(p.name);
+            if (!btrId.isNull() && !p.owner.isNull())
+                m_repairs.push_back("line " + std::to_string(line) + ": the owner " + p.owner.ascii() + " of BLOCK " +
+                                    p.name + " is not its block record; it is owned by " + p.name + " instead");
+        }
         if (btrId.isNull()) fault(eBadDxfSequence, "BLOCK '" + p.name + "' has no block record", line);
         OdDbBlockTableRecord* btr = btrOf(btrId);
         OdSmartPtr<OdDbBlockBegin> b = OdDbBlockBegin::createObject();
@@ -741,6 +764,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
             target = full.paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
         }
         if (o->ownerId().isNull()) o->setOwnerId(target);
+        ownerFallback(id, target);
         // Sub-entities of kinds kept as proxies (VERTEX of a POLYLINE) stay in file order.
         if (OdDbBlockTableRecord* b = btrOf(target)) b->dbAppendEntityId(id);
     }
@@ -851,11 +875,6 @@ void Reader::finish()
             }
         }
     }
-    // Every owner named in the file must be in it.
-    for (const Owned& o : m_pendingOwners)
-        if (!o.owner->object)
-            fault(eInvalidOwnerObject, "the owner " + OdDbHandle(o.owner->handle).ascii() + " is not in the file",
-                  o.line);
     if (m_db->getNamedObjectsDictionaryId().isNull()) {
         ensureNewHandlesFree();
         OdDbDictionaryPtr nod = OdDbDictionary::createObject();
@@ -870,14 +889,38 @@ void Reader::finish()
         }
         nod->close();
     }
+    repairOwners();
     m_db->setModified(false);
+}
+
+// An owner named in the file but not in it (as some writers give a block's): the object goes
+// to the place it was read into (its table, its block, the named-objects dictionary), said so.
+void Reader::repairOwners()
+{
+    for (const Owned& o : m_pendingOwners) {
+        OdDbObject* obj = o.id.rawObject();
+        if (o.owner->object || !obj || obj->ownerId().stub() != o.owner) continue;
+        OdDbObjectId to = o.fallback.isNull() ? m_db->getNamedObjectsDictionaryId() : o.fallback;
+        obj->setOwnerId(to);
+        std::string where;
+        if (auto* rec = OdDbSymbolTableRecord::cast(to.rawObject()).get())
+            where = rec->m_name;
+        else if (OdDbObject* t = to.rawObject())
+            where = t->dxfTypeName();
+        std::string m = "line " + std::to_string(o.line) + ": the owner " + OdDbHandle(o.owner->handle).ascii() +
+                        " of " + obj->dxfTypeName() + " " + obj->objectId().handle().ascii() +
+                        " is not in the file; it is owned by " + (where.empty() ? std::string("the drawing") : where) +
+                        " instead";
+        m_repairs.push_back(std::move(m));
+    }
 }
 
 } // namespace
 
-OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* err)
+namespace {
+OdResult readText(std::string_view text, bool mapped, OdDbDatabasePtr& db, OdDxfError* err)
 {
-    Reader r(text);
+    Reader r(text, mapped);
     OdResult status = eOk;
     try {
         r.run();
@@ -910,37 +953,75 @@ OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* e
         }
         return eSelfReference;
     }
-    if (err) *err = OdDxfError();
+    if (err) {
+        *err = OdDxfError();
+        err->repairs = std::move(r.m_repairs);
+    }
     db = r.db();
     return eOk;
 }
 
+} // namespace
+
+OdResult odDxfReadText(std::string_view text, OdDbDatabasePtr& db, OdDxfError* err)
+{
+    return readText(text, false, db, err);
+}
+
+namespace {
+OdResult fileFault(OdDxfError* err, const std::string& message)
+{
+    if (err) {
+        err->status = eFilerError;
+        err->line = 0;
+        err->message = message;
+    }
+    return eFilerError;
+}
+
+// A file read whole into memory: what cannot be mapped (pipes, devices).
+bool readWhole(int fd, std::string& text)
+{
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+}
+} // namespace
+
 OdResult odDxfReadFile(const std::string& path, OdDbDatabasePtr& db, OdDxfError* err)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (err) {
-            err->status = eFilerError;
-            err->line = 0;
-            err->message = "cannot open " + path;
-        }
-        return eFilerError;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fileFault(err, "cannot open " + path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return fileFault(err, "cannot read " + path);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fileFault(err, "cannot open " + path + ": it is a folder");
+    }
+    // A regular file is read through a mapping: its text is never copied into memory.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<size_t>(st.st_size);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (map == MAP_FAILED) return fileFault(err, "cannot read " + path);
+        ::madvise(map, size, MADV_SEQUENTIAL);
+        OdResult r = readText(std::string_view(static_cast<const char*>(map), size), true, db, err);
+        ::munmap(map, size);
+        return r;
     }
     std::string text;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        in.read(text.data(), size);
-    }
-    if (!in && size > 0) {
-        if (err) {
-            err->status = eFilerError;
-            err->line = 0;
-            err->message = "cannot read " + path;
-        }
-        return eFilerError;
-    }
-    return odDxfReadText(text, db, err);
+    bool ok = readWhole(fd, text);
+    ::close(fd);
+    if (!ok) return fileFault(err, "cannot read " + path);
+    return readText(text, false, db, err);
 }

@@ -2,14 +2,18 @@
 
 #include "win/codepage.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "db/OdDbDatabase.h"
 
 namespace {
 constexpr double kDegPerRad = 180.0 / OdaPI;
+constexpr size_t kReleaseStep = 16u << 20;
 
 std::string_view trim(std::string_view s)
 {
@@ -151,6 +155,7 @@ void OdDxfTextFiler::setText(std::string_view text)
     m_pos = 0;
     m_line = 1;
     m_haveCur = m_pushed = m_eof = false;
+    m_releasedTo = 0;
     // A byte order mark is not part of the first group code.
     if (m_text.size() >= 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
 }
@@ -214,7 +219,21 @@ bool OdDxfTextFiler::readGroup()
     m_pos = nl ? end + 1 : n;
     m_code = code;
     m_haveCur = true;
+    if (m_release && m_pos >= m_releasedTo + kReleaseStep) releaseBehind();
     return true;
+}
+
+void OdDxfTextFiler::releaseBehind()
+{
+    // What a reader looks back at (an object's own groups, a peek ahead) lies well within this.
+    constexpr size_t kKeep = 4u << 20;
+    if (m_pos <= kKeep) return;
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<uintptr_t>(m_text.data());
+    uintptr_t from = (base + m_releasedTo + page - 1) & ~(page - 1);
+    uintptr_t to = (base + m_pos - kKeep) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    m_releasedTo = m_pos - kKeep;
 }
 
 std::string odDxfShownValue(std::string_view s) { return shown(s); }
@@ -375,8 +394,14 @@ OdDbHandle OdDxfTextFiler::rdHandle()
 {
     if (!m_haveCur) return OdDbHandle();
     std::string_view t = trim(m_value);
-    bool ok = false;
-    uint64_t v = OdDbHandle::parse(std::string(t).c_str(), &ok);
+    // Parsed in place: a handle is read for nearly every object of a file.
+    uint64_t v = 0;
+    bool ok = !t.empty() && t.size() <= 16;
+    for (size_t i = 0; ok && i < t.size(); ++i) {
+        int d = hexDigit(t[i]);
+        if (d < 0) ok = false;
+        v = (v << 4) | static_cast<uint64_t>(d & 15);
+    }
     if (!ok) {
         fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
         return OdDbHandle();
@@ -436,7 +461,49 @@ void OdDxfTextFiler::wrRaw(int code, std::string_view value)
     m_out += '\n';
 }
 
-void OdDxfTextFiler::wrString(int code, const std::string& s)
+namespace {
+// UTF-8 to Windows-1252 as files before AutoCAD 2007 carry it; a character beyond the basic
+// plane (which \U+ cannot name) becomes '?'.
+std::string ansiEscaped(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = odNextCodePoint(s, i);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (int b = odCp1252Byte(c); b >= 0) {
+            out += static_cast<char>(b);
+        } else if (c <= 0xFFFF) {
+            static const char* kHex = "0123456789ABCDEF";
+            out += "\\U+";
+            for (int k = 12; k >= 0; k -= 4) out += kHex[(c >> k) & 15];
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+} // namespace
+
+void OdDxfTextFiler::wrString(int code, const std::string& text)
+{
+    if (m_ansiOut) {
+        bool ascii = true;
+        for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (!ascii) {
+            wrPlainString(code, ansiEscaped(text));
+            return;
+        }
+    }
+    wrPlainString(code, text);
+}
+
+void OdDxfTextFiler::wrPlainString(int code, const std::string& s)
 {
     wrCode(code);
     // A line end inside a value would break the file: control characters go as ^X.

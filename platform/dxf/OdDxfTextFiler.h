@@ -65,6 +65,10 @@ public:
     void reset(const Mark& m);
     // Inside one object's data: its end (the next group 0) reads as kEndOfFile.
     void setObjectMode(bool v) { m_objectMode = v; }
+    // The text is a read-only mapping of a file: pages well behind the reading position are
+    // given back as it goes (read again from the file when a mark returns to them), so that a
+    // large drawing is never held twice.
+    void setReleaseBehind(bool v) { m_release = v; }
     // Texts of files before AutoCAD 2007 are in the drawing's code page (Windows-1252 here).
     void setAnsiText(bool v) { m_ansi = v; }
     // The first fault: message with its line number.
@@ -92,16 +96,20 @@ public:
     void wrBinaryChunk(int code, const uint8_t* data, uint32_t n) override;
     // A group whose value is written as given (section names, handles already in text).
     void wrRaw(int code, std::string_view value);
+    // Texts written in Windows-1252, characters outside it as \U+XXXX (files before 2007).
+    void setAnsiOutput(bool v) { m_ansiOut = v; }
     // DIMSTYLE records carry their handle in group 105.
     void setHandleCode(int c) { m_handleCode = c; }
     std::string& output() { return m_out; }
 
 private:
     bool readGroup();
+    void releaseBehind();
     bool number(double& d);
     bool integer(int64_t& v);
     void wrCode(int code);
     void wrInteger(int code, int64_t v);
+    void wrPlainString(int code, const std::string& s);
 
     OdDbDatabase* m_db;
     OdResult m_status = eOk;
@@ -120,9 +128,12 @@ private:
     bool m_ansi = false;
     bool m_objectMode = false;
     bool m_legacy = false;
+    bool m_release = false;
+    size_t m_releasedTo = 0;
     // Writing.
     std::string m_out;
     int m_handleCode = 5;
+    bool m_ansiOut = false;
 };
 
 // Text conversions of the reader.

@@ -77,7 +77,12 @@ struct ClassEntry {
 class Writer {
 public:
     // With a file, the text goes to it in pieces; without, it is kept whole.
-    Writer(OdDbDatabase* db, int fd = -1) : m_db(db), m_f(db), m_fd(fd) {}
+    Writer(OdDbDatabase* db, int fd = -1, const char* version = kOdDxfVersion2013)
+        : m_db(db), m_f(db), m_fd(fd), m_version(version)
+    {
+        // Before AutoCAD 2007 the texts of a file are in its code page.
+        m_f.setAnsiOutput(std::strcmp(version, "AC1021") < 0);
+    }
     std::string& run();
     // The errno of a failed write to the file, 0 when none.
     int writeError() const { return m_errno; }
@@ -98,6 +103,7 @@ private:
     OdDbDatabase* m_db;
     OdDxfTextFiler m_f;
     int m_fd;
+    const char* m_version;
     int m_errno = 0;
 };
 
@@ -128,7 +134,7 @@ void Writer::header()
     m_f.wrRaw(0, "SECTION");
     m_f.wrRaw(2, "HEADER");
     m_f.wrRaw(9, "$ACADVER");
-    m_f.wrString(1, "AC1027");
+    m_f.wrString(1, m_version);
     m_f.wrRaw(9, "$DWGCODEPAGE");
     m_f.wrString(3, "ANSI_1252");
     for (const std::string& name : m_db->headerVarNames()) {
@@ -364,7 +370,7 @@ OdResult odDxfWriteText(OdDbDatabase* db, std::string& text, OdDxfError* err)
     return eOk;
 }
 
-OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err)
+OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err, const char* version)
 {
     if (!db) return failWith(err, eNoDatabase, "no drawing to write");
     OdResult r = eOk;
@@ -373,7 +379,7 @@ OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* e
         path,
         FdWriter([&](int fd, std::string& why) {
             try {
-                Writer w(db, fd);
+                Writer w(db, fd, version ? version : kOdDxfVersion2013);
                 w.run();
                 if (int saved = w.writeError()) {
                     errno = saved;
@@ -393,6 +399,18 @@ OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* e
     if (!ok) return failWith(err, r != eOk ? r : eFilerError, error);
     if (err) *err = OdDxfError();
     return eOk;
+}
+
+const char* odDxfVersionNamed(std::string_view name)
+{
+    static const struct {
+        const char* name;
+        const char* acadver;
+    } kVersions[] = {{"R14", "AC1014"},  {"2000", "AC1015"}, {"2004", "AC1018"}, {"2007", "AC1021"},
+                     {"2010", "AC1024"}, {"2013", "AC1027"}};
+    for (const auto& v : kVersions)
+        if (name == v.name) return v.acadver;
+    return nullptr;
 }
 
 OdDbObjectIdArray odDxfSubEntitiesToWrite(const OdDbObject* o)

@@ -8,7 +8,10 @@ GchDrawingReader gchDxfDrawingReader()
 {
     return [](const std::string& path, OdSmartPtr<OdDbDatabase>& db) {
         OdDxfError err;
-        if (odDxfReadFile(path, db, &err) == eOk) return true;
+        if (odDxfReadFile(path, db, &err) == eOk) {
+            for (const std::string& r : err.repairs) gcutPrintf("\n%s: %s", path.c_str(), r.c_str());
+            return true;
+        }
         if (!err.message.empty()) gcutPrintf("\n%s", err.message.c_str());
         return false;
     };
@@ -16,15 +19,22 @@ GchDrawingReader gchDxfDrawingReader()
 
 GchDrawingWriter gchDxfDrawingWriter()
 {
-    // R12 has its own writer; every other format is written as AutoCAD 2013 DXF, and an older
-    // version asked for is said so, as the file does not have it.
+    // The format as SAVEAS names it: "R14" ... "2013", "DXF", "DXF <version>", "Template".
     return [](const std::string& path, OdDbDatabase* db, const std::string& format) {
-        const bool r12 = format.find("R12") != std::string::npos;
-        if (!r12 && format != "DXF" && format.rfind("DXF", 0) == 0 && format.find("2013") == std::string::npos)
-            gcutPrintf("\nDXF %s is not written here; %s is written as AutoCAD 2013 DXF.", format.c_str() + 4,
-                       path.c_str());
+        std::string_view name = format;
+        if (name.rfind("DXF", 0) == 0) name.remove_prefix(name.size() > 3 && name[3] == ' ' ? 4 : 3);
         OdDxfError err;
-        if ((r12 ? odDxfWriteFileR12(db, path, &err) : odDxfWriteFile(db, path, &err)) == eOk) return true;
+        if (name == "R12") {
+            if (odDxfWriteFileR12(db, path, &err) == eOk) return true;
+        } else {
+            const char* version = name.empty() || name == "Template" ? kOdDxfVersion2013 : odDxfVersionNamed(name);
+            if (!version) {
+                gcutPrintf("\nDXF %s is not written here; %s is written as AutoCAD 2013 DXF.",
+                           std::string(name).c_str(), path.c_str());
+                version = kOdDxfVersion2013;
+            }
+            if (odDxfWriteFile(db, path, &err, version) == eOk) return true;
+        }
         if (!err.message.empty()) gcutPrintf("\n%s", err.message.c_str());
         return false;
     };

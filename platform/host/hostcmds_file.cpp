@@ -72,6 +72,8 @@ int cmdSaveas()
         f = version.empty() ? "DXF" : "DXF " + version;
     }
     if (gcedGetString(1, "\nSave drawing as: ", path) != RTNORM || path.empty()) return RTCAN;
+    // A name without an extension is a drawing file all the same.
+    if (std::filesystem::path(path).extension().empty()) path += ".dxf";
     if (int st = confirmReplace(path); st != RTNORM) return st;
     return save(path, db, f);
 }

@@ -138,12 +138,6 @@ TEST(DxfReaderErrors, BadFilesStopAtTheLineAndLeaveTheOpenDrawing)
         cases.push_back({"duplicate handle", f.text(), f.lineOf(secondLine), "duplicate handle 10"});
     }
     {
-        Groups f = base;
-        size_t i = indexOf(f, "330", "2", secondLine);
-        f.g[i].second = "ABC";
-        cases.push_back({"dangling owner", f.text(), f.lineOf(secondLine), "owner ABC"});
-    }
-    {
         // Cut after a group code: its value is missing.
         std::string t = base.text();
         t.resize(t.find("\n20\n6.0") + 4);
@@ -171,6 +165,71 @@ TEST(DxfReaderErrors, BadFilesStopAtTheLineAndLeaveTheOpenDrawing)
         // The drawing that was open is the same, untouched.
         EXPECT_EQ(open.get(), before);
         EXPECT_EQ(sample::summary(open), summaryBefore);
+    }
+}
+
+// An owner handle that names nothing in the file: the object is read into the place it was
+// found in, the repair is said with its line, and the drawing writes back without one.
+TEST(DxfReaderRepairs, OwnersNotInTheFileAreRepairedAndReported)
+{
+    const Groups base = minimalFile();
+    struct Case {
+        const char* what;
+        Groups file;
+        int line;             // of the object repaired
+        const char* words;    // in its message
+        const char* newOwner; // handle of the owner it gets
+        const char* handle;   // of the object
+    };
+    std::vector<Case> cases;
+    {
+        Groups f = base;
+        const size_t second = indexOf(f, "5", "11") - 1;
+        f.g[indexOf(f, "330", "2", second)].second = "ABC";
+        cases.push_back({"entity", f, f.lineOf(second), "owner ABC of LINE 11", "2", "11"});
+    }
+    {
+        Groups f = base;
+        const size_t rec = indexOf(f, "0", "BLOCK_RECORD");
+        f.g[indexOf(f, "330", "1", rec)].second = "ABC";
+        cases.push_back({"table record", f, f.lineOf(rec), "owner ABC of BLOCK_RECORD 2", "1", "2"});
+    }
+    {
+        // A BLOCK owned by a handle that is not its block record, as some writers give it.
+        Groups f = base;
+        Groups blocks;
+        blocks.add("0", "SECTION").add("2", "BLOCKS");
+        blocks.add("0", "BLOCK").add("5", "20").add("330", "1B").add("100", "AcDbEntity").add("8", "0");
+        blocks.add("100", "AcDbBlockBegin").add("2", "*Model_Space").add("70", "0");
+        blocks.add("10", "0.0").add("20", "0.0").add("30", "0.0").add("3", "*Model_Space");
+        blocks.add("0", "ENDBLK").add("5", "21").add("330", "1B").add("100", "AcDbEntity").add("8", "0");
+        blocks.add("100", "AcDbBlockEnd").add("0", "ENDSEC");
+        const size_t at = indexOf(f, "2", "ENTITIES") - 1;
+        f.g.insert(f.g.begin() + static_cast<long>(at), blocks.g.begin(), blocks.g.end());
+        cases.push_back({"block", f, f.lineOf(at + 2), "owner 1B of BLOCK *Model_Space", "2", "20"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbDatabasePtr db;
+        OdDxfError err;
+        ASSERT_EQ(odDxfReadText(c.file.text(), db, &err), eOk) << err.message;
+        ASSERT_EQ(err.repairs.size(), 1u);
+        EXPECT_EQ(err.repairs[0].rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << err.repairs[0];
+        EXPECT_NE(err.repairs[0].find(c.words), std::string::npos) << err.repairs[0];
+        OdDbObjectId id = db->getOdDbObjectId(OdDbHandle(c.handle));
+        ASSERT_NE(id.rawObject(), nullptr);
+        EXPECT_EQ(id.rawObject()->ownerId().handle().ascii(), c.newOwner);
+        // Both lines stay in model space.
+        {
+            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+            ASSERT_NE(ms.object(), nullptr);
+            EXPECT_EQ(ms->entityIds().size(), 2u);
+        }
+        std::string text;
+        ASSERT_EQ(odDxfWriteText(db.get(), text), eOk);
+        OdDbDatabasePtr back;
+        ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
+        EXPECT_TRUE(err.repairs.empty());
     }
 }
 

@@ -427,7 +427,8 @@ int isPointInsideByInsertion(const double* p, VertexNode* head, int onEdgeAnswer
     grid.init(box, n, marginFor(box));
     for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
 
-    for (auto& [cost, e] : order) {
+    for (const auto& entry : order) {
+        const int e = entry.second; // a plain variable: clang 14 cannot capture a binding
         int f = (e + 1) % n;
         if (marked[e] && marked[f]) continue;
         bool simple = true;
@@ -716,16 +717,23 @@ void findPartners(WorkRing& from, const WorkRing& to)
         int j;
         bool operator<(const CellEntry& o) const { return std::tie(cx, cy, j) < std::tie(o.cx, o.cy, o.j); }
     };
+    // Far or non-finite coordinates share the outermost cells (no overflow of the cell index, and
+    // room for the neighbours' +-1): the exact test below decides.
+    auto cell = [&](double v) {
+        double q = std::floor(v / cs);
+        constexpr double kLimit = 4.0e18;
+        if (!(q > -kLimit)) return static_cast<long long>(-kLimit);
+        if (!(q < kLimit)) return static_cast<long long>(kLimit);
+        return static_cast<long long>(q);
+    };
     std::vector<CellEntry> cells;
     cells.reserve(to.size());
-    for (int j = 0; j < static_cast<int>(to.size()); ++j)
-        cells.push_back({static_cast<long long>(std::floor(to[j].p[0] / cs)),
-                         static_cast<long long>(std::floor(to[j].p[1] / cs)), j});
+    for (int j = 0; j < static_cast<int>(to.size()); ++j) cells.push_back({cell(to[j].p[0]), cell(to[j].p[1]), j});
     std::sort(cells.begin(), cells.end());
     for (WorkVertex& w : from) {
         if (w.partner >= 0) continue;
-        long long cx = static_cast<long long>(std::floor(w.p[0] / cs));
-        long long cy = static_cast<long long>(std::floor(w.p[1] / cs));
+        long long cx = cell(w.p[0]);
+        long long cy = cell(w.p[1]);
         int best = -1;
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {

@@ -1,5 +1,6 @@
 #include "common/textline.h"
 
+#include "win/atomicfile.h"
 #include "win/codepage.h"
 
 #include <charconv>
@@ -161,29 +162,8 @@ std::string encodeTextLines(const std::vector<std::string>& lines, bool crlf)
 
 bool writeFileBytesAtomic(const std::string& path, std::string_view bytes)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    if (target.filename().empty() || fs::is_directory(target, ec)) return false;
-    fs::path temp = target;
-    temp += ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    std::string error;
+    return writeFileAtomically(path, bytes, error);
 }
 
 namespace {

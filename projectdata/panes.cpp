@@ -126,7 +126,7 @@ void addPaneVistaToStatusBar()
     bar->Insert(0, gPaneVista, true);
 }
 
-// The pane objects are the host's once inserted; the module only lets go of them.
+// The pane objects are the host's once inserted: the bar deletes them when they are removed.
 void removePaneQpavFromStatusBar()
 {
     if (GcApStatusBar* bar = gcedGetApplicationStatusBar(); bar && gPaneQpav) bar->Remove(gPaneQpav, true);

@@ -289,12 +289,9 @@ int cmdBlock()
         OdDbObjectPtr c = e->clone();
         OdDbEntity* copy = OdDbEntity::cast(c.get()).get();
         if (copy) {
-            c.detach();
+            // The block takes its own reference; ours goes with `c` (a failed append frees the copy).
             OdDbObjectId nid;
-            if (rec->appendOdDbEntity(nid, copy) == eOk)
-                copy->close();
-            else
-                delete copy;
+            if (rec->appendOdDbEntity(nid, copy) == eOk) copy->close();
         }
         e->erase();
     }

@@ -66,6 +66,8 @@ enum Exit { kOk = 0, kScriptFailed = 1, kBadUsage = 2, kModuleFailed = 3, kOutpu
 // after the last line end becomes readline's prompt.
 
 std::string gPending;
+// Standard error instead when the drawing or the plot itself goes to standard output.
+FILE* gOut = stdout;
 bool gQuietPrompts = false;
 bool gBuffered = false;
 bool gAtLineStart = true;
@@ -73,7 +75,7 @@ bool gAtLineStart = true;
 void emit(std::string_view s)
 {
     if (s.empty()) return;
-    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fwrite(s.data(), 1, s.size(), gOut);
     gAtLineStart = s.back() == '\n';
 }
 
@@ -119,7 +121,7 @@ void flushOutput()
     else
         emit(gPending);
     gPending.clear();
-    std::fflush(stdout);
+    std::fflush(gOut);
 }
 
 std::string takePrompt()
@@ -140,7 +142,7 @@ public:
     {
         if (quiet_) takePrompt(); // the prompt of this input is not shown
         // A program driving the host through a pipe sees everything before it answers.
-        std::fflush(stdout);
+        std::fflush(gOut);
         if (!inner_.takeLine(line)) {
             ranDry_ = true;
             return false;
@@ -217,7 +219,7 @@ bool readTerminalLine(std::string& line)
         gInReadline = 0;
         rl_free_line_state();
         rl_cleanup_after_signal();
-        std::fputs("\n*Cancel*\n", stdout);
+        std::fputs("\n*Cancel*\n", gOut);
         line = "*cancel*";
         return true;
     }
@@ -225,13 +227,13 @@ bool readTerminalLine(std::string& line)
     char* s = readline(prompt.c_str());
     gInReadline = 0;
     if (!s) {
-        std::fputs("\n", stdout);
+        std::fputs("\n", gOut);
         return false; // Ctrl-D
     }
     line = s;
     if (gEscaped) {
         gEscaped = false;
-        std::fputs("\n*Cancel*\n", stdout);
+        std::fputs("\n*Cancel*\n", gOut);
     } else if (!line.empty()) {
         add_history(s);
     }
@@ -327,10 +329,13 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
         } else if (a == "-c") {
             if (!value(o.text)) return false;
             o.haveText = true;
-        } else if (a == "--save") {
-            if (!value(o.save)) return false;
-        } else if (a == "--svg") {
-            if (!value(o.svg)) return false;
+        } else if (a == "--save" || a == "--svg") {
+            std::string& into = a == "--save" ? o.save : o.svg;
+            if (!value(into)) return false;
+            if (into.empty()) {
+                error = a + " needs a file name (- for standard output)";
+                return false;
+            }
         } else if (a == "--support") {
             std::string d;
             if (!value(d)) return false;
@@ -361,6 +366,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
     }
     if (o.haveScript && o.haveText) {
         error = "--script and -c cannot be used together";
+        return false;
+    }
+    if (o.save == "-" && o.svg == "-") {
+        error = "--save - and --svg - cannot both write to standard output";
         return false;
     }
     if (o.noModule && !o.module.empty()) {
@@ -418,8 +427,8 @@ std::string drawingFileProblem(const std::string& path)
 void fail(const std::string& message)
 {
     flushOutput();
-    if (!gAtLineStart) std::fputs("\n", stdout);
-    std::fflush(stdout);
+    if (!gAtLineStart) std::fputs("\n", gOut);
+    std::fflush(gOut);
     std::fprintf(stderr, "cadhost: %s\n", message.c_str());
 }
 
@@ -511,6 +520,7 @@ int main(int argc, char** argv)
         }
     }
 
+    if (o.save == "-" || o.svg == "-") gOut = stderr;
     TrackedInput tracked(*source, o.quiet && script);
     gQuietPrompts = o.quiet && script;
     gBuffered = gQuietPrompts || !script;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/commands.h"
+#include "host/docman.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/statusbar.h"
@@ -123,6 +124,9 @@ void LoadedModule::unload()
             gch::hostWrite("\ncadhost: the module left " + std::to_string(panes) +
                            " status-bar pane(s) after unloading; removed.");
     }
+    // Drawings may hold objects of the module's classes: every one is closed while their code
+    // is still there, not by a static destructor after the library is gone.
+    gcDocManager->closeAll();
     entry_ = nullptr;
     dlclose(handle_);
     handle_ = nullptr;

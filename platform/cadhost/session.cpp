@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <unistd.h>
 
 #include "cadhost/drawing_io.h"
 #include "cadhost/module_loader.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
+#include "dxf/OdDxf.h"
 #include "host/docman.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
@@ -109,34 +111,20 @@ bool saveDrawingAs(const std::string& path, std::string& error)
     }
     // The drawing's current layer follows CLAYER.
     gDb->setCLAYER(currentLayerId(gDb.get()));
-    fs::path target(path);
-    std::error_code ec;
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (!fs::is_directory(dir, ec)) {
-        error = "cannot save " + path + ": the folder does not exist";
-        return false;
-    }
-    std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()))).string();
-    bool ok;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + path;
+    if (path == "-") {
+        // Standard output is a stream: no temporary, no rename.
+        if (!writeDxfDrawing(gDb.get(), std::cout, error)) return false;
+        std::cout.flush();
+        if (!std::cout) {
+            error = "cannot write the drawing to standard output";
             return false;
         }
-        ok = writeDxfDrawing(gDb.get(), out, error);
-        out.flush();
-        if (ok && !out) {
-            ok = false;
-            error = "cannot write " + path;
-        }
+        return true;
     }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = "cannot save " + path + ": the file cannot be replaced";
-    }
-    if (!ok) {
-        fs::remove(tmp, ec);
+    OdDxfError e;
+    if (odDxfWriteFile(gDb.get(), path, &e) != eOk) {
+        error = e.message.rfind("cannot write ", 0) == 0 ? "cannot save " + e.message.substr(13)
+                                                           : "cannot save " + path + ": " + e.message;
         return false;
     }
     gDb->setModified(false);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 #include "host/gced.h"
+#include "win/atomicfile.h"
 
 namespace cadhost {
 
@@ -469,35 +471,19 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, 
 bool plotModelSpaceSvgFile(OdDbDatabase* db, const std::string& path, std::string& error, std::string* leftOut,
                            bool monochrome)
 {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        error = "cannot write " + path + ": the folder does not exist";
-        return false;
-    }
-    std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(getpid()))).string();
-    bool ok;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + path;
+    if (path == "-") {
+        if (!plotModelSpaceSvg(db, std::cout, error, leftOut, monochrome)) return false;
+        std::cout.flush();
+        if (!std::cout) {
+            error = "cannot write the plot to standard output";
             return false;
         }
-        ok = plotModelSpaceSvg(db, out, error, leftOut, monochrome);
-        out.flush();
-        if (ok && !out) {
-            ok = false;
-            error = "cannot write " + path;
-        }
+        return true;
     }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = "cannot write " + path;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
+    return writeFileAtomically(path, StreamWriter([&](std::ostream& out, std::string& why) {
+                                   return plotModelSpaceSvg(db, out, why, leftOut, monochrome);
+                               }),
+                               error);
 }
 
 } // namespace cadhost

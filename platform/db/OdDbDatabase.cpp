@@ -157,6 +157,7 @@ bool OdDbDatabase::ownsStub(const OdDbStub* s) const
 
 OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& h, bool create)
 {
+    if (create && h.value() > OdDbHandle::kMax) return OdDbObjectId();
     OdDbStub* s = stubFor(h.value(), create);
     if (s && create && h.value() >= m_seed) m_seed = h.value() + 1;
     return OdDbObjectId(s);
@@ -168,13 +169,16 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
     if (obj->database()) throw OdError(eAlreadyInDb);
     uint64_t h = handle.value();
     OdDbStub* s;
+    if (h > OdDbHandle::kMax) throw OdError(eInvalidInput, "handle " + handle.ascii() + " is too large");
     if (h) {
         s = stubFor(h, true);
         if (s->object) throw OdError(eHandleInUse);
         if (h >= m_seed) m_seed = h + 1;
     } else {
-        s = stubFor(m_seed++, true);
-        while (s->object) s = stubFor(m_seed++, true); // a stub made by a forward reference
+        do {
+            if (m_seed > OdDbHandle::kMax) throw OdError(eOutOfMemory, "no handle is left");
+            s = stubFor(m_seed++, true);
+        } while (s->object); // a stub made by a forward reference
     }
     s->object = obj;
     obj->addRef();

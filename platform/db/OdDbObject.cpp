@@ -13,14 +13,28 @@
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define EDFX_ASAN_POOL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EDFX_ASAN_POOL 1
+#endif
+#endif
+
 namespace {
 // Drawings hold many objects of few sizes that live as long as the drawing: size classes of
-// 8 bytes carved from 64 KB slabs, freed blocks kept for reuse.
+// 8 bytes carved from 64 KB slabs, freed blocks kept for reuse. Under AddressSanitizer every
+// block is a heap block of its own, so a released object read again is reported.
 class ObjectPool {
 public:
+#ifdef EDFX_ASAN_POOL
+    static constexpr bool kPlainHeap = true;
+#else
+    static constexpr bool kPlainHeap = false;
+#endif
     void* get(size_t n)
     {
-        if (n > kMax) return ::operator new(n);
+        if (kPlainHeap || n > kMax) return ::operator new(n);
         size_t c = (n + kStep - 1) / kStep;
         std::lock_guard<std::mutex> g(m_mutex);
         if (void* p = m_free[c]) {
@@ -40,7 +54,7 @@ public:
     void put(void* p, size_t n)
     {
         if (!p) return;
-        if (n > kMax) {
+        if (kPlainHeap || n > kMax) {
             ::operator delete(p);
             return;
         }

@@ -59,6 +59,9 @@ enum LineWeight {
 // A database handle: 64 bits, written as upper-case hexadecimal.
 class OdDbHandle {
 public:
+    // The largest handle a database holds or gives: far below 2^64, so the counter of new
+    // handles never wraps to the null handle.
+    static constexpr uint64_t kMax = 0x7FFFFFFFFFFFFFFFull;
     OdDbHandle() = default;
     OdDbHandle(uint64_t v) : m_v(v) {}
     // Parses hexadecimal text of either case; bad text gives the null handle.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "db/OdDbEntities.h"
@@ -13,6 +12,7 @@
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
 #include "gi/OdGi.h"
+#include "win/atomicfile.h"
 #include "win/codepage.h"
 
 namespace {
@@ -532,34 +532,8 @@ OdResult odDxfWriteFileR12(OdDbDatabase* db, const std::string& path, OdDxfError
     std::string text;
     OdResult r = writeTextR12(db, text, err);
     if (r != eOk) return r;
-    // A temporary file in the same folder, renamed over the target only when complete.
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".tmpXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    int fd = mkstemp(name.data());
-    if (fd < 0) return failWith(err, eFilerError, "cannot create a file beside " + path + ": " + std::strerror(errno));
-    struct stat st;
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    int saved = 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            saved = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (!saved && ::fsync(fd) != 0) saved = errno;
-    if (::close(fd) != 0 && !saved) saved = errno;
-    if (!saved && std::rename(name.data(), path.c_str()) != 0) saved = errno;
-    if (saved) {
-        std::remove(name.data());
-        return failWith(err, eFilerError, "cannot write " + path + ": " + std::strerror(saved));
-    }
+    std::string error;
+    if (!writeFileAtomically(path, text, error)) return failWith(err, eFilerError, error);
     if (err) *err = OdDxfError();
     return eOk;
 }

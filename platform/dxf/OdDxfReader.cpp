@@ -76,9 +76,9 @@ private:
         return c;
     }
     std::string value() { return std::string(m_f.currentValue()); }
-    std::string upperValue()
+    std::string upperValue() { return upperTrimmed(m_f.currentValue()); }
+    static std::string upperTrimmed(std::string_view v)
     {
-        std::string_view v = m_f.currentValue();
         size_t b = 0, e = v.size();
         while (b < e && v[b] == ' ') ++b;
         while (e > b && v[e - 1] == ' ') --e;
@@ -134,7 +134,7 @@ private:
     OdDbObjectId addObject(OdDbObject* obj, const OdDbHandle& h, const OdDbObjectId& owner, int line);
     // Reads the current object's groups through dxfInFields, then its xdata.
     void readBody(OdDbObject* obj, int line);
-    OdDbObjectPtr makeObject(const std::string& type, bool entity);
+    OdDbObjectPtr makeObject(const std::string& type, bool entity, int line);
 
     void header();
     void classes();
@@ -262,11 +262,14 @@ void Reader::ensureNewHandlesFree()
     for (;;) {
         int c = scan.nextItem();
         if (c == OdDbDxfFiler::kEndOfFile) break;
+        // What follows the end of the drawing is no part of it.
+        if (c == 0 && upperTrimmed(scan.currentValue()) == "EOF") break;
         if (c == 5 || c == 105) {
             std::string h(scan.currentValue());
             while (!h.empty() && (h.back() == ' ' || h.back() == '\r')) h.pop_back();
             size_t b = h.find_first_not_of(' ');
             uint64_t v = b == std::string::npos ? 0 : OdDbHandle::parse(h.c_str() + b);
+            if (v > OdDbHandle::kMax) fault(eInvalidDxfCode, odDxfTooLargeHandle(h), scan.currentLine() + 1);
             if (v > top) top = v;
         }
     }
@@ -331,8 +334,14 @@ void Reader::readBody(OdDbObject* obj, int line)
     if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line});
 }
 
-OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity)
+OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
 {
+    // An unknown type is kept under its name and written back with it: a name the file cannot
+    // carry back unchanged (empty, a NUL or another control character) would be another type.
+    bool writable = !type.empty();
+    for (char ch : type)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) writable = false;
+    if (!writable) fault(eInvalidDxfCode, "'" + odDxfShownValue(type) + "' is not a type a drawing can hold", line);
     // Registered classes by type name, looked up once per file.
     auto known = m_types.find(type);
     if (known == m_types.end()) {
@@ -365,11 +374,13 @@ void Reader::header()
 {
     std::string name;
     OdDbHeaderValue groups;
+    int seedLine = 0;
     auto store = [&]() {
         if (name.empty()) return;
         if (name == "HANDSEED" && !groups.empty()) {
             bool ok = false;
             uint64_t v = OdDbHandle::parse(groups.front().s.c_str(), &ok);
+            if (ok && v > OdDbHandle::kMax + 1) fault(eInvalidDxfCode, odDxfTooLargeHandle(groups.front().s), seedLine);
             if (ok) m_db->setHandseed(OdDbHandle(v));
         }
         if (name == "ACADVER" && !groups.empty()) {
@@ -396,6 +407,7 @@ void Reader::header()
             continue;
         }
         if (name.empty()) continue;
+        if (name == "HANDSEED") seedLine = m_f.currentLine() + 1;
         OdDbHeaderGroup g;
         g.code = static_cast<int16_t>(c);
         switch (odGroupValueKind(c)) {
@@ -614,7 +626,7 @@ void Reader::prescanBlockNames()
         if (c == OdDbDxfFiler::kEndOfFile) break;
         if (c == 0) {
             std::string v(scan.currentValue());
-            if (v == "ENDSEC") break;
+            if (v == "ENDSEC" || v == "EOF") break;
             inBlock = v == "BLOCK";
         } else if (c == 2 && inBlock) {
             names.push_back(scan.rdString());
@@ -694,7 +706,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
     }
     OdDxfTextFiler::Mark start = m_f.mark();
     Peek p = peekHandle();
-    OdDbObjectPtr o = makeObject(type, true);
+    OdDbObjectPtr o = makeObject(type, true, line);
     if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
     // What a file's entity without groups 8 and 6 means; the database need not look it up.
     if (auto* e = static_cast<OdDbEntity*>(o.get()); e->layerId().isNull()) {
@@ -797,7 +809,7 @@ void Reader::objects()
         if (type == "ENDSEC") return;
         const int line = m_f.currentLine();
         Peek p = peekHandle();
-        OdDbObjectPtr o = makeObject(type, false);
+        OdDbObjectPtr o = makeObject(type, false, line);
         if (!o) fault(eInvalidInput, "cannot make an object of type " + type);
         OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
         readBody(o.get(), line);

@@ -217,6 +217,18 @@ bool OdDxfTextFiler::readGroup()
     return true;
 }
 
+std::string odDxfShownValue(std::string_view s) { return shown(s); }
+
+std::string odDxfTooLargeHandle(std::string_view value)
+{
+    std::string m = "the handle '";
+    m += shown(trim(value));
+    m += "' is larger than a drawing can hold (at most ";
+    m += OdDbHandle(OdDbHandle::kMax).ascii();
+    m += ')';
+    return m;
+}
+
 int OdDxfTextFiler::nextItem()
 {
     if (m_pushed) {
@@ -367,6 +379,10 @@ OdDbHandle OdDxfTextFiler::rdHandle()
     uint64_t v = OdDbHandle::parse(std::string(t).c_str(), &ok);
     if (!ok) {
         fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
+        return OdDbHandle();
+    }
+    if (v > OdDbHandle::kMax) {
+        fail(eInvalidDxfCode, odDxfTooLargeHandle(m_value), m_codeLine + 1);
         return OdDbHandle();
     }
     return OdDbHandle(v);

@@ -127,6 +127,10 @@ private:
 
 // Text conversions of the reader.
 std::string odDxfAnsiToUtf8(std::string_view s);
+// A value as a message shows it: control characters as '?', cut at 40 bytes.
+std::string odDxfShownValue(std::string_view s);
+// The message for a handle above the largest a database holds.
+std::string odDxfTooLargeHandle(std::string_view value);
 // Control characters are carried as ^X (caret as "^ "), as AutoCAD does.
 std::string odDxfDecodeCaret(std::string_view s);
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "db/OdDbDictionary.h"
@@ -12,6 +11,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
+#include "win/atomicfile.h"
 
 namespace {
 
@@ -105,18 +105,7 @@ void Writer::flush(bool always)
 {
     std::string& out = m_f.output();
     if (m_fd < 0 || (!always && out.size() < (1u << 20))) return;
-    const char* p = out.data();
-    size_t left = m_errno ? 0 : out.size();
-    while (left > 0) {
-        ssize_t n = ::write(m_fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            m_errno = errno;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!m_errno && !writeAllToFd(m_fd, out)) m_errno = errno;
     out.clear();
 }
 
@@ -378,47 +367,30 @@ OdResult odDxfWriteText(OdDbDatabase* db, std::string& text, OdDxfError* err)
 OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err)
 {
     if (!db) return failWith(err, eNoDatabase, "no drawing to write");
-    // A temporary file in the same folder, so that the rename replaces the target at once.
-    std::string tmpl = path + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) return failWith(err, eFilerError, "cannot create a file beside " + path + ": " + std::strerror(errno));
-    // The new file keeps the mode of the one it replaces.
-    struct stat st;
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     OdResult r = eOk;
-    std::string msg;
-    int saved = 0;
-    try {
-        Writer w(db, fd);
-        w.run();
-        saved = w.writeError();
-    } catch (const OdError& e) {
-        r = e.code();
-        msg = "the drawing could not be written: error " + std::to_string(e.code());
-    } catch (const std::bad_alloc&) {
-        r = eOutOfMemory;
-        msg = "out of memory while writing the drawing";
-    }
-    bool ok = r == eOk && saved == 0;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && std::rename(name.data(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        std::remove(name.data());
-        if (r != eOk) return failWith(err, r, msg);
-        return failWith(err, eFilerError, "cannot write " + path + ": " + std::strerror(saved));
-    }
+    std::string error;
+    bool ok = writeFileAtomically(
+        path,
+        FdWriter([&](int fd, std::string& why) {
+            try {
+                Writer w(db, fd);
+                w.run();
+                if (int saved = w.writeError()) {
+                    errno = saved;
+                    return false;
+                }
+                return true;
+            } catch (const OdError& e) {
+                r = e.code();
+                why = "the drawing could not be written: error " + std::to_string(e.code());
+            } catch (const std::bad_alloc&) {
+                r = eOutOfMemory;
+                why = "out of memory while writing the drawing";
+            }
+            return false;
+        }),
+        error);
+    if (!ok) return failWith(err, r != eOk ? r : eFilerError, error);
     if (err) *err = OdDxfError();
     return eOk;
 }

@@ -36,20 +36,33 @@ bool GcApStatusBar::Insert(int index, GcPane* pane, bool update)
     return true;
 }
 
-bool GcApStatusBar::Remove(GcPane* pane, bool update) { return removeItem(pane, update); }
+bool GcApStatusBar::Remove(GcPane* pane, bool update)
+{
+    int i = GetIndex(pane);
+    return i >= 0 && RemoveAt(i, update);
+}
 
 bool GcApStatusBar::removeItem(const GcStatusBarItem* item, bool update)
 {
     int i = GetIndex(item);
-    return i >= 0 && RemoveAt(i, update);
+    return i >= 0 && detach(i, update) != nullptr;
 }
 
+// The bar owns what it was given: a pane taken off is deleted.
 bool GcApStatusBar::RemoveAt(int index, bool update)
 {
-    if (index < 0 || index >= GetPaneCount()) return false;
+    GcPane* pane = detach(index, update);
+    delete pane;
+    return pane != nullptr;
+}
+
+GcPane* GcApStatusBar::detach(int index, bool update)
+{
+    if (index < 0 || index >= GetPaneCount()) return nullptr;
+    GcPane* pane = panes_[static_cast<std::size_t>(index)];
     panes_.erase(panes_.begin() + index);
     if (update) notify(nullptr);
-    return true;
+    return pane;
 }
 
 GcPane* GcApStatusBar::GetPane(int index) const

@@ -64,6 +64,8 @@ public:
     // meter or a redraw of the whole bar).
     using Observer = std::function<void(const GcApStatusBar& bar, const GcPane* pane)>;
 
+    // The bar owns the panes it is given (made with new): Remove and RemoveAt delete them. A pane
+    // deleted by its maker leaves the bar by itself.
     int Add(GcPane* pane);
     // Inserts at an index (clamped to the panes there are); false for null or a pane present.
     bool Insert(int index, GcPane* pane, bool update = true);
@@ -72,6 +74,7 @@ public:
     int GetPaneCount() const { return static_cast<int>(panes_.size()); }
     GcPane* GetPane(int index) const;
     int GetIndex(const GcStatusBarItem* pane) const;
+    // Takes an item off without deleting it (its destructor runs).
     bool removeItem(const GcStatusBarItem* item, bool update);
     void Update();
 
@@ -88,6 +91,7 @@ public:
     Progress& progressState() { return progress_; }
 
 private:
+    GcPane* detach(int index, bool update);
     std::vector<GcPane*> panes_;
     Observer observer_;
     Progress progress_;

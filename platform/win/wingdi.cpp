@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "win/atomicfile.h"
 #include "win/winshell.h"
 
 namespace fs = std::filesystem;
@@ -196,7 +197,7 @@ HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
         pos += 12 + len;
     }
     if (ctype < 0 || !sawEnd) return fail(error, "incomplete PNG");
-    if (w == 0 || h == 0 || static_cast<long long>(w) * h > kMaxPixels) return fail(error, "bad PNG size");
+    if (w == 0 || h == 0 || w > static_cast<std::uint64_t>(kMaxPixels) / h) return fail(error, "bad PNG size");
     if (interlace != 0) return fail(error, "interlaced PNG not supported");
     int channels;
     switch (ctype) {
@@ -375,16 +376,9 @@ bool writeBmp24(const std::string& path, const Bitmap& bmp)
             row[x * 3 + 2] = static_cast<unsigned char>(p >> 16);
         }
     }
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        if (!f) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
+    std::string error;
+    return writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), error);
 }
 
 struct PictureLibrary {

@@ -3,6 +3,8 @@
 // replace the file through a temporary file and rename (never half-written).
 #include "win/winreg.h"
 
+#include "win/atomicfile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -250,31 +252,8 @@ bool saveStore(const std::string& file, const RegStore& store)
     std::error_code ec;
     fs::path p(file);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string tmp = file + ".tmp" + std::to_string(::getpid());
-    {
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        const std::string text = out.str();
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n <= 0) {
-                ::close(fd);
-                ::unlink(tmp.c_str());
-                return false;
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
-            ::unlink(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return writeFileAtomically(file, out.str(), error, 0600);
 }
 
 // Exclusive lock for a read-change-write cycle across processes.

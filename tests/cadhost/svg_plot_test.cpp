@@ -185,7 +185,7 @@ namespace {
 
 OdDbLine* lineAt(double y, const OdDbObjectId& layer)
 {
-    auto* l = OdDbLine::createObject().detach();
+    auto* l = new OdDbLine(); // no reference of ours: the block record takes the only one
     l->setStartPoint({0, y, 0});
     l->setEndPoint({100, y, 0});
     l->setLayer(layer);
@@ -242,7 +242,7 @@ TEST_F(Plot, TextsArePlacedAsTheirJustificationSays)
                           {"ALLINEATO", OdDb::kTextAlign, OdDb::kTextBase, ""}};
     double y = 0;
     for (const Case& c : cases) {
-        auto* t = OdDbText::createObject().detach();
+        auto* t = new OdDbText();
         t->setTextString(c.text);
         t->setHeight(10);
         t->setPosition({0, y, 0});
@@ -272,7 +272,7 @@ TEST_F(Plot, TextsArePlacedAsTheirJustificationSays)
 
 TEST_F(Plot, ParagraphsOfMtextStandOnTheirOwnLines)
 {
-    auto* m = OdDbMText::createObject().detach();
+    auto* m = new OdDbMText();
     m->setContents("Prima riga\\PSeconda riga\\PTerza");
     m->setTextHeight(10);
     m->setLocation({0, 100, 0});

@@ -97,7 +97,10 @@ TEST_F(GeosCrossCheck, AreaAndPointLocation)
     std::uniform_real_distribution<double> u(-120, 120);
     int checkedPoints = 0;
     for (int k = 0; k < 300; ++k) {
-        auto pts = starPolygon(rng, 5 + k % 60, u(rng) / 4, u(rng) / 4, 100);
+        // Drawn one by one: a call's arguments are evaluated in an order each compiler picks
+        // (g++ the last first, which the cases were made with).
+        const double cy = u(rng) / 4, cx = u(rng) / 4;
+        auto pts = starPolygon(rng, 5 + k % 60, cx, cy, 100);
         if (pts.size() < 3) continue;
         if (k % 2) pts = std::vector<P3>(pts.rbegin(), pts.rend());
         GEOSGeometry* g = polygon(pts);
@@ -129,8 +132,11 @@ TEST_F(GeosCrossCheck, IntersectionAreas)
     std::uniform_real_distribution<double> u(-60, 60);
     int nonEmpty = 0;
     for (int k = 0; k < 300; ++k) {
-        auto a = starPolygon(rng, 4 + k % 40, u(rng), u(rng), 80);
-        auto b = starPolygon(rng, 4 + (k * 7) % 40, u(rng), u(rng), 80);
+        // One draw at a time, in the order g++ evaluated the arguments (see above).
+        const double ay = u(rng), ax = u(rng);
+        auto a = starPolygon(rng, 4 + k % 40, ax, ay, 80);
+        const double by = u(rng), bx = u(rng);
+        auto b = starPolygon(rng, 4 + (k * 7) % 40, bx, by, 80);
         if (a.size() < 3 || b.size() < 3) continue;
         if (k % 3 == 1) a = std::vector<P3>(a.rbegin(), a.rend());
         if (k % 4 == 2) b = std::vector<P3>(b.rbegin(), b.rend());

@@ -53,7 +53,8 @@ TEST(ModuleLibrary, ExportsTheEntryPointAndTheGlueAndLoadsAndUnloads)
     EXPECT_EQ(entry(2, &appId), 0);
     EXPECT_EQ(modulesCommands(), 0);
     EXPECT_EQ(moduleClasses(), 0);
-    dlclose(lib);
+    // The drawings go before the library, as the host closes them: they may hold its objects.
     gch::setQuiet(false);
     gch::resetHost();
+    dlclose(lib);
 }

@@ -156,13 +156,12 @@ TEST_F(Panes, PanesLiveInTheStatusBarUntilRemoved)
     EXPECT_GE(bar->GetIndex(gPaneVista), 0);
     EXPECT_EQ(bar->GetIndex(gPaneVista), 0);
     EXPECT_EQ(gPaneQpav->GetToolTipText(), "Selezione e visualizzazione piani");
-    GcPane* qpav = gPaneQpav;
-    GcPane* vista = gPaneVista;
+    const int before = bar->GetPaneCount();
     removeStoreyStatusBarPanes();
     EXPECT_EQ(gPaneQpav, nullptr);
-    EXPECT_LT(bar->GetIndex(qpav), 0);
-    delete qpav;
-    delete vista;
+    EXPECT_EQ(gPaneVista, nullptr);
+    // The bar deleted them (the sanitized build reports a pane left over or deleted twice).
+    EXPECT_EQ(bar->GetPaneCount(), before - 2);
     refreshStoreyStatusBarPanes(); // no panes: nothing
 }
 

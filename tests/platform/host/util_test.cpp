@@ -231,6 +231,11 @@ TEST_F(UtilTest, PaletteOfTheHost)
 namespace {
 struct Pane : GcPane {
     int clicks = 0;
+    bool* deleted = nullptr;
+    ~Pane() override
+    {
+        if (deleted) *deleted = true;
+    }
     void OnLButtonDown(unsigned int, GcPoint) override { ++clicks; }
 };
 } // namespace
@@ -241,22 +246,27 @@ TEST_F(UtilTest, StatusBarPanesTellTheirObserver)
     ASSERT_NE(bar, nullptr);
     std::vector<std::string> seen;
     bar->setObserver([&](const GcApStatusBar&, const GcPane* p) { seen.push_back(p ? p->GetText() : "*"); });
+    bool vistaDeleted = false;
     {
-        Pane qpav, vista;
+        // The bar owns a pane given to it; one deleted by its maker leaves the bar by itself.
+        Pane qpav;
+        auto* vista = new Pane;
+        vista->deleted = &vistaDeleted;
         qpav.SetText("Piano corrente:");
         qpav.SetToolTipText("Selezione e visualizzazione piani");
         qpav.SetStyle(2);
         EXPECT_TRUE(bar->Insert(1, &qpav));
-        vista.SetText("2D+3D");
-        EXPECT_TRUE(bar->Insert(0, &vista));
-        EXPECT_FALSE(bar->Insert(0, &vista)); // already there
-        EXPECT_EQ(bar->GetPane(0), &vista);
+        vista->SetText("2D+3D");
+        EXPECT_TRUE(bar->Insert(0, vista));
+        EXPECT_FALSE(bar->Insert(0, vista)); // already there
+        EXPECT_EQ(bar->GetPane(0), vista);
         EXPECT_EQ(bar->GetPane(1), &qpav);
         qpav.SetText("Quota piano corrente:300.0");
         qpav.SetText("Quota piano corrente:300.0"); // unchanged: no notice
         bar->GetPane(1)->OnLButtonDown(0, GcPoint{});
         EXPECT_EQ(qpav.clicks, 1);
-        EXPECT_TRUE(bar->Remove(&vista));
+        EXPECT_TRUE(bar->Remove(vista));
+        EXPECT_TRUE(vistaDeleted);
         EXPECT_EQ(bar->GetPaneCount(), 1);
         // qpav leaves the bar when it is destroyed.
     }

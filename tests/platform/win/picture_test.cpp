@@ -156,6 +156,21 @@ TEST(Pictures, PngColourTypesFiltersAndTransparency)
     EXPECT_EQ(err, "bad PNG bit depth");
 }
 
+TEST(Pictures, PngSizesBeyondTheLimitAreRefusedWithoutOverflow)
+{
+    // Width times height of 32-bit sizes exceeds a signed 64-bit product.
+    const std::vector<unsigned char> raw = {0, 1, 2, 3};
+    const struct {
+        std::uint32_t w, h;
+    } cases[] = {{0xFFFFFFFFu, 0xFFFFFFFFu}, {0xFFFFFFFFu, 2}, {2, 0xFFFFFFFFu}, {0x80000000u, 0x80000000u},
+                 {8193, 8193}};
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_FALSE(readPng(makePng(static_cast<int>(c.w), static_cast<int>(c.h), 8, 0, raw), &err)) << c.w;
+        EXPECT_EQ(err, "bad PNG size") << c.w << "x" << c.h;
+    }
+}
+
 TEST(Pictures, LibraryIsAFolderOnTheSupportPathLoadedForOneLookup)
 {
     fs::path root = scratch("support");

@@ -131,6 +131,20 @@ void forEachName(const ads_name ss, Fn&& fn)
     }
 }
 
+using Names = std::vector<std::pair<int64_t, int64_t>>;
+
+// The names of a selection, which is freed: edits change the drawing it was made from.
+Names takeNames(ads_name ss)
+{
+    Names names;
+    forEachName(ss, [&](const ads_name e) {
+        names.emplace_back(e[0], e[1]);
+        return false;
+    });
+    gcedSSFree(ss);
+    return names;
+}
+
 // The first LINE of the selection holding both points.
 void findLineHolding(const ads_name lines, const double* a, const double* b, ads_name out)
 {
@@ -318,13 +332,7 @@ void cutWallLinesAtPilastro(const VertexNode* outline, double floorLevel)
     if (ring.size() < 3) return;
     ads_name ss;
     if (!selectOnWallLayers("LINE", ss, floorLevel, false)) return;
-    // Names first: the edits below change the drawing the selection was made from.
-    std::vector<std::pair<int64_t, int64_t>> names;
-    forEachName(ss, [&](const ads_name e) {
-        names.emplace_back(e[0], e[1]);
-        return false;
-    });
-    gcedSSFree(ss);
+    const Names names = takeNames(ss);
     for (const auto& [n0, n1] : names) {
         ads_name e{n0, n1};
         double p[3], q[3];
@@ -399,17 +407,11 @@ bool eraseApertureAndRejoinWallLines(const ads_name object, ads_name faceCD, ads
 
 namespace {
 
-std::vector<std::pair<int64_t, int64_t>> wallNames(const char* type, double level)
+Names wallNames(const char* type, double level)
 {
-    std::vector<std::pair<int64_t, int64_t>> names;
     ads_name ss;
-    if (!selectOnWallLayers(type, ss, level, false)) return names;
-    forEachName(ss, [&](const ads_name e) {
-        names.emplace_back(e[0], e[1]);
-        return false;
-    });
-    gcedSSFree(ss);
-    return names;
+    if (!selectOnWallLayers(type, ss, level, false)) return {};
+    return takeNames(ss);
 }
 
 // A face of the pillar: its end on the outline first.
@@ -650,13 +652,7 @@ void cutAllWithApp(const char* app, double floorLevel)
     const int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
     odutRelRb(filter);
     if (st != RTNORM) return;
-    std::vector<std::pair<int64_t, int64_t>> names;
-    forEachName(ss, [&](const ads_name e) {
-        names.emplace_back(e[0], e[1]);
-        return false;
-    });
-    gcedSSFree(ss);
-    for (const auto& [n0, n1] : names) {
+    for (const auto& [n0, n1] : takeNames(ss)) {
         ads_name e{n0, n1};
         cutWallsAtObject(e, floorLevel, true);
     }

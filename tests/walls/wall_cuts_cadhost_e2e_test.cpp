@@ -68,16 +68,9 @@ const SavedLine* lineBetween(const std::vector<SavedLine>& v, double ax, double 
     return nullptr;
 }
 
-// The object engine's class code on an INSERT made by the helpers.
-void addClassCode(const ads_name e, int code)
+void addCode(const ads_name e, int code)
 {
-    gcdbRegApp(kAppParametri);
-    resbuf* l = gcdbEntGet(e);
-    resbuf* t = l;
-    while (t->rbnext) t = t->rbnext;
-    t->rbnext = odutBuildList(-3, 1001, kAppParametri, 1000, "OGGETTO", 1000, "Parametri", 1070, code, RTNONE);
-    EXPECT_EQ(gcdbEntMod(l), RTNORM);
-    odutRelRb(l);
+    addClassCode(e, code);
     ASSERT_EQ(getParametricObjectClassCode(e), code);
 }
 
@@ -95,7 +88,8 @@ void saveCurrent(const std::string& dxf)
     ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
 }
 
-std::string run(const std::string& name, const std::string& script, const std::string& drawing = "")
+std::string run(const std::string& name, const std::string& script, const std::string& drawing = "",
+                std::string* output = nullptr)
 {
     const std::string dir = cadhost_test::scratchDir();
     const std::string scr = dir + "/cuts_" + name + ".scr", dxf = dir + "/cuts_" + name + ".dxf";
@@ -104,6 +98,7 @@ std::string run(const std::string& name, const std::string& script, const std::s
     if (!drawing.empty()) args.push_back(drawing);
     cadhost_test::HostRun r = cadhost_test::runCadhost(args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    if (output) *output = r.out;
     return dxf;
 }
 
@@ -133,14 +128,18 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     d.insertion[2] = 1e-9;
     ads_name door, pil;
     ASSERT_TRUE(opening(d, door));
-    addClassCode(door, 11);
+    addCode(door, 11);
     ASSERT_TRUE(pillar({{280, 390, 0}, {320, 390, 0}, {320, 440, 0}, {280, 440, 0}}, pil));
-    addClassCode(pil, kPilastroKind);
+    addCode(pil, kPilastroKind);
     const std::string withObjects = cadhost_test::scratchDir() + "/cuts_objects.dxf";
     saveCurrent(withObjects);
 
-    const std::string cut = run("tutto", "INTERROMPI\nTutto\n", withObjects);
+    // A pick of a wall face is refused, a pick of nothing asks again, then the whole storey.
+    std::string out;
+    const std::string cut = run("tutto", "INTERROMPI\n100,0\n300,200\nTutto\n", withObjects, &out);
+    EXPECT_NE(out.find("Oggetto non è ne un'apertura ne un pilastro"), std::string::npos) << out;
     const std::vector<SavedLine> after = savedLines(cut);
+    ASSERT_FALSE(after.empty()) << out;
     EXPECT_EQ(after.size(), before.size() + 4);
     EXPECT_EQ(lineBetween(after, 0, 0, 600, 0), nullptr);
     struct Piece {

@@ -59,16 +59,6 @@ protected:
         });
         return v;
     }
-    static void classCode(const ads_name e, int code)
-    {
-        gcdbRegApp(kAppParametri);
-        resbuf* l = gcdbEntGet(e);
-        resbuf* t = l;
-        while (t->rbnext) t = t->rbnext;
-        t->rbnext = odutBuildList(-3, 1001, kAppParametri, 1000, "OGGETTO", 1000, "Parametri", 1070, code, RTNONE);
-        ASSERT_EQ(gcdbEntMod(l), RTNORM);
-        odutRelRb(l);
-    }
 };
 
 TEST_F(WallCuts, StraightOpeningCutsEachFaceAndTheJoinGivesOneLineBack)
@@ -92,7 +82,7 @@ TEST_F(WallCuts, StraightOpeningCutsEachFaceAndTheJoinGivesOneLineBack)
         ASSERT_TRUE(line({0, 0, 0}, {600, 0, 0}, a));
         ASSERT_TRUE(line({600, -30, 0}, {0, -30, 0}, b));
         ASSERT_TRUE(opening(straightOpening(c.x0, c.x1, 0, -30), o));
-        classCode(o, kAperturaStraight);
+        addClassCode(o, kAperturaStraight);
         cutWallsAtObject(o, 0.0, false);
         EXPECT_EQ(lines(), c.cut);
         ads_name cd, ab;
@@ -114,7 +104,7 @@ TEST_F(WallCuts, NotAnOpeningIsReportedAndAllModeComparesTheLevelWithinTheTolera
     OpeningData d = straightOpening(260, 350, 0, -30);
     d.insertion[2] = gTolerance / 2; // a rounding error of the level
     ASSERT_TRUE(opening(d, o));
-    classCode(o, kAperturaStraight);
+    addClassCode(o, kAperturaStraight);
     cutWallsAtObject(o, 50.0, true); // another storey: left alone
     EXPECT_EQ(lines().size(), 1u);
     cutWallsAtObject(o, 0.0, true);
@@ -130,7 +120,7 @@ TEST_F(WallCuts, PillarCutsCrossingLinesAndErasesSwallowedOnes)
     ASSERT_TRUE(line({150, 10, 0}, {150, 300, 0}, e)); // from inside out: shortened
     ASSERT_TRUE(line({0, 100, 0}, {600, 100, 0}, e));  // apart: unchanged
     ASSERT_TRUE(pillar(square, p));
-    classCode(p, kPilastroKind);
+    addClassCode(p, kPilastroKind);
     cutWallsAtObject(p, 0.0, false);
     EXPECT_EQ(lines(), (std::multiset<Seg>{seg(0, 0, 100, 0), seg(200, 0, 600, 0), seg(150, 50, 150, 300),
                                            seg(0, 100, 600, 100)}));
@@ -178,7 +168,7 @@ TEST_F(WallCuts, ArcOpeningSplitsBothArcsAndTheJoinPassesThroughItsMiddle)
     d.jamb1 = {at(300, 30), at(330, 30)};
     d.jamb2 = {at(300, 50), at(330, 50)};
     ASSERT_TRUE(opening(d, o));
-    classCode(o, kAperturaArc);
+    addClassCode(o, kAperturaArc);
     cutWallsAtObject(o, 0.0, false);
     std::vector<EntityData> v = arcs();
     ASSERT_EQ(v.size(), 4u);
@@ -216,7 +206,7 @@ TEST_F(WallCuts, CornerOpeningShortensTheFourFacesAndTheJoinRunsThemToTheCorners
     d.jamb1 = {{100, -30, 0}, {100, 0, 0}}; // D then A
     d.jamb2 = {{-30, 100, 0}, {0, 100, 0}}; // F then C
     ASSERT_TRUE(opening(d, o));
-    classCode(o, kAperturaCorner);
+    addClassCode(o, kAperturaCorner);
     cutWallsAtObject(o, 0.0, false);
     EXPECT_EQ(lines(), (std::multiset<Seg>{seg(100, 0, 400, 0), seg(0, 100, 0, 400), seg(100, -30, 400, -30),
                                            seg(-30, 100, -30, 400)}));

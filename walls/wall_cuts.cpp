@@ -58,8 +58,7 @@ bool makeFrom(const resbuf* list, Edit&& edit, ads_name made)
     resbuf* head = nullptr;
     resbuf** tail = &head;
     for (const resbuf* p = list; p; p = p->rbnext) {
-        if (p->restype == -1 || p->restype == -2 || p->restype == 5 || p->restype == 330 || p->restype == 102)
-            continue;
+        if (p->restype == -1 || p->restype == -2 || p->restype == 5 || p->restype == 330 || p->restype == 102) continue;
         *tail = odutCopyRb(const_cast<resbuf*>(p), false);
         tail = &(*tail)->rbnext;
     }
@@ -261,6 +260,18 @@ double insertionZ(const ads_name e)
     return p ? p->resval.rpoint[2] : 0.0;
 }
 
+// Reads the opening's record, erases the opening and joins its faces with `rejoin`.
+template <class Rejoin>
+bool eraseAndRejoin(const ads_name object, Rejoin&& rejoin)
+{
+    AperturaTag* tag = readAperturaTag(object);
+    if (!tag) return false;
+    gcdbEntDel(object);
+    rejoin(tag);
+    freeAperturaTagList(tag);
+    return true;
+}
+
 } // namespace
 
 void findLineFacesOfAperture(const AperturaTag* tag, const ads_name lines, ads_name faceCD, ads_name faceAB)
@@ -397,12 +408,7 @@ void rejoinWallLinesAtErasedAperture(const AperturaTag* tag, ads_name keptCD, ad
 
 bool eraseApertureAndRejoinWallLines(const ads_name object, ads_name faceCD, ads_name faceAB)
 {
-    AperturaTag* tag = readAperturaTag(object);
-    if (!tag) return false;
-    gcdbEntDel(object);
-    rejoinWallLinesAtErasedAperture(tag, faceCD, faceAB);
-    freeAperturaTagList(tag);
-    return true;
+    return eraseAndRejoin(object, [&](const AperturaTag* t) { rejoinWallLinesAtErasedAperture(t, faceCD, faceAB); });
 }
 
 namespace {
@@ -469,12 +475,7 @@ void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name innerOut, a
 
 bool eraseApertureAndRejoinArcWalls(const ads_name object, ads_name inner, ads_name outer)
 {
-    AperturaTag* tag = readAperturaTag(object);
-    if (!tag) return false;
-    gcdbEntDel(object);
-    rejoinArcWallsAtErasedAperture(tag, inner, outer);
-    freeAperturaTagList(tag);
-    return true;
+    return eraseAndRejoin(object, [&](const AperturaTag* t) { rejoinArcWallsAtErasedAperture(t, inner, outer); });
 }
 
 void rejoinWallLinesAtErasedCornerAperture(const AperturaTag* tag, ads_name faces[4])
@@ -501,12 +502,7 @@ void rejoinWallLinesAtErasedCornerAperture(const AperturaTag* tag, ads_name face
 
 bool eraseCornerApertureAndRejoinWallLines(const ads_name object, ads_name faces[4])
 {
-    AperturaTag* tag = readAperturaTag(object);
-    if (!tag) return false;
-    gcdbEntDel(object);
-    rejoinWallLinesAtErasedCornerAperture(tag, faces);
-    freeAperturaTagList(tag);
-    return true;
+    return eraseAndRejoin(object, [&](const AperturaTag* t) { rejoinWallLinesAtErasedCornerAperture(t, faces); });
 }
 
 void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
@@ -535,8 +531,7 @@ void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
             taken[k] = true;
             onEdge.emplace_back(getDistance2d(v0, s.a), s);
         }
-        std::stable_sort(onEdge.begin(), onEdge.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::stable_sort(onEdge.begin(), onEdge.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         for (auto& [dist, s] : onEdge) stubs.push_back(s);
     }
     if (stubs.size() < 2) return;

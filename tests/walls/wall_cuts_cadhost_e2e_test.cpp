@@ -104,10 +104,7 @@ std::string run(const std::string& name, const std::string& script, const std::s
 
 // The room of 600 x 400 inside a wall of 30: inner faces on the room's sides, outer faces 30
 // outside them.
-std::string roomScript()
-{
-    return std::string(kOuterWall) + "0,0\n600,0\n600,400\n0,400\nChiusura\n";
-}
+std::string roomScript() { return std::string(kOuterWall) + "0,0\n600,0\n600,400\n0,400\nChiusura\n"; }
 
 } // namespace
 
@@ -146,9 +143,8 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
         double ax, ay, bx, by;
         const SavedLine* from;
     };
-    const Piece pieces[] = {{0, 0, 260, 0, inner},          {350, 0, 600, 0, inner},
-                            {-30, -30, 260, -30, outer},    {350, -30, 630, -30, outer},
-                            {0, 400, 280, 400, top},        {320, 400, 600, 400, top}};
+    const Piece pieces[] = {{0, 0, 260, 0, inner},       {350, 0, 600, 0, inner}, {-30, -30, 260, -30, outer},
+                            {350, -30, 630, -30, outer}, {0, 400, 280, 400, top}, {320, 400, 600, 400, top}};
     for (const Piece& p : pieces) {
         const SavedLine* l = lineBetween(after, p.ax, p.ay, p.bx, p.by);
         ASSERT_NE(l, nullptr) << p.ax << "," << p.ay << " " << p.bx << "," << p.by;

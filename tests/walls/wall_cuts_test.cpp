@@ -135,9 +135,13 @@ TEST_F(WallCuts, ErasedPillarMergesCollinearLinesAndClosesCorners)
     };
     const Case cases[] = {
         {"collinear", {{{100, 0, 0}, {0, 0, 0}}, {{200, 0, 0}, {400, 0, 0}}}, {seg(0, 0, 400, 0)}},
-        {"L corner", {{{100, 0, 0}, {0, 0, 0}}, {{150, 50, 0}, {150, 300, 0}}}, {seg(0, 0, 150, 0), seg(150, 0, 150, 300)}},
+        {"L corner",
+         {{{100, 0, 0}, {0, 0, 0}}, {{150, 50, 0}, {150, 300, 0}}},
+         {seg(0, 0, 150, 0), seg(150, 0, 150, 300)}},
         // Nearly in line (both running away from the pillar the same way): left as they are.
-        {"nearly in line", {{{100, 0, 0}, {0, 0, 0}}, {{100, 40, 0}, {0, 60, 0}}}, {seg(0, 0, 100, 0), seg(0, 60, 100, 40)}},
+        {"nearly in line",
+         {{{100, 0, 0}, {0, 0, 0}}, {{100, 40, 0}, {0, 60, 0}}},
+         {seg(0, 0, 100, 0), seg(0, 60, 100, 40)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

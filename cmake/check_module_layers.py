@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the module's folder layers: a folder includes only its own layer and the layers below
-it, the platform only through its public headers, and never the platform's internals (gch::).
+it, the platform only through its public headers, and never the platform's internals (gch::,
+and the gch-prefixed functions of the host headers, which a real host does not offer).
 
 usage: check_module_layers.py SOURCE_DIR LAYER... [--stamp FILE]
 A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first.
@@ -16,6 +17,7 @@ SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 INTERNAL = re.compile(r"\bgch\s*::|\busing\s+namespace\s+gch\b")
+HOST_ONLY = re.compile(r"\bgch[A-Z]\w*")
 
 
 def strip_comments(text):
@@ -65,6 +67,8 @@ def faults_of_file(path, rel, own_layer, layer_of):
     for number, line in enumerate(strip_comments(text).splitlines(), 1):
         if INTERNAL.search(line):
             faults.append(f"{rel}:{number}: uses the platform's internals (gch::)")
+        for name in HOST_ONLY.findall(line):
+            faults.append(f"{rel}:{number}: calls {name}, which a real host does not offer")
     return faults
 
 

@@ -42,7 +42,6 @@ void setNumber(VertexNode* n, int number) { n->data = reinterpret_cast<void*>(st
 // Appends items to a command list under construction.
 class CommandList {
 public:
-    ~CommandList() { odutRelRb(head_); }
     void text(const std::string& s)
     {
         resbuf* rb = odutNewRb(RTSTR);
@@ -55,16 +54,11 @@ public:
         std::copy(p, p + 3, rb->resval.rpoint);
         add(rb);
     }
-    int run() const { return gcedCmd(head_); }
+    int run() const { return gcedCmd(list_.get()); }
 
 private:
-    void add(resbuf* rb)
-    {
-        *tail_ = rb;
-        tail_ = &rb->rbnext;
-    }
-    resbuf* head_ = nullptr;
-    resbuf** tail_ = &head_;
+    void add(resbuf* rb) { list_.append(rb); }
+    OdRbList list_;
 };
 
 const VertexNode* findNumbered(const VertexNode* list, int number)

@@ -18,14 +18,6 @@
 
 namespace {
 
-struct ListOwner {
-    resbuf* rb = nullptr;
-    explicit ListOwner(resbuf* r) : rb(r) {}
-    ~ListOwner() { odutRelRb(rb); }
-    ListOwner(const ListOwner&) = delete;
-    ListOwner& operator=(const ListOwner&) = delete;
-};
-
 // The type of a list: its group 0.
 bool hasType(resbuf* list, std::string_view type)
 {
@@ -59,36 +51,31 @@ void printText(const std::string& text) { gcutPrintf("%s", text.c_str()); }
 resbuf* getEntityXdata(const ads_name ent, std::string_view appName)
 {
     const std::string app(appName);
-    resbuf* apps = odutNewRb(1001);
-    odutSetRbString(apps, app.c_str());
-    resbuf* list = gcdbEntGetX(ent, apps);
-    odutRelRb(apps);
-    if (!list) return nullptr;
-    if (!findResbufByCode(list, 1001)) {
-        odutRelRb(list);
-        return nullptr;
-    }
-    return list;
+    OdRbList apps(odutNewRb(1001));
+    odutSetRbString(apps.get(), app.c_str());
+    OdRbList list(gcdbEntGetX(ent, apps.get()));
+    if (!list || !findResbufByCode(list.get(), 1001)) return nullptr;
+    return list.release();
 }
 
 int readLineEntity(const ads_name ent, double* start, double* end)
 {
-    ListOwner l(gcdbEntGet(ent));
-    if (!l.rb || !hasType(l.rb, "LINE")) return 0;
-    if (!findResbufByCode(l.rb, 10) || !findResbufByCode(l.rb, 11)) return 0;
-    copyPointOf(l.rb, 10, start);
-    copyPointOf(l.rb, 11, end);
+    OdRbList l(gcdbEntGet(ent));
+    if (!l || !hasType(l.get(), "LINE")) return 0;
+    if (!findResbufByCode(l.get(), 10) || !findResbufByCode(l.get(), 11)) return 0;
+    copyPointOf(l.get(), 10, start);
+    copyPointOf(l.get(), 11, end);
     return 1;
 }
 
 int readCircleEntity(const ads_name ent, ArcRecord* circle)
 {
-    ListOwner l(gcdbEntGet(ent));
-    if (!l.rb || !hasType(l.rb, "CIRCLE")) return 0;
-    resbuf* r = findResbufByCode(l.rb, 40);
-    if (!findResbufByCode(l.rb, 10) || !r) return 0;
+    OdRbList l(gcdbEntGet(ent));
+    if (!l || !hasType(l.get(), "CIRCLE")) return 0;
+    resbuf* r = findResbufByCode(l.get(), 40);
+    if (!findResbufByCode(l.get(), 10) || !r) return 0;
     if (circle) {
-        copyPointOf(l.rb, 10, circle->center);
+        copyPointOf(l.get(), 10, circle->center);
         circle->radius = r->resval.rreal;
     }
     return 1;
@@ -96,18 +83,18 @@ int readCircleEntity(const ads_name ent, ArcRecord* circle)
 
 int read3dFaceCorners(const ads_name ent, double corners[4][3])
 {
-    ListOwner l(gcdbEntGet(ent));
-    if (!l.rb || !hasType(l.rb, "3DFACE")) return 0;
+    OdRbList l(gcdbEntGet(ent));
+    if (!l || !hasType(l.get(), "3DFACE")) return 0;
     for (int c = 10; c <= 13; ++c)
-        if (!findResbufByCode(l.rb, c)) return 0;
-    for (int c = 0; c < 4; ++c) copyPointOf(l.rb, 10 + c, corners[c]);
+        if (!findResbufByCode(l.get(), c)) return 0;
+    for (int c = 0; c < 4; ++c) copyPointOf(l.get(), 10 + c, corners[c]);
     return 1;
 }
 
 int readArcEntity(const ads_name ent, ArcRecord* arc, double* normal)
 {
-    OdDbObjectId id = gchNameToId(ent);
-    if (id.isNull()) return 0;
+    OdDbObjectId id;
+    if (gcdbGetObjectId(id, ent) != eOk) return 0;
     OdDbObjectPointer<OdDbArc> a(id, OdDb::kForRead); // closed on every path
     if (a.openStatus() != eOk) return 0;
     if (arc) {
@@ -127,21 +114,21 @@ int readArcEntity(const ads_name ent, ArcRecord* arc, double* normal)
 void getEntityTypeAndColor(const ads_name ent, std::string& type, int* color)
 {
     type.clear();
-    ListOwner l(gcdbEntGet(ent));
-    if (!l.rb) return;
-    if (resbuf* t = findResbufByCode(l.rb, 0); t && t->resval.rstring) type = t->resval.rstring;
+    OdRbList l(gcdbEntGet(ent));
+    if (!l) return;
+    if (resbuf* t = findResbufByCode(l.get(), 0); t && t->resval.rstring) type = t->resval.rstring;
     if (!color) return;
-    resbuf* c = findResbufByCode(l.rb, 62);
+    resbuf* c = findResbufByCode(l.get(), 62);
     *color = c ? std::abs(static_cast<int>(c->resval.rint)) : 256;
     if (*color != 256) return;
-    resbuf* layer = findResbufByCode(l.rb, 8);
+    resbuf* layer = findResbufByCode(l.get(), 8);
     if (!layer || !layer->resval.rstring) {
         *color = 0;
         return;
     }
-    ListOwner rec(gcdbTblSearch("LAYER", layer->resval.rstring, 0));
-    if (!rec.rb) return; // not in the table: stays BYLAYER
-    if (resbuf* lc = findResbufByCode(rec.rb, 62)) *color = std::abs(static_cast<int>(lc->resval.rint));
+    OdRbList rec(gcdbTblSearch("LAYER", layer->resval.rstring, 0));
+    if (!rec) return; // not in the table: stays BYLAYER
+    if (resbuf* lc = findResbufByCode(rec.get(), 62)) *color = std::abs(static_cast<int>(lc->resval.rint));
 }
 
 bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upperRight)
@@ -167,9 +154,9 @@ bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upper
 
 int getParametricObjectClassCode(const ads_name ent)
 {
-    ListOwner l(getEntityXdata(ent, kAppParametri));
-    if (!l.rb) return -1;
-    resbuf* app = findXdataApp(l.rb, kAppParametri);
+    OdRbList l(getEntityXdata(ent, kAppParametri));
+    if (!l) return -1;
+    resbuf* app = findXdataApp(l.get(), kAppParametri);
     if (!app) return -1;
     resbuf* name = app->rbnext;
     if (!name) return -1;
@@ -181,12 +168,12 @@ int getParametricObjectClassCode(const ads_name ent)
 
 int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer, bool print)
 {
-    ListOwner l(gcdbEntGet(ent));
-    if (!l.rb || !hasType(l.rb, type)) {
+    OdRbList l(gcdbEntGet(ent));
+    if (!l || !hasType(l.get(), type)) {
         if (print) printText("\nEntità non è una " + std::string(type));
         return 0;
     }
-    resbuf* lay = findResbufByCode(l.rb, 8);
+    resbuf* lay = findResbufByCode(l.get(), 8);
     if (!lay || !lay->resval.rstring || !equalsNoCase(lay->resval.rstring, layer)) {
         if (print) printText("\nEntità non è su un layer valido");
         return 0;
@@ -196,8 +183,8 @@ int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::stri
 
 void highlightEntity(const ads_name ent, int unhighlight)
 {
-    OdDbObjectId id = gchNameToId(ent);
-    if (id.isNull()) return;
+    OdDbObjectId id;
+    if (gcdbGetObjectId(id, ent) != eOk) return;
     OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
     if (e.openStatus() != eOk) return;
     if (unhighlight == 0)
@@ -208,8 +195,8 @@ void highlightEntity(const ads_name ent, int unhighlight)
 
 bool isEntityHighlighted(const ads_name ent)
 {
-    OdDbObjectId id = gchNameToId(ent);
-    if (id.isNull() || id.isErased()) return false;
+    OdDbObjectId id;
+    if (gcdbGetObjectId(id, ent) != eOk || id.isErased()) return false;
     return highlighted().count(highlightKey(id)) != 0;
 }
 
@@ -236,9 +223,8 @@ int appendToModelSpace(OdDbEntity* entity, OdDbObjectId* id)
 int selectAllOfType(std::string_view type, bool print, ads_name ss)
 {
     const std::string t(type);
-    resbuf* filter = odutBuildList(RTDXF0, t.c_str(), RTNONE);
-    int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
-    odutRelRb(filter);
+    OdRbList filter(odutBuildList(RTDXF0, t.c_str(), RTNONE));
+    int st = gcedSSGet("X", nullptr, nullptr, filter.get(), ss);
     if (st == RTNORM) return 1;
     if (print) printText("\nNon esistono " + t + " nel disegno");
     return 0;
@@ -249,12 +235,11 @@ int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool p
 {
     // Texts of any length: the filter holds copies, no fixed buffers.
     const std::string t(type), l(layer);
-    resbuf* filter = excludeConstructionLines
-                         ? odutBuildList(-4, "<and", -4, "<not", -3, 1001, kAppRectangLine, -4, "not>", RTDXF0,
-                                         t.c_str(), 8, l.c_str(), -4, "and>", RTNONE)
-                         : odutBuildList(-4, "<and", RTDXF0, t.c_str(), 8, l.c_str(), -4, "and>", RTNONE);
-    int st = gcedSSGet("X", nullptr, nullptr, filter, ss);
-    odutRelRb(filter);
+    OdRbList filter(excludeConstructionLines
+                        ? odutBuildList(-4, "<and", -4, "<not", -3, 1001, kAppRectangLine, -4, "not>", RTDXF0,
+                                        t.c_str(), 8, l.c_str(), -4, "and>", RTNONE)
+                        : odutBuildList(-4, "<and", RTDXF0, t.c_str(), 8, l.c_str(), -4, "and>", RTNONE));
+    int st = gcedSSGet("X", nullptr, nullptr, filter.get(), ss);
     if (st == RTNORM) return 1;
     if (print) printText("\nNon esistono " + t + " sul layer " + l);
     return 0;

@@ -60,15 +60,21 @@ int selectAllOfType(std::string_view type, bool print, ads_name ss);
 int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool print, ads_name ss,
                            bool excludeConstructionLines);
 void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer);
-// Calls fn(entity name) for every entity of a selection set in its order, then frees the set.
+// Calls fn(entity name) for every entity of a selection set in its order.
 template <class Fn>
-void forEachInSelectionAndFree(ads_name ss, Fn&& fn)
+void forEachSetMember(const ads_name ss, Fn&& fn)
 {
     int32_t n = 0;
-    gcedSSLength(ss, &n);
+    if (gcedSSLength(ss, &n) != RTNORM) return;
     for (int32_t i = 0; i < n; ++i) {
         ads_name e;
         if (gcedSSName(ss, i, e) == RTNORM) fn(e);
     }
+}
+// The same, then frees the set.
+template <class Fn>
+void forEachInSelectionAndFree(ads_name ss, Fn&& fn)
+{
+    forEachSetMember(ss, fn);
     gcedSSFree(ss);
 }

@@ -288,6 +288,19 @@ int intersectInfiniteLines(const double* a1, const double* a2, const double* b1,
     return intersectLines2d(a1, a2, b1, b2, out, tol, 0);
 }
 
+namespace {
+// The real roots of qa u^2 + qb u + qc = 0, the larger-numerator one first; false when none.
+bool quadraticRoots(double qa, double qb, double qc, double& u1, double& u2)
+{
+    const double disc = qb * qb - 4.0 * qa * qc;
+    if (disc < 0.0) return false;
+    const double r = std::sqrt(disc);
+    u1 = (-qb + r) / (2.0 * qa);
+    u2 = (-qb - r) / (2.0 * qa);
+    return true;
+}
+} // namespace
+
 int intersectLineCircle2d(const double* a, const double* b, const double* center, double radius, double* out1,
                           double* out2)
 {
@@ -297,31 +310,19 @@ int intersectLineCircle2d(const double* a, const double* b, const double* center
     double dx = b[0] - a[0], dy = b[1] - a[1];
     if (std::fabs(dx) < gTolerance) dx = 0.0;
     if (std::fabs(dy) < gTolerance) dy = 0.0;
+    // The circle is x^2 + y^2 + f x + l y + g = 0; the line gives one coordinate of the other.
     double x1, y1, x2, y2;
     if (dx == 0.0) {
-        double x = a[0];
-        double disc = l * l - 4.0 * (x * x + f * x + g);
-        if (disc < 0.0) return 0;
-        double r = std::sqrt(disc);
+        const double x = a[0];
+        if (!quadraticRoots(1.0, l, x * x + f * x + g, y1, y2)) return 0;
         x1 = x2 = x;
-        y1 = (-l + r) / 2.0;
-        y2 = (-l - r) / 2.0;
     } else if (dy == 0.0) {
-        double y = a[1];
-        double disc = f * f - 4.0 * (y * y + l * y + g);
-        if (disc < 0.0) return 0;
-        double r = std::sqrt(disc);
+        const double y = a[1];
+        if (!quadraticRoots(1.0, f, y * y + l * y + g, x1, x2)) return 0;
         y1 = y2 = y;
-        x1 = (-f + r) / 2.0;
-        x2 = (-f - r) / 2.0;
     } else {
-        double m = dy / dx, o = a[1] - m * a[0];
-        double qa = 1.0 + m * m, qb = 2.0 * m * o + f + l * m, qc = o * o + o * l + g;
-        double disc = qb * qb - 4.0 * qa * qc;
-        if (disc < 0.0) return 0;
-        double r = std::sqrt(disc);
-        x1 = (-qb + r) / (2.0 * qa);
-        x2 = (-qb - r) / (2.0 * qa);
+        const double m = dy / dx, o = a[1] - m * a[0];
+        if (!quadraticRoots(1.0 + m * m, 2.0 * m * o + f + l * m, o * o + o * l + g, x1, x2)) return 0;
         y1 = m * x1 + o;
         y2 = m * x2 + o;
     }

@@ -1,10 +1,12 @@
 #include "common/hostutil.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "common/entutil.h"
 #include "common/settings_link.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
@@ -117,7 +119,41 @@ int getSetStringSysVar(const char* name, std::string_view newText, std::string& 
 OdDbDatabase* getWorkingDatabase()
 {
     // The host binds documents to their drawings (and may lend another one for a while).
-    return gchWorkingDatabase();
+    return gcdbHostApplicationServices()->workingDatabase();
+}
+
+OdDbObjectId objectIdOf(const ads_name ent)
+{
+    OdDbObjectId id;
+    gcdbGetObjectId(id, ent);
+    return id;
+}
+
+int selectObjects(std::vector<OdDbObjectId>& ids, const char* prompt, const char* removePrompt)
+{
+    ids.clear();
+    const char* const prompts[2] = {prompt, removePrompt};
+    ads_name ss;
+    const int st = prompt || removePrompt ? gcedSSGet(":$", prompts, nullptr, nullptr, ss)
+                                          : gcedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (st == RTCAN) return RTCAN;
+    if (st != RTNORM) return RTNORM; // without a filter, only an empty selection fails
+    forEachInSelectionAndFree(ss, [&ids](const ads_name ent) {
+        OdDbObjectId id;
+        if (gcdbGetObjectId(id, ent) == eOk) ids.push_back(id);
+    });
+    return RTNORM;
+}
+
+int makeSelectionSet(const std::vector<OdDbObjectId>& ids, ads_name ss)
+{
+    int st = gcedSSAdd(nullptr, nullptr, ss);
+    for (const OdDbObjectId& id : ids) {
+        ads_name ent;
+        if (st != RTNORM) break;
+        if (gcdbGetAdsName(ent, id) == eOk) st = gcedSSAdd(ent, ss, nullptr);
+    }
+    return st;
 }
 
 int findStringInArray(const std::vector<std::string>& array, std::string_view text)

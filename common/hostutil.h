@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/OdDbObjectId.h"
 #include "db/resbuf.h"
 #include "win/wintypes.h"
 
@@ -51,8 +52,18 @@ int getSetStringSysVar(const char* name, std::string_view newText, std::string& 
 
 // The drawing commands act on; null when the host has none.
 OdDbDatabase* getWorkingDatabase();
+// The object an entity name names; null when it names none.
+OdDbObjectId objectIdOf(const ads_name ent);
 // Index of the first element equal to text without regard to case, or -1.
 int findStringInArray(const std::vector<std::string>& array, std::string_view text);
 void copyStringArray(const std::vector<std::string>& source, std::vector<std::string>& target);
 // i + 1, or 0 when i is the last index.
 int nextCyclicIndex(int i, int last);
+
+// ---- object selection -----------------------------------------------------------------------
+
+// Objects chosen as at "Select objects:" (the prompts given, when given), in the order chosen:
+// RTNORM, with no ids when nothing was chosen; RTCAN on Escape.
+int selectObjects(std::vector<OdDbObjectId>& ids, const char* prompt = nullptr, const char* removePrompt = nullptr);
+// A new selection set of the ids (empty ones too), for a command list; the caller frees it.
+int makeSelectionSet(const std::vector<OdDbObjectId>& ids, ads_name ss);

@@ -20,14 +20,6 @@
 
 namespace {
 
-struct ListOwner {
-    resbuf* rb = nullptr;
-    explicit ListOwner(resbuf* r) : rb(r) {}
-    ~ListOwner() { odutRelRb(rb); }
-    ListOwner(const ListOwner&) = delete;
-    ListOwner& operator=(const ListOwner&) = delete;
-};
-
 std::string textOf(resbuf* list, int code)
 {
     resbuf* rb = findResbufByCode(list, code);
@@ -36,8 +28,16 @@ std::string textOf(resbuf* list, int code)
 
 bool hasXdata(const ads_name ent, const char* app)
 {
-    ListOwner l(getEntityXdata(ent, app));
-    return l.rb != nullptr;
+    OdRbList l(getEntityXdata(ent, app));
+    return static_cast<bool>(l);
+}
+
+// The application list that asks for the xdata of every application.
+OdRbList allApps()
+{
+    OdRbList all(odutNewRb(1001));
+    odutSetRbString(all.get(), "*");
+    return all;
 }
 
 } // namespace
@@ -50,28 +50,26 @@ int getEntityFloorLevel(const ads_name ent, double& level, std::string* suffix, 
         if (suffix) suffix->clear();
         return 1;
     }
-    ListOwner l(gcdbEntGet(ent));
-    if (!l.rb) return 0;
-    return parseStoreyLayerName(textOf(l.rb, 8), level, suffix);
+    OdRbList l(gcdbEntGet(ent));
+    if (!l) return 0;
+    return parseStoreyLayerName(textOf(l.get(), 8), level, suffix);
 }
 
 int getOrSetStairFloorLevel(const ads_name ent, double& level, int mode, double newLevel)
 {
     // The stair's parts move to layers made from the layer definitions, as every storey layer.
-    return getOrSetStairFloorLevel(gchNameToId(ent), level, mode, newLevel) ? 1 : 0;
+    return getOrSetStairFloorLevel(objectIdOf(ent), level, mode, newLevel) ? 1 : 0;
 }
 
 int checkWallEntity(const ads_name ent, std::string_view type, bool print, double& level, bool levelCheck,
                     bool refuseConstructionLines)
 {
-    resbuf* all = odutNewRb(1001);
-    odutSetRbString(all, "*");
-    ListOwner l(gcdbEntGetX(ent, all));
-    odutRelRb(all);
-    if (!l.rb) return 0;
-    const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
-    WallFaceCheck c = checkWallFaceData(textOf(l.rb, 0), type, textOf(l.rb, 8), construction, refuseConstructionLines,
-                                        levelCheck, level, storeyLayersOff(), commonWallLayers());
+    OdRbList l(gcdbEntGetX(ent, allApps().get()));
+    if (!l) return 0;
+    const bool construction = findXdataApp(l.get(), kAppRectangLine) != nullptr;
+    WallFaceCheck c =
+        checkWallFaceData(textOf(l.get(), 0), type, textOf(l.get(), 8), construction, refuseConstructionLines,
+                          levelCheck, level, storeyLayersOff(), commonWallLayers());
     level = c.level;
     if (!c.ok && print && !c.message.empty()) gcutPrintf("%s", c.message.c_str());
     return c.ok ? 1 : 0;
@@ -79,33 +77,28 @@ int checkWallEntity(const ads_name ent, std::string_view type, bool print, doubl
 
 void keepFreeLinesAndArcs(const ads_name ss)
 {
-    int32_t n = 0;
-    if (gcedSSLength(ss, &n) != RTNORM) return;
     // The settings are read once for the whole set, and each entity's list once.
     const bool off = storeyLayersOff();
     const std::vector<std::string> wallLayers = commonWallLayers();
-    resbuf* all = odutNewRb(1001);
-    odutSetRbString(all, "*");
+    const OdRbList all = allApps();
     std::vector<std::pair<int64_t, int64_t>> drop;
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name e;
-        if (gcedSSName(ss, i, e) != RTNORM) continue;
-        ListOwner l(gcdbEntGetX(e, all));
-        const std::string type = l.rb ? textOf(l.rb, 0) : std::string();
+    forEachSetMember(ss, [&](const ads_name e) {
+        OdRbList l(gcdbEntGetX(e, all.get()));
+        const std::string type = l ? textOf(l.get(), 0) : std::string();
         const bool isLine = equalsNoCase(type, "LINE");
         bool keep = isLine || equalsNoCase(type, "ARC");
         if (keep && isLine) {
-            resbuf* a = findResbufByCode(l.rb, 10);
-            resbuf* b = findResbufByCode(l.rb, 11);
+            resbuf* a = findResbufByCode(l.get(), 10);
+            resbuf* b = findResbufByCode(l.get(), 11);
             keep = a && b && !arePointsCoincident(a->resval.rpoint, b->resval.rpoint, 0);
         }
         if (keep) {
-            const bool construction = findXdataApp(l.rb, kAppRectangLine) != nullptr;
-            keep = !checkWallFaceData(type, type, textOf(l.rb, 8), construction, false, false, 0.0, off, wallLayers).ok;
+            const bool construction = findXdataApp(l.get(), kAppRectangLine) != nullptr;
+            keep =
+                !checkWallFaceData(type, type, textOf(l.get(), 8), construction, false, false, 0.0, off, wallLayers).ok;
         }
         if (!keep) drop.push_back({e[0], e[1]});
-    }
-    odutRelRb(all);
+    });
     for (const auto& d : drop) {
         ads_name e = {d.first, d.second};
         gcedSSDel(e, ss);
@@ -120,13 +113,7 @@ int selectOnWallLayers(std::string_view type, ads_name ss, double level, bool pr
         if (!off) getStoreyLayerName(layer, level);
         ads_name part;
         if (!selectAllOfTypeOnLayer(type, layer, false, part, false)) continue;
-        int32_t n = 0;
-        gcedSSLength(part, &n);
-        for (int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            if (gcedSSName(part, i, e) == RTNORM) gcedSSAdd(e, ss, ss);
-        }
-        gcedSSFree(part);
+        forEachInSelectionAndFree(part, [ss](const ads_name e) { gcedSSAdd(e, ss, ss); });
     }
     int32_t total = 0;
     gcedSSLength(ss, &total);

@@ -50,23 +50,22 @@ const CheckBit kChecks[] = {{CDlgAudit::IDC_WALL_LEVEL, kAuditWallLevel},
 const char* const kFunctionalBase = "2DLFUN";
 
 // An entity list read with all applications' xdata, released at the end of the scope.
-struct EntityList {
-    explicit EntityList(const ads_name ent)
+struct EntityList : OdRbList {
+    explicit EntityList(const ads_name ent) : OdRbList(withAllXdata(ent)) {}
+    const char* layer() const
+    {
+        const resbuf* l = findResbufByCode(get(), 8);
+        return l && l->resval.rstring ? l->resval.rstring : "";
+    }
+
+private:
+    static resbuf* withAllXdata(const ads_name ent)
     {
         resbuf apps{};
         apps.restype = 1001;
         apps.resval.rstring = const_cast<char*>("*");
-        rb = gcdbEntGetX(ent, &apps);
+        return gcdbEntGetX(ent, &apps);
     }
-    ~EntityList() { odutRelRb(rb); }
-    EntityList(const EntityList&) = delete;
-    EntityList& operator=(const EntityList&) = delete;
-    const char* layer() const
-    {
-        const resbuf* l = findResbufByCode(rb, 8);
-        return l && l->resval.rstring ? l->resval.rstring : "";
-    }
-    resbuf* rb;
 };
 
 bool storeyLevel(const char* layer, double& level) { return parseStoreyLayerName(layer, level, nullptr) != 0; }
@@ -156,19 +155,19 @@ struct ArcKey {
 bool rewriteLine(const ads_name ent, const double* start, const double* end)
 {
     EntityList l(ent);
-    resbuf* s = findResbufByCode(l.rb, 10);
-    resbuf* e = findResbufByCode(l.rb, 11);
+    resbuf* s = findResbufByCode(l.get(), 10);
+    resbuf* e = findResbufByCode(l.get(), 11);
     if (!s || !e) return false;
     copyPoint(s->resval.rpoint, start);
     copyPoint(e->resval.rpoint, end);
-    return gcdbEntMod(l.rb) == RTNORM;
+    return gcdbEntMod(l.get()) == RTNORM;
 }
 
 bool readLineRecord(const ads_name ent, AuditLine& r)
 {
     EntityList l(ent);
-    const resbuf* s = findResbufByCode(l.rb, 10);
-    const resbuf* e = findResbufByCode(l.rb, 11);
+    const resbuf* s = findResbufByCode(l.get(), 10);
+    const resbuf* e = findResbufByCode(l.get(), 11);
     if (!s || !e || !storeyLevel(l.layer(), r.level)) return false;
     copyPoint(r.start, s->resval.rpoint);
     copyPoint(r.end, e->resval.rpoint);
@@ -300,9 +299,9 @@ bool fixFunctionalLineLevel(const ads_name ent)
     const std::string layer = l.layer();
     double level = 0.0;
     const std::string prefix = std::string("EDFX") + kFunctionalBase;
-    if (!l.rb || !startsWithNoCase(layer, prefix) || !storeyLevel(layer.c_str(), level)) return false;
-    if (!levelPoints(l.rb, {10, 11}, level)) return false;
-    return gcdbEntMod(l.rb) == RTNORM;
+    if (!l || !startsWithNoCase(layer, prefix) || !storeyLevel(layer.c_str(), level)) return false;
+    if (!levelPoints(l.get(), {10, 11}, level)) return false;
+    return gcdbEntMod(l.get()) == RTNORM;
 }
 
 bool fixWallEntityLevel(const std::vector<std::string>& wallLayers, const ads_name ent, bool isArc)
@@ -310,13 +309,13 @@ bool fixWallEntityLevel(const std::vector<std::string>& wallLayers, const ads_na
     EntityList l(ent);
     const std::string layer = l.layer();
     double level = 0.0;
-    if (!l.rb || !storeyLevel(layer.c_str(), level)) return false;
+    if (!l || !storeyLevel(layer.c_str(), level)) return false;
     const bool onWallLayer = std::any_of(wallLayers.begin(), wallLayers.end(), [&](const std::string& name) {
         return startsWithNoCase(layer, "EDFX" + name);
     });
     if (!onWallLayer) return false;
-    const bool changed = isArc ? levelPoints(l.rb, {10}, level) : levelPoints(l.rb, {10, 11}, level);
-    return changed && gcdbEntMod(l.rb) == RTNORM;
+    const bool changed = isArc ? levelPoints(l.get(), {10}, level) : levelPoints(l.get(), {10, 11}, level);
+    return changed && gcdbEntMod(l.get()) == RTNORM;
 }
 
 bool mergeOverlappingLines(AuditLine& a, AuditLine& b)
@@ -348,12 +347,12 @@ bool mergeOverlappingArcs(AuditArc& a, AuditArc& b)
     const double sweepB = getCcwSweep(b.arc.startAngle, b.arc.endAngle);
     if (!(sweepA + sweepB > getCcwSweep(joined.startAngle, joined.endAngle))) return false;
     EntityList l(a.ent);
-    resbuf* s = findResbufByCode(l.rb, 50);
-    resbuf* e = findResbufByCode(l.rb, 51);
+    resbuf* s = findResbufByCode(l.get(), 50);
+    resbuf* e = findResbufByCode(l.get(), 51);
     if (!s || !e) return false;
     s->resval.rreal = joined.startAngle;
     e->resval.rreal = joined.endAngle;
-    if (gcdbEntMod(l.rb) != RTNORM) return false;
+    if (gcdbEntMod(l.get()) != RTNORM) return false;
     gcdbEntDel(b.ent);
     b.removed = true;
     a.arc.startAngle = joined.startAngle;
@@ -524,7 +523,7 @@ void cmdEDFAUDIT()
             fixEach(s, "Quota pavimento oggetti", 50, c.objectsMoved, [](const ads_name e) {
                 EntityList l(e);
                 double level = 0.0;
-                resbuf* at = findResbufByCode(l.rb, 10);
+                resbuf* at = findResbufByCode(l.get(), 10);
                 if (!at || !storeyLevel(l.layer(), level)) return false;
                 const double d = level - at->resval.rpoint[2];
                 if (std::fabs(d) <= kGeomEpsilon) return false;

@@ -5,6 +5,7 @@
 
 namespace {
 
+// The header's name: after the asterisks, up to the first comma.
 std::string headerName(std::string_view line, size_t stars)
 {
     std::string_view rest = line.substr(stars);
@@ -21,6 +22,18 @@ std::string fieldText(std::string_view text, std::string_view whenEmpty)
 }
 
 } // namespace
+
+bool LayerFileCategory::read(std::string_view line)
+{
+    if (line.starts_with("***")) {
+        path = group + "%" + headerName(line, 3);
+        return true;
+    }
+    if (!line.starts_with("**")) return false;
+    group = headerName(line, 2);
+    path = group;
+    return true;
+}
 
 void AA_LAYERC::splitCategoryPath(std::string& cat, std::string& subcategory) const
 {
@@ -39,20 +52,13 @@ void AAR_LAYERC::parseLayercDef(std::string_view fileBytes)
     clear();
     TextLineReader reader(fileBytes);
     std::string line;
-    std::string category;
-    std::string path;
+    LayerFileCategory category;
     while (reader.readTextLine(line)) {
         if (isBlankText(line)) continue;
-        const bool header = line.starts_with("**");
-        if (line.starts_with("***")) {
-            path = category + "%" + headerName(line, 3);
-        } else if (header) {
-            category = headerName(line, 2);
-            path = category;
-        }
+        const bool header = category.read(line);
 
         AA_LAYERC rec;
-        rec.category = header ? std::string() : path;
+        rec.category = header ? std::string() : category.path;
         rec.genericName.clear();
         rec.layerName.clear();
         rec.material.clear();

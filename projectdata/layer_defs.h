@@ -9,6 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// The category of the layer files' rows: "**NAME,..." opens a category, "***NAME,..." a
+// subcategory of it, "CATEGORY%NAME".
+struct LayerFileCategory {
+    std::string group, path;
+    // Reads a line; true when it is a header line (which then names the path).
+    bool read(std::string_view line);
+};
+
 struct AA_LAYERC {
     // The category, or category "%" subcategory; empty on category lines.
     std::string category;

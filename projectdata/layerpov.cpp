@@ -1,6 +1,7 @@
 #include "projectdata/layerpov.h"
 
 #include "common/textline.h"
+#include "projectdata/layer_defs.h"
 #include "host/gced.h"
 
 #include <charconv>
@@ -10,24 +11,12 @@
 #include <iterator>
 #include <limits>
 
-namespace {
-
-// The header's name: after the asterisks, up to the first comma.
-std::string headerName(std::string_view line, size_t stars)
-{
-    std::string_view rest = line.substr(stars);
-    return std::string(rest.substr(0, rest.find(',')));
-}
-
-} // namespace
-
 int AAR_LAYERPOV::parseLayerPovDef(std::string_view fileBytes)
 {
     clear();
     const std::string text = cp1252ToUtf8(fileBytes);
     std::string_view all(text);
-    std::string group;
-    std::string category;
+    LayerFileCategory category;
     int lastType = kLayerPovPigment; // nothing before the first line gives one
     int incomplete = 0;
 
@@ -41,16 +30,10 @@ int AAR_LAYERPOV::parseLayerPovDef(std::string_view fileBytes)
         // A blank line (a trailing one in particular) is no row.
         if (isBlankText(line)) continue;
 
-        const bool header = line.starts_with("**");
-        if (line.starts_with("***")) {
-            category = group + "%" + headerName(line, 3);
-        } else if (header) {
-            group = headerName(line, 2);
-            category = group;
-        }
+        const bool header = category.read(line);
 
         AA_LAYERPOV row;
-        row.category = header ? std::string() : category;
+        row.category = header ? std::string() : category.path;
         int fields = 0;
         size_t i = 0;
         if (scanCField(line, i, row.layerName)) {

@@ -117,14 +117,13 @@ std::string lispValueText(const resbuf* rb)
     return std::string();
 }
 
-// Frees the argument list of a LISP call on every way out.
-struct ArgList {
-    resbuf* head = gcedGetArgs();
-    ~ArgList() { odutRelRb(head); }
-    ArgList() = default;
-    ArgList(const ArgList&) = delete;
-    ArgList& operator=(const ArgList&) = delete;
-};
+// A LISP call refused: the message (when any) on the command line, nil to the caller.
+int refuseCall(const char* message = nullptr)
+{
+    if (message) gcutPrintf("%s", message);
+    gcedRetNil();
+    return RTERROR;
+}
 
 } // namespace
 
@@ -299,19 +298,15 @@ double getPrintScaleFactor(int factorIndex)
 
 int handleLispEdfxgetvar()
 {
-    ArgList args;
-    const resbuf* first = args.head;
+    const OdRbList args(gcedGetArgs()); // released on every way out
+    const resbuf* first = args.get();
     if (!first) {
-        gcutPrintf("\nLa funzione non ha parametri sufficienti:(edfxgetvar <nome>) oppure "
-                   "(edfxgetvar scale$<fscala> <0..9>)");
-        gcedRetNil();
-        return RTERROR;
+        return refuseCall("\nLa funzione non ha parametri sufficienti:(edfxgetvar <nome>) oppure "
+                          "(edfxgetvar scale$<fscala> <0..9>)");
     }
     if (first->restype != RTSTR || !first->resval.rstring) {
-        gcutPrintf("\nL'argomento deve essere una stringa:(edfxgetvar <nome>) oppure "
-                   "(edfxgetvar scale$<fscala> <0..9>)");
-        gcedRetNil();
-        return RTERROR;
+        return refuseCall("\nL'argomento deve essere una stringa:(edfxgetvar <nome>) oppure "
+                          "(edfxgetvar scale$<fscala> <0..9>)");
     }
     const std::string_view name = first->resval.rstring;
     std::string text;
@@ -345,19 +340,15 @@ int handleLispEdfxgetvar()
 
 int handleLispEdfxsetvar()
 {
-    ArgList args;
-    const resbuf* first = args.head;
+    const OdRbList args(gcedGetArgs()); // released on every way out
+    const resbuf* first = args.get();
     if (!first || !first->rbnext) {
-        gcutPrintf("\nLa funzione non ha parametri sufficienti:(edfxsetvar <nome> <valore>) "
-                   "oppure (edfxsetvar scale$<fscala> <0..9> <valore>)");
-        gcedRetNil();
-        return RTERROR;
+        return refuseCall("\nLa funzione non ha parametri sufficienti:(edfxsetvar <nome> <valore>) "
+                          "oppure (edfxsetvar scale$<fscala> <0..9> <valore>)");
     }
     if (first->restype != RTSTR || !first->resval.rstring) {
-        gcutPrintf("\nIl primo argomento deve essere una stringa:(edfxsetvar <nome> <valore>) "
-                   "oppure (edfxsetvar scale$<fscala> <0..9> <valore>");
-        gcedRetNil();
-        return RTERROR;
+        return refuseCall("\nIl primo argomento deve essere una stringa:(edfxsetvar <nome> <valore>) "
+                          "oppure (edfxsetvar scale$<fscala> <0..9> <valore>");
     }
     const std::string_view name = first->resval.rstring;
     const resbuf* value = first->rbnext;
@@ -365,10 +356,7 @@ int handleLispEdfxsetvar()
     if (equalsNoCase(name, "$LIBOPT$")) {
         if (value->restype == RTSTR && value->resval.rstring) {
             EDFX_LIBOBJOPT* lib = openLibObjOptObject();
-            if (!lib) {
-                gcedRetNil();
-                return RTERROR;
-            }
+            if (!lib) return refuseCall();
             const std::string_view folder = value->resval.rstring;
             bool present = false;
             for (const std::string& f : lib->list())
@@ -407,10 +395,7 @@ int handleLispEdfxsetvar()
     }
 
     EDFX_SETUP* setup = openSetupObject(false);
-    if (!setup) {
-        gcedRetNil();
-        return RTERROR;
-    }
+    if (!setup) return refuseCall();
     SetupItem* item = setup->itemForWrite(index);
     const int16_t itemType = item->typeCode();
     const char* valueName = value->restype == RTSTR    ? kTypeText

@@ -6,6 +6,7 @@
 #include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/storey_layer.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
@@ -54,9 +55,8 @@ void translateZ(const OdDbObjectId& id, double dz)
 
 std::vector<OdDbObjectId> entitiesOfStorey(double level)
 {
-    std::vector<OdDbObjectId> ids;
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return ids;
+    if (!db) return {};
     EDFX_PIANI* piani = openPianiObject(true);
     AA_PIANO storey;
     storey.level = level;
@@ -72,22 +72,7 @@ std::vector<OdDbObjectId> entitiesOfStorey(double level)
         for (const std::string& n : storey.layers) listed = listed || equalsNoCase(n, name);
         if (listed || (parseStoreyLayerName(name, l, nullptr, qp) && l == level)) layers.insert(db->getLayerId(name));
     }
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return ids;
-    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : blockIds) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents) {
-            if (eid.isErased()) continue;
-            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
-            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
-        }
-    }
-    return ids;
+    return entitiesOnLayers(layers);
 }
 
 void makeStoreyCurrentFromPick()
@@ -158,7 +143,7 @@ void cmdSELPIANO()
     if (st != RTNORM && st != RTNONE) return;
     const char* command = st == RTNONE ? "_SELECT" : equalsNoCase(kw, "Sposta") ? "_MOVE" : "_COPY";
     ads_name ss;
-    gchMakeSelectionSet(ids, ss);
+    makeSelectionSet(ids, ss);
     {
         SysVarScope echo("CMDECHO", 0);
         gcedCommand(RTSTR, command, RTPICKS, ss, RTSTR, "", RTNONE);
@@ -172,7 +157,7 @@ void cmdCZ()
     gcedInitGet(RSG_NONULL | RSG_NOZERO, nullptr);
     if (gcedGetReal("\nAmmontare della traslazione:", &amount) != RTNORM) return;
     std::vector<OdDbObjectId> ids;
-    if (gchSelectObjects(ids) != RTNORM) return;
+    if (selectObjects(ids) != RTNORM) return;
     for (const OdDbObjectId& id : ids) translateZ(id, amount);
 }
 
@@ -182,10 +167,10 @@ void cmdQZ()
     gcedInitGet(RSG_NONULL, nullptr);
     if (gcedGetReal("\nQuota Z dove posizionare le entità:", &z) != RTNORM) return;
     std::vector<OdDbObjectId> ids;
-    if (gchSelectObjects(ids) != RTNORM) return;
+    if (selectObjects(ids) != RTNORM) return;
     for (const OdDbObjectId& id : ids) {
         ads_name name;
-        gchIdToName(id, name);
+        gcdbGetAdsName(name, id);
         resbuf* list = gcdbEntGetX(name, nullptr);
         if (!list) continue;
         std::string type;

@@ -87,7 +87,7 @@ bool getOrSetStairFloorLevel(const OdDbObjectId& id, double& level, int mode, do
 OdDbObjectId duplicateStairInsert(const OdDbObjectId& id)
 {
     ads_name insert;
-    gchIdToName(id, insert);
+    gcdbGetAdsName(insert, id);
     resbuf* apps = odutBuildList(RTSTR, kStairApp, RTNONE);
     resbuf* list = gcdbEntGetX(insert, apps);
     odutRelRb(apps);
@@ -103,7 +103,7 @@ OdDbObjectId duplicateStairInsert(const OdDbObjectId& id)
     for (const OdDbObjectId& pid : parts) {
         if (!ok) break;
         ads_name part;
-        gchIdToName(pid, part);
+        gcdbGetAdsName(part, pid);
         resbuf* pl = gcdbEntGet(part);
         if (pl) gcdbEntMake(pl);
         odutRelRb(pl);
@@ -121,7 +121,7 @@ OdDbObjectId duplicateStairInsert(const OdDbObjectId& id)
         for (resbuf* rb = list; rb; rb = rb->rbnext)
             if (rb->restype == 2) odutSetRbString(rb, name.c_str());
         ads_name made;
-        if (gcdbEntMakeX(list, made) == RTNORM) copy = gchNameToId(made);
+        if (gcdbEntMakeX(list, made) == RTNORM) gcdbGetObjectId(copy, made);
     }
     odutRelRb(list);
     return copy;
@@ -148,6 +148,6 @@ bool floorLevelOfEntity(const OdDbObjectId& id, double& level, bool stairs)
     level = 0.0;
     if (stairs && isStairEntity(id)) return getOrSetStairFloorLevel(id, level, 0, 0.0);
     ads_name name;
-    gchIdToName(id, name);
+    gcdbGetAdsName(name, id);
     return getEntityFloorLevel(name, level, nullptr, false) != 0;
 }

@@ -97,11 +97,11 @@ void sortByLevelDescending(AAR_PIANI& table)
     table = std::move(sorted);
 }
 
-std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers)
+std::vector<OdDbObjectId> layoutEntitiesWhere(const std::function<bool(const OdDbObjectId&)>& keep)
 {
     std::vector<OdDbObjectId> ids;
     OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db || layers.empty()) return ids;
+    if (!db) return ids;
     OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
     if (!blocks.object()) return ids;
     const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
@@ -111,13 +111,19 @@ std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers)
         if (!block.object() || !block->isLayout()) continue;
         const OdDbObjectIdArray ents = block->entityIds();
         block.close();
-        for (const OdDbObjectId& eid : ents) {
-            if (eid.isErased()) continue;
-            OdDbObjectPointer<OdDbEntity> e(eid, OdDb::kForRead);
-            if (e.object() && layers.count(e->layerId())) ids.push_back(eid);
-        }
+        for (const OdDbObjectId& eid : ents)
+            if (!eid.isErased() && keep(eid)) ids.push_back(eid);
     }
     return ids;
+}
+
+std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers)
+{
+    if (layers.empty()) return {};
+    return layoutEntitiesWhere([&layers](const OdDbObjectId& id) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        return e.object() && layers.count(e->layerId()) != 0;
+    });
 }
 
 bool isStoreyLayerOfLevel(std::string_view layerName, double level, bool layerQp)

@@ -4,6 +4,7 @@
 // The table operations work on a table the caller has opened (openPianiObject) and closes.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ AA_PIANO& ensureStoreyAtLevel(AAR_PIANI& table, double level);
 // Highest level first; exact duplicates dropped (the first kept).
 void sortByLevelDescending(AAR_PIANI& table);
 
+// Entities of model space and the layouts, not erased, that `keep` is true for, in drawing order.
+std::vector<OdDbObjectId> layoutEntitiesWhere(const std::function<bool(const OdDbObjectId&)>& keep);
 // Entities of model space and the layouts that lie on one of `layers`.
 std::vector<OdDbObjectId> entitiesOnLayers(const std::set<OdDbObjectId>& layers);
 

@@ -7,6 +7,7 @@
 #include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/storey_layer.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
@@ -49,10 +50,21 @@ bool askYesNo(const char* prompt)
     return gcedGetKword(prompt, kw) == RTNORM && equalsNoCase(kw, "Si");
 }
 
+// The name of an entity's layer; false when the entity or its layer cannot be read.
+bool layerNameOf(const OdDbObjectId& id, std::string& name)
+{
+    OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+    if (!e.object()) return false;
+    OdDbObjectPointer<OdDbLayerTableRecord> layer(e->layerId(), OdDb::kForRead);
+    if (!layer.object()) return false;
+    name = layer->getName();
+    return true;
+}
+
 bool floorLevelOf(const OdDbObjectId& id, double& level)
 {
     ads_name name;
-    gchIdToName(id, name);
+    gcdbGetAdsName(name, id);
     return (getEntityFloorLevel(name, level, nullptr, false) != 0);
 }
 
@@ -117,25 +129,7 @@ void carryListedLayers(AAR_PIANI& table, double sourceLevel, double destinationL
                formatRealTrimmed(destinationLevel).c_str());
 }
 
-std::vector<OdDbObjectId> stairsOfDrawing()
-{
-    std::vector<OdDbObjectId> ids;
-    OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return ids;
-    OdDbObjectPointer<OdDbBlockTable> blocks(db->getBlockTableId(), OdDb::kForRead);
-    if (!blocks.object()) return ids;
-    const std::vector<OdDbObjectId> blockIds = blocks->recordIds();
-    blocks.close();
-    for (const OdDbObjectId& bid : blockIds) {
-        OdDbObjectPointer<OdDbBlockTableRecord> block(bid, OdDb::kForRead);
-        if (!block.object() || !block->isLayout()) continue;
-        const OdDbObjectIdArray ents = block->entityIds();
-        block.close();
-        for (const OdDbObjectId& eid : ents)
-            if (!eid.isErased() && isStairEntity(eid)) ids.push_back(eid);
-    }
-    return ids;
-}
+std::vector<OdDbObjectId> stairsOfDrawing() { return layoutEntitiesWhere(isStairEntity); }
 
 bool hasStairs() { return !stairsOfDrawing().empty(); }
 
@@ -144,7 +138,7 @@ bool hasStairs() { return !stairsOfDrawing().empty(); }
 void leaveCopy(const OdDbObjectId& id)
 {
     ads_name name;
-    gchIdToName(id, name);
+    gcdbGetAdsName(name, id);
     resbuf* list = gcdbEntGet(name);
     if (!list) return;
     std::string type;
@@ -297,7 +291,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
                 double pt[3];
                 st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
                 if (st == RTNORM) {
-                    if (floorLevelOfEntity(gchNameToId(ent), destinationLevel, true)) break;
+                    if (floorLevelOfEntity(objectIdOf(ent), destinationLevel, true)) break;
                     gcutPrintf("%s", kNoStoreyFromObject);
                     continue;
                 }
@@ -335,13 +329,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
             continue;
         }
         std::string layer;
-        {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object()) continue;
-            OdDbObjectPointer<OdDbLayerTableRecord> l(e->layerId(), OdDb::kForRead);
-            if (!l.object()) continue;
-            layer = l->getName();
-        }
+        if (!layerNameOf(id, layer)) continue;
         std::string base;
         getBaseLayerName(layer, base);
         if (base == layer) {
@@ -416,7 +404,7 @@ void cmdTRASLAP()
     }
     gcutPrintf("\nInvio per traslare un intero piano oppure");
     std::vector<OdDbObjectId> ids;
-    if (gchSelectObjects(ids) != RTNORM) return;
+    if (selectObjects(ids) != RTNORM) return;
     const bool whole = ids.empty();
     std::string text;
     double level = 0.0;
@@ -431,8 +419,8 @@ void cmdPSUPIANO()
         return;
     }
     std::vector<OdDbObjectId> ids;
-    if (gchSelectObjects(ids, "Selezionare oggetti generici da associare ad un piano:", false,
-                         "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM ||
+    if (selectObjects(ids, "Selezionare oggetti generici da associare ad un piano:",
+                      "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM ||
         ids.empty())
         return;
     double level = 0.0;
@@ -442,7 +430,7 @@ void cmdPSUPIANO()
         double pt[3];
         int st = gcedEntSel("\nSelezionare oggetto sul piano di destinazione o Invio per la lista:", ent, pt);
         if (st == RTNORM) {
-            if (!floorLevelOfEntity(gchNameToId(ent), level, true)) {
+            if (!floorLevelOfEntity(objectIdOf(ent), level, true)) {
                 gcutPrintf("%s", kNoStoreyFromObject);
                 return;
             }
@@ -479,13 +467,7 @@ void cmdPSUPIANO()
         double l = 0.0;
         if (floorLevelOf(id, l)) continue; // already on a storey
         std::string layer;
-        {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (!e.object()) continue;
-            OdDbObjectPointer<OdDbLayerTableRecord> r(e->layerId(), OdDb::kForRead);
-            if (!r.object()) continue;
-            layer = r->getName();
-        }
+        if (!layerNameOf(id, layer)) continue;
         if (!ensureLayerExists(layer, defs, true, level, false, nullptr)) continue;
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
         if (!e.object()) continue;

@@ -15,7 +15,7 @@
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -148,9 +148,6 @@ struct Parameters {
 class ObjectXdata {
 public:
     explicit ObjectXdata(const ads_name ent) : list_(getEntityXdata(ent, kAppParametri)) {}
-    ~ObjectXdata() { odutRelRb(list_); }
-    ObjectXdata(const ObjectXdata&) = delete;
-    ObjectXdata& operator=(const ObjectXdata&) = delete;
 
     bool isDefinition(const char* name) const
     {
@@ -169,10 +166,10 @@ public:
     // Insertion point and rotation of the INSERT.
     bool placement(double* at, double& rotation) const
     {
-        const resbuf* p = findResbufByCode(list_, 10);
+        const resbuf* p = findResbufByCode(list_.get(), 10);
         if (!p) return false;
         copyPoint(at, p->resval.rpoint);
-        const resbuf* r = findResbufByCode(list_, 50);
+        const resbuf* r = findResbufByCode(list_.get(), 50);
         rotation = r ? r->resval.rreal : 0.0;
         return true;
     }
@@ -180,10 +177,10 @@ public:
 private:
     const resbuf* definition() const
     {
-        resbuf* app = findXdataApp(list_, kAppParametri);
+        resbuf* app = findXdataApp(list_.get(), kAppParametri);
         return app ? findResbufByCode(app->rbnext, 1000) : nullptr;
     }
-    resbuf* list_;
+    OdRbList list_;
 };
 
 // Whether the layer is switched on; nullopt when it does not exist.

@@ -308,16 +308,20 @@ bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
     return ok;
 }
 
+// Makes an entity of a list (released here) with the wall type's xdata after its groups; its
+// name in `made`.
+bool makeWithWallType(resbuf* list, const std::string& wallType, ads_name made)
+{
+    OdRbList l(list);
+    l.append(wallTypeXdata(wallType));
+    return gcdbEntMake(l.get()) == RTNORM && gcdbEntLast(made) == RTNORM;
+}
+
 bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std::string& wallType, ads_name made)
 {
-    resbuf* list = odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1], 51,
-                                 face[1][2], 62, 256, 39, 0.0, 0);
-    resbuf* tail = list;
-    while (tail->rbnext) tail = tail->rbnext;
-    tail->rbnext = wallTypeXdata(wallType);
-    bool ok = gcdbEntMake(list) == RTNORM && gcdbEntLast(made) == RTNORM;
-    odutRelRb(list);
-    return ok;
+    return makeWithWallType(odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1],
+                                          51, face[1][2], 62, 256, 39, 0.0, 0),
+                            wallType, made);
 }
 
 } // namespace
@@ -336,31 +340,25 @@ EDFX_MUROJ::EDFX_MUROJ(const EDFX_MUROJ& p) : OdDbEntity()
 
 EDFX_MUROJ::~EDFX_MUROJ() = default;
 
-void segmentFaceStarts(const EDFX_MUROJ& r, double* s1, double* s2)
+namespace {
+// Both faces' points at the segment's start or end. A straight face holds its two ends; an arc
+// face holds centre and (radius, start angle, end angle), its start the segment's start when
+// counter-clockwise.
+void segmentFacePoints(const EDFX_MUROJ& r, bool atStart, double* p1, double* p2)
 {
     if (!r.isArc()) {
-        copy3(s1, r.face1[0]);
-        copy3(s2, r.face2[0]);
+        copy3(p1, r.face1[atStart ? 0 : 1]);
+        copy3(p2, r.face2[atStart ? 0 : 1]);
         return;
     }
-    double a1 = r.ccw ? r.face1[1][1] : r.face1[1][2];
-    double a2 = r.ccw ? r.face2[1][1] : r.face2[1][2];
-    getPolarPoint(r.face1[0], a1, r.face1[1][0], s1);
-    getPolarPoint(r.face2[0], a2, r.face2[1][0], s2);
+    const int angle = atStart == (r.ccw != 0) ? 1 : 2;
+    getPolarPoint(r.face1[0], r.face1[1][angle], r.face1[1][0], p1);
+    getPolarPoint(r.face2[0], r.face2[1][angle], r.face2[1][0], p2);
 }
+} // namespace
 
-void segmentFaceEnds(const EDFX_MUROJ& r, double* e1, double* e2)
-{
-    if (!r.isArc()) {
-        copy3(e1, r.face1[1]);
-        copy3(e2, r.face2[1]);
-        return;
-    }
-    double a1 = r.ccw ? r.face1[1][2] : r.face1[1][1];
-    double a2 = r.ccw ? r.face2[1][2] : r.face2[1][1];
-    getPolarPoint(r.face1[0], a1, r.face1[1][0], e1);
-    getPolarPoint(r.face2[0], a2, r.face2[1][0], e2);
-}
+void segmentFaceStarts(const EDFX_MUROJ& r, double* s1, double* s2) { segmentFacePoints(r, true, s1, s2); }
+void segmentFaceEnds(const EDFX_MUROJ& r, double* e1, double* e2) { segmentFacePoints(r, false, e1, e2); }
 
 bool EDFX_MUROJ::subWorldDraw(OdGiWorldDraw* wd) const
 {
@@ -473,33 +471,27 @@ void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier)
     joinFace(later, later.face2, earlier, earlier.face2);
 }
 
-void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r)
+namespace {
+// The faces' ends at the wall met (start or end of the segment): mitred at a corner, else cut
+// at the crossings with a gap opened in the wall met.
+void trimFacesToWall(WallDrawContext& ctx, const WallJunction& wall, EDFX_MUROJ& r, bool atStart)
 {
-    if (ctx.startWall.corner) {
-        joinCorner(ctx.startWall, r, true);
+    if (wall.corner) {
+        joinCorner(wall, r, atStart);
         return;
     }
     double x1[3], x2[3];
-    if (!faceCrossings(r, ctx.startWall, x1, x2)) return;
+    if (!faceCrossings(r, wall, x1, x2)) return;
     x1[2] = x2[2] = ctx.floorLevel;
-    copy3(r.face1[0], x1);
-    copy3(r.face2[0], x2);
-    openGap(ctx, ctx.startWall, x1, x2);
+    const int end = atStart ? 0 : 1;
+    copy3(r.face1[end], x1);
+    copy3(r.face2[end], x2);
+    openGap(ctx, wall, x1, x2);
 }
+} // namespace
 
-void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r)
-{
-    if (ctx.endWall.corner) {
-        joinCorner(ctx.endWall, r, false);
-        return;
-    }
-    double x1[3], x2[3];
-    if (!faceCrossings(r, ctx.endWall, x1, x2)) return;
-    x1[2] = x2[2] = ctx.floorLevel;
-    copy3(r.face1[1], x1);
-    copy3(r.face2[1], x2);
-    openGap(ctx, ctx.endWall, x1, x2);
-}
+void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r) { trimFacesToWall(ctx, ctx.startWall, r, true); }
+void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r) { trimFacesToWall(ctx, ctx.endWall, r, false); }
 
 bool splitStartWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.startWall, x); }
 bool splitEndWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.endWall, x); }
@@ -514,14 +506,10 @@ resbuf* wallTypeXdata(const std::string& wallType)
 bool makeWallLine(const std::string& layer, const double* from, const double* to, const std::string& wallType,
                   bool plain, ads_name made)
 {
-    resbuf* list = plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 0)
-                         : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 62, 256, 39, 0.0, 0);
-    resbuf* tail = list;
-    while (tail->rbnext) tail = tail->rbnext;
-    tail->rbnext = wallTypeXdata(wallType);
-    bool ok = gcdbEntMake(list) == RTNORM && gcdbEntLast(made) == RTNORM;
-    odutRelRb(list);
-    return ok;
+    return makeWithWallType(
+        plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 0)
+              : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 62, 256, 39, 0.0, 0),
+        wallType, made);
 }
 
 bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& r)

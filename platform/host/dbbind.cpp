@@ -289,3 +289,16 @@ OdDbObjectId gchNameToId(const ads_name name)
     if (!name) return OdDbObjectId();
     return odNameToId(name);
 }
+
+OdResult gcdbGetObjectId(OdDbObjectId& id, const ads_name name)
+{
+    id = gchNameToId(name);
+    return id.isNull() ? eInvalidInput : eOk;
+}
+
+OdResult gcdbGetAdsName(ads_name name, const OdDbObjectId& id)
+{
+    if (!name) return eInvalidInput;
+    gchIdToName(id, name);
+    return id.isNull() ? eInvalidInput : eOk;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/OdDbObjectId.h"
+#include "rx/OdResult.h"
 #include "rx/OdSmartPtr.h"
 #include "db/resbuf.h"
 
@@ -60,6 +61,10 @@ GchDrawingWriter gchDxfDrawingWriter();
 // Names and databases.
 void gchIdToName(const OdDbObjectId& id, ads_name name);
 OdDbObjectId gchNameToId(const ads_name name);
+// The same as a real host offers them: eOk, or eInvalidInput (id or name left null) for a null
+// argument or for a name or id that names no object.
+OdResult gcdbGetObjectId(OdDbObjectId& id, const ads_name name);
+OdResult gcdbGetAdsName(ads_name name, const OdDbObjectId& id);
 
 // ---- entity lists ----------------------------------------------------------------------------
 

@@ -61,6 +61,11 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         {"projectdata/a.cpp", "int f() { return gch::sysVarInt(\"X\"); }\n",
          "projectdata/a.cpp:1: uses the platform's internals"},
         {"frame/a.cpp", "using namespace gch;\n", "frame/a.cpp:1: uses the platform's internals"},
+        {"common/a.cpp", "void f(ads_name n) { OdDbObjectId id = gchNameToId(n); }\n",
+         "common/a.cpp:1: calls gchNameToId, which a real host does not offer"},
+        {"walls/a.cpp", "int n;\nint f() { return gchSelectObjects(ids) + gchFilterMatches(id, 0); }\n",
+         "walls/a.cpp:2: calls gchFilterMatches"},
+        {"parobj/a.cpp", "// gchWorkingDatabase was the old way\nint gchx; int Mygch; GchDrawingReader r;\n", ""},
         {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
         {"frame/a.cpp", "#include \"walls/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
         {"common/a.cpp", "#include \"projectdata/storeys.h\"\n", ""}, // one layer

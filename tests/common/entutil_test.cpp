@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/entutil.h"
+#include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/rbutil.h"
 #include "common/wallutil.h"
@@ -209,6 +210,42 @@ TEST_F(EntUtil, SelectionsByTypeAndLayer)
     EXPECT_EQ(selectAllOfTypeOnLayer("LINE", "2DMURI", false, ss, false), 0);
     ASSERT_EQ(selectAllOfType("LINE", false, ss), 1);
     EXPECT_EQ(setLength(ss), 1);
+    gcedSSFree(ss);
+    EXPECT_EQ(gchOpenSelectionSetCount(), 0);
+}
+
+TEST_F(EntUtil, ObjectSelectionsAndSetsOfIds)
+{
+    const Name a = line("0", 0, 0, 1, 0), b = line("0", 0, 5, 1, 5);
+    const OdDbObjectId ida = objectIdOf(a.n), idb = objectIdOf(b.n);
+    ASSERT_FALSE(ida.isNull());
+    const ads_name none = {0, 0};
+    EXPECT_TRUE(objectIdOf(none).isNull());
+    // Enter at once chooses nothing, which is no failure; Escape is.
+    std::vector<OdDbObjectId> ids{ida};
+    feed({""});
+    EXPECT_EQ(selectObjects(ids), RTNORM);
+    EXPECT_TRUE(ids.empty());
+    feed({"*cancel*"});
+    EXPECT_EQ(selectObjects(ids), RTCAN);
+    // In the order chosen, with the command's own prompts.
+    const std::string ha = "#" + ida.handle().ascii(), hb = "#" + idb.handle().ascii();
+    feed({hb, ha, "R", hb, "A", hb, ""});
+    ASSERT_EQ(selectObjects(ids, "\nScegli:", "\nTogli:"), RTNORM);
+    EXPECT_EQ(ids, (std::vector<OdDbObjectId>{ida, idb}));
+    EXPECT_NE(output().find("Scegli:"), std::string::npos);
+    EXPECT_NE(output().find("Togli:"), std::string::npos);
+    EXPECT_EQ(gchOpenSelectionSetCount(), 0);
+
+    ads_name ss;
+    ASSERT_EQ(makeSelectionSet({idb, ida, idb}, ss), RTNORM);
+    EXPECT_EQ(setLength(ss), 2);
+    ads_name first;
+    ASSERT_EQ(gcedSSName(ss, 0, first), RTNORM);
+    EXPECT_EQ(objectIdOf(first), idb);
+    gcedSSFree(ss);
+    ASSERT_EQ(makeSelectionSet({}, ss), RTNORM);
+    EXPECT_EQ(setLength(ss), 0);
     gcedSSFree(ss);
     EXPECT_EQ(gchOpenSelectionSetCount(), 0);
 }

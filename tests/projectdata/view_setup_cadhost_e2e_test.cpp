@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/geom.h"
-#include "db/OdDbEntities2.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "projectdata/view_setup.h"

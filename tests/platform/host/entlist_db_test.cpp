@@ -354,6 +354,28 @@ TEST_F(EntListTest, EntMakeXNamesWhatItMade)
     EXPECT_EQ(gcdbEntMakeX(bogus.get(), xn), RTERROR);
 }
 
+TEST_F(EntListTest, ObjectIdsAndEntityNamesConvertBothWays)
+{
+    const OdDbObjectId id = line(0, 0, 1, 0);
+    ads_name n = {0, 0};
+    ASSERT_EQ(gcdbGetAdsName(n, id), eOk);
+    OdDbObjectId back;
+    ASSERT_EQ(gcdbGetObjectId(back, n), eOk);
+    EXPECT_EQ(back, id);
+    // Nothing named: refused, and the result left null.
+    ads_name none = {0, 0};
+    EXPECT_EQ(gcdbGetAdsName(none, OdDbObjectId()), eInvalidInput);
+    EXPECT_EQ(none[0], 0);
+    EXPECT_EQ(gcdbGetObjectId(back, none), eInvalidInput);
+    EXPECT_TRUE(back.isNull());
+    back = id;
+    EXPECT_EQ(gcdbGetObjectId(back, nullptr), eInvalidInput);
+    EXPECT_TRUE(back.isNull());
+    EXPECT_EQ(gcdbGetAdsName(nullptr, id), eInvalidInput);
+    ads_name stale = {n[0] + 1000, n[1]};
+    EXPECT_EQ(gcdbGetObjectId(back, stale), eInvalidInput);
+}
+
 TEST_F(EntListTest, EraseUneraseAndWalksSkipErased)
 {
     OdDbObjectId a = line(0, 0, 1, 0), b = line(0, 1, 1, 1), c = line(0, 2, 1, 2);

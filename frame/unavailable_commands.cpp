@@ -30,7 +30,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ANGOLO)                                                                                                          \
     U(T)                                                                                                               \
     U(CROCE)                                                                                                           \
-    U(INTERROMPI)                                                                                                      \
     U(CTESTA)                                                                                                          \
     U(MRET)                                                                                                            \
     U(DDMURO)                                                                                                          \

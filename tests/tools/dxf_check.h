@@ -85,6 +85,11 @@ inline Run ezdxfCheck(const std::string& dxf) { return run({"/usr/bin/python3", 
 inline Run ezdxfDump(const std::string& dxf) { return run({"/usr/bin/python3", script(), "dump", dxf}); }
 // Strict open and audit; out holds one line per LINE and ARC of model space (see the script).
 inline Run ezdxfFaces(const std::string& dxf) { return run({"/usr/bin/python3", script(), "faces", dxf}); }
+// The same lines, each followed by the face's xdata as JSON.
+inline Run ezdxfFacesWithXdata(const std::string& dxf)
+{
+    return run({"/usr/bin/python3", script(), "facesx", dxf});
+}
 inline Run ezdxfResave(const std::string& in, const std::string& out)
 {
     return run({"/usr/bin/python3", script(), "resave", in, out});

@@ -12,6 +12,8 @@
   ezdxf_check.py faces FILE          open strict, audit; one line per LINE and ARC of model
                                      space: "LINE layer x1 y1 x2 y2", "ARC layer cx cy r a1 a2"
                                      (angles in degrees), layer names with spaces as "\\s"
+  ezdxf_check.py facesx FILE         as faces, each line followed by the face's xdata as
+                                     compact JSON with sorted keys
 
 The JSON: header (a few variables), layers, blocks (name -> entity types), entities of
 model space (type, handle, layer, owner, main attributes, xdata by application,
@@ -180,7 +182,7 @@ def main(argv):
                 return 1
             json.dump(dump(doc), sys.stdout, ensure_ascii=False)
             return 0
-        if cmd == "faces":
+        if cmd in ("faces", "facesx"):
             doc, problems = open_strict(argv[2])
             if problems:
                 print("\n".join(problems), file=sys.stderr)
@@ -189,11 +191,16 @@ def main(argv):
                 layer = e.dxf.layer.replace(" ", "\\s")
                 if e.dxftype() == "LINE":
                     s, t = e.dxf.start, e.dxf.end
-                    print("LINE %s %.12g %.12g %.12g %.12g" % (layer, s[0], s[1], t[0], t[1]))
+                    line = "LINE %s %.12g %.12g %.12g %.12g" % (layer, s[0], s[1], t[0], t[1])
                 elif e.dxftype() == "ARC":
                     c = e.dxf.center
-                    print("ARC %s %.12g %.12g %.12g %.12g %.12g"
-                          % (layer, c[0], c[1], e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle))
+                    line = ("ARC %s %.12g %.12g %.12g %.12g %.12g"
+                            % (layer, c[0], c[1], e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle))
+                else:
+                    continue
+                if cmd == "facesx":
+                    line += " " + json.dumps(xdata_of(e), sort_keys=True, separators=(",", ":"))
+                print(line)
             return 0
         if cmd == "dump":
             doc = ezdxf.readfile(argv[2])

@@ -159,6 +159,19 @@ inline bool pillar(const std::vector<P>& outline, ads_name out, const char* laye
     return makeEntity(c.head, out);
 }
 
+// The object engine's class code (EDFX5$_$PARAMETRI-) added to an object's INSERT.
+inline void addClassCode(const ads_name e, int code)
+{
+    gcdbRegApp("EDFX5$_$PARAMETRI-");
+    resbuf* l = gcdbEntGet(e);
+    resbuf* t = l;
+    while (t->rbnext) t = t->rbnext;
+    t->rbnext =
+        odutBuildList(-3, 1001, "EDFX5$_$PARAMETRI-", 1000, "OGGETTO", 1000, "Parametri", 1070, code, RTNONE);
+    EXPECT_EQ(gcdbEntMod(l), RTNORM);
+    odutRelRb(l);
+}
+
 // Shoelace area of a plan polygon (either orientation, positive).
 inline double shoelace(const std::vector<P>& v)
 {

@@ -81,6 +81,52 @@ const DlgControl kDlg365[] = {
     {CtlKind::ComboBox, kIdcComboTipo, "", 0, 0, 60, 60, CBS_DROPDOWN},
 };
 
+// The preferences page "Quotature": windows and doors side by side, the dimensioning values below.
+const DlgControl kDlg142[] = {
+    {CtlKind::GroupBox, -1, "Finestre", 7, 7, 150, 118},
+    {CtlKind::Static, -1, "&Distanza linea mezzeria:", 13, 20, 88, 8},
+    {CtlKind::Edit, 1022, "", 105, 18, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza &testo quota:", 13, 36, 88, 8},
+    {CtlKind::Edit, 1024, "", 105, 34, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Riferimento distanza", 13, 50, 138, 24},
+    {CtlKind::RadioButton, 1467, "Linea interna", 17, 60, 44, 10, WS_GROUP},
+    {CtlKind::RadioButton, 1468, "Linea esterna", 62, 60, 44, 10},
+    {CtlKind::GroupBox, -1, "Allineamento testo", 13, 78, 138, 24},
+    {CtlKind::RadioButton, 1032, "Sinistra", 17, 90, 44, 10, WS_GROUP},
+    {CtlKind::RadioButton, 1033, "Centro", 62, 90, 44, 10},
+    {CtlKind::RadioButton, 1034, "Destra", 107, 90, 44, 10},
+    {CtlKind::GroupBox, -1, "Porte", 163, 7, 150, 118},
+    {CtlKind::Static, -1, "&Distanza linea mezzeria:", 169, 20, 88, 8},
+    {CtlKind::Edit, 1023, "", 261, 18, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza &testo quota:", 169, 36, 88, 8},
+    {CtlKind::Edit, 1031, "", 261, 34, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Riferimento distanza", 169, 50, 138, 24},
+    {CtlKind::RadioButton, 1469, "Linea interna", 173, 60, 44, 10, WS_GROUP},
+    {CtlKind::RadioButton, 1470, "Linea esterna", 218, 60, 44, 10},
+    {CtlKind::GroupBox, -1, "Allineamento testo", 169, 78, 138, 24},
+    {CtlKind::RadioButton, 1028, "Sinistra", 173, 90, 44, 10, WS_GROUP},
+    {CtlKind::RadioButton, 1029, "Centro", 218, 90, 44, 10},
+    {CtlKind::RadioButton, 1030, "Destra", 263, 90, 44, 10},
+    {CtlKind::GroupBox, -1, "Quotature", 7, 130, 306, 100},
+    {CtlKind::Static, -1, "&Minimo quotabile:", 13, 143, 88, 8},
+    {CtlKind::Edit, 1025, "", 105, 141, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Linea di &estensione:", 13, 159, 88, 8},
+    {CtlKind::Edit, 1026, "", 105, 157, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Spostare minore di:", 13, 175, 88, 8},
+    {CtlKind::Edit, 1027, "", 105, 173, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Spostame&nto:", 13, 191, 88, 8},
+    {CtlKind::Edit, 1016, "", 105, 189, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Offset quota complessiva:", 13, 207, 88, 8},
+    {CtlKind::Edit, 1017, "", 105, 205, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 1144, "&Quotatura a norme DIN", 160, 141, 140, 10},
+    {CtlKind::CheckBox, 1145, "&Virgola come separatore decimale", 160, 155, 140, 10},
+    {CtlKind::CheckBox, 1146, "&Arrotondamento a 2,5mm", 160, 169, 140, 10},
+    {CtlKind::Static, -1, "&Cifre decimali:", 160, 187, 88, 8},
+    {CtlKind::Edit, 1015, "", 252, 185, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Stile testo quote aperture:", 7, 240, 100, 8},
+    {CtlKind::Edit, 1082, "", 110, 238, 100, 12, ES_AUTOHSCROLL},
+};
+
 const DlgTemplate kDialogs[] = {
     DlgTemplate{kIddHatch, "Modelli di tratteggio", 285, 210, kDlg102.data(), kDlg102.size(), 0},
     makeDlgTemplate(kIddGenGruppi, "Gestione layer da generare nel disegno", 280, 164, kDlg134),
@@ -89,6 +135,7 @@ const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddTipoLinea, "Tipo di linea", 214, 122, kDlg177),
     makeDlgTemplate(kIddSpessLinea, "Spessore linea", 104, 122, kDlg180),
     makeDlgTemplate(kIddComboTipo, "", 60, 14, kDlg365),
+    makeDlgTemplate(kIddPrefQuote, "Quotature", 320, 256, kDlg142),
 };
 
 const StringResource kStrings[] = {
@@ -96,6 +143,7 @@ const StringResource kStrings[] = {
     {kIdsColLayer, "Layer"},       {kIdsColColore, "Colore"},
     {kIdsColMateriale, "Materiale"}, {kIdsColTipoLinea, "Tipo di linea"},
     {kIdsColSpessoreLinea, "Spessore linea"},
+    {kIdsPreferenze, "Edifex BIM 2020 - Preferenze"},
 };
 
 } // namespace

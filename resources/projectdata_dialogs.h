@@ -1,6 +1,6 @@
 // Dialog templates of the project-data dialogs: "Modelli di tratteggio" (102), "Gestione layer da generare nel disegno"
 // (134), "Gestione librerie" (135), "Personalizzazione colori e materiali dei layer" (178), "Tipo di linea" (177), "Spessore linea" (180), and the
-// value-type chooser of the editable lists (365).
+// value-type chooser of the editable lists (365), the preferences page "Quotature" (142).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -40,6 +40,8 @@ enum : int {
     kIdcTipoLineaList = 1378,
     kIdcSpessLineaList = 1379,
     kIdcComboTipo = 1532,
+    kIddPrefQuote = 142,
+    kIdsPreferenze = 1016,
 };
 
 // The resource module holding them (registered on first use).

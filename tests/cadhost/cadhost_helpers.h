@@ -104,6 +104,20 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
     return r;
 }
 
+#ifdef EDFX_MODULE
+// Runs the module in cadhost over a script file written from lines; extra goes before --script.
+inline HostRun runModuleScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra)
+{
+    const std::string scr = scratchDir() + "/" + name + ".scr";
+    writeFile(scr, lines);
+    std::vector<std::string> args = {"--module", EDFX_MODULE, "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("--script");
+    args.push_back(scr);
+    return runCadhost(args);
+}
+#endif
+
 // One element of an SVG file with its attributes (and its text, for <text>).
 struct SvgElement {
     std::string name;

@@ -12,18 +12,6 @@
 namespace {
 
 using cadhost_test::HostRun;
-using cadhost_test::runCadhost;
-
-HostRun runScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra)
-{
-    const std::string scr = cadhost_test::scratchDir() + "/" + name + ".scr";
-    cadhost_test::writeFile(scr, lines);
-    std::vector<std::string> args = {"--module", EDFX_MODULE, "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back("--script");
-    args.push_back(scr);
-    return runCadhost(args);
-}
 
 bool shows(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
 
@@ -31,7 +19,7 @@ TEST(LayerGroupsThroughTheHost, ChangedListsTravelWithTheDrawingAndAnnullaKeepsT
 {
     const std::string dxf = cadhost_test::scratchDir() + "/gruppi.dxf";
     std::filesystem::remove(dxf);
-    HostRun set = runScript("gruppi_set",
+    HostRun set = cadhost_test::runModuleScript("gruppi_set",
                             "GRUPPIG\n@set 101 PARAM*\n@click 3\n@set 101 PARAM*\n@click 3\n"
                             "@select 1034 X3D*\n@key DELETE 1034\n@set 102 NASCOSTI*\n@click 5\n@ok\n"
                             "LIBRERIA\n@set 1036 /lib/Arredi\n@click 1035\n@set 1036 /LIB/arredi\n@click 1035\n"
@@ -40,7 +28,7 @@ TEST(LayerGroupsThroughTheHost, ChangedListsTravelWithTheDrawingAndAnnullaKeepsT
     ASSERT_EQ(set.status, 0) << set.out << set.err;
     EXPECT_TRUE(shows(set.out, "Percorso esistente")) << set.out;
 
-    HostRun look = runScript("gruppi_look",
+    HostRun look = cadhost_test::runModuleScript("gruppi_look",
                              "GRUPPIG\n@set 101 ALTRO*\n@click 3\n@show\n@cancel\nLIBRERIA\n@show\n@cancel\n"
                              "GRUPPIG\n@show\n@cancel\n",
                              {dxf});
@@ -71,7 +59,7 @@ TEST(LayerGroupsThroughTheHost, ChangedListsTravelWithTheDrawingAndAnnullaKeepsT
 
 TEST(LayerGroupsThroughTheHost, RigeneraWritesTheListsAndSaysTheRegenerationIsNotThereYet)
 {
-    HostRun r = runScript("gruppi_rigenera", "GRUPPIG\n@click 1085\nGRUPPIG\n@show\n@cancel\n", {});
+    HostRun r = cadhost_test::runModuleScript("gruppi_rigenera", "GRUPPIG\n@click 1085\nGRUPPIG\n@show\n@cancel\n", {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(shows(r.out, "Rigenerazione degli oggetti parametrici non disponibile.")) << r.out;
     EXPECT_TRUE(shows(r.out, "X3D*")) << r.out;

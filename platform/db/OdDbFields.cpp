@@ -133,40 +133,53 @@ void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFile
     }
 }
 
-void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
+namespace {
+// The kinds both filers read alike; false for those each reads its own way.
+template <class Filer>
+bool readPlainValue(void* m, OdFk kind, Filer* f)
 {
-    void* m = fd.member(obj);
-    switch (fd.kind) {
+    switch (kind) {
     case OdFk::Int8:
         *static_cast<int8_t*>(m) = f->rdInt8();
-        break;
+        return true;
     case OdFk::Int16:
     case OdFk::Int16Ex:
         *static_cast<int16_t*>(m) = f->rdInt16();
-        break;
+        return true;
     case OdFk::Int32:
         *static_cast<int32_t*>(m) = f->rdInt32();
-        break;
+        return true;
     case OdFk::Bool:
         *static_cast<bool*>(m) = f->rdBool();
-        break;
+        return true;
     case OdFk::Double:
         *static_cast<double*>(m) = f->rdDouble();
-        break;
-    case OdFk::Angle:
-        *static_cast<double*>(m) = f->rdAngle();
-        break;
+        return true;
     case OdFk::Point2d:
         *static_cast<OdGePoint2d*>(m) = f->rdPoint2d();
-        break;
+        return true;
     case OdFk::Point3d:
         *static_cast<OdGePoint3d*>(m) = f->rdPoint3d();
-        break;
+        return true;
     case OdFk::Vector3d:
         *static_cast<OdGeVector3d*>(m) = f->rdVector3d();
-        break;
+        return true;
     case OdFk::String:
         *static_cast<std::string*>(m) = f->rdString();
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
+{
+    void* m = fd.member(obj);
+    if (readPlainValue(m, fd.kind, f)) return;
+    switch (fd.kind) {
+    case OdFk::Angle:
+        *static_cast<double*>(m) = f->rdAngle();
         break;
     case OdFk::Id:
         *static_cast<OdDbObjectId*>(m) = f->rdObjectId();
@@ -183,7 +196,7 @@ void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
         *static_cast<OdDbObjectId*>(m) = id;
         break;
     }
-    case OdFk::Hook:
+    default:
         break;
     }
 }
@@ -295,41 +308,16 @@ void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f
         }
         if (fd.flags & kFfListOnly) continue;
         void* m = fd.member(obj);
+        if (readPlainValue(m, fd.kind, f)) continue;
         switch (fd.kind) {
-        case OdFk::Int8:
-            *static_cast<int8_t*>(m) = f->rdInt8();
-            break;
-        case OdFk::Int16:
-        case OdFk::Int16Ex:
-            *static_cast<int16_t*>(m) = f->rdInt16();
-            break;
-        case OdFk::Int32:
-            *static_cast<int32_t*>(m) = f->rdInt32();
-            break;
-        case OdFk::Bool:
-            *static_cast<bool*>(m) = f->rdBool();
-            break;
-        case OdFk::Double:
         case OdFk::Angle:
             *static_cast<double*>(m) = f->rdDouble();
-            break;
-        case OdFk::Point2d:
-            *static_cast<OdGePoint2d*>(m) = f->rdPoint2d();
-            break;
-        case OdFk::Point3d:
-            *static_cast<OdGePoint3d*>(m) = f->rdPoint3d();
-            break;
-        case OdFk::Vector3d:
-            *static_cast<OdGeVector3d*>(m) = f->rdVector3d();
-            break;
-        case OdFk::String:
-            *static_cast<std::string*>(m) = f->rdString();
             break;
         case OdFk::Id:
         case OdFk::Name:
             *static_cast<OdDbObjectId*>(m) = f->rdSoftPointerId();
             break;
-        case OdFk::Hook:
+        default:
             break;
         }
     }

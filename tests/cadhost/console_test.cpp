@@ -110,7 +110,7 @@ TEST(CadhostMessages, ErrorsSayWhatWhereAndWhy)
         {"a missing drawing", {"--no-module", scratch("nope.dxf")}, "nope.dxf: no such file"},
         {"a missing script", {"--no-module", "--script", scratch("nope.scr")}, "nope.scr: No such file or directory"},
         {"a folder as the script", {"--no-module", "--script", folder}, "it is a folder"},
-        {"a damaged drawing", {"--no-module", damaged, "-c", ""}, "line 10: '?[31m??' is not a number"},
+        {"a damaged drawing", {"--no-module", damaged, "-c", ""}, "line 10: '?[31m?\?' is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,7 +24,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ATTMURI)                                                                                                         \
     U(DEFMXT)                                                                                                          \
     U(DMURI)                                                                                                           \
-    U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(ANGOLO)                                                                                                          \
     U(T)                                                                                                               \

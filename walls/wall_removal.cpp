@@ -34,14 +34,6 @@ resbuf* findGroup(resbuf* list, int code)
     return nullptr;
 }
 
-struct ListOwner {
-    resbuf* rb;
-    explicit ListOwner(resbuf* r) : rb(r) {}
-    ~ListOwner() { odutRelRb(rb); }
-    ListOwner(const ListOwner&) = delete;
-    ListOwner& operator=(const ListOwner&) = delete;
-};
-
 // A LINE's list for a new entity: every group but the original's identity and owner, the
 // two points replaced.
 resbuf* newLineList(const resbuf* list, const double* a, const double* b)
@@ -173,14 +165,14 @@ bool CCANCMURO::eraseFace(const ads_name e)
 bool CCANCMURO::copyLine(const ads_name e, const double* a, const double* b, ads_name made)
 {
     if (failed_) return false;
-    ListOwner l(gcdbEntGetX(e, &xdataRequest));
-    if (!l.rb || !isLine(l.rb)) {
+    OdRbList l(gcdbEntGetX(e, &xdataRequest));
+    if (!l.get() || !isLine(l.get())) {
         fail();
         return false;
     }
-    ListOwner n(newLineList(l.rb, a, b));
+    OdRbList n(newLineList(l.get(), a, b));
     ads_name m{0, 0};
-    if (!makeEntity(n.rb, m)) {
+    if (!makeEntity(n.get(), m)) {
         fail();
         return false;
     }
@@ -246,8 +238,8 @@ bool CCANCMURO::pickWall(const char* prompt, ads_name face, double& level, doubl
         // The snap may land on a face crossing the picked one; the point is taken on the
         // picked face so that the wall is looked for across it.
         double p[3], q[3];
-        ListOwner l(gcdbEntGet(face));
-        if (l.rb && linePoints(l.rb, p, q) && getDistance2d(p, q) > 0.0) foot(s, p, q, s);
+        OdRbList l(gcdbEntGet(face));
+        if (l.get() && linePoints(l.get(), p, q) && getDistance2d(p, q) > 0.0) foot(s, p, q, s);
         copyPoint(snapped, s);
         break;
     }
@@ -318,8 +310,8 @@ bool CCANCMURO::computeRemovedStretch()
         auto layerOf = [](const Facciata* f) {
             std::string layer;
             if (!f->faces) return layer;
-            ListOwner l(gcdbEntGet(f->faces->entity));
-            if (const resbuf* g = l.rb ? findGroup(l.rb, 8) : nullptr; g && g->resval.rstring) layer = g->resval.rstring;
+            OdRbList l(gcdbEntGet(f->faces->entity));
+            if (const resbuf* g = l.get() ? findGroup(l.get(), 8) : nullptr; g && g->resval.rstring) layer = g->resval.rstring;
             return layer;
         };
         pickedLayer = layerOf(p);
@@ -507,9 +499,9 @@ void CCANCMURO::healSide(int side)
     }
     double p1[3], q1[3], p2[3], q2[3];
     {
-        ListOwner l1(gcdbEntGet(first)), l2(gcdbEntGet(second));
-        if (!l1.rb || !l2.rb || !isLine(l1.rb) || !isLine(l2.rb)) return;
-        if (!linePoints(l1.rb, p1, q1) || !linePoints(l2.rb, p2, q2)) return;
+        OdRbList l1(gcdbEntGet(first)), l2(gcdbEntGet(second));
+        if (!l1.get() || !l2.get() || !isLine(l1.get()) || !isLine(l2.get())) return;
+        if (!linePoints(l1.get(), p1, q1) || !linePoints(l2.get(), p2, q2)) return;
     }
     auto at = [](const double* x, const double* y) { return arePointsCoincident(x, y, 1) != 0; };
     if (at(p1, p2) || at(p1, q2) || at(q1, p2) || at(q1, q2)) {

@@ -57,11 +57,7 @@ bool drawAndOpen(const Plan& plan)
     cadhost_test::HostRun run = cadhost_test::runCadhost({"--quiet", "--script", scr, "--save", dxf});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     if (run.status != 0) return false;
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
+    openSavedDrawing(dxf);
     return true;
 }
 

@@ -11,12 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dxf/OdDxf.h"
-#include "host/docman.h"
-#include "host/gcdb.h"
-#include "host/hostinput.h"
-#include "projectdata/setup_access.h"
-#include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/wall_graph_helpers.h"
@@ -144,19 +138,20 @@ std::vector<Face> houseWith(const std::vector<Face>& gone, const std::vector<Fac
     return out;
 }
 
-std::string undoPart(const std::string& dxf) { return cadhost_test::savedDrawingPart(dxf); }
-
-// A door across the short partition of the house: jambs at x 200 and 280.
-OpeningData doorInPartition() { return straightOpening(200, 280, 395, 405); }
-
-void openDrawing(const std::string& dxf)
+// The short partition gone from its two T junctions: the through faces' two pieces on each
+// side are one LINE again.
+std::vector<Face> houseWithoutShortPartition()
 {
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
+    return houseWith({{kPart, 0, 395, 495, 395},
+                      {kPart, 0, 405, 495, 405},
+                      {kExt, 0, 800, 0, 405},
+                      {kExt, 0, 395, 0, 0},
+                      {kPart, 495, 0, 495, 395},
+                      {kPart, 495, 405, 495, 800}},
+                     {{kExt, 0, 0, 0, 800}, {kPart, 495, 0, 495, 800}});
 }
+
+std::string undoPart(const std::string& dxf) { return cadhost_test::savedDrawingPart(dxf); }
 
 std::string handleOf(const ads_name e)
 {
@@ -187,18 +182,11 @@ TEST(WallRemovalThroughHost, RemovesTheWallAndHealsTheFacesItMet)
         const char* pick;
         std::vector<Face> want;
     } cases[] = {
-        // The short partition ends in T on the outer wall and on the long partition: the
-        // through faces' two pieces on each side become one LINE.
+        // The short partition ends in T on the outer wall and on the long partition.
         {"t",
          house(),
          "200,395",
-         houseWith({{kPart, 0, 395, 495, 395},
-                    {kPart, 0, 405, 495, 405},
-                    {kExt, 0, 800, 0, 405},
-                    {kExt, 0, 395, 0, 0},
-                    {kPart, 495, 0, 495, 395},
-                    {kPart, 495, 405, 495, 800}},
-                   {{kExt, 0, 0, 0, 800}, {kPart, 495, 0, 495, 800}})},
+         houseWithoutShortPartition()},
         // The outer wall under the first room: its inner face goes, its outer face is split at
         // the stretch (0 to 495) and each piece meets the face beside it at their crossing.
         {"split",
@@ -252,9 +240,9 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     // The house with a door (cut into the faces), an arc opening's record and, in the long
     // partition, a door that is not in the stretch.
     run("openings_base", house());
-    openDrawing(path("openings_base"));
+    openSavedDrawing(path("openings_base"));
     ads_name door, arcOpening, other;
-    ASSERT_TRUE(opening(doorInPartition(), door));
+    ASSERT_TRUE(opening(straightOpening(200, 280, 395, 405), door)); // jambs at x 200 and 280
     addClassCode(door, kAperturaStraight);
     OpeningData a;
     a.kind = kAperturaArc;
@@ -268,11 +256,11 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     ASSERT_TRUE(opening(o, other));
     const std::string doorH = handleOf(door), arcH = handleOf(arcOpening), otherH = handleOf(other);
     const std::string withOpenings = path("openings_in");
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), withOpenings), eOk);
+    saveCurrentDrawing(withOpenings);
 
     // The L of the corner case with a corner opening at the corner, cut into the four faces.
     run("corner_base", kOuter + "0,0\n1000,0\n1000,800\n\n");
-    openDrawing(path("corner_base"));
+    openSavedDrawing(path("corner_base"));
     OpeningData k;
     k.kind = kAperturaCorner;
     k.corner1 = {1000, 0, 0};
@@ -284,7 +272,7 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     addClassCode(corner, kAperturaCorner);
     const std::string cornerH = handleOf(corner);
     const std::string cornerIn = path("corner_in");
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), cornerIn), eOk);
+    saveCurrentDrawing(cornerIn);
 
     const std::string openingsBefore = path("openings_before"), cornerBefore = path("corner_before");
     run("openings", "INTERROMPI\nTutto\n" + saveAs(openingsBefore) + "CMURO\n100,395\n", withOpenings);
@@ -293,13 +281,7 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     // The door had cut the partition's faces: all four pieces go with it.
     EXPECT_EQ(lines(openingsBefore).size(), 20u);
     expectFaces(lines(path("openings")),
-                houseWith({{kPart, 0, 395, 495, 395},
-                           {kPart, 0, 405, 495, 405},
-                           {kExt, 0, 800, 0, 405},
-                           {kExt, 0, 395, 0, 0},
-                           {kPart, 495, 0, 495, 395},
-                           {kPart, 495, 405, 495, 800}},
-                          {{kExt, 0, 0, 0, 800}, {kPart, 495, 0, 495, 800}}),
+                houseWithoutShortPartition(),
                 lines(openingsBefore), "openings");
     EXPECT_FALSE(hasEntity(path("openings"), doorH));
     EXPECT_FALSE(hasEntity(path("openings"), arcH));

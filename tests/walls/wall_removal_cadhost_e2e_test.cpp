@@ -209,6 +209,12 @@ TEST(WallRemovalThroughHost, RemovesTheWallAndHealsTheFacesItMet)
          kOuter + "0,0\n1000,0\n1400,400\n\n",
          "1200,200",
          {{kExt, 0, -30, 1000 + 30 * t225, -30}, {kExt, 0, 0, 1000, 0}}},
+        // A wall closed at both ends by a LINE across it: each closing face is the neighbour
+        // of both faces at its end and goes too.
+        {"caps",
+         kOuter + "0,0\n1000,0\n\n-LAYER\nMake\n" + kExt + "\n\nLINE\n0,0\n0,-30\n\nLINE\n1000,-30\n1000,0\n\n",
+         "500,0",
+         {}},
         // A partition meeting a wall at 60 and 120 degrees: its face on the obtuse side starts
         // 10 / tan 60 before the other, within the allowance 1.7 x 10 x tan 30, so it goes
         // whole and the wall's face is one LINE again.

@@ -110,27 +110,70 @@ private:
 
 TEST_F(WallRemoval, AFailedEditAtAnyPointLeavesTheDrawingAsItWas)
 {
-    drawT();
-    const std::vector<std::string> before = drawingState();
-    int total = 0;
-    {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<P, P>> faces; // the first is picked
+        P pick;
+        int changes; // erases and new entities of a run that does not fail
+    } cases[] = {
+        // Two faces erased; the wall's two pieces merged: one erased, one made again.
+        {"T",
+         {{{400, 30, 0}, {400, 300, 0}},
+          {{410, 30, 0}, {410, 300, 0}},
+          {{0, 30, 0}, {400, 30, 0}},
+          {{410, 30, 0}, {1000, 30, 0}},
+          {{0, 0, 0}, {1000, 0, 0}}},
+         {400, 150, 0},
+         5},
+        // The inner face erased, the outer one trimmed, the two neighbours closed on their
+        // crossing.
+        {"L",
+         {{{1000, 0, 0}, {1000, 800, 0}},
+          {{1030, -30, 0}, {1030, 800, 0}},
+          {{0, 0, 0}, {1000, 0, 0}},
+          {{0, -30, 0}, {1030, -30, 0}}},
+         {1000, 400, 0},
+         7},
+        // The inner face erased, the outer one split, each side closed on its crossing.
+        {"split",
+         {{{-30, -30, 0}, {1030, -30, 0}},
+          {{0, 0, 0}, {495, 0, 0}},
+          {{0, 395, 0}, {0, 0, 0}},
+          {{-30, 830, 0}, {-30, -30, 0}},
+          {{495, 0, 0}, {495, 395, 0}},
+          {{1030, -30, 0}, {1030, 830, 0}}},
+         {200, -30, 0},
+         12},
+    };
+    for (const Case& c : cases) {
+        session.reset();
+        gch::resetHost();
+        session = std::make_unique<gch::ScriptedSession>();
+        setGeometricTolerance(1.0);
+        setSetupReal(kSetupDISCMURO, 60.0);
+        ads_name picked{0, 0};
+        for (const auto& [a, b] : c.faces) {
+            ads_name e;
+            ASSERT_TRUE(line(a, b, e));
+            if (!picked[0] && !picked[1]) picked[0] = e[0], picked[1] = e[1];
+        }
+        const std::vector<std::string> before = drawingState();
         FailingEngine counting(0);
         counting.buildGraph(0.0);
-        ASSERT_TRUE(counting.removeWall(stem, pick));
-        total = counting.changes;
+        ASSERT_TRUE(counting.removeWall(picked, c.pick.data())) << c.name;
+        EXPECT_EQ(counting.changes, c.changes) << c.name;
+        EXPECT_NE(drawingState(), before) << c.name;
         counting.rollback();
-    }
-    // Two faces erased, the two pieces merged: one erased, one made again.
-    EXPECT_EQ(total, 5);
-    EXPECT_EQ(drawingState(), before);
-    for (int k = 1; k <= total; ++k) {
-        session->clearOutput();
-        FailingEngine e(k);
-        e.buildGraph(0.0);
-        EXPECT_FALSE(e.removeWall(stem, pick)) << k;
-        EXPECT_TRUE(e.failed());
-        EXPECT_EQ(drawingState(), before) << "failing at change " << k;
-        EXPECT_NE(session->output().find(kMsgWallNotRemoved + 1), std::string::npos) << session->output();
+        EXPECT_EQ(drawingState(), before) << c.name;
+        for (int k = 1; k <= c.changes; ++k) {
+            session->clearOutput();
+            FailingEngine e(k);
+            e.buildGraph(0.0);
+            EXPECT_FALSE(e.removeWall(picked, c.pick.data())) << c.name << " " << k;
+            EXPECT_TRUE(e.failed());
+            EXPECT_EQ(drawingState(), before) << c.name << ": failing at change " << k;
+            EXPECT_NE(session->output().find(kMsgWallNotRemoved + 1), std::string::npos) << session->output();
+        }
     }
 }
 

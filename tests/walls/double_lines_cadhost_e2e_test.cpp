@@ -20,48 +20,20 @@
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "walls/double_lines.h"
 
 using namespace wallgraph_test;
+using savedlines::seg;
 
 namespace {
 
 const char* kOuterWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
 
-// Unordered plan segments rounded to 1e-6, on one layer of the saved drawing.
-std::multiset<std::string> linesOnLayer(const std::string& dxf, const std::string& layer)
+std::multiset<std::string> lines(const std::string& dxf)
 {
-    dxfcheck::Run r = dxfcheck::ezdxfFaces(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::multiset<std::string> v;
-    std::istringstream in(r.out);
-    std::string kind, lay;
-    while (in >> kind >> lay) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        double a[4];
-        in >> a[0] >> a[1] >> a[2] >> a[3];
-        if (lay != layer) continue;
-        if (a[0] > a[2] || (a[0] == a[2] && a[1] > a[3])) {
-            std::swap(a[0], a[2]);
-            std::swap(a[1], a[3]);
-        }
-        char b[128];
-        std::snprintf(b, sizeof b, "%.6f,%.6f %.6f,%.6f", a[0] + 0.0, a[1] + 0.0, a[2] + 0.0, a[3] + 0.0);
-        v.insert(b);
-    }
-    return v;
-}
-
-std::string seg(double x1, double y1, double x2, double y2)
-{
-    char b[128];
-    std::snprintf(b, sizeof b, "%.6f,%.6f %.6f,%.6f", x1, y1, x2, y2);
-    return b;
+    return savedlines::linesOnLayer(dxf, "EDFX2DLMURI$0", true);
 }
 
 std::string runHost(const std::string& name, const std::string& script, const std::string& drawing,
@@ -110,18 +82,18 @@ TEST(DoubleLinesThroughTheConsoleHost, SecondLinesInsideEachFaceBrokenAtDoorAndP
         seg(-4, 404, 280, 404), seg(320, 404, 604, 404), seg(-26, 426, 280, 426), seg(320, 426, 626, 426),
         // Sides, meeting the others at the corners.
         seg(-4, -4, -4, 404), seg(-26, -26, -26, 426), seg(604, -4, 604, 404), seg(626, -26, 626, 426)};
-    EXPECT_EQ(linesOnLayer(drawn, "EDFX2DLMURI$0"), expected);
+    EXPECT_EQ(lines(drawn), expected);
     EXPECT_TRUE(dxfcheck::ezdxfCheck(drawn).ok());
 
     // Other distances from the dialog: 10 inside, and a minimum that leaves the 30 walls out.
     const std::string wider = runHost("wider", "DMURI\n@set 1063 10\n@ok\n", objects);
-    EXPECT_EQ(linesOnLayer(wider, "EDFX2DLMURI$0").count(seg(-10, -10, -10, 410)), 1u);
-    EXPECT_EQ(linesOnLayer(wider, "EDFX2DLMURI$0").size(), 12u);
+    EXPECT_EQ(lines(wider).count(seg(-10, -10, -10, 410)), 1u);
+    EXPECT_EQ(lines(wider).size(), 12u);
     const std::string none = runHost("none", "DMURI\n@set 1064 31\n@ok\n", drawn);
-    EXPECT_TRUE(linesOnLayer(none, "EDFX2DLMURI$0").empty());
+    EXPECT_TRUE(lines(none).empty());
     // Cancel changes nothing.
     const std::string cancelled = runHost("cancelled", "DMURI\n@set 1063 10\n@cancel\n", drawn);
-    EXPECT_EQ(linesOnLayer(cancelled, "EDFX2DLMURI$0"), expected);
+    EXPECT_EQ(lines(cancelled), expected);
 }
 
 TEST(DoubleLinesThroughTheConsoleHost, NoFacadeKeepsTheLinesOfTheEarlierRun)
@@ -130,7 +102,7 @@ TEST(DoubleLinesThroughTheConsoleHost, NoFacadeKeepsTheLinesOfTheEarlierRun)
     const std::string dxf =
         runHost("empty", "-LAYER\nM\nEDFX2DLMURI$0\n\nLINE\n0,0\n100,0\n\nDMURI\n@ok\n", "", &out);
     EXPECT_NE(out.find("Non ci sono facciate muri sulla quota pavimento corrente"), std::string::npos) << out;
-    EXPECT_EQ(linesOnLayer(dxf, "EDFX2DLMURI$0"), (std::multiset<std::string>{seg(0, 0, 100, 0)}));
+    EXPECT_EQ(lines(dxf), (std::multiset<std::string>{seg(0, 0, 100, 0)}));
 }
 
 } // namespace

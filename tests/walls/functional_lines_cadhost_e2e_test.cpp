@@ -19,10 +19,12 @@
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "walls/facciate.h"
 
 using namespace wallgraph_test;
+using savedlines::seg;
 
 namespace {
 
@@ -34,35 +36,6 @@ std::string openRoom(double x0)
     char b[160];
     std::snprintf(b, sizeof b, "%g,400\n%g,0\n%g,0\n%g,400\n\n", x0, x0, x0 + 600, x0 + 600);
     return std::string(kOuterWall) + b;
-}
-
-std::multiset<std::string> linesOnLayer(const std::string& dxf, const std::string& layer)
-{
-    dxfcheck::Run r = dxfcheck::ezdxfFaces(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::multiset<std::string> v;
-    std::istringstream in(r.out);
-    std::string kind, lay;
-    while (in >> kind >> lay) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        double a[4];
-        in >> a[0] >> a[1] >> a[2] >> a[3];
-        char b[128];
-        std::snprintf(b, sizeof b, "%.6f,%.6f %.6f,%.6f", a[0] + 0.0, a[1] + 0.0, a[2] + 0.0, a[3] + 0.0);
-        if (lay == layer) v.insert(b);
-    }
-    return v;
-}
-
-std::string seg(double x1, double y1, double x2, double y2)
-{
-    char b[128];
-    std::snprintf(b, sizeof b, "%.6f,%.6f %.6f,%.6f", x1, y1, x2, y2);
-    return b;
 }
 
 std::string runHost(const std::string& name, const std::string& script, std::string* out = nullptr)
@@ -82,8 +55,8 @@ TEST(FunctionalLinesThroughTheConsoleHost, ChainsCloseOpenRoomsForTheWallFaceGra
                                // By snapping, as wall lines on the layer chosen in the picker.
                                "LNMURO\n@select 1452 2DMURI\n2000,400\n2600,400\n";
     const std::string dxf = runHost("rooms", script);
-    EXPECT_EQ(linesOnLayer(dxf, "EDFX2DLFUN$0"), (std::multiset<std::string>{seg(0, 400, 600, 400)}));
-    EXPECT_EQ(linesOnLayer(dxf, "EDFX2DMURI$0"), (std::multiset<std::string>{seg(2000, 400, 2600, 400)}));
+    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DLFUN$0", false), (std::multiset<std::string>{seg(0, 400, 600, 400)}));
+    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DMURI$0", false), (std::multiset<std::string>{seg(2000, 400, 2600, 400)}));
 
     gch::resetHost();
     gcDocManager->appendDocument(dxf);
@@ -131,7 +104,7 @@ TEST(FunctionalLinesThroughTheConsoleHost, EscapeAnnullaEnterAndSnapping)
                                "LNMURO\n@select 1452 2DMURI\n\n5000,100\n*cancel*\n"
                                "TLFUN\n\nLTETTI\n\n";
     const std::string dxf = runHost("chains", script, &out);
-    EXPECT_EQ(linesOnLayer(dxf, "EDFX2DLFUN$0"),
+    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DLFUN$0", false),
               (std::multiset<std::string>{seg(5000, 100, 5100, 100), seg(5100, 100, 5300, 100), seg(3, 3, 100, 100),
                                           seg(300, 0, 300, 200), seg(300, 200, 0, 200)}));
     EXPECT_NE(out.find("L'entità non è una linea o non appartiene ai muri."), std::string::npos) << out;

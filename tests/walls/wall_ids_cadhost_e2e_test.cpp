@@ -18,49 +18,18 @@
 #include "projectdata/setup_access.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "walls/wall_ids.h"
 
 namespace {
 
-struct SavedLine {
-    std::string layer;
-    double x1, y1, x2, y2;
-    std::string xdata;
-};
-
-std::vector<SavedLine> savedLines(const std::string& dxf)
-{
-    dxfcheck::Run r = dxfcheck::ezdxfFacesWithXdata(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::vector<SavedLine> v;
-    std::istringstream in(r.out);
-    std::string kind;
-    while (in >> kind) {
-        SavedLine l;
-        in >> l.layer;
-        std::string rest;
-        if (kind == "LINE") in >> l.x1 >> l.y1 >> l.x2 >> l.y2;
-        std::getline(in, rest);
-        l.xdata = rest;
-        if (kind == "LINE") v.push_back(l);
-    }
-    return v;
-}
-
 // "none" or the identifier as printed with %g.
-std::string identifierOf(const SavedLine& l)
+std::string identifierOf(const savedlines::SavedLine& l)
 {
     const std::string key = "\"EDFX13CAD$_$RECTANGLINE-\":[[1040,";
     auto at = l.xdata.find(key);
     if (at == std::string::npos) return "none";
     return std::to_string(std::lround(std::stod(l.xdata.substr(at + key.size()))));
-}
-
-std::string key(double x1, double y1, double x2, double y2)
-{
-    char b[128];
-    std::snprintf(b, sizeof b, "%.6f,%.6f-%.6f,%.6f", x1 + 0.0, y1 + 0.0, x2 + 0.0, y2 + 0.0);
-    return b;
 }
 
 const char* kWall30 = "MURO\n@set 1066 30\n@focus 1067\n@click 1073\n";
@@ -104,21 +73,21 @@ TEST(WallIdentifiersThroughTheConsoleHost, RectanglesAssignmentsRefusalsAndRemov
 
     std::map<std::string, std::string> ids;
     int rectangleLines = 0;
-    for (const SavedLine& l : savedLines(dxf)) {
-        ids[key(l.x1, l.y1, l.x2, l.y2)] = identifierOf(l);
+    for (const savedlines::SavedLine& l : savedlines::savedLines(dxf)) {
+        ids[savedlines::seg(l.x1, l.y1, l.x2, l.y2)] = identifierOf(l);
         if (l.xdata.find("Muro Generico") != std::string::npos && l.layer == "EDFX2DMURI$0") ++rectangleLines;
     }
     const std::map<std::string, std::string> expected = {
-        {key(0, 0, 0, 30), "none"},          {key(0, 30, 300, 30), "none"},
-        {key(300, 30, 300, 0), "none"},      {key(300, 0, 0, 0), "none"},
-        {key(500, 0, 800, 0), "1"},          {key(800, 0, 800, 30), "1"},
-        {key(800, 30, 500, 30), "1"},        {key(500, 30, 500, 0), "1"},
-        {key(0, 500, 0, 800), "2"},          {key(0, 800, -30, 800), "2"},
-        {key(-30, 800, -30, 500), "2"},      {key(-30, 500, 0, 500), "2"},
-        {key(0, 2000, 100, 2000), "none"},   {key(0, 1600, 600, 1600), "none"},
-        {key(0, 985, 600, 985), "3"},        {key(0, 1015, 600, 1015), "3"},
-        {key(0, 1285, 600, 1285), "4"},      {key(0, 1315, 600, 1315), "4"},
-        {key(0, 1685, 600, 1685), "none"},   {key(0, 1715, 600, 1715), "none"},
+        {savedlines::seg(0, 0, 0, 30), "none"},          {savedlines::seg(0, 30, 300, 30), "none"},
+        {savedlines::seg(300, 30, 300, 0), "none"},      {savedlines::seg(300, 0, 0, 0), "none"},
+        {savedlines::seg(500, 0, 800, 0), "1"},          {savedlines::seg(800, 0, 800, 30), "1"},
+        {savedlines::seg(800, 30, 500, 30), "1"},        {savedlines::seg(500, 30, 500, 0), "1"},
+        {savedlines::seg(0, 500, 0, 800), "2"},          {savedlines::seg(0, 800, -30, 800), "2"},
+        {savedlines::seg(-30, 800, -30, 500), "2"},      {savedlines::seg(-30, 500, 0, 500), "2"},
+        {savedlines::seg(0, 2000, 100, 2000), "none"},   {savedlines::seg(0, 1600, 600, 1600), "none"},
+        {savedlines::seg(0, 985, 600, 985), "3"},        {savedlines::seg(0, 1015, 600, 1015), "3"},
+        {savedlines::seg(0, 1285, 600, 1285), "4"},      {savedlines::seg(0, 1315, 600, 1315), "4"},
+        {savedlines::seg(0, 1685, 600, 1685), "none"},   {savedlines::seg(0, 1715, 600, 1715), "none"},
     };
     EXPECT_EQ(ids, expected);
     EXPECT_GE(rectangleLines, 12);

@@ -19,12 +19,6 @@ constexpr double kFar = 3.4028234663852886e38;
 // Beyond this an index would only cost: every facade is a candidate anyway.
 constexpr double kLargestReach = 1e12;
 
-double setupReal(int index, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(index, v) ? v : fallback;
-}
-
 // |sin| and cos of the angle between the directions of two straight facades, in plan.
 void directionAngle(const Facciata* f, const Facciata* g, double& sn, double& cs)
 {
@@ -109,9 +103,9 @@ void CDlgDMuri::DoDataExchange(CDataExchange* dx)
 
 INT_PTR CDlgDMuri::DoModal()
 {
-    distance = setupReal(kSetupDLINEDISTE, 4.0);
-    minimum = setupReal(kSetupDLINEMSPES, 15.0);
-    maximum = setupReal(kSetupDLINEMASPE, 50.0);
+    distance = setupRealOr(kSetupDLINEDISTE, 4.0);
+    minimum = setupRealOr(kSetupDLINEMSPES, 15.0);
+    maximum = setupRealOr(kSetupDLINEMASPE, 50.0);
     const INT_PTR r = CDialog::DoModal();
     if (r == IDOK) {
         setSetupReal(kSetupDLINEDISTE, distance);
@@ -347,10 +341,10 @@ void cmdDMURI()
         CDlgDMuri dlg;
         if (dlg.DoModal() != IDOK) return;
     }
-    const double distance = setupReal(kSetupDLINEDISTE, 4.0);
-    const double minimum = setupReal(kSetupDLINEMSPES, 15.0);
-    const double maximum = setupReal(kSetupDLINEMASPE, 50.0);
-    const double level = setupReal(kSetupSQPAV, 0.0);
+    const double distance = setupRealOr(kSetupDLINEDISTE, 4.0);
+    const double minimum = setupRealOr(kSetupDLINEMSPES, 15.0);
+    const double maximum = setupRealOr(kSetupDLINEMASPE, 50.0);
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(kDoubleLineLayerBase, true, level, false);
 
     CFACCIATE graph;

@@ -26,12 +26,6 @@ constexpr int kSetupSETCOP_LAYERCOSTR = 188;
 constexpr int kSetupSETCOP_ALTLCOSTR = 189;
 constexpr int kSetupSETCOP_ALTQLFUN = 190;
 
-double setupReal(int index, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(index, v) ? v : fallback;
-}
-
 bool isSuitableLine(const ads_name e, const std::string& layer, double level, bool wallsOnly)
 {
     double at = level;
@@ -44,7 +38,7 @@ bool isSuitableLine(const ads_name e, const std::string& layer, double level, bo
 void drawCoveringCuts(const char* prompt, int heightItem, const std::string& layerBase, bool storeySuffix,
                       bool atCutHeight)
 {
-    const double level = setupReal(kSetupSQPAV, 0.0);
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
     double height = 0.0;
     const int st = getDistanceWithSetupDefault(height, prompt, heightItem);
     if (st == RTNORM)
@@ -156,7 +150,7 @@ int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* 
 
 int snapPointToSingleLine(double* point, const std::string& layer, double level, bool wallsOnly)
 {
-    const double r = 0.3 * setupReal(kSetupMDPLINESTART, 30.0);
+    const double r = 0.3 * setupRealOr(kSetupMDPLINESTART, 30.0);
     double c1[3], c2[3];
     getPolarPoint(point, 0.75 * gPi, r, c1);
     getPolarPoint(point, -0.25 * gPi, r, c2);
@@ -253,7 +247,7 @@ void cmdLTETTI()
 
 void cmdLFUN()
 {
-    const double level = setupReal(kSetupSQPAV, 0.0);
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(kFunctionalLayerBase, true, level, true);
     drawLineChain(nullptr, 0, layer, level, false);
 }
@@ -269,7 +263,7 @@ void cmdLNMURO()
         chosen = picker.chosenName;
     }
     if (chosen.empty()) return;
-    const double level = setupReal(kSetupSQPAV, 0.0);
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(chosen, true, level, true);
     drawLineChain(nullptr, 0, layer, level, true);
 }

@@ -28,12 +28,6 @@ constexpr const char* kSelectPrompt = "\nSelezionare le linee dei muri alle qual
 constexpr const char* kRemoveFromSetPrompt = "\nSelezionare oggetti da rimuovere dal set di selezione:";
 constexpr const char* kSelectRemovalPrompt = "\nSelezionare le linee dei muri alle quali rimuovere l'identificatore:";
 
-double setupReal(int index, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(index, v) ? v : fallback;
-}
-
 bool hasWallIdentifier(const ads_name e)
 {
     OdRbList l(getEntityXdata(e, kWallIdentifierApp));
@@ -77,6 +71,12 @@ std::string ensureCommandLayer(const std::string& base, bool storeySuffix, doubl
     std::string name = base;
     if (!ensureLayerExists(name, defs, storeySuffix, level, viewModeCheck, nullptr)) name = base;
     return name;
+}
+
+double setupRealOr(int index, double fallback)
+{
+    double v = fallback;
+    return getSetupReal(index, v) ? v : fallback;
 }
 
 bool readWallIdentifier(const ads_name entity, double& id)
@@ -132,7 +132,7 @@ void cmdASSEGNAIDM()
         return;
     }
     gcdbRegApp(kWallIdentifierApp);
-    const double n = setupReal(kSetupSETRECT_INCREMENT, 0.0);
+    const double n = setupRealOr(kSetupSETRECT_INCREMENT, 0.0);
     for (const auto& l : lines) {
         const ads_name e{l[0], l[1]};
         writeAppXdata(e, odutBuildList(-3, 1001, kWallIdentifierApp, 1040, n, RTNONE));
@@ -186,10 +186,10 @@ void cmdRIMUOVIIDM()
 
 void cmdMRET()
 {
-    double level = setupReal(kSetupSQPAV, 0.0);
+    double level = setupRealOr(kSetupSQPAV, 0.0);
     std::string type;
     if (!getSetupString(68, type) || type.empty()) type = kGenericWallType;
-    double n = setupReal(kSetupSETRECT_INCREMENT, 0.0);
+    double n = setupRealOr(kSetupSETRECT_INCREMENT, 0.0);
     std::string layer = rectangleWallLayer(level);
     gcdbRegApp(kWallIdentifierApp);
     gcdbRegApp(kWallTypeApp);
@@ -217,7 +217,7 @@ void cmdMRET()
             p[3][1] = p[0][1];
             for (auto& c : p) c[2] = level;
         } else if (st == RTKWORD) {
-            double t = setupReal(kSetupSETLASTSPESSRECT, 30.0);
+            double t = setupRealOr(kSetupSETLASTSPESSRECT, 30.0);
             char text[64] = "";
             gcdbRToS(t, 2, -1, text, sizeof text);
             char prompt[128];

@@ -58,11 +58,7 @@ TEST(DoubleLinesThroughTheConsoleHost, SecondLinesInsideEachFaceBrokenAtDoorAndP
                                           "MURO\n@set 1066 60\n@focus 1067\n@click 1073\n1000,300\n1200,300\n\n",
                                       "");
     // The object engine's door across the bottom wall and a pillar across the top wall.
-    gch::resetHost();
-    gcDocManager->appendDocument(walls);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
+    savedlines::openSavedDrawing(walls);
     {
         gch::ScriptedSession session;
         ads_name e;

@@ -58,11 +58,7 @@ TEST(FunctionalLinesThroughTheConsoleHost, ChainsCloseOpenRoomsForTheWallFaceGra
     EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DLFUN$0", false), (std::multiset<std::string>{seg(0, 400, 600, 400)}));
     EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DMURI$0", false), (std::multiset<std::string>{seg(2000, 400, 2600, 400)}));
 
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
+    savedlines::openSavedDrawing(dxf);
     {
         gch::ScriptedSession session;
         CFACCIATE g;

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
+#include "host/docman.h"
+#include "host/hostinput.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/setup_items.h"
 #include "tests/tools/dxf_check.h"
 
 namespace savedlines {
@@ -58,6 +63,16 @@ inline std::multiset<std::string> linesOnLayer(const std::string& dxf, const std
         v.insert(seg(l.x1, l.y1, l.x2, l.y2));
     }
     return v;
+}
+
+// A saved drawing as the current one of a fresh host, with its own tolerance.
+inline void openSavedDrawing(const std::string& dxf)
+{
+    gch::resetHost();
+    gcDocManager->appendDocument(dxf);
+    double unit = 1.0;
+    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
+    setGeometricTolerance(unit);
 }
 
 } // namespace savedlines

@@ -329,7 +329,8 @@ void drawOffsetLineSegments(const Facciata* f, const double* p, const double* q,
         byDistance();
     }
     for (size_t i = 0; i + 1 < pts.size(); i += 2)
-        if (!arePointsCoincident(pts[i].data(), pts[i + 1].data(), 1)) makeLine(pts[i].data(), pts[i + 1].data(), layer);
+        if (!arePointsCoincident(pts[i].data(), pts[i + 1].data(), 1))
+            makeLine(pts[i].data(), pts[i + 1].data(), layer);
 }
 
 // ---- the command --------------------------------------------------------------------------------

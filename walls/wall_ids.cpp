@@ -84,7 +84,8 @@ bool readWallIdentifier(const ads_name entity, double& id)
     OdRbList l(getEntityXdata(entity, kWallIdentifierApp));
     bool in = false;
     for (const resbuf* p = l.get(); p; p = p->rbnext) {
-        if (p->restype == 1001) in = p->resval.rstring && equalsNoCase(p->resval.rstring, kWallIdentifierApp);
+        if (p->restype == 1001)
+            in = p->resval.rstring && equalsNoCase(p->resval.rstring, kWallIdentifierApp);
         else if (in && p->restype == 1040) {
             id = p->resval.rreal;
             return true;
@@ -226,8 +227,10 @@ void cmdMRET()
             gcedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
             double typed = 0.0;
             st = gcedGetDist(nullptr, prompt, &typed);
-            if (st == RTNORM) t = typed;
-            else if (st != RTNONE) break;
+            if (st == RTNORM)
+                t = typed;
+            else if (st != RTNONE)
+                break;
             gcedInitGet(RSG_NONULL, nullptr);
             if (gcedGetPoint(p[0], "Secondo estremo della base del rettangolo:", p[1]) != RTNORM) break;
             const double a = gcutAngle(p[0], p[1]);

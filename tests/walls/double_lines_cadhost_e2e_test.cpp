@@ -95,8 +95,7 @@ TEST(DoubleLinesThroughTheConsoleHost, SecondLinesInsideEachFaceBrokenAtDoorAndP
 TEST(DoubleLinesThroughTheConsoleHost, NoFacadeKeepsTheLinesOfTheEarlierRun)
 {
     std::string out;
-    const std::string dxf =
-        runHost("empty", "-LAYER\nM\nEDFX2DLMURI$0\n\nLINE\n0,0\n100,0\n\nDMURI\n@ok\n", "", &out);
+    const std::string dxf = runHost("empty", "-LAYER\nM\nEDFX2DLMURI$0\n\nLINE\n0,0\n100,0\n\nDMURI\n@ok\n", "", &out);
     EXPECT_NE(out.find("Non ci sono facciate muri sulla quota pavimento corrente"), std::string::npos) << out;
     EXPECT_EQ(lines(dxf), (std::multiset<std::string>{seg(0, 0, 100, 0)}));
 }

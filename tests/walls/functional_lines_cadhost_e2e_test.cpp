@@ -55,8 +55,10 @@ TEST(FunctionalLinesThroughTheConsoleHost, ChainsCloseOpenRoomsForTheWallFaceGra
                                // By snapping, as wall lines on the layer chosen in the picker.
                                "LNMURO\n@select 1452 2DMURI\n2000,400\n2600,400\n";
     const std::string dxf = runHost("rooms", script);
-    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DLFUN$0", false), (std::multiset<std::string>{seg(0, 400, 600, 400)}));
-    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DMURI$0", false), (std::multiset<std::string>{seg(2000, 400, 2600, 400)}));
+    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DLFUN$0", false),
+              (std::multiset<std::string>{seg(0, 400, 600, 400)}));
+    EXPECT_EQ(savedlines::linesOnLayer(dxf, "EDFX2DMURI$0", false),
+              (std::multiset<std::string>{seg(2000, 400, 2600, 400)}));
 
     savedlines::openSavedDrawing(dxf);
     {

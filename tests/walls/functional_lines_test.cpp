@@ -51,7 +51,11 @@ TEST(CutPlaneWithElement, ChordsOfConvexConcaveAndMissedOutlines)
          {300, 100, 350},
          {0, 100, 350}},
         {"entirely below the cut", {{0, 0}, {400, 0}, {400, 200}, {0, 200}}, 500, false, {}, {}},
-        {"only touched at its top edge", {{0, 0}, {400, 0}, {400, 200}, {0, 200}}, 400, true, {400, 200, 400},
+        {"only touched at its top edge",
+         {{0, 0}, {400, 0}, {400, 200}, {0, 200}},
+         400,
+         true,
+         {400, 200, 400},
          {0, 200, 400}},
     };
     for (const CutCase& c : cases) {

@@ -61,11 +61,9 @@ TEST(WallIdentifiersThroughTheConsoleHost, RectanglesAssignmentsRefusalsAndRemov
         "RIMUOVIIDM\n150,0\n\n";
     const cadhost_test::HostRun run = cadhost_test::runModuleScript("wall_ids", script, {"--save", dxf});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Nessuna linea dei muri selezionata: nessun identificatore assegnato."),
-              std::string::npos)
+    EXPECT_NE(run.out.find("Nessuna linea dei muri selezionata: nessun identificatore assegnato."), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("La linea evidenziata è su una quota pavimento diversa da: 300.000000"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("La linea evidenziata è su una quota pavimento diversa da: 300.000000"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("L'entità evidenziata ha già un identificatore muro."), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Sono stati rimossi gli identificatori di muri alle entità evidenziate."),
@@ -78,16 +76,16 @@ TEST(WallIdentifiersThroughTheConsoleHost, RectanglesAssignmentsRefusalsAndRemov
         if (l.xdata.find("Muro Generico") != std::string::npos && l.layer == "EDFX2DMURI$0") ++rectangleLines;
     }
     const std::map<std::string, std::string> expected = {
-        {savedlines::seg(0, 0, 0, 30), "none"},          {savedlines::seg(0, 30, 300, 30), "none"},
-        {savedlines::seg(300, 30, 300, 0), "none"},      {savedlines::seg(300, 0, 0, 0), "none"},
-        {savedlines::seg(500, 0, 800, 0), "1"},          {savedlines::seg(800, 0, 800, 30), "1"},
-        {savedlines::seg(800, 30, 500, 30), "1"},        {savedlines::seg(500, 30, 500, 0), "1"},
-        {savedlines::seg(0, 500, 0, 800), "2"},          {savedlines::seg(0, 800, -30, 800), "2"},
-        {savedlines::seg(-30, 800, -30, 500), "2"},      {savedlines::seg(-30, 500, 0, 500), "2"},
-        {savedlines::seg(0, 2000, 100, 2000), "none"},   {savedlines::seg(0, 1600, 600, 1600), "none"},
-        {savedlines::seg(0, 985, 600, 985), "3"},        {savedlines::seg(0, 1015, 600, 1015), "3"},
-        {savedlines::seg(0, 1285, 600, 1285), "4"},      {savedlines::seg(0, 1315, 600, 1315), "4"},
-        {savedlines::seg(0, 1685, 600, 1685), "none"},   {savedlines::seg(0, 1715, 600, 1715), "none"},
+        {savedlines::seg(0, 0, 0, 30), "none"},        {savedlines::seg(0, 30, 300, 30), "none"},
+        {savedlines::seg(300, 30, 300, 0), "none"},    {savedlines::seg(300, 0, 0, 0), "none"},
+        {savedlines::seg(500, 0, 800, 0), "1"},        {savedlines::seg(800, 0, 800, 30), "1"},
+        {savedlines::seg(800, 30, 500, 30), "1"},      {savedlines::seg(500, 30, 500, 0), "1"},
+        {savedlines::seg(0, 500, 0, 800), "2"},        {savedlines::seg(0, 800, -30, 800), "2"},
+        {savedlines::seg(-30, 800, -30, 500), "2"},    {savedlines::seg(-30, 500, 0, 500), "2"},
+        {savedlines::seg(0, 2000, 100, 2000), "none"}, {savedlines::seg(0, 1600, 600, 1600), "none"},
+        {savedlines::seg(0, 985, 600, 985), "3"},      {savedlines::seg(0, 1015, 600, 1015), "3"},
+        {savedlines::seg(0, 1285, 600, 1285), "4"},    {savedlines::seg(0, 1315, 600, 1315), "4"},
+        {savedlines::seg(0, 1685, 600, 1685), "none"}, {savedlines::seg(0, 1715, 600, 1715), "none"},
     };
     EXPECT_EQ(ids, expected);
     EXPECT_GE(rectangleLines, 12);

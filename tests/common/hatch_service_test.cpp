@@ -486,6 +486,13 @@ TEST_F(HatchServiceTest, SavedDrawingAndPlotShowThePatterns)
         generateFloorHatch(r.p, "PAVIMENTI", 45, 1, "PIETRA");
     }
     {
+        std::ofstream(dir_ + "/MIOPAV.pat") << "*MIOPAV, Pavimento di prova\r\n0, 0,0, 0,25\r\n90, 0,0, 0,25\r\n";
+        std::vector<P3> floor = kSquare;
+        for (auto& p : floor) p.y += 200;
+        Rings r(rings({floor}));
+        generateFloorHatch(r.p, "PAVIMENTI", 0, 1, "MIOPAV");
+    }
+    {
         std::vector<P3> face{{400, 0, 0}, {600, 0, 0}, {600, 0, 300, 1}, {400, 0, 300}};
         Rings r(rings({face}));
         double s = 2;
@@ -505,7 +512,7 @@ TEST_F(HatchServiceTest, SavedDrawingAndPlotShowThePatterns)
             ++hatches;
             EXPECT_FALSE(h->patternLines().empty()) << h->patternName();
         }
-        EXPECT_EQ(hatches, 2);
+        EXPECT_EQ(hatches, 3);
     }
 
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
@@ -531,6 +538,7 @@ for i in doc.modelspace().query("INSERT"):
     EXPECT_NE(q.out.find("ANSI31 1 2.000 30.000 1:4;0:4 1 21\n"), std::string::npos) << q.out;
     EXPECT_NE(q.out.find("PIETRA 1 1.000 45.000 1:4 2 0\n"), std::string::npos) << q.out;
     EXPECT_NE(q.out.find("AR-SAND 1 2.000 30.000 1:4 3 0\n"), std::string::npos) << q.out;
+    EXPECT_NE(q.out.find("MIOPAV 2 1.000 0.000 1:4 2 0\n"), std::string::npos) << q.out;
     // Mode 3, its pattern, and a 1070 edge flag after each of the four points.
     EXPECT_NE(q.out.find("INSERT 3 AR-SAND 19\n"), std::string::npos) << q.out;
 
@@ -546,4 +554,15 @@ for i in doc.modelspace().query("INSERT"):
     // Beyond the loops' outlines: ANSI31 at spacing 6.4 across a 100 square gives some 20 lines.
     EXPECT_GT(count("3DSOLAI_H"), 20u);
     EXPECT_GT(count("PAVIMENTI"), 10u);
+
+    // The console host plots the saved drawing the same way.
+    const std::string svgPath = dir_ + "/hatches.svg";
+    dxfcheck::Run host = dxfcheck::run({EDFX_CADHOST, "--no-module", "--quiet", "-c", "", path, "--svg", svgPath});
+    ASSERT_TRUE(host.ok()) << host.out << host.err;
+    const std::string plotted = dxfcheck::slurp(svgPath);
+    size_t lines = 0;
+    for (size_t at = plotted.find("data-layer=\"3DSOLAI_H\""); at != std::string::npos;
+         at = plotted.find("data-layer=\"3DSOLAI_H\"", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, count("3DSOLAI_H"));
 }

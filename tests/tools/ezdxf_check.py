@@ -74,19 +74,6 @@ def entity_json(e):
     if e.dxftype() == "HATCH":
         d["paths"] = len(e.paths)
         d["pattern"] = e.dxf.pattern_name
-        d["pattern_type"] = e.dxf.pattern_type
-        d["pattern_scale"] = e.dxf.pattern_scale
-        d["pattern_angle"] = e.dxf.pattern_angle
-        d["solid"] = e.dxf.solid_fill
-        d["associative"] = e.dxf.associative
-        d["elevation"] = [float(x) for x in e.dxf.elevation]
-        d["extrusion"] = [float(x) for x in e.dxf.extrusion]
-        d["pattern_lines"] = len(e.pattern.lines) if e.pattern else 0
-        d["loops"] = [
-            {"flags": p.path_type_flags, "vertices": [[float(v[0]), float(v[1])] for v in p.vertices]}
-            for p in e.paths
-            if hasattr(p, "vertices")
-        ]
     if e.dxftype() == "POLYLINE":
         d["mode"] = e.get_mode()
         d["vertices"] = len(e.vertices)

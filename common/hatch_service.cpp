@@ -369,23 +369,40 @@ PolygonNode* parseHatchRecord(const resbuf* rb, HatchRecord& out)
     return head;
 }
 
-PolygonNode* readHatchXdata(const ads_name entity, int16_t& mode, double& scale, double& angle, std::string& pattern,
-                            double* p1, double* p2, double* p3, std::string& layer, double& shift)
+namespace {
+
+// The record of an entity and its rings; null when it has none or it is refused.
+PolygonNode* entityRecord(const ads_name entity, HatchRecord& r)
 {
     OdRbList list(getEntityXdata(entity, kAppTratteggi));
     const resbuf* app = list ? findXdataApp(list.get(), kAppTratteggi) : nullptr;
-    HatchRecord r;
-    PolygonNode* rings = app ? parseHatchRecord(app, r) : nullptr;
-    if (!rings) return nullptr;
-    mode = r.mode;
+    return app ? parseHatchRecord(app, r) : nullptr;
+}
+
+// The values both readers give their callers (the mode and the shift apart).
+void giveValues(const HatchRecord& r, double& scale, double& angle, std::string& pattern, double* p1, double* p2,
+                double* p3, std::string& layer)
+{
     scale = r.scale;
     angle = r.angle;
     pattern = r.pattern;
     layer = r.layer;
-    shift = r.shift;
     if (p1) std::copy_n(r.p1, 3, p1);
     if (p2) std::copy_n(r.p2, 3, p2);
     if (p3) std::copy_n(r.p3, 3, p3);
+}
+
+} // namespace
+
+PolygonNode* readHatchXdata(const ads_name entity, int16_t& mode, double& scale, double& angle, std::string& pattern,
+                            double* p1, double* p2, double* p3, std::string& layer, double& shift)
+{
+    HatchRecord r;
+    PolygonNode* rings = entityRecord(entity, r);
+    if (!rings) return nullptr;
+    mode = r.mode;
+    shift = r.shift;
+    giveValues(r, scale, angle, pattern, p1, p2, p3, layer);
     return rings;
 }
 
@@ -448,10 +465,8 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
     int found = 0;
     forEachSetMember(ss, [&](const ads_name e) {
         if (found) return;
-        OdRbList list(getEntityXdata(e, kAppTratteggi));
-        const resbuf* app = list ? findXdataApp(list.get(), kAppTratteggi) : nullptr;
         HatchRecord r;
-        PolygonNode* rings = app ? parseHatchRecord(app, r) : nullptr;
+        PolygonNode* rings = entityRecord(e, r);
         if (!rings) return;
         // Count and extents first: most records are refused without the vertex match.
         const VertexNode* stored = rings->head;
@@ -464,13 +479,7 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
         freePolygonList(rings);
         if (!match || r.mode == 0) return; // a mode of 0 would read as nothing found
         found = r.mode;
-        scale = r.scale;
-        angle = r.angle;
-        pattern = r.pattern;
-        layer = r.layer;
-        if (p1) std::copy_n(r.p1, 3, p1);
-        if (p2) std::copy_n(r.p2, 3, p2);
-        if (p3) std::copy_n(r.p3, 3, p3);
+        giveValues(r, scale, angle, pattern, p1, p2, p3, layer);
         entity[0] = e[0];
         entity[1] = e[1];
     });

@@ -110,6 +110,14 @@ TEST_F(HatchServiceTest, DegenerateOutlinesMakeNothingAndSayNothing)
         EXPECT_TRUE(modelSpace().empty()) << c.what;
     }
     EXPECT_EQ(output(), "");
+    // Names beyond 259 characters are refused with a message.
+    Rings r(rings({kSquare}));
+    const std::string longName(260, 'A');
+    generatePatternHatch(r.p, longName, angle, scale, offset, "ANSI31", 2, 0);
+    generatePatternHatchAnonymousBlock(r.p, "2DMURI", angle, scale, longName, nullptr);
+    generateFloorHatch(r.p, longName, 0, 1, "ANSI31");
+    EXPECT_TRUE(modelSpace().empty());
+    EXPECT_NE(output().find("Nome di layer o di tratteggio troppo lungo: tratteggio non creato"), std::string::npos);
 }
 
 // Layer by mode, record on the HATCH unless the mode is 4, pattern angle along the first edge.

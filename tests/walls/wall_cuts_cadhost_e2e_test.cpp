@@ -19,6 +19,7 @@
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "walls/wall_cuts.h"
 
@@ -106,7 +107,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
 
     // A door across the bottom wall whose level is off by a rounding error, a pillar across
     // the top wall.
-    openSavedDrawing(base);
+    savedlines::openSavedDrawing(base);
     OpeningData d = straightOpening(260, 350, 0, -30);
     d.insertion[2] = 1e-9;
     ads_name door, pil;
@@ -115,7 +116,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     ASSERT_TRUE(pillar({{280, 390, 0}, {320, 390, 0}, {320, 440, 0}, {280, 440, 0}}, pil));
     addCode(pil, kPilastroKind);
     const std::string withObjects = cadhost_test::scratchDir() + "/cuts_objects.dxf";
-    saveCurrentDrawing(withObjects);
+    savedlines::saveCurrentDrawing(withObjects);
 
     // A pick of a wall face is refused, a pick of nothing asks again, then the whole storey.
     std::string out;
@@ -140,7 +141,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     EXPECT_NE(lineBetween(after, 320, 430, 630, 430), nullptr);
 
     // The door erased: each of its faces is one LINE again, with the xdata it had.
-    openSavedDrawing(cut);
+    savedlines::openSavedDrawing(cut);
     ads_name ss;
     resbuf* filter = odutBuildList(-3, 1001, kAperturaApp, RTNONE);
     ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, filter, ss), RTNORM);
@@ -151,7 +152,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     ads_name cd, ab;
     ASSERT_TRUE(eraseApertureAndRejoinWallLines(saved, cd, ab));
     const std::string rejoined = cadhost_test::scratchDir() + "/cuts_rejoined.dxf";
-    saveCurrentDrawing(rejoined);
+    savedlines::saveCurrentDrawing(rejoined);
     const std::vector<SavedLine> back = savedLines(rejoined);
     EXPECT_EQ(back.size(), before.size() + 2); // the pillar's cuts stay
     const SavedLine* i2 = lineBetween(back, 0, 0, 600, 0);

@@ -11,12 +11,7 @@
 #include "common/geom.h"
 #include "common/polygon.h"
 #include "common/vertexlist.h"
-#include "dxf/OdDxf.h"
-#include "host/docman.h"
 #include "host/gcdb.h"
-#include "host/hostinput.h"
-#include "projectdata/setup_access.h"
-#include "projectdata/setup_items.h"
 #include "walls/apertura.h"
 
 namespace wallgraph_test {
@@ -175,21 +170,6 @@ inline void addClassCode(const ads_name e, int code)
         odutBuildList(-3, 1001, "EDFX5$_$PARAMETRI-", 1000, "OGGETTO", 1000, "Parametri", 1070, code, RTNONE);
     EXPECT_EQ(gcdbEntMod(l), RTNORM);
     odutRelRb(l);
-}
-
-// A drawing saved by the console host made the current one of this process, with its tolerance.
-inline void openSavedDrawing(const std::string& dxf)
-{
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
-}
-
-inline void saveCurrentDrawing(const std::string& dxf)
-{
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
 }
 
 // Shoelace area of a plan polygon (either orientation, positive).

@@ -13,6 +13,7 @@
 
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "walls/wall_removal.h"
 
@@ -52,47 +53,22 @@ cadhost_test::HostRun run(const std::string& name, const std::string& script, co
     return r;
 }
 
-struct Face {
-    std::string layer;
-    double ax = 0, ay = 0, bx = 0, by = 0;
-    std::string xdata = {};
-};
+using Face = savedlines::SavedLine;
 
-// The LINEs of a saved drawing as ezdxf reads it (strict, audited).
-std::vector<Face> lines(const std::string& dxf)
-{
-    dxfcheck::Run r = dxfcheck::ezdxfFacesWithXdata(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::vector<Face> v;
-    std::istringstream in(r.out);
-    std::string kind;
-    while (in >> kind) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        Face f;
-        in >> f.layer >> f.ax >> f.ay >> f.bx >> f.by;
-        std::getline(in, rest);
-        f.xdata = rest.empty() ? rest : rest.substr(1);
-        v.push_back(f);
-    }
-    return v;
-}
+std::vector<Face> lines(const std::string& dxf) { return savedlines::savedLines(dxf); }
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 bool sameSegment(const Face& f, const Face& g)
 {
-    return f.layer == g.layer && ((near(f.ax, g.ax) && near(f.ay, g.ay) && near(f.bx, g.bx) && near(f.by, g.by)) ||
-                                  (near(f.ax, g.bx) && near(f.ay, g.by) && near(f.bx, g.ax) && near(f.by, g.ay)));
+    return f.layer == g.layer && ((near(f.x1, g.x1) && near(f.y1, g.y1) && near(f.x2, g.x2) && near(f.y2, g.y2)) ||
+                                  (near(f.x1, g.x2) && near(f.y1, g.y2) && near(f.x2, g.x1) && near(f.y2, g.y1)));
 }
 
 std::string describe(const std::vector<Face>& v)
 {
     std::ostringstream s;
     s.precision(10);
-    for (const Face& f : v) s << "  " << f.layer << " " << f.ax << "," << f.ay << " " << f.bx << "," << f.by << "\n";
+    for (const Face& f : v) s << "  " << f.layer << " " << f.x1 << "," << f.y1 << " " << f.x2 << "," << f.y2 << "\n";
     return s.str();
 }
 
@@ -246,7 +222,7 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     // The house with a door (cut into the faces), an arc opening's record and, in the long
     // partition, a door that is not in the stretch.
     run("openings_base", house());
-    openSavedDrawing(path("openings_base"));
+    savedlines::openSavedDrawing(path("openings_base"));
     ads_name door, arcOpening, other;
     ASSERT_TRUE(opening(straightOpening(200, 280, 395, 405), door)); // jambs at x 200 and 280
     addClassCode(door, kAperturaStraight);
@@ -262,11 +238,11 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     ASSERT_TRUE(opening(o, other));
     const std::string doorH = handleOf(door), arcH = handleOf(arcOpening), otherH = handleOf(other);
     const std::string withOpenings = path("openings_in");
-    saveCurrentDrawing(withOpenings);
+    savedlines::saveCurrentDrawing(withOpenings);
 
     // The L of the corner case with a corner opening at the corner, cut into the four faces.
     run("corner_base", kOuter + "0,0\n1000,0\n1000,800\n\n");
-    openSavedDrawing(path("corner_base"));
+    savedlines::openSavedDrawing(path("corner_base"));
     OpeningData k;
     k.kind = kAperturaCorner;
     k.corner1 = {1000, 0, 0};
@@ -278,7 +254,7 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
     addClassCode(corner, kAperturaCorner);
     const std::string cornerH = handleOf(corner);
     const std::string cornerIn = path("corner_in");
-    saveCurrentDrawing(cornerIn);
+    savedlines::saveCurrentDrawing(cornerIn);
 
     const std::string openingsBefore = path("openings_before"), cornerBefore = path("corner_before");
     run("openings", "INTERROMPI\nTutto\n" + saveAs(openingsBefore) + "CMURO\n100,395\n", withOpenings);

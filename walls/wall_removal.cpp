@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <vector>
+#include <string>
 
 #include "common/geom.h"
+#include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/storeys.h"
@@ -27,13 +27,6 @@ void copyName(ads_name to, const ads_name from)
 }
 void clearName(ads_name e) { e[0] = e[1] = 0; }
 
-resbuf* findGroup(resbuf* list, int code)
-{
-    for (resbuf* p = list; p; p = p->rbnext)
-        if (p->restype == code) return p;
-    return nullptr;
-}
-
 // A LINE's list for a new entity: every group but the original's identity and owner, the
 // two points replaced.
 resbuf* newLineList(const resbuf* list, const double* a, const double* b)
@@ -45,21 +38,21 @@ resbuf* newLineList(const resbuf* list, const double* a, const double* b)
         *tail = odutCopyRb(const_cast<resbuf*>(p), false);
         tail = &(*tail)->rbnext;
     }
-    if (resbuf* p = findGroup(head, 10)) copyPoint(p->resval.rpoint, a);
-    if (resbuf* q = findGroup(head, 11)) copyPoint(q->resval.rpoint, b);
+    if (resbuf* p = findResbufByCode(head, 10)) copyPoint(p->resval.rpoint, a);
+    if (resbuf* q = findResbufByCode(head, 11)) copyPoint(q->resval.rpoint, b);
     return head;
 }
 
 bool isLine(const resbuf* list)
 {
-    const resbuf* t = findGroup(const_cast<resbuf*>(list), 0);
+    const resbuf* t = findResbufByCode(const_cast<resbuf*>(list), 0);
     return t && t->resval.rstring && std::string(t->resval.rstring) == "LINE";
 }
 
 bool linePoints(resbuf* list, double* p, double* q)
 {
-    const resbuf* a = findGroup(list, 10);
-    const resbuf* b = findGroup(list, 11);
+    const resbuf* a = findResbufByCode(list, 10);
+    const resbuf* b = findResbufByCode(list, 11);
     if (!a || !b) return false;
     copyPoint(p, a->resval.rpoint);
     copyPoint(q, b->resval.rpoint);
@@ -116,12 +109,6 @@ void setFacadeFacesService(FacadeFacesService* service) { gFacadeFaces = service
 FacadeFacesService* facadeFacesService() { return gFacadeFaces; }
 void setMarkObjectDemolished(MarkObjectDemolishedFn fn) { gMarkDemolished = fn; }
 
-// Every change in the order made: an erase or a new entity, each taken back by the host's
-// erase toggle, last first.
-struct CCANCMURO::Journal {
-    std::vector<std::array<int64_t, 2>> changed;
-};
-
 double getJunctionAngleOffset(const double* a, const double* b, const double* faceStart, const double* faceEnd)
 {
     const bool startAtA = arePointsCoincident(faceStart, a, 1) != 0;
@@ -132,7 +119,7 @@ double getJunctionAngleOffset(const double* a, const double* b, const double* fa
     return std::min(t1, t2) - gPi / 2.0;
 }
 
-CCANCMURO::CCANCMURO(int m) : mode(m), journal_(new Journal())
+CCANCMURO::CCANCMURO(int m) : mode(m)
 {
     xdataRequest.rbnext = nullptr;
     xdataRequest.restype = 1001;
@@ -144,7 +131,6 @@ CCANCMURO::~CCANCMURO()
     freeTouched(touchedFacades);
     freeTouched(touchedFaces);
     graph.clear();
-    delete journal_;
 }
 
 bool CCANCMURO::eraseEntity(const ads_name e) { return gcdbEntDel(e) == RTNORM; }
@@ -158,7 +144,7 @@ bool CCANCMURO::eraseFace(const ads_name e)
         fail();
         return false;
     }
-    journal_->changed.push_back({e[0], e[1]});
+    journal_.push_back({e[0], e[1]});
     return true;
 }
 
@@ -176,7 +162,7 @@ bool CCANCMURO::copyLine(const ads_name e, const double* a, const double* b, ads
         fail();
         return false;
     }
-    journal_->changed.push_back({m[0], m[1]});
+    journal_.push_back({m[0], m[1]});
     copyName(made, m);
     return true;
 }
@@ -207,11 +193,11 @@ void CCANCMURO::renameFace(const ads_name from, const ads_name to)
 
 void CCANCMURO::rollback()
 {
-    for (auto it = journal_->changed.rbegin(); it != journal_->changed.rend(); ++it) {
+    for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
         const ads_name e{(*it)[0], (*it)[1]};
         gcdbEntDel(e);
     }
-    journal_->changed.clear();
+    journal_.clear();
 }
 
 void CCANCMURO::recordTouchedFace(const ads_name face)
@@ -259,8 +245,8 @@ bool CCANCMURO::findWallFacades(const ads_name face, const double* point)
 {
     picked = graph.findFacadeOfEntity(face);
     double direction = 0.0;
-    opposite = picked && picked->straight() ? graph.findOppositeFacade(point, picked, thickness, direction, true)
-                                            : nullptr;
+    opposite =
+        picked && picked->straight() ? graph.findOppositeFacade(point, picked, thickness, direction, true) : nullptr;
     if (!opposite) {
         gcutPrintf("%s", kMsgNoOppositeFacade);
         return false;
@@ -311,7 +297,8 @@ bool CCANCMURO::computeRemovedStretch()
             std::string layer;
             if (!f->faces) return layer;
             OdRbList l(gcdbEntGet(f->faces->entity));
-            if (const resbuf* g = l.get() ? findGroup(l.get(), 8) : nullptr; g && g->resval.rstring) layer = g->resval.rstring;
+            if (const resbuf* g = l.get() ? findResbufByCode(l.get(), 8) : nullptr; g && g->resval.rstring)
+                layer = g->resval.rstring;
             return layer;
         };
         pickedLayer = layerOf(p);
@@ -338,8 +325,8 @@ void CCANCMURO::removeOpeningsInStretch()
             inside = isLinked(picked, t) && inStretch(t->A, t->B);
         } else if (t->kind == kAperturaCorner) {
             // A corner opening standing in the stretch would be left with half a wall.
-            inside = pairOnWall(t->A, t->B) || pairOnWall(t->C, t->B) || pairOnWall(t->D, t->E) ||
-                     pairOnWall(t->F, t->E);
+            inside =
+                pairOnWall(t->A, t->B) || pairOnWall(t->C, t->B) || pairOnWall(t->D, t->E) || pairOnWall(t->F, t->E);
         } else if (t->kind == kAperturaArc) {
             inside = pairOnWall(t->C, t->D) || pairOnWall(t->E, t->F);
         }
@@ -559,7 +546,8 @@ bool CCANCMURO::removeWall(const ads_name face, const double* point)
 void CCANCMURO::regenerate3d()
 {
     if (mode != kWallRemovalErase || !gFacadeFaces) return;
-    for (const TouchedFace* t = touchedFacades; t; t = t->next) gFacadeFaces->eraseFacadeFaces(*t->facade, graph.floorLevel);
+    for (const TouchedFace* t = touchedFacades; t; t = t->next)
+        gFacadeFaces->eraseFacadeFaces(*t->facade, graph.floorLevel);
     for (const TouchedFace* t = touchedFaces; t; t = t->next)
         gFacadeFaces->regenerateFacadeFacesAfterEdit(t->face, graph.floorLevel);
 }

@@ -4,7 +4,10 @@
 // in erase mode (CMURO) or demolition mode (demolition draws the stretch again elsewhere).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/resbuf.h"
 #include "walls/facciate.h"
@@ -101,7 +104,6 @@ protected:
     virtual bool makeEntity(const resbuf* list, ads_name made);
 
 private:
-    struct Journal;
     bool eraseFace(const ads_name e);
     bool rewriteLine(ads_name e, const double* a, const double* b);
     bool copyLine(const ads_name e, const double* a, const double* b, ads_name made);
@@ -112,7 +114,9 @@ private:
     void healSide(int side);
     void fail() { failed_ = true; }
 
-    Journal* journal_;
+    // Every change in the order made, an erase or a new entity: the host's erase toggles each
+    // back, last first.
+    std::vector<std::array<int64_t, 2>> journal_;
     bool failed_ = false;
 };
 

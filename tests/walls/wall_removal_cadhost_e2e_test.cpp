@@ -21,7 +21,8 @@ using namespace wallgraph_test;
 
 namespace {
 
-const std::string kOuter = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
+const std::string kOuter =
+    "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
 const std::string kPartition = "MURO\n@select 1001 Tramezzo 10\n@set 1066 10\n@focus 1067\n@click 1073\n";
 const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
 
@@ -96,12 +97,23 @@ void expectFaces(const std::vector<Face>& got, const std::vector<Face>& want, co
 std::vector<Face> houseWith(const std::vector<Face>& gone, const std::vector<Face>& added)
 {
     std::vector<Face> all = {
-        {kExt, -30, -30, 1030, -30}, {kExt, 1030, -30, 1030, 830}, {kExt, 1030, 830, -30, 830},
-        {kExt, -30, 830, -30, -30},  {kExt, 0, 0, 495, 0},         {kExt, 505, 0, 1000, 0},
-        {kExt, 1000, 0, 1000, 800},  {kExt, 1000, 800, 505, 800},  {kExt, 495, 800, 0, 800},
-        {kExt, 0, 800, 0, 405},      {kExt, 0, 395, 0, 0},         {kPart, 505, 0, 505, 800},
-        {kPart, 495, 0, 495, 395},   {kPart, 495, 405, 495, 800},  {kPart, 0, 395, 495, 395},
-        {kPart, 0, 405, 495, 405},   {"EDFX2DMURICA$0", 1100, 185, 1300, 185},
+        {kExt, -30, -30, 1030, -30},
+        {kExt, 1030, -30, 1030, 830},
+        {kExt, 1030, 830, -30, 830},
+        {kExt, -30, 830, -30, -30},
+        {kExt, 0, 0, 495, 0},
+        {kExt, 505, 0, 1000, 0},
+        {kExt, 1000, 0, 1000, 800},
+        {kExt, 1000, 800, 505, 800},
+        {kExt, 495, 800, 0, 800},
+        {kExt, 0, 800, 0, 405},
+        {kExt, 0, 395, 0, 0},
+        {kPart, 505, 0, 505, 800},
+        {kPart, 495, 0, 495, 395},
+        {kPart, 495, 405, 495, 800},
+        {kPart, 0, 395, 495, 395},
+        {kPart, 0, 405, 495, 405},
+        {"EDFX2DMURICA$0", 1100, 185, 1300, 185},
         {"EDFX2DMURICA$0", 1100, 215, 1300, 215},
     };
     std::vector<Face> out;
@@ -159,15 +171,10 @@ TEST(WallRemovalThroughHost, RemovesTheWallAndHealsTheFacesItMet)
         std::vector<Face> want;
     } cases[] = {
         // The short partition ends in T on the outer wall and on the long partition.
-        {"t",
-         house(),
-         "200,395",
-         houseWithoutShortPartition()},
+        {"t", house(), "200,395", houseWithoutShortPartition()},
         // The outer wall under the first room: its inner face goes, its outer face is split at
         // the stretch (0 to 495) and each piece meets the face beside it at their crossing.
-        {"split",
-         house(),
-         "200,-30",
+        {"split", house(), "200,-30",
          houseWith({{kExt, -30, -30, 1030, -30}, {kExt, 0, 0, 495, 0}, {kExt, 0, 395, 0, 0}, {kPart, 495, 0, 495, 395}},
                    {{kExt, -30, -30, 0, -30},
                     {kExt, 495, -30, 1030, -30},
@@ -213,7 +220,8 @@ TEST(WallRemovalThroughHost, RemovesTheWallAndHealsTheFacesItMet)
         const std::vector<Face> was = lines(before);
         expectFaces(lines(after), c.want, was, name);
         // One undo step gives the drawing back.
-        EXPECT_TRUE(undoPart(path(name + "_undone")) == undoPart(before)) << name << ": U did not give the drawing back";
+        EXPECT_TRUE(undoPart(path(name + "_undone")) == undoPart(before))
+            << name << ": U did not give the drawing back";
     }
 }
 
@@ -262,9 +270,7 @@ TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
 
     // The door had cut the partition's faces: all four pieces go with it.
     EXPECT_EQ(lines(openingsBefore).size(), 20u);
-    expectFaces(lines(path("openings")),
-                houseWithoutShortPartition(),
-                lines(openingsBefore), "openings");
+    expectFaces(lines(path("openings")), houseWithoutShortPartition(), lines(openingsBefore), "openings");
     EXPECT_FALSE(hasEntity(path("openings"), doorH));
     EXPECT_FALSE(hasEntity(path("openings"), arcH));
     EXPECT_TRUE(hasEntity(path("openings"), otherH));

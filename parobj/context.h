@@ -3,6 +3,7 @@
 // of the expression evaluator and the section readers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -63,6 +64,29 @@ struct Typology {
     ParObjVariableList values;
 };
 
+// A HATCH record of the drawing section, built once the object's block is closed.
+struct DisDeferredHatch {
+    std::string layer;
+    std::string pattern;
+    double angle = 0.0; // radians
+    double scale = 1.0;
+    std::vector<std::array<double, 3>> boundary;
+};
+
+// An ATTDEF record of the drawing section; the object's INSERT gets one ATTRIB per record.
+struct DisAttributeRecord {
+    std::string layer;
+    int flags = 0;
+    std::string tag;
+    std::string prompt;
+    std::string style;
+    std::string value;
+    double height = 0.0;
+    double point[3]{};
+    double rotation = 0.0;
+    int16_t justification = 0;
+};
+
 struct ParObjContext {
     ParObjContext() = default;
     ParObjContext(const ParObjContext&) = delete;
@@ -108,6 +132,9 @@ struct ParObjContext {
     double pointJigBasePoint[3]{};
     double dimensionTextHeight = 0.0;
     double lightingArea = 0.0;
+    // Newest first: the hatches are built in the reverse of their records' order.
+    std::deque<DisDeferredHatch> deferredHatches;
+    std::vector<DisAttributeRecord> attributeRecords;
 };
 
 // A new context for a definition name; reads items 134, 279 and 280.

@@ -47,7 +47,7 @@ inline constexpr int kDisEndOfDefinition = -1000;
 // The SERIE blocks a section may nest, and the lines one interpretation may read: a
 // definition that asks for more (huge counts, deep nesting) fails instead of running away.
 inline constexpr int kDisMaxSeriesDepth = 16;
-inline constexpr long long kDisLineBudget = 20'000'000;
+inline constexpr long long kDisLineBudget = 2'000'000;
 
 // What one interpretation works with; the records and blocks take it whole.
 struct DisRun {

@@ -2,6 +2,8 @@
 // deferred hatches, the export target and the records' failures.
 #include "dis_fixture.h"
 
+#include <random>
+
 #include "parobj/dis_records.h"
 
 namespace {
@@ -175,6 +177,48 @@ TEST_F(DisTest, EveryPrefixOfADefinitionEndsCleanly)
         const int r = interpret(full.substr(0, n),
                                 [](ParObjContext& c) { setVariable(40, kVarCalculated, 0, 'R', "5", 5, "", 0, 0, c.variables); });
         EXPECT_TRUE(r == 1 || r == 5100 || r < 0) << r;
+    }
+}
+
+TEST_F(DisTest, MutatedDefinitionsEndWithACode)
+{
+    const std::string good = "LINE\n(1)\n2DA\n(0 0 0) ($10 0 0)\nARC\n2DA\n(0 0 0) (0 0 1) ($10 0 0 1.5)\n"
+                             "CIRCLE\n3DC\n(0 0 0) (0 0 1) (30 10 0)\nPLINE\n2DP\n3 2\n(0 0 0) (1 0 0) (1 1 0) (1 2) "
+                             "(2 3)\nLWPLINE\n2DL\n(0 0 0) (2) (0 0 0) (0 0 0) (10 0 0) (0 0 0.5)\n"
+                             "TEXTNS\n2DT\n(0 0 0 201) (STANDARD) (10) (0) (2) (1) ($10) (0) (\"cm\")\n"
+                             "PFACE\n3DM\n4 1\n(0 0 0) (1 0 0) (1 1 0) (0 1 0) (1 -2 3 4)\n"
+                             "SPOLIG\n3DS\n(0 0 0) (1 0 0) (0 1 0)\n3\n(0 0 0) (5 0 0) (0 5 0)\n"
+                             "SERIE\n(3) (10 0 0) (0 0 0) (0.5)\nSERIE_VARN\n$40=N*2;\nEND_VARN\n"
+                             "PFACE\n3DM\n3 1\n(0 0 0) (1 0 0) (1 1 0) (1 2 3 3)\nARC\n2DA\n(0 0 0) (0 0 1) "
+                             "($40 0 0 1)\nEND_SERIE\nRUOTA\n(1 0 0) (0 0 0) (1)\nTEXT\n2DT\n(0 0 0) (STANDARD) (5) "
+                             "(0) (0) (\"x\")\nEND_RUOTA\nATTDEF\n2DA\n(0 0 0) (STANDARD) (8) (0) (0) (\"v\") (0) "
+                             "(\"T\") (\"P\")\nHATCH\n2DH\nANSI31\n3\n(1 0 0) (0 0 0) (50 0 0) (0 50 0)\nEND\n";
+    const std::string alphabet = "$()%-.0123456789 \nLINEARCSERUOTAPFH_\t\"\x80\xff";
+    std::mt19937 rng(20261227);
+    for (int round = 0; round < 300; ++round) {
+        std::string s = good;
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = rng() % (s.size() + 1);
+            switch (rng() % 3) {
+            case 0:
+                s.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                break;
+            case 1:
+                if (at < s.size()) s.erase(at, 1 + rng() % 12);
+                break;
+            default:
+                if (at < s.size()) s[at] = alphabet[rng() % alphabet.size()];
+            }
+        }
+        SCOPED_TRACE(s);
+        const int before = blockCount();
+        const int r = interpret(s, [](ParObjContext& c) {
+            setVariable(10, kVarUser, 1, 'R', "", 80, "", 0, 0, c.variables);
+            setVariable(40, kVarCalculated, 0, 'R', "5", 5, "", 0, 0, c.variables);
+        });
+        EXPECT_TRUE(r == 1 || r == 5100 || r < 0) << r;
+        EXPECT_EQ(blockCount(), before + (r > 0 ? 1 : 0));
     }
 }
 

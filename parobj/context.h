@@ -87,6 +87,27 @@ struct DisAttributeRecord {
     int16_t justification = 0;
 };
 
+// A point of an auxiliary section with its flag (a kind, a sign or a ring kind).
+struct ParObjPoint {
+    double point[3]{};
+    int flag = 0;
+};
+// Lists that the sections build at their head hold their points in reverse file order.
+using ParObjPointList = std::deque<ParObjPoint>;
+
+// A handrail piece of DCMANOSCALA (or of the stair-side placement).
+struct HandrailPiece {
+    double value1 = 0, value2 = 0, value3 = 0, value4 = 0, value5 = 0, value6 = 0;
+    double rotation = 0;
+    double basePoint[3]{};
+    double point1[3]{}, point2[3]{}, point3[3]{};
+};
+
+// A bill-of-quantities item of COM.
+struct ComEntry {
+    std::string code, description, quantity;
+};
+
 struct ParObjContext {
     ParObjContext() = default;
     ParObjContext(const ParObjContext&) = delete;
@@ -135,6 +156,16 @@ struct ParObjContext {
     // Newest first: the hatches are built in the reverse of their records' order.
     std::deque<DisDeferredHatch> deferredHatches;
     std::vector<DisAttributeRecord> attributeRecords;
+    // The auxiliary sections.
+    std::vector<std::array<double, 3>> dragEdges; // two points per edge
+    ParObjPointList islandOutline;
+    ParObjPointList roofOpening; // flag 1, or -2 for a ring that only cuts
+    ParObjPointList deductionOutline;
+    ParObjPointList tag3DExternal, tag3DInternal, tag3DExternal2, tag3DInternal2; // flag: the sign
+    ParObjPointList tag2D, tag2D2;
+    std::deque<ParObjPointList> stairPlanes;
+    std::deque<HandrailPiece> handrailPieces;
+    std::deque<ComEntry> comEntries;
 };
 
 // A new context for a definition name; reads items 134, 279 and 280.

@@ -28,37 +28,15 @@ DefinitionFileLines* fileOf(ParObjContext& c) { return c.definitionFile ? c.defi
 bool currentLine(const DefinitionFileLines& f, std::string& line)
 {
     if (f.cursorLine >= f.lines.size()) return false;
-    line = f.lines[f.cursorLine].text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    line = withoutLineEnd(f.lines[f.cursorLine].text);
     return true;
 }
 
-void nextLine(DefinitionFileLines& f)
-{
-    if (f.cursorLine < f.lines.size()) ++f.cursorLine;
-    f.cursorColumn = 0;
-}
 
 bool blank(const std::string& s) { return isBlankText(s); }
 // A line of one point field each: it must open one.
 bool holdsField(const std::string& s) { return s.find('(') != std::string::npos; }
 
-// An integer at the start of the line (leading blanks allowed).
-bool lineInteger(const std::string& line, int& n)
-{
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    return scanCInt(line, i, n);
-}
-
-// The count on the cursor's line; the cursor moves on.
-bool readCountLine(DefinitionFileLines& f, int& n)
-{
-    std::string line;
-    if (!currentLine(f, line) || !lineInteger(line, n)) return false;
-    nextLine(f);
-    return true;
-}
 
 void scaled(const ParObjContext& c, const double* p, double* out)
 {
@@ -155,7 +133,7 @@ int readPfissiSection(ParObjContext& c, bool resetIndex)
             return 1;
         }
         if (blank(line)) {
-            nextLine(*f);
+            moveToNextLine(*f);
             continue;
         }
         if (!holdsField(line)) break;
@@ -163,7 +141,7 @@ int readPfissiSection(ParObjContext& c, bool resetIndex)
         double p[3], s[3];
         int kind = 0;
         if (readDefinitionField(field, *f) < 0 || parsePointWithCodeField(field, p, kind, c) < 0) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         scaled(c, p, s);
         appendVertex(&c.fixedPoints, s, 0, nullptr, kind);
     }
@@ -184,7 +162,7 @@ int readDragSection(ParObjContext& c)
         gcutPrintf("\nTroppi punti di dragging (max. consentiti 70)\n");
         return -1;
     }
-    nextLine(*f);
+    moveToNextLine(*f);
     std::vector<std::array<double, 3>> points(n);
     for (auto& p : points)
         if (!readPoint(c, p.data(), false)) return -1;
@@ -250,13 +228,13 @@ int readComSection(ParObjContext& c)
     for (;;) {
         ComEntry e;
         if (!currentLine(*f, e.code)) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         if (startsWithNoCase(e.code, "END_COM")) return 1;
         std::string description, quantity;
         if (!currentLine(*f, description)) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         if (!currentLine(*f, quantity)) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         if (!substituteComVariables(description, e.description, c) || !substituteComVariables(quantity, e.quantity, c))
             break;
         c.comEntries.push_front(std::move(e));
@@ -272,7 +250,7 @@ int readTabelleSection(ParObjContext& c)
     if (!f || findDefinitionSection("TABELLE", *f, true) != 1) return 1;
     std::string line;
     while (currentLine(*f, line)) {
-        nextLine(*f);
+        moveToNextLine(*f);
         if (startsWithNoCase(line, "END_TABELLE")) return 1;
         int n = 0;
         if (!lineVariable(line, n)) break;
@@ -294,7 +272,7 @@ int readTagSections(ParObjContext& c)
     if (findDefinitionSection("TAG2D", *f, true) == 1) {
         if (!readCountLine(*f, n) || n < 0 || !readPointsToHead(c, n, c.tag2D, 0, true)) return -1;
         if (c.objectClass == 17) return 1;
-        if (n > 0) nextLine(*f);
+        if (n > 0) moveToNextLine(*f);
         if (readCountLine(*f, m) && (m < 0 || !readPointsToHead(c, m, c.tag2D2, 0, true))) return -1;
     }
     if (c.objectClass == 17) return 1;
@@ -303,10 +281,10 @@ int readTagSections(ParObjContext& c)
     auto readPair = [&](ParObjPointList& first, ParObjPointList& second, std::string_view endWord) {
         if (!readCountLine(*f, n) || n < 0 || !readSignedPointsToHead(c, n, first)) return false;
         if (n == 0) return true;
-        nextLine(*f);
+        moveToNextLine(*f);
         std::string line;
         if (!currentLine(*f, line) || startsWithNoCase(line, endWord) || !lineInteger(line, m)) return true;
-        nextLine(*f);
+        moveToNextLine(*f);
         return m >= 0 && readSignedPointsToHead(c, m, second);
     };
     if (!readPair(c.tag3DExternal, c.tag3DExternal2, "ENDTAG3DE")) return -1;
@@ -378,7 +356,7 @@ int readSeriesBlock(ParObjContext& c)
     if (!readNumberField(c, true, count, real) || !readPoint(c, step, false) || !readPoint(c, centre, false) ||
         !readNumberField(c, false, unused, angle))
         return -1;
-    nextLine(f);
+    moveToNextLine(f);
     if (count < 1) return 0;
     const std::size_t body = f.cursorLine;
     const double origin[3] = {0.0, 0.0, 0.0};
@@ -389,12 +367,11 @@ int readSeriesBlock(ParObjContext& c)
         std::string line;
         for (;;) {
             if (--budget < 0 || !currentLine(f, line)) return -1;
-            while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-            nextLine(f);
+            moveToNextLine(f);
             if (equalsNoCase(line, "END_SERIE")) break;
             if (!equalsNoCase(line, "CONTORNO")) continue;
             if (readGenerationFlag(c) == 0) {
-                nextLine(f);
+                moveToNextLine(f);
                 continue;
             }
             int m = 0;
@@ -422,7 +399,7 @@ int readSt3dplaneSection(ParObjContext& c)
     std::string line;
     while (currentLine(*f, line)) {
         if (startsWithNoCase(line, "END_ST3DPLANE")) return c.stairPlanes.empty() ? -1 : 1;
-        nextLine(*f);
+        moveToNextLine(*f);
         if (startsWithNoCase(line, "SERIES")) {
             if (readSeriesBlock(c) < 0) break;
         } else if (startsWithNoCase(line, "BEGIN")) {
@@ -453,16 +430,16 @@ int readHandrailPieceSection(ParObjContext& c)
     while (currentLine(*f, line)) {
         if (startsWithNoCase(line, "END_DCMANO")) return 1;
         if (blank(line)) {
-            nextLine(*f);
+            moveToNextLine(*f);
             continue;
         }
         if (!startsWithNoCase(line, "BEGIN")) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         double v[6][3];
         bool ok = true;
         for (auto& p : v) ok = ok && readPoint(c, p, false);
         if (!ok) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         HandrailPiece h;
         h.value1 = v[0][0];
         h.value2 = v[0][1];
@@ -492,7 +469,7 @@ int applyHandrailValuesSection(ParObjContext& c)
         std::string line;
         int n = 0;
         if (!currentLine(*f, line) || !lineVariable(line, n)) return 0;
-        nextLine(*f);
+        moveToNextLine(*f);
         setVariable(n, kVarReserved, 0, 'R', "", v, "", 0, 0, c.variables);
     }
     c.rotation = h.rotation;
@@ -509,12 +486,12 @@ int readIsoltrattSection(ParObjContext& c)
     while (currentLine(*f, line)) {
         if (startsWithNoCase(line, "END_ISOLTRATT")) return c.islandOutline.empty() ? -1 : 1;
         if (blank(line)) {
-            nextLine(*f);
+            moveToNextLine(*f);
             continue;
         }
         ParObjPoint p;
         if (!holdsField(line) || !readPoint(c, p.point, true)) break;
-        nextLine(*f);
+        moveToNextLine(*f);
         c.islandOutline.push_back(p);
     }
     c.islandOutline.clear();

@@ -24,14 +24,6 @@ constexpr int kSetupFixedPointActive = 261; // SET_PFISSOATTIVO
 constexpr int kSetupFixedPointSide = 256;   // SET_DIMQPFISSO
 constexpr const char* kFixedPointLayer = "EDFX_PFISSI_X";
 
-// The first word of a line without its line end.
-std::string trimmedWord(std::string word)
-{
-    while (!word.empty() && (word.back() == '\n' || word.back() == '\r' || word.back() == ' ' || word.back() == '\t'))
-        word.pop_back();
-    return word;
-}
-
 using RecordReader = int (*)(DisRun&);
 struct Keyword {
     const char* word;
@@ -124,6 +116,33 @@ bool DisRun::spend(long long lines)
     return false;
 }
 
+std::string withoutLineEnd(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+void moveToNextLine(DefinitionFileLines& f)
+{
+    if (f.cursorLine < f.lines.size()) ++f.cursorLine;
+    f.cursorColumn = 0;
+}
+
+bool lineInteger(const std::string& line, int& n)
+{
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return scanCInt(line, i, n);
+}
+
+bool readCountLine(DefinitionFileLines& f, int& n)
+{
+    if (f.cursorLine >= f.lines.size() || !lineInteger(f.lines[f.cursorLine].text, n)) return false;
+    moveToNextLine(f);
+    return true;
+}
+
 int makeDisEntity(resbuf* list)
 {
     OdRbList own(list);
@@ -214,8 +233,7 @@ int readGenerationFlag(ParObjContext& context)
     const std::size_t open = line.find('(', f.cursorColumn);
     const std::size_t close = open == std::string::npos ? open : line.find(')', open + 1);
     if (close == std::string::npos) return 1;
-    ++f.cursorLine;
-    f.cursorColumn = 0;
+    moveToNextLine(f);
     int flag = 0;
     double real = 0.0;
     if (parseNumberField(std::string_view(line).substr(open + 1, close - open - 1), true, flag, real,
@@ -230,7 +248,7 @@ DisFrame readRecordFrame(DisRun& run, std::string& layer, std::string* writtenLa
 {
     if (readFlag && readGenerationFlag(run.context) == 0) return DisFrame::Skip;
     if (!readDefinitionLine(layer, 258, run.file(), false)) return DisFrame::Fail;
-    layer = trimmedWord(layer);
+    layer = withoutLineEnd(layer);
     if (writtenLayer) *writtenLayer = layer;
     applyLayerChanges(run.context.layerChanges, layer);
     if (resolveGeneratedLayer(true, layer, &run, false, 0.0)) return DisFrame::Generate;
@@ -273,7 +291,7 @@ int interpretDisSection(ParObjContext& context, const AAR_LAYERC& layers, DisExp
             result = kDisEndOfDefinition;
             break;
         }
-        word = trimmedWord(word);
+        word = withoutLineEnd(word);
         if (equalsNoCase(word, "END")) break;
         const Keyword* k = findKeyword(word, target != nullptr);
         if (!k) continue;

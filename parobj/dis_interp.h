@@ -97,5 +97,16 @@ bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool st
 // its diagonals.
 void drawFixedPointMarker(ParObjContext& context, const AAR_LAYERC& layers);
 
+// The text without its line end and trailing blanks.
+std::string withoutLineEnd(std::string text);
+// The cursor to the start of the line after the one it is on.
+void moveToNextLine(DefinitionFileLines& file);
+
+// An integer at the start of a line (leading blanks allowed).
+bool lineInteger(const std::string& line, int& n);
+// The count on the cursor's line; the cursor moves on. False (the cursor left) when the line
+// holds none.
+bool readCountLine(DefinitionFileLines& file, int& n);
+
 // Makes an entity from a list (into the block being defined) and releases the list.
 int makeDisEntity(resbuf* list);

@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string cutLineEnd(std::string s)
-{
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
 // A number field: 1 read, 0 missing, -1 unreadable.
 int readNumber(DisRun& run, bool integerMode, int& outInt, double& outReal)
 {
@@ -52,21 +46,6 @@ bool parseTwoIntegers(const std::string& field, int& a, int& b)
     return scanCInt(field, i, b);
 }
 
-// The cursor to the start of the line after the one it is on.
-void nextLine(DefinitionFileLines& f)
-{
-    if (f.cursorLine < f.lines.size()) ++f.cursorLine;
-    f.cursorColumn = 0;
-}
-
-bool readCount(DefinitionFileLines& file, int& n)
-{
-    std::string line;
-    if (!readDefinitionLine(line, kDefinitionLineChars, file, true)) return false;
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    return scanCInt(line, i, n);
-}
 
 } // namespace
 
@@ -401,25 +380,23 @@ int readDisTextFields(DisRun& run, DisTextFields& t, bool parts)
     return 1;
 }
 
-int readDisTextRecord(DisRun& run)
+namespace {
+
+int readTextRecord(DisRun& run, bool parts, int code)
 {
     std::string layer;
     const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisTextError;
+    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : code;
     DisTextFields t;
-    if (readDisTextFields(run, t, false) < 0) return kDisTextError;
-    return makeDisText(run, layer, t, run.context.mirrored ? 2 : 0) == RTNORM ? kDisDone : kDisTextError;
+    if (readDisTextFields(run, t, parts) < 0) return code;
+    return makeDisText(run, layer, t, run.context.mirrored ? 2 : 0) == RTNORM ? kDisDone : code;
 }
 
-int readDisTextnsRecord(DisRun& run)
-{
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisTextnsError;
-    DisTextFields t;
-    if (readDisTextFields(run, t, true) < 0) return kDisTextnsError;
-    return makeDisText(run, layer, t, run.context.mirrored ? 2 : 0) == RTNORM ? kDisDone : kDisTextnsError;
-}
+} // namespace
+
+int readDisTextRecord(DisRun& run) { return readTextRecord(run, false, kDisTextError); }
+
+int readDisTextnsRecord(DisRun& run) { return readTextRecord(run, true, kDisTextnsError); }
 
 int readDisPlineRecord(DisRun& run)
 {
@@ -549,9 +526,9 @@ int readDisSpoligRecord(DisRun& run)
     double o[3], x[3], y[3];
     if (readPointField(run, o) < 1 || readPointField(run, x) < 1 || readPointField(run, y) < 1)
         return kDisSpoligError;
-    nextLine(run.file());
+    moveToNextLine(run.file());
     int n = 0;
-    if (!readCount(run.file(), n) || n < 0) return kDisSpoligError;
+    if (!readCountLine(run.file(), n) || n < 0) return kDisSpoligError;
     std::vector<std::array<double, 3>> pts;
     for (int k = 0; k < n; ++k) {
         std::array<double, 3> p;
@@ -585,15 +562,14 @@ int readDisHatchRecord(DisRun& run)
     const int flag = readGenerationFlag(run.context);
     std::string layer;
     if (!readDefinitionLine(layer, 258, run.file(), false)) return kDisHatchError;
-    layer = cutLineEnd(layer);
-    while (!layer.empty() && (layer.back() == ' ' || layer.back() == '\t')) layer.pop_back();
+    layer = withoutLineEnd(layer);
     applyLayerChanges(run.context.layerChanges, layer);
     bool generate = false;
     if (flag != 0) generate = resolveGeneratedLayer(true, layer, &run, false, 0.0);
     if (!generate && gcdbSNValid(layer.c_str(), 0) != RTNORM) return kDisHatchError;
     std::string pattern;
     if (!readDefinitionLine(pattern, kSectionHeaderChars, run.file(), false)) return kDisHatchError;
-    pattern = cutLineEnd(pattern);
+    pattern = withoutLineEnd(pattern);
     if (pattern.size() > 1 && pattern[0] == '$') {
         std::size_t i = 1;
         int number = 0;
@@ -601,7 +577,7 @@ int readDisHatchRecord(DisRun& run)
             if (const ParObjVariable* v = run.context.variables.find(number); v && !v->text.empty()) pattern = v->text;
     }
     int n = 0;
-    if (!readCount(run.file(), n) || n < 0) return kDisHatchError;
+    if (!readCountLine(run.file(), n) || n < 0) return kDisHatchError;
     if (!generate) return kDisDone;
     double sa[3];
     if (readPointField(run, sa) < 1) return kDisHatchError;
@@ -626,14 +602,14 @@ int readDisDimRecord(DisRun& run)
     if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisDimError;
     std::string style, kind, text;
     if (!readDefinitionLine(style, kSectionHeaderChars, run.file(), false)) return kDisDimError;
-    style = cutLineEnd(style);
+    style = withoutLineEnd(style);
     if (style.empty()) return kDisDimError;
     if (resbuf* rec = gcdbTblSearch("DIMSTYLE", style.c_str(), 0))
         odutRelRb(rec);
     else
         return kDisDimError;
     if (!readDefinitionLine(kind, kSectionHeaderChars, run.file(), false)) return kDisDimError;
-    kind = cutLineEnd(kind);
+    kind = withoutLineEnd(kind);
     const bool aligned = equalsNoCase(kind, "ALIGNED");
     if (!aligned && !equalsNoCase(kind, "ANGULAR")) return kDisDimError;
     if (readDimensionTextField(text, run.context) < 0) return kDisDimError;

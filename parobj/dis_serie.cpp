@@ -40,8 +40,7 @@ struct Placement {
 bool readBodyLine(DisRun& run, std::string& line)
 {
     if (!run.spend() || !readDefinitionLine(line, kSectionHeaderChars, run.file(), true)) return false;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.pop_back();
+    line = withoutLineEnd(line);
     return true;
 }
 
@@ -184,9 +183,7 @@ int readSerieHeader(DisRun& run, int& count, Placement& place)
     if (readDefinitionField(field, run.file()) < 0) return -26;
     int unused = 0;
     if (parseNumberField(field, false, unused, place.stepAngle, run.context.variables) < 0) return -27;
-    DefinitionFileLines& f = run.file();
-    if (f.cursorLine < f.lines.size()) ++f.cursorLine;
-    f.cursorColumn = 0;
+    moveToNextLine(run.file());
     return 1;
 }
 
@@ -218,8 +215,7 @@ int readSeriesVariables(ParObjVariableList& out, ParObjContext& context)
     DefinitionFileLines& f = *context.definitionFile;
     if (f.cursorLine >= f.lines.size()) return 1;
     if (!startsWithNoCase(firstChars(f.lines[f.cursorLine].text, 10), "SERIE_VARN")) return 1;
-    ++f.cursorLine;
-    f.cursorColumn = 0;
+    moveToNextLine(f);
     std::string line;
     while (readDefinitionLine(line, kDefinitionLineChars, f, true)) {
         if (startsWithNoCase(line, "END_VARN")) return 1;
@@ -337,9 +333,7 @@ int readDisRuotaBlock(DisRun& run)
     if (readDefinitionField(field, run.file()) < 0 ||
         parseNumberField(field, false, unused, place.stepAngle, c.variables) < 0)
         return -1;
-    DefinitionFileLines& f = run.file();
-    if (f.cursorLine < f.lines.size()) ++f.cursorLine;
-    f.cursorColumn = 0;
+    moveToNextLine(run.file());
     place.index = 1;
     const BodyCodes codes = ruotaCodes(place);
     std::string line;

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     context.definitionName = "fuzz";
     context.definitionFile = std::make_unique<DefinitionFileLines>();
     context.definitionFile->path = "fuzz.txt";
-    loadDefinitionLines(*context.definitionFile,
-                        std::string_view(reinterpret_cast<const char*>(data), size));
+    loadDefinitionLines(*context.definitionFile, std::string_view(reinterpret_cast<const char*>(data), size));
     setVariable(7, kVarReserved, 0, 'R', "", 1, "", 0, 0, context.variables);
     setVariable(10, kVarUser, 1, 'R', "", 80, "", 0, 0, context.variables);
     setVariable(11, kVarUser, 1, 'S', "", 0, "3DTESTO", 0, 0, context.variables);

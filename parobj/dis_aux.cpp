@@ -32,11 +32,9 @@ bool currentLine(const DefinitionFileLines& f, std::string& line)
     return true;
 }
 
-
 bool blank(const std::string& s) { return isBlankText(s); }
 // A line of one point field each: it must open one.
 bool holdsField(const std::string& s) { return s.find('(') != std::string::npos; }
-
 
 void scaled(const ParObjContext& c, const double* p, double* out)
 {
@@ -169,8 +167,8 @@ int readDragSection(ParObjContext& c)
     for (int k = 0; k < m; ++k) {
         std::string field;
         int a = 0, b = 0;
-        if (readDefinitionField(field, *f) < 0 || std::sscanf(field.c_str(), "%d %d", &a, &b) != 2 || a < 1 ||
-            b < 1 || a > n || b > n) {
+        if (readDefinitionField(field, *f) < 0 || std::sscanf(field.c_str(), "%d %d", &a, &b) != 2 || a < 1 || b < 1 ||
+            a > n || b > n) {
             c.dragEdges.clear();
             return -1;
         }
@@ -263,8 +261,8 @@ int readTabelleSection(ParObjContext& c)
 
 int readTagSections(ParObjContext& c)
 {
-    for (ParObjPointList* l : {&c.tag2D, &c.tag2D2, &c.tag3DExternal, &c.tag3DExternal2, &c.tag3DInternal,
-                               &c.tag3DInternal2})
+    for (ParObjPointList* l :
+         {&c.tag2D, &c.tag2D2, &c.tag3DExternal, &c.tag3DExternal2, &c.tag3DInternal, &c.tag3DInternal2})
         l->clear();
     DefinitionFileLines* f = fileOf(c);
     if (!f) return 1;

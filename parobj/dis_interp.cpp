@@ -270,8 +270,8 @@ void drawFixedPointMarker(ParObjContext& context, const AAR_LAYERC& layers)
         {p[0] - h, p[1] - h, 0.0}, {p[0] + h, p[1] - h, 0.0}, {p[0] + h, p[1] + h, 0.0}, {p[0] - h, p[1] + h, 0.0}};
     const int ends[6][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}, {1, 3}};
     for (const auto& e : ends)
-        makeDisEntity(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 62, 256, 10, c[e[0]], 11, c[e[1]], 39, 0.0,
-                                    RTNONE));
+        makeDisEntity(
+            odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 62, 256, 10, c[e[0]], 11, c[e[1]], 39, 0.0, RTNONE));
 }
 
 int interpretDisSection(ParObjContext& context, const AAR_LAYERC& layers, DisExportTarget* target)

@@ -46,7 +46,6 @@ bool parseTwoIntegers(const std::string& field, int& a, int& b)
     return scanCInt(field, i, b);
 }
 
-
 } // namespace
 
 int readPointField(DisRun& run, double* point)
@@ -105,8 +104,8 @@ void toObjectSystem(const double* point, const double* normal, double* out)
     if (gcedTrans(point, &from, &to, 0, out) != RTNORM) copyPoint(out, point);
 }
 
-int makeDisFace(DisRun& run, const std::string& layer, const std::string& writtenLayer, const double c[4][3],
-                int flags, bool checkCollinear, bool countLighting)
+int makeDisFace(DisRun& run, const std::string& layer, const std::string& writtenLayer, const double c[4][3], int flags,
+                bool checkCollinear, bool countLighting)
 {
     if (checkCollinear && areFourPointsCollinear(c[0], c[1], c[2], c[3], gTolerance)) return RTNORM;
     const int made = makeDisEntity(odutBuildList(RTDXF0, "3DFACE", 8, layer.c_str(), 62, 256, 10, c[0], 11, c[1], 12,
@@ -136,8 +135,8 @@ int makeCylinderFaces(const std::string& layer, const double* centre, const doub
     place(0, 0, thickness, tc);
     int status = RTNORM;
     auto face = [&](const double* a, const double* b, const double* c, const double* d, int flags) {
-        const int made = makeDisEntity(odutBuildList(RTDXF0, "3DFACE", 8, layer.c_str(), 62, 256, 10, a, 11, b, 12, c,
-                                                     13, d, 70, flags, RTNONE));
+        const int made = makeDisEntity(
+            odutBuildList(RTDXF0, "3DFACE", 8, layer.c_str(), 62, 256, 10, a, 11, b, 12, c, 13, d, 70, flags, RTNONE));
         if (made != RTNORM && status == RTNORM) status = made;
     };
     for (int i = 0; i < segments; ++i) {
@@ -285,8 +284,8 @@ int makeDisAttdef(DisRun& run, const DisAttributeRecord& a, bool withRotation)
 {
     run.context.attributeRecords.push_back(a);
     const int horizontal = a.justification % 100, vertical = a.justification / 100;
-    OdRbList list(odutBuildList(RTDXF0, "ATTDEF", 8, a.layer.c_str(), 62, 256, 1, a.value.c_str(), 2, a.tag.c_str(),
-                                3, a.prompt.c_str(), 7, a.style.c_str(), 10, a.point, 11, a.point, 40, a.height, 41,
+    OdRbList list(odutBuildList(RTDXF0, "ATTDEF", 8, a.layer.c_str(), 62, 256, 1, a.value.c_str(), 2, a.tag.c_str(), 3,
+                                a.prompt.c_str(), 7, a.style.c_str(), 10, a.point, 11, a.point, 40, a.height, 41,
                                 getTextStyleWidthFactor(a.style), 51, getTextStyleObliqueAngle(a.style), 70, a.flags,
                                 72, horizontal, 74, vertical, RTNONE));
     if (withRotation) list.append(odutBuildList(50, a.rotation, RTNONE));
@@ -524,8 +523,7 @@ int readDisSpoligRecord(DisRun& run)
     const DisFrame frame = readRecordFrame(run, layer);
     if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisSpoligError;
     double o[3], x[3], y[3];
-    if (readPointField(run, o) < 1 || readPointField(run, x) < 1 || readPointField(run, y) < 1)
-        return kDisSpoligError;
+    if (readPointField(run, o) < 1 || readPointField(run, x) < 1 || readPointField(run, y) < 1) return kDisSpoligError;
     moveToNextLine(run.file());
     int n = 0;
     if (!readCountLine(run.file(), n) || n < 0) return kDisSpoligError;

@@ -139,8 +139,7 @@ int readBodyRecord(DisRun& run, const std::string& word, const Placement& place,
         double centre[3], normal[3], v[4], c[3];
         if (readPointPairAndValues(centre, normal, v, run.context) < 0) return codes.arc;
         place.apply(centre, c);
-        return makeDisArc(run, layer, c, normal, v[0], v[1], v[2] + turn, v[3] + turn) == RTNORM ? kDisDone
-                                                                                                   : codes.arc;
+        return makeDisArc(run, layer, c, normal, v[0], v[1], v[2] + turn, v[3] + turn) == RTNORM ? kDisDone : codes.arc;
     }
     if (equalsNoCase(word, "TEXT")) {
         DisTextFields t;
@@ -196,8 +195,8 @@ struct SeriesDepth {
 
 } // namespace
 
-void transformSeriesPoint(const double* B, const double* P, double A, int i, const double* D, double b,
-                          const double* C, const double* q, double* out)
+void transformSeriesPoint(const double* B, const double* P, double A, int i, const double* D, double b, const double* C,
+                          const double* q, double* out)
 {
     double v[3] = {q[0] + B[0] - P[0], q[1] + B[1] - P[1], q[2] + B[2] - P[2]};
     rotateZ(v, A, v);

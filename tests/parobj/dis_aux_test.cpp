@@ -217,7 +217,8 @@ TEST_F(AuxTest, HatchFreeIsland)
     EXPECT_EQ(readIsoltrattSection(with("ISOLTRATT\n(0 0 0)\n(10 0 0) resto\n(10 10 0)\nEND_ISOLTRATT\n", 2)), 1);
     ASSERT_EQ(ctx->islandOutline.size(), 3u);
     EXPECT_EQ(ctx->islandOutline[1].point[0], 20);
-    for (const char* bad : {"ISOLTRATT\nEND_ISOLTRATT\n", "ISOLTRATT\n(0 0 0)\n", "ISOLTRATT\n(0 x 0)\nEND_ISOLTRATT\n"}) {
+    for (const char* bad :
+         {"ISOLTRATT\nEND_ISOLTRATT\n", "ISOLTRATT\n(0 0 0)\n", "ISOLTRATT\n(0 x 0)\nEND_ISOLTRATT\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(readIsoltrattSection(with(bad)), -1);
         EXPECT_TRUE(ctx->islandOutline.empty());

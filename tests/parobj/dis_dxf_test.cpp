@@ -57,8 +57,9 @@ TEST_F(DisTest, DoorBlockReadBackByEzdxf)
                              "SERIE\n(2) (0 0 210) (0 0 0) (0)\n3DFACE\n3DTELAIO\n(0 0 0) ($10 0 0) ($10 0 5) "
                              "(0 0 5) (0)\nEND_SERIE\n"
                              "HATCH\n2DTRATT\nANSI31\n4\n(5 0 0) (0 0 0) ($10 0 0) ($10 5 0) (0 5 0)\nEND\n";
-    EXPECT_EQ(interpret(door, [](ParObjContext& c) { setVariable(10, kVarUser, 1, 'D', "", 80, "", 1, 0, c.variables); }),
-              5100);
+    EXPECT_EQ(
+        interpret(door, [](ParObjContext& c) { setVariable(10, kVarUser, 1, 'D', "", 80, "", 1, 0, c.variables); }),
+        5100);
     ASSERT_FALSE(ctx->blockName.empty());
     const double at[3] = {500, 300, 0};
     ASSERT_EQ(makeDisEntity(odutBuildList(RTDXF0, "INSERT", 2, ctx->blockName.c_str(), 8, "0", 10, at, RTNONE)),

@@ -46,9 +46,10 @@ TEST_F(DisTest, GenerationFlags)
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.flag) + " " + std::to_string(k.n));
         clearOutput();
-        EXPECT_EQ(interpret(std::string("LINE\n") + k.flag + "2DA\n(0 0 0) (10 0 0)\nEND\n",
-                            [&](ParObjContext& c) { setVariable(40, kVarUser, 1, 'R', "", k.n, "", 0, 0, c.variables); }),
-                  1);
+        EXPECT_EQ(
+            interpret(std::string("LINE\n") + k.flag + "2DA\n(0 0 0) (10 0 0)\nEND\n",
+                      [&](ParObjContext& c) { setVariable(40, kVarUser, 1, 'R', "", k.n, "", 0, 0, c.variables); }),
+            1);
         EXPECT_EQ(ofType("LINE").size(), k.lines);
         EXPECT_EQ(output().find("Flag di generazione non valido! in file") != std::string::npos, k.message) << output();
     }
@@ -100,12 +101,13 @@ TEST_F(DisTest, FixedPointMarker)
 {
     setSetupShort(261, 10);
     setSetupReal(256, 20.0);
-    EXPECT_EQ(interpret("END\n", [](ParObjContext& c) {
-                  freeVertexList(c.fixedPoints);
-                  c.fixedPoints = nullptr;
-                  appendVertex(&c.fixedPoints, 100.0, 50.0, 7.0, 0, nullptr, 0);
-                  c.activeFixedPoint = 1;
-              }),
+    EXPECT_EQ(interpret("END\n",
+                        [](ParObjContext& c) {
+                            freeVertexList(c.fixedPoints);
+                            c.fixedPoints = nullptr;
+                            appendVertex(&c.fixedPoints, 100.0, 50.0, 7.0, 0, nullptr, 0);
+                            c.activeFixedPoint = 1;
+                        }),
               1);
     const auto lines = ofType("LINE");
     ASSERT_EQ(lines.size(), 6u);
@@ -174,8 +176,9 @@ TEST_F(DisTest, EveryPrefixOfADefinitionEndsCleanly)
                              "(100 50 0) (0 50 0)\nEND\n";
     for (std::size_t n = 0; n < full.size(); n += 3) {
         SCOPED_TRACE(n);
-        const int r = interpret(full.substr(0, n),
-                                [](ParObjContext& c) { setVariable(40, kVarCalculated, 0, 'R', "5", 5, "", 0, 0, c.variables); });
+        const int r = interpret(full.substr(0, n), [](ParObjContext& c) {
+            setVariable(40, kVarCalculated, 0, 'R', "5", 5, "", 0, 0, c.variables);
+        });
         EXPECT_TRUE(r == 1 || r == 5100 || r < 0) << r;
     }
 }
@@ -251,8 +254,8 @@ TEST_F(DisTest, ExportTargetTakesThePlanGeometry)
     EXPECT_EQ(interpret(dis, {}, &t), 0);
     EXPECT_EQ(blockCount(), before);
     const std::vector<std::string> expected = {
-        "LINE 2DA 0,0,0 10,0,0", "CIRCLE 2DC 5,5,0 3",           "ARC 2DR 0,0,0 7 0 1.5",
-        "TEXT 2DT Porta 1,2,0 0.5", "PLINE 2DP 2",               "ARC 2DR 0,0,0 7 0 1.5708",
+        "LINE 2DA 0,0,0 10,0,0",          "CIRCLE 2DC 5,5,0 3", "ARC 2DR 0,0,0 7 0 1.5",
+        "TEXT 2DT Porta 1,2,0 0.5",       "PLINE 2DP 2",        "ARC 2DR 0,0,0 7 0 1.5708",
         "ARC 2DR 0,0,0 7 1.5708 3.14159",
     };
     EXPECT_EQ(t.calls, expected);
@@ -338,8 +341,9 @@ TEST_F(DisTest, FaceLightingAreaAgainstTheClippedArea)
         double z0, z1, lower, upper;
         int rotateBy; // corner order shifted
     } cases[] = {
-        {0, 200, 50, 180, 0},  {0, 200, 50, 180, 2},  {0, 200, 50, 180, 1},  {0, 200, -10, 300, 1}, {60, 100, 50, 180, 3},
-        {0, 40, 50, 180, 0},   {190, 250, 50, 180, 0}, {0, 200, 150, 120, 0}, {80, 300, 50, 180, 0},
+        {0, 200, 50, 180, 0},   {0, 200, 50, 180, 2},  {0, 200, 50, 180, 1},
+        {0, 200, -10, 300, 1},  {60, 100, 50, 180, 3}, {0, 40, 50, 180, 0},
+        {190, 250, 50, 180, 0}, {0, 200, 150, 120, 0}, {80, 300, 50, 180, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.z0) + "-" + std::to_string(k.z1) + " band " + std::to_string(k.lower) + "-" +

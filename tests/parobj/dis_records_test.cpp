@@ -10,7 +10,7 @@ namespace {
 
 TEST_F(DisTest, LinesArcsCircles)
 {
-    EXPECT_EQ(interpret("LINE\n2DA\n(0 0 0) (0 0 0)\n"                     // coincident: nothing
+    EXPECT_EQ(interpret("LINE\n2DA\n(0 0 0) (0 0 0)\n" // coincident: nothing
                         "LINE\n2DA\n($5 $6 0) (100 0 0)\n"
                         "ARC\n2DB\n(10 20 0) (0 0 1) (15 2 0.5 3)\n"
                         "CIRCLE\n2DC\n(1 2 3) (0 0 1) (7 4 0)\n"
@@ -52,7 +52,7 @@ TEST_F(DisTest, CylindersOnThreeDLayers)
         bool withUnit;
         std::size_t faces, circles;
     } cases[] = {
-        {"3DCOLONNA", 30, true, 27, 0}, {"3DCOLONNA", 3, true, 18, 0},     {"EDFX3DPILA", 30, false, 18, 0},
+        {"3DCOLONNA", 30, true, 27, 0}, {"3DCOLONNA", 3, true, 18, 0}, {"EDFX3DPILA", 30, false, 18, 0},
         {"3dcolonna", 6, true, 27, 0},  {"2DCOLONNA", 30, true, 0, 1},
     };
     for (const Case& k : cases) {
@@ -93,14 +93,16 @@ TEST_F(DisTest, TextsAndJustification)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.placement);
-        EXPECT_EQ(interpret(std::string("TEXT\n2DT\n") + k.placement + " (NESSUNO) (12.5) (0.25) (2) ($8)\n"
-                                "TEXTNS\n2DT\n(0 0 0) (STANDARD) (5) (0) (3) (0) (\"L=\") (1) ($8) (0) (\" cm\")\nEND\n",
-                            [&](ParObjContext& c) {
-                                setVariable(8, kVarUser, 1, 'R', "", 2.5, "", 0, 0, c.variables);
-                                setVariable(9, kVarUser, 1, 'R', "", 102, "", 0, 0, c.variables);
-                                c.mirrored = k.mirrored;
-                            }),
-                  1);
+        EXPECT_EQ(
+            interpret(std::string("TEXT\n2DT\n") + k.placement +
+                          " (NESSUNO) (12.5) (0.25) (2) ($8)\n"
+                          "TEXTNS\n2DT\n(0 0 0) (STANDARD) (5) (0) (3) (0) (\"L=\") (1) ($8) (0) (\" cm\")\nEND\n",
+                      [&](ParObjContext& c) {
+                          setVariable(8, kVarUser, 1, 'R', "", 2.5, "", 0, 0, c.variables);
+                          setVariable(9, kVarUser, 1, 'R', "", 102, "", 0, 0, c.variables);
+                          c.mirrored = k.mirrored;
+                      }),
+            1);
         const auto t = ofType("TEXT");
         ASSERT_EQ(t.size(), 2u);
         EXPECT_EQ(t[0].text(1), "2.50");

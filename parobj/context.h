@@ -30,7 +30,7 @@ struct ParObjVariable {
     int sourceNumber = -1;
     int16_t kind = kVarReserved;
     uint8_t main = 0;
-    char type = 'D'; // 'A', 'B', 'D', 'I', 'R', 'S'
+    char type = 'D';         // 'A', 'B', 'D', 'I', 'R', 'S'
     std::string description; // a calculated variable's expression
     double value = 0.0;
     std::string text;

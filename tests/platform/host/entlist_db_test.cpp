@@ -555,9 +555,9 @@ TEST_F(EntListTest, PolylinesAndInsertsInsideABlockKeepTheirParts)
     double o[3] = {0, 0, 0}, a[3] = {1, 1, 0}, b[3] = {5, 1, 0}, c[3] = {5, 4, 0};
     // A named block with an attribute definition for the insert below.
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "BLOCK", 2, "TARGA", 70, 2, 10, o, 0)).get()), RTNORM);
-    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "ATTDEF", 10, o, 40, 1.0, 1, "x", 2, "TAG", 3, "Tag", 70, 0, 0))
-                              .get()),
-              RTNORM);
+    ASSERT_EQ(
+        gcdbEntMake(owned(odutBuildList(RTDXF0, "ATTDEF", 10, o, 40, 1.0, 1, "x", 2, "TAG", 3, "Tag", 70, 0, 0)).get()),
+        RTNORM);
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "ENDBLK", 0)).get()), RTNORM);
 
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 10, o, 0)).get()), RTNORM);
@@ -566,9 +566,9 @@ TEST_F(EntListTest, PolylinesAndInsertsInsideABlockKeepTheirParts)
         ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "VERTEX", 10, p, 42, 0.25, 0)).get()), RTNORM);
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "SEQEND", 0)).get()), RTNORM);
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "INSERT", 2, "TARGA", 10, a, 66, 1, 0)).get()), RTNORM);
-    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "ATTRIB", 10, a, 40, 1.0, 1, "valore", 2, "TAG", 70, 0, 0))
-                              .get()),
-              RTNORM);
+    ASSERT_EQ(
+        gcdbEntMake(owned(odutBuildList(RTDXF0, "ATTRIB", 10, a, 40, 1.0, 1, "valore", 2, "TAG", 70, 0, 0)).get()),
+        RTNORM);
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "SEQEND", 0)).get()), RTNORM);
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, 0)).get()), RTNORM);
     ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "ENDBLK", 0)).get()), RTNORM);

@@ -26,10 +26,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DMURI)                                                                                                           \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
-    U(ANGOLO)                                                                                                          \
-    U(T)                                                                                                               \
-    U(CROCE)                                                                                                           \
-    U(CTESTA)                                                                                                          \
     U(MRET)                                                                                                            \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \

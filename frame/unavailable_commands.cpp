@@ -30,12 +30,10 @@ void edfxReportUnavailable(const char* globalName)
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
     U(LFUN)                                                                                                            \
-    U(XLM3D)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
-    U(MLMURI)                                                                                                          \
     U(ASSEGNAIDM)                                                                                                      \
     U(RIMUOVIIDM)                                                                                                      \
     U(LNMURO)                                                                                                          \

@@ -60,7 +60,9 @@ bool belongsToFacade(const Face3d& f, const Facciata* facade)
         return true;
     }
     const ArcRecord arc = facade->arc();
-    auto onCircle = [&](const double* p) { return std::fabs(getDistance2d(p, arc.center) - arc.radius) <= kGeomEpsilon; };
+    auto onCircle = [&](const double* p) {
+        return std::fabs(getDistance2d(p, arc.center) - arc.radius) <= kGeomEpsilon;
+    };
     if (!onCircle(c[0]) && !onCircle(c[1])) return false;
     for (const double* p : c)
         if (!isPointOnArc(p, &arc, 0)) return false;
@@ -89,7 +91,10 @@ bool chooseWallLayer(bool planNames, std::string& chosen)
     return true;
 }
 
-bool isStoreyLayerName(const std::string& name) { return name.size() >= 4 && strncasecmp(name.c_str(), "EDFX", 4) == 0; }
+bool isStoreyLayerName(const std::string& name)
+{
+    return name.size() >= 4 && strncasecmp(name.c_str(), "EDFX", 4) == 0;
+}
 
 // The layer a pick at `level` goes to: the chosen base turned into the storey layer of that
 // level; a name already given as a storey layer is kept (it is made when missing).
@@ -124,9 +129,9 @@ int pickFacadeFace(ads_name face, double& level, bool& outer)
     for (;;) {
         double pt[3];
         std::string keyword;
-        const int rc = outer ? pickWallFaceNearPoint("TUTTO", kMsgFacadePickOuter, face, level, false, nullptr, pt)
-                             : pickWallFaceNearPoint("TUTTO", kMsgFacadePick, face, level, false, "Esterno", pt,
-                                                     &keyword);
+        const int rc =
+            outer ? pickWallFaceNearPoint("TUTTO", kMsgFacadePickOuter, face, level, false, nullptr, pt)
+                  : pickWallFaceNearPoint("TUTTO", kMsgFacadePick, face, level, false, "Esterno", pt, &keyword);
         if (rc == 1) return 1;
         if (rc == 0) {
             gcutPrintf(kMsgFacadeNoFace);

@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dxf/OdDxf.h"
-#include "host/docman.h"
 #include "host/gcdb.h"
-#include "host/hostinput.h"
-#include "tests/cadhost/cadhost_helpers.h"
-#include "tests/tools/dxf_check.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/wall_host_run.h"
 #include "walls/facade_layers.h"
 #include "walls/facciate.h"
 
@@ -26,13 +22,12 @@ namespace {
 
 using wallgraph_test::P;
 
-const char* kOuterWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
-
 // A room of 600 x 400 from (x, 0) inside a wall of 30, at the current level.
 std::string room(int x)
 {
     auto pt = [](int a, int b) { return std::to_string(a) + "," + std::to_string(b) + "\n"; };
-    return std::string(kOuterWall) + pt(x, 0) + pt(x + 600, 0) + pt(x + 600, 400) + pt(x, 400) + "Chiusura\n";
+    return std::string(wallhost_test::kOuterWall30) + pt(x, 0) + pt(x + 600, 0) + pt(x + 600, 400) + pt(x, 400) +
+           "Chiusura\n";
 }
 
 // The room at 0 on the storey at 0, the one at 1000 on the storey at 300, a loose line on
@@ -42,36 +37,19 @@ const std::string kTwoStoreys = room(0) + "EDFXSETVAR\nSQPAV\n300\n" + room(1000
 std::string run(const std::string& name, const std::string& script, const std::string& drawing = "",
                 std::string* output = nullptr)
 {
-    const std::string dir = cadhost_test::scratchDir();
-    const std::string scr = dir + "/facl_" + name + ".scr", dxf = dir + "/facl_" + name + ".dxf";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", dxf};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    wallhost_test::HostResult r = wallhost_test::runAndSave("facl_" + name, script, drawing);
     if (output) *output = r.out;
-    return dxf;
+    return r.dxf;
 }
 
 // The layer of every LINE, by its rounded ends in plan in the file's order.
 std::map<std::string, std::string> lineLayers(const std::string& dxf)
 {
-    dxfcheck::Run r = dxfcheck::ezdxfFaces(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
     std::map<std::string, std::string> m;
-    std::istringstream in(r.out);
-    std::string kind, layer;
-    while (in >> kind >> layer) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        double x1, y1, x2, y2;
-        in >> x1 >> y1 >> x2 >> y2;
+    for (const wallhost_test::SavedLine& l : wallhost_test::savedLines(dxf)) {
         std::ostringstream k;
-        k << std::lround(x1) << "," << std::lround(y1) << " " << std::lround(x2) << "," << std::lround(y2);
-        m[k.str()] = layer;
+        k << std::lround(l.x1) << "," << std::lround(l.y1) << " " << std::lround(l.x2) << "," << std::lround(l.y2);
+        m[k.str()] = l.layer;
     }
     return m;
 }
@@ -173,32 +151,19 @@ std::string makeFace(const P& a, const P& b, double bottom, double top, const ch
 {
     ads_name e;
     const P c0{a[0], a[1], bottom}, c1{b[0], b[1], bottom}, c2{b[0], b[1], top}, c3{a[0], a[1], top};
-    EXPECT_TRUE(wallgraph_test::makeEntity(odutBuildList(RTDXF0, "3DFACE", 8, layer, 10, c0.data(), 11, c1.data(), 12,
-                                                         c2.data(), 13, c3.data(), RTNONE),
-                                           e));
+    EXPECT_TRUE(wallgraph_test::makeEntity(
+        odutBuildList(RTDXF0, "3DFACE", 8, layer, 10, c0.data(), 11, c1.data(), 12, c2.data(), 13, c3.data(), RTNONE),
+        e));
     OdRbList l(gcdbEntGet(e));
     for (const resbuf* p = l.get(); p; p = p->rbnext)
         if (p->restype == 5) return p->resval.rstring;
     return std::string();
 }
 
-void openDrawing(const std::string& dxf)
-{
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    setGeometricTolerance(1.0);
-}
-
-std::string saveCurrent(const std::string& name)
-{
-    const std::string dxf = cadhost_test::scratchDir() + "/facl_" + name + ".dxf";
-    EXPECT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
-    return dxf;
-}
-
 TEST_F(FacadeLayers, Xlm3dMovesTheFacesOfThePickedFacadesOnTheirOwnLevel)
 {
-    openDrawing(base_);
+    wallhost_test::openSaved(base_);
+    setGeometricTolerance(1.0);
     // On the inner face at the bottom of the room at 0: two faces. On its right inner face:
     // one, not picked. On the same line in plan but at level 300: one, of another level.
     // On the outer faces of the room at 300: one each on two of them.
@@ -208,13 +173,13 @@ TEST_F(FacadeLayers, Xlm3dMovesTheFacesOfThePickedFacadesOnTheirOwnLevel)
     const std::string otherLevel = makeFace({0, 0, 300}, {600, 0, 300}, 300, 580, "EDFX3DMURIEST$300");
     const std::string outerBottom = makeFace({970, -30, 300}, {1630, -30, 300}, 300, 580, "EDFX3DMURIEST$300");
     const std::string outerRight = makeFace({1630, -30, 300}, {1630, 100, 300}, 300, 580, "EDFX3DMURIEST$300");
-    const std::string withFaces = saveCurrent("with3dfaces");
+    const std::string withFaces = wallhost_test::saveOpened("facl_with3dfaces");
     const auto before = faceLayers(withFaces);
     ASSERT_EQ(before.size(), 6u);
 
     std::string out;
-    const std::string dxf =
-        run("xlm3d", "XLM3D\n@select 1452 3DTRAMEZZI\n300,0\n5000,5000\nEsterno\n1300,-30\n*cancel*\n", withFaces, &out);
+    const std::string dxf = run(
+        "xlm3d", "XLM3D\n@select 1452 3DTRAMEZZI\n300,0\n5000,5000\nEsterno\n1300,-30\n*cancel*\n", withFaces, &out);
     const std::map<std::string, std::string> moved = {{bottom1, "EDFX3DTRAMEZZI$0"},
                                                       {bottom2, "EDFX3DTRAMEZZI$0"},
                                                       {outerBottom, "EDFX3DTRAMEZZI$300"},
@@ -246,7 +211,7 @@ TEST(Facade3dFaces, ArcFacadeTakesTheFacesOnItsCircleWithinItsAngles)
     const F faces[] = {
         {corners({500, 0, 0}, {s, s, 0}), true},
         {corners({s, s, 0}, {0, 500, 0}), true},
-        {corners({0, 500, 0}, {-s, s, 0}), false}, // beyond 90 degrees
+        {corners({0, 500, 0}, {-s, s, 0}), false},  // beyond 90 degrees
         {corners({400, 0, 0}, {0, 400, 0}), false}, // another radius
     };
     ads_name all;
@@ -254,10 +219,10 @@ TEST(Facade3dFaces, ArcFacadeTakesTheFacesOnItsCircleWithinItsAngles)
     std::vector<std::array<int64_t, 2>> names;
     for (const F& f : faces) {
         ads_name e;
-        ASSERT_TRUE(wallgraph_test::makeEntity(odutBuildList(RTDXF0, "3DFACE", 8, "EDFX3DMURI$0", 10, f.c[0].data(),
-                                                             11, f.c[1].data(), 12, f.c[2].data(), 13, f.c[3].data(),
-                                                             RTNONE),
-                                               e));
+        ASSERT_TRUE(
+            wallgraph_test::makeEntity(odutBuildList(RTDXF0, "3DFACE", 8, "EDFX3DMURI$0", 10, f.c[0].data(), 11,
+                                                     f.c[1].data(), 12, f.c[2].data(), 13, f.c[3].data(), RTNONE),
+                                       e));
         gcedSSAdd(e, all, nullptr);
         names.push_back({e[0], e[1]});
     }

@@ -6,17 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "dxf/OdDxf.h"
-#include "host/docman.h"
 #include "host/gcdb.h"
-#include "host/hostinput.h"
-#include "tests/cadhost/cadhost_helpers.h"
-#include "tests/tools/dxf_check.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/wall_host_run.h"
 
 namespace {
 
@@ -26,32 +21,11 @@ std::string wall(const std::string& from, const std::string& to)
     return "MURO\n@select 1001 Muro in c.a. 30\n@set 1066 30\n@focus 1067\n@click 1073\n" + from + "\n" + to + "\n\n";
 }
 
-struct Line {
-    double x1, y1, x2, y2;
-    std::string xdata;
-};
+using Line = wallhost_test::SavedLine;
+using wallhost_test::HostResult;
 
-std::vector<Line> wallLines(const std::string& dxf)
-{
-    dxfcheck::Run r = dxfcheck::ezdxfFacesWithXdata(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::vector<Line> v;
-    std::istringstream in(r.out);
-    std::string kind, layer;
-    while (in >> kind >> layer) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        Line l;
-        in >> l.x1 >> l.y1 >> l.x2 >> l.y2;
-        std::getline(in, rest);
-        l.xdata = rest.empty() ? rest : rest.substr(1);
-        if (layer.rfind("EDFX2DMURI", 0) == 0) v.push_back(l);
-    }
-    return v;
-}
+// The wall LINEs of a saved drawing (the walls are on EDFX2DMURICA$0).
+std::vector<Line> wallLines(const std::string& dxf) { return wallhost_test::savedLines(dxf, "EDFX2DMURI"); }
 
 // A segment as a sortable key: rounded ends, the lower end first unless the direction counts.
 using Key = std::array<long, 4>;
@@ -90,20 +64,9 @@ bool hasDirected(const std::vector<Line>& lines, const Seg& s)
     return false;
 }
 
-struct HostResult {
-    std::string dxf, out;
-};
-
 HostResult run(const std::string& name, const std::string& script, const std::string& drawing = "")
 {
-    const std::string dir = cadhost_test::scratchDir();
-    const std::string scr = dir + "/joints_" + name + ".scr", dxf = dir + "/joints_" + name + ".dxf";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", dxf};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    return {dxf, r.out};
+    return wallhost_test::runAndSave("joints_" + name, script, drawing);
 }
 
 // The two walls of each joint. L: a wall along x and one along y that do not touch. T: a wall
@@ -121,8 +84,8 @@ const std::vector<Seg> kFacesT = {{0, -15, 600, -15}, {0, 15, 600, 15}, {185, 10
 struct JointCase {
     const char* name;
     std::string walls;
-    std::string command;      // the command and its answers
-    std::vector<Seg> faces;   // every wall LINE afterwards, either direction
+    std::string command;       // the command and its answers
+    std::vector<Seg> faces;    // every wall LINE afterwards, either direction
     std::vector<Seg> directed; // of those, the ones whose direction the joint fixes
     const char* message;       // in the output, when not null
 };
@@ -139,7 +102,8 @@ TEST_P(JointsThroughHost, FacesWhereTheHandComputationPutsThem)
     const HostResult after = run(c.name, c.walls + c.command);
     const std::vector<Line> lines = wallLines(after.dxf);
     EXPECT_EQ(keys(lines), keys(c.faces)) << after.out;
-    for (const Seg& s : c.directed) EXPECT_TRUE(hasDirected(lines, s)) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
+    for (const Seg& s : c.directed)
+        EXPECT_TRUE(hasDirected(lines, s)) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
     // Every piece is a copy of a face drawn: the same wall xdata.
     for (const Line& l : lines) EXPECT_EQ(l.xdata, drawn.front().xdata);
     if (c.message) {
@@ -248,13 +212,25 @@ const JointCase kJointCases[] = {
       {100, 315, 400, 315}},
      {},
      "Numero linee eccessive:5"},
-    {"refused_three_lines_for_a_corner", kWallsL, "ANGOLO\n300,-15\n300,15\n-15,300\n\n", kFacesL, {},
+    {"refused_three_lines_for_a_corner",
+     kWallsL,
+     "ANGOLO\n300,-15\n300,15\n-15,300\n\n",
+     kFacesL,
+     {},
      "Numero linee insufficienti:3"},
     {"refused_two_lines_for_a_tee", kWallsT, "T\n185,300\n215,300\n\n", kFacesT, {}, "Numero linee insufficienti:2"},
-    {"refused_square_cap", kWallsL, "CTESTA\n490,-15\n-15,300\n", kFacesL, {},
+    {"refused_square_cap",
+     kWallsL,
+     "CTESTA\n490,-15\n-15,300\n",
+     kFacesL,
+     {},
      "Le linee selezionate non possono essere ortogonali tra loro"},
     {"escape_at_selection", kWallsL, "ANGOLO\n300,-15\n300,15\n*cancel*\n", kFacesL, {}, nullptr},
-    {"escape_at_second_cap_line", kWallsL, "CTESTA\n490,-15\n2000,2000\n490,-15\n*cancel*\n", kFacesL, {},
+    {"escape_at_second_cap_line",
+     kWallsL,
+     "CTESTA\n490,-15\n2000,2000\n490,-15\n*cancel*\n",
+     kFacesL,
+     {},
      "La seconda linea deve essere diversa dalla prima"},
 };
 
@@ -266,12 +242,10 @@ TEST(JointsThroughHost, ZeroLengthLineErasedOnlyWhenTheJointIsMade)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
     const HostResult walls = run("zero_walls", kWallsL);
-    gch::resetHost();
-    gcDocManager->appendDocument(walls.dxf);
+    wallhost_test::openSaved(walls.dxf);
     ads_name dot;
     ASSERT_TRUE(wallgraph_test::line({250, -15, 0}, {250, -15, 0}, dot, "EDFX2DMURICA$0"));
-    const std::string withDot = cadhost_test::scratchDir() + "/joints_zero_dot.dxf";
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), withDot), eOk);
+    const std::string withDot = wallhost_test::saveOpened("joints_zero_dot");
     auto count = [](const std::vector<Line>& v) {
         return std::count_if(v.begin(), v.end(), [](const Line& l) { return l.x1 == l.x2 && l.y1 == l.y2; });
     };
@@ -300,8 +274,8 @@ TEST(JointsThroughHost, ZeroLengthLineErasedOnlyWhenTheJointIsMade)
     const HostResult made = run("zero_made", "ANGOLO\nC\n-20,-100\n450,450\n\n", withDot);
     const std::vector<Line> lines = wallLines(made.dxf);
     EXPECT_EQ(count(lines), 0);
-    EXPECT_EQ(keys(lines), keys(std::vector<Seg>{
-                               {-15, -15, 500, -15}, {15, 15, 500, 15}, {-15, -15, -15, 500}, {15, 15, 15, 500}}));
+    EXPECT_EQ(keys(lines),
+              keys(std::vector<Seg>{{-15, -15, 500, -15}, {15, 15, 500, 15}, {-15, -15, -15, 500}, {15, 15, 15, 500}}));
 }
 
 } // namespace

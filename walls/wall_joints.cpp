@@ -97,7 +97,8 @@ void startNear(JointLine& l, const double* ref)
 }
 
 // Cuts the gap between two points out of a line: it runs from its start to the cut point
-// nearer its start, and a copy from its end to the one nearer its end.
+// nearer its start, and a copy from its end to the one nearer its end. A piece that would have
+// no length is not made (a face ending on the other wall keeps no stub there).
 bool cutBetween(JointLine& l, const double* c1, const double* c2)
 {
     double start[3], end[3], toStart[3], toEnd[3];
@@ -105,8 +106,10 @@ bool cutBetween(JointLine& l, const double* c1, const double* c2)
     copyPoint(end, l.end);
     copyPoint(toStart, nearer(start, c1, c2));
     copyPoint(toEnd, nearer(end, c1, c2));
+    bool ok = getDistance3d(end, toEnd) < kWallTiny || l.makeCopy(end, toEnd);
+    if (getDistance3d(start, toStart) < kWallTiny) return gcdbEntDel(l.name) == RTNORM && ok;
     l.set(start, toStart);
-    return l.write() && l.makeCopy(end, toEnd);
+    return l.write() && ok;
 }
 
 struct ReadJoint {

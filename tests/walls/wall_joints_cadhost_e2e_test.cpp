@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/entutil.h"
 #include "host/gcdb.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
+#include "walls/wall_joints.h"
 
 namespace {
 
@@ -276,6 +278,33 @@ TEST(JointsThroughHost, ZeroLengthLineErasedOnlyWhenTheJointIsMade)
     EXPECT_EQ(count(lines), 0);
     EXPECT_EQ(keys(lines),
               keys(std::vector<Seg>{{-15, -15, 500, -15}, {15, 15, 500, 15}, {-15, -15, -15, 500}, {15, 15, 15, 500}}));
+}
+
+// Faces of the crossing wall that end on the far face of the other: the cut leaves no piece
+// of zero length beyond it.
+TEST(CrossJoint, FaceEndingOnTheOtherWallLeavesNoZeroLengthPiece)
+{
+    gch::resetHost();
+    setGeometricTolerance(1.0);
+    GESTINNESTO joint(GESTINNESTO::kCross);
+    ASSERT_TRUE(wallgraph_test::line({0, -15, 0}, {600, -15, 0}, joint.pairFirst));
+    ASSERT_TRUE(wallgraph_test::line({0, 15, 0}, {600, 15, 0}, joint.pairSecond));
+    ASSERT_TRUE(wallgraph_test::line({285, -200, 0}, {285, 15, 0}, joint.otherFirst));
+    ASSERT_TRUE(wallgraph_test::line({315, -200, 0}, {315, 15, 0}, joint.otherSecond));
+    ASSERT_TRUE(joint.solveCrossJoint());
+    std::vector<Seg> lines;
+    ads_name ss;
+    ASSERT_EQ(selectAllOfType("LINE", false, ss), 1);
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        double a[3], b[3];
+        if (readLineEntity(e, a, b)) lines.push_back({a[0], a[1], b[0], b[1]});
+    });
+    EXPECT_EQ(keys(lines), keys(std::vector<Seg>{{0, -15, 285, -15},
+                                                 {315, -15, 600, -15},
+                                                 {0, 15, 285, 15},
+                                                 {315, 15, 600, 15},
+                                                 {285, -200, 285, -15},
+                                                 {315, -200, 315, -15}}));
 }
 
 } // namespace

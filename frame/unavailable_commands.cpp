@@ -17,26 +17,17 @@ void edfxReportUnavailable(const char* globalName)
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
     U(PREFPIANI)                                                                                                       \
-    U(TLFUN)                                                                                                           \
-    U(LTETTI)                                                                                                          \
-    U(LMURO)                                                                                                           \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
     U(DEFMXT)                                                                                                          \
-    U(DMURI)                                                                                                           \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
-    U(MRET)                                                                                                            \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
-    U(LFUN)                                                                                                            \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
-    U(ASSEGNAIDM)                                                                                                      \
-    U(RIMUOVIIDM)                                                                                                      \
-    U(LNMURO)                                                                                                          \
     U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \

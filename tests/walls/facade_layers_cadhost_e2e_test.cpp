@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ struct MoveCase {
     const char* message;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class FacadeLayerMoves : public FacadeLayers, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(FacadeLayerMoves, OnlyThePickedFacadesChangeLayer)
@@ -162,8 +165,7 @@ std::string makeFace(const P& a, const P& b, double bottom, double top, const ch
 
 TEST_F(FacadeLayers, Xlm3dMovesTheFacesOfThePickedFacadesOnTheirOwnLevel)
 {
-    wallhost_test::openSaved(base_);
-    setGeometricTolerance(1.0);
+    savedlines::openSavedDrawing(base_);
     // On the inner face at the bottom of the room at 0: two faces. On its right inner face:
     // one, not picked. On the same line in plan but at level 300: one, of another level.
     // On the outer faces of the room at 300: one each on two of them.

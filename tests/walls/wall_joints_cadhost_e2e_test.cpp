@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct JointCase {
     std::vector<Seg> directed; // of those, the ones whose direction the joint fixes
     const char* message;       // in the output, when not null
 };
+
+void PrintTo(const JointCase& c, std::ostream* os) { *os << c.name; }
 
 class JointsThroughHost : public ::testing::TestWithParam<JointCase> {};
 
@@ -244,7 +247,7 @@ TEST(JointsThroughHost, ZeroLengthLineErasedOnlyWhenTheJointIsMade)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
     const HostResult walls = run("zero_walls", kWallsL);
-    wallhost_test::openSaved(walls.dxf);
+    savedlines::openSavedDrawing(walls.dxf);
     ads_name dot;
     ASSERT_TRUE(wallgraph_test::line({250, -15, 0}, {250, -15, 0}, dot, "EDFX2DMURICA$0"));
     const std::string withDot = wallhost_test::saveOpened("joints_zero_dot");

@@ -43,7 +43,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ASSEGNAIDM)                                                                                                      \
     U(RIMUOVIIDM)                                                                                                      \
     U(LNMURO)                                                                                                          \
-    U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

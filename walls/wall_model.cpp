@@ -34,8 +34,6 @@ double leanOfLine(const FacciataSegment* s, double storeyHeight)
     return std::asin(std::clamp(s->taper / storeyHeight, -1.0, 1.0));
 }
 
-bool sameTypeName(const std::string& a, const std::string& b) { return foldCaseUtf8(a) == foldCaseUtf8(b); }
-
 template <class Node>
 void appendNode(Node*& head, Node* n)
 {
@@ -134,6 +132,7 @@ AperturaTag* splitCornerOpening(const AperturaTag* t)
 struct ChainState {
     std::vector<FacciataSegment*> lines;
     std::vector<double> lean;
+    std::vector<std::string> foldedType;
     std::vector<char> alive;
     std::vector<AperturaTag*> tags; // kinds other than 12, in list order
     PointHash ends, farEnds, tagPoints;
@@ -151,6 +150,7 @@ struct ChainState {
             const int id = static_cast<int>(lines.size());
             lines.push_back(s);
             lean.push_back(leanOfLine(s, height));
+            foldedType.push_back(foldCaseUtf8(s->wallType));
             ends.insert(id, s->start);
             ends.insert(id, s->end);
             farEnds.insert(id, s->start);
@@ -183,11 +183,10 @@ struct ChainState {
             gTolerance * 2.0);
     }
 
-    bool sameWall(int id, const FacciataSegment* ref, double refLean) const
+    bool sameWall(int id, int ref) const
     {
-        const FacciataSegment* s = lines[id];
-        return std::fabs(s->wallId - ref->wallId) <= 0.1 && std::fabs(lean[id] - refLean) <= gTolerance &&
-               sameTypeName(s->wallType, ref->wallType);
+        return std::fabs(lines[id]->wallId - lines[ref]->wallId) <= 0.1 && std::fabs(lean[id] - lean[ref]) <= gTolerance &&
+               foldedType[id] == foldedType[ref];
     }
 
     // The end lies inside a LINE still to be chained, or on a pillar: no gap is bridged there.
@@ -217,6 +216,8 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
     copyPoint(w->end, first->end);
     w->wallId = first->wallId;
     w->lean = refLean;
+    FacciataSegment* segTail = first;
+    WallModelGap* gapTail = nullptr;
 
     for (int side = 0; side < 2; ++side) {
         const bool atStart = side == 0;
@@ -228,7 +229,7 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
             double c[3], d[3];
             cs.ends.near(end, gTolerance * 2.0, cs.scratch);
             for (int id : cs.scratch) {
-                if (!cs.alive[id] || !cs.sameWall(id, first, refLean)) continue;
+                if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
                 copyPoint(c, cs.lines[id]->start);
                 copyPoint(d, cs.lines[id]->end);
                 if (isCollinearContinuation(other, end, c, d, cs.joinTol, 0)) {
@@ -247,7 +248,8 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
                 } else {
                     copyPoint(s->start, c);
                     copyPoint(s->end, d);
-                    appendNode(w->segments, s);
+                    segTail->next = s;
+                    segTail = s;
                 }
                 copyPoint(end, d);
                 continue;
@@ -281,7 +283,7 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
             double bestGap = 0.0, bc[3], bd[3];
             cs.farEnds.near(end, cs.maxGap, cs.scratch);
             for (int id : cs.scratch) {
-                if (!cs.alive[id] || !cs.sameWall(id, first, refLean)) continue;
+                if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
                 copyPoint(c, cs.lines[id]->start);
                 copyPoint(d, cs.lines[id]->end);
                 if (!isCollinearWithinGap(other, end, c, d, cs.joinTol, cs.maxGap)) continue;
@@ -305,6 +307,7 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
                 copyPoint(gap->end, end);
                 gap->next = w->gaps;
                 w->gaps = gap;
+                if (!gapTail) gapTail = gap;
                 copyPoint(s->start, bd);
                 copyPoint(s->end, bc);
                 s->next = w->segments;
@@ -312,10 +315,12 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
             } else {
                 copyPoint(gap->start, end);
                 copyPoint(gap->end, bc);
-                appendNode(w->gaps, gap);
+                (gapTail ? gapTail->next : w->gaps) = gap;
+                gapTail = gap;
                 copyPoint(s->start, bc);
                 copyPoint(s->end, bd);
-                appendNode(w->segments, s);
+                segTail->next = s;
+                segTail = s;
             }
             copyPoint(end, bd);
         }
@@ -511,13 +516,49 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
     }
 }
 
-// The gap of a face with an end at p.
-WallModelGap* gapAt(WallModelFace* f, const double* p)
-{
-    for (WallModelGap* g = f->gaps; g; g = g->next)
-        if (arePointsCoincident(g->start, p, 0) || arePointsCoincident(g->end, p, 0)) return g;
-    return nullptr;
-}
+// The gaps of every wall by their end points. A gap belongs to the face whose segment holds
+// both its points, so a gap that moves to a new piece of a cut face needs no bookkeeping.
+class GapIndex {
+public:
+    explicit GapIndex(const std::vector<MuroRec*>& walls) : points_(std::max(gTolerance * 4.0, 1e-6))
+    {
+        for (const MuroRec* w : walls)
+            for (const WallModelFace* f : {w->faceA, w->faceB})
+                for (WallModelGap* g = f->gaps; g; g = g->next) {
+                    const int id = static_cast<int>(gaps_.size());
+                    gaps_.push_back(g);
+                    ids_[g] = id;
+                    points_.insert(id, g->start);
+                    points_.insert(id, g->end);
+                }
+        alive_.assign(gaps_.size(), 1);
+    }
+    // The gap of the face with an end at p.
+    WallModelGap* at(const WallModelFace* f, const double* p)
+    {
+        points_.near(p, gTolerance * 2.0, scratch_);
+        for (int id : scratch_) {
+            WallModelGap* g = gaps_[id];
+            if (!alive_[id] || (!arePointsCoincident(g->start, p, 0) && !arePointsCoincident(g->end, p, 0))) continue;
+            if (isPointOnSegment2d(g->start, f->start, f->end, gTolerance) &&
+                isPointOnSegment2d(g->end, f->start, f->end, gTolerance))
+                return g;
+        }
+        return nullptr;
+    }
+    void remove(WallModelGap* g)
+    {
+        auto it = ids_.find(g);
+        if (it != ids_.end()) alive_[it->second] = 0;
+    }
+
+private:
+    PointHash points_;
+    std::vector<WallModelGap*> gaps_;
+    std::vector<char> alive_;
+    std::unordered_map<const WallModelGap*, int> ids_;
+    std::vector<int> scratch_;
+};
 
 double along(const WallModelFace* f, const double* p)
 {
@@ -536,7 +577,7 @@ FacciataSegment* firstBeyond(WallModelFace* f, const WallModelGap* g)
 }
 
 // Cuts the face at its gap: the part from the gap's end on becomes a new face.
-WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* beyond)
+WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* beyond, GapIndex& gaps)
 {
     auto* n = new WallModelFace();
     copyPoint(n->start, g->end);
@@ -559,13 +600,14 @@ WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* 
         if (*p == g) {
             n->gaps = g->next;
             *p = nullptr;
+            gaps.remove(g);
             delete g;
             break;
         }
     return n;
 }
 
-bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3])
+bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3], GapIndex& gaps)
 {
     const WallModelFace* uf[2] = {u->faceA, u->faceB};
     const WallModelFace* vf[2] = {v->faceA, v->faceB};
@@ -573,28 +615,28 @@ bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3])
         for (int j = 0; j < 2; ++j) {
             double* p = pts[i * 2 + j];
             if (!intersectLines2d(uf[i]->start, uf[i]->end, vf[j]->start, vf[j]->end, p, gGeTol, 1)) return false;
-            if (!gapAt(const_cast<WallModelFace*>(uf[i]), p) || !gapAt(const_cast<WallModelFace*>(vf[j]), p))
+            if (!gaps.at(uf[i], p) || !gaps.at(vf[j], p))
                 return false;
         }
     return true;
 }
 
 // Splits the wall s crossing t; the new wall or null when nothing was split.
-MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const double pts[4][3])
+MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const double pts[4][3], GapIndex& gaps)
 {
     // Points on s's faces: for s first, face A holds pts 0 and 1, face B 2 and 3.
     const double* onA = pts[0];
     const double* onB = sIsFirst ? pts[2] : pts[1];
-    WallModelGap* ga = gapAt(s->faceA, onA);
-    WallModelGap* gb = gapAt(s->faceB, onB);
+    WallModelGap* ga = gaps.at(s->faceA, onA);
+    WallModelGap* gb = gaps.at(s->faceB, onB);
     if (!ga || !gb) return nullptr;
     FacciataSegment* ba = firstBeyond(s->faceA, ga);
     FacciataSegment* bb = firstBeyond(s->faceB, gb);
     if (!ba || !bb || ba == s->faceA->segments || bb == s->faceB->segments) return nullptr;
     auto* w = new MuroRec();
     w->wallType = s->wallType;
-    w->faceA = cutFaceAtGap(s->faceA, ga, ba);
-    w->faceB = cutFaceAtGap(s->faceB, gb, bb);
+    w->faceA = cutFaceAtGap(s->faceA, ga, ba, gaps);
+    w->faceB = cutFaceAtGap(s->faceB, gb, bb, gaps);
     // The wall's openings lying on the new face A go with it.
     AperturaTag** keep = &s->openings;
     AperturaTag* tail = nullptr;
@@ -625,7 +667,10 @@ void splitCrossings(WallIndex& wi, MuroRec*& head, WallModelJournal* journal)
             return true;
         },
         gTolerance * 2.0);
+    GapIndex gaps(wi.walls);
     std::vector<int> hits, cands;
+    MuroRec* tail = head;
+    while (tail && tail->next) tail = tail->next;
     for (size_t i = 0; i < wi.walls.size(); ++i) {
         cands.clear();
         for (const WallModelFace* f : {wi.walls[i]->faceA, wi.walls[i]->faceB}) {
@@ -639,12 +684,13 @@ void splitCrossings(WallIndex& wi, MuroRec*& head, WallModelJournal* journal)
             MuroRec* u = wi.walls[i];
             MuroRec* v = wi.walls[j];
             double pts[4][3];
-            if (!crossingPoints(u, v, pts)) continue;
+            if (!crossingPoints(u, v, pts, gaps)) continue;
             const bool uSplits = u->priority <= v->priority;
             MuroRec* s = uSplits ? u : v;
-            MuroRec* added = splitAtCrossing(s, uSplits, pts);
+            MuroRec* added = splitAtCrossing(s, uSplits, pts, gaps);
             if (!added) continue;
-            appendNode(head, added);
+            (tail ? tail->next : head) = added;
+            tail = added;
             const int id = static_cast<int>(wi.walls.size());
             wi.add(added);
             index.insert(id * 2, added->faceA->start, added->faceA->end);

@@ -347,27 +347,26 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
 // ---- pairing ----------------------------------------------------------------------------------
 
 
+// Reverses a list of LINEs or gaps, each turned to run the other way.
+template <class Node>
+Node* reverseRuns(Node* head)
+{
+    Node* rev = nullptr;
+    while (head) {
+        Node* n = head->next;
+        swapPoints(head->start, head->end);
+        head->next = rev;
+        rev = head;
+        head = n;
+    }
+    return rev;
+}
+
 void reverseFace(WallModelFace* f)
 {
     swapPoints(f->start, f->end);
-    FacciataSegment* rev = nullptr;
-    for (FacciataSegment* s = f->segments; s;) {
-        FacciataSegment* n = s->next;
-        swapPoints(s->start, s->end);
-        s->next = rev;
-        rev = s;
-        s = n;
-    }
-    f->segments = rev;
-    WallModelGap* grev = nullptr;
-    for (WallModelGap* g = f->gaps; g;) {
-        WallModelGap* n = g->next;
-        swapPoints(g->start, g->end);
-        g->next = grev;
-        grev = g;
-        g = n;
-    }
-    f->gaps = grev;
+    f->segments = reverseRuns(f->segments);
+    f->gaps = reverseRuns(f->gaps);
     std::swap(f->neighbourStart, f->neighbourEnd);
 }
 

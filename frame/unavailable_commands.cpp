@@ -17,32 +17,23 @@ void edfxReportUnavailable(const char* globalName)
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
     U(PREFPIANI)                                                                                                       \
-    U(TLFUN)                                                                                                           \
-    U(LTETTI)                                                                                                          \
-    U(LMURO)                                                                                                           \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
     U(DEFMXT)                                                                                                          \
-    U(DMURI)                                                                                                           \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(ANGOLO)                                                                                                          \
     U(T)                                                                                                               \
     U(CROCE)                                                                                                           \
     U(CTESTA)                                                                                                          \
-    U(MRET)                                                                                                            \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
-    U(LFUN)                                                                                                            \
     U(XLM3D)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
     U(MLMURI)                                                                                                          \
-    U(ASSEGNAIDM)                                                                                                      \
-    U(RIMUOVIIDM)                                                                                                      \
-    U(LNMURO)                                                                                                          \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

@@ -28,7 +28,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
-    U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

@@ -35,7 +35,8 @@ public:
     virtual ~FacadeFacesService() = default;
     // Erases the 3DFACEs standing on the facade.
     virtual void eraseFacadeFaces(const Facciata& facade, double floorLevel) = 0;
-    // Rebuilds the 3DFACEs of the face's facade where automatic 3-D is on.
+    // Rebuilds the 3DFACEs of the face's facade where automatic 3-D is on; a face no longer in
+    // the drawing (the removal erased it) is skipped.
     virtual void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) = 0;
 };
 // The service in use (null: none); the caller keeps it alive while it is set.

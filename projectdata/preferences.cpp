@@ -6,6 +6,7 @@
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "resources/preferences_dialogs.h"
 #include "resources/projectdata_dialogs.h"
 
 namespace {
@@ -27,12 +28,6 @@ constexpr int kSallintxtq = 25, kSetoriginAperqu = 322, kQnormdin = 126, kArrotu
 int digit(int value, int place) { return std::abs(value / place) % 10; }
 
 } // namespace
-
-int& lastPreferencesPage()
-{
-    static int page = 0;
-    return page;
-}
 
 CDlgPrefQuote::CDlgPrefQuote() : CPropertyPage(kIddPrefQuote) {}
 
@@ -137,14 +132,21 @@ void CDlgPrefQuote::OnOK()
         setup->close();
         setSetupString(kStiletquote, m_textStyle);
     }
-    if (sheet()) lastPreferencesPage() = sheet()->GetActiveIndex();
+    rememberPreferencesPage(*this);
 }
 
-CPreferenze::CPreferenze(UINT startPage) : CPropertySheet(kIdsPreferenze, nullptr, startPage) { AddPage(&quotePage); }
+CPreferenze::CPreferenze(UINT startPage) : CPropertySheet(kIdsPreferenze, nullptr, startPage)
+{
+    AddPage(&storeyPage);
+    AddPage(&m3dPage);
+    AddPage(&quotePage);
+    AddPage(&paramPage);
+    AddPage(&computoPage);
+}
 
 INT_PTR runPreferences(int startPage)
 {
-    CResourceScope scope(projectDataResourceModule());
+    CResourceScope scope(preferencesResourceModule());
     CPreferenze sheet(0);
     if (startPage < 0 || startPage >= sheet.GetPageCount()) startPage = 0;
     sheet.SetActivePage(startPage);
@@ -152,3 +154,4 @@ INT_PTR runPreferences(int startPage)
 }
 
 void cmdEDFPREF() { runPreferences(lastPreferencesPage()); }
+void cmdPREFPIANI() { runPreferences(0); }

@@ -1,7 +1,11 @@
-// The drawing's preferences sheet "Edifex BIM 2020 - Preferenze" and its "Quotature" page.
+// The drawing's preferences sheet "Edifex BIM 2020 - Preferenze" with its five pages, and its
+// "Quotature" page.
 #pragma once
 
 #include "common/advctrl.h"
+#include "projectdata/preferences_fields.h"
+#include "projectdata/preferences_pages.h"
+#include "projectdata/preferences_storeys.h"
 #include "ui/afxdlgs.h"
 
 class CDlgPrefQuote : public CPropertyPage {
@@ -27,11 +31,12 @@ private:
 class CPreferenze : public CPropertySheet {
 public:
     explicit CPreferenze(UINT startPage = 0);
+    CDlgPrefDatiPiano storeyPage;
+    CDLGPREFM3D m3dPage;
     CDlgPrefQuote quotePage;
+    CDlgPrefParam paramPage;
+    CDlgPrefComputi computoPage;
 };
-
-// The page the sheet opens on for EDFPREF; every page's OK stores the active index in it.
-int& lastPreferencesPage();
 
 // Runs the sheet modally on the given page; IDOK or IDCANCEL.
 INT_PTR runPreferences(int startPage);

@@ -14,6 +14,7 @@
 #include "host/gced.h"
 #include "projectdata/panes.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/storey_cmds.h"
 #include "projectdata/storeys.h"
 #include "projectdata/traslap.h"
 #include "projectdata/view_modes.h"
@@ -56,6 +57,19 @@ double numberOr0(const std::string& text)
 }
 
 void regenerate() { gcedCommand(RTSTR, "_REGEN", RTNONE); }
+
+// A whole storey moved from `from` to `to`. A storey without objects is not moved by the object
+// mover, so its old record would stay beside the new one: it goes here.
+void moveWholeStorey(double from, double to, const std::string& fromText)
+{
+    copyOrMoveStoreyObjects(0, true, from, to, fromText, {});
+    if (!entitiesOfStorey(from).empty()) return;
+    if (EDFX_PIANI* piani = openPianiObject(false)) {
+        AAR_PIANI& table = piani->storeysForWrite();
+        if (findStoreyAtLevel(table, from)) deleteStoreyAtLevel(table, from);
+        piani->close();
+    }
+}
 
 } // namespace
 
@@ -366,7 +380,7 @@ void CDlgPrefDatiPiano::raiseStoreysAbove(int row, double delta)
             table.push_back(copy);
             piani->close();
         }
-        copyOrMoveStoreyObjects(0, true, level, raised, oldText, {});
+        moveWholeStorey(level, raised, oldText);
     }
     regenerate();
 }
@@ -419,6 +433,10 @@ void CDlgPrefDatiPiano::onNew()
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", height);
     const int row = insertRowInOrder(level, text, "ON", "");
+    // The new storey is the one the attributes now show: it is selected alone.
+    m_filling = true;
+    for (int k = 0; k < m_list.GetItemCount(); ++k) m_list.SetItemState(k, k == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    m_filling = false;
     m_current = row;
     CheckDlgButton(kIdcPianiVisibile, 1);
     CheckRadioButton(kIdcPianiMarcaFirst, kIdcPianiMarcaFirst + 3, kIdcPianiMarcaFirst);
@@ -493,7 +511,7 @@ void CDlgPrefDatiPiano::onMove()
     const int m = moved.marcapiano;
     CheckRadioButton(kIdcPianiMarcaFirst, kIdcPianiMarcaFirst + 3, m >= 0 && m < 4 ? kIdcPianiMarcaFirst + m : -1);
     CheckDlgButton(kIdcPianiVisibile, 1);
-    copyOrMoveStoreyObjects(0, true, source, level, sourceText, {});
+    moveWholeStorey(source, level, sourceText);
     regenerate();
     if (existing >= 0) {
         // The storey joined one that was there: one row and one record for it.

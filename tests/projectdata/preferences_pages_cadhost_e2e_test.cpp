@@ -182,6 +182,18 @@ TEST(PreferencesSheetThroughTheHost, SpSiBelowOneIsShownAsEightAndReplacedOnlyWi
     EXPECT_NE(r.out.find("\n8.0\n", kept), std::string::npos) << r.out;
 }
 
+TEST(PreferencesSheetThroughTheHost, LabelTypesComeFromTheTabFolder)
+{
+    // Each .ua file gives its name up to the first '.'; a stored type without a file becomes the
+    // first of the list on OK.
+    HostRun r = cadhost_test::runModuleScript(
+        "pref_labels", "(edfxsetvar \"NOMEFILEUA\" \"ASSENTE\")\nEDFPREF\n@page 4\n@show\n@ok\n(edfxgetvar \"NOMEFILEUA\")\n",
+        {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(shows(r.out, "1083 combo \"TMS_TAB1\" [*\"TMS_TAB1\", \"TMS_TAB2\", \"Vano\"]")) << r.out;
+    EXPECT_TRUE(shows(r.out, "\n\"TMS_TAB1\"\n")) << r.out;
+}
+
 TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
 {
     const std::string dxf = cadhost_test::scratchDir() + "/preferenze_unita.dxf";

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "common/hatch_picker.h"
+#include "common/supportutil.h"
 #include "projectdata/settings_objects.h"
+#include "resources/projectdata_dialogs.h"
 
 int& lastPreferencesPage()
 {
@@ -13,6 +16,26 @@ int& lastPreferencesPage()
 void rememberPreferencesPage(const CPropertyPage& page)
 {
     if (page.sheet()) lastPreferencesPage() = page.sheet()->GetActiveIndex();
+}
+
+bool choosePatternForBox(CWnd& page, int textControl)
+{
+    std::string name;
+    page.GetDlgItemText(textControl, name);
+    CResourceScope scope(projectDataResourceModule());
+    CDlgHatch dlg(&page);
+    dlg.setPattern(name);
+    if (dlg.DoModal() != IDOK) return false;
+    dlg.getPattern(name);
+    if (name.empty()) return false;
+    page.SetDlgItemText(textControl, name);
+    return true;
+}
+
+HBITMAP patternPicture(const std::string& name)
+{
+    if (HBITMAP bmp = loadObjectBitmap("", "IDB_", name)) return bmp;
+    return loadObjectBitmap("", "IDB___", "NONDISPO");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -68,6 +69,12 @@ private:
     std::vector<int> m_checked;
     std::vector<std::unique_ptr<CadvNumEdit>> m_edits; // one per numeric field, in table order
 };
+
+// The hatch picker preset with the pattern named in the box `textControl` of `page`; after OK the
+// box takes the chosen name. True when a name was chosen.
+bool choosePatternForBox(CWnd& page, int textControl);
+// The picture of a hatch pattern, or the one for a picture that is not available.
+HBITMAP patternPicture(const std::string& name);
 
 // The page the sheet opens on for EDFPREF (0 at load); every page's OK stores the active index in it.
 int& lastPreferencesPage();

@@ -4,14 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/hatch_picker.h"
 #include "common/supportutil.h"
 #include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/unit_change.h"
 #include "resources/preferences_dialogs.h"
-#include "resources/projectdata_dialogs.h"
 
 namespace {
 
@@ -167,24 +165,13 @@ void CDlgPrefParam::loadExtras(const EDFX_SETUP& setup)
     showPillarPattern(setup.item(kSetupMODHATCHPILASTRI)->text());
 }
 
-void CDlgPrefParam::showPillarPattern(const std::string& name)
-{
-    HBITMAP bmp = loadObjectBitmap("", "IDB_", name);
-    if (!bmp) bmp = loadObjectBitmap("", "IDB___", "NONDISPO");
-    m_patternButton.SetBitmap(bmp);
-}
+void CDlgPrefParam::showPillarPattern(const std::string& name) { m_patternButton.SetBitmap(patternPicture(name)); }
 
 void CDlgPrefParam::choosePillarPattern()
 {
+    if (!choosePatternForBox(*this, 1544)) return;
     std::string name;
     GetDlgItemText(1544, name);
-    CResourceScope scope(projectDataResourceModule());
-    CDlgHatch dlg(this);
-    dlg.setPattern(name);
-    if (dlg.DoModal() != IDOK) return;
-    dlg.getPattern(name);
-    if (name.empty()) return;
-    SetDlgItemText(1544, name);
     showPillarPattern(name);
 }
 

@@ -5,10 +5,8 @@
 #include <cstdlib>
 
 #include "common/geom.h"
-#include "common/hatch_picker.h"
 #include "common/layerutil.h"
 #include "common/storey_layer.h"
-#include "common/supportutil.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/gced.h"
@@ -19,7 +17,6 @@
 #include "projectdata/traslap.h"
 #include "projectdata/view_modes.h"
 #include "resources/preferences_dialogs.h"
-#include "resources/projectdata_dialogs.h"
 
 namespace {
 
@@ -595,25 +592,14 @@ void CDlgPrefDatiPiano::onLayers()
 
 void CDlgPrefDatiPiano::choosePattern()
 {
-    std::string name;
-    GetDlgItemText(kIdcSezModello, name);
-    CResourceScope scope(projectDataResourceModule());
-    CDlgHatch dlg(this);
-    dlg.setPattern(name);
-    if (dlg.DoModal() != IDOK) return;
-    dlg.getPattern(name);
-    if (name.empty()) return;
-    SetDlgItemText(kIdcSezModello, name);
-    showPattern();
+    if (choosePatternForBox(*this, kIdcSezModello)) showPattern();
 }
 
 void CDlgPrefDatiPiano::showPattern()
 {
     std::string name;
     GetDlgItemText(kIdcSezModello, name);
-    HBITMAP bmp = loadObjectBitmap("", "IDB_", name);
-    if (!bmp) bmp = loadObjectBitmap("", "IDB___", "NONDISPO");
-    m_picture.SetBitmap(bmp);
+    m_picture.SetBitmap(patternPicture(name));
 }
 
 LRESULT CDlgPrefDatiPiano::WindowProc(UINT msg, WPARAM w, LPARAM l)

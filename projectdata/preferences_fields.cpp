@@ -119,7 +119,8 @@ bool CPrefFieldPage::loadFields(bool everything)
             m_edits[k]->setValue(shownReal(f.item, numberOf(*it)));
             break;
         case PrefKind::Integer:
-            if (everything) m_edits[k]->setValue(static_cast<long>(numberOf(*it)));
+            // Decimals follow the unit too: reloaded with the lengths.
+            m_edits[k]->setValue(static_cast<long>(numberOf(*it)));
             break;
         case PrefKind::Text:
             if (everything) SetDlgItemText(f.control, it->text());

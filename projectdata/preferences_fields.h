@@ -41,8 +41,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    // The sheet's query: wParam 0 reloads the real-valued boxes (lengths after a unit change),
-    // 1 everything. Answers 0 so that the other pages hear it too.
+    // The sheet's query: wParam 0 reloads the numeric boxes (lengths and decimals after a unit
+    // change), 1 everything. Answers 0 so that the other pages hear it too.
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnOK() override;
 

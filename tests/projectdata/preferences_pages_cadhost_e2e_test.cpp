@@ -200,7 +200,8 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
     std::filesystem::remove(dxf);
     HostRun r = cadhost_test::runModuleScript(
         "pref_unit",
-        "EDFPREF\n@page 1\n@page 2\n@page 4\n@page 3\n@set 1016 0.01\n@apply\n@show\n@page 2\n@show\n@page 4\n@show\n@ok\n",
+        "EDFPREF\n@page 1\n@page 2\n@page 4\n@page 3\n@set 1016 0.01\n@apply\n@show\n@page 2\n@show\n@page 4\n@show\n"
+        "@page 0\n@show\n@page 1\n@show\n@ok\n",
         {"--save", dxf});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // The unit box keeps 0.01; the lengths of "Quotature" and "Computo" are in metres now.
@@ -208,6 +209,10 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
     EXPECT_TRUE(shows(r.out, "1019 edit \"0.1\"")) << r.out;  // SET_DIMQPFISSO 10 cm
     EXPECT_TRUE(shows(r.out, "1024 edit \"0.7\"")) << r.out;  // SDIST_QUOTE 70 cm
     EXPECT_TRUE(shows(r.out, "1019 edit \"1.4\"")) << r.out;  // SETCOM_ZSCALE 140 cm
+    // The pages applied before the change show their lengths converted too, so that OK keeps them.
+    EXPECT_TRUE(shows(r.out, "*0 | 0.01 | OFF | 0 *")) << r.out; // the storey height 1 cm
+    EXPECT_TRUE(shows(r.out, "1319 edit \"0.5\"")) << r.out;   // SETSEZSPORGSPEZZATA 50 cm
+    EXPECT_TRUE(shows(r.out, "1201 edit \"0.6\"")) << r.out;   // DISCMURO 60 cm
 
     HostRun get = cadhost_test::runModuleScript(
         "pref_unit_get", "(edfxgetvar \"SFTMTCM\")\n(edfxgetvar \"SDIST_QUOTE\")\n(edfxgetvar \"DISCMURO\")\n"

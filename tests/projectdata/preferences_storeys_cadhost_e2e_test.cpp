@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "dxf/OdDxf.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 
@@ -140,6 +144,49 @@ TEST_F(StoreyPageThroughTheHost, LayersOfAStoreyAndAnnulla)
     ASSERT_EQ(get.status, 0) << get.out << get.err;
     EXPECT_EQ(lastRows(get.out), (std::vector<std::string>{" 600 | 275 | ON | 0", " 300 | 275 | ON | 0", "*0 | 1 | ON | 0 *"}))
         << get.out;
+}
+
+TEST_F(StoreyPageThroughTheHost, InALayoutAStoreySwitchedOffIsFrozenInTheViewportOnly)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
+    const std::string model = dxf + ".model.dxf", layout = dxf + ".layout.dxf";
+    HostRun made = cadhost_test::runModuleScript("piani_model", kThreeStoreys, {"--save", model});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    {
+        // The same drawing with a layout current that holds floating viewport 2.
+        OdDbDatabasePtr db;
+        OdDxfError err;
+        ASSERT_EQ(odDxfReadFile(model, db, &err), eOk) << err.message;
+        OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
+        vp->setNumber(2);
+        vp->setCenterPoint(OdGePoint3d(148, 105, 0));
+        vp->setViewCenter(OdGePoint2d(250, 100));
+        vp->setViewHeight(400);
+        {
+            OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
+            ASSERT_TRUE(ps.object());
+            ps->appendOdDbEntity(vp.get());
+        }
+        vp->close();
+        db->setHeaderInt("TILEMODE", 0);
+        ASSERT_EQ(odDxfWriteFile(db.get(), layout, &err), eOk) << err.message;
+    }
+    HostRun r = cadhost_test::runModuleScript("piani_layout", "MSPACE\nPREFPIANI\n@select 1300 300\n@click 1307\n@ok\n",
+                                              {"--save", dxf, layout});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const char* const code = "import sys, ezdxf\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "t = [x.value for x in [o for o in doc.objects if o.dxftype() == 'EDFX_PIANI'][0]\n"
+                             "     .xtags.subclasses[-1]][1:]\n"
+                             "on, k = [], 1\n"
+                             "for _ in range(t[0]):\n"
+                             "    on.append('%g:%d' % (t[k], t[k + 2])); k += 5 + t[k + 3]\n"
+                             "print(doc.layers.get('EDFX2DMURI$300').is_frozen(), sorted(on),\n"
+                             "      [sorted(v.frozen_layers) for v in doc.layout('Layout1').query('VIEWPORT') if v.dxf.id == 2])\n";
+    dxfcheck::Run dump = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
+    ASSERT_TRUE(dump.ok()) << dump.err;
+    // The table keeps the model-space state: 300 is still on there.
+    EXPECT_EQ(dump.out, "False ['0:1', '300:1', '600:1'] [['EDFX2DMURI$300']]\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/geom.h"
 #include "common/supportutil.h"
 #include "common/textline.h"
 #include "host/gced.h"
@@ -179,6 +180,12 @@ BOOL CDlgPrefParam::OnApply()
 {
     if (m_unitChanged) {
         const double factor = realOf(1016);
+        // The pages applied after this one would write back what they show in the old unit
+        // over the converted values: what the user typed there is stored first and converted.
+        CPropertySheet* sh = sheet();
+        if (sh && factor >= gTolerance)
+            for (int k = sh->GetPageIndex(this) + 1; k < sh->GetPageCount(); ++k)
+                if (CPropertyPage* later = sh->GetPage(k); later && later->created()) later->OnApply();
         // The conversion happens whole or not at all; a refused one keeps the sheet open here.
         if (!changeDrawingUnit(factor)) {
             AfxMessageBox("Unità di misura non cambiata: nessun valore convertito.", MB_OK | MB_ICONEXCLAMATION);

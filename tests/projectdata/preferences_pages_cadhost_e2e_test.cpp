@@ -200,7 +200,7 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
     std::filesystem::remove(dxf);
     HostRun r = cadhost_test::runModuleScript(
         "pref_unit",
-        "EDFPREF\n@page 1\n@page 2\n@page 4\n@page 3\n@set 1016 0.01\n@apply\n@show\n@page 2\n@show\n@page 4\n@show\n"
+        "EDFPREF\n@page 1\n@page 2\n@page 4\n@set 1013 50\n@page 3\n@set 1016 0.01\n@apply\n@show\n@page 2\n@show\n@page 4\n@show\n"
         "@page 0\n@show\n@page 1\n@show\n@ok\n",
         {"--save", dxf});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -209,6 +209,7 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
     EXPECT_TRUE(shows(r.out, "1019 edit \"0.1\"")) << r.out;  // SET_DIMQPFISSO 10 cm
     EXPECT_TRUE(shows(r.out, "1024 edit \"0.7\"")) << r.out;  // SDIST_QUOTE 70 cm
     EXPECT_TRUE(shows(r.out, "1019 edit \"1.4\"")) << r.out;  // SETCOM_ZSCALE 140 cm
+    EXPECT_TRUE(shows(r.out, "1013 edit \"0.5\"")) << r.out;  // AREAMENOINF typed as 50 cm before
     // The pages applied before the change show their lengths converted too, so that OK keeps them.
     EXPECT_TRUE(shows(r.out, "*0 | 0.01 | OFF | 0 *")) << r.out; // the storey height 1 cm
     EXPECT_TRUE(shows(r.out, "1319 edit \"0.5\"")) << r.out;   // SETSEZSPORGSPEZZATA 50 cm
@@ -216,11 +217,11 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
 
     HostRun get = cadhost_test::runModuleScript(
         "pref_unit_get", "(edfxgetvar \"SFTMTCM\")\n(edfxgetvar \"SDIST_QUOTE\")\n(edfxgetvar \"DISCMURO\")\n"
-                         "(edfxgetvar \"SETCOM_ZSCALE\")\n(edfxgetvar \"SET_DIMQPFISSO\")\n",
+                         "(edfxgetvar \"SETCOM_ZSCALE\")\n(edfxgetvar \"SET_DIMQPFISSO\")\n(edfxgetvar \"AREAMENOINF\")\n",
         {dxf});
     ASSERT_EQ(get.status, 0) << get.out << get.err;
     // The pages applied after the change (and the one before it) keep the converted values.
-    EXPECT_EQ(lines(get.out), (std::vector<std::string>{"0.01", "0.7", "0.6", "1.4", "0.1"})) << get.out;
+    EXPECT_EQ(lines(get.out), (std::vector<std::string>{"0.01", "0.7", "0.6", "1.4", "0.1", "0.5"})) << get.out;
 }
 
 TEST(PreferencesSheetThroughTheHost, AUnitChangeThatCannotBeMadeKeepsTheSheetOpen)

@@ -17,6 +17,7 @@
 #include "frame/reactors.h"
 #include "host/gced.h"
 #include "resources/string_table.h"
+#include "walls/wall_line_watch.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -102,6 +103,7 @@ void registerPluginObjects(void* appId)
 
 void unregisterPluginObjects()
 {
+    forgetAllLineWatches();
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -253,6 +255,9 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
-    if (OdDbDatabase* db = getWorkingDatabase()) db->removeReactor(&gPrmtReactorDB);
+    if (OdDbDatabase* db = getWorkingDatabase()) {
+        db->removeReactor(&gPrmtReactorDB);
+        forgetLineWatch(db);
+    }
     undefineLispFunctions();
 }

@@ -16,32 +16,23 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(TLFUN)                                                                                                           \
-    U(LTETTI)                                                                                                          \
-    U(LMURO)                                                                                                           \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
     U(DEFMXT)                                                                                                          \
-    U(DMURI)                                                                                                           \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(ANGOLO)                                                                                                          \
     U(T)                                                                                                               \
     U(CROCE)                                                                                                           \
     U(CTESTA)                                                                                                          \
-    U(MRET)                                                                                                            \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
-    U(LFUN)                                                                                                            \
     U(XLM3D)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
     U(MLMURI)                                                                                                          \
-    U(ASSEGNAIDM)                                                                                                      \
-    U(RIMUOVIIDM)                                                                                                      \
-    U(LNMURO)                                                                                                          \
     U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \

@@ -1,5 +1,5 @@
-// Dialog templates and strings of the wall dialogs: "Opzioni muro 2D" (145) and the two
-// "Layer del muro" pickers (176, 345).
+// Dialog templates and strings of the wall dialogs: "Opzioni muro 2D" (145), the two
+// "Layer del muro" pickers (176, 345) and "Opzioni disegno doppie linee" (196).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -7,6 +7,7 @@
 enum : int {
     kIddCmdMuro = 145,
     kIddLstLayer = 176,
+    kIddDMuri = 196,
     kIddSelezLayer = 345,
     kIdsLayerEsistente = 1047,
 };

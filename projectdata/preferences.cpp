@@ -14,11 +14,13 @@ namespace {
 constexpr int kSallintxtq = 25, kSetoriginAperqu = 322, kStiletquote = 111;
 
 const PrefField kQuoteFields[] = {
-    {1022, 22, PrefKind::Real},     {1024, 21, PrefKind::Real},     {1023, 24, PrefKind::Real},
-    {1031, 23, PrefKind::Real},     {1025, 30, PrefKind::Real, 0},  {1026, 29, PrefKind::Real},
-    {1027, 26, PrefKind::Real, 0},  {1016, 27, PrefKind::Real},     {1017, 28, PrefKind::Real},
-    {1015, 20, PrefKind::Integer, 0, true},
-    {1144, 126, PrefKind::Check},   {1145, 128, PrefKind::Check},   {1146, 127, PrefKind::Check},
+    {1022, 22, PrefKind::Real},    {1024, 21, PrefKind::Real},
+    {1023, 24, PrefKind::Real},    {1031, 23, PrefKind::Real},
+    {1025, 30, PrefKind::Real, 0}, {1026, 29, PrefKind::Real},
+    {1027, 26, PrefKind::Real, 0}, {1016, 27, PrefKind::Real},
+    {1017, 28, PrefKind::Real},    {1015, 20, PrefKind::Integer, 0, true},
+    {1144, 126, PrefKind::Check},  {1145, 128, PrefKind::Check},
+    {1146, 127, PrefKind::Check},
 };
 
 int digit(int value, int place) { return std::abs(value / place) % 10; }
@@ -53,7 +55,8 @@ void CDlgPrefQuote::loadExtras(const EDFX_SETUP& setup)
 
 void CDlgPrefQuote::storeExtras(EDFX_SETUP& setup)
 {
-    setup.itemForWrite(kSallintxtq)->setShort(static_cast<int16_t>(checkedRadio(*this, 1028, 3) * 10 + checkedRadio(*this, 1032, 3)));
+    setup.itemForWrite(kSallintxtq)
+        ->setShort(static_cast<int16_t>(checkedRadio(*this, 1028, 3) * 10 + checkedRadio(*this, 1032, 3)));
     setup.itemForWrite(kSetoriginAperqu)
         ->setShort(static_cast<int16_t>(checkedRadio(*this, 1469, 2) * 10 + checkedRadio(*this, 1467, 2)));
 }

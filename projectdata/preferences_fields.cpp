@@ -60,8 +60,7 @@ void setNumber(SetupItem& it, double value)
 CPrefFieldPage::CPrefFieldPage(UINT templateId, std::span<const PrefField> fields, std::vector<int> checkedControls)
     : CPropertyPage(templateId), m_fields(fields), m_checked(std::move(checkedControls))
 {
-    for (const PrefField& f : m_fields)
-        m_edits.push_back(numeric(f.kind) ? std::make_unique<CadvNumEdit>() : nullptr);
+    for (const PrefField& f : m_fields) m_edits.push_back(numeric(f.kind) ? std::make_unique<CadvNumEdit>() : nullptr);
 }
 
 CadvNumEdit* CPrefFieldPage::numEdit(int control)

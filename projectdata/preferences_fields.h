@@ -14,21 +14,21 @@
 class EDFX_SETUP;
 
 enum class PrefKind : uint8_t {
-    Real,      // numeric box with a decimal point
-    Integer,   // numeric box, digits only
-    Text,      // text box
-    Check,     // check box: 1 ticked, 0 not
-    Inverted,  // check box shown ticked when the item is 0
-    Radio,     // radio group from `control`, `count` consecutive ids; the item holds the index
+    Real,     // numeric box with a decimal point
+    Integer,  // numeric box, digits only
+    Text,     // text box
+    Check,    // check box: 1 ticked, 0 not
+    Inverted, // check box shown ticked when the item is 0
+    Radio,    // radio group from `control`, `count` consecutive ids; the item holds the index
 };
 
 struct PrefField {
     int control;
     int item;
     PrefKind kind;
-    int16_t signMode = 2;      // numeric: 0 no negatives, 2 any sign
-    bool zeroRefused = false;  // numeric: 0 refused
-    int count = 0;             // radio: buttons in the group
+    int16_t signMode = 2;     // numeric: 0 no negatives, 2 any sign
+    bool zeroRefused = false; // numeric: 0 refused
+    int count = 0;            // radio: buttons in the group
 };
 
 // A page whose fields come from a table. Numeric boxes refuse what their rules refuse; the boxes

@@ -22,22 +22,14 @@ constexpr double kDefaultSpSi = 8.0;
 using K = PrefKind;
 
 const PrefField kM3dFields[] = {
-    {kIdcM3dVista, 204, K::Check},
-    {kIdcM3dSpessore, kSetupDISCMURO, K::Real, 0},
-    {kIdcM3dOsnapMuri, 214, K::Check},
-    {kIdcM3dOsnapAperture, 215, K::Check},
-    {kIdcM3dInterruzione, 7, K::Check},
-    {kIdcM3dLibero, 279, K::Check},
-    {kIdcM3dSolo3d, 134, K::Check},
-    {kIdcM3dPrefisso, kSetupINS_PREFISSOCOM, K::Check},
-    {kIdcM3dPrefGeneriche, 281, K::Text},
-    {kIdcM3dPrefFinestre, 283, K::Text},
-    {kIdcM3dPrefPorte, 282, K::Text},
-    {kIdcM3dChiusura, kSetupCHIUSURA_SUP, K::Check},
-    {kIdcM3dSpigoli, 79, K::Check},
-    {kIdcM3dLayerDip, 182, K::Check},
-    {kIdcM3dAuto, 296, K::Check},
-    {kIdcM3dPorte, 294, K::Inverted},
+    {kIdcM3dVista, 204, K::Check},        {kIdcM3dSpessore, kSetupDISCMURO, K::Real, 0},
+    {kIdcM3dOsnapMuri, 214, K::Check},    {kIdcM3dOsnapAperture, 215, K::Check},
+    {kIdcM3dInterruzione, 7, K::Check},   {kIdcM3dLibero, 279, K::Check},
+    {kIdcM3dSolo3d, 134, K::Check},       {kIdcM3dPrefisso, kSetupINS_PREFISSOCOM, K::Check},
+    {kIdcM3dPrefGeneriche, 281, K::Text}, {kIdcM3dPrefFinestre, 283, K::Text},
+    {kIdcM3dPrefPorte, 282, K::Text},     {kIdcM3dChiusura, kSetupCHIUSURA_SUP, K::Check},
+    {kIdcM3dSpigoli, 79, K::Check},       {kIdcM3dLayerDip, 182, K::Check},
+    {kIdcM3dAuto, 296, K::Check},         {kIdcM3dPorte, 294, K::Inverted},
     {kIdcM3dFinestre, 295, K::Check},
 };
 
@@ -225,9 +217,8 @@ std::vector<std::string> listLabelTypes()
         if (std::none_of(types.begin(), types.end(), [&](const std::string& t) { return equalsNoCase(t, type); }))
             types.push_back(type);
     }
-    std::sort(types.begin(), types.end(), [](const std::string& a, const std::string& b) {
-        return uiCompareNoCase(a, b) < 0;
-    });
+    std::sort(types.begin(), types.end(),
+              [](const std::string& a, const std::string& b) { return uiCompareNoCase(a, b) < 0; });
     return types;
 }
 

@@ -81,9 +81,11 @@ void CImageListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     const bool selected = GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED;
     const bool current = !currentLevelText.empty() && GetItemText(row, 0) == currentLevelText;
     CRect r(dis->rcItem);
-    dc->FillSolidRect(&r, selected ? GetSysColor(COLOR_HIGHLIGHT) : (current ? RGB(15, 240, 0) : GetSysColor(COLOR_WINDOW)));
+    dc->FillSolidRect(&r, selected ? GetSysColor(COLOR_HIGHLIGHT)
+                                   : (current ? RGB(15, 240, 0) : GetSysColor(COLOR_WINDOW)));
     if (dis->itemState & ODS_FOCUS) dc->DrawFocusRect(&r);
-    dc->SetTextColor(selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : (current ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT)));
+    dc->SetTextColor(selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                              : (current ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT)));
     const int w0 = GetColumnWidth(0), w1 = GetColumnWidth(1), w2 = GetColumnWidth(2), w3 = GetColumnWidth(3);
     CRect level(r.left + 2, r.top, r.left + w0, r.bottom);
     dc->DrawText(GetItemText(row, 0), &level, DT_SINGLELINE | DT_VCENTER);
@@ -265,7 +267,8 @@ void CDlgPrefDatiPiano::showRow(int row)
     showHeight(m_list.GetItemText(row, kHeight));
     CheckDlgButton(kIdcPianiVisibile, m_list.GetItemText(row, kState) == "OFF" ? 0 : 1);
     const int marca = static_cast<int>(numberOr0(m_list.GetItemText(row, kMarca)));
-    CheckRadioButton(kIdcPianiMarcaFirst, kIdcPianiMarcaFirst + 3, marca >= 0 && marca < 4 ? kIdcPianiMarcaFirst + marca : -1);
+    CheckRadioButton(kIdcPianiMarcaFirst, kIdcPianiMarcaFirst + 3,
+                     marca >= 0 && marca < 4 ? kIdcPianiMarcaFirst + marca : -1);
 }
 
 std::vector<int> CDlgPrefDatiPiano::selectedRows() const
@@ -353,8 +356,8 @@ void CDlgPrefDatiPiano::onHeightLeft()
     const double delta = numberOr0(text) - old;
     // Rows are highest first: a row above the current one is a higher storey.
     if (std::fabs(delta) <= gTolerance || m_current == 0) return;
-    if (MessageBox("Desideri traslare quota pavimento anche a tutti i piani sovrastanti?", "", MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    if (MessageBox("Desideri traslare quota pavimento anche a tutti i piani sovrastanti?", "",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     raiseStoreysAbove(m_current, delta);
 }

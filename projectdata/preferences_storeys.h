@@ -79,8 +79,7 @@ private:
     void onLayers();
     void choosePattern();
     void showPattern();
-    int insertRowInOrder(double level, const std::string& height, const std::string& state,
-                         const std::string& marca);
+    int insertRowInOrder(double level, const std::string& height, const std::string& state, const std::string& marca);
     int rowOfLevelText(const std::string& text) const;
     bool askLevel(double& level);
     std::string heightText(double height) const;

@@ -29,7 +29,8 @@ const PageEdit kEdits[] = {
     {0, "@check 1313 0", "SETSEZ_GENESPLO", "0", "1"},
     {0, "@check 1316 1", "CALC_INT_SEZ", "1", "0"},
     {0, "@set 1319 75.5", "SETSEZSPORGSPEZZATA", "75.5", "50.0"},
-    {0, "@set 1323 ANSI37", "SETSEZMODHSEZ", "\"ANSI37\"", "\"ANSI31\""},
+    // Patterns chosen with the hatch picker.
+    {0, "@click 1322\n@select 1001 ANSI37\n@ok", "SETSEZMODHSEZ", "\"ANSI37\"", "\"ANSI31\""},
     {1, "@check 1200 1", "SETMODVISTA", "1", "0"},
     {1, "@set 1201 45", "DISCMURO", "45.0", "60.0"},
     {1, "@check 1217 0", "SETOPZPORTEALLEST", "1", "0"},
@@ -43,6 +44,7 @@ const PageEdit kEdits[] = {
     {3, "@click 1031", "LDEMOSUFFIX", "1", "0"},
     {3, "@click 1027", "RAPSCALEPROSP", "2", "1"},
     {3, "@set 1019 2.5", "SET_DIMQPFISSO", "2.5", "10.0"},
+    {3, "@click 1543\n@select 1001 AR-SAND\n@ok", "MODHATCHPILASTRI", "\"AR-SAND\"", "\"AR-CONC\""},
     {3, "@set 106 STRUTTURA", "SETSCA_LAYERSTRU", "\"STRUTTURA\"", "\"3DSCALE\""},
     {4, "@set 1013 12.5", "AREAMENOINF", "12.5", "0.0"},
     {4, "@set 1015 3", "CIFRE_COMPUTO", "3", "2"},
@@ -75,7 +77,8 @@ std::vector<std::string> lines(const std::string& out)
 {
     std::vector<std::string> all;
     size_t at = 0;
-    for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) all.push_back(out.substr(at, end - at));
+    for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        all.push_back(out.substr(at, end - at));
     if (at < out.size()) all.push_back(out.substr(at));
     return all;
 }
@@ -87,7 +90,8 @@ void expectValues(const std::string& out, bool changed)
     const size_t n = std::size(kEdits);
     ASSERT_GE(all.size(), n) << out;
     for (size_t k = 0; k < n; ++k)
-        EXPECT_EQ(all[all.size() - n + k], changed ? kEdits[k].changed : kEdits[k].initial) << kEdits[k].item << "\n" << out;
+        EXPECT_EQ(all[all.size() - n + k], changed ? kEdits[k].changed : kEdits[k].initial) << kEdits[k].item << "\n"
+                                                                                            << out;
 }
 
 TEST(PreferencesSheetThroughTheHost, PagesComeInTheirOrder)
@@ -96,7 +100,8 @@ TEST(PreferencesSheetThroughTheHost, PagesComeInTheirOrder)
         "pref_order", "EDFPREF\n@show\n@page 1\n@show\n@page 2\n@show\n@page 3\n@show\n@page 4\n@show\n@cancel\n", {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     size_t at = 0;
-    for (const char* title : {"Piani e sezioni", "Aperture e Muri 2D/3D", "Quotature", "Parametrico/Layer scale", "Computo"}) {
+    for (const char* title :
+         {"Piani e sezioni", "Aperture e Muri 2D/3D", "Quotature", "Parametrico/Layer scale", "Computo"}) {
         at = r.out.find("page \"" + std::string(title) + "\"", at);
         EXPECT_NE(at, std::string::npos) << title << "\n" << r.out;
     }
@@ -153,10 +158,11 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
     };
     for (const Refusal& c : cases) {
         // The refusal is met leaving for page 0, then on OK; Annulla closes the sheet.
-        HostRun r = cadhost_test::runModuleScript(
-            "pref_refused", "EDFPREF\n@page " + std::to_string(c.page) + "\n" + c.set + "\n@page 0\n@ok\n@show\n@cancel\n" +
-                                "(edfxgetvar \"" + c.item + "\")\n",
-            {});
+        HostRun r =
+            cadhost_test::runModuleScript("pref_refused",
+                                          "EDFPREF\n@page " + std::to_string(c.page) + "\n" + c.set +
+                                              "\n@page 0\n@ok\n@show\n@cancel\n" + "(edfxgetvar \"" + c.item + "\")\n",
+                                          {});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const size_t shown = r.out.rfind("dialog \"Edifex BIM 2020 - Preferenze\"");
         ASSERT_NE(shown, std::string::npos) << r.out;
@@ -170,8 +176,9 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
 TEST(PreferencesSheetThroughTheHost, SpSiBelowOneIsShownAsEightAndReplacedOnlyWithNotice)
 {
     HostRun r = cadhost_test::runModuleScript(
-        "pref_spsi", "(edfxsetvar \"SET_COMP_SP_SI\" 0.5)\nEDFPREF\n@page 4\n@show\n@cancel\n"
-                     "(edfxgetvar \"SET_COMP_SP_SI\")\nEDFPREF\n@page 4\n@ok\n(edfxgetvar \"SET_COMP_SP_SI\")\n",
+        "pref_spsi",
+        "(edfxsetvar \"SET_COMP_SP_SI\" 0.5)\nEDFPREF\n@page 4\n@show\n@cancel\n"
+        "(edfxgetvar \"SET_COMP_SP_SI\")\nEDFPREF\n@page 4\n@ok\n(edfxgetvar \"SET_COMP_SP_SI\")\n",
         {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(shows(r.out, "1021 edit \"8\"")) << r.out;
@@ -187,8 +194,8 @@ TEST(PreferencesSheetThroughTheHost, LabelTypesComeFromTheTabFolder)
     // Each .ua file gives its name up to the first '.'; a stored type without a file becomes the
     // first of the list on OK.
     HostRun r = cadhost_test::runModuleScript(
-        "pref_labels", "(edfxsetvar \"NOMEFILEUA\" \"ASSENTE\")\nEDFPREF\n@page 4\n@show\n@ok\n(edfxgetvar \"NOMEFILEUA\")\n",
-        {});
+        "pref_labels",
+        "(edfxsetvar \"NOMEFILEUA\" \"ASSENTE\")\nEDFPREF\n@page 4\n@show\n@ok\n(edfxgetvar \"NOMEFILEUA\")\n", {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(shows(r.out, "1083 combo \"TMS_TAB1\" [*\"TMS_TAB1\", \"TMS_TAB2\", \"Vano\"]")) << r.out;
     EXPECT_TRUE(shows(r.out, "\n\"TMS_TAB1\"\n")) << r.out;
@@ -198,26 +205,27 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
 {
     const std::string dxf = cadhost_test::scratchDir() + "/preferenze_unita.dxf";
     std::filesystem::remove(dxf);
-    HostRun r = cadhost_test::runModuleScript(
-        "pref_unit",
-        "EDFPREF\n@page 1\n@page 2\n@page 4\n@set 1013 50\n@page 3\n@set 1016 0.01\n@apply\n@show\n@page 2\n@show\n@page 4\n@show\n"
-        "@page 0\n@show\n@page 1\n@show\n@ok\n",
-        {"--save", dxf});
+    HostRun r = cadhost_test::runModuleScript("pref_unit",
+                                              "EDFPREF\n@page 1\n@page 2\n@page 4\n@set 1013 50\n@page 3\n@set 1016 "
+                                              "0.01\n@apply\n@show\n@page 2\n@show\n@page 4\n@show\n"
+                                              "@page 0\n@show\n@page 1\n@show\n@ok\n",
+                                              {"--save", dxf});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // The unit box keeps 0.01; the lengths of "Quotature" and "Computo" are in metres now.
     EXPECT_TRUE(shows(r.out, "1016 edit \"0.01\"")) << r.out;
-    EXPECT_TRUE(shows(r.out, "1019 edit \"0.1\"")) << r.out;  // SET_DIMQPFISSO 10 cm
-    EXPECT_TRUE(shows(r.out, "1024 edit \"0.7\"")) << r.out;  // SDIST_QUOTE 70 cm
-    EXPECT_TRUE(shows(r.out, "1019 edit \"1.4\"")) << r.out;  // SETCOM_ZSCALE 140 cm
-    EXPECT_TRUE(shows(r.out, "1013 edit \"0.5\"")) << r.out;  // AREAMENOINF typed as 50 cm before
+    EXPECT_TRUE(shows(r.out, "1019 edit \"0.1\"")) << r.out; // SET_DIMQPFISSO 10 cm
+    EXPECT_TRUE(shows(r.out, "1024 edit \"0.7\"")) << r.out; // SDIST_QUOTE 70 cm
+    EXPECT_TRUE(shows(r.out, "1019 edit \"1.4\"")) << r.out; // SETCOM_ZSCALE 140 cm
+    EXPECT_TRUE(shows(r.out, "1013 edit \"0.5\"")) << r.out; // AREAMENOINF typed as 50 cm before
     // The pages applied before the change show their lengths converted too, so that OK keeps them.
     EXPECT_TRUE(shows(r.out, "*0 | 0.01 | OFF | 0 *")) << r.out; // the storey height 1 cm
-    EXPECT_TRUE(shows(r.out, "1319 edit \"0.5\"")) << r.out;   // SETSEZSPORGSPEZZATA 50 cm
-    EXPECT_TRUE(shows(r.out, "1201 edit \"0.6\"")) << r.out;   // DISCMURO 60 cm
+    EXPECT_TRUE(shows(r.out, "1319 edit \"0.5\"")) << r.out;     // SETSEZSPORGSPEZZATA 50 cm
+    EXPECT_TRUE(shows(r.out, "1201 edit \"0.6\"")) << r.out;     // DISCMURO 60 cm
 
     HostRun get = cadhost_test::runModuleScript(
-        "pref_unit_get", "(edfxgetvar \"SFTMTCM\")\n(edfxgetvar \"SDIST_QUOTE\")\n(edfxgetvar \"DISCMURO\")\n"
-                         "(edfxgetvar \"SETCOM_ZSCALE\")\n(edfxgetvar \"SET_DIMQPFISSO\")\n(edfxgetvar \"AREAMENOINF\")\n",
+        "pref_unit_get",
+        "(edfxgetvar \"SFTMTCM\")\n(edfxgetvar \"SDIST_QUOTE\")\n(edfxgetvar \"DISCMURO\")\n"
+        "(edfxgetvar \"SETCOM_ZSCALE\")\n(edfxgetvar \"SET_DIMQPFISSO\")\n(edfxgetvar \"AREAMENOINF\")\n",
         {dxf});
     ASSERT_EQ(get.status, 0) << get.out << get.err;
     // The pages applied after the change (and the one before it) keep the converted values.
@@ -227,10 +235,10 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
 TEST(PreferencesSheetThroughTheHost, AUnitChangeThatCannotBeMadeKeepsTheSheetOpen)
 {
     // 0.0005 is below the tolerance of the current unit: nothing is converted.
-    HostRun r = cadhost_test::runModuleScript(
-        "pref_unit_refused",
-        "EDFPREF\n@page 3\n@set 1016 0.0005\n@apply\n@show\n@cancel\n(edfxgetvar \"SFTMTCM\")\n(edfxgetvar \"SDIST_QUOTE\")\n",
-        {});
+    HostRun r = cadhost_test::runModuleScript("pref_unit_refused",
+                                              "EDFPREF\n@page 3\n@set 1016 0.0005\n@apply\n@show\n@cancel\n(edfxgetvar "
+                                              "\"SFTMTCM\")\n(edfxgetvar \"SDIST_QUOTE\")\n",
+                                              {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(shows(r.out, "Unità di misura non cambiata: nessun valore convertito.")) << r.out;
     const std::string last = r.out.substr(r.out.rfind("dialog \"Edifex BIM 2020 - Preferenze\""));

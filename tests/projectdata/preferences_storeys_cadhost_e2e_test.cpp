@@ -59,7 +59,8 @@ class StoreyPageThroughTheHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dxf = cadhost_test::scratchDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dxf";
+        dxf =
+            cadhost_test::scratchDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dxf";
         std::filesystem::remove(dxf);
     }
     std::string dxf;
@@ -78,7 +79,8 @@ TEST_F(StoreyPageThroughTheHost, StoreysChangeAtOnceAndTheirAttributesOnOk)
         {"--save", dxf});
     ASSERT_EQ(set.status, 0) << set.out << set.err;
     // The table is rebuilt from the layers and listed highest first.
-    EXPECT_TRUE(shows(set.out, "       600 | 275 | ON | 0\n       300 | 275 | ON | 0\n      *0 | 1 | ON | 0 *\n")) << set.out;
+    EXPECT_TRUE(shows(set.out, "       600 | 275 | ON | 0\n       300 | 275 | ON | 0\n      *0 | 1 | ON | 0 *\n"))
+        << set.out;
     EXPECT_TRUE(shows(set.out, "       600 | 275 | ON | 0\n      *450 | 275.00 | ON | 0\n       300 | 275 | ON | 0\n"))
         << set.out;
     EXPECT_TRUE(shows(set.out, "Quota pavimento presente!")) << set.out;
@@ -86,43 +88,46 @@ TEST_F(StoreyPageThroughTheHost, StoreysChangeAtOnceAndTheirAttributesOnOk)
     EXPECT_TRUE(shows(set.out, "      *620 | 275 | ON | 0\n      *470 | 275.00 | ON | 0\n      *300 | 295 | ON | 0\n"))
         << set.out;
 
-    HostRun get = cadhost_test::runModuleScript("piani_get", "(edfxgetvar \"SQPAV\")\nPREFPIANI\n@show\n@cancel\n", {dxf});
+    HostRun get =
+        cadhost_test::runModuleScript("piani_get", "(edfxgetvar \"SQPAV\")\nPREFPIANI\n@show\n@cancel\n", {dxf});
     ASSERT_EQ(get.status, 0) << get.out << get.err;
     EXPECT_EQ(get.out.substr(0, 5), "300.0") << get.out; // the sheet's print follows on that line
     // 470 has no objects: it is off by its (missing) layers, as any such storey.
-    EXPECT_EQ(lastRows(get.out),
-              (std::vector<std::string>{" 620 | 275 | ON | 2", " 470 | 275 | OFF | 0", "*300 | 295 | ON | 0 *",
-                                        " 0 | 1 | OFF | 0"}))
+    EXPECT_EQ(lastRows(get.out), (std::vector<std::string>{" 620 | 275 | ON | 2", " 470 | 275 | OFF | 0",
+                                                           "*300 | 295 | ON | 0 *", " 0 | 1 | OFF | 0"}))
         << get.out;
-    if (dxfcheck::haveEzdxf())
+    if (dxfcheck::haveEzdxf()) {
         EXPECT_EQ(dumpDrawing(dxf), "E EDFX2DMURI$0 0 0 / E EDFX2DMURI$300 100 300 / E EDFX2DMURI$620 200 620 / "
                                     "L EDFX2DMURI$0 1 / L EDFX2DMURI$300 0 / L EDFX2DMURI$620 0\n");
+    }
 }
 
 TEST_F(StoreyPageThroughTheHost, ButtonsThatNeedOneStoreySaySoAndTheRestActs)
 {
     HostRun set = cadhost_test::runModuleScript(
         "piani_buttons",
-        std::string(kThreeStoreys) +
-            "PREFPIANI\n"
-            // The current storey 0 stays, 300 goes.
-            "@select 1300 0|300\n@click 1302\n"
-            "@select 1300 0|600\n@click 1304\n@click 1305\n@click 1301\n@click 1312\n"
-            // Copying 600 onto the existing 0 asks first; No copies nothing.
-            "@select 1300 600\n@click 1304\n@set 1330 0\n@ok\n@answer NO\n"
-            // Moving 600 to 900.
-            "@click 1305\n@set 1330 900\n@ok\n"
-            "@select 1300 0|900\n@click 1302\n@show\n@ok\n",
+        std::string(kThreeStoreys) + "PREFPIANI\n"
+                                     // The current storey 0 stays, 300 goes.
+                                     "@select 1300 0|300\n@click 1302\n"
+                                     "@select 1300 0|600\n@click 1304\n@click 1305\n@click 1301\n@click 1312\n"
+                                     // Copying 600 onto the existing 0 asks first; No copies nothing.
+                                     "@select 1300 600\n@click 1304\n@set 1330 0\n@ok\n@answer NO\n"
+                                     // Moving 600 to 900.
+                                     "@click 1305\n@set 1330 900\n@ok\n"
+                                     "@select 1300 0|900\n@click 1302\n@show\n@ok\n",
         {"--save", dxf});
     ASSERT_EQ(set.status, 0) << set.out << set.err;
     for (const char* message :
-         {"Il piano corrente non è eliminabile", "Selezionare solo un piano da copiare", "Selezionare solo un piano da traslare",
-          "Solo un piano può essere quello corrente", "Selezionare solo un piano [OK]",
+         {"Il piano corrente non è eliminabile", "Selezionare solo un piano da copiare",
+          "Selezionare solo un piano da traslare", "Solo un piano può essere quello corrente",
+          "Selezionare solo un piano [OK]",
           "Esiste già un piano a QP=0 si vuole comunque copiare l'intero piano da QP=600 ?", "Piano non eliminabile"})
         EXPECT_TRUE(shows(set.out, message)) << message << "\n" << set.out;
     EXPECT_EQ(lastRows(set.out), (std::vector<std::string>{"*900 | 275 | ON | 0", "*0 | 1 | ON | 0 *"})) << set.out;
-    if (dxfcheck::haveEzdxf())
-        EXPECT_EQ(dumpDrawing(dxf), "E EDFX2DMURI$0 0 0 / E EDFX2DMURI$900 200 900 / L EDFX2DMURI$0 0 / L EDFX2DMURI$900 0\n");
+    if (dxfcheck::haveEzdxf()) {
+        EXPECT_EQ(dumpDrawing(dxf),
+                  "E EDFX2DMURI$0 0 0 / E EDFX2DMURI$900 200 900 / L EDFX2DMURI$0 0 / L EDFX2DMURI$900 0\n");
+    }
 }
 
 TEST_F(StoreyPageThroughTheHost, LayersOfAStoreyAndAnnulla)
@@ -133,7 +138,8 @@ TEST_F(StoreyPageThroughTheHost, LayersOfAStoreyAndAnnulla)
         std::string(kThreeStoreys) +
             "PREFPIANI\n@select 1300 300\n@click 1312\n@select 1332 QUOTE\n@click 1333\n@ok\n@ok\n"
             "PREFPIANI\n@select 1300 300\n@click 1312\n@show\n@cancel\n"
-            "@click 1309\n@click 1307\n@set 1306 410\n@select 1300 600\n@answer NO\n@click 1301\n@check 1316 1\n@cancel\n"
+            "@click 1309\n@click 1307\n@set 1306 410\n@select 1300 600\n@answer NO\n@click 1301\n@check 1316 "
+            "1\n@cancel\n"
             "(edfxgetvar \"SQPAV\")\n(edfxgetvar \"CALC_INT_SEZ\")\n",
         {"--save", dxf});
     ASSERT_EQ(set.status, 0) << set.out << set.err;
@@ -142,7 +148,8 @@ TEST_F(StoreyPageThroughTheHost, LayersOfAStoreyAndAnnulla)
 
     HostRun get = cadhost_test::runModuleScript("piani_layers_get", "PREFPIANI\n@show\n@cancel\n", {dxf});
     ASSERT_EQ(get.status, 0) << get.out << get.err;
-    EXPECT_EQ(lastRows(get.out), (std::vector<std::string>{" 600 | 275 | ON | 0", " 300 | 275 | ON | 0", "*0 | 1 | ON | 0 *"}))
+    EXPECT_EQ(lastRows(get.out),
+              (std::vector<std::string>{" 600 | 275 | ON | 0", " 300 | 275 | ON | 0", "*0 | 1 | ON | 0 *"}))
         << get.out;
 }
 
@@ -174,15 +181,16 @@ TEST_F(StoreyPageThroughTheHost, InALayoutAStoreySwitchedOffIsFrozenInTheViewpor
     HostRun r = cadhost_test::runModuleScript("piani_layout", "MSPACE\nPREFPIANI\n@select 1300 300\n@click 1307\n@ok\n",
                                               {"--save", dxf, layout});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const char* const code = "import sys, ezdxf\n"
-                             "doc = ezdxf.readfile(sys.argv[1])\n"
-                             "t = [x.value for x in [o for o in doc.objects if o.dxftype() == 'EDFX_PIANI'][0]\n"
-                             "     .xtags.subclasses[-1]][1:]\n"
-                             "on, k = [], 1\n"
-                             "for _ in range(t[0]):\n"
-                             "    on.append('%g:%d' % (t[k], t[k + 2])); k += 5 + t[k + 3]\n"
-                             "print(doc.layers.get('EDFX2DMURI$300').is_frozen(), sorted(on),\n"
-                             "      [sorted(v.frozen_layers) for v in doc.layout('Layout1').query('VIEWPORT') if v.dxf.id == 2])\n";
+    const char* const code =
+        "import sys, ezdxf\n"
+        "doc = ezdxf.readfile(sys.argv[1])\n"
+        "t = [x.value for x in [o for o in doc.objects if o.dxftype() == 'EDFX_PIANI'][0]\n"
+        "     .xtags.subclasses[-1]][1:]\n"
+        "on, k = [], 1\n"
+        "for _ in range(t[0]):\n"
+        "    on.append('%g:%d' % (t[k], t[k + 2])); k += 5 + t[k + 3]\n"
+        "print(doc.layers.get('EDFX2DMURI$300').is_frozen(), sorted(on),\n"
+        "      [sorted(v.frozen_layers) for v in doc.layout('Layout1').query('VIEWPORT') if v.dxf.id == 2])\n";
     dxfcheck::Run dump = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
     ASSERT_TRUE(dump.ok()) << dump.err;
     // The table keeps the model-space state: 300 is still on there.

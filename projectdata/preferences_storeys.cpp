@@ -372,6 +372,8 @@ void CDlgPrefDatiPiano::raiseStoreysAbove(int row, double delta)
         const std::string oldText = m_list.GetItemText(r, kLevel);
         m_list.SetItemText(r, kLevel, formatRealTrimmed(raised));
         m_list.SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        // The current storey, when it rises, stays the current one.
+        if (m_list.currentLevelText == oldText) m_list.currentLevelText = formatRealTrimmed(raised);
         if (EDFX_PIANI* piani = openPianiObject(false)) {
             AAR_PIANI& table = piani->storeysForWrite();
             AA_PIANO copy = ensureStoreyAtLevel(table, level);

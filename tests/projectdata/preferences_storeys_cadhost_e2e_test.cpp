@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "db/OdDbDatabase.h"
-#include "db/OdDbEntities.h"
-#include "db/OdDbSymbolTable.h"
-#include "dxf/OdDxf.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/projectdata/layout_drawing.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -102,6 +99,21 @@ TEST_F(StoreyPageThroughTheHost, StoreysChangeAtOnceAndTheirAttributesOnOk)
     }
 }
 
+TEST_F(StoreyPageThroughTheHost, TheCurrentStoreyRisesWithTheStoreysBelowIt)
+{
+    // 600 made current and taken on OK; raising storey 300 by 20 carries it to 620, which stays current.
+    HostRun r = cadhost_test::runModuleScript(
+        "piani_current",
+        std::string(kThreeStoreys) + "PREFPIANI\n@select 1300 600\n@click 1301\n@ok\n(edfxgetvar \"SQPAV\")\n"
+                                     "PREFPIANI\n@select 1300 300\n@set 1306 295\n@focus 1300\n@answer YES\n@ok\n"
+                                     "(edfxgetvar \"SQPAV\")\n",
+        {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The first value runs into the question that follows it.
+    ASSERT_EQ(r.out.rfind("600.0", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n620.0\n"), std::string::npos) << r.out;
+}
+
 TEST_F(StoreyPageThroughTheHost, ButtonsThatNeedOneStoreySaySoAndTheRestActs)
 {
     HostRun set = cadhost_test::runModuleScript(
@@ -159,25 +171,8 @@ TEST_F(StoreyPageThroughTheHost, InALayoutAStoreySwitchedOffIsFrozenInTheViewpor
     const std::string model = dxf + ".model.dxf", layout = dxf + ".layout.dxf";
     HostRun made = cadhost_test::runModuleScript("piani_model", kThreeStoreys, {"--save", model});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
-    {
-        // The same drawing with a layout current that holds floating viewport 2.
-        OdDbDatabasePtr db;
-        OdDxfError err;
-        ASSERT_EQ(odDxfReadFile(model, db, &err), eOk) << err.message;
-        OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->setNumber(2);
-        vp->setCenterPoint(OdGePoint3d(148, 105, 0));
-        vp->setViewCenter(OdGePoint2d(250, 100));
-        vp->setViewHeight(400);
-        {
-            OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
-            ASSERT_TRUE(ps.object());
-            ps->appendOdDbEntity(vp.get());
-        }
-        vp->close();
-        db->setHeaderInt("TILEMODE", 0);
-        ASSERT_EQ(odDxfWriteFile(db.get(), layout, &err), eOk) << err.message;
-    }
+    // The same drawing with a layout current that holds floating viewport 2.
+    ASSERT_TRUE(pdtest::writeWithLayoutViewport(model, layout));
     HostRun r = cadhost_test::runModuleScript("piani_layout", "MSPACE\nPREFPIANI\n@select 1300 300\n@click 1307\n@ok\n",
                                               {"--save", dxf, layout});
     ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -71,13 +71,29 @@ void CDlgPrefQuote::OnOK()
     rememberPreferencesPage(*this);
 }
 
+namespace {
+void (*gPreferencesHelp)() = nullptr;
+}
+
+void setPreferencesHelp(void (*help)()) { gPreferencesHelp = help; }
+
 CPreferenze::CPreferenze(UINT startPage) : CPropertySheet(kIdsPreferenze, nullptr, startPage)
 {
+    m_psh.dwFlags |= PSH_HASHELP;
     AddPage(&storeyPage);
     AddPage(&m3dPage);
     AddPage(&quotePage);
     AddPage(&paramPage);
     AddPage(&computoPage);
+}
+
+BOOL CPreferenze::OnCommand(WPARAM w, LPARAM l)
+{
+    if (LOWORD(w) == ID_HELP && HIWORD(w) == BN_CLICKED) {
+        if (gPreferencesHelp) gPreferencesHelp();
+        return TRUE;
+    }
+    return CPropertySheet::OnCommand(w, l);
 }
 
 INT_PTR runPreferences(int startPage)

@@ -19,7 +19,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
     U(DEFMXT)                                                                                                          \
-    U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \

@@ -165,6 +165,7 @@ void edfxLoadModule(void* appId)
 
 void edfxUnloadModule()
 {
+    edfxLinks().closeWallOptions3dDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();
@@ -253,6 +254,8 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
+    // The dialog's faces belong to the drawing that goes.
+    edfxLinks().closeWallOptions3dDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) db->removeReactor(&gPrmtReactorDB);
     undefineLispFunctions();
 }

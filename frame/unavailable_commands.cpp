@@ -31,7 +31,6 @@ void edfxReportUnavailable(const char* globalName)
     U(CROCE)                                                                                                           \
     U(CTESTA)                                                                                                          \
     U(MRET)                                                                                                            \
-    U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
     U(LFUN)                                                                                                            \
     U(XLM3D)                                                                                                           \

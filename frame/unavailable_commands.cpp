@@ -22,7 +22,6 @@ void edfxReportUnavailable(const char* globalName)
     U(LMURO)                                                                                                           \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
-    U(DEFMXT)                                                                                                          \
     U(DMURI)                                                                                                           \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \

@@ -17,6 +17,7 @@
 #include "frame/reactors.h"
 #include "host/gced.h"
 #include "resources/string_table.h"
+#include "walls/ddmuro.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -165,7 +166,7 @@ void edfxLoadModule(void* appId)
 
 void edfxUnloadModule()
 {
-    edfxLinks().closeWallOptions3dDialog();
+    closeDDMuroDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();
@@ -255,7 +256,7 @@ void edfxLoadDrawing()
 void edfxUnloadDrawing()
 {
     // The dialog's faces belong to the drawing that goes.
-    edfxLinks().closeWallOptions3dDialog();
+    closeDDMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) db->removeReactor(&gPrmtReactorDB);
     undefineLispFunctions();
 }

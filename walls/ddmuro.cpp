@@ -129,6 +129,24 @@ resbuf* newShort(int v)
     return rb;
 }
 
+// The pick-first set as the host hands it over (a set of gripped objects handed with it is
+// freed): RTNORM with the set's name, zero when there is none; else the host's status.
+int takePickfirstSet(ads_name set)
+{
+    set[0] = set[1] = 0;
+    resbuf* grips = nullptr;
+    resbuf* picks = nullptr;
+    const int st = gcedSSGetFirst(&grips, &picks);
+    if (grips && grips->restype == RTPICKS) gcedSSFree(grips->resval.rlname);
+    odutRelRb(grips);
+    if (st == RTNORM && picks && picks->restype == RTPICKS) {
+        set[0] = picks->resval.rlname[0];
+        set[1] = picks->resval.rlname[1];
+    }
+    odutRelRb(picks);
+    return st;
+}
+
 resbuf* lastOf(resbuf* rb)
 {
     while (rb && rb->rbnext) rb = rb->rbnext;
@@ -471,20 +489,14 @@ void cmdDDMURO()
         odutRelRb(rec);
     else
         gcdbRegApp(kWall3dOptionsApp);
-    resbuf* grips = nullptr;
-    resbuf* picks = nullptr;
-    if (gcedSSGetFirst(&grips, &picks) != RTNORM) return;
-    if (grips) {
-        if (grips->restype == RTPICKS) gcedSSFree(grips->resval.rlname);
-        odutRelRb(grips);
-    }
+    ads_name picks;
+    if (takePickfirstSet(picks) != RTNORM) return;
     CResourceScope scope(wallsResourceModule());
     auto* dlg = new CDlgDDMuro;
     gDlgDDMuro = dlg;
     dlg->storeyLayers = !storeyLayersOff();
     dlg->wallLayers = currentWallLayerList();
-    if (picks && picks->restype == RTPICKS) dlg->takeSelection(picks->resval.rlname);
-    odutRelRb(picks);
+    dlg->takeSelection(picks);
     if (!dlg->Create(kIddDDMuro)) {
         gDlgDDMuro = nullptr;
         delete dlg;
@@ -502,17 +514,9 @@ void closeDDMuroDialog()
 void ddmuroPickfirstModified()
 {
     if (!gDlgDDMuro) return;
-    resbuf* grips = nullptr;
-    resbuf* picks = nullptr;
-    if (gcedSSGetFirst(&grips, &picks) != RTNORM) return;
-    if (grips) {
-        if (grips->restype == RTPICKS) gcedSSFree(grips->resval.rlname);
-        odutRelRb(grips);
-    }
+    ads_name picks;
     // No pick-first set: the dialog keeps the faces it has.
-    if (picks && picks->restype == RTPICKS) {
-        gDlgDDMuro->takeSelection(picks->resval.rlname);
-        gDlgDDMuro->refreshFromSelection();
-    }
-    odutRelRb(picks);
+    if (takePickfirstSet(picks) != RTNORM || !hasSet(picks)) return;
+    gDlgDDMuro->takeSelection(picks);
+    gDlgDDMuro->refreshFromSelection();
 }

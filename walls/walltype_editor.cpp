@@ -30,16 +30,9 @@ enum : int {
 };
 constexpr int kImageType = 0, kImageScale = 1, kImageStratum = 2;
 
-std::string formatted(UINT id, const std::string& arg)
-{
-    const std::string format = loadResourceString(id);
-    const int n = std::snprintf(nullptr, 0, format.c_str(), arg.c_str());
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    std::snprintf(out.data(), out.size() + 1, format.c_str(), arg.c_str());
-    return out;
-}
-
-std::string formatted(UINT id, int arg)
+// A string of the resource module filled in as printf would (one argument).
+template <class Arg>
+std::string formatted(UINT id, Arg arg)
 {
     const std::string format = loadResourceString(id);
     const int n = std::snprintf(nullptr, 0, format.c_str(), arg);
@@ -122,7 +115,7 @@ void CDlgMuro::DoDataExchange(CDataExchange* dx)
         }
         auto other = library_.findByName(name);
         if (other != library_.end() && &*other != own_) {
-            AfxMessageBox(formatted(kIdsMuroPresente, name));
+            AfxMessageBox(formatted(kIdsMuroPresente, name.c_str()));
             dx->Fail();
             return;
         }
@@ -250,6 +243,23 @@ CListScale::iterator CDlgStrati::scaleOf(HTREEITEM scaleItem, CMuro& type)
     return type.scales.findByScale(labelNumber(tree.GetItemText(scaleItem)));
 }
 
+bool CDlgStrati::stratumOf(HTREEITEM item, CMuro& type, CListScale::iterator& scale, CListStrati::iterator& stratum)
+{
+    scale = scaleOf(tree.GetParentItem(item), type);
+    if (scale == type.scales.end()) return false;
+    stratum = scale->strata.findByItemKey(static_cast<int32_t>(tree.GetItemData(item)));
+    return stratum != scale->strata.end();
+}
+
+bool CDlgStrati::selected(HTREEITEM& item, int& kind, CListMuri::iterator& type)
+{
+    item = tree.GetSelectedItem();
+    if (!item) return false;
+    kind = kindOf(item);
+    type = typeOf(item);
+    return type != library.end();
+}
+
 void CDlgStrati::onNew()
 {
     HTREEITEM sel = tree.GetSelectedItem();
@@ -271,11 +281,9 @@ void CDlgStrati::onNew()
     } else {
         HTREEITEM scaleItem = tree.GetParentItem(sel);
         auto type = typeOf(sel);
-        if (type == library.end()) return;
-        auto scale = scaleOf(scaleItem, *type);
-        if (scale == type->scales.end()) return;
-        auto at = scale->strata.findByItemKey(static_cast<int32_t>(tree.GetItemData(sel)));
-        if (at == scale->strata.end()) return;
+        CListScale::iterator scale;
+        CListStrati::iterator at;
+        if (type == library.end() || !stratumOf(sel, *type, scale, at)) return;
         CStrato s;
         CDlgStrato dlg(s);
         if (dlg.DoModal() != IDOK) return;
@@ -298,11 +306,10 @@ void CDlgStrati::onNew()
 
 void CDlgStrati::onCopy()
 {
-    HTREEITEM sel = tree.GetSelectedItem();
-    if (!sel) return;
-    auto type = typeOf(sel);
-    if (type == library.end()) return;
-    const int kind = kindOf(sel);
+    HTREEITEM sel;
+    int kind;
+    CListMuri::iterator type;
+    if (!selected(sel, kind, type)) return;
     if (kind == kItemWallType) {
         // The copy has scale variants and strata of its own and a file of its own.
         CMuro copy = library.makeCopy(*type);
@@ -322,11 +329,10 @@ void CDlgStrati::onCopy()
 
 void CDlgStrati::onModify()
 {
-    HTREEITEM sel = tree.GetSelectedItem();
-    if (!sel) return;
-    auto type = typeOf(sel);
-    if (type == library.end()) return;
-    const int kind = kindOf(sel);
+    HTREEITEM sel;
+    int kind;
+    CListMuri::iterator type;
+    if (!selected(sel, kind, type)) return;
     if (kind == kItemWallType) {
         CMuro copy = *type;
         CDlgMuro dlg(library, copy);
@@ -336,10 +342,9 @@ void CDlgStrati::onModify()
             *type = copy;
         }
     } else if (kind == kItemStratum) {
-        auto scale = scaleOf(tree.GetParentItem(sel), *type);
-        if (scale == type->scales.end()) return;
-        auto at = scale->strata.findByItemKey(static_cast<int32_t>(tree.GetItemData(sel)));
-        if (at == scale->strata.end()) return;
+        CListScale::iterator scale;
+        CListStrati::iterator at;
+        if (!stratumOf(sel, *type, scale, at)) return;
         CStrato copy = *at;
         CDlgStrato dlg(copy);
         if (dlg.DoModal() == IDOK) {
@@ -352,11 +357,10 @@ void CDlgStrati::onModify()
 
 void CDlgStrati::onDelete()
 {
-    HTREEITEM sel = tree.GetSelectedItem();
-    if (!sel) return;
-    auto type = typeOf(sel);
-    if (type == library.end()) return;
-    const int kind = kindOf(sel);
+    HTREEITEM sel;
+    int kind;
+    CListMuri::iterator type;
+    if (!selected(sel, kind, type)) return;
     if (kind == kItemWallType) {
         library.removeWallType(type);
         tree.DeleteItem(sel);
@@ -373,10 +377,9 @@ void CDlgStrati::onDelete()
         }
     } else {
         HTREEITEM scaleItem = tree.GetParentItem(sel);
-        auto scale = scaleOf(scaleItem, *type);
-        if (scale == type->scales.end()) return;
-        auto at = scale->strata.findByItemKey(static_cast<int32_t>(tree.GetItemData(sel)));
-        if (at == scale->strata.end()) return;
+        CListScale::iterator scale;
+        CListStrati::iterator at;
+        if (!stratumOf(sel, *type, scale, at)) return;
         scale->strata.removeStratum(at);
         if (scale->strata.empty()) {
             // The cascade stops at the scale variant: a type may be left without one.
@@ -412,7 +415,7 @@ void CDlgStrati::onEndLabelEdit(NMHDR* hdr, LRESULT* result)
     if (kind == kItemWallType) {
         if (text == labelBeforeEdit) return;
         if (library.findByName(text) != library.end()) {
-            AfxMessageBox(formatted(kIdsMuroPresente, text));
+            AfxMessageBox(formatted(kIdsMuroPresente, text.c_str()));
             tree.SetItemText(item, labelBeforeEdit);
             return;
         }
@@ -445,10 +448,9 @@ void CDlgStrati::onEndLabelEdit(NMHDR* hdr, LRESULT* result)
         addStrata(scale.strata, item);
         return;
     }
-    auto scale = scaleOf(tree.GetParentItem(item), *type);
-    if (scale == type->scales.end()) return;
-    auto at = scale->strata.findByItemKey(static_cast<int32_t>(tree.GetItemData(item)));
-    if (at != scale->strata.end()) at->material = text;
+    CListScale::iterator scale;
+    CListStrati::iterator at;
+    if (stratumOf(item, *type, scale, at)) at->material = text;
 }
 
 void CDlgStrati::OnOK()

@@ -84,6 +84,10 @@ private:
     int kindOf(HTREEITEM item) const;
     CListMuri::iterator typeOf(HTREEITEM item);
     CListScale::iterator scaleOf(HTREEITEM scaleItem, CMuro& type);
+    // A stratum item's scale variant and stratum; false when the library has none.
+    bool stratumOf(HTREEITEM item, CMuro& type, CListScale::iterator& scale, CListStrati::iterator& stratum);
+    // The selected item, its kind and its wall type; false without one.
+    bool selected(HTREEITEM& item, int& kind, CListMuri::iterator& type);
     HTREEITEM insertType(const CMuro& type);
     HTREEITEM insertScale(const CScala& scale, HTREEITEM typeItem, HTREEITEM after);
 

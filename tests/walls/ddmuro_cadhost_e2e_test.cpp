@@ -14,6 +14,7 @@
 namespace {
 
 using cadhost_test::HostRun;
+using cadhost_test::inOrder;
 
 // The closed outline of the example house: outer faces at -30 and 1030 x 830, inner faces at
 // 0 and 1000 x 800.
@@ -138,17 +139,6 @@ std::vector<Case> cases()
          {"Non è possibile avviare una seconda finestra Opzioni Muri 3D"},
          {}},
     };
-}
-
-bool inOrder(const std::string& out, const std::vector<std::string>& texts)
-{
-    std::size_t at = 0;
-    for (const std::string& t : texts) {
-        at = out.find(t, at);
-        if (at == std::string::npos) return false;
-        at += t.size();
-    }
-    return true;
 }
 
 TEST(DDMuroThroughTheHost, ValuesWrittenOnTheFacesTheDialogHolds)

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using cadhost_test::HostRun;
+using cadhost_test::inOrder;
 
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& dir)
@@ -52,17 +53,6 @@ std::string crlf(const std::vector<std::string>& lines)
     std::string s;
     for (const std::string& l : lines) s += l + "\r\n";
     return s;
-}
-
-bool inOrder(const std::string& out, const std::vector<std::string>& texts)
-{
-    std::size_t at = 0;
-    for (const std::string& t : texts) {
-        at = out.find(t, at);
-        if (at == std::string::npos) return false;
-        at += t.size();
-    }
-    return true;
 }
 
 TEST_F(WallTypeEditor, NewTypeWithStrataSavedAndDrawnByMuro)

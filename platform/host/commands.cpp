@@ -420,6 +420,16 @@ bool hasPendingCommand() { return gCurrent->pendingChild != nullptr; }
 void setPickfirstHooks(const PickfirstHooks& hooks) { gPickfirst = hooks; }
 void setUndoHooks(const UndoHooks& hooks) { gUndo = hooks; }
 void setCommandUndoHooks(const CommandUndoHooks& hooks) { gCommandUndo = hooks; }
+
+void beginLockedChanges(const char* name)
+{
+    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(name ? name : "");
+}
+
+void endLockedChanges()
+{
+    if (gCommandUndo.commandEnded) gCommandUndo.commandEnded();
+}
 int undoGroupDepth() { return gUndoDepth; }
 int undoMarkCount() { return gUndoMarks; }
 void setRegenHook(void (*regen)()) { gRegen = regen; }

@@ -43,7 +43,7 @@ struct DocumentLock {
     GcApDocument* doc = gcDocManager->curDocument();
     DocumentLock()
     {
-        if (doc) gcDocManager->lockDocument(doc, GcAp::kWrite);
+        if (doc) gcDocManager->lockDocument(doc, GcAp::kWrite, "EDFXDDMURO");
     }
     ~DocumentLock()
     {

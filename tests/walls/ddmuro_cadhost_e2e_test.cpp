@@ -131,6 +131,12 @@ std::vector<Case> cases()
          {"Valore non ammesso per altezza faccia", "Valore non ammesso per altezza faccia",
           "Valore non ammesso per base faccia", "Valore non ammesso per rastremazione", "1036 edit \"\""},
          {}},
+        // Each "Applica" is one undo step of its own.
+        {"ApplicaIsOneUndoStep",
+         pick(kBottom) + "DDMURO\n@set 1036 300\n@click 1230\n@set 1036 280\n@click 1230\nU\n",
+         {{kFaceBottom, group(300, 0, 0, 0, 0)}},
+         {},
+         {}},
         // One dialog at most; Chiudi closes it and a new DDMURO opens one again.
         {"SecondDialogRefusedUntilClosed",
          pick(kInnerBottom) + "DDMURO\nDDMURO\n@click 1229\n" + pick(kInnerBottom) +

@@ -105,12 +105,18 @@ void keepFreeLinesAndArcs(const ads_name ss)
     }
 }
 
+std::vector<std::string> wallLayerNamesOfLevel(double level)
+{
+    std::vector<std::string> names = commonWallLayers();
+    if (!storeyLayersOff())
+        for (std::string& layer : names) getStoreyLayerName(layer, level);
+    return names;
+}
+
 int selectOnWallLayers(std::string_view type, ads_name ss, double level, bool print)
 {
     if (gcedSSAdd(nullptr, nullptr, ss) != RTNORM) return 0;
-    const bool off = storeyLayersOff();
-    for (std::string layer : commonWallLayers()) {
-        if (!off) getStoreyLayerName(layer, level);
+    for (const std::string& layer : wallLayerNamesOfLevel(level)) {
         ads_name part;
         if (!selectAllOfTypeOnLayer(type, layer, false, part, false)) continue;
         forEachInSelectionAndFree(part, [ss](const ads_name e) { gcedSSAdd(e, ss, ss); });

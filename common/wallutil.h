@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/resbuf.h"
 
@@ -27,6 +28,9 @@ int checkWallEntity(const ads_name ent, std::string_view type, bool print, doubl
 // Keeps in the set only loose LINEs and ARCs that could become walls: other kinds, lines
 // whose ends coincide in plan and existing wall faces are removed.
 void keepFreeLinesAndArcs(const ads_name ss);
+// The wall layers of a storey: the common wall layers, each under the storey's name unless
+// storey layers are off.
+std::vector<std::string> wallLayerNamesOfLevel(double level);
 // 1 with a new set of every entity of the type on the wall layers of the level; 0 (no set)
 // when there is none, with a message when asked.
 int selectOnWallLayers(std::string_view type, ads_name ss, double level, bool print);

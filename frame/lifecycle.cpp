@@ -18,6 +18,7 @@
 #include "host/gced.h"
 #include "resources/string_table.h"
 #include "walls/ddmuro.h"
+#include "walls/wall_line_watch.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -103,6 +104,7 @@ void registerPluginObjects(void* appId)
 
 void unregisterPluginObjects()
 {
+    forgetAllLineWatches();
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -257,6 +259,9 @@ void edfxUnloadDrawing()
 {
     // The dialog's faces belong to the drawing that goes.
     closeDDMuroDialog();
-    if (OdDbDatabase* db = getWorkingDatabase()) db->removeReactor(&gPrmtReactorDB);
+    if (OdDbDatabase* db = getWorkingDatabase()) {
+        db->removeReactor(&gPrmtReactorDB);
+        forgetLineWatch(db);
+    }
     undefineLispFunctions();
 }

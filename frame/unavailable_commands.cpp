@@ -17,30 +17,21 @@ void edfxReportUnavailable(const char* globalName)
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
     U(PREFPIANI)                                                                                                       \
-    U(TLFUN)                                                                                                           \
-    U(LTETTI)                                                                                                          \
-    U(LMURO)                                                                                                           \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
-    U(DMURI)                                                                                                           \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(ANGOLO)                                                                                                          \
     U(T)                                                                                                               \
     U(CROCE)                                                                                                           \
     U(CTESTA)                                                                                                          \
-    U(MRET)                                                                                                            \
     U(MFORO)                                                                                                           \
-    U(LFUN)                                                                                                            \
     U(XLM3D)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
     U(MLMURI)                                                                                                          \
-    U(ASSEGNAIDM)                                                                                                      \
-    U(RIMUOVIIDM)                                                                                                      \
-    U(LNMURO)                                                                                                          \
     U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \

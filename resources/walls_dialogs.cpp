@@ -104,9 +104,21 @@ const DlgControl kDlg162[] = {
     {CtlKind::Button, 2, "&Annulla", 130, 92, 50, 14},
 };
 
+const DlgControl kDlg196[] = {
+    {CtlKind::Static, -1, "&Distanza dalla linea esterna:", 7, 9, 110, 8},
+    {CtlKind::Edit, 1063, "", 120, 7, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Spessore minimo:", 7, 27, 110, 8},
+    {CtlKind::Edit, 1064, "", 120, 25, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Spessore &massimo:", 7, 45, 110, 8},
+    {CtlKind::Edit, 1065, "", 120, 43, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, 1, "OK", 35, 64, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 95, 64, 50, 14},
+};
+
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddCmdMuro, "Opzioni muro 2D", 240, 192, kDlg145),
     makeDlgTemplate(kIddLstLayer, "Layer del muro", 190, 140, kDlg176),
+    makeDlgTemplate(kIddDMuri, "Opzioni disegno doppie linee", 180, 86, kDlg196),
     makeDlgTemplate(kIddSelezLayer, "Layer del muro", 164, 122, kDlg345),
     makeDlgTemplate(kIddDDMuro, "Opzioni generazione muri 3D", 184, 160, kDlg156),
     makeDlgTemplate(kIddStrati, "Stratificazione muro", 248, 176, kDlg160),

@@ -17,6 +17,7 @@
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "walls/wall_faces.h"
+#include "walls/wall_line_watch.h"
 
 namespace {
 
@@ -531,17 +532,19 @@ void eraseZeroLengthWallLines()
 {
     double level = 0;
     if (!getSetupReal(kSetupSQPAV, level)) level = 0;
-    ads_name ss;
-    if (!selectOnWallLayers("LINE", ss, level, false)) return;
-    int32_t n = 0;
-    gcedSSLength(ss, &n);
-    for (int32_t i = 0; i < n; ++i) {
-        ads_name e;
-        double a[3], b[3];
-        if (gcedSSName(ss, i, e) != RTNORM || !lineEnds(e, a, b)) continue;
-        if (gcutDistance(a, b) < kTiny) gcdbEntDel(e);
-    }
-    gcedSSFree(ss);
+    sweepZeroLengthLines(wallLayerNamesOfLevel(level), [level] {
+        ads_name ss;
+        if (!selectOnWallLayers("LINE", ss, level, false)) return;
+        int32_t n = 0;
+        gcedSSLength(ss, &n);
+        for (int32_t i = 0; i < n; ++i) {
+            ads_name e;
+            double a[3], b[3];
+            if (gcedSSName(ss, i, e) != RTNORM || !lineEnds(e, a, b)) continue;
+            if (gcutDistance(a, b) < kTiny) gcdbEntDel(e);
+        }
+        gcedSSFree(ss);
+    });
 }
 
 // ---- the drawing interaction ------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // HATCH: its loops, patterns and the drawing of pattern lines.
 #include <algorithm>
 #include <cmath>
+#include <charconv>
+#include <fstream>
+#include <iterator>
 
 #include "db/OdDbHatch.h"
 #include "db/OdDbDatabase.h"
@@ -511,15 +514,11 @@ OdResult OdDbHatch::removeLoopAt(int i)
 }
 
 namespace {
-// Definitions of the predefined patterns the platform carries: per line, angle in
-// degrees, base, offset, dashes (at scale 1).
-struct BuiltinLine {
-    double angle, bx, by, ox, oy;
-    std::vector<double> dashes;
-};
-const std::vector<BuiltinLine>* builtinPattern(const std::string& name)
+using DefLine = OdDbHatch::PatternDefLine;
+// The few predefined patterns the platform carries when no pattern library is found.
+const std::vector<DefLine>* builtinPattern(const std::string& name)
 {
-    static const std::vector<std::pair<const char*, std::vector<BuiltinLine>>> pats = {
+    static const std::vector<std::pair<const char*, std::vector<DefLine>>> pats = {
         {"ANSI31", {{45, 0, 0, 0, 3.175, {}}}},
         {"ANSI32", {{45, 0, 0, 0, 9.525, {}}, {45, 4.49013, 0, 0, 9.525, {}}}},
         {"ANSI37", {{45, 0, 0, 0, 3.175, {}}, {135, 0, 0, 0, 3.175, {}}}},
@@ -535,7 +534,96 @@ const std::vector<BuiltinLine>* builtinPattern(const std::string& name)
         if (u == p.first) return &p.second;
     return nullptr;
 }
+
+OdDbHatch::PatternFileFinder g_patternFinder = nullptr;
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// "angle, x, y, dx, dy [, dash ...]": every field a finite number, at least five of them.
+bool readFamily(std::string_view text, DefLine& out)
+{
+    std::vector<double> v;
+    while (true) {
+        size_t comma = text.find(',');
+        std::string field(trimmed(text.substr(0, comma)));
+        if (field.empty()) return false;
+        const char* first = field.c_str() + (field[0] == '+' ? 1 : 0);
+        double x = 0;
+        auto [end, ec] = std::from_chars(first, field.c_str() + field.size(), x);
+        if (ec != std::errc() || end != field.c_str() + field.size() || !std::isfinite(x)) return false;
+        v.push_back(x);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (v.size() < 5) return false;
+    out = {v[0], v[1], v[2], v[3], v[4], std::vector<double>(v.begin() + 5, v.end())};
+    return true;
+}
+
+bool readFileText(const std::string& path, std::string& bytes)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return !f.bad();
+}
+
+// The pattern `name` of the pattern file `fileName` found on the support path.
+bool patternFromFile(const std::string& fileName, const std::string& name, std::vector<DefLine>& lines)
+{
+    std::string path, bytes;
+    if (!g_patternFinder || !g_patternFinder(fileName, path) || !readFileText(path, bytes)) return false;
+    return OdDbHatch::readPatternDefinition(bytes, name, lines);
+}
 } // namespace
+
+void OdDbHatch::setPatternFileFinder(PatternFileFinder finder) { g_patternFinder = finder; }
+
+bool OdDbHatch::readPatternDefinition(std::string_view bytes, std::string_view name, std::vector<PatternDefLine>& lines)
+{
+    lines.clear();
+    bool inside = false, found = false;
+    const std::string wanted = odFoldCase(std::string(trimmed(name)));
+    while (!bytes.empty()) {
+        size_t nl = bytes.find('\n');
+        std::string_view line = bytes.substr(0, nl);
+        bytes.remove_prefix(nl == std::string_view::npos ? bytes.size() : nl + 1);
+        line = trimmed(line.substr(0, line.find(';')));
+        if (line.empty()) continue;
+        if (line.front() == '*') {
+            if (found) break;
+            std::string_view header = line.substr(1);
+            inside = odFoldCase(std::string(trimmed(header.substr(0, header.find(','))))) == wanted;
+            found = inside;
+            continue;
+        }
+        DefLine d;
+        if (inside && readFamily(line, d)) lines.push_back(std::move(d));
+    }
+    return found;
+}
+
+bool OdDbHatch::resolveDefinition()
+{
+    if (m_defFound) return true;
+    m_def.clear();
+    if (m_patternType == kCustomDefined) {
+        m_defFound = patternFromFile(m_pattern + ".pat", m_pattern, m_def);
+    } else if (m_patternType == kPreDefined) {
+        m_defFound = patternFromFile("gcadiso.pat", m_pattern, m_def);
+        if (!m_defFound)
+            if (const auto* b = builtinPattern(m_pattern)) {
+                m_def = *b;
+                m_defFound = true;
+            }
+    }
+    return m_defFound;
+}
 
 OdResult OdDbHatch::setPattern(HatchPatternType type, const std::string& name)
 {
@@ -545,6 +633,8 @@ OdResult OdDbHatch::setPattern(HatchPatternType type, const std::string& name)
     m_pattern = name;
     m_solid = odEqualNoCase(name, "SOLID");
     m_lines.clear();
+    m_def.clear();
+    m_defFound = false;
     if (!m_solid) evaluateHatch();
     return eOk;
 }
@@ -563,6 +653,50 @@ void OdDbHatch::setPatternAngle(double a)
     if (!m_solid) evaluateHatch();
 }
 
+// A loop flattened in the hatch's own plane: bulges and arcs as chords of 10 degrees at most.
+static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l);
+
+// An upper bound of the segments the families make over the loops: lines across the loops'
+// extent times dashes along it. Infinite for a family without spacing.
+static double patternSegmentBound(const std::vector<OdDbHatch::Loop>& loops,
+                                  const std::vector<OdDbHatch::PatternLine>& families)
+{
+    std::vector<OdGePoint2d> pts;
+    for (const auto& l : loops) {
+        std::vector<OdGePoint2d> f = flattenHatchLoop(l);
+        pts.insert(pts.end(), f.begin(), f.end());
+    }
+    if (pts.empty()) return 0;
+    double total = 0;
+    for (const auto& f : families) {
+        const double ca = std::cos(f.angle), sa = std::sin(f.angle);
+        const double dv = std::fabs(-f.offset.x * sa + f.offset.y * ca);
+        if (!(dv > 1e-12) || !std::isfinite(dv)) return HUGE_VAL;
+        double umin = HUGE_VAL, umax = -HUGE_VAL, vmin = HUGE_VAL, vmax = -HUGE_VAL;
+        for (const auto& p : pts) {
+            double u = p.x * ca + p.y * sa, v = -p.x * sa + p.y * ca;
+            umin = std::min(umin, u);
+            umax = std::max(umax, u);
+            vmin = std::min(vmin, v);
+            vmax = std::max(vmax, v);
+        }
+        double lines = std::floor((vmax - vmin) / dv) + 1;
+        double period = 0, pieces = 0;
+        for (double d : f.dashes) {
+            period += std::fabs(d);
+            if (d >= 0) ++pieces;
+        }
+        double along = 1;
+        if (!f.dashes.empty()) {
+            if (!(period > 0)) return HUGE_VAL;
+            along = (std::floor((umax - umin) / period) + 2) * pieces;
+        }
+        total += lines * along;
+        if (!std::isfinite(total)) return HUGE_VAL;
+    }
+    return total;
+}
+
 OdResult OdDbHatch::evaluateHatch()
 {
     assertWriteEnabled();
@@ -570,30 +704,33 @@ OdResult OdDbHatch::evaluateHatch()
         m_lines.clear();
         return eOk;
     }
-    std::vector<BuiltinLine> def;
+    std::vector<DefLine> def;
     if (m_patternType == kUserDefined) {
         def.push_back({0, 0, 0, 0, m_space, {}});
         if (m_double) def.push_back({90, 0, 0, 0, m_space, {}});
-    } else if (const auto* b = builtinPattern(m_pattern)) {
-        def = *b;
+    } else if (resolveDefinition()) {
+        def = m_def;
     } else {
-        // A pattern from a file the caller loads: its lines stay as given.
+        // Lines read from a drawing stay as they are.
         return m_lines.empty() ? eKeyNotFound : eOk;
     }
     double s = m_patternType == kUserDefined ? 1.0 : m_scale;
-    m_lines.clear();
+    std::vector<PatternLine> lines;
     for (const auto& d : def) {
         PatternLine l;
         double a = d.angle * OdaPI / 180 + m_angle;
         l.angle = normAngle(a);
         double c = std::cos(m_angle), sn = std::sin(m_angle);
-        l.base = {(d.bx * c - d.by * sn) * s, (d.bx * sn + d.by * c) * s};
+        l.base = {(d.baseX * c - d.baseY * sn) * s, (d.baseX * sn + d.baseY * c) * s};
         // The offset is given in the line's own frame.
         double ca = std::cos(a), sa = std::sin(a);
-        l.offset = {(d.ox * ca - d.oy * sa) * s, (d.ox * sa + d.oy * ca) * s};
+        l.offset = {(d.offsetX * ca - d.offsetY * sa) * s, (d.offsetX * sa + d.offsetY * ca) * s};
         for (double x : d.dashes) l.dashes.push_back(x * s);
-        m_lines.push_back(std::move(l));
+        lines.push_back(std::move(l));
     }
+    m_lines.clear();
+    if (!m_loops.empty() && !(patternSegmentBound(m_loops, lines) <= kMaxPatternSegments)) return eHatchTooDense;
+    m_lines = std::move(lines);
     return eOk;
 }
 
@@ -717,7 +854,6 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const
     return ext.isValidExtents() ? eOk : eInvalidExtents;
 }
 
-// A loop flattened in the hatch's own plane: bulges and arcs as chords of 10 degrees at most.
 static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
 {
     std::vector<OdGePoint2d> pts;

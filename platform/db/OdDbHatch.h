@@ -1,6 +1,7 @@
 // HATCH.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/OdDbFields.h"
@@ -41,6 +42,12 @@ public:
         OdDbObjectIdArray sources;
         bool isPolyline() const { return type & kPolyline; }
     };
+    // One line family of a pattern definition as a pattern file gives it: angle in degrees,
+    // base point, offset in the family's own frame, dashes (at scale 1).
+    struct PatternDefLine {
+        double angle = 0, baseX = 0, baseY = 0, offsetX = 0, offsetY = 0;
+        std::vector<double> dashes;
+    };
     struct PatternLine {
         double angle = 0;
         OdGePoint2d base;
@@ -73,9 +80,22 @@ public:
         assertReadEnabled();
         return static_cast<HatchPatternType>(m_patternType);
     }
-    // Sets the pattern by name; "SOLID" is a solid fill. Predefined patterns the platform
-    // knows get their definition lines.
+    // Sets the pattern by name; "SOLID" is a solid fill. A predefined pattern comes from the
+    // host's pattern library (gcadiso.pat on the support path) or the few the platform carries;
+    // a custom-defined one from the file NAME.pat on the support path. A name neither has is
+    // kept, and the hatch draws no pattern lines.
     OdResult setPattern(HatchPatternType type, const std::string& name);
+    // How pattern files are found on the support path; the host sets it. Without one only the
+    // platform's own patterns are known.
+    using PatternFileFinder = bool (*)(const std::string& fileName, std::string& path);
+    static void setPatternFileFinder(PatternFileFinder finder);
+    // The line families of the pattern `name` in the bytes of a .pat file ("*NAME, text" header,
+    // then "angle, x, y, dx, dy [, dash ...]" lines, ";" comments); false when the file has no
+    // pattern of that name (compared without regard to case).
+    static bool readPatternDefinition(std::string_view patBytes, std::string_view name,
+                                      std::vector<PatternDefLine>& lines);
+    // Most pattern segments one hatch may have: a plot draws no more.
+    static constexpr double kMaxPatternSegments = 200000;
     double patternScale() const
     {
         assertReadEnabled();
@@ -179,7 +199,10 @@ public:
         m_seeds.push_back(p);
     }
     // Pattern lines from the pattern's definition at the current scale and angle
-    // (user-defined: one or two line families at the spacing).
+    // (user-defined: one or two line families at the spacing). eHatchTooDense, and no pattern
+    // lines, when the loops would hold more than kMaxPatternSegments segments or a family has
+    // no spacing; eKeyNotFound when the pattern's definition is unknown (lines read from a
+    // drawing are then kept).
     OdResult evaluateHatch();
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
@@ -197,6 +220,11 @@ private:
     double m_angle = 0, m_scale = 1, m_space = 1, m_pixel = 0;
     std::vector<PatternLine> m_lines;
     std::vector<OdGePoint2d> m_seeds;
+    // The definition the lines come from, found once per pattern name (not filed: a drawing
+    // stores the evaluated lines).
+    std::vector<PatternDefLine> m_def;
+    bool m_defFound = false;
+    bool resolveDefinition();
 };
 
 typedef OdSmartPtr<OdDbHatch> OdDbHatchPtr;

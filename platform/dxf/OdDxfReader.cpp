@@ -12,6 +12,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
+#include "win/mappedfile.h"
 
 namespace {
 
@@ -1008,15 +1009,20 @@ OdResult odDxfReadFile(const std::string& path, OdDbDatabasePtr& db, OdDxfError*
         ::close(fd);
         return fileFault(err, "cannot open " + path + ": it is a folder");
     }
-    // A regular file is read through a mapping: its text is never copied into memory.
+    // A regular file is read through a mapping: its text is never copied into memory. Another
+    // program shortening the file meanwhile must not kill us, nor may the zeros it leaves be
+    // taken for the drawing.
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        const auto size = static_cast<size_t>(st.st_size);
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        std::string why;
+        auto map = MappedFile::map(fd, static_cast<size_t>(st.st_size), why);
         ::close(fd);
-        if (map == MAP_FAILED) return fileFault(err, "cannot read " + path);
-        ::madvise(map, size, MADV_SEQUENTIAL);
-        OdResult r = readText(std::string_view(static_cast<const char*>(map), size), true, db, err);
-        ::munmap(map, size);
+        if (!map) return fileFault(err, "cannot read " + path + ": " + why);
+        ::madvise(const_cast<char*>(map->text().data()), map->text().size(), MADV_SEQUENTIAL);
+        OdResult r = readText(map->text(), true, db, err);
+        if (map->truncated()) {
+            db.release();
+            return fileFault(err, "cannot read " + path + ": the file was shortened by another program while it was read");
+        }
         return r;
     }
     std::string text;

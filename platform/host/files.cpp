@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "db/OdDbHatch.h"
 #include "host/docman.h"
 #include "host/gced.h"
 #include "host/textutil.h"
@@ -148,3 +149,22 @@ int gcedFindFile(const char* fileName, char* result, std::size_t size)
     // A path cut to fit would name another file: refuse it instead.
     return gch::copyToBuffer(s, result, size) ? RTNORM : RTERROR;
 }
+
+namespace {
+// Pattern files for the drawing library: as gcedFindFile looks, but no document is opened just
+// to look in its folder.
+bool findPatternFile(const std::string& name, std::string& path)
+{
+    if (gcDocManager->documentCount() > 0) return gcedFindFile(name.c_str(), path) == RTNORM;
+    if (name.find_first_of("/\\:") != std::string::npos) return false;
+    for (const auto& f : supportFolders()) {
+        fs::path found;
+        if (resolveIn(fs::path(f), fs::path(name), found)) {
+            path = found.string();
+            return true;
+        }
+    }
+    return false;
+}
+const bool kPatternFinderSet = (OdDbHatch::setPatternFileFinder(findPatternFile), true);
+} // namespace

@@ -59,6 +59,7 @@ enum OdResult : int {
     eDuplicateDxfField = 151,
     eDuplicateKey = 313,
     eNotRegistered = 314,
+    eHatchTooDense = 315,
 };
 
 const char* odResultText(OdResult r);

@@ -36,6 +36,8 @@ const char* odResultText(OdResult r)
         return "eHandleInUse";
     case eRegappIdNotFound:
         return "eRegappIdNotFound";
+    case eHatchTooDense:
+        return "eHatchTooDense";
     case eDuplicateKey:
         return "eDuplicateKey";
     case eDuplicateRecordName:

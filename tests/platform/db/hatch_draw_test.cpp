@@ -139,3 +139,56 @@ TEST(HatchDrawing, HostileFamiliesAreBoundedAndSaySo)
 }
 
 } // namespace
+
+TEST(HatchPatterns, DefinitionsReadFromPatternFileBytes)
+{
+    const std::string file = "; library\r\n*ONE, first\r\n45, 0,0, 0,3\r\n*TWO,second ; comment\r\n"
+                             "0, 1,2, 3,4, 5,-6, 0\r\n90,0,0,0,+2.5\r\nnot numbers\r\n1,2,3\r\n*THREE\r\n";
+    struct Case {
+        const char* name;
+        bool found;
+        size_t families;
+    };
+    const Case cases[] = {{"ONE", true, 1}, {"two", true, 2}, {"THREE", true, 0}, {"TW", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        std::vector<OdDbHatch::PatternDefLine> lines;
+        EXPECT_EQ(OdDbHatch::readPatternDefinition(file, c.name, lines), c.found) << c.name;
+        EXPECT_EQ(lines.size(), c.families) << c.name;
+    }
+    std::vector<OdDbHatch::PatternDefLine> two;
+    ASSERT_TRUE(OdDbHatch::readPatternDefinition(file, "TWO", two));
+    EXPECT_DOUBLE_EQ(two[0].baseY, 2);
+    EXPECT_DOUBLE_EQ(two[0].offsetY, 4);
+    EXPECT_EQ(two[0].dashes, (std::vector<double>{5, -6, 0}));
+    EXPECT_DOUBLE_EQ(two[1].offsetY, 2.5);
+}
+
+// More segments than a plot draws, or a family without spacing, fail the evaluation and leave
+// the hatch without pattern lines; the same pattern at a sensible scale evaluates.
+TEST(HatchPatterns, TooDensePatternFailsTheEvaluation)
+{
+    struct Case {
+        const char* pattern;
+        OdDbHatch::HatchPatternType type;
+        double scale, space;
+        OdResult result;
+    };
+    const Case cases[] = {
+        {"ANSI31", OdDbHatch::kPreDefined, 1, 1, eOk},
+        {"ANSI31", OdDbHatch::kPreDefined, 1e-3, 1, eHatchTooDense},
+        {"DOTS", OdDbHatch::kPreDefined, 0.5, 1, eHatchTooDense}, // some 1,300 lines, too many dots
+        {"_USER", OdDbHatch::kUserDefined, 1, 1e-9, eHatchTooDense},
+        {"_USER", OdDbHatch::kUserDefined, 1, 5, eOk},
+        {"NESSUNO", OdDbHatch::kPreDefined, 1, 1, eKeyNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        h->setPatternSpace(c.space);
+        h->setPattern(c.type, c.pattern);
+        h->setPatternScale(c.scale);
+        h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, {});
+        EXPECT_EQ(h->evaluateHatch(), c.result);
+        EXPECT_EQ(h->patternLines().empty(), c.result != eOk);
+    }
+}

@@ -1,0 +1,576 @@
+// The hatch generators and the hatch record: what each generator makes (layer, plane, pattern,
+// loops, record), what it refuses, how a record reads back and how a hatch is found by its
+// outline; the saved drawing read by ezdxf and the plot's pattern lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../tools/dxf_check.h"
+#include "cadhost/svg_plot.h"
+#include "common/entutil.h"
+#include "common/hatch_service.h"
+#include "common/hostutil.h"
+#include "common_host_fixture.h"
+#include "db/OdDbEntities.h"
+#include "db/OdDbSymbolTable.h"
+#include "dxf/OdDxf.h"
+#include "projectdata/layer_defs.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct P3 {
+    double x, y, z;
+    int edge = 0;
+    int index = 0;
+};
+
+// Rings from point tables: the first is the outline.
+PolygonNode* rings(std::initializer_list<std::vector<P3>> rs)
+{
+    PolygonNode* head = nullptr;
+    PolygonNode** tail = &head;
+    for (const auto& r : rs) {
+        VertexNode* v = nullptr;
+        for (const P3& p : r) appendVertex(&v, p.x, p.y, p.z, p.edge, nullptr, p.index);
+        *tail = newPolygonNode(v);
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+struct Rings {
+    PolygonNode* p;
+    explicit Rings(PolygonNode* r) : p(r) {}
+    ~Rings() { freePolygonList(p); }
+};
+
+const std::vector<P3> kSquare{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+const std::vector<P3> kHole{{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}};
+
+class HatchServiceTest : public CommonHostTest {
+protected:
+    void SetUp() override
+    {
+        CommonHostTest::SetUp();
+        dir_ = std::string(EDFX_TEST_SCRATCH) + "/hatch_service";
+        std::filesystem::create_directories(dir_);
+        gchSetSupportPath(dir_ + ";" + std::string(EDFX_SOURCE_DIR) + "/support");
+    }
+    void TearDown() override
+    {
+        gchSetSupportPath("");
+        CommonHostTest::TearDown();
+    }
+    // The entities of model space, in order, of one type.
+    std::vector<OdDbObjectId> modelSpace(const std::string& type = "") const
+    {
+        std::vector<OdDbObjectId> out;
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db()->getModelSpaceId(), OdDb::kForRead);
+        for (OdDbObjectId id : ms->entityIds()) {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (e.openStatus() == eOk && (type.empty() || type == e->isA()->dxfName())) out.push_back(id);
+        }
+        return out;
+    }
+    void clearModelSpace()
+    {
+        for (OdDbObjectId id : modelSpace()) {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+            e->erase();
+        }
+    }
+    std::string dir_;
+};
+
+} // namespace
+
+TEST_F(HatchServiceTest, DegenerateOutlinesMakeNothingAndSayNothing)
+{
+    struct Case {
+        const char* what;
+        std::vector<P3> outline;
+    };
+    const Case cases[] = {
+        {"two vertices", {{0, 0, 0}, {10, 0, 0}}},
+        {"collinear", {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}},
+        {"first edge below 2^-23", {{0, 0, 0}, {1e-8, 0, 0}, {10, 10, 0}, {0, 10, 0}}},
+    };
+    double angle = 0, scale = 1, offset = 0;
+    generatePatternHatch(nullptr, "2DMURI", angle, scale, offset, "ANSI31", 2, 0);
+    generateFloorHatch(nullptr, "PAV", 0, 1, "ANSI31");
+    for (const Case& c : cases) {
+        Rings r(rings({c.outline}));
+        generatePatternHatch(r.p, "2DMURI", angle, scale, offset, "ANSI31", 2, 0);
+        generatePatternHatchAnonymousBlock(r.p, "2DMURI", angle, scale, "ANSI31", nullptr);
+        if (c.outline.size() < 3) generateFloorHatch(r.p, "PAV", 0, 1, "ANSI31");
+        EXPECT_TRUE(modelSpace().empty()) << c.what;
+    }
+    EXPECT_EQ(output(), "");
+    // Names beyond 259 characters are refused with a message.
+    Rings r(rings({kSquare}));
+    const std::string longName(260, 'A');
+    generatePatternHatch(r.p, longName, angle, scale, offset, "ANSI31", 2, 0);
+    generatePatternHatchAnonymousBlock(r.p, "2DMURI", angle, scale, longName, nullptr);
+    generateFloorHatch(r.p, longName, 0, 1, "ANSI31");
+    EXPECT_TRUE(modelSpace().empty());
+    EXPECT_NE(output().find("Nome di layer o di tratteggio troppo lungo: tratteggio non creato"), std::string::npos);
+}
+
+// Layer by mode, record on the HATCH unless the mode is 4, pattern angle along the first edge.
+TEST_F(HatchServiceTest, ModesGiveLayerRecordAndFrame)
+{
+    AAR_LAYERC defs;
+    ASSERT_TRUE(defs.readLayercDefFile(std::string(EDFX_SOURCE_DIR) + "/support/LAYERC.DEF"));
+    struct Case {
+        int mode;
+        const char* layer;
+        std::string hatchLayer;
+        bool record;
+    };
+    const Case cases[] = {
+        {1, "EDFXTETTI$300", resolveLayerDefinition(defs, "3DTETTI_H").name, true},
+        {2, "EDFX2DMURI$300", resolveLayerDefinition(defs, "3D2DMURI_H").name, true},
+        {4, "EDFXTRATT3D$0", resolveLayerDefinition(defs, "TRATT3D").name, false},
+        {6, "PROFILI", resolveLayerDefinition(defs, "PROFILI_H").name, true},
+        {9, "EDFXSOLAI$120", resolveLayerDefinition(defs, "SOLAI").name, true},
+    };
+    // The first edge runs along +y: pattern angle 0 follows it, not the world x axis.
+    const std::vector<P3> outline{{0, 0, 5}, {0, 50, 5}, {-30, 50, 5}, {-30, 0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        clearModelSpace();
+        Rings r(rings({outline}));
+        double angle = 30, scale = 2, offset = 0;
+        generatePatternHatch(r.p, c.layer, angle, scale, offset, "ANSI31", c.mode, 0);
+        auto ids = modelSpace("HATCH");
+        ASSERT_EQ(ids.size(), 1u);
+        OdDbObjectPointer<OdDbHatch> h(ids[0], OdDb::kForRead);
+        EXPECT_EQ(h->layer(), c.hatchLayer);
+        EXPECT_FALSE(db()->getLayerId(c.hatchLayer).isNull());
+        EXPECT_EQ(h->patternName(), "ANSI31");
+        EXPECT_EQ(h->patternType(), OdDbHatch::kPreDefined);
+        EXPECT_NEAR(h->patternScale(), 2, 1e-12);
+        EXPECT_NEAR(h->patternAngle(), (30 + 90) * kPi / 180, 1e-9);
+        EXPECT_NEAR(h->elevation(), 5, 1e-9);
+        EXPECT_FALSE(h->associative());
+        EXPECT_FALSE(h->patternLines().empty());
+        ads_name e;
+        ASSERT_EQ(gcdbGetAdsName(e, ids[0]), eOk);
+        int16_t mode = 0;
+        double s = 0, a = 0, shift = -1, p1[3], p2[3], p3[3];
+        std::string pattern, layer;
+        Rings back(readHatchXdata(e, mode, s, a, pattern, p1, p2, p3, layer, shift));
+        ASSERT_EQ(back.p != nullptr, c.record);
+        if (!c.record) continue;
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(layer, c.layer); // as passed, not the HATCH's layer
+        EXPECT_EQ(pattern, "ANSI31");
+        EXPECT_DOUBLE_EQ(s, 2);
+        EXPECT_DOUBLE_EQ(a, 30);
+        EXPECT_DOUBLE_EQ(shift, 0);
+        const double want1[3] = {0, 0, 5}, want2[3] = {0, 50, 5}, want3[3] = {-50, 0, 5};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(p1[i], want1[i], 1e-9);
+            EXPECT_NEAR(p2[i], want2[i], 1e-9);
+            EXPECT_NEAR(p3[i], want3[i], 1e-9);
+        }
+        EXPECT_EQ(countListNodes(back.p), 1);
+        EXPECT_EQ(countListNodes(back.p->head), 4);
+    }
+}
+
+// A pitch: the HATCH lies in the polygon's plane with its island, the normal turned upwards.
+TEST_F(HatchServiceTest, SlopedOutlineIsHatchedInItsPlane)
+{
+    // Plane z = y/2, given clockwise from above so that the raw normal points down.
+    auto z = [](double y) { return y / 2; };
+    std::vector<P3> outline{{0, 0, 0}, {0, 80, z(80)}, {100, 80, z(80)}, {100, 0, 0}};
+    std::vector<P3> hole{{40, 30, z(30)}, {60, 30, z(30)}, {60, 50, z(50)}, {40, 50, z(50)}};
+    Rings r(rings({outline, hole}));
+    double angle = 0, scale = 1, offset = 0;
+    generatePatternHatch(r.p, "TETTI", angle, scale, offset, "ANSI31", 1, 0);
+    auto ids = modelSpace("HATCH");
+    ASSERT_EQ(ids.size(), 1u);
+    OdDbObjectPointer<OdDbHatch> h(ids[0], OdDb::kForRead);
+    OdGeVector3d n = h->normal();
+    EXPECT_NEAR(n.x, 0, 1e-9);
+    EXPECT_NEAR(n.y, -1 / std::sqrt(5.0), 1e-9);
+    EXPECT_NEAR(n.z, 2 / std::sqrt(5.0), 1e-9);
+    ASSERT_EQ(h->numLoops(), 2);
+    EXPECT_EQ(h->loopTypeAt(0) & OdDbHatch::kExternal, OdDbHatch::kExternal);
+    EXPECT_EQ(h->loopTypeAt(1) & OdDbHatch::kExternal, 0);
+    OdGeExtents3d ext;
+    ASSERT_EQ(h->getGeomExtents(ext), eOk);
+    EXPECT_NEAR(ext.minPoint().x, 0, 1e-9);
+    EXPECT_NEAR(ext.maxPoint().y, 80, 1e-9);
+    EXPECT_NEAR(ext.maxPoint().z, 40, 1e-9);
+    EXPECT_NEAR(ext.minPoint().z, 0, 1e-9);
+}
+
+// The elevation offset moves the caller's vertices only when the hatch is made; a pattern too
+// dense says so, makes nothing and leaves them as they were.
+TEST_F(HatchServiceTest, ElevationOffsetAndTooDensePattern)
+{
+    struct Case {
+        double offset, scale;
+        bool made;
+        double z0, z1; // z of the plain vertex and of the indexed one after the call
+    };
+    const Case cases[] = {
+        {0.0, 1.0, true, 0, 0},    // no offset: nothing moves, whatever the normal offset
+        {5.0, 1.0, true, 5, 7},    // plain +5 in z, indexed +7 along the normal
+        {5.0, 1e-4, false, 0, 0},  // too dense: the rings stay where they were
+        {0.0, 1e-4, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        clearModelSpace();
+        const size_t mark = output().size();
+        std::vector<P3> outline = kSquare;
+        outline[2].index = 1;
+        Rings r(rings({outline}));
+        double angle = 0, elev = c.offset;
+        generatePatternHatch(r.p, "SOLAI", angle, c.scale, elev, "ANSI31", 2, 7.0);
+        EXPECT_EQ(modelSpace("HATCH").size(), c.made ? 1u : 0u);
+        EXPECT_EQ(output().find("Tratteggio troppo denso, usare un fattore di scala maggiore", mark) != std::string::npos,
+                  !c.made);
+        EXPECT_DOUBLE_EQ(r.p->head->z, c.z0);
+        EXPECT_DOUBLE_EQ(r.p->head->next->next->z, c.z1);
+        EXPECT_DOUBLE_EQ(r.p->head->next->next->x, 100);
+    }
+}
+
+// Wall faces: the block holds the visible edges and the HATCH; the INSERT carries the record of
+// mode 3 with the shift and an edge flag per vertex. Too dense, the block and the INSERT are
+// still made, without the HATCH.
+TEST_F(HatchServiceTest, BlockHatchOfAWallFace)
+{
+    for (double scale : {1.0, 1e-4}) {
+        SCOPED_TRACE(scale);
+        clearModelSpace();
+        // A vertical face: the foot edge (first) and the top edge hidden.
+        std::vector<P3> face{{0, 0, 0, 1}, {200, 0, 0}, {200, 0, 300, 1}, {0, 0, 300}};
+        Rings r(rings({face}));
+        double angle = 0, shift = 12.5;
+        generatePatternHatchAnonymousBlock(r.p, "EDFX3DMURIT$0", angle, scale, "PIETRA", &shift);
+        auto ins = modelSpace("INSERT");
+        ASSERT_EQ(ins.size(), 1u);
+        EXPECT_TRUE(modelSpace("HATCH").empty());
+        OdDbObjectPointer<OdDbBlockReference> ref(ins[0], OdDb::kForRead);
+        EXPECT_EQ(ref->layer(), "EDFX3DMURIT$0");
+        OdDbObjectPointer<OdDbBlockTableRecord> blk(ref->blockTableRecord(), OdDb::kForRead);
+        EXPECT_TRUE(blk->isAnonymous());
+        int lines = 0, hatches = 0;
+        for (OdDbObjectId id : blk->entityIds()) {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (e->isA()->dxfName() == "LINE") {
+                auto* l = static_cast<OdDbLine*>(e.object());
+                ++lines;
+                EXPECT_EQ(l->layer(), "3DMURIT_c");
+                EXPECT_EQ(l->colorIndex(), 256);
+            } else if (e->isA()->dxfName() == "HATCH") {
+                auto* h = static_cast<OdDbHatch*>(e.object());
+                ++hatches;
+                EXPECT_EQ(h->layer(), "3DMURIT");
+                EXPECT_NEAR(std::fabs(h->normal().y), 1, 1e-9); // the face's own plane
+            }
+        }
+        EXPECT_EQ(lines, 2);
+        EXPECT_EQ(hatches, scale == 1.0 ? 1 : 0);
+        ads_name e;
+        ASSERT_EQ(gcdbGetAdsName(e, ins[0]), eOk);
+        int16_t mode = 0;
+        double s, a, sh = 0, p1[3], p2[3], p3[3];
+        std::string pattern, layer;
+        Rings back(readHatchXdata(e, mode, s, a, pattern, p1, p2, p3, layer, sh));
+        ASSERT_TRUE(back.p);
+        EXPECT_EQ(mode, 3);
+        EXPECT_DOUBLE_EQ(sh, 12.5);
+        EXPECT_EQ(pattern, "PIETRA");
+        std::vector<int> flags;
+        for (VertexNode* v = back.p->head; v; v = v->next) flags.push_back(v->edge);
+        EXPECT_EQ(flags, (std::vector<int>{1, 0, 1, 0}));
+    }
+}
+
+// Floors: world frame, elevation of the first vertex, no record; a custom pattern comes from
+// its own .pat file on the support path.
+TEST_F(HatchServiceTest, FloorHatchAndCustomPatternFile)
+{
+    std::ofstream(dir_ + "/MIOPAV.pat") << "; ours\r\n*MIOPAV, Pavimento di prova\r\n0, 0,0, 0,25\r\n90, 0,0, 0,25\r\n";
+    std::vector<P3> floor = kSquare;
+    for (auto& p : floor) p.z = 300;
+    Rings r(rings({floor, kHole}));
+    generateFloorHatch(r.p, "EDFXTRATTPAV$300", 15, 2, "MIOPAV");
+    auto ids = modelSpace("HATCH");
+    ASSERT_EQ(ids.size(), 1u);
+    OdDbObjectPointer<OdDbHatch> h(ids[0], OdDb::kForRead);
+    EXPECT_EQ(h->layer(), "EDFXTRATTPAV$300");
+    EXPECT_EQ(h->patternType(), OdDbHatch::kCustomDefined);
+    EXPECT_NEAR(h->patternAngle(), 15 * kPi / 180, 1e-12);
+    EXPECT_NEAR(h->elevation(), 300, 1e-12);
+    ASSERT_EQ(h->patternLines().size(), 2u);
+    EXPECT_NEAR(std::hypot(h->patternLines()[0].offset.x, h->patternLines()[0].offset.y), 50, 1e-9);
+    EXPECT_EQ(h->numLoops(), 2);
+    EXPECT_EQ(h->xData(kAppTratteggi), nullptr);
+}
+
+namespace {
+
+resbuf* pt(int code, double x, double y, double z)
+{
+    resbuf* rb = odutNewRb(code);
+    rb->resval.rpoint[0] = x;
+    rb->resval.rpoint[1] = y;
+    rb->resval.rpoint[2] = z;
+    return rb;
+}
+
+// A record from its items: "P" a point, "{" "}" braces, "E" an edge flag, "S" a text, "R" a
+// real, "I" a 16-bit integer.
+resbuf* record(const std::string& items)
+{
+    OdRbList l(odutBuildList(1001, kAppTratteggi, RTNONE));
+    double k = 0;
+    for (char c : items) {
+        k += 1;
+        switch (c) {
+        case 'P':
+            l.append(pt(1011, k, 2 * k, 0));
+            break;
+        case '{':
+        case '}': {
+            const char s[2] = {c, 0};
+            l.append(odutBuildList(1002, s, RTNONE));
+            break;
+        }
+        case 'E':
+        case 'I':
+            l.append(odutBuildList(1070, static_cast<short>(c == 'E' ? 1 : 2), RTNONE));
+            break;
+        case 'S':
+            l.append(odutBuildList(1000, "ANSI31", RTNONE));
+            break;
+        case 'R':
+            l.append(odutBuildList(1040, k, RTNONE));
+            break;
+        }
+    }
+    return l.release();
+}
+
+} // namespace
+
+TEST(HatchRecord, ReadsByPositionAndRefusesDamagedRecords)
+{
+    struct Case {
+        const char* what;
+        std::string items;
+        int rings;       // -1: refused
+        int vertices;    // of the first ring
+        double shift;
+    };
+    const Case cases[] = {
+        {"with shift", "IRRSPPPSR{PPP}", 1, 3, 9},
+        {"without shift", "IRRSPPPS{PPP}", 1, 3, 0},
+        {"two rings, edge flags", "IRRSPPPSR{PEPEPE}{PP}", 2, 3, 9},
+        {"no ring", "IRRSPPPSR", -1, 0, 0},
+        {"fixed part cut short", "IRRSPP", -1, 0, 0},
+        {"no 1070 at all", "RRSPPPS{PPP}", -1, 0, 0},
+        {"a text where the scale goes", "ISRSPPPS{PPP}", -1, 0, 0},
+        {"a real where a point goes", "IRRSPRPS{PPP}", -1, 0, 0},
+        {"shift of the wrong kind", "IRRSPPPSS{PPP}", -1, 0, 0},
+        {"a ring without points", "IRRSPPPSR{}", -1, 0, 0},
+        {"a ring not closed", "IRRSPPPSR{PPP", -1, 0, 0},
+        {"a ring opened twice", "IRRSPPPSR{PP{PP}", -1, 0, 0},
+        {"a ring closed first", "IRRSPPPSR}PPP{", -1, 0, 0},
+        {"a text inside a ring", "IRRSPPPSR{PSP}", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdRbList rec(record(c.items));
+        HatchRecord r;
+        r.pattern = "untouched";
+        Rings got(parseHatchRecord(rec.get(), r));
+        if (c.rings < 0) {
+            EXPECT_EQ(got.p, nullptr);
+            EXPECT_EQ(r.pattern, "untouched");
+            continue;
+        }
+        ASSERT_NE(got.p, nullptr);
+        EXPECT_EQ(countListNodes(got.p), c.rings);
+        EXPECT_EQ(countListNodes(got.p->head), c.vertices);
+        EXPECT_EQ(r.mode, 2);
+        EXPECT_EQ(r.pattern, "ANSI31");
+        EXPECT_DOUBLE_EQ(r.shift, c.shift);
+    }
+    // Items after the first 1070 are read by position, and the edge flags go to their vertices.
+    OdRbList rec(record("IRRSPPPSR{PEPPE}"));
+    HatchRecord r;
+    Rings got(parseHatchRecord(rec.get(), r));
+    ASSERT_NE(got.p, nullptr);
+    EXPECT_DOUBLE_EQ(r.scale, 2);
+    EXPECT_DOUBLE_EQ(r.angle, 3);
+    EXPECT_DOUBLE_EQ(r.p1[0], 5);
+    EXPECT_DOUBLE_EQ(r.p3[1], 14);
+    std::vector<int> flags;
+    for (VertexNode* v = got.p->head; v; v = v->next) flags.push_back(v->edge);
+    EXPECT_EQ(flags, (std::vector<int>{1, 0, 1}));
+}
+
+TEST_F(HatchServiceTest, FindsTheFirstHatchWhoseOutlineMatches)
+{
+    double angle = 0, offset = 0;
+    auto make = [&](const std::vector<P3>& outline, double scale, const char* pattern) {
+        Rings r(rings({outline}));
+        generatePatternHatch(r.p, "TETTI", angle, scale, offset, pattern, 1, 0);
+    };
+    // The same square under two records, a triangle on its corners, a shifted square.
+    make(kSquare, 3, "ANSI31");
+    make(kSquare, 5, "ANSI37");
+    make({{0, 0, 0}, {100, 0, 0}, {50, -80, 0}}, 7, "LINE");
+    std::vector<P3> far = kSquare;
+    for (auto& p : far) p.x += 1000;
+    make(far, 9, "NET");
+    ASSERT_EQ(modelSpace("HATCH").size(), 4u);
+
+    struct Case {
+        const char* what;
+        std::vector<P3> outline;
+        double tol;
+        int mode;
+        double scale;
+    };
+    const Case cases[] = {
+        {"same square, other order, the first record", {{100, 100, 0}, {0, 0, 0}, {0, 100, 0}, {100, 0, 0}}, 0.1, 1, 3},
+        {"within the tolerance", {{0.05, 0, 0}, {100, 0.05, 0}, {100, 100, 0}, {0, 100, 0}}, -0.1, 1, 3},
+        {"just outside it", {{0.1, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, 0.1, 0, -1},
+        {"the triangle", {{50, -80, 0}, {0, 0, 0}, {100, 0, 0}}, 0.1, 1, 7},
+        {"four vertices on the triangle's corners", {{0, 0, 0}, {100, 0, 0}, {50, -80, 0}, {100, 0, 0}}, 0.1, 0, -1},
+        {"four vertices on three of the square's", {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {100, 0, 0}}, 0.1, 1, 3},
+        {"five vertices on the square's", {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}}, 0.1, 0, -1},
+        {"the far square", far, 0.1, 1, 9},
+        {"two vertices", {{0, 0, 0}, {100, 0, 0}}, 0.1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rings r(rings({c.outline}));
+        double scale = -1, a = -1, p1[3] = {-1, -1, -1}, p2[3], p3[3];
+        std::string pattern = "-", layer = "-";
+        ads_name e = {0, 0};
+        EXPECT_EQ(findHatchByOutline(r.p->head, scale, a, pattern, p1, p2, p3, c.tol, e, layer), c.mode);
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+        if (c.mode == 0) {
+            EXPECT_EQ(pattern, "-");
+            EXPECT_EQ(layer, "-");
+            EXPECT_DOUBLE_EQ(p1[0], -1);
+            EXPECT_EQ(e[0], 0);
+        } else {
+            EXPECT_EQ(layer, "TETTI");
+            OdDbObjectPointer<OdDbHatch> h(objectIdOf(e), OdDb::kForRead);
+            ASSERT_EQ(h.openStatus(), eOk);
+            EXPECT_EQ(h->patternName(), pattern);
+        }
+    }
+}
+
+// The saved drawing: ezdxf reads every hatch clean with its pattern, scale, angle, loops and
+// islands; the platform reads it back the same; the plot draws the pattern lines.
+TEST_F(HatchServiceTest, SavedDrawingAndPlotShowThePatterns)
+{
+    double angle = 30, scale = 2, offset = 0;
+    {
+        Rings r(rings({kSquare, kHole}));
+        generatePatternHatch(r.p, "EDFXSOLAI$0", angle, scale, offset, "ANSI31", 2, 0);
+    }
+    {
+        std::vector<P3> floor = kSquare;
+        for (auto& p : floor) p.x += 200;
+        Rings r(rings({floor}));
+        generateFloorHatch(r.p, "PAVIMENTI", 45, 1, "PIETRA");
+    }
+    {
+        std::ofstream(dir_ + "/MIOPAV.pat") << "*MIOPAV, Pavimento di prova\r\n0, 0,0, 0,25\r\n90, 0,0, 0,25\r\n";
+        std::vector<P3> floor = kSquare;
+        for (auto& p : floor) p.y += 200;
+        Rings r(rings({floor}));
+        generateFloorHatch(r.p, "PAVIMENTI", 0, 1, "MIOPAV");
+    }
+    {
+        std::vector<P3> face{{400, 0, 0}, {600, 0, 0}, {600, 0, 300, 1}, {400, 0, 300}};
+        Rings r(rings({face}));
+        double s = 2;
+        generatePatternHatchAnonymousBlock(r.p, "EDFX3DMURIT$0", angle, s, "AR-SAND", nullptr);
+    }
+    const std::string path = dir_ + "/hatches.dxf";
+    ASSERT_EQ(odDxfWriteFile(db(), path), eOk);
+
+    OdDbDatabasePtr back;
+    ASSERT_EQ(odDxfReadFile(path, back), eOk);
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(back->getModelSpaceId(), OdDb::kForRead);
+        int hatches = 0;
+        for (OdDbObjectId id : ms->entityIds()) {
+            OdDbObjectPointer<OdDbHatch> h(id, OdDb::kForRead);
+            if (h.openStatus() != eOk) continue;
+            ++hatches;
+            EXPECT_FALSE(h->patternLines().empty()) << h->patternName();
+        }
+        EXPECT_EQ(hatches, 3);
+    }
+
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    dxfcheck::Run check = dxfcheck::ezdxfCheck(path);
+    ASSERT_TRUE(check.ok()) << check.out << check.err;
+    const std::string query = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for space in [doc.modelspace()] + [b for b in doc.blocks if b.name.startswith("*U")]:
+    for h in space.query("HATCH"):
+        loops = ";".join("%d:%d" % (p.path_type_flags & 1, len(p.vertices)) for p in h.paths)
+        x = h.get_xdata("EDFX5$_$TRATTEGGI-") if h.has_xdata("EDFX5$_$TRATTEGGI-") else []
+        print("%s %d %.3f %.3f %s %d %d" % (h.dxf.pattern_name, h.dxf.pattern_type, h.dxf.pattern_scale,
+              h.dxf.pattern_angle, loops, len(h.pattern.lines), len(x)))
+for i in doc.modelspace().query("INSERT"):
+    x = i.get_xdata("EDFX5$_$TRATTEGGI-")
+    print("INSERT", x[0].value, x[3].value, len(x))
+)";
+    dxfcheck::Run q = dxfcheck::run({"/usr/bin/python3", "-c", query, path});
+    ASSERT_TRUE(q.ok()) << q.err;
+    // Record after its name: 9 fixed items, then "{", 4 points, "}" for the outline and the same for
+    // the island.
+    EXPECT_NE(q.out.find("ANSI31 1 2.000 30.000 1:4;0:4 1 21\n"), std::string::npos) << q.out;
+    EXPECT_NE(q.out.find("PIETRA 1 1.000 45.000 1:4 2 0\n"), std::string::npos) << q.out;
+    EXPECT_NE(q.out.find("AR-SAND 1 2.000 30.000 1:4 3 0\n"), std::string::npos) << q.out;
+    EXPECT_NE(q.out.find("MIOPAV 2 1.000 0.000 1:4 2 0\n"), std::string::npos) << q.out;
+    // Mode 3, its pattern, and a 1070 edge flag after each of the four points.
+    EXPECT_NE(q.out.find("INSERT 3 AR-SAND 19\n"), std::string::npos) << q.out;
+
+    std::ostringstream svg;
+    std::string error;
+    ASSERT_TRUE(cadhost::plotModelSpaceSvg(back.get(), svg, error)) << error;
+    auto count = [&](const std::string& layer) {
+        size_t n = 0;
+        const std::string tag = "data-layer=\"" + layer + "\"";
+        for (size_t at = svg.str().find(tag); at != std::string::npos; at = svg.str().find(tag, at + 1)) ++n;
+        return n;
+    };
+    // Beyond the loops' outlines: ANSI31 at spacing 6.4 across a 100 square gives some 20 lines.
+    EXPECT_GT(count("3DSOLAI_H"), 20u);
+    EXPECT_GT(count("PAVIMENTI"), 10u);
+
+    // The console host plots the saved drawing the same way.
+    const std::string svgPath = dir_ + "/hatches.svg";
+    dxfcheck::Run host = dxfcheck::run({EDFX_CADHOST, "--no-module", "--quiet", "-c", "", path, "--svg", svgPath});
+    ASSERT_TRUE(host.ok()) << host.out << host.err;
+    const std::string plotted = dxfcheck::slurp(svgPath);
+    size_t lines = 0;
+    for (size_t at = plotted.find("data-layer=\"3DSOLAI_H\""); at != std::string::npos;
+         at = plotted.find("data-layer=\"3DSOLAI_H\"", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, count("3DSOLAI_H"));
+}

@@ -80,8 +80,9 @@ struct Case {
 std::vector<Case> cases()
 {
     return {
+        // The picture beside "Nessuno" chooses it as the radio button does.
         {"SelectionGetsHeightTaperEdgesAndKeepHeight",
-         pick(kBottom + kLeft) + "DDMURO\n@set 1036 300\n@set 1003 2.5\n@check 1011 1\n@check 1201 1\n@click 1230\n",
+         pick(kBottom + kLeft) + "DDMURO\n@set 1036 300\n@set 1003 2.5\n@click 1019\n@check 1201 1\n@click 1230\n",
          {{kFaceBottom, group(300, 0, 3, 1, 2.5)}, {kFaceLeft, group(300, 0, 3, 1, 2.5)}},
          {},
          {"Valore non ammesso"}},

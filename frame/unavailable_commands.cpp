@@ -21,18 +21,11 @@ void edfxReportUnavailable(const char* globalName)
     U(ATTMURI)                                                                                                         \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
-    U(ANGOLO)                                                                                                          \
-    U(T)                                                                                                               \
-    U(CROCE)                                                                                                           \
-    U(CTESTA)                                                                                                          \
     U(MFORO)                                                                                                           \
-    U(XLM3D)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
-    U(MLMURI)                                                                                                          \
-    U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

@@ -463,9 +463,8 @@ void CDlgStrati::OnOK()
 void cmdDEFMXT()
 {
     CResourceScope scope(wallsResourceModule());
-    const std::string folder = wallTypeFolder([](const std::string& name, std::string& path) {
-        return gcedFindFile(name.c_str(), path) == RTNORM;
-    });
+    const std::string folder = wallTypeFolder(
+        [](const std::string& name, std::string& path) { return gcedFindFile(name.c_str(), path) == RTNORM; });
     CDlgStrati dlg(folder);
     dlg.DoModal();
 }

@@ -116,7 +116,8 @@ std::vector<Case> cases()
          {}},
         // A pick that is no wall face is refused and asked again.
         {"PerimetroAsksAgainOffTheWalls",
-         "-LAYER\nMake\nALTRO\n\nLINE\n2000,0\n2100,0\n\nDDMURO\n@click 1231\n2050,0\n" + kInnerBottom + "@set 1036 250\n@click 1230\n",
+         "-LAYER\nMake\nALTRO\n\nLINE\n2000,0\n2100,0\n\nDDMURO\n@click 1231\n2050,0\n" + kInnerBottom +
+             "@set 1036 250\n@click 1230\n",
          {{kFaceInnerBottom, group(250, 0, 0, 0, 0)},
           {"1000 0 1000 800", group(250, 0, 0, 0, 0)},
           {"1000 800 0 800", group(250, 0, 0, 0, 0)},

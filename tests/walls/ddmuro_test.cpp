@@ -103,8 +103,7 @@ TEST_F(DDMuroDialog, KeptValuesStayAndShortGroupsGrowATaper)
 
     ads_name five, six, bare;
     line(0, odutBuildList(1001, kWall3dOptionsApp, 1040, 300.0, 1040, 0.0, 1070, 1, 1040, 0.0, 1070, 0, 0), five);
-    line(100,
-         odutBuildList(1001, kWall3dOptionsApp, 1040, 300.0, 1040, 0.0, 1070, 3, 1040, 0.0, 1070, 0, 1040, 0.0, 0),
+    line(100, odutBuildList(1001, kWall3dOptionsApp, 1040, 300.0, 1040, 0.0, 1070, 3, 1040, 0.0, 1070, 0, 1040, 0.0, 0),
          six);
     line(200, nullptr, bare);
     ads_name ss;

@@ -16,9 +16,12 @@
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
 #include "host/gced.h"
+#include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "walls/ddmuro.h"
 #include "walls/wall_line_watch.h"
+
+void cmdEDFHELP();
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -158,6 +161,7 @@ void edfxLoadModule(void* appId)
 
     setContourMessageSinks(&printToCommandLine, &alertUser);
     setUserBreakCheck(&gcedUsrBrk);
+    setPreferencesHelp(&cmdEDFHELP);
 
     registerPluginObjects(appId);
     setHostVersionFlag();

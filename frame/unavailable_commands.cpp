@@ -16,10 +16,8 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(PREFPIANI)                                                                                                       \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
-    U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(MFORO)                                                                                                           \
     U(DDFMURO)                                                                                                         \

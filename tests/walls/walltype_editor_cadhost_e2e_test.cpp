@@ -33,8 +33,7 @@ protected:
         folder = fs::path(cadhost_test::scratchDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);
-        for (const auto& e : fs::directory_iterator(fs::path(EDFX_SOURCE_DIR) / "support"))
-            fs::copy_file(e.path(), folder / e.path().filename());
+        fs::copy(fs::path(EDFX_SOURCE_DIR) / "support", folder, fs::copy_options::recursive);
         before = snapshot(folder);
     }
     HostRun run(const std::string& name, const std::string& script, const std::vector<std::string>& extra = {})

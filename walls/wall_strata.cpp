@@ -229,9 +229,10 @@ VertexNode* jambSection(const VertexNode* outline, const double* onOneFace, cons
     VertexNode* s = nullptr;
     const VertexNode* last = outline;
     while (last && last->next) last = last->next;
-    const bool useOutline = outline && last != outline &&
-                            ((arePointsCoincident(outline->pt, onOther, 0) && arePointsCoincident(last->pt, onOneFace, 0)) ||
-                             (arePointsCoincident(outline->pt, onOneFace, 0) && arePointsCoincident(last->pt, onOther, 0)));
+    const bool useOutline =
+        outline && last != outline &&
+        ((arePointsCoincident(outline->pt, onOther, 0) && arePointsCoincident(last->pt, onOneFace, 0)) ||
+         (arePointsCoincident(outline->pt, onOneFace, 0) && arePointsCoincident(last->pt, onOther, 0)));
     if (useOutline) {
         for (const VertexNode* v = outline; v; v = v->next) appendVertex(&s, v->x, v->y, level, 0, nullptr, tag);
     } else {
@@ -276,7 +277,8 @@ void drawBoundaryLines(const StratumRecord* records, const std::string* layer)
     for (const StratumRecord* r = records; r; r = r->next)
         for (const PolygonNode* g = r->regions; g; g = g->next)
             for (const VertexNode* v = g->head; v; v = v->next)
-                if (v->edge == kEdgeDrawn) makeLine(v->pt, v->next ? v->next->pt : g->head->pt, layer ? *layer : r->layer);
+                if (v->edge == kEdgeDrawn)
+                    makeLine(v->pt, v->next ? v->next->pt : g->head->pt, layer ? *layer : r->layer);
 }
 
 bool hatchable(const StratumRecord& r)
@@ -358,16 +360,7 @@ void drawStrataBlock(const StratumRecord* records, const std::string& strataLaye
 
 } // namespace
 
-StratumRecord* freeStratumRecords(StratumRecord* head)
-{
-    while (head) {
-        StratumRecord* n = head->next;
-        freePolygonList(head->regions);
-        delete head;
-        head = n;
-    }
-    return nullptr;
-}
+StratumRecord* freeStratumRecords(StratumRecord* head) { return freeVertexList(head); }
 
 double evaluateThicknessExpression(C_WALLMODELDEFMURI& model, bool nested, int depth, std::size_t& pos,
                                    std::string_view text, const CListStrati& strata, double wallThickness)
@@ -512,7 +505,8 @@ bool drawStratificationBlocks(C_WALLMODELDEFMURI& model, WallModelLevel& level)
         if (!records) continue;
         const bool blockMode = !(model.printScale >= 199 && equalsNoCase(records->layer, kUndefinedLayer));
         if (blockMode) {
-            for (StratumRecord* r = records; r; r = r->next) ensureLayerExists(r->layer, defs, false, 0.0, false, nullptr);
+            for (StratumRecord* r = records; r; r = r->next)
+                ensureLayerExists(r->layer, defs, false, 0.0, false, nullptr);
             drawStrataBlock(records, strataLayer, level.floorLevel);
         } else {
             drawBoundaryLines(records, &strataLayer);

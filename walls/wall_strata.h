@@ -40,6 +40,11 @@ struct StratumRecord {
     double scale = 1.0;
     PolygonNode* regions = nullptr; // owned
     StratumRecord* next = nullptr;
+
+    StratumRecord() = default;
+    StratumRecord(const StratumRecord&) = delete;
+    StratumRecord& operator=(const StratumRecord&) = delete;
+    ~StratumRecord() { freePolygonList(regions); }
 };
 StratumRecord* freeStratumRecords(StratumRecord* head);
 

@@ -148,7 +148,8 @@ struct Wall {
 std::vector<Wall> reportedWalls(const std::string& out)
 {
     std::vector<Wall> walls;
-    const std::regex re(R"(Muro \d+: (.+?), priorit[^\n]*\n  faccia A (-?[\d.]+),(-?[\d.]+) - (-?[\d.]+),(-?[\d.]+)(?: \(esterna\))?; faccia B (-?[\d.]+),(-?[\d.]+) - (-?[\d.]+),(-?[\d.]+))");
+    const std::regex re(
+        R"(Muro \d+: (.+?), priorit[^\n]*\n  faccia A (-?[\d.]+),(-?[\d.]+) - (-?[\d.]+),(-?[\d.]+)(?: \(esterna\))?; faccia B (-?[\d.]+),(-?[\d.]+) - (-?[\d.]+),(-?[\d.]+))");
     // Only the last report: a script may check twice.
     const auto from = out.rfind("Muri riconosciuti");
     if (from == std::string::npos) return walls;
@@ -318,16 +319,62 @@ std::string testTypesFolder()
         for (const std::string& l : lines) t += l + "\r\n";
         writeFile(dir + "/" + file + ".mxt", t);
     };
-    mxt("ProvaEspr", {"Prova espressioni", "ProvaEspr", "2", "3", "2DMURIEST", "STRATIFICAZIONE100",
-                      "Esterno", "ANSI31", "1.000000", "$/2", "2DLATERIZIO",
-                      "Errato", "SOLID", "1.000000", "10 5", "2DSTRATI",
-                      "Lungo il muro", "-ANSI31", "2.000000", "s1/3", "2DINTONACO",
-                      "Resto", "0", "1.000000", "$", "2DSTRATI", "ENDSTRATIFICAZIONE100"});
-    mxt("ProvaDef", {"Prova da definire", "ProvaDef", "2", "3", "2DMURIEST",
-                     "STRATIFICAZIONE100", "Paramento", "ANSI31", "1.000000", "10", "2DLATERIZIO",
-                     "Da definire", "SOLID", "1.000000", "$", "ldadefinire", "ENDSTRATIFICAZIONE100",
-                     "STRATIFICAZIONE200", "Paramento", "ANSI31", "1.000000", "10", "2DLATERIZIO",
-                     "Da definire", "SOLID", "1.000000", "$", "ldadefinire", "ENDSTRATIFICAZIONE200"});
+    mxt("ProvaEspr", {"Prova espressioni",
+                      "ProvaEspr",
+                      "2",
+                      "3",
+                      "2DMURIEST",
+                      "STRATIFICAZIONE100",
+                      "Esterno",
+                      "ANSI31",
+                      "1.000000",
+                      "$/2",
+                      "2DLATERIZIO",
+                      "Errato",
+                      "SOLID",
+                      "1.000000",
+                      "10 5",
+                      "2DSTRATI",
+                      "Lungo il muro",
+                      "-ANSI31",
+                      "2.000000",
+                      "s1/3",
+                      "2DINTONACO",
+                      "Resto",
+                      "0",
+                      "1.000000",
+                      "$",
+                      "2DSTRATI",
+                      "ENDSTRATIFICAZIONE100"});
+    mxt("ProvaDef", {"Prova da definire",
+                     "ProvaDef",
+                     "2",
+                     "3",
+                     "2DMURIEST",
+                     "STRATIFICAZIONE100",
+                     "Paramento",
+                     "ANSI31",
+                     "1.000000",
+                     "10",
+                     "2DLATERIZIO",
+                     "Da definire",
+                     "SOLID",
+                     "1.000000",
+                     "$",
+                     "ldadefinire",
+                     "ENDSTRATIFICAZIONE100",
+                     "STRATIFICAZIONE200",
+                     "Paramento",
+                     "ANSI31",
+                     "1.000000",
+                     "10",
+                     "2DLATERIZIO",
+                     "Da definire",
+                     "SOLID",
+                     "1.000000",
+                     "$",
+                     "ldadefinire",
+                     "ENDSTRATIFICAZIONE200"});
     return dir;
 }
 
@@ -368,8 +415,7 @@ TEST(WallStrataCadhost, ExpressionsPatternAlongTheWallAndABadStratum)
         {"Prova espressioni",
          {{{"ANSI31", 1.0, false, "2DLATERIZIO"}, {"ANSI31", 2.0, true, "2DINTONACO"}, {"0", 1.0, false, "2DSTRATI"}},
           {15.0, 20.0}}},
-        {"Prova da definire",
-         {{{"ANSI31", 1.0, false, "2DLATERIZIO"}, {"SOLID", 1.0, false, "ldadefinire"}}, {10.0}}},
+        {"Prova da definire", {{{"ANSI31", 1.0, false, "2DLATERIZIO"}, {"SOLID", 1.0, false, "ldadefinire"}}, {10.0}}},
     };
     for (size_t i = 0; i < walls.size(); ++i) {
         ASSERT_TRUE(want.count(walls[i].type)) << walls[i].type;
@@ -383,9 +429,9 @@ TEST(WallStrataCadhost, UndefinedLayerAt200DrawsOnlyTheLinesAndADrawingReplacesT
     const std::string types = testTypesFolder();
     const std::string dxf = scratchDir() + "/strati_200.dxf";
     // At 1:100 blocks, then twice at 1:200: no INSERT is left and one set of lines.
-    const auto run = runModuleScript("strati_200",
-                                     scale(100) + kTestWalls + kCheckTest + scale(200) + kCheckTest + kCheckTest,
-                                     {"--support", types, "--save", dxf});
+    const auto run =
+        runModuleScript("strati_200", scale(100) + kTestWalls + kCheckTest + scale(200) + kCheckTest + kCheckTest,
+                        {"--support", types, "--save", dxf});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Non trovo la definizione del fattore di scala: 200 del muro: Prova espressioni"),
               std::string::npos)

@@ -333,7 +333,7 @@ std::string testTypesFolder()
                       "Errato",
                       "SOLID",
                       "1.000000",
-                      "10 5",
+                      "s2",
                       "2DSTRATI",
                       "Lungo il muro",
                       "-ANSI31",
@@ -398,7 +398,7 @@ TEST(WallStrataCadhost, ExpressionsPatternAlongTheWallAndABadStratum)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     std::vector<Wall> walls = reportedWalls(run.out);
     ASSERT_EQ(walls.size(), 2u) << run.out;
-    // One bad stratum, evaluated once per wall that has it.
+    // One stratum that names itself: it nests to the limit and is refused, once per wall that has it.
     const std::string bad = "Errore nelle espressione degli spessori strati";
     const auto first = run.out.find(bad);
     EXPECT_NE(first, std::string::npos) << run.out;
@@ -410,7 +410,7 @@ TEST(WallStrataCadhost, ExpressionsPatternAlongTheWallAndABadStratum)
     EXPECT_EQ(s.fixes, 0);
     EXPECT_TRUE(s.looseLines.empty());
     ASSERT_EQ(s.inserts.size(), 2u);
-    // "$/2" gives 15; the bad stratum is left out and "s1/3" (5) starts from the same boundary.
+    // "$/2" gives 15; the refused stratum is left out and "s1/3" (5) starts from the same boundary.
     const std::map<std::string, TypeWant> want = {
         {"Prova espressioni",
          {{{"ANSI31", 1.0, false, "2DLATERIZIO"}, {"ANSI31", 2.0, true, "2DINTONACO"}, {"0", 1.0, false, "2DSTRATI"}},

@@ -19,42 +19,19 @@
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/wall_host_run.h"
 #include "walls/wall_cuts.h"
 
 using namespace wallgraph_test;
 
 namespace {
 
-const char* kOuterWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
+using wallhost_test::SavedLine;
 
-// One LINE of the saved drawing: its ends in plan, in the order of the file, and its xdata.
-struct SavedLine {
-    double x1, y1, x2, y2;
-    std::string xdata;
-};
-
-std::vector<SavedLine> savedLines(const std::string& dxf)
-{
-    dxfcheck::Run r = dxfcheck::ezdxfFacesWithXdata(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::vector<SavedLine> v;
-    std::istringstream in(r.out);
-    std::string kind, layer;
-    while (in >> kind >> layer) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        SavedLine l;
-        in >> l.x1 >> l.y1 >> l.x2 >> l.y2;
-        std::getline(in, rest);
-        l.xdata = rest.empty() ? rest : rest.substr(1);
-        if (layer.rfind("EDFX2DMURI", 0) == 0) v.push_back(l);
-    }
-    return v;
-}
+// The wall LINEs of the saved drawing.
+std::vector<SavedLine> savedLines(const std::string& dxf) { return wallhost_test::savedLines(dxf, "EDFX2DMURI"); }
 
 bool same(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
@@ -74,37 +51,17 @@ void addCode(const ads_name e, int code)
     ASSERT_EQ(getParametricObjectClassCode(e), code);
 }
 
-void openDrawing(const std::string& dxf)
-{
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
-}
-
-void saveCurrent(const std::string& dxf)
-{
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
-}
-
 std::string run(const std::string& name, const std::string& script, const std::string& drawing = "",
                 std::string* output = nullptr)
 {
-    const std::string dir = cadhost_test::scratchDir();
-    const std::string scr = dir + "/cuts_" + name + ".scr", dxf = dir + "/cuts_" + name + ".dxf";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", dxf};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    wallhost_test::HostResult r = wallhost_test::runAndSave("cuts_" + name, script, drawing);
     if (output) *output = r.out;
-    return dxf;
+    return r.dxf;
 }
 
 // The room of 600 x 400 inside a wall of 30: inner faces on the room's sides, outer faces 30
 // outside them.
-std::string roomScript() { return std::string(kOuterWall) + "0,0\n600,0\n600,400\n0,400\nChiusura\n"; }
+std::string roomScript() { return std::string(wallhost_test::kOuterWall30) + "0,0\n600,0\n600,400\n0,400\nChiusura\n"; }
 
 } // namespace
 
@@ -120,7 +77,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
 
     // A door across the bottom wall whose level is off by a rounding error, a pillar across
     // the top wall.
-    openDrawing(base);
+    savedlines::openSavedDrawing(base);
     OpeningData d = straightOpening(260, 350, 0, -30);
     d.insertion[2] = 1e-9;
     ads_name door, pil;
@@ -129,7 +86,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     ASSERT_TRUE(pillar({{280, 390, 0}, {320, 390, 0}, {320, 440, 0}, {280, 440, 0}}, pil));
     addCode(pil, kPilastroKind);
     const std::string withObjects = cadhost_test::scratchDir() + "/cuts_objects.dxf";
-    saveCurrent(withObjects);
+    savedlines::saveCurrentDrawing(withObjects);
 
     // A pick of a wall face is refused, a pick of nothing asks again, then the whole storey.
     std::string out;
@@ -154,7 +111,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     EXPECT_NE(lineBetween(after, 320, 430, 630, 430), nullptr);
 
     // The door erased: each of its faces is one LINE again, with the xdata it had.
-    openDrawing(cut);
+    savedlines::openSavedDrawing(cut);
     ads_name ss;
     resbuf* filter = odutBuildList(-3, 1001, kAperturaApp, RTNONE);
     ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, filter, ss), RTNORM);
@@ -165,7 +122,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     ads_name cd, ab;
     ASSERT_TRUE(eraseApertureAndRejoinWallLines(saved, cd, ab));
     const std::string rejoined = cadhost_test::scratchDir() + "/cuts_rejoined.dxf";
-    saveCurrent(rejoined);
+    savedlines::saveCurrentDrawing(rejoined);
     const std::vector<SavedLine> back = savedLines(rejoined);
     EXPECT_EQ(back.size(), before.size() + 2); // the pillar's cuts stay
     const SavedLine* i2 = lineBetween(back, 0, 0, 600, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -314,67 +315,27 @@ std::string testTypesFolder()
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/edfxDconfig.cfg", dir + "/edfxDconfig.cfg");
-    auto mxt = [&](const std::string& file, const std::vector<std::string>& lines) {
-        std::string t;
-        for (const std::string& l : lines) t += l + "\r\n";
+    // Material, pattern, scale, thickness, layer.
+    using Stratum = std::array<const char*, 5>;
+    auto mxt = [&](const std::string& file, const std::string& name, const std::vector<int>& scales,
+                   const std::vector<Stratum>& strata) {
+        std::string t = name + "\r\n" + file + "\r\n2\r\n3\r\n2DMURIEST\r\n";
+        for (int sc : scales) {
+            t += "STRATIFICAZIONE" + std::to_string(sc) + "\r\n";
+            for (const Stratum& st : strata)
+                for (const char* item : st) t += std::string(item) + "\r\n";
+            t += "ENDSTRATIFICAZIONE" + std::to_string(sc) + "\r\n";
+        }
         writeFile(dir + "/" + file + ".mxt", t);
     };
-    mxt("ProvaEspr", {"Prova espressioni",
-                      "ProvaEspr",
-                      "2",
-                      "3",
-                      "2DMURIEST",
-                      "STRATIFICAZIONE100",
-                      "Esterno",
-                      "ANSI31",
-                      "1.000000",
-                      "$/2",
-                      "2DLATERIZIO",
-                      "Errato",
-                      "SOLID",
-                      "1.000000",
-                      "s2",
-                      "2DSTRATI",
-                      "Lungo il muro",
-                      "-ANSI31",
-                      "2.000000",
-                      "s1/3",
-                      "2DINTONACO",
-                      "Resto",
-                      "0",
-                      "1.000000",
-                      "$",
-                      "2DSTRATI",
-                      "ENDSTRATIFICAZIONE100"});
-    mxt("ProvaDef", {"Prova da definire",
-                     "ProvaDef",
-                     "2",
-                     "3",
-                     "2DMURIEST",
-                     "STRATIFICAZIONE100",
-                     "Paramento",
-                     "ANSI31",
-                     "1.000000",
-                     "10",
-                     "2DLATERIZIO",
-                     "Da definire",
-                     "SOLID",
-                     "1.000000",
-                     "$",
-                     "ldadefinire",
-                     "ENDSTRATIFICAZIONE100",
-                     "STRATIFICAZIONE200",
-                     "Paramento",
-                     "ANSI31",
-                     "1.000000",
-                     "10",
-                     "2DLATERIZIO",
-                     "Da definire",
-                     "SOLID",
-                     "1.000000",
-                     "$",
-                     "ldadefinire",
-                     "ENDSTRATIFICAZIONE200"});
+    mxt("ProvaEspr", "Prova espressioni", {100},
+        {{"Esterno", "ANSI31", "1.000000", "$/2", "2DLATERIZIO"},
+         {"Errato", "SOLID", "1.000000", "s2", "2DSTRATI"},
+         {"Lungo il muro", "-ANSI31", "2.000000", "s1/3", "2DINTONACO"},
+         {"Resto", "0", "1.000000", "$", "2DSTRATI"}});
+    mxt("ProvaDef", "Prova da definire", {100, 200},
+        {{"Paramento", "ANSI31", "1.000000", "10", "2DLATERIZIO"},
+         {"Da definire", "SOLID", "1.000000", "$", "ldadefinire"}});
     return dir;
 }
 

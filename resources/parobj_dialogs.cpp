@@ -1,0 +1,80 @@
+#include "resources/parobj_dialogs.h"
+
+#include <iterator>
+
+#include "ui/afxwin.h"
+
+namespace {
+
+const DlgControl kDlg150[] = {
+    {CtlKind::Picture, 1374, "", 3, 3, 120, 100},
+    {CtlKind::Static, -1, "&Tipologie", 130, 5, 60, 8},
+    {CtlKind::ComboBox, 1025, "", 130, 15, 110, 80, CBS_DROPDOWNLIST},
+    {CtlKind::CheckBox, 1024, "&Mostra solo parametri principali", 130, 32, 110, 10},
+    {CtlKind::Button, 3, "Da &disegno <", 130, 48, 60, 14},
+    {CtlKind::Button, 4, "Da un &oggetto <", 130, 66, 60, 14},
+    {CtlKind::Button, 5, "T&utti", 130, 84, 50, 14},
+    {CtlKind::Button, 6, "&Seleziona", 185, 84, 50, 14},
+    {CtlKind::Button, 7, "A&pplica", 130, 102, 50, 14},
+    {CtlKind::Button, 1, "OK", 130, 120, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 185, 120, 50, 14},
+    {CtlKind::Header, 137, "", 4, 146, 222, 10},
+    {CtlKind::Static, 1070, "", 4, 157, 223, 65},
+    {CtlKind::Edit, 101, "", 4, 160, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 108, "", 124, 160, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 122, "", 124, 160, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 115, "", 166, 160, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 129, "", 166, 160, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::Edit, 102, "", 4, 169, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 109, "", 124, 169, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 123, "", 124, 169, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 116, "", 166, 169, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 130, "", 166, 169, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::Edit, 103, "", 4, 178, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 110, "", 124, 178, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 124, "", 124, 178, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 117, "", 166, 178, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 131, "", 166, 178, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::Edit, 104, "", 4, 187, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 111, "", 124, 187, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 125, "", 124, 187, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 118, "", 166, 187, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 132, "", 166, 187, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::Edit, 105, "", 4, 196, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 112, "", 124, 196, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 126, "", 124, 196, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 119, "", 166, 196, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 133, "", 166, 196, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::Edit, 106, "", 4, 205, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 113, "", 124, 205, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 127, "", 124, 205, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 120, "", 166, 205, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 134, "", 166, 205, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::Edit, 107, "", 4, 214, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
+    {CtlKind::Edit, 114, "", 124, 214, 38, 8, ES_READONLY | ES_RIGHT, CTLF_NOTABSTOP},
+    {CtlKind::CheckBox, 128, "", 124, 214, 9, 8, 0, CTLF_DISABLED | CTLF_HIDDEN},
+    {CtlKind::Edit, 121, "", 166, 214, 38, 8, ES_RIGHT | ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 135, "", 166, 214, 9, 8, 0, CTLF_HIDDEN},
+    {CtlKind::ScrollBar, 136, "", 229, 146, 9, 76, SBS_VERT, CTLF_HIDDEN},
+};
+
+const DlgControl kDlg148[] = {
+    {CtlKind::Picture, 1374, "", 3, 4, 236, 148},
+    {CtlKind::Button, 1, "OK", 95, 156, 50, 14, BS_DEFPUSHBUTTON},
+};
+
+const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddParObj, "Dialog", 244, 228, kDlg150),
+    makeDlgTemplate(kIddSlide, "Anteprima", 242, 177, kDlg148),
+};
+
+} // namespace
+
+HINSTANCE parObjResourceModule()
+{
+    static HINSTANCE module = [] {
+        if (HINSTANCE m = findResourceModule("edfx20_parobj")) return m;
+        return registerResourceModule("edfx20_parobj", kDialogs, std::size(kDialogs), nullptr, 0);
+    }();
+    return module;
+}

@@ -1,0 +1,28 @@
+// Dialog templates of the parametric objects: the parameter dialog (150) and the picture
+// preview "Anteprima" (148).
+#pragma once
+
+#include "ui/uiresource.h"
+
+enum : int {
+    kIddParObj = 150,
+    kIddSlide = 148,
+    kIdcParObjPicture = 1374,
+    kIdcParObjRows = 1070,
+    kIdcParObjMainOnly = 1024,
+    kIdcParObjTypologies = 1025,
+    kIdcParObjFromDrawing = 3,
+    kIdcParObjFromObject = 4,
+    kIdcParObjAll = 5,
+    kIdcParObjSelect = 6,
+    kIdcParObjApply = 7,
+    kIdcParObjDescription = 101, // seven slots each: description, current, new, current box, new box
+    kIdcParObjCurrent = 108,
+    kIdcParObjNew = 115,
+    kIdcParObjCurrentCheck = 122,
+    kIdcParObjNewCheck = 129,
+    kIdcParObjScroll = 136,
+    kIdcParObjHeader = 137,
+};
+
+HINSTANCE parObjResourceModule();

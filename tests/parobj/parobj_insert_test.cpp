@@ -1,0 +1,496 @@
+// An object written as its INSERT with attributes and xdata, saved, read back by ezdxf and by a
+// context loaded from the reopened drawing; the command-line parameter questions and the
+// parameter dialog driven by "@" lines, changing values and typologies and taking them from
+// the drawing and from another object.
+#include <cmath>
+#include <fstream>
+
+#include "dis_fixture.h"
+#include "dxf/OdDxf.h"
+#include "host/docman.h"
+#include "parobj/parobj_dialog.h"
+#include "parobj/parobj_input.h"
+#include "parobj/parobj_insert.h"
+#include "parobj/varsection.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+const std::string kWindow = "VAR\n"
+                            "$5=\"Larghezza:\"0D80\n"
+                            "$6=\"Materiale\"1S\"pvc\"\n"
+                            "$7=\"Ante\"2I2\n"
+                            "$9=\"Vetro doppio\"3B1\n"
+                            "$10=\"Inclinazione\"4R0.5\n"
+                            "END_VAR\n"
+                            "DIS\n"
+                            "LINE\n2DINFISSI\n(0 0 0) ($5 0 0)\n"
+                            "ATTDEF\n2DTESTI\n(0 -40 0) (STANDARD) (8) (0) (0) (\"A\") (0) (\"CODICE\") (\"Codice\")\n"
+                            "ATTDEF\n2DTESTI\n(0 -60 0) (STANDARD) (8) (0) (0) (\"K\") (2) (\"FISSO\") (\"Fisso\")\n"
+                            "END\n"
+                            "TIPO\nBEGIN\nStretta\n$5 = 60\n$6 = \"legno\"\nEND_TIPO\n";
+
+class ParObjInsertTest : public DisTest {
+protected:
+    // A window definition loaded and interpreted into a block; its VAR and TIPO read.
+    std::unique_ptr<ParObjContext> window()
+    {
+        writeFile("finestra.txt", kWindow);
+        auto c = load("finestra");
+        EXPECT_EQ(readVarSection(true, *c), 0) << output();
+        EXPECT_EQ(readTipoSection(*c), 1) << output();
+        c->objectClass = c->placementClass = 11;
+        return c;
+    }
+    // The window generated and inserted at (500, 300) turned by 90 degrees.
+    void insertWindow(ParObjContext& c)
+    {
+        ASSERT_EQ(findDefinitionSection("DIS", *c.definitionFile, true), 1);
+        interpretDisSection(c, layers, nullptr);
+        ASSERT_FALSE(c.blockName.empty()) << output();
+        c.insertLayer = "0";
+        c.insertionPoint[0] = 500;
+        c.insertionPoint[1] = 300;
+        c.rotation = M_PI / 2;
+        ASSERT_EQ(writeParObjInsert(c), 1) << output();
+    }
+    static std::string handleOf(const ads_name e)
+    {
+        OdRbList l(gcdbEntGet(e));
+        for (const resbuf* r = l.get(); r; r = r->rbnext)
+            if (r->restype == 5) return r->resval.rstring;
+        return {};
+    }
+    // The first INSERT of model space.
+    static bool firstInsert(ads_name out)
+    {
+        ads_name e{}, next{};
+        for (int rc = gcdbEntNext(nullptr, e); rc == RTNORM; rc = gcdbEntNext(e, next), e[0] = next[0], e[1] = next[1]) {
+            OdRbList l(gcdbEntGet(e));
+            for (const resbuf* r = l.get(); r; r = r->rbnext)
+                if (r->restype == 0 && std::string(r->resval.rstring) == "INSERT") {
+                    out[0] = e[0], out[1] = e[1];
+                    return true;
+                }
+        }
+        return false;
+    }
+};
+
+// The applications of the INSERT in order, each with its group codes; PARAMETRI with values.
+constexpr const char* kXdataReader = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+if auditor.has_errors:
+    print("AUDIT", len(auditor.errors))
+ref = doc.modelspace().query("INSERT")[0]
+print("ATTRIBS", " ".join(a.dxf.tag + "=" + a.dxf.text for a in ref.attribs))
+for app in ref.xdata.data:
+    tags = ref.xdata.get(app)[1:]
+    if app == "EDFX5$_$PARAMETRI-":
+        out = []
+        for t in tags:
+            v = t.value
+            if t.code in (1010, 1011):
+                v = ",".join("%g" % round(c, 6) for c in v)
+            elif t.code == 1040:
+                v = "%g" % v
+            out.append("%d:%s" % (t.code, v))
+        print(app, " ".join(out))
+    else:
+        print(app, " ".join(str(t.code) for t in tags))
+)PY";
+
+TEST_F(ParObjInsertTest, WindowSavedAndReopenedGivesBackEveryParameter)
+{
+    auto c = window();
+    // Values that differ from every default, set before generation.
+    c->variables.find(5)->value = 95.5;
+    c->variables.find(6)->text = "alluminio";
+    c->variables.find(7)->value = 3;
+    c->variables.find(9)->value = 0;
+    c->variables.find(10)->value = 0.25;
+    c->typologyName = "Stretta";
+    for (auto [n, v] : {std::pair{27, 70.0}, {25, 70.0}, {8, 90.0}, {5001, 1.0}, {16, 0.0}, {11011, 12.0},
+                        {11010, 3.0}, {19, 7.5}, {10001, 0.75}})
+        setVariable(n, kVarReserved, 0, 'R', "", v, "", 0, 0, c->variables);
+    setVariable(11102, kVarReserved, 0, 'S', "", 0, "finestre", 0, 0, c->variables);
+    setVariable(11100, kVarReserved, 0, 'R', "", 4, "", 0, 0, c->variables);
+    c->only3D = 1;
+    c->layerChanges = {{"2DINFISSI", "MIEI_INFISSI"}, {"2DTESTI", "MIEI_TESTI"}};
+    insertWindow(*c);
+
+    // In the drawing: one ATTRIB for the variable definition, then the SEQEND.
+    ads_name ins{};
+    ASSERT_TRUE(firstInsert(ins));
+    ads_name sub{};
+    ASSERT_EQ(gcdbEntNext(ins, sub), RTNORM);
+    DisEntity attrib;
+    {
+        OdRbList l(gcdbEntGet(sub));
+        for (const resbuf* r = l.get(); r; r = r->rbnext) {
+            if (r->restype == 0) attrib.type = r->resval.rstring;
+            if (r->restype == 10) attrib.numbers.push_back({10, {r->resval.rpoint[0], r->resval.rpoint[1]}});
+            if (r->restype == 50) attrib.numbers.push_back({50, {r->resval.rreal}});
+        }
+    }
+    EXPECT_EQ(attrib.type, "ATTRIB");
+    EXPECT_NEAR(attrib.at(10, 0), 540, 1e-9); // (0, -40) turned by 90 degrees about (500, 300)
+    EXPECT_NEAR(attrib.at(10, 1), 300, 1e-9);
+    EXPECT_NEAR(attrib.real(50), M_PI / 2, 1e-12);
+
+    const std::string dxf = (dir / "finestra.dxf").string(), py = (dir / "leggi.py").string();
+    ASSERT_EQ(odDxfWriteFile(database(), dxf), eOk);
+    if (dxfcheck::haveEzdxf()) {
+        std::ofstream(py) << kXdataReader;
+        const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+        ASSERT_TRUE(r.ok()) << r.out << r.err;
+        std::string paraspec = "1070 1040";
+        for (int k = 1; k < 21 + 4 + 5; ++k) paraspec += " 1070 1040";
+        paraspec += " 1070 1000 1070 1000 1070 1000";
+        const std::string expected =
+            "ATTRIBS CODICE=A\n"
+            // name, typology, class, fixed index, fixed point, alignment, class point, flag point
+            // (2 x $5001 + $16 + 4), then the user parameters from the last declared to the first.
+            "EDFX5$_$PARAMETRI- 1000:finestra 1000:Stretta 1070:11 1070:1 1010:0,0,0 1070:2 1010:70,70,90 "
+            "1010:6,12,3 1070:10 1040:0.25 1070:9 1040:0 1070:7 1040:3 1070:6 1000:alluminio 1070:5 1040:95.5\n"
+            "EDFX5$_$PARASPEC- " + paraspec + "\n"
+            "EDFX11CAD$_$CAMBIOLAYER- 1000 1000 1000 1000\n"
+            "EDFX5$_$TAG3DISTR- 1070 1070 1040 1040 1040 1070 1040 1040 1011 1011\n"
+            "EDFX6$_$ABINFISSI_OBJ- 1000 1000 1000 1000 1000 1040 1000 1070 1040 1040 1040 1070 1040 1040 1040 "
+            "1070 1000 1070 1000 1000 1040 1070 1040\n"
+            "EDFX19IFC$_$PROPERTYSET- 1070 1000 1000 1000\n";
+        EXPECT_EQ(r.out, expected);
+    }
+
+    // Reopened: a fresh context of the same definition takes back what was stored.
+    gch::resetHost();
+    gcDocManager->appendDocument(dxf);
+    auto back = window();
+    ASSERT_TRUE(firstInsert(ins));
+    ParObjRecord record;
+    ASSERT_EQ(loadContextFromParObjInsert(*back, ins, record, true), 1);
+    EXPECT_EQ(record.objectClass, 11);
+    EXPECT_EQ(back->typologyName, "Stretta");
+    EXPECT_DOUBLE_EQ(back->variables.find(5)->value, 95.5);
+    EXPECT_EQ(back->variables.find(6)->text, "alluminio");
+    EXPECT_DOUBLE_EQ(back->variables.find(7)->value, 3);
+    EXPECT_DOUBLE_EQ(back->variables.find(9)->value, 0);
+    EXPECT_DOUBLE_EQ(back->variables.find(10)->value, 0.25);
+    EXPECT_DOUBLE_EQ(back->variables.find(27)->value, 70);
+    EXPECT_DOUBLE_EQ(back->variables.find(25)->value, 70);
+    EXPECT_DOUBLE_EQ(back->variables.find(11100)->value, 4);
+    EXPECT_DOUBLE_EQ(back->variables.find(11011)->value, 12);
+    EXPECT_DOUBLE_EQ(back->variables.find(11010)->value, 3);
+    EXPECT_DOUBLE_EQ(back->variables.find(5001)->value, 1);
+    EXPECT_DOUBLE_EQ(back->variables.find(19)->value, 7.5);
+    EXPECT_DOUBLE_EQ(back->variables.find(10001)->value, 0.75);
+    EXPECT_EQ(back->only3D, 1);
+    EXPECT_NEAR(back->rotation, M_PI / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(back->insertionPoint[0], 500);
+    EXPECT_EQ(back->layerChanges, c->layerChanges);
+    // Another definition is refused with the name check, taken over without it.
+    auto other = createParObjContext("porta");
+    ParObjRecord any;
+    EXPECT_EQ(loadContextFromParObjInsert(*other, ins, any, true), -1);
+    EXPECT_EQ(loadContextFromParObjInsert(*other, ins, any, false), 1);
+    EXPECT_EQ(other->definitionName, "finestra");
+    // Another class is refused.
+    ParObjRecord stair{14};
+    EXPECT_EQ(loadContextFromParObjInsert(*back, ins, stair, true), -1);
+    freeParObjContext(c);
+    freeParObjContext(back);
+}
+
+TEST_F(ParObjInsertTest, ObjectWithoutAttributesHasNoSeqendAndAppsFollowTheirConditions)
+{
+    writeFile("pilastro.txt", "VAR\n$5=\"Lato\"0D30\nEND_VAR\nDIS\nLINE\n2DMURI\n(0 0 0) ($5 0 0)\nEND\n");
+    auto c = load("pilastro");
+    ASSERT_EQ(readVarSection(true, *c), 0);
+    c->objectClass = 17;
+    c->insertLayer = "0";
+    ParObjPoint p;
+    p.point[0] = 10;
+    c->tag2D.push_front(p);
+    c->dimensionTextHeight = 2.5;
+    c->roofOpening.push_front(p);
+    ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
+    interpretDisSection(*c, layers, nullptr);
+    ASSERT_EQ(writeParObjInsert(*c), 1);
+    ads_name ins{};
+    ASSERT_TRUE(firstInsert(ins));
+    ads_name next{};
+    EXPECT_NE(gcdbEntNext(ins, next), RTNORM); // no ATTRIB, no SEQEND
+    OdRbList apps(odutBuildList(RTSTR, "*", RTNONE));
+    OdRbList list(gcdbEntGetX(ins, apps.get()));
+    std::vector<std::string> names;
+    int attribFlag = -1;
+    for (const resbuf* r = list.get(); r; r = r->rbnext) {
+        if (r->restype == 1001) names.push_back(r->resval.rstring);
+        if (r->restype == 66) attribFlag = r->resval.rint;
+    }
+    EXPECT_NE(attribFlag, 1); // the host leaves out a 66 of 0
+    EXPECT_EQ(names, (std::vector<std::string>{kAppPoligFalda, kAppParametri, kAppParaspec, kAppPilastroStr,
+                                               kAppHTestoQuote, kAppPropertySet}));
+    // The dimension text height comes back as $17.
+    auto back = load("pilastro");
+    ASSERT_EQ(readVarSection(true, *back), 0);
+    ParObjRecord record;
+    ASSERT_EQ(loadContextFromParObjInsert(*back, ins, record, true), 1);
+    EXPECT_DOUBLE_EQ(back->dimensionTextHeight, 2.5);
+    EXPECT_DOUBLE_EQ(back->variables.find(17)->value, 2.5);
+}
+
+TEST(ParObjXdata, SixteenBitValuesAreRoundedNotTruncated)
+{
+    const struct {
+        double in;
+        int out;
+    } cases[] = {{0.9999999, 1}, {2.4, 2}, {2.5, 3}, {-1.6, -2}, {1e6, 32767}, {-1e6, -32768}, {NAN, 0}};
+    for (const auto& k : cases) EXPECT_EQ(xdataShort(k.in), k.out) << k.in;
+    EXPECT_EQ(normaliseOpeningKindName("porte"), "PORTE");
+    EXPECT_EQ(normaliseOpeningKindName("Lucernari"), "Lucernari");
+}
+
+// ---- the command line ---------------------------------------------------------------------------
+
+TEST_F(ParObjInsertTest, ParameterQuestionsByType)
+{
+    auto c = window();
+    c->baseElevation = 300;
+    struct Case {
+        int number;
+        std::vector<std::string> answers;
+        int result;
+        double value;
+        const char* text;
+        const char* printed; // must appear in the output
+        const char* written; // in the definition once the context is freed
+    };
+    const Case cases[] = {
+        // The colon of a description is not shown, and the definition keeps it.
+        {5, {"120"}, 1, 120, "", "Larghezza<80>:", "$5=\"Larghezza:\"0D80\n"},
+        {5, {""}, 1, 80, "", "", ""},
+        {5, {"dx", "0,0", "30,40"}, 2, 30, "", "Dal punto:", ""},
+        {5, {"."}, 2, 80, "", "", ""},
+        {10, {".Z", "0,0,390"}, 1, 90, "", "Punto dal quale filtrare la coordinata Z:", ""},
+        {10, {"abc", "?", "0.75"}, 1, 0.75, "", "Valore immesso non valido", ""},
+        {10, {"."}, 1, 0.5, "", "", ""},
+        {9, {"0.5", "2", "0"}, 1, 0, "", "I valori per i parametri Booleani possono essere solo 0 o 1", ""},
+        {9, {"."}, 2, 1, "", "", ""},
+        {7, {"4"}, 1, 4, "", "Ante<2>:", ""},
+        {6, {""}, 1, 0, "", "Materiale<pvc>:", ""},
+        {6, {"."}, 1, 0, "pvc", "", ""},
+        {6, {"legno chiaro"}, 1, 0, "legno chiaro", "", "\"legno chiaro\""},
+        {6, {"*cancel*"}, -5, 0, "pvc", "", "S\"pvc\""},
+        {10, {"*cancel*"}, -3, 0.5, "", "", ""},
+        {9, {"*cancel*"}, -2, 1, "", "", ""},
+        // ">" and then Escape at the pick asks the same parameter again.
+        {7, {">", "*cancel*", "5"}, 1, 5, "", "Selezionare oggetto dal quale copiare", ""},
+    };
+    for (const Case& k : cases) {
+        auto ctx = window();
+        ctx->baseElevation = 300;
+        clearOutput();
+        for (const std::string& a : k.answers) session->input().push(a);
+        ParObjVariable* v = ctx->variables.find(k.number);
+        EXPECT_EQ(promptParameterValue(v, *ctx), k.result) << k.number << " " << k.answers[0] << output();
+        if (v->type == 'S')
+            EXPECT_EQ(v->text, k.text) << k.answers[0];
+        else
+            EXPECT_DOUBLE_EQ(v->value, k.value) << k.number << " " << k.answers[0];
+        EXPECT_NE(output().find(k.printed), std::string::npos) << output();
+        EXPECT_EQ(session->input().remaining(), 0u) << k.number << " " << k.answers[0];
+        EXPECT_EQ(ctx->variables.find(5)->description, "Larghezza:");
+        freeParObjContext(ctx);
+        EXPECT_NE(readFile("finestra.txt").find(k.written), std::string::npos) << readFile("finestra.txt");
+    }
+    EXPECT_EQ(promptParameterValue(nullptr, *c), 1);
+}
+
+TEST_F(ParObjInsertTest, TypologyNameOrEveryParameter)
+{
+    auto c = window();
+    session->feed({"Stretta"});
+    EXPECT_EQ(promptTypologyName(*c), 1);
+    EXPECT_EQ(c->typologyName, "Stretta");
+    EXPECT_DOUBLE_EQ(c->variables.find(5)->value, 60);
+    EXPECT_EQ(c->variables.find(6)->text, "legno");
+
+    session->feed({"Larghissima"});
+    EXPECT_EQ(promptTypologyName(*c), -1);
+    EXPECT_NE(output().find("\nTipologia indicata non è definita dall'oggetto"), std::string::npos);
+
+    // Enter: every user parameter in turn, until one says stop.
+    session->feed({"", "70", "vetro", "1", "."});
+    EXPECT_EQ(promptTypologyName(*c), 1);
+    EXPECT_EQ(c->typologyName, kLastInsertionTypology);
+    EXPECT_DOUBLE_EQ(c->variables.find(5)->value, 70);
+    EXPECT_EQ(c->variables.find(6)->text, "vetro");
+    EXPECT_DOUBLE_EQ(c->variables.find(7)->value, 1);
+    EXPECT_EQ(session->input().remaining(), 0u);
+
+    session->feed({"", "*cancel*"});
+    EXPECT_EQ(promptTypologyName(*c), -1);
+}
+
+TEST_F(ParObjInsertTest, ValuesCopiedFromAnotherObject)
+{
+    auto c = window();
+    c->variables.find(5)->value = 111;
+    c->variables.find(6)->text = "ottone";
+    c->typologyName = "Stretta";
+    insertWindow(*c);
+    ads_name ins{};
+    ASSERT_TRUE(firstInsert(ins));
+    const std::string pick = "#" + handleOf(ins);
+    // A line is not an object; then the window.
+    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    ASSERT_EQ(makeDisEntity(odutBuildList(RTDXF0, "LINE", 8, "0", 10, a, 11, b, RTNONE)), RTNORM);
+    ads_name line{};
+    gcdbEntLast(line);
+    auto d = window();
+    session->feed({"#" + handleOf(line), pick});
+    EXPECT_TRUE(copyParametersFromObject(*d));
+    EXPECT_NE(output().find("\nL'oggetto selezionato non è un oggetto parametrico"), std::string::npos);
+    EXPECT_DOUBLE_EQ(d->variables.find(5)->value, 111);
+    EXPECT_EQ(d->variables.find(6)->text, "ottone");
+    EXPECT_EQ(d->typologyName, "Stretta");
+    // Another definition is refused and asked again; Escape gives up.
+    writeFile("porta.txt", "VAR\n$5=\"Larghezza\"0D80\nEND_VAR\n");
+    auto door = load("porta");
+    ASSERT_EQ(readVarSection(true, *door), 0);
+    session->feed({pick, "*cancel*"});
+    EXPECT_FALSE(copyParametersFromObject(*door));
+    EXPECT_NE(output().find("\nL'oggetto selezionato non è lo stesso che si sta inserendo o modificando"),
+              std::string::npos);
+    EXPECT_DOUBLE_EQ(door->variables.find(5)->value, 80);
+    // ">" at a question copies and stops asking.
+    auto e = window();
+    session->feed({">", pick});
+    EXPECT_EQ(promptParameterValue(e->variables.find(10), *e), 2);
+    EXPECT_DOUBLE_EQ(e->variables.find(5)->value, 111);
+}
+
+// ---- the dialog ----------------------------------------------------------------------------------
+
+TEST_F(ParObjInsertTest, SortingOfRowsForDisplay)
+{
+    CTipologia t;
+    for (auto [n, pos] : {std::pair{101, 2}, {102, 0}, {103, -1}}) {
+        CInfoParametri r;
+        r.variableNumber = n;
+        r.position = pos;
+        t.rows.push_back(r);
+    }
+    t.sortParameters(true, false, 0);
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[0].variableNumber, 102);
+    EXPECT_EQ(t.rows[1].variableNumber, 103);
+    EXPECT_EQ(t.rows[2].variableNumber, 101);
+    CInfoParametri one;
+    one.variableNumber = 1;
+    t.rows.push_back(one);
+    t.sortParameters(false, false, 0);
+    EXPECT_EQ(t.rows.size(), 3u);
+    t.rows.push_back(one);
+    t.sortParameters(false, false, 3);
+    EXPECT_EQ(t.rows.size(), 4u);
+}
+
+TEST_F(ParObjInsertTest, DialogChangesParametersAndTypologies)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        int result;
+        double width; // $5
+        const char* material;
+        const char* typology;
+        const char* written; // in the definition once the context is freed
+    };
+    const Case cases[] = {
+        {{"@set 115 120", "@set 116 rovere", "@ok"}, 0, 120, "rovere", kLastInsertionTypology, "S\"rovere\""},
+        // A typology kept writes no default.
+        {{"@select 1025 Stretta", "@ok"}, 0, 60, "legno", "Stretta", "S\"pvc\""},
+        // A "~" row of the typology edited: the typology becomes the last insertion's.
+        {{"@select 1025 Stretta", "@set 115 65", "@ok"}, 0, 65, "legno", kLastInsertionTypology, "S\"legno\""},
+        {{"@set 115 120", "@cancel"}, -1, 80, "pvc", kLastInsertionTypology, "0D80\n"},
+        // "Da disegno": the focused row asked on the command line, then the dialog again.
+        {{"@focus 115", "@click 3", "150", "@ok"}, 0, 150, "pvc", kLastInsertionTypology, "S\"pvc\""},
+    };
+    for (const Case& k : cases) {
+        auto c = window();
+        for (const std::string& l : k.lines) session->input().push(l);
+        EXPECT_EQ(runParObjDialog(0, *c), k.result) << k.lines[0] << output();
+        EXPECT_DOUBLE_EQ(c->variables.find(5)->value, k.width) << k.lines[0];
+        EXPECT_EQ(c->variables.find(6)->text, k.material) << k.lines[0];
+        EXPECT_EQ(c->typologyName, k.typology) << k.lines[0];
+        EXPECT_EQ(session->input().remaining(), 0u) << k.lines[0] << output();
+        freeParObjContext(c);
+        EXPECT_NE(readFile("finestra.txt").find(k.written), std::string::npos) << readFile("finestra.txt");
+    }
+}
+
+TEST_F(ParObjInsertTest, DialogTakesValuesFromAnotherObjectAndTheSettingChoosesTheForm)
+{
+    auto c = window();
+    c->variables.find(5)->value = 111;
+    insertWindow(*c);
+    ads_name ins{};
+    ASSERT_TRUE(firstInsert(ins));
+    auto d = window();
+    session->feed({"@click 4", "#" + handleOf(ins), "@ok"});
+    EXPECT_EQ(runParObjDialog(0, *d), 0) << output();
+    EXPECT_DOUBLE_EQ(d->variables.find(5)->value, 111);
+
+    // DLGOGGETTO 0: the command line.
+    ASSERT_TRUE(setSetupShort(9, 0));
+    auto e = window();
+    session->feed({"Stretta"});
+    EXPECT_EQ(askParObjParameters(*e), 1);
+    EXPECT_DOUBLE_EQ(e->variables.find(5)->value, 60);
+    ASSERT_TRUE(setSetupShort(9, 1));
+    session->feed({"@set 117 6", "@ok"});
+    EXPECT_EQ(askParObjParameters(*e), 1);
+    EXPECT_DOUBLE_EQ(e->variables.find(7)->value, 6);
+}
+
+TEST_F(ParObjInsertTest, DialogRowsScrollAndTitle)
+{
+    std::string var = "VAR\n";
+    for (int n = 0; n < 10; ++n)
+        var += "$" + std::to_string(20 + n) + "=\"P" + std::to_string(n) + "\"" + std::to_string(n) +
+               (n < 2 ? "R" : "r") + std::to_string(n) + "\n";
+    writeFile("lungo.txt", var + "END_VAR\n");
+    auto c = load("lungo");
+    ASSERT_EQ(readVarSection(true, *c), 0);
+    CDlgParObj dlg;
+    dlg.setInsertMode(1);
+    setSetupShort(115, 1);
+    dlg.fillFromContext(*c, 0);
+    EXPECT_EQ(dlg.title(), "Inserimento oggetto:lungo");
+    session->feed({"@check 1024 0", "@scroll 136 bottom", "@set 121 99", "@ok"});
+    ASSERT_EQ(dlg.DoModal(), IDOK) << output();
+    EXPECT_EQ(dlg.offeredRows(), 10);
+    EXPECT_EQ(dlg.firstVisibleRow(), 3);
+    dlg.applyToContext(*c);
+    EXPECT_DOUBLE_EQ(c->variables.find(29)->value, 99);
+    int flag = -1;
+    getSetupShort(115, flag);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST_F(ParObjInsertTest, PreviewKeepsItsCaptionWithoutTitle)
+{
+    CDlgSlide slide;
+    slide.setBitmapName("nessuna");
+    session->feed({"@ok"});
+    EXPECT_EQ(slide.DoModal(), IDOK);
+    CDlgSlide titled;
+    std::snprintf(titled.title, sizeof titled.title, "Anteprima di: %s", "FINESTRA");
+    session->feed({"@ok"});
+    EXPECT_EQ(titled.DoModal(), IDOK);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -151,6 +152,17 @@ TEST_P(LibraryObjectTest, GeneratesSavesAndPlots)
     if (HasFatalFailure()) return;
     for (const ParObjVariable& v : ctx->variables)
         if (v.kind == kVarUser) EXPECT_FALSE(v.description.empty()) << v.number;
+    // The parameters the views read from the camera and the inclined section; the camera has
+    // no other parameter.
+    static const std::map<std::string, std::vector<int>> kReadByViews = {{"TMS_PROS", {35, 36, 40, 41}},
+                                                                         {"TMS_SEZS", {38, 39}}};
+    if (auto it = kReadByViews.find(k.name); it != kReadByViews.end()) {
+        std::vector<int> users;
+        for (const ParObjVariable& v : ctx->variables)
+            if (v.kind == kVarUser) users.push_back(v.number);
+        if (it->first == "TMS_PROS") EXPECT_EQ(users, it->second);
+        for (int n : it->second) EXPECT_NE(std::find(users.begin(), users.end(), n), users.end()) << n;
+    }
     // Files are Windows-1252, as the host writes them.
     if (const ParObjVariable* depth = findVariable(39, ctx->variables); depth && std::string(k.name) == "TAVOLO")
         EXPECT_EQ(depth->description, "Profondità");
@@ -337,6 +349,37 @@ const LibraryCase kCases[] = {
      {"LINE 2DARREDI 0,60,0 25,85,0", "LINE 2DARREDI 50,0,0 50,60,0"},
      2, 4, 1, 0, 0, 0, 0},
 };
+
+// The glass on 3DFINESTRE_V gives the net lighting area within the band the settings leave
+// between the floor and the top of the opening; with SETCOM_LUCENETTA it becomes $11015.
+TEST_F(LibraryObjectTest, GlassGivesTheLightingAreaWithinTheBand)
+{
+    struct Case {
+        const char* name;
+        double below, above, area;
+    } cases[] = {
+        {"FINESTRA1", 0, 0, 88 * 128},       // the whole pane, from 96 to 224
+        {"FINESTRA1", 100, 20, 88 * 110},    // cut to 100 .. 230 - 20
+        {"FINESTRA1", 230, 0, 0},            // the band above the window
+        {"PORTAFIN", 0, 0, 2 * 54 * 228},    // two leaves of 54 from 6 to 234
+        {"PORTAFIN", 50, 100, 2 * 54 * 90},  // 50 .. 240 - 100
+        {"FINANGOLO", 0, 0, 2 * 115 * 140},  // two panes of 100 + 30 / 2 from the corner, 140 high
+    };
+    setSetupShort(368, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.below) + " " + std::to_string(c.above));
+        setSetupReal(17, c.below);
+        setSetupReal(18, c.above);
+        LibraryCase k{c.name, c.name, 0, -1, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0};
+        k.objectClass = std::string(c.name) == "FINANGOLO" ? 18 : 11;
+        generate(k);
+        if (HasFatalFailure()) return;
+        EXPECT_NEAR(ctx->lightingArea, c.area, 0.5);
+        const ParObjVariable* net = findVariable(11015, ctx->variables);
+        ASSERT_TRUE(net);
+        EXPECT_NEAR(net->value, c.area, 0.5);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Libreria, LibraryObjectTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });

@@ -3,7 +3,9 @@
 // parameter dialog driven by "@" lines, changing values and typologies and taking them from
 // the drawing and from another object.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "dis_fixture.h"
 #include "dxf/OdDxf.h"
@@ -11,6 +13,8 @@
 #include "parobj/parobj_dialog.h"
 #include "parobj/parobj_input.h"
 #include "parobj/parobj_insert.h"
+#include "parobj/dis_aux.h"
+#include "parobj/expr.h"
 #include "parobj/varsection.h"
 #include "tests/tools/dxf_check.h"
 
@@ -242,6 +246,70 @@ TEST_F(ParObjInsertTest, ObjectWithoutAttributesHasNoSeqendAndAppsFollowTheirCon
     EXPECT_DOUBLE_EQ(back->variables.find(17)->value, 2.5);
 }
 
+// The printed application names of the INSERT, in order.
+constexpr const char* kAppsReader = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+if doc.audit().has_errors:
+    print("AUDIT")
+ref = doc.modelspace().query("INSERT")[0]
+print(" ".join(ref.xdata.data.keys()))
+)PY";
+
+TEST_F(ParObjInsertTest, LibraryWindowRoundTrip)
+{
+    const std::filesystem::path library =
+        std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path() / "support" / "LIBRERIA" / "APERTURE";
+    std::filesystem::copy_file(library / "FINESTRA1.txt", dir / "FINESTRA1.txt");
+    auto declare = [&] {
+        auto c = createParObjContext("FINESTRA1");
+        fillSystemVariables(*c);
+        EXPECT_EQ(loadDefinitionFile(*c, "FINESTRA1"), 1) << output();
+        EXPECT_EQ(readVarSection(true, *c), 0) << output();
+        deriveObjectClass(*c);
+        return c;
+    };
+    auto c = declare();
+    ASSERT_EQ(c->objectClass, 11);
+    // Every user parameter away from its default.
+    std::map<int, double> values;
+    for (ParObjVariable& v : c->variables)
+        if (v.kind == kVarUser && v.type != 'S') v.value = values[v.number] = v.value + 3.25;
+    const double unit = parObjUnitFactor();
+    ASSERT_EQ(evaluateCalculatedVariables(c->variables, unit), 1) << output();
+    ASSERT_EQ(readPfissiSection(*c, true), 1) << output();
+    for (auto* reader : {readComSection, readTabelleSection, readTagSections, readPoligSection, readDetpoligSection})
+        ASSERT_EQ(reader(*c), 1) << output();
+    insertWindow(*c);
+    const std::string dxf = (dir / "finestra1.dxf").string(), py = (dir / "apps.py").string();
+    ASSERT_EQ(odDxfWriteFile(database(), dxf), eOk);
+    if (dxfcheck::haveEzdxf()) {
+        std::ofstream(py) << kAppsReader;
+        const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+        ASSERT_TRUE(r.ok()) << r.out << r.err;
+        // The applications of a window in the fixed order.
+        std::string expected = std::string(kAppParametri) + " " + kAppParaspec;
+        if (!c->comEntries.empty()) expected += std::string(" ") + kAppTernaComp;
+        if (!c->deductionOutline.empty()) expected += std::string(" ") + kAppDetCompScale;
+        expected += std::string(" ") + kAppTag3dIstr + " " + kAppAbInfissiObj + " " + kAppPropertySet + "\n";
+        EXPECT_EQ(r.out, expected);
+    }
+    gch::resetHost();
+    gcDocManager->appendDocument(dxf);
+    auto back = declare();
+    ads_name ins{};
+    ASSERT_TRUE(firstInsert(ins));
+    ParObjRecord record{11};
+    ASSERT_EQ(loadContextFromParObjInsert(*back, ins, record, true), 1);
+    ASSERT_FALSE(values.empty());
+    for (const auto& [n, v] : values) EXPECT_DOUBLE_EQ(back->variables.find(n)->value, v) << n;
+    for (const ParObjVariable& v : c->variables) {
+        if (v.kind == kVarUser && v.type == 'S') {
+            EXPECT_EQ(back->variables.find(v.number)->text, v.text) << v.number;
+        }
+    }
+}
+
 TEST(ParObjXdata, SixteenBitValuesAreRoundedNotTruncated)
 {
     const struct {
@@ -296,10 +364,11 @@ TEST_F(ParObjInsertTest, ParameterQuestionsByType)
         for (const std::string& a : k.answers) session->input().push(a);
         ParObjVariable* v = ctx->variables.find(k.number);
         EXPECT_EQ(promptParameterValue(v, *ctx), k.result) << k.number << " " << k.answers[0] << output();
-        if (v->type == 'S')
+        if (v->type == 'S') {
             EXPECT_EQ(v->text, k.text) << k.answers[0];
-        else
+        } else {
             EXPECT_DOUBLE_EQ(v->value, k.value) << k.number << " " << k.answers[0];
+        }
         EXPECT_NE(output().find(k.printed), std::string::npos) << output();
         EXPECT_EQ(session->input().remaining(), 0u) << k.number << " " << k.answers[0];
         EXPECT_EQ(ctx->variables.find(5)->description, "Larghezza:");

@@ -239,6 +239,11 @@ BOOL CDlgParObj::OnInitDialog()
         }
     }
     setUpScrollBar();
+    for (int s = 0; s < kSlots; ++s) {
+        if (!edits_[s].m_hWnd) edits_[s].SubclassDlgItem(kIdcParObjNew + s, this);
+        edits_[s].slot = s;
+        edits_[s].owner = this;
+    }
     if (HBITMAP picture = loadObjectBitmap("", "IDB_", pictureName_))
         static_cast<CStatic*>(GetDlgItem(kIdcParObjPicture))->SetBitmap(picture);
     if (insertMode_) {
@@ -362,6 +367,45 @@ void CDlgParObj::OnVScroll(UINT code, UINT pos, CScrollBar*)
     default: return;
     }
     scrollTo(first);
+}
+
+BOOL CEditParametri::PreTranslateMessage(MSG* msg)
+{
+    if (owner && msg && msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN) {
+        switch (msg->wParam) {
+        case VK_TAB:
+        case VK_DOWN:
+            if (owner->offeredRows() > 1) owner->moveRowFocus(slot, 1);
+            return TRUE;
+        case VK_UP:
+            owner->moveRowFocus(slot, -1);
+            return TRUE;
+        case VK_RETURN:
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CEdit::PreTranslateMessage(msg);
+}
+
+void CDlgParObj::moveRowFocus(int slot, int step)
+{
+    readRows();
+    const int visible = std::min(kSlots, offered_ - firstRow_);
+    int target = slot + step;
+    if (target >= visible) {
+        if (firstRow_ + kSlots >= offered_) return;
+        scrollTo(firstRow_ + 1);
+        target = kSlots - 1;
+    } else if (target < 0) {
+        if (firstRow_ == 0) return;
+        scrollTo(firstRow_ - 1);
+        target = 0;
+    }
+    const CInfoParametri& r = shown_[firstRow_ + target];
+    GotoDlgCtrl(GetDlgItem((r.type == 'B' ? kIdcParObjNewCheck : kIdcParObjNew) + target));
+    onFocusSlot(target);
 }
 
 void CDlgParObj::onTypologyChanged()

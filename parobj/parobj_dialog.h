@@ -40,6 +40,17 @@ CArrayTipologie buildTypologies(const ParObjContext& context);
 // A value as its row shows it.
 std::string parameterValueText(char type, double value, int luprec, int unitDigits);
 
+class CDlgParObj;
+
+// The new-value field of a row slot: Tab and Down go to the next row, Up to the previous one,
+// Enter is swallowed.
+class CEditParametri : public CEdit {
+public:
+    int slot = -1;
+    CDlgParObj* owner = nullptr;
+    BOOL PreTranslateMessage(MSG* msg) override;
+};
+
 class CDlgParObj : public CDialog {
 public:
     explicit CDlgParObj(CWnd* parent = nullptr);
@@ -56,6 +67,8 @@ public:
     int firstVisibleRow() const { return firstRow_; }
     int offeredRows() const { return offered_; }
     const std::string& title() const { return title_; }
+    // Reads the visible rows back and moves the focus one row (scrolling at the ends).
+    void moveRowFocus(int slot, int step);
 
 protected:
     BOOL OnInitDialog() override;
@@ -76,8 +89,6 @@ private:
     void onTypologyChanged();
     void onMainOnlyChanged();
     void scrollTo(int first);
-    bool onSlotKey(int slot, UINT vk);
-    void moveRowFocus(int slot, int step);
 
     std::string pictureName_, title_;
     int firstRow_ = 0, offered_ = 0, mainOnly_ = 1, currentRow_ = 0, selected_ = 0, result_ = 0;
@@ -86,6 +97,7 @@ private:
     CArrayInfoParametri shown_;
     CComboBox combo_;
     CScrollBar scroll_;
+    CEditParametri edits_[7];
 };
 
 // "Anteprima": one picture at its size with an optional title.

@@ -550,6 +550,28 @@ TEST_F(ParObjInsertTest, DialogRowsScrollAndTitle)
     EXPECT_EQ(flag, 0);
 }
 
+TEST_F(ParObjInsertTest, DownInTheLastSlotScrollsOneRowUntilTheEnd)
+{
+    std::string var = "VAR\n";
+    for (int n = 0; n < 10; ++n)
+        var += "$" + std::to_string(20 + n) + "=\"P" + std::to_string(n) + "\"" + std::to_string(n) + "R" +
+               std::to_string(n) + "\n";
+    writeFile("lungo.txt", var + "END_VAR\n");
+    auto c = load("lungo");
+    ASSERT_EQ(readVarSection(true, *c), 0);
+    CDlgParObj dlg;
+    dlg.fillFromContext(*c, 0);
+    // Down from slot 0 six times reaches slot 6, four more scroll to the end, one more stays.
+    session->input().push("@focus 115");
+    for (int k = 0; k < 11; ++k) session->input().push("@key DOWN");
+    session->feed({"@set 121 77", "@key UP", "@ok"});
+    ASSERT_EQ(dlg.DoModal(), IDOK) << output();
+    EXPECT_EQ(dlg.firstVisibleRow(), 3);
+    dlg.applyToContext(*c);
+    EXPECT_DOUBLE_EQ(c->variables.find(29)->value, 77);
+    EXPECT_EQ(session->input().remaining(), 0u);
+}
+
 TEST_F(ParObjInsertTest, PreviewKeepsItsCaptionWithoutTitle)
 {
     CDlgSlide slide;

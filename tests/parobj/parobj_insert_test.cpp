@@ -17,6 +17,7 @@
 #include "parobj/expr.h"
 #include "parobj/varsection.h"
 #include "tests/tools/dxf_check.h"
+#include "win/wingdi.h"
 
 namespace {
 
@@ -576,12 +577,24 @@ TEST_F(ParObjInsertTest, PreviewKeepsItsCaptionWithoutTitle)
 {
     CDlgSlide slide;
     slide.setBitmapName("nessuna");
-    session->feed({"@ok"});
+    session->feed({"@show", "@ok"});
     EXPECT_EQ(slide.DoModal(), IDOK);
+    // A picture found only as a file of its name on the support path.
+    Bitmap b;
+    b.width = 3;
+    b.height = 2;
+    b.pixels.assign(6, 0xFF00FF00u);
+    ASSERT_TRUE(writeBmp24((dir / "finestra.BMP").string(), b));
     CDlgSlide titled;
+    titled.setBitmapName("finestra");
     std::snprintf(titled.title, sizeof titled.title, "Anteprima di: %s", "FINESTRA");
-    session->feed({"@ok"});
+    session->feed({"@show", "@ok"});
     EXPECT_EQ(titled.DoModal(), IDOK);
+    const std::string& out = output();
+    EXPECT_NE(out.find("dialog \"Anteprima\" (148)\n  1374 picture (none)"), std::string::npos) << out;
+    EXPECT_NE(out.find("dialog \"Anteprima di: FINESTRA\" (148)\n  1374 picture \"finestra.BMP\" 3x2"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace

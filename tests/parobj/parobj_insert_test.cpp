@@ -17,6 +17,7 @@
 #include "parobj/expr.h"
 #include "parobj/varsection.h"
 #include "tests/tools/dxf_check.h"
+#include "ui/uidriver.h"
 #include "win/wingdi.h"
 
 namespace {
@@ -575,6 +576,8 @@ TEST_F(ParObjInsertTest, DownInTheLastSlotScrollsOneRowUntilTheEnd)
 
 TEST_F(ParObjInsertTest, PreviewKeepsItsCaptionWithoutTitle)
 {
+    std::string out;
+    uiSetOutputSink([&out](const std::string& t) { out += t; });
     CDlgSlide slide;
     slide.setBitmapName("nessuna");
     session->feed({"@show", "@ok"});
@@ -590,7 +593,7 @@ TEST_F(ParObjInsertTest, PreviewKeepsItsCaptionWithoutTitle)
     std::snprintf(titled.title, sizeof titled.title, "Anteprima di: %s", "FINESTRA");
     session->feed({"@show", "@ok"});
     EXPECT_EQ(titled.DoModal(), IDOK);
-    const std::string& out = output();
+    uiSetOutputSink(nullptr);
     EXPECT_NE(out.find("dialog \"Anteprima\" (148)\n  1374 picture (none)"), std::string::npos) << out;
     EXPECT_NE(out.find("dialog \"Anteprima di: FINESTRA\" (148)\n  1374 picture \"finestra.BMP\" 3x2"),
               std::string::npos)

@@ -356,15 +356,30 @@ void CDlgParObj::OnVScroll(UINT code, UINT pos, CScrollBar*)
     readRows();
     int first = firstRow_;
     switch (code) {
-    case SB_LINEUP: --first; break;
-    case SB_LINEDOWN: ++first; break;
-    case SB_PAGEUP: first -= kSlots; break;
-    case SB_PAGEDOWN: first += kSlots; break;
-    case SB_TOP: first = 0; break;
-    case SB_BOTTOM: first = offered_ - kSlots; break;
+    case SB_LINEUP:
+        --first;
+        break;
+    case SB_LINEDOWN:
+        ++first;
+        break;
+    case SB_PAGEUP:
+        first -= kSlots;
+        break;
+    case SB_PAGEDOWN:
+        first += kSlots;
+        break;
+    case SB_TOP:
+        first = 0;
+        break;
+    case SB_BOTTOM:
+        first = offered_ - kSlots;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: first = static_cast<int>(pos); break;
-    default: return;
+    case SB_THUMBPOSITION:
+        first = static_cast<int>(pos);
+        break;
+    default:
+        return;
     }
     scrollTo(first);
 }
@@ -443,12 +458,12 @@ void CDlgParObj::onMainOnlyChanged()
 int CDlgParObj::applyToContext(ParObjContext& c)
 {
     std::string name = selected_ < static_cast<int>(typologies_.size()) ? typologies_[selected_].name
-                                                                         : std::string(kLastInsertionTypology);
+                                                                        : std::string(kLastInsertionTypology);
     if (!equalsNoCase(name, kLastInsertionTypology)) {
         for (int i = 0; i < offered_; ++i) {
             const CInfoParametri& r = shown_[i];
-            const bool changed = r.type == 'S' ? r.newText != r.currentText
-                                               : std::fabs(r.newValue - r.currentValue) > kChanged;
+            const bool changed =
+                r.type == 'S' ? r.newText != r.currentText : std::fabs(r.newValue - r.currentValue) > kChanged;
             if (r.typologyFlag && changed) {
                 name = kLastInsertionTypology;
                 break;

@@ -201,8 +201,7 @@ resbuf* buildParametriXdata(ParObjContext& c, resbuf* tail)
         cls[0] = value(c, 30);
     }
     it.point(1010, cls);
-    const double flags[3] = {2 * value(c, 5001) + value(c, 16) + (c.only3D ? 4 : 0), value(c, 11011),
-                             value(c, 11010)};
+    const double flags[3] = {2 * value(c, 5001) + value(c, 16) + (c.only3D ? 4 : 0), value(c, 11011), value(c, 11010)};
     it.point(1010, flags);
     std::vector<const ParObjVariable*> user;
     for (const ParObjVariable& v : c.variables)
@@ -345,9 +344,9 @@ resbuf* writeOpeningTagXdata(ParObjContext& c, resbuf* tail)
     it.real(thickness);
     it.point(1011, c.hostPoint1);
     it.point(1011, c.hostPoint2);
-    const std::pair<const ParObjPointList*, bool> groups[] = {
-        {&c.tag2D, false},         {&c.tag2D2, false},        {&c.tag3DInternal, true},
-        {&c.tag3DExternal, true},  {&c.tag3DInternal2, true}, {&c.tag3DExternal2, true}};
+    const std::pair<const ParObjPointList*, bool> groups[] = {{&c.tag2D, false},         {&c.tag2D2, false},
+                                                              {&c.tag3DInternal, true},  {&c.tag3DExternal, true},
+                                                              {&c.tag3DInternal2, true}, {&c.tag3DExternal2, true}};
     for (const auto& [list, signs] : groups) {
         if (list->empty()) continue;
         it.brace(true);
@@ -456,8 +455,8 @@ resbuf* writeDimensionTextXdata(ParObjContext& c, resbuf* tail)
 
 resbuf* writePropertySetXdata(ParObjContext& c, resbuf* tail)
 {
-    OdRbList own(buildIfcPropertySetXdata(xdataShort(value(c, 5002)), textOf(c, 5003), textOf(c, 5004),
-                                          textOf(c, 5005)));
+    OdRbList own(
+        buildIfcPropertySetXdata(xdataShort(value(c, 5002)), textOf(c, 5003), textOf(c, 5004), textOf(c, 5005)));
     own.append(tail);
     return own.release();
 }
@@ -466,10 +465,10 @@ resbuf* buildObjectXdata(ParObjContext& c)
 {
     // Built from the last application to the first, each in front of what follows it.
     resbuf* list = writePropertySetXdata(c, nullptr);
-    for (auto writer : {writeDimensionTextXdata, writeGenericTableXdata, writeOpeningScheduleXdata,
-                        writeOpeningScheduleRefXdata, writeStairHandrailXdata, writeHandrailXdata,
-                        writeOpeningTagXdata, writeDeductionXdata, writePillarXdata, writeQuantityItemsXdata,
-                        writeIslandXdata, writeStairPlanesXdata, writeLayerChangeXdata, writeParaspecXdata})
+    for (auto writer :
+         {writeDimensionTextXdata, writeGenericTableXdata, writeOpeningScheduleXdata, writeOpeningScheduleRefXdata,
+          writeStairHandrailXdata, writeHandrailXdata, writeOpeningTagXdata, writeDeductionXdata, writePillarXdata,
+          writeQuantityItemsXdata, writeIslandXdata, writeStairPlanesXdata, writeLayerChangeXdata, writeParaspecXdata})
         list = writer(c, list);
     return list;
 }
@@ -480,8 +479,8 @@ int writeParObjInsert(ParObjContext& c)
 {
     const bool attributes = !c.attributeRecords.empty();
     OdRbList insert(odutBuildList(RTDXF0, "INSERT", 2, c.blockName.c_str(), 8, c.insertLayer.c_str(), 10,
-                                  c.insertionPoint, 50, c.rotation, 41, c.scale[0], 42, c.scale[1], 43, c.scale[2],
-                                  66, attributes ? 1 : 0, 210, c.extrusion, -3, RTNONE));
+                                  c.insertionPoint, 50, c.rotation, 41, c.scale[0], 42, c.scale[1], 43, c.scale[2], 66,
+                                  attributes ? 1 : 0, 210, c.extrusion, -3, RTNONE));
     insert.append(buildRoofOpeningXdata(c, buildParametriXdata(c, buildObjectXdata(c))));
     if (gcdbEntMake(insert.get()) != RTNORM) {
         gcdbEntMake(nullptr);
@@ -585,8 +584,8 @@ int loadContextFromParObjInsert(ParObjContext& c, const ads_name e, ParObjRecord
     if (!inApp(r) || r->restype != 1070) return -1;
     const int objectClass = r->resval.rint;
     const auto stair = [](int k) { return k == 14 || k == 15; };
-    if (record.objectClass == 0 || (objectClass != record.objectClass && stair(objectClass) &&
-                                    stair(record.objectClass))) {
+    if (record.objectClass == 0 ||
+        (objectClass != record.objectClass && stair(objectClass) && stair(record.objectClass))) {
         c.objectClass = c.placementClass = record.objectClass = objectClass;
     } else if (objectClass != record.objectClass) {
         return -1;
@@ -629,8 +628,7 @@ int loadContextFromParObjInsert(ParObjContext& c, const ads_name e, ParObjRecord
 
     OdRbList all = entityWithApp(e, "*");
     c.layerChanges.clear();
-    for (const resbuf* q = appItems(all.get(), kAppCambioLayer); isText(q) && isText(q->rbnext);
-         q = q->rbnext->rbnext)
+    for (const resbuf* q = appItems(all.get(), kAppCambioLayer); isText(q) && isText(q->rbnext); q = q->rbnext->rbnext)
         c.layerChanges.emplace_back(q->resval.rstring, q->rbnext->resval.rstring);
     // Written from the last entry to the first: the list comes back in its own order.
     std::reverse(c.layerChanges.begin(), c.layerChanges.end());

@@ -71,8 +71,7 @@ struct ParObjRecord {
 };
 
 // 1 loaded, -1 refused (no parameters, another definition with the check on, another class).
-int loadContextFromParObjInsert(ParObjContext& context, const ads_name entity, ParObjRecord& record,
-                                bool checkName);
+int loadContextFromParObjInsert(ParObjContext& context, const ads_name entity, ParObjRecord& record, bool checkName);
 // -1 without special values, 1 otherwise.
 int loadParaspecValues(ParObjContext& context, const ads_name entity);
 // 0 without the handrail application, 1 otherwise.

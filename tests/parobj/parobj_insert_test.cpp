@@ -71,7 +71,8 @@ protected:
     static bool firstInsert(ads_name out)
     {
         ads_name e{}, next{};
-        for (int rc = gcdbEntNext(nullptr, e); rc == RTNORM; rc = gcdbEntNext(e, next), e[0] = next[0], e[1] = next[1]) {
+        for (int rc = gcdbEntNext(nullptr, e); rc == RTNORM;
+             rc = gcdbEntNext(e, next), e[0] = next[0], e[1] = next[1]) {
             OdRbList l(gcdbEntGet(e));
             for (const resbuf* r = l.get(); r; r = r->rbnext)
                 if (r->restype == 0 && std::string(r->resval.rstring) == "INSERT") {
@@ -118,8 +119,15 @@ TEST_F(ParObjInsertTest, WindowSavedAndReopenedGivesBackEveryParameter)
     c->variables.find(9)->value = 0;
     c->variables.find(10)->value = 0.25;
     c->typologyName = "Stretta";
-    for (auto [n, v] : {std::pair{27, 70.0}, {25, 70.0}, {8, 90.0}, {5001, 1.0}, {16, 0.0}, {11011, 12.0},
-                        {11010, 3.0}, {19, 7.5}, {10001, 0.75}})
+    for (auto [n, v] : {std::pair{27, 70.0},
+                        {25, 70.0},
+                        {8, 90.0},
+                        {5001, 1.0},
+                        {16, 0.0},
+                        {11011, 12.0},
+                        {11010, 3.0},
+                        {19, 7.5},
+                        {10001, 0.75}})
         setVariable(n, kVarReserved, 0, 'R', "", v, "", 0, 0, c->variables);
     setVariable(11102, kVarReserved, 0, 'S', "", 0, "finestre", 0, 0, c->variables);
     setVariable(11100, kVarReserved, 0, 'R', "", 4, "", 0, 0, c->variables);
@@ -161,7 +169,9 @@ TEST_F(ParObjInsertTest, WindowSavedAndReopenedGivesBackEveryParameter)
             // (2 x $5001 + $16 + 4), then the user parameters from the last declared to the first.
             "EDFX5$_$PARAMETRI- 1000:finestra 1000:Stretta 1070:11 1070:1 1010:0,0,0 1070:2 1010:70,70,90 "
             "1010:6,12,3 1070:10 1040:0.25 1070:9 1040:0 1070:7 1040:3 1070:6 1000:alluminio 1070:5 1040:95.5\n"
-            "EDFX5$_$PARASPEC- " + paraspec + "\n"
+            "EDFX5$_$PARASPEC- " +
+            paraspec +
+            "\n"
             "EDFX11CAD$_$CAMBIOLAYER- 1000 1000 1000 1000\n"
             "EDFX5$_$TAG3DISTR- 1070 1070 1040 1040 1040 1070 1040 1040 1011 1011\n"
             "EDFX6$_$ABINFISSI_OBJ- 1000 1000 1000 1000 1000 1040 1000 1070 1040 1040 1040 1070 1040 1040 1040 "
@@ -310,6 +320,31 @@ TEST_F(ParObjInsertTest, LibraryWindowRoundTrip)
             EXPECT_EQ(back->variables.find(v.number)->text, v.text) << v.number;
         }
     }
+}
+
+// Values stored as 16-bit integers (as older drawings hold them) are read as numbers, not as 0.
+TEST_F(ParObjInsertTest, SixteenBitValuesReadBackAsNumbers)
+{
+    auto c = window();
+    insertWindow(*c);
+    gcdbRegApp(kAppParametri);
+    gcdbRegApp(kAppParaspec);
+    const double zero[3] = {0, 0, 0}, at[3] = {10, 20, 0};
+    OdRbList list(odutBuildList(RTDXF0, "INSERT", 2, c->blockName.c_str(), 8, "0", 10, at, -3, 1001, kAppParametri,
+                                1000, "finestra", 1000, "", 1070, 11, 1070, 1, 1010, zero, 1070, 0, 1010, zero, 1010,
+                                zero, 1070, 7, 1070, 4, 1070, 5, 1040, 33.5, 1001, kAppParaspec, 1070, 19, 1070, 2,
+                                RTNONE));
+    ASSERT_EQ(gcdbEntMake(list.get()), RTNORM);
+    ads_name e{};
+    gcdbEntLast(e);
+    auto back = window();
+    ParObjRecord record;
+    ASSERT_EQ(loadContextFromParObjInsert(*back, e, record, true), 1);
+    EXPECT_DOUBLE_EQ(back->variables.find(7)->value, 4);
+    EXPECT_DOUBLE_EQ(back->variables.find(5)->value, 33.5);
+    EXPECT_DOUBLE_EQ(back->variables.find(19)->value, 2);
+    EXPECT_EQ(back->wallAlignment, 0);
+    EXPECT_DOUBLE_EQ(back->insertionPoint[1], 20);
 }
 
 TEST(ParObjXdata, SixteenBitValuesAreRoundedNotTruncated)

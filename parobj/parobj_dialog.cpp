@@ -258,6 +258,11 @@ BOOL CDlgParObj::OnInitDialog()
         GetDlgItem(IDOK)->MoveWindow(ok.left, line.top, ok.Width(), ok.Height());
         GetDlgItem(IDCANCEL)->MoveWindow(cancel.left, line.top, cancel.Width(), cancel.Height());
     }
+    CRect last, window;
+    GetDlgItem(insertMode_ ? IDCANCEL : kIdcParObjApply)->GetWindowRect(&last);
+    ScreenToClient(&last);
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width(), last.bottom + 40, SWP_NOMOVE | SWP_NOZORDER);
     showRows();
     SetWindowText(title_);
     if (offered_ == 0) {

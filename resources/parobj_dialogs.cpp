@@ -11,13 +11,13 @@ const DlgControl kDlg150[] = {
     {CtlKind::Static, -1, "&Tipologie", 130, 5, 60, 8},
     {CtlKind::ComboBox, 1025, "", 130, 15, 110, 80, CBS_DROPDOWNLIST},
     {CtlKind::CheckBox, 1024, "&Mostra solo parametri principali", 130, 32, 110, 10},
-    {CtlKind::Button, 3, "Da &disegno <", 130, 48, 60, 14},
-    {CtlKind::Button, 4, "Da un &oggetto <", 130, 66, 60, 14},
-    {CtlKind::Button, 5, "T&utti", 130, 84, 50, 14},
-    {CtlKind::Button, 6, "&Seleziona", 185, 84, 50, 14},
-    {CtlKind::Button, 7, "A&pplica", 130, 102, 50, 14},
-    {CtlKind::Button, 1, "OK", 130, 120, 50, 14, BS_DEFPUSHBUTTON},
-    {CtlKind::Button, 2, "&Annulla", 185, 120, 50, 14},
+    {CtlKind::Button, 3, "Da &disegno <", 4, 228, 62, 14},
+    {CtlKind::Button, 4, "Da un &oggetto <", 70, 228, 62, 14},
+    {CtlKind::Button, 5, "T&utti", 4, 246, 50, 14},
+    {CtlKind::Button, 6, "&Seleziona", 58, 246, 50, 14},
+    {CtlKind::Button, 7, "A&pplica", 112, 246, 50, 14},
+    {CtlKind::Button, 1, "OK", 136, 264, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 190, 264, 50, 14},
     {CtlKind::Header, 137, "", 4, 146, 222, 10},
     {CtlKind::Static, 1070, "", 4, 157, 223, 65},
     {CtlKind::Edit, 101, "", 4, 160, 118, 8, ES_READONLY, CTLF_NOTABSTOP},
@@ -64,7 +64,7 @@ const DlgControl kDlg148[] = {
 };
 
 const DlgTemplate kDialogs[] = {
-    makeDlgTemplate(kIddParObj, "Dialog", 244, 228, kDlg150),
+    makeDlgTemplate(kIddParObj, "Dialog", 244, 290, kDlg150),
     makeDlgTemplate(kIddSlide, "Anteprima", 242, 177, kDlg148),
 };
 

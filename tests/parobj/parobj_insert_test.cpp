@@ -576,8 +576,17 @@ TEST_F(ParObjInsertTest, DialogRowsScrollAndTitle)
     setSetupShort(115, 1);
     dlg.fillFromContext(*c, 0);
     EXPECT_EQ(dlg.title(), "Inserimento oggetto:lungo");
-    session->feed({"@check 1024 0", "@scroll 136 bottom", "@set 121 99", "@ok"});
+    std::string shown;
+    uiSetOutputSink([&shown](const std::string& t) { shown += t; });
+    session->feed({"@show", "@check 1024 0", "@scroll 136 bottom", "@set 121 99", "@ok"});
     ASSERT_EQ(dlg.DoModal(), IDOK) << output();
+    uiSetOutputSink(nullptr);
+    // The insertion form: the title, two rows offered, no scroll bar, the modify buttons hidden.
+    EXPECT_EQ(shown.find("dialog \"Inserimento oggetto:lungo\" (150)"), 0u) << shown;
+    for (const char* line :
+         {"  5 button \"T&utti\" hidden\n", "  6 button \"&Seleziona\" hidden\n", "  7 button \"A&pplica\" hidden\n",
+          "  102 edit \"P1\"\n", "  103 edit \"\" hidden\n", "  136 scrollbar 0 (0..100) hidden\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
     EXPECT_EQ(dlg.offeredRows(), 10);
     EXPECT_EQ(dlg.firstVisibleRow(), 3);
     dlg.applyToContext(*c);

@@ -17,8 +17,6 @@ void edfxReportUnavailable(const char* globalName)
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
     U(PREFPIANI)                                                                                                       \
-    U(DEFMURI)                                                                                                         \
-    U(ATTMURI)                                                                                                         \
     U(DEFMXT)                                                                                                          \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \

@@ -32,7 +32,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
     U(MLMURI)                                                                                                          \
-    U(ANTEMURI)                                                                                                        \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

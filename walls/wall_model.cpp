@@ -930,6 +930,20 @@ void C_WALLMODELDEFMURI::pairFacesIntoWalls(double level, WallModelJournal* jour
     splitCrossings(wi, lv->walls, journal);
 }
 
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
+{
+    WallModelLevel* lv = model.addFloorLevelModel(level);
+    if (!lv) return nullptr;
+    if (countListNodes(lv->faces) < 2) {
+        gcutPrintf("%s", kMsgTooFewWallLines);
+        freeWallModelLevel(lv);
+        return nullptr;
+    }
+    lv->next = model.levels;
+    model.levels = lv;
+    return lv;
+}
+
 double wallThickness(const MuroRec* wall)
 {
     if (!wall || !wall->faceA || !wall->faceB) return 0.0;
@@ -1002,15 +1016,8 @@ void cmdANTEMURI()
     }
     C_WALLMODELDEFMURI model;
     model.readDrawingSettings();
-    WallModelLevel* lv = model.addFloorLevelModel(level);
+    WallModelLevel* lv = addFloorLevelWithFaces(model, level);
     if (!lv) return;
-    if (countListNodes(lv->faces) < 2) {
-        gcutPrintf("%s", kMsgTooFewWallLines);
-        freeWallModelLevel(lv);
-        return;
-    }
-    lv->next = model.levels;
-    model.levels = lv;
     WallModelJournal journal;
     model.pairFacesIntoWalls(level, &journal);
     reportWallModelLevel(*lv, journal);

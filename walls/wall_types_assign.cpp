@@ -391,16 +391,9 @@ void cmdDEFMURI()
     const double level = model.floorLevel;
     std::string name = kGenericWallType;
     for (;;) {
-        WallModelLevel* lv = model.addFloorLevelModel(level);
+        WallModelLevel* lv = addFloorLevelWithFaces(model, level);
         if (!lv) return;
         colourFacesByWallType(lv, model.wallTypes);
-        if (countListNodes(lv->faces) < 2) {
-            gcutPrintf("%s", kMsgTooFewWallLines);
-            freeWallModelLevel(lv);
-            return;
-        }
-        lv->next = model.levels;
-        model.levels = lv;
         MuroEsternoPreview preview;
         if (!preview.show(nullptr, lv->faces, lv->walls)) return;
         int action = CDlgDefMuri::kNone;

@@ -27,7 +27,7 @@ class EDFX_MUROESTERNO : public OdDbEntity {
 public:
     ~EDFX_MUROESTERNO() override;
 
-    const Facciata* facades = nullptr;   // straight facades drawn when one of their LINEs is external
+    const Facciata* facades = nullptr;    // straight facades drawn when one of their LINEs is external
     const WallModelFace* faces = nullptr; // wall-model faces, each in its colour
     const MuroRec* walls = nullptr;       // both faces of each wall, each in its colour
 

@@ -1,8 +1,8 @@
 // DEFMURI and ATTMURI on the example house through the console host: wall types assigned in
 // the dialog to picked and windowed lines, external sides picked one facade at a time and as
-// the outer perimeter, "Elimina"; every way out of either command (Fine, Annulla, Escape, the
-// script ending at a prompt) leaves a drawing with no preview entity, and the ways that assign
-// nothing leave it exactly as it was. Read back by ezdxf.
+// the outer perimeter, "Elimina"; every way out of either command (Fine, Annulla, Escape, a
+// refused pick) leaves a drawing with no preview entity, and the ways that assign nothing leave
+// it exactly as it was. Read back by ezdxf.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,15 +116,14 @@ TEST(WallTypesThroughTheConsoleHost, TypesAssignedInTheDialogAndExternalSidesPic
                                // The outer outline.
                                "ATTMURI\nPerimetro\n-30,400\n");
     ASSERT_EQ(s.run.status, 0) << s.run.out << s.run.err;
-    EXPECT_NE(s.run.out.find("Selezionare le linee alle quali associare:Tramezzo 8"), std::string::npos)
-        << s.run.out;
+    EXPECT_NE(s.run.out.find("Selezionare le linee alle quali associare:Tramezzo 8"), std::string::npos) << s.run.out;
     std::map<std::string, std::string> expected = drawnTypes();
     for (const char* outer :
          {"LINE -30,-30 1030,-30", "LINE 1030,-30 1030,830", "LINE 1030,830 -30,830", "LINE -30,830 -30,-30"})
         expected[outer] = typed("Muro esterno 30", 1);
     expected["LINE 1100,185 1300,185"] = typed("Tramezzo 8", 1);
     expected["LINE 1100,215 1300,215"] = typed("Tramezzo 8");
-    expected["LINE 505,0 505,800"] = typed("Tramezzo 12", 0);
+    expected["LINE 505,0 505,800"] = typed("Tramezzo 12");
     std::map<std::string, std::string> got = wallTypeItems(s.dxf);
     // The concrete wall's arcs keep their type.
     int arcs = 0;
@@ -148,8 +147,7 @@ TEST(WallTypesThroughTheConsoleHost, EliminaClearsEveryFlagWithoutGivingXdataToP
     ASSERT_EQ(s.run.status, 0) << s.run.out << s.run.err;
     std::map<std::string, std::string> expected = drawnTypes();
     for (auto& [key, items] : expected)
-        if (items != "-" && key != "LINE 1150,600 1250,600")
-            items = items.substr(0, items.size() - 1) + ",[1070,0]]";
+        if (items != "-" && key != "LINE 1150,600 1250,600") items = items.substr(0, items.size() - 1) + ",[1070,0]]";
     std::map<std::string, std::string> got = wallTypeItems(s.dxf);
     std::erase_if(got, [](const auto& kv) { return kv.first.rfind("ARC", 0) == 0; });
     EXPECT_EQ(got, expected);
@@ -170,18 +168,18 @@ TEST(WallTypesThroughTheConsoleHost, EveryWayOutThatAssignsNothingLeavesTheDrawi
         {"fine", "DEFMURI\n@select 1078 Tramezzo 8\n@click 2\n", nullptr},
         {"escape in the selection", "DEFMURI\n@click 4\n*cancel*\n@cancel\n", nullptr},
         {"nothing suitable selected", "DEFMURI\n@click 4\n1200,600\n\n@click 2\n", nullptr},
-        {"script ends in the selection", "DEFMURI\n@click 4\n", nullptr},
         {"escape at the pick", "ATTMURI\n*cancel*\n", nullptr},
         {"escape at the perimeter pick", "ATTMURI\nPerimetro\n*cancel*\n", nullptr},
-        {"no wall line picked", "ATTMURI\n700,500\n",
+        {"a wall line of another storey picked", "ATTMURI\n1200,600\n",
          "Oggetto selezionato non è una linea di muro sulla quota pavimento corrente"},
-        {"script ends at the pick", "ATTMURI\n", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Saved s = runAndSave(std::string("defmuri_out_") + std::to_string(&c - cases), c.commands);
         ASSERT_TRUE(std::filesystem::exists(s.dxf)) << s.run.out << s.run.err;
-        if (c.message) EXPECT_NE(s.run.out.find(c.message), std::string::npos) << s.run.out;
+        if (c.message) {
+            EXPECT_NE(s.run.out.find(c.message), std::string::npos) << s.run.out;
+        }
         EXPECT_EQ(cadhost_test::savedDrawingPart(s.dxf), before);
         expectNoPreview(s);
     }

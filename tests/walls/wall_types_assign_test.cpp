@@ -61,13 +61,16 @@ TEST_F(WallTypeXdata, FlagAndTypeWritersOnEveryStartingState)
         {"other xdata, cleared", {}, true, nullptr, 0, ""},
         {"name alone, external", {{1000, "Muro A"}}, false, nullptr, 1, "1000:Muro A 1070:1"},
         {"external, cleared", {{1000, "Muro A"}, {1070, "1"}}, false, nullptr, 0, "1000:Muro A 1070:0"},
-        {"name and a real, external", {{1000, "Muro A"}, {1040, "5"}}, false, nullptr, 1,
-         "1000:Muro A 1070:1 1040:5"},
+        {"name and a real, external", {{1000, "Muro A"}, {1040, "5"}}, false, nullptr, 1, "1000:Muro A 1070:1 1040:5"},
         {"external, assigned", {{1000, "Vecchio"}, {1070, "1"}}, false, "Nuovo", -1, "1000:Nuovo 1070:1"},
         {"name alone, assigned", {{1000, "Vecchio"}}, false, "Nuovo", -1, "1000:Nuovo"},
         {"no xdata, assigned", {}, false, "Nuovo", -1, "1000:Nuovo 1070:0"},
         {"other xdata, assigned", {}, true, "Nuovo", -1, "1000:Nuovo 1070:0"},
-        {"later items kept", {{1000, "Vecchio"}, {1070, "0"}, {1000, "altro"}}, false, "Nuovo", -1,
+        {"later items kept",
+         {{1000, "Vecchio"}, {1070, "0"}, {1000, "altro"}},
+         false,
+         "Nuovo",
+         -1,
          "1000:Nuovo 1070:0 1000:altro"},
     };
     double y = 0;
@@ -118,7 +121,15 @@ TEST_F(WallTypeXdata, ExternalFlagOfAFacadeLeavesItsArcFacesAlone)
 
 // ---- the preview ----------------------------------------------------------------------------
 
-class MuroEsternoEntity : public WallsDrawing {};
+class MuroEsternoEntity : public WallsDrawing {
+protected:
+    static OdDbObjectId idOf(const ads_name e)
+    {
+        OdDbObjectId id;
+        gcdbGetObjectId(id, e);
+        return id;
+    }
+};
 
 TEST_F(MuroEsternoEntity, DrawsExternalFacadesGreyAndModelFacesInTheirColours)
 {
@@ -169,7 +180,7 @@ TEST_F(MuroEsternoEntity, OpenedForWriteOnlyAsItsOwnClassAndErasedByItsGuard)
     EXPECT_EQ(openMuroEsternoForWrite(OdDbObjectId(), p), 21);
     ads_name line;
     ASSERT_TRUE(wallgraph_test::line(P{0, 0}, P{100, 0}, line));
-    EXPECT_EQ(openMuroEsternoForWrite(gcdbGetObjectId(line), p), 63);
+    EXPECT_EQ(openMuroEsternoForWrite(idOf(line), p), 63);
     EXPECT_EQ(p, nullptr);
     OdDbObjectId shown;
     {
@@ -177,15 +188,28 @@ TEST_F(MuroEsternoEntity, OpenedForWriteOnlyAsItsOwnClassAndErasedByItsGuard)
         ASSERT_TRUE(preview.show(nullptr, nullptr, nullptr));
         ads_name last;
         ASSERT_EQ(gcdbEntLast(last), RTNORM);
-        shown = gcdbGetObjectId(last);
+        shown = idOf(last);
         ASSERT_EQ(openMuroEsternoForWrite(shown, p), 0);
         ASSERT_NE(p, nullptr);
         p->close();
     }
-    OdDbObject* o = nullptr;
-    ASSERT_EQ(odOpenObject(o, shown, OdDb::kForRead, true), eOk);
-    EXPECT_TRUE(o->isErased());
-    o->close();
+    // Also when the command leaves by an error.
+    OdDbObjectId thrown;
+    try {
+        MuroEsternoPreview preview;
+        ASSERT_TRUE(preview.show(nullptr, nullptr, nullptr));
+        ads_name last;
+        ASSERT_EQ(gcdbEntLast(last), RTNORM);
+        thrown = idOf(last);
+        throw OdError(eInvalidInput);
+    } catch (const OdError&) {
+    }
+    for (const OdDbObjectId& id : {shown, thrown}) {
+        OdDbObject* o = nullptr;
+        ASSERT_EQ(odOpenObject(o, id, OdDb::kForRead, true), eOk);
+        EXPECT_TRUE(o->isErased());
+        o->close();
+    }
 }
 
 // ---- the dialog -------------------------------------------------------------------------------
@@ -238,13 +262,15 @@ TEST_F(DefMuriDialog, RowsPreselectionPicturesAndTheChosenAction)
                                dlg->list.GetItemText(i, 2));
             selected = dlg->wallTypeName;
         });
-        session->feed(c.lines);
+        for (const std::string& l : c.lines) session->input().push(l);
         CResourceScope scope(wallsResourceModule());
         CDlgDefMuri dlg(library, c.preselect);
         const bool ok = dlg.DoModal() == IDOK;
         EXPECT_EQ(ok, c.action != 0);
         EXPECT_EQ(dlg.action, c.action);
-        if (ok) EXPECT_EQ(dlg.wallTypeName, c.chosen);
+        if (ok) {
+            EXPECT_EQ(dlg.wallTypeName, c.chosen);
+        }
         EXPECT_EQ(rows, (std::vector<std::string>{"Muro Generico|245|0", "Muratura 30|1|3", "Tramezzo|3|1"}));
         EXPECT_EQ(dlg.pictureOfRow(0), "GENMURO");
         EXPECT_EQ(dlg.pictureOfRow(2), "TRAM");

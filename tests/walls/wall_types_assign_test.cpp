@@ -1,9 +1,12 @@
 // The wall-type and external-side writers on single faces, the preview entity of DEFMURI and
 // ATTMURI, and the rows of the assignment dialog.
+#include <array>
 #include <string>
 #include <vector>
 
 #include "gi/OdGi.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
 #include "ui/uidriver.h"
@@ -117,6 +120,45 @@ TEST_F(WallTypeXdata, ExternalFlagOfAFacadeLeavesItsArcFacesAlone)
     EXPECT_EQ(appItems(a, "EDFX5$_$DATITIPOMURO-"), "1000:Muro Generico 1070:1");
     EXPECT_EQ(appItems(b, "EDFX5$_$DATITIPOMURO-"), "1000:Muro Generico 1070:1");
     EXPECT_EQ(appItems(arc, "EDFX5$_$DATITIPOMURO-"), "");
+}
+
+// The outer perimeter of a building whose front is interrupted by a door: ATTMURI "Perimetro"
+// marks every outer LINE, both pieces beside the door included, and no inner one.
+TEST_F(WallTypeXdata, PerimeterMarksTheOuterOutlineAcrossADoor)
+{
+    setGeometricTolerance(1.0);
+    setSetupReal(kSetupDISCMURO, 60.0);
+    std::vector<std::pair<P, P>> outer = {{{0, 0, 0}, {400, 0, 0}},
+                                          {{490, 0, 0}, {1000, 0, 0}},
+                                          {{1000, 0, 0}, {1000, 800, 0}},
+                                          {{1000, 800, 0}, {0, 800, 0}},
+                                          {{0, 800, 0}, {0, 0, 0}}};
+    std::vector<std::pair<P, P>> inner = {{{30, 30, 0}, {400, 30, 0}},
+                                          {{490, 30, 0}, {970, 30, 0}},
+                                          {{970, 30, 0}, {970, 770, 0}},
+                                          {{970, 770, 0}, {30, 770, 0}},
+                                          {{30, 770, 0}, {30, 30, 0}}};
+    std::vector<std::array<int64_t, 2>> outerIds, innerIds;
+    for (auto* side : {&outer, &inner})
+        for (const auto& [a, b] : *side) {
+            ads_name e;
+            ASSERT_TRUE(wallgraph_test::line(a, b, e));
+            (side == &outer ? outerIds : innerIds).push_back({e[0], e[1]});
+        }
+    ads_name door;
+    ASSERT_TRUE(wallgraph_test::opening(wallgraph_test::straightOpening(400, 490, 0, 30), door));
+    session->feed({"Perimetro", "0,400"});
+    cmdATTMURI();
+    for (const auto& id : outerIds) {
+        ads_name e = {id[0], id[1]};
+        EXPECT_EQ(appItems(e, "EDFX5$_$DATITIPOMURO-"), "1000:Muro Generico 1070:1") << session->output();
+    }
+    for (const auto& id : innerIds) {
+        ads_name e = {id[0], id[1]};
+        EXPECT_EQ(appItems(e, "EDFX5$_$DATITIPOMURO-"), "");
+    }
+    // Nothing of the preview is left.
+    for (const EntityData& d : all()) EXPECT_NE(d.type, "EDFX_MUROESTERNO");
 }
 
 // ---- the preview ----------------------------------------------------------------------------

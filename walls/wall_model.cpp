@@ -738,6 +738,20 @@ void freeWallModelLevel(WallModelLevel* level)
     delete level;
 }
 
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
+{
+    WallModelLevel* lv = model.addFloorLevelModel(level);
+    if (!lv) return nullptr;
+    if (countListNodes(lv->faces) < 2) {
+        gcutPrintf("%s", kMsgTooFewWallLines);
+        freeWallModelLevel(lv);
+        return nullptr;
+    }
+    lv->next = model.levels;
+    model.levels = lv;
+    return lv;
+}
+
 C_WALLMODELDEFMURI::~C_WALLMODELDEFMURI()
 {
     while (levels) {
@@ -928,20 +942,6 @@ void C_WALLMODELDEFMURI::pairFacesIntoWalls(double level, WallModelJournal* jour
     linkNeighbours(wi);
     joinCorners(wi, journal);
     splitCrossings(wi, lv->walls, journal);
-}
-
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
-{
-    WallModelLevel* lv = model.addFloorLevelModel(level);
-    if (!lv) return nullptr;
-    if (countListNodes(lv->faces) < 2) {
-        gcutPrintf("%s", kMsgTooFewWallLines);
-        freeWallModelLevel(lv);
-        return nullptr;
-    }
-    lv->next = model.levels;
-    model.levels = lv;
-    return lv;
 }
 
 double wallThickness(const MuroRec* wall)

@@ -130,10 +130,6 @@ public:
 // remaining openings and faces, and pillar outlines; the level must be unlinked or the last.
 void freeWallModelLevel(WallModelLevel* level);
 
-// addFloorLevelModel, then the level linked at the head of the model's list; null (nothing
-// linked, the level freed, "Numero linee muri insufficienti") when it has fewer than two faces.
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level);
-
 // Distance between the two faces of a wall: face B's ends from face A's line, averaged.
 double wallThickness(const MuroRec* wall);
 
@@ -145,5 +141,9 @@ bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level);
 // Prints the walls of a paired level: type, priority, thickness, faces, openings, the walls at
 // the two ends; then the corners and crossings of the journal and the faces left unpaired.
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal);
+
+// addFloorLevelModel, then the level linked at the head of the model's list; null (nothing
+// linked, the level freed, "Numero linee muri insufficienti") when it has fewer than two faces.
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level);
 
 void cmdANTEMURI();

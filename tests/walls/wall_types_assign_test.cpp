@@ -1,9 +1,12 @@
 // The wall-type and external-side writers on single faces, the preview entity of DEFMURI and
 // ATTMURI, and the rows of the assignment dialog.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
@@ -214,6 +217,52 @@ TEST_F(MuroEsternoEntity, DrawsExternalFacadesGreyAndModelFacesInTheirColours)
     s1.next = nullptr;
     outer.faces = inner.faces = nullptr;
     inner.next = nullptr;
+}
+
+// While the DEFMURI dialog is open the preview shows each face in its wall type's colour (7
+// for a type the library lacks); Fine erases it.
+TEST_F(MuroEsternoEntity, DefmuriShowsEveryFaceInItsTypesColourWhileTheDialogIsOpen)
+{
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
+    gcdbRegApp("EDFX5$_$DATITIPOMURO-");
+    struct Face {
+        double y;
+        const char* type;
+    } faces[] = {
+        {0, "Tramezzo 10"}, {10, "Tramezzo 10"}, {200, "Muro in c.a. 30"}, {230, "Muro in c.a. 30"}, {400, nullptr}};
+    for (const Face& f : faces) {
+        wallgraph_test::Chain l;
+        l.s(RTDXF0, "LINE").s(8, "EDFX2DMURI$0").p(10, P{0, f.y}).p(11, P{100, f.y});
+        if (f.type) l.add(odutBuildList(-3, 1001, "EDFX5$_$DATITIPOMURO-", 1000, f.type, RTNONE));
+        ads_name e;
+        ASSERT_TRUE(wallgraph_test::makeEntity(l.head, e));
+    }
+    auto previews = [this] {
+        std::vector<OdDbObjectId> found;
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+        for (const OdDbObjectId& id : ms->entityIds()) {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            if (EDFX_MUROESTERNO::cast(e.object())) found.push_back(id);
+        }
+        return found;
+    };
+    std::vector<std::string> shown;
+    uiSetDialogHook([&](CWnd*) {
+        std::vector<OdDbObjectId> ids = previews();
+        ASSERT_EQ(ids.size(), 1u);
+        OdDbObjectPointer<OdDbEntity> e(ids[0], OdDb::kForRead);
+        OdGiRecordingWorldDraw wd;
+        wd.drawEntity(e.object());
+        for (const OdGiPrimitive& p : wd.primitives())
+            shown.push_back(std::to_string(p.color) + "@" + std::to_string(std::lround(p.points[0].y)));
+    });
+    session->feed({"@click 2"});
+    cmdDEFMURI();
+    uiSetDialogHook(nullptr);
+    gchSetSupportPath("");
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"3@0", "3@10", "7@400", "8@200", "8@230"})) << session->output();
+    EXPECT_TRUE(previews().empty());
 }
 
 TEST_F(MuroEsternoEntity, OpenedForWriteOnlyAsItsOwnClassAndErasedByItsGuard)

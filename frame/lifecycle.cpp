@@ -16,8 +16,11 @@
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
 #include "host/gced.h"
+#include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "walls/wall_line_watch.h"
+
+void cmdEDFHELP();
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -157,6 +160,7 @@ void edfxLoadModule(void* appId)
 
     setContourMessageSinks(&printToCommandLine, &alertUser);
     setUserBreakCheck(&gcedUsrBrk);
+    setPreferencesHelp(&cmdEDFHELP);
 
     registerPluginObjects(appId);
     setHostVersionFlag();

@@ -16,9 +16,7 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(PREFPIANI)                                                                                                       \
     U(DEFMXT)                                                                                                          \
-    U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \

@@ -18,6 +18,7 @@
 #include "host/gced.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
+#include "walls/ddmuro.h"
 #include "walls/wall_line_watch.h"
 
 void cmdEDFHELP();
@@ -171,6 +172,7 @@ void edfxLoadModule(void* appId)
 
 void edfxUnloadModule()
 {
+    closeDDMuroDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();
@@ -259,6 +261,8 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
+    // The dialog's faces belong to the drawing that goes.
+    closeDDMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);

@@ -16,9 +16,7 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(DEFMXT)                                                                                                          \
     U(EMURO)                                                                                                           \
-    U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \

@@ -414,7 +414,7 @@ void cmdDEFMURI()
         }
         if (action == CDlgDefMuri::kDraw) {
             model.pairFacesIntoWalls(level);
-            drawWallModelStrata(model, *lv);
+            drawWallModelStrata(model, *lv); // the strata drawing of the paired level
         }
         return;
     }

@@ -1,15 +1,18 @@
 // DEFMURI and ATTMURI on the example house through the console host: wall types assigned in
 // the dialog to picked and windowed lines, external sides picked one facade at a time and as
-// the outer perimeter, "Elimina"; every way out of either command (Fine, Annulla, Escape, a
-// refused pick) leaves a drawing with no preview entity, and the ways that assign nothing leave
-// it exactly as it was. Read back by ezdxf.
+// the outer perimeter, "Elimina"; "Disegna" draws the strata blocks ANTEMURI draws; every way
+// out of either command (Fine, Annulla, Escape, a refused pick) leaves a drawing with no
+// preview entity, and the ways that assign nothing leave it exactly as it was. Read back by
+// ezdxf.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
@@ -185,11 +188,34 @@ TEST(WallTypesThroughTheConsoleHost, EveryWayOutThatAssignsNothingLeavesTheDrawi
     }
 }
 
-TEST(WallTypesThroughTheConsoleHost, DisegnaEndsTheCommandAndTooFewFacesShowNoDialog)
+// The entity kinds of the block of each INSERT on the strata layer, in drawing order.
+std::vector<std::string> strataBlocks(const std::string& dxf)
 {
+    dxfcheck::Run r = dxfcheck::ezdxfDump(dxf);
+    EXPECT_TRUE(r.ok()) << r.err;
+    std::vector<std::string> out;
+    const std::regex insert(R"re("type": "INSERT", "handle": "[0-9A-F]+", "owner": "[0-9A-F]+", )re"
+                            R"re("layer": "EDFXBLOCCHI_DI_STRAT\$0", "name": "([^"]+)")re");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), insert), end; it != end; ++it) {
+        const std::string key = "\"" + (*it)[1].str() + "\": [";
+        const auto at = r.out.find(key);
+        out.push_back(at == std::string::npos ? "?"
+                                              : r.out.substr(at + key.size(), r.out.find(']', at) - at - key.size()));
+    }
+    return out;
+}
+
+TEST(WallTypesThroughTheConsoleHost, DisegnaDrawsTheStrataAsTheCheckDoesAndTooFewFacesShowNoDialog)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
     Saved s = runAndSave("defmuri_disegna", "DEFMURI\n@select 1078 Muro esterno 30\n@click 1061\n");
     ASSERT_EQ(s.run.status, 0) << s.run.out << s.run.err;
     expectNoPreview(s);
+    Saved check = runAndSave("defmuri_antemuri", "ANTEMURI\n0,100\n");
+    ASSERT_EQ(check.run.status, 0) << check.run.out << check.run.err;
+    const std::vector<std::string> drawn = strataBlocks(s.dxf);
+    EXPECT_EQ(drawn.size(), 7u); // one block per wall of the house
+    EXPECT_EQ(drawn, strataBlocks(check.dxf));
 
     // A drawing with one wall line: the message, and the dialog's lines are left to the host.
     const std::string dxf = cadhost_test::scratchDir() + "/defmuri_one_line.dxf";

@@ -1,6 +1,10 @@
 #include "common/hatch_service.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "common/rbutil.h"
 #include "common/storey_layer.h"
 #include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
@@ -448,6 +453,133 @@ bool everyVertexNear(const VertexNode* given, const VertexNode* stored, double t
     return true;
 }
 
+// The hatch records of one drawing by the x of their outline vertices, kept up to date by a
+// watch on the drawing: a search reads only the records with a vertex near the outline's first
+// one instead of every record of the drawing.
+class HatchIndex : public OdDbDatabaseReactor {
+public:
+    struct Entry {
+        OdDbObjectId id;
+        uint64_t order = 0; // drawing order: the whole search took the first match
+        int count = 0;
+        Box box;
+        HatchRecord record;
+        PolygonNode* rings = nullptr;
+        std::vector<std::multimap<double, const Entry*>::iterator> at;
+    };
+
+    explicit HatchIndex(OdDbDatabase* db) : m_db(db)
+    {
+        db->addReactor(this);
+        OdRbList filter(odutBuildList(-3, 1001, kAppTratteggi, RTNONE));
+        ads_name ss;
+        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
+        forEachSetMember(ss, [&](const ads_name e) {
+            OdDbObjectId id;
+            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
+        });
+        gcedSSFree(ss);
+    }
+    ~HatchIndex() override
+    {
+        if (m_db) m_db->removeReactor(this);
+        for (auto& [id, entry] : m_entries) freePolygonList(entry.rings);
+    }
+
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
+    void goodbye(const OdDbDatabase* db) override;
+
+    const Entry* find(const VertexNode* outline, int n, double tol)
+    {
+        refresh();
+        Box given;
+        for (const VertexNode* v = outline; v; v = v->next) given.add(v->pt);
+        const Entry* best = nullptr;
+        const double* p = outline->pt;
+        for (auto it = m_byX.lower_bound(p[0] - tol); it != m_byX.end() && it->first <= p[0] + tol; ++it) {
+            const Entry* e = it->second;
+            if (e->count != n || (best && best->order <= e->order) || e->record.mode == 0) continue;
+            if (e->box.holds(given, tol) && everyVertexNear(outline, e->rings->head, tol)) best = e;
+        }
+        return best;
+    }
+
+private:
+    void note(const OdDbObject* o)
+    {
+        if (o->isKindOf(OdDbEntity::desc())) m_dirty.insert(o->objectId());
+    }
+    void remove(const OdDbObjectId& id)
+    {
+        auto it = m_entries.find(id);
+        if (it == m_entries.end()) return;
+        for (auto at : it->second.at) m_byX.erase(at);
+        freePolygonList(it->second.rings);
+        m_entries.erase(it);
+    }
+    // What the whole-drawing selection would see: an entity of a layout with a record.
+    void add(const OdDbObjectId& id, const ads_name e)
+    {
+        {
+            OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
+            if (!ent.object()) return;
+            OdDbObjectPointer<OdDbBlockTableRecord> owner(ent->ownerId(), OdDb::kForRead);
+            if (!owner.object() || !owner->isLayout()) return;
+        }
+        HatchRecord r;
+        PolygonNode* rings = entityRecord(e, r);
+        if (!rings) return;
+        Entry& entry = m_entries[id];
+        entry.id = id;
+        entry.order = ++m_order;
+        if (auto was = m_orders.find(id); was != m_orders.end())
+            entry.order = was->second;
+        else
+            m_orders[id] = entry.order;
+        entry.record = r;
+        entry.rings = rings;
+        for (const VertexNode* v = rings->head; v; v = v->next) {
+            ++entry.count;
+            entry.box.add(v->pt);
+            entry.at.push_back(m_byX.emplace(v->x, &entry));
+        }
+    }
+    void refresh()
+    {
+        std::vector<OdDbObjectId> ids(m_dirty.begin(), m_dirty.end());
+        m_dirty.clear();
+        for (const OdDbObjectId& id : ids) {
+            remove(id);
+            if (id.isNull() || id.isErased()) continue;
+            ads_name e;
+            if (gcdbGetAdsName(e, id) == eOk) add(id, e);
+        }
+    }
+
+    OdDbDatabase* m_db;
+    std::unordered_map<OdDbObjectId, Entry> m_entries;
+    std::unordered_map<OdDbObjectId, uint64_t> m_orders; // kept across changes of one entity
+    std::multimap<double, const Entry*> m_byX;
+    std::unordered_set<OdDbObjectId> m_dirty;
+    uint64_t m_order = 0;
+};
+
+std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>>& hatchIndexes()
+{
+    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>> indexes;
+    return indexes;
+}
+
+void HatchIndex::goodbye(const OdDbDatabase* db)
+{
+    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
+    hatchIndexes().erase(db);
+}
+
 } // namespace
 
 int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, std::string& pattern, double* p1,
@@ -455,34 +587,21 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
 {
     const int n = countListNodes(outline);
     if (n <= 2) return 0;
+    OdDbDatabase* db = getWorkingDatabase();
+    if (!db) return 0;
     const double tol = std::fabs(tolerance);
-    Box given;
-    for (const VertexNode* v = outline; v; v = v->next) given.add(v->pt);
-
-    OdRbList filter(odutBuildList(-3, 1001, kAppTratteggi, RTNONE));
-    ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return 0;
-    int found = 0;
-    forEachSetMember(ss, [&](const ads_name e) {
-        if (found) return;
-        HatchRecord r;
-        PolygonNode* rings = entityRecord(e, r);
-        if (!rings) return;
-        // Count and extents first: most records are refused without the vertex match.
-        const VertexNode* stored = rings->head;
-        bool match = countListNodes(stored) == n;
-        if (match) {
-            Box box;
-            for (const VertexNode* v = stored; v; v = v->next) box.add(v->pt);
-            match = box.holds(given, tol) && everyVertexNear(outline, stored, tol);
-        }
-        freePolygonList(rings);
-        if (!match || r.mode == 0) return; // a mode of 0 would read as nothing found
-        found = r.mode;
-        giveValues(r, scale, angle, pattern, p1, p2, p3, layer);
-        entity[0] = e[0];
-        entity[1] = e[1];
-    });
-    gcedSSFree(ss);
-    return found;
+    auto& index = hatchIndexes()[db];
+    if (!index) index = std::make_unique<HatchIndex>(db);
+    const HatchIndex::Entry* hit = index->find(outline, n, tol);
+    if (!hit) return 0;
+    giveValues(hit->record, scale, angle, pattern, p1, p2, p3, layer);
+    ads_name e;
+    if (gcdbGetAdsName(e, hit->id) != eOk) return 0;
+    entity[0] = e[0];
+    entity[1] = e[1];
+    return hit->record.mode;
 }
+
+void forgetHatchIndex(OdDbDatabase* db) { hatchIndexes().erase(db); }
+
+void forgetAllHatchIndexes() { hatchIndexes().clear(); }

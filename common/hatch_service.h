@@ -65,5 +65,12 @@ PolygonNode* parseHatchRecord(const resbuf* record, HatchRecord& out);
 // The first hatch (in drawing order) whose stored outline has as many vertices as `outline` and
 // has a vertex closer than |tolerance| to each of its vertices: its stored mode, its name in
 // `entity` and its values in the outputs. 0 and the outputs untouched when none matches.
+// The records are indexed per drawing on the first search and kept up to date by a watch on the
+// drawing, so a search costs about as much whatever the number of hatches.
 int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, std::string& pattern, double* p1,
                        double* p2, double* p3, double tolerance, ads_name entity, std::string& layer);
+
+class OdDbDatabase;
+// Drops the index of a drawing that closes, or of every drawing when the module unloads.
+void forgetHatchIndex(OdDbDatabase* db);
+void forgetAllHatchIndexes();

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/contour.h"
+#include "common/hatch_service.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
@@ -17,6 +18,8 @@
 #include "frame/reactors.h"
 #include "host/gced.h"
 #include "resources/string_table.h"
+#include "roofs/falda.h"
+#include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
 
 void* gModuleInstance = nullptr;
@@ -96,6 +99,7 @@ void registerPluginObjects(void* appId)
     gcDocManager->addReactor(gDocReactor);
 
     registerCommands();
+    setCoveringPlaneSource(&roofCoveringPlaneSource());
 
     gModObjContextMenu = new EDFXUI_MODOBJ;
     gcedAddObjectContextMenu(OdDbBlockReference::desc(), gModObjContextMenu, appId);
@@ -104,6 +108,8 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllHatchIndexes();
+    setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -258,6 +264,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetHatchIndex(db);
     }
     undefineLispFunctions();
 }

@@ -22,18 +22,12 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFMXT)                                                                                                          \
     U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
-    U(ANGOLO)                                                                                                          \
-    U(T)                                                                                                               \
-    U(CROCE)                                                                                                           \
-    U(CTESTA)                                                                                                          \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
-    U(XLM3D)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \
-    U(MLMURI)                                                                                                          \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

@@ -20,41 +20,17 @@
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/wall_host_run.h"
 #include "walls/wall_cuts.h"
 
 using namespace wallgraph_test;
 
 namespace {
 
-const char* kOuterWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
+using wallhost_test::SavedLine;
 
-// One LINE of the saved drawing: its ends in plan, in the order of the file, and its xdata.
-struct SavedLine {
-    double x1, y1, x2, y2;
-    std::string xdata;
-};
-
-std::vector<SavedLine> savedLines(const std::string& dxf)
-{
-    dxfcheck::Run r = dxfcheck::ezdxfFacesWithXdata(dxf);
-    EXPECT_TRUE(r.ok()) << dxf << ": " << r.err;
-    std::vector<SavedLine> v;
-    std::istringstream in(r.out);
-    std::string kind, layer;
-    while (in >> kind >> layer) {
-        std::string rest;
-        if (kind != "LINE") {
-            std::getline(in, rest);
-            continue;
-        }
-        SavedLine l;
-        in >> l.x1 >> l.y1 >> l.x2 >> l.y2;
-        std::getline(in, rest);
-        l.xdata = rest.empty() ? rest : rest.substr(1);
-        if (layer.rfind("EDFX2DMURI", 0) == 0) v.push_back(l);
-    }
-    return v;
-}
+// The wall LINEs of the saved drawing.
+std::vector<SavedLine> savedLines(const std::string& dxf) { return wallhost_test::savedLines(dxf, "EDFX2DMURI"); }
 
 bool same(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
@@ -91,20 +67,14 @@ void saveCurrent(const std::string& dxf)
 std::string run(const std::string& name, const std::string& script, const std::string& drawing = "",
                 std::string* output = nullptr)
 {
-    const std::string dir = cadhost_test::scratchDir();
-    const std::string scr = dir + "/cuts_" + name + ".scr", dxf = dir + "/cuts_" + name + ".dxf";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", dxf};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    wallhost_test::HostResult r = wallhost_test::runAndSave("cuts_" + name, script, drawing);
     if (output) *output = r.out;
-    return dxf;
+    return r.dxf;
 }
 
 // The room of 600 x 400 inside a wall of 30: inner faces on the room's sides, outer faces 30
 // outside them.
-std::string roomScript() { return std::string(kOuterWall) + "0,0\n600,0\n600,400\n0,400\nChiusura\n"; }
+std::string roomScript() { return std::string(wallhost_test::kOuterWall30) + "0,0\n600,0\n600,400\n0,400\nChiusura\n"; }
 
 } // namespace
 

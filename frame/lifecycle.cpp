@@ -19,6 +19,7 @@
 #include "host/gced.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
+#include "roofs/wall_limits.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
 
@@ -110,6 +111,7 @@ void unregisterPluginObjects()
     forgetAllLineWatches();
     forgetAllHatchIndexes();
     setCoveringPlaneSource(nullptr);
+    closeDDFMuroDialog();
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -266,5 +268,6 @@ void edfxUnloadDrawing()
         forgetLineWatch(db);
         forgetHatchIndex(db);
     }
+    closeDDFMuroDialog(); // it works on the drawing that goes
     undefineLispFunctions();
 }

@@ -24,7 +24,6 @@ void edfxReportUnavailable(const char* globalName)
     U(EMURO)                                                                                                           \
     U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
-    U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \

@@ -116,21 +116,15 @@ CFALDA::~CFALDA() { freePolygonList(rings); }
 
 void CFALDA::decodeFlagWord(int word)
 {
-    if (word > 15) {
-        flag16 = true;
-        word -= 16;
-    }
-    if (word > 7) {
-        flag8 = true;
-        word -= 8;
-    }
-    if (word > 3) {
-        flag4 = true;
-        word -= 4;
-    }
-    if (word > 1) {
-        flag2 = true;
-        word -= 2;
+    // Successive subtraction: a switch already set stays set.
+    bool* const switches[] = {&flag16, &flag8, &flag4, &flag2};
+    int bit = 16;
+    for (bool* on : switches) {
+        if (word > bit - 1) {
+            *on = true;
+            word -= bit;
+        }
+        bit /= 2;
     }
     flag1 = word > 0;
 }
@@ -217,12 +211,7 @@ PolygonNode* readFaldaRings(resbuf* rb)
         }
         if (rb && isBraceItem(rb)) rb = rb->rbnext; // the closing brace
         if (!vs) continue;
-        PolygonNode* n = newPolygonNode(vs);
-        if (tail)
-            tail->next = n;
-        else
-            head = n;
-        tail = n;
+        appendRing(head, tail, vs);
         ++ring;
     }
     return head;
@@ -461,14 +450,19 @@ PolygonNode* copyFaldaRings(const PolygonNode* rings)
         VertexNode* vs = copyVertexList(p->head);
         for (VertexNode* v = vs; v; v = v->next)
             if (v->edge < 0) v->edge = 0;
-        PolygonNode* n = newPolygonNode(vs);
-        if (tail)
-            tail->next = n;
-        else
-            head = n;
-        tail = n;
+        appendRing(head, tail, vs);
     }
     return head;
+}
+
+void appendRing(PolygonNode*& head, PolygonNode*& tail, VertexNode* ring)
+{
+    PolygonNode* n = newPolygonNode(ring);
+    if (tail)
+        tail->next = n;
+    else
+        head = n;
+    tail = n;
 }
 
 void renumberFaldaRings(PolygonNode* rings)

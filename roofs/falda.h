@@ -101,5 +101,7 @@ bool createFaldaElement(CFALDA& element, ads_name insert);
 // Deep copy of rings, negative codes turned into 0 in the copy.
 PolygonNode* copyFaldaRings(const PolygonNode* rings);
 void renumberFaldaRings(PolygonNode* rings);
+// Appends a ring to a list kept with its tail.
+void appendRing(PolygonNode*& head, PolygonNode*& tail, VertexNode* ring);
 inline int ringIndexOf(const VertexNode* v) { return static_cast<int>(reinterpret_cast<intptr_t>(v->data)); }
 inline void setRingIndex(VertexNode* v, int ring) { v->data = reinterpret_cast<void*>(static_cast<intptr_t>(ring)); }

@@ -269,8 +269,13 @@ TEST_F(FaldaWriter, RewritingResetsScaleAndRotationAndKeepsOtherXdata)
     f.prepareLayers();
     ASSERT_EQ(f.rewriteInsert(e, 300.0, nullptr), 1);
     OdRbList back(gcdbEntGet(e));
-    EXPECT_EQ(findResbufByCode(back.get(), 41)->resval.rreal, 1.0);
-    EXPECT_EQ(findResbufByCode(back.get(), 50)->resval.rreal, 0.0);
+    // A default value may be left out of the list.
+    auto real = [&](int code, double absent) {
+        const resbuf* rb = findResbufByCode(back.get(), code);
+        return rb ? rb->resval.rreal : absent;
+    };
+    EXPECT_EQ(real(41, 1.0), 1.0);
+    EXPECT_EQ(real(50, 0.0), 0.0);
     EXPECT_EQ(findResbufByCode(back.get(), 10)->resval.rpoint[2], 300.0);
     EXPECT_STREQ(findResbufByCode(back.get(), 8)->resval.rstring, "EDFXTETTO$300");
     OdRbList ifc(getEntityXdata(e, "EDFX19IFC$_$PROPERTYSET-"));

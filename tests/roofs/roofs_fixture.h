@@ -57,12 +57,7 @@ inline PolygonNode* ringsOf(const std::vector<Ring>& rings, const std::vector<st
             }
             setRingIndex(appendVertex(&vs, rings[i][k].data(), code, nullptr, flag), static_cast<int>(i));
         }
-        PolygonNode* n = newPolygonNode(vs);
-        if (tail)
-            tail->next = n;
-        else
-            head = n;
-        tail = n;
+        appendRing(head, tail, vs);
     }
     return head;
 }

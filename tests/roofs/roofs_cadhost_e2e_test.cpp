@@ -184,3 +184,16 @@ TEST_F(RoofsSaved, ThePlotShowsThePlanLines)
 }
 
 } // namespace
+
+namespace {
+
+// The modeless dialog through the console host: a second DDFMURO while it is open is refused,
+// and the host closes it when the module unloads at exit.
+TEST(WallLimitsThroughTheConsoleHost, OneDialogAtATimeClosedAtUnload)
+{
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("ddfmuro", "DDFMURO\nDDFMURO\n", {});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("Comando già attivo"), std::string::npos) << r.out << r.err;
+}
+
+} // namespace

@@ -242,8 +242,8 @@ void generatePatternHatchAnonymousBlock(const PolygonNode* polygons, const std::
         for (const VertexNode* v = p->head; v; v = v->next) {
             if (v->edge != 0) continue;
             const VertexNode* w = v->next ? v->next : p->head;
-            OdRbList line(odutBuildList(RTDXF0, "LINE", 8, edgeLayer.c_str(), 62, static_cast<short>(256), 39, 0.0,
-                                        RTNONE));
+            OdRbList line(
+                odutBuildList(RTDXF0, "LINE", 8, edgeLayer.c_str(), 62, static_cast<short>(256), 39, 0.0, RTNONE));
             appendPoint(line, 10, v->pt);
             appendPoint(line, 11, w->pt);
             gcdbEntMake(line.get());
@@ -316,9 +316,8 @@ PolygonNode* parseHatchRecord(const resbuf* rb, HatchRecord& out)
         if (!rb || rb->restype == 1001) return nullptr;
         it = rb;
     }
-    if (!isKind(item[0], kGvReal) || !isKind(item[1], kGvReal) || !fittingText(item[2]) ||
-        !isKind(item[3], kGvPoint) || !isKind(item[4], kGvPoint) || !isKind(item[5], kGvPoint) ||
-        !fittingText(item[6]))
+    if (!isKind(item[0], kGvReal) || !isKind(item[1], kGvReal) || !fittingText(item[2]) || !isKind(item[3], kGvPoint) ||
+        !isKind(item[4], kGvPoint) || !isKind(item[5], kGvPoint) || !fittingText(item[6]))
         return nullptr;
     r.scale = item[0]->resval.rreal;
     r.angle = item[1]->resval.rreal;
@@ -351,8 +350,8 @@ PolygonNode* parseHatchRecord(const resbuf* rb, HatchRecord& out)
                 freeVertexList(ring);
                 return refuse();
             }
-            VertexNode* v = newVertexNode(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2], 0,
-                                          nullptr, 0, 0);
+            VertexNode* v =
+                newVertexNode(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2], 0, nullptr, 0, 0);
             if (rb->rbnext && rb->rbnext->restype == 1070) {
                 rb = rb->rbnext;
                 v->edge = rb->resval.rint;
@@ -439,8 +438,8 @@ bool everyVertexNear(const VertexNode* given, const VertexNode* stored, double t
     for (const VertexNode* v = stored; v; v = v->next) pts.push_back(v->pt);
     std::sort(pts.begin(), pts.end(), [](const double* a, const double* b) { return a[0] < b[0]; });
     for (const VertexNode* v = given; v; v = v->next) {
-        auto it = std::lower_bound(pts.begin(), pts.end(), v->x - tol,
-                                   [](const double* p, double x) { return p[0] < x; });
+        auto it =
+            std::lower_bound(pts.begin(), pts.end(), v->x - tol, [](const double* p, double x) { return p[0] < x; });
         bool near = false;
         for (; it != pts.end() && (*it)[0] <= v->x + tol && !near; ++it) {
             const double* p = *it;
@@ -456,7 +455,7 @@ bool everyVertexNear(const VertexNode* given, const VertexNode* stored, double t
 // The hatch records of one drawing by the x of their outline vertices, kept up to date by a
 // watch on the drawing: a search reads only the records with a vertex near the outline's first
 // one instead of every record of the drawing.
-class HatchIndex : public OdDbDatabaseReactor {
+class HatchIndex : public EntityChangeWatch {
 public:
     struct Entry {
         OdDbObjectId id;
@@ -468,9 +467,8 @@ public:
         std::vector<std::multimap<double, const Entry*>::iterator> at;
     };
 
-    explicit HatchIndex(OdDbDatabase* db) : m_db(db)
+    explicit HatchIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
-        db->addReactor(this);
         OdRbList filter(odutBuildList(-3, 1001, kAppTratteggi, RTNONE));
         ads_name ss;
         if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
@@ -482,16 +480,8 @@ public:
     }
     ~HatchIndex() override
     {
-        if (m_db) m_db->removeReactor(this);
         for (auto& [id, entry] : m_entries) freePolygonList(entry.rings);
     }
-
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
-    void goodbye(const OdDbDatabase* db) override;
 
     const Entry* find(const VertexNode* outline, int n, double tol)
     {
@@ -509,10 +499,7 @@ public:
     }
 
 private:
-    void note(const OdDbObject* o)
-    {
-        if (o->isKindOf(OdDbEntity::desc())) m_dirty.insert(o->objectId());
-    }
+    void drawingGone(const OdDbDatabase* db) override;
     void remove(const OdDbObjectId& id)
     {
         auto it = m_entries.find(id);
@@ -524,12 +511,7 @@ private:
     // What the whole-drawing selection would see: an entity of a layout with a record.
     void add(const OdDbObjectId& id, const ads_name e)
     {
-        {
-            OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
-            if (!ent.object()) return;
-            OdDbObjectPointer<OdDbBlockTableRecord> owner(ent->ownerId(), OdDb::kForRead);
-            if (!owner.object() || !owner->isLayout()) return;
-        }
+        if (!isLayoutEntity(id)) return;
         HatchRecord r;
         PolygonNode* rings = entityRecord(e, r);
         if (!rings) return;
@@ -550,9 +532,7 @@ private:
     }
     void refresh()
     {
-        std::vector<OdDbObjectId> ids(m_dirty.begin(), m_dirty.end());
-        m_dirty.clear();
-        for (const OdDbObjectId& id : ids) {
+        for (const OdDbObjectId& id : takeChanged()) {
             remove(id);
             if (id.isNull() || id.isErased()) continue;
             ads_name e;
@@ -560,11 +540,9 @@ private:
         }
     }
 
-    OdDbDatabase* m_db;
     std::unordered_map<OdDbObjectId, Entry> m_entries;
     std::unordered_map<OdDbObjectId, uint64_t> m_orders; // kept across changes of one entity
     std::multimap<double, const Entry*> m_byX;
-    std::unordered_set<OdDbObjectId> m_dirty;
     uint64_t m_order = 0;
 };
 
@@ -574,11 +552,7 @@ std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>>& hatchIndex
     return indexes;
 }
 
-void HatchIndex::goodbye(const OdDbDatabase* db)
-{
-    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
-    hatchIndexes().erase(db);
-}
+void HatchIndex::drawingGone(const OdDbDatabase* db) { hatchIndexes().erase(db); }
 
 } // namespace
 
@@ -605,3 +579,38 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
 void forgetHatchIndex(OdDbDatabase* db) { hatchIndexes().erase(db); }
 
 void forgetAllHatchIndexes() { hatchIndexes().clear(); }
+
+EntityChangeWatch::EntityChangeWatch(OdDbDatabase* db) : m_db(db) { db->addReactor(this); }
+
+EntityChangeWatch::~EntityChangeWatch()
+{
+    if (m_db) m_db->removeReactor(this);
+}
+
+void EntityChangeWatch::note(const OdDbObject* o)
+{
+    if (o->isKindOf(OdDbEntity::desc())) m_changed.insert(o->objectId());
+}
+
+void EntityChangeWatch::goodbye(const OdDbDatabase* db)
+{
+    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
+    drawingGone(db);
+}
+
+std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
+{
+    std::vector<OdDbObjectId> ids(m_changed.begin(), m_changed.end());
+    std::sort(ids.begin(), ids.end());
+    m_changed.clear();
+    return ids;
+}
+
+bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)
+{
+    if (id.isNull() || id.isErased()) return false;
+    OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
+    if (!ent.object()) return false;
+    OdDbObjectPointer<OdDbBlockTableRecord> owner(ent->ownerId(), OdDb::kForRead);
+    return owner.object() && owner->isLayout();
+}

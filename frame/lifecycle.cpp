@@ -19,6 +19,7 @@
 #include "host/gced.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
+#include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
@@ -110,6 +111,7 @@ void unregisterPluginObjects()
 {
     forgetAllLineWatches();
     forgetAllHatchIndexes();
+    forgetAllFaldaIndexes();
     setCoveringPlaneSource(nullptr);
     closeDDFMuroDialog();
     unregisterModuleClasses();
@@ -267,6 +269,7 @@ void edfxUnloadDrawing()
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
         forgetHatchIndex(db);
+        forgetFaldaIndex(db);
     }
     closeDDFMuroDialog(); // it works on the drawing that goes
     undefineLispFunctions();

@@ -1,13 +1,18 @@
 #include "roofs/falda_openings.h"
 
 #include <cmath>
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <string_view>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "common/entutil.h"
 #include "common/geom.h"
+#include "common/hatch_service.h"
+#include "common/hostutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "host/gcdb.h"
@@ -150,6 +155,132 @@ void cleanOutlineAndRewrite(CFALDA& f, const ads_name element, double level)
     f.rewriteInsert(element, level, nullptr);
 }
 
+// The ring vertices of the drawing's roof elements (profile elements left out) by cells of a
+// fixed size, kept up to date by a watch on the drawing: finding the element that holds an
+// opening's ring looks at the cells of the ring's vertices, not at every element.
+class FaldaVertexIndex : public EntityChangeWatch {
+public:
+    explicit FaldaVertexIndex(OdDbDatabase* db) : EntityChangeWatch(db)
+    {
+        OdRbList filter(odutBuildList(0, "INSERT", -3, 1001, kAppVFalda, RTNONE));
+        ads_name ss;
+        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
+        forEachInSelectionAndFree(ss, [&](const ads_name e) {
+            OdDbObjectId id;
+            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
+        });
+    }
+
+    // The first element (in drawing order) with an outline vertex (`outline`) or a hole vertex
+    // within tol of a vertex of the ring; null when none.
+    OdDbObjectId firstHolding(const VertexNode* ring, double tol, bool outline)
+    {
+        refresh();
+        const Element* best = nullptr;
+        auto consider = [&](const Vertex& v, const double* p) {
+            if ((v.ring == 0) != outline || getDistance3d(v.p.data(), p) > tol) return;
+            if (!best || v.element->order < best->order) best = v.element;
+        };
+        for (const VertexNode* r = ring; r; r = r->next) {
+            if (tol > kCell) { // wider than a cell: every vertex
+                for (const auto& [key, vs] : m_cells)
+                    for (const Vertex& v : vs) consider(v, r->pt);
+                continue;
+            }
+            const int64_t cx = cell(r->x), cy = cell(r->y), cz = cell(r->z);
+            for (int64_t i = -1; i <= 1; ++i)
+                for (int64_t j = -1; j <= 1; ++j)
+                    for (int64_t k = -1; k <= 1; ++k)
+                        if (auto it = m_cells.find(key(cx + i, cy + j, cz + k)); it != m_cells.end())
+                            for (const Vertex& v : it->second) consider(v, r->pt);
+        }
+        return best ? best->id : OdDbObjectId();
+    }
+
+private:
+    static constexpr double kCell = 1.0;
+    struct Element {
+        OdDbObjectId id;
+        uint64_t order = 0;
+        std::vector<uint64_t> keys;
+    };
+    struct Vertex {
+        const Element* element;
+        int ring;
+        std::array<double, 3> p;
+    };
+
+    void drawingGone(const OdDbDatabase* db) override;
+    static int64_t cell(double x)
+    {
+        const double c = std::floor(x / kCell);
+        return c > 1e15 ? INT64_C(1000000000000000) : c < -1e15 ? -INT64_C(1000000000000000) : static_cast<int64_t>(c);
+    }
+    static uint64_t key(int64_t x, int64_t y, int64_t z)
+    {
+        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return h;
+    }
+    void remove(const OdDbObjectId& id)
+    {
+        auto it = m_elements.find(id);
+        if (it == m_elements.end()) return;
+        const Element* e = &it->second;
+        for (uint64_t k : e->keys) {
+            auto c = m_cells.find(k);
+            if (c == m_cells.end()) continue;
+            auto& vs = c->second;
+            vs.erase(std::remove_if(vs.begin(), vs.end(), [e](const Vertex& v) { return v.element == e; }), vs.end());
+            if (vs.empty()) m_cells.erase(c);
+        }
+        m_elements.erase(it);
+    }
+    void add(const OdDbObjectId& id, const ads_name e)
+    {
+        OdRbList x(getEntityXdata(e, kAppVFalda));
+        if (!x) return;
+        const resbuf* type = findResbufByCode(x.get(), 0);
+        if (!type || !type->resval.rstring || std::string_view(type->resval.rstring) != "INSERT") return;
+        const FaldaHeader h = readFaldaHeader(findXdataApp(x.get(), kAppVFalda));
+        if (h.hasFlagWord && h.flagWord > 15) return;
+        PolygonNode* rings = readFaldaRings(h.rest);
+        Element& el = m_elements[id];
+        el.id = id;
+        auto known = m_orders.try_emplace(id, m_orders.size() + 1).first;
+        el.order = known->second;
+        int ring = 0;
+        for (const PolygonNode* p = rings; p; p = p->next, ++ring)
+            for (const VertexNode* v = p->head; v; v = v->next) {
+                const uint64_t k = key(cell(v->x), cell(v->y), cell(v->z));
+                m_cells[k].push_back({&el, ring, {v->x, v->y, v->z}});
+                el.keys.push_back(k);
+            }
+        freePolygonList(rings);
+    }
+    void refresh()
+    {
+        for (const OdDbObjectId& id : takeChanged()) {
+            remove(id);
+            ads_name e;
+            if (isLayoutEntity(id) && gcdbGetAdsName(e, id) == eOk) add(id, e);
+        }
+    }
+
+    std::unordered_map<OdDbObjectId, Element> m_elements;
+    std::unordered_map<OdDbObjectId, uint64_t> m_orders; // kept across changes of one element
+    std::unordered_map<uint64_t, std::vector<Vertex>> m_cells;
+};
+
+std::unordered_map<const OdDbDatabase*, std::unique_ptr<FaldaVertexIndex>>& faldaIndexes()
+{
+    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<FaldaVertexIndex>> indexes;
+    return indexes;
+}
+
+void FaldaVertexIndex::drawingGone(const OdDbDatabase* db) { faldaIndexes().erase(db); }
+
 } // namespace
 
 VertexNode* readPoligFaldaRing(const resbuf* rb, bool* edge)
@@ -242,79 +373,53 @@ void applyOpeningToFalda(const ads_name object, const ads_name element)
 int removeOpeningFromFalda(const VertexNode* ring, ads_name element, bool edgeFlag)
 {
     if (!ring) return 0;
-    OdRbList filter(odutBuildList(0, "INSERT", -3, 1001, kAppVFalda, RTNONE));
-    ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return 0;
-    const RingPointIndex near(ring, gTolerance);
-    int changed = 0;
-    bool matched = false;
-    std::vector<std::array<int64_t, 2>> elements;
-    forEachInSelectionAndFree(ss, [&](const ads_name e) { elements.push_back({e[0], e[1]}); });
+    OdDbDatabase* db = getWorkingDatabase();
+    if (!db) return 0;
+    auto& index = faldaIndexes()[db];
+    if (!index) index = std::make_unique<FaldaVertexIndex>(db);
     // An edge opening that found no eaves within reach was cut as a hole: look for it as one
     // when no outline holds it, or erasing its object would leave the hole behind.
-    for (const bool asEdge : edgeFlag ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
-        if (matched) break;
-        for (const auto& name : elements) {
-            const ads_name e = {name[0], name[1]};
-            if (matched) break;
-            edgeFlag = asEdge;
-            OdRbList x(getEntityXdata(e, kAppVFalda));
-            if (!x) continue;
-            resbuf* app = findXdataApp(x.get(), kAppVFalda);
-            const FaldaHeader h = readFaldaHeader(app);
-            if (h.hasFlagWord && h.flagWord > 15) continue;
-            PolygonNode* rings = readFaldaRings(h.rest);
-            PolygonNode* hole = nullptr;
-            bool match = false;
-            if (edgeFlag) {
-                for (const VertexNode* v = rings ? rings->head : nullptr; v && !match; v = v->next)
-                    match = near.near(v->pt);
-            } else {
-                for (PolygonNode* p = rings ? rings->next : nullptr; p && !hole; p = p->next)
-                    for (const VertexNode* v = p->head; v && !hole; v = v->next)
-                        if (near.near(v->pt)) hole = p;
-                match = hole != nullptr;
-            }
-            freePolygonList(rings);
-            if (!match) continue;
-            matched = true;
+    OdDbObjectId id = index->firstHolding(ring, gTolerance, edgeFlag);
+    if (id.isNull() && edgeFlag) id = index->firstHolding(ring, gTolerance, edgeFlag = false);
+    ads_name e;
+    if (id.isNull() || gcdbGetAdsName(e, id) != eOk) return 0;
 
-            // Reading the rings took the vertex flags out of the codes: read the element afresh.
-            CFALDA f;
-            double level = 0;
-            if (!readFaldaFromInsert(e, f, level)) continue;
-            double a, b, c, d;
-            if (!elementOutlinePlane(f, a, b, c, d)) continue;
-            element[0] = e[0];
-            element[1] = e[1];
-            if (edgeFlag) {
-                for (const VertexNode* r = ring; r; r = r->next)
-                    for (VertexNode* v = f.rings->head; v; v = v->next)
-                        if (getDistance3d(v->pt, r->pt) <= gTolerance) {
-                            unlinkVertexNode(&f.rings->head, v);
-                            break;
-                        }
-            } else {
-                // The same hole in the element's own rings: the first hole with a vertex near the ring.
-                PolygonNode* mine = nullptr;
-                for (PolygonNode* p = f.rings->next; p && !mine; p = p->next)
-                    for (const VertexNode* v = p->head; v && !mine; v = v->next)
-                        if (near.near(v->pt)) mine = p;
-                if (mine) {
-                    PolygonNode* prev = f.rings;
-                    while (prev->next != mine) prev = prev->next;
-                    prev->next = mine->next;
-                    mine->next = nullptr;
-                    freePolygonList(mine);
+    CFALDA f;
+    double level = 0;
+    double a, b, c, d;
+    if (!readFaldaFromInsert(e, f, level) || !elementOutlinePlane(f, a, b, c, d)) return 0;
+    element[0] = e[0];
+    element[1] = e[1];
+    const RingPointIndex near(ring, gTolerance);
+    if (edgeFlag) {
+        for (const VertexNode* r = ring; r; r = r->next)
+            for (VertexNode* v = f.rings->head; v; v = v->next)
+                if (getDistance3d(v->pt, r->pt) <= gTolerance) {
+                    unlinkVertexNode(&f.rings->head, v);
+                    break;
                 }
-                renumberFaldaRings(f.rings);
-            }
-            cleanOutlineAndRewrite(f, e, level);
-            changed = 1;
+    } else {
+        // The first hole with a vertex near the ring.
+        PolygonNode* hole = nullptr;
+        for (PolygonNode* p = f.rings->next; p && !hole; p = p->next)
+            for (const VertexNode* v = p->head; v && !hole; v = v->next)
+                if (near.near(v->pt)) hole = p;
+        if (hole) {
+            PolygonNode* prev = f.rings;
+            while (prev->next != hole) prev = prev->next;
+            prev->next = hole->next;
+            hole->next = nullptr;
+            freePolygonList(hole);
         }
+        renumberFaldaRings(f.rings);
     }
-    return changed;
+    cleanOutlineAndRewrite(f, e, level);
+    return 1;
 }
+
+void forgetFaldaIndex(OdDbDatabase* db) { faldaIndexes().erase(db); }
+
+void forgetAllFaldaIndexes() { faldaIndexes().clear(); }
 
 int eraseFaldaOpeningObject(const ads_name object, ads_name element)
 {

@@ -248,3 +248,42 @@ TEST_F(FaldaOpenings, PickingAnObjectGivesItsRing)
 }
 
 } // namespace
+
+namespace {
+
+// The element that holds a ring is found through an index of the drawing's element vertices:
+// it follows erased, restored and moved elements.
+TEST_F(FaldaOpenings, TheElementIndexFollowsTheDrawing)
+{
+    const Ring hole = {{100, 100, 0}, {200, 100, 0}, {200, 200, 0}};
+    ads_name element;
+    makeElement(singlePitch(), element);
+    ads_name object;
+    makeCarrier(hole, 0, object);
+    applyOpeningToFalda(object, element);
+    VertexNode* ring = nullptr;
+    {
+        OdRbList x(getEntityXdata(object, kAppPoligFalda));
+        ring = readPoligFaldaRing(findXdataApp(x.get(), kAppPoligFalda), nullptr);
+    }
+    ASSERT_EQ(gcdbEntDel(element), RTNORM);
+    ads_name changed = {0, 0};
+    EXPECT_EQ(removeOpeningFromFalda(ring, changed, false), 0) << "an erased element holds nothing";
+    ASSERT_EQ(gcdbEntDel(element), RTNORM); // restored
+    EXPECT_EQ(removeOpeningFromFalda(ring, changed, false), 1);
+    EXPECT_EQ(changed[0], element[0]);
+    EXPECT_EQ(ringsOfElement(element).size(), 1u);
+    // Moved away (rewritten with other rings), the element no longer holds the ring's place.
+    applyOpeningToFalda(object, element);
+    CFALDA f;
+    double level;
+    ASSERT_TRUE(readFaldaFromInsert(element, f, level));
+    for (PolygonNode* p = f.rings; p; p = p->next)
+        for (VertexNode* v = p->head; v; v = v->next) v->x += 5000;
+    f.prepareLayers();
+    ASSERT_EQ(f.rewriteInsert(element, 0.0, nullptr), 1);
+    EXPECT_EQ(removeOpeningFromFalda(ring, changed, false), 0);
+    freeVertexList(ring);
+}
+
+} // namespace

@@ -17,12 +17,15 @@
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
 #include "host/gced.h"
+#include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
+
+void cmdEDFHELP();
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -167,6 +170,7 @@ void edfxLoadModule(void* appId)
 
     setContourMessageSinks(&printToCommandLine, &alertUser);
     setUserBreakCheck(&gcedUsrBrk);
+    setPreferencesHelp(&cmdEDFHELP);
 
     registerPluginObjects(appId);
     setHostVersionFlag();

@@ -14,6 +14,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/projectdata/layout_drawing.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -177,24 +178,7 @@ TEST_F(StoreysThroughTheHost, ViewModesAndAStoreySwitchedOffInALayoutViewport)
 
     // The same drawing with a layout current that holds floating viewport 2.
     const std::string layoutFile = dir + "/layout.dxf";
-    {
-        OdDbDatabasePtr db;
-        OdDxfError err;
-        ASSERT_EQ(odDxfReadFile(modelFile, db, &err), eOk) << err.message;
-        OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->setNumber(2);
-        vp->setCenterPoint(OdGePoint3d(148, 105, 0));
-        vp->setViewCenter(OdGePoint2d(250, 100));
-        vp->setViewHeight(400);
-        {
-            OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
-            ASSERT_TRUE(ps.object());
-            ps->appendOdDbEntity(vp.get());
-        }
-        vp->close();
-        db->setHeaderInt("TILEMODE", 0);
-        ASSERT_EQ(odDxfWriteFile(db.get(), layoutFile, &err), eOk) << err.message;
-    }
+    ASSERT_TRUE(pdtest::writeWithLayoutViewport(modelFile, layoutFile));
 
     const std::string file = dir + "/vista.dxf";
     HostRun r = run("MSPACE\n"

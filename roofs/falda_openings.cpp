@@ -26,32 +26,12 @@ namespace {
 
 double heightOnPlane(double a, double b, double c, double d, double x, double y) { return -(a * x + b * y + d) / c; }
 
-// The vertices of one ring hashed by cells of the tolerance: "some vertex within the tolerance"
-// asked of every vertex of every element costs one look-up each.
-class RingPointIndex {
-public:
-    RingPointIndex(const VertexNode* ring, double tol) : tol_(tol > kGeomEpsilon ? tol : kGeomEpsilon)
-    {
-        for (const VertexNode* v = ring; v; v = v->next) cells_[key(cell(v->x), cell(v->y), cell(v->z))].push_back(v);
-    }
-    bool near(const double* p) const
-    {
-        const int64_t cx = cell(p[0]), cy = cell(p[1]), cz = cell(p[2]);
-        for (int64_t i = -1; i <= 1; ++i)
-            for (int64_t j = -1; j <= 1; ++j)
-                for (int64_t k = -1; k <= 1; ++k) {
-                    auto it = cells_.find(key(cx + i, cy + j, cz + k));
-                    if (it == cells_.end()) continue;
-                    for (const VertexNode* v : it->second)
-                        if (getDistance3d(v->pt, p) <= tol_) return true;
-                }
-        return false;
-    }
-
-private:
+// Cells of one size in 3-D, hashed: the cell of a point and the 27 cells around it.
+struct CellGrid {
+    double size;
     int64_t cell(double x) const
     {
-        const double c = std::floor(x / tol_);
+        const double c = std::floor(x / size);
         return c > 1e15 ? INT64_C(1000000000000000) : c < -1e15 ? -INT64_C(1000000000000000) : static_cast<int64_t>(c);
     }
     static uint64_t key(int64_t x, int64_t y, int64_t z)
@@ -61,7 +41,39 @@ private:
         h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
         return h;
     }
+    uint64_t keyOf(const double* p) const { return key(cell(p[0]), cell(p[1]), cell(p[2])); }
+    template <class Fn>
+    void forEachAround(const double* p, Fn&& fn) const
+    {
+        const int64_t cx = cell(p[0]), cy = cell(p[1]), cz = cell(p[2]);
+        for (int64_t i = -1; i <= 1; ++i)
+            for (int64_t j = -1; j <= 1; ++j)
+                for (int64_t k = -1; k <= 1; ++k) fn(key(cx + i, cy + j, cz + k));
+    }
+};
+
+// The vertices of one ring hashed by cells of the tolerance: "some vertex within the tolerance"
+// asked of every vertex of an element costs one look-up each.
+class RingPointIndex {
+public:
+    RingPointIndex(const VertexNode* ring, double tol) : tol_(tol > kGeomEpsilon ? tol : kGeomEpsilon), grid_{tol_}
+    {
+        for (const VertexNode* v = ring; v; v = v->next) cells_[grid_.keyOf(v->pt)].push_back(v);
+    }
+    bool near(const double* p) const
+    {
+        bool found = false;
+        grid_.forEachAround(p, [&](uint64_t k) {
+            auto it = found ? cells_.end() : cells_.find(k);
+            if (it == cells_.end()) return;
+            for (const VertexNode* v : it->second) found = found || getDistance3d(v->pt, p) <= tol_;
+        });
+        return found;
+    }
+
+private:
     double tol_;
+    CellGrid grid_;
     std::unordered_map<uint64_t, std::vector<const VertexNode*>> cells_;
 };
 
@@ -187,12 +199,10 @@ public:
                     for (const Vertex& v : vs) consider(v, r->pt);
                 continue;
             }
-            const int64_t cx = cell(r->x), cy = cell(r->y), cz = cell(r->z);
-            for (int64_t i = -1; i <= 1; ++i)
-                for (int64_t j = -1; j <= 1; ++j)
-                    for (int64_t k = -1; k <= 1; ++k)
-                        if (auto it = m_cells.find(key(cx + i, cy + j, cz + k)); it != m_cells.end())
-                            for (const Vertex& v : it->second) consider(v, r->pt);
+            m_grid.forEachAround(r->pt, [&](uint64_t k) {
+                if (auto it = m_cells.find(k); it != m_cells.end())
+                    for (const Vertex& v : it->second) consider(v, r->pt);
+            });
         }
         return best ? best->id : OdDbObjectId();
     }
@@ -211,18 +221,7 @@ private:
     };
 
     void drawingGone(const OdDbDatabase* db) override;
-    static int64_t cell(double x)
-    {
-        const double c = std::floor(x / kCell);
-        return c > 1e15 ? INT64_C(1000000000000000) : c < -1e15 ? -INT64_C(1000000000000000) : static_cast<int64_t>(c);
-    }
-    static uint64_t key(int64_t x, int64_t y, int64_t z)
-    {
-        uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return h;
-    }
+
     void remove(const OdDbObjectId& id)
     {
         auto it = m_elements.find(id);
@@ -253,7 +252,7 @@ private:
         int ring = 0;
         for (const PolygonNode* p = rings; p; p = p->next, ++ring)
             for (const VertexNode* v = p->head; v; v = v->next) {
-                const uint64_t k = key(cell(v->x), cell(v->y), cell(v->z));
+                const uint64_t k = m_grid.keyOf(v->pt);
                 m_cells[k].push_back({&el, ring, {v->x, v->y, v->z}});
                 el.keys.push_back(k);
             }
@@ -271,6 +270,7 @@ private:
     std::unordered_map<OdDbObjectId, Element> m_elements;
     std::unordered_map<OdDbObjectId, uint64_t> m_orders; // kept across changes of one element
     std::unordered_map<uint64_t, std::vector<Vertex>> m_cells;
+    const CellGrid m_grid{kCell};
 };
 
 std::unordered_map<const OdDbDatabase*, std::unique_ptr<FaldaVertexIndex>>& faldaIndexes()

@@ -360,8 +360,9 @@ TEST_F(FaldaCollectors, TheCoveringSourceAnswersTheWalls)
     FaldaPlane* list = collectCoveringPlanesAbove(350, false, false, true, true);
     setCoveringPlaneSource(nullptr);
     ASSERT_EQ(countListNodes(list), 1);
-    double a, b;
-    ASSERT_TRUE(cutPlaneWithElement(350, *list, &a, &b));
+    double a[3], b[3];
+    ASSERT_TRUE(cutPlaneWithElement(350, *list, a, b));
+    EXPECT_NEAR(a[1], 50.0 / std::tan(30.0 * gPi / 180.0), 1e-9);
     freeFaldaPlaneList(list);
 }
 

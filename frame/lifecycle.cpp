@@ -22,6 +22,7 @@
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
+#include "walls/ddmuro.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
 
@@ -116,7 +117,6 @@ void unregisterPluginObjects()
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
     setCoveringPlaneSource(nullptr);
-    closeDDFMuroDialog();
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -181,6 +181,8 @@ void edfxLoadModule(void* appId)
 
 void edfxUnloadModule()
 {
+    closeDDMuroDialog();
+    closeDDFMuroDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();
@@ -269,12 +271,14 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
+    // The dialogs' faces and lines belong to the drawing that goes.
+    closeDDMuroDialog();
+    closeDDFMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);
     }
-    closeDDFMuroDialog(); // it works on the drawing that goes
     undefineLispFunctions();
 }

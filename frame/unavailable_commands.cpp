@@ -18,9 +18,7 @@ void edfxReportUnavailable(const char* globalName)
     U(FSCALA)                                                                                                          \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
-    U(DEFMXT)                                                                                                          \
     U(EMURO)                                                                                                           \
-    U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \

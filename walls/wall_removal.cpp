@@ -31,13 +31,7 @@ void clearName(ads_name e) { e[0] = e[1] = 0; }
 // two points replaced.
 resbuf* newLineList(const resbuf* list, const double* a, const double* b)
 {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
-    for (const resbuf* p = list; p; p = p->rbnext) {
-        if (p->restype == -1 || p->restype == -2 || p->restype == 5 || p->restype == 330 || p->restype == 102) continue;
-        *tail = odutCopyRb(const_cast<resbuf*>(p), false);
-        tail = &(*tail)->rbnext;
-    }
+    resbuf* head = copyListWithoutIdentity(list).release();
     if (resbuf* p = findResbufByCode(head, 10)) copyPoint(p->resval.rpoint, a);
     if (resbuf* q = findResbufByCode(head, 11)) copyPoint(q->resval.rpoint, b);
     return head;

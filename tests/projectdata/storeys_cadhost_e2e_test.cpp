@@ -20,6 +20,7 @@
 namespace {
 
 using cadhost_test::HostRun;
+using cadhost_test::inOrder;
 
 // Layer states, lines and layout viewports of a DXF file, one sorted line each, as ezdxf reads
 // them: "L name frozen off", "E layer x0 y0 z0 x1 y1 z1", "V number frozen-layers...".
@@ -69,17 +70,6 @@ protected:
         std::vector<std::string> args{"--module", EDFX_MODULE, "--script", path, "--save", save};
         if (!drawing.empty()) args.push_back(drawing);
         return cadhost_test::runCadhost(args);
-    }
-    // Whether the texts come in this order in the output.
-    static bool inOrder(const std::string& out, const std::vector<std::string>& texts)
-    {
-        std::size_t at = 0;
-        for (const std::string& t : texts) {
-            at = out.find(t, at);
-            if (at == std::string::npos) return false;
-            at += t.size();
-        }
-        return true;
     }
     std::string dir;
     int scripts = 0;

@@ -146,6 +146,66 @@ TEST_F(RoofsSaved, TlfunAndLtettiCutTheRoofPlanes)
     EXPECT_TRUE(audit.ok()) << audit.err;
 }
 
+// DDFMURO from a script: "Associa" of both limits, "Visualizza associati" after an element was
+// erased (its handle leaves the line), "Disassocia tutto"; in the saved drawing the handles left
+// name the roof INSERTs.
+TEST_F(RoofsSaved, DdfmuroAssociatesWallLinesFromAScript)
+{
+    ads_name e;
+    std::vector<std::string> roofs, walls;
+    for (double x : {0.0, 1000.0}) {
+        ElementSpec s = singlePitch();
+        for (P& p : s.rings[0]) p[0] += x;
+        makeElement(s, e);
+        OdRbList l(gcdbEntGet(e));
+        roofs.push_back(findResbufByCode(l.get(), 5)->resval.rstring);
+    }
+    for (double y : {1000.0, 1100.0}) {
+        const double a[3] = {0, y, 0}, b[3] = {500, y, 0};
+        OdRbList l(odutBuildList(RTDXF0, "LINE", 8, "EDFX2DMURI$0", 10, a, 11, b, RTNONE));
+        ASSERT_EQ(gcdbEntMakeX(l.get(), e), RTNORM);
+        OdRbList back(gcdbEntGet(e));
+        walls.push_back(findResbufByCode(back.get(), 5)->resval.rstring);
+    }
+    const std::string dxf = cadhost_test::scratchDir() + "/ddfmuro_in.dxf";
+    ASSERT_EQ(odDxfWriteFile(db(), dxf), eOk);
+    const std::string out = cadhost_test::scratchDir() + "/ddfmuro_out.dxf";
+    const std::string w1 = "#" + walls[0] + "\n", w2 = "#" + walls[1] + "\n";
+    const std::string script = "DDFMURO\n@set 1357 280\n@check 1356 1\n@click 1353\n" + w1 + w2 + "\n#" + roofs[0] +
+                               "\n#" + roofs[1] + "\n\n" + "@set 1362 -20\n@click 1358\n" + w1 +
+                               "\n\n" +                         // the lower limit, no element
+                               "ERASE\n#" + roofs[1] + "\n\n" + // an associated element goes
+                               "@click 1355\n" + w1 +           // viewing finds it missing
+                               "@click 1354\n" + w2 + "\n" +    // the upper limit off wall 2
+                               "@click 1229\n";
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("ddfmuro", script, {dxf, "--save", out});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("Una o più falda o scala associate alla linea sono state cancellate!"),
+              std::string::npos)
+        << r.out << r.err;
+    ASSERT_TRUE(dxfcheck::ezdxfCheck(out).ok());
+    const std::string py = cadhost_test::scratchDir() + "/ddfmuro_refs.py";
+    cadhost_test::writeFile(py, R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in sorted(doc.modelspace().query("LINE"), key=lambda e: e.dxf.handle):
+    for app in ("EDFX11CAD$_$ASSOCFALDESUP-", "EDFX11CAD$_$ASSOCFALDEINF-"):
+        if not e.has_xdata(app):
+            continue
+        items = []
+        for t in e.get_xdata(app):
+            if t.code == 1000:
+                target = doc.entitydb.get(t.value)
+                items.append("%s:%s" % (target.dxftype(), target.has_xdata("EDFX5$_$VFALDA-")))
+            else:
+                items.append("%g" % t.value)
+        print(e.dxf.handle, app[22:25], " ".join(items))
+)PY");
+    const dxfcheck::Run refs = dxfcheck::run({"/usr/bin/python3", py, out});
+    ASSERT_TRUE(refs.ok()) << refs.err;
+    EXPECT_EQ(refs.out, walls[0] + " SUP 280 1 INSERT:True\n" + walls[0] + " INF -20 0\n") << refs.out;
+}
+
 TEST_F(RoofsSaved, ThePlotShowsThePlanLines)
 {
     const std::string dxf = makeDrawing("roofs_plot");
@@ -188,7 +248,8 @@ TEST_F(RoofsSaved, ThePlotShowsThePlanLines)
 namespace {
 
 // The modeless dialog through the console host: a second DDFMURO while it is open is refused,
-// and the host closes it when the module unloads at exit.
+// and the host closes it when the module unloads at exit. The script-driven associations are in
+// RoofsSaved.DdfmuroAssociatesWallLinesFromAScript.
 TEST(WallLimitsThroughTheConsoleHost, OneDialogAtATimeClosedAtUnload)
 {
     const cadhost_test::HostRun r = cadhost_test::runModuleScript("ddfmuro", "DDFMURO\nDDFMURO\n", {});

@@ -16,8 +16,6 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(DEFMURI)                                                                                                         \
-    U(ATTMURI)                                                                                                         \
     U(EMURO)                                                                                                           \
     U(MFORO)                                                                                                           \
     U(SSOVRA)                                                                                                          \

@@ -18,7 +18,6 @@ void edfxReportUnavailable(const char* globalName)
     U(FSCALA)                                                                                                          \
     U(EMURO)                                                                                                           \
     U(MFORO)                                                                                                           \
-    U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \

@@ -207,8 +207,7 @@ bool copyParametersFromObject(ParObjContext& c)
         ParObjRecord record;
         std::string name;
         {
-            OdRbList apps(odutBuildList(RTSTR, kAppParametri, RTNONE));
-            OdRbList list(gcdbEntGetX(e, apps.get()));
+            OdRbList list(getEntityXdata(e, kAppParametri));
             const resbuf* r = list.get();
             while (r && r->restype != 1001) r = r->rbnext;
             for (r = r ? r->rbnext : nullptr; r && r->restype != 1001 && r->restype != 1000;) r = r->rbnext;

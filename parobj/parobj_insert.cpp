@@ -129,11 +129,7 @@ double numberOf(const resbuf* r)
 }
 bool isText(const resbuf* r) { return r && r->restype == 1000; }
 
-OdRbList entityWithApp(const ads_name e, const char* app)
-{
-    OdRbList apps(odutBuildList(RTSTR, app, RTNONE));
-    return OdRbList(gcdbEntGetX(e, apps.get()));
-}
+OdRbList entityWithApp(const ads_name e, const char* app) { return OdRbList(getEntityXdata(e, app)); }
 
 const resbuf* group(const resbuf* list, int code)
 {

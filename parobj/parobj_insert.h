@@ -6,15 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/entutil.h" // kAppParametri
 #include "db/resbuf.h"
 #include "host/gcdb.h"
 #include "parobj/context.h"
+#include "roofs/falda.h" // kAppPoligFalda, kAppInfoScaleSt3d
 
-inline constexpr const char* kAppPoligFalda = "EDFX5$_$POLIGFALDA-";
-inline constexpr const char* kAppParametri = "EDFX5$_$PARAMETRI-";
 inline constexpr const char* kAppParaspec = "EDFX5$_$PARASPEC-";
 inline constexpr const char* kAppCambioLayer = "EDFX11CAD$_$CAMBIOLAYER-";
-inline constexpr const char* kAppInfoScaleSt3d = "EDFX7$_$INFOSCALEST3D-";
 inline constexpr const char* kAppIsolTratt = "EDFX5$_$ISOLTRATT-";
 inline constexpr const char* kAppTernaComp = "EDFX5$_$TERNACOMP-";
 inline constexpr const char* kAppPilastroStr = "EDFX5$_$PILASTROSTR-";

@@ -230,7 +230,13 @@ TEST_F(ParObjInsertTest, ObjectWithoutAttributesHasNoSeqendAndAppsFollowTheirCon
     p.point[0] = 10;
     c->tag2D.push_front(p);
     c->dimensionTextHeight = 2.5;
-    c->roofOpening.push_front(p);
+    // A ring read as A, B, C (the section builds its list at the head) is stored A, B, C.
+    for (double x : {1.0, 2.0, 3.0}) {
+        ParObjPoint q;
+        q.point[0] = x;
+        q.flag = 1;
+        c->roofOpening.push_front(q);
+    }
     ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
     interpretDisSection(*c, layers, nullptr);
     ASSERT_EQ(writeParObjInsert(*c), 1);
@@ -247,6 +253,13 @@ TEST_F(ParObjInsertTest, ObjectWithoutAttributesHasNoSeqendAndAppsFollowTheirCon
         if (r->restype == 66) attribFlag = r->resval.rint;
     }
     EXPECT_NE(attribFlag, 1); // the host leaves out a 66 of 0
+    std::vector<double> ring;
+    bool inRing = false;
+    for (const resbuf* r = list.get(); r; r = r->rbnext) {
+        if (r->restype == 1001) inRing = std::string(r->resval.rstring) == kAppPoligFalda;
+        if (inRing && r->restype == 1011) ring.push_back(r->resval.rpoint[0]);
+    }
+    EXPECT_EQ(ring, (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(names, (std::vector<std::string>{kAppPoligFalda, kAppParametri, kAppParaspec, kAppPilastroStr,
                                                kAppHTestoQuote, kAppPropertySet}));
     // The dimension text height comes back as $17.

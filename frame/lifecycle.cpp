@@ -18,6 +18,7 @@
 #include "host/gced.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
+#include "views3d/walls3d/model3d.h"
 #include "walls/ddmuro.h"
 #include "walls/wall_line_watch.h"
 
@@ -162,6 +163,7 @@ void edfxLoadModule(void* appId)
     setContourMessageSinks(&printToCommandLine, &alertUser);
     setUserBreakCheck(&gcedUsrBrk);
     setPreferencesHelp(&cmdEDFHELP);
+    walls3d::connectFacadeServices(true);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -173,6 +175,7 @@ void edfxLoadModule(void* appId)
 void edfxUnloadModule()
 {
     closeDDMuroDialog();
+    walls3d::connectFacadeServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();

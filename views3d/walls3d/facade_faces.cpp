@@ -267,6 +267,16 @@ void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::str
     // opening runs right across it; the openings left inside a piece become its holes.
     PolygonNode* pieces = nullptr;
     if (facade->openings) {
+        // An outline that only touches the face's bottom or top (a door on the floor) is pushed
+        // just past it, so that the cutter sees it cross the border and makes a notch.
+        double zmin = ring->y, zmax = ring->y;
+        for (const VertexNode* v = ring; v; v = v->next) zmin = std::min(zmin, v->y), zmax = std::max(zmax, v->y);
+        const double push = 0.01 * (zmax - zmin);
+        for (const AperturaLink* l = facade->openings; l; l = l->next)
+            for (VertexNode* v = selectApertureOutlineForFace(facade->first, facade->second, l->tag); v; v = v->next) {
+                if (std::fabs(v->z - zmin) <= 10 * tol) v->z = zmin - push;
+                else if (std::fabs(v->z - zmax) <= 10 * tol) v->z = zmax + push;
+            }
         VertexNode* world = toVertical(ring, pl);
         freeVertexList(ring);
         world = cutAperturesFromFacePolygon(world, facade);

@@ -4,7 +4,9 @@
 // their edges as the storey's edge-visibility code says.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,4 +195,33 @@ TEST(M3dThroughHost, ExampleHouseFacadesCoveredExactlyWithCornersSharedAndEdgesB
             EXPECT_EQ(f.flags, 4);
         }
     EXPECT_GT(quads, 0);
+
+    // The plot after VPOINT 1,-1,1 is the parallel projection of the faces: every corner drawn
+    // on the 3-D layer is a corner of a saved face projected along (1,-1,1).
+    const std::string svg = cadhost_test::scratchDir() + "/m3d_view.svg";
+    const std::string scr = cadhost_test::scratchDir() + "/m3d_view.scr";
+    cadhost_test::writeFile(scr, "VPOINT\n1,-1,1\n");
+    const cadhost_test::HostRun v = cadhost_test::runCadhost({"--quiet", "--script", scr, "--svg", svg, r.dxf});
+    ASSERT_EQ(v.status, 0) << v.out << v.err;
+    const double s2 = std::sqrt(2.0), s6 = std::sqrt(6.0);
+    std::set<std::pair<long, long>> projected;
+    for (const Face& f : faces)
+        for (const auto& p : f.c)
+            projected.insert({std::lround((p[0] + p[1]) / s2 * 1000), std::lround((-p[0] + p[1] + 2 * p[2]) / s6 * 1000)});
+    int drawn = 0;
+    for (const auto& e : cadhost_test::parseSvg(cadhost_test::readFile(svg))) {
+        if ((e.name != "polygon" && e.name != "polyline") || e.attr("data-layer") != "EDFX3DMURI$0") continue;
+        ++drawn;
+        std::istringstream pts(e.attr("points"));
+        for (std::string xy; pts >> xy;) {
+            const auto comma = xy.find(',');
+            const double x = std::stod(xy.substr(0, comma)), y = -std::stod(xy.substr(comma + 1));
+            bool found = false;
+            for (long dx : {-1L, 0L, 1L})
+                for (long dy : {-1L, 0L, 1L})
+                    found = found || projected.count({std::lround(x * 1000) + dx, std::lround(y * 1000) + dy});
+            EXPECT_TRUE(found) << xy;
+        }
+    }
+    EXPECT_GT(drawn, 0);
 }

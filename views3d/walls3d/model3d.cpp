@@ -286,8 +286,6 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
     if (!walls) gcutPrintf("%s", kMsgNoWalls);
 }
 
-namespace {
-
 void generateStorey(Model3dContext& ctx, double level)
 {
     CFACCIATE& g = ctx.graph(level);
@@ -318,6 +316,8 @@ void generateStorey(Model3dContext& ctx, double level)
         if (ctx.closure) buildTopClosureFaces(ctx, layer, ctx.closureColour, level, g.storeyHeight);
     }
 }
+
+namespace {
 
 bool isEmptyName(const ads_name e) { return !e || (!e[0] && !e[1]); }
 

@@ -42,6 +42,10 @@ private:
     std::vector<std::unique_ptr<CFACCIATE>> graphs_;
 };
 
+// The whole storey as M3D makes it: the old model erased, every facade (and the pillars and the
+// top closure when set) built.
+void generateStorey(Model3dContext& ctx, double level);
+
 void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level);
 void eraseArcFacadeFaces(Model3dContext& ctx, const ArcRecord& arc, double level);
 // Erases and rebuilds the facade's faces the way its automatic type says.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/contour.h"
+#include "common/hatch_service.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
@@ -18,8 +19,12 @@
 #include "host/gced.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
+#include "roofs/falda.h"
+#include "roofs/falda_openings.h"
+#include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/ddmuro.h"
+#include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
 
 void cmdEDFHELP();
@@ -101,6 +106,7 @@ void registerPluginObjects(void* appId)
     gcDocManager->addReactor(gDocReactor);
 
     registerCommands();
+    setCoveringPlaneSource(&roofCoveringPlaneSource());
 
     gModObjContextMenu = new EDFXUI_MODOBJ;
     gcedAddObjectContextMenu(OdDbBlockReference::desc(), gModObjContextMenu, appId);
@@ -109,6 +115,9 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllHatchIndexes();
+    forgetAllFaldaIndexes();
+    setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -175,6 +184,7 @@ void edfxLoadModule(void* appId)
 void edfxUnloadModule()
 {
     closeDDMuroDialog();
+    closeDDFMuroDialog();
     walls3d::connectFacadeServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
@@ -264,11 +274,14 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
-    // The dialog's faces belong to the drawing that goes.
+    // The dialogs' faces and lines belong to the drawing that goes.
     closeDDMuroDialog();
+    closeDDFMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetHatchIndex(db);
+        forgetFaldaIndex(db);
     }
     undefineLispFunctions();
 }

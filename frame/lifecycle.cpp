@@ -22,6 +22,7 @@
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
+#include "views3d/walls3d/model3d.h"
 #include "walls/ddmuro.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
@@ -171,6 +172,7 @@ void edfxLoadModule(void* appId)
     setContourMessageSinks(&printToCommandLine, &alertUser);
     setUserBreakCheck(&gcedUsrBrk);
     setPreferencesHelp(&cmdEDFHELP);
+    walls3d::connectFacadeServices(true);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -183,6 +185,7 @@ void edfxUnloadModule()
 {
     closeDDMuroDialog();
     closeDDFMuroDialog();
+    walls3d::connectFacadeServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();

@@ -142,8 +142,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ROLINEA)                                                                                                         \
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
-    U(M3D)                                                                                                             \
-    U(M3DF)                                                                                                            \
     U(ST3D)                                                                                                            \
     U(GENSEZ)                                                                                                          \
     U(SELSEZ)                                                                                                          \

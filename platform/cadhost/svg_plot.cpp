@@ -212,6 +212,65 @@ struct Plot {
 
 std::string pt(const OdGePoint3d& p) { return num(p.x) + "," + num(-p.y); }
 
+// The axes of the current view: x to the right and y up on the page for the view direction
+// VIEWDIR (from the target towards the viewer). False for the plan view.
+struct ViewAxes {
+    OdGeVector3d x, y;
+};
+
+bool currentViewAxes(ViewAxes& v)
+{
+    resbuf rb;
+    if (gcedGetVar("VIEWDIR", &rb) != RTNORM || rb.restype != RT3DPOINT) return false;
+    OdGeVector3d d(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
+    const double len = d.length();
+    if (!(len > 0) || (std::fabs(d.x) < 1e-12 * len && std::fabs(d.y) < 1e-12 * len && d.z > 0)) return false;
+    d = d / len;
+    OdGeVector3d x = OdGeVector3d(0, 0, 1).crossProduct(d);
+    if (x.length() < 1e-12) x = OdGeVector3d(1, 0, 0);
+    x = x / x.length();
+    v.x = x;
+    v.y = d.crossProduct(x);
+    return true;
+}
+
+OdGePoint3d projectPoint(const OdGePoint3d& p, const ViewAxes& v)
+{
+    const OdGeVector3d w(p.x, p.y, p.z);
+    return OdGePoint3d(w.dotProduct(v.x), w.dotProduct(v.y), 0);
+}
+
+// The primitive in view coordinates: circles and arcs as polylines of their points in space.
+OdGiPrimitive projectPrimitive(const OdGiPrimitive& p, const ViewAxes& v)
+{
+    OdGiPrimitive q = p;
+    if (p.kind == OdGiPrimitive::kCircle || p.kind == OdGiPrimitive::kArc) {
+        OdGeVector3d n = p.normal.length() > 0 ? p.normal / p.normal.length() : OdGeVector3d(0, 0, 1);
+        OdGeVector3d s = p.kind == OdGiPrimitive::kArc ? p.startVector : OdGeVector3d(1, 0, 0);
+        s = s - n * s.dotProduct(n);
+        if (s.length() < 1e-12) s = std::fabs(n.x) < 0.9 ? OdGeVector3d(1, 0, 0).crossProduct(n) : OdGeVector3d(0, 1, 0).crossProduct(n);
+        s = s / s.length();
+        const OdGeVector3d t = n.crossProduct(s);
+        const double sweep = p.kind == OdGiPrimitive::kArc ? p.sweep : 2 * M_PI;
+        const int steps = std::max(8, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * M_PI) * 72)));
+        q.points.clear();
+        for (int i = 0; i <= steps; ++i) {
+            const double a = sweep * i / steps;
+            const OdGeVector3d r = (s * std::cos(a) + t * std::sin(a)) * p.radius;
+            q.points.push_back(projectPoint(OdGePoint3d(p.center.x + r.x, p.center.y + r.y, p.center.z + r.z), v));
+        }
+        q.kind = p.filled && p.kind == OdGiPrimitive::kCircle ? OdGiPrimitive::kPolygon : OdGiPrimitive::kPolyline;
+        return q;
+    }
+    for (auto& pt3 : q.points) pt3 = projectPoint(pt3, v);
+    q.center = projectPoint(p.center, v);
+    q.alignEnd = projectPoint(p.alignEnd, v);
+    const OdGeVector3d sv = p.startVector;
+    q.startVector = OdGeVector3d(sv.dotProduct(v.x), sv.dotProduct(v.y), 0);
+    q.normal = OdGeVector3d(0, 0, 1);
+    return q;
+}
+
 void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, double viewDiag)
 {
     const LayerInfo* l = plot.layer(p.layer);
@@ -406,8 +465,20 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, 
         for (const std::string& what : wd.leftOutNotes()) add(what);
         if (!n.empty()) n = "the plot left out " + n;
     }
+    // Away from the plan view every primitive is projected parallel to the view direction, as
+    // a host's plot of the current view draws it.
+    ViewAxes view;
+    const bool projected = currentViewAxes(view);
+    std::vector<OdGiPrimitive> flat;
+    if (projected) {
+        flat.reserve(wd.primitives().size());
+        for (const auto& p : wd.primitives()) {
+            const LayerInfo* l = plot.layer(p.layer);
+            if (!(l && l->hidden)) flat.push_back(projectPrimitive(p, view));
+        }
+    }
     std::vector<const OdGiPrimitive*> shown;
-    for (const auto& p : wd.primitives()) {
+    for (const auto& p : projected ? flat : wd.primitives()) {
         const LayerInfo* l = plot.layer(p.layer);
         if (l && l->hidden) continue;
         shown.push_back(&p);

@@ -1,4 +1,5 @@
-// Plot of model space in plan to SVG: every entity draws itself through its worldDraw into the
+// Plot of model space in the current view to SVG (parallel projection along VIEWDIR; in plan
+// drawing coordinates): every entity draws itself through its worldDraw into the
 // recording drawing interface; the primitives become SVG elements in drawing coordinates
 // (x, -y), so that a reader can compare them with the drawing's geometry.
 #pragma once

@@ -1,0 +1,469 @@
+#include "views3d/walls3d/facade_faces.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "common/entutil.h"
+#include "common/geom.h"
+#include "common/polygon.h"
+#include "common/rbutil.h"
+#include "host/gcdb.h"
+#include "views3d/walls3d/face_store.h"
+#include "views3d/walls3d/wall_triangulation.h"
+
+namespace walls3d {
+
+namespace {
+
+constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
+
+// The vertical plane of a straight facade: u along it from its start, v the height; a taper
+// leans the face along its plan normal by tan(taper) per unit of height above the floor.
+struct FacadePlane {
+    double o[3]{}, d[2]{1, 0}, n[2]{0, 1};
+    double lean = 0.0, floor = 0.0;
+
+    FacadePlane(const Facciata* f, double floorLevel)
+    {
+        copyPoint(o, f->first);
+        const double dx = f->second[0] - f->first[0], dy = f->second[1] - f->first[1];
+        const double h = std::hypot(dx, dy);
+        if (h > 0) d[0] = dx / h, d[1] = dy / h;
+        const double nh = std::hypot(f->normal[0], f->normal[1]);
+        if (nh > 0) n[0] = f->normal[0] / nh, n[1] = f->normal[1] / nh;
+        else n[0] = -d[1], n[1] = d[0];
+        lean = std::fabs(f->lean) > kTiny ? f->lean : 0.0;
+        floor = floorLevel;
+    }
+    double u(const double* p) const { return (p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1]; }
+    // World point of the untapered plane (as the wall code's opening cutters see it).
+    void vertical(double uu, double v, double* out) const
+    {
+        out[0] = o[0] + uu * d[0];
+        out[1] = o[1] + uu * d[1];
+        out[2] = v;
+    }
+    Matrix4x4 toWorld() const
+    {
+        const double s = std::tan(lean);
+        Matrix4x4 M{};
+        M.m[0][0] = d[0], M.m[0][1] = s * n[0], M.m[0][3] = o[0] - s * floor * n[0];
+        M.m[1][0] = d[1], M.m[1][1] = s * n[1], M.m[1][3] = o[1] - s * floor * n[1];
+        M.m[2][1] = 1.0;
+        M.m[3][3] = 1.0;
+        return M;
+    }
+};
+
+struct FlaggedEdge {
+    double a[3], b[3];
+    int flag;
+};
+
+void collectEdges(const VertexNode* ring, std::vector<FlaggedEdge>& out)
+{
+    for (const VertexNode* v = ring; v; v = v->next) {
+        const VertexNode* w = v->next ? v->next : ring;
+        FlaggedEdge e{{v->x, v->y, 0}, {w->x, w->y, 0}, v->edge ? 1 : 0};
+        out.push_back(e);
+    }
+}
+
+// The flag of the known edge that holds the segment a-b; drawn when none does.
+int flagOfSegment(const double* a, const double* b, const std::vector<FlaggedEdge>& edges)
+{
+    const double t = std::max(gTolerance, 1e-9);
+    for (const FlaggedEdge& e : edges)
+        if (isPointOnSegment2d(a, e.a, e.b, t) && isPointOnSegment2d(b, e.a, e.b, t)) return e.flag;
+    return 1;
+}
+
+// A facade-plane ring (u, v) from a world ring of the untapered plane.
+VertexNode* toLocal(const VertexNode* world, const FacadePlane& pl, const std::vector<FlaggedEdge>* edges)
+{
+    VertexNode* head = nullptr;
+    for (const VertexNode* v = world; v; v = v->next) appendVertex(&head, pl.u(v->pt), v->z, 0.0, v->edge, nullptr, 0);
+    if (edges)
+        for (VertexNode* v = head; v; v = v->next) {
+            const VertexNode* w = v->next ? v->next : head;
+            v->edge = flagOfSegment(v->pt, w->pt, *edges);
+        }
+    return head;
+}
+
+VertexNode* toVertical(const VertexNode* local, const FacadePlane& pl)
+{
+    VertexNode* head = nullptr;
+    for (const VertexNode* v = local; v; v = v->next) {
+        double p[3];
+        pl.vertical(v->x, v->y, p);
+        appendVertex(&head, p, v->edge, nullptr, 0);
+    }
+    return head;
+}
+
+// Reverses a ring keeping each flag on its edge.
+VertexNode* reverseRing(VertexNode* head)
+{
+    std::vector<VertexNode*> v;
+    for (VertexNode* p = head; p; p = p->next) v.push_back(p);
+    const size_t n = v.size();
+    if (n < 2) return head;
+    std::vector<int> flags(n);
+    for (size_t i = 0; i < n; ++i) flags[i] = v[(i + n - 1) % n]->edge; // edge i-1 -> i becomes i -> i-1
+    for (size_t i = 0; i < n; ++i) v[i]->edge = flags[i];
+    return reverseVertexList(head);
+}
+
+void setRingNumber(VertexNode* ring, int k)
+{
+    for (VertexNode* v = ring; v; v = v->next) v->data = reinterpret_cast<void*>(static_cast<intptr_t>(k));
+}
+
+struct Junction {
+    double u;
+    const FacciataSegment* f;
+};
+
+} // namespace
+
+void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* highest)
+{
+    *lowest = FLT_MAX;
+    *highest = -FLT_MAX;
+    if (!opening) return;
+    for (const VertexNode* v = opening->faceOutline[0]; v; v = v->next) {
+        *lowest = std::min(*lowest, v->z);
+        *highest = std::max(*highest, v->z);
+    }
+}
+
+void skewPointInFrame(const double* p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out)
+{
+    double q[3];
+    transformPoint(&F, p, q);
+    q[0] -= std::tan(angle) * q[1];
+    transformPoint(&inverse, q, out);
+}
+
+void intersectLineWithPlaneByNormal(const double* a, const double* b, const double* planePoint, const double* normal,
+                                    double* out)
+{
+    const double dir[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double den = dir[0] * normal[0] + dir[1] * normal[1] + dir[2] * normal[2];
+    const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    if (len <= 0 || std::fabs(den) <= gGeTol[1] * len) return;
+    const double t = ((planePoint[0] - a[0]) * normal[0] + (planePoint[1] - a[1]) * normal[1] +
+                      (planePoint[2] - a[2]) * normal[2]) /
+                     den;
+    for (int k = 0; k < 3; ++k) out[k] = a[k] + t * dir[k];
+}
+
+void markFacadeAutomatic3dType(const Facciata* facade, int type)
+{
+    if (!facade) return;
+    if (resbuf* rec = gcdbTblSearch("APPID", kAuto3dTypeApp, 0)) odutRelRb(rec);
+    else gcdbRegApp(kAuto3dTypeApp);
+    auto mark = [&](const ads_name e) {
+        if (!e[0] && !e[1]) return;
+        OdRbList old(getEntityXdata(e, kAuto3dTypeApp));
+        if (old) {
+            resbuf* app = findXdataApp(old.get(), kAuto3dTypeApp);
+            for (resbuf* p = app ? app->rbnext : nullptr; p && p->restype != 1001; p = p->rbnext)
+                if (p->restype == 1070) {
+                    if (p->resval.rint == type) return;
+                    break;
+                }
+        }
+        OdRbList list(gcdbEntGet(e));
+        if (!list) return;
+        resbuf* last = list.get();
+        while (last->rbnext) last = last->rbnext;
+        last->rbnext = odutBuildList(-3, 1001, kAuto3dTypeApp, 1070, type, RTNONE);
+        gcdbEntMod(list.get());
+    };
+    for (const FacciataSegment* s = facade->faces; s; s = s->next) mark(s->entity);
+    for (const FacciataArc* a = facade->arcs; a; a = a->next) mark(a->entity);
+}
+
+void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, double floorLevel,
+                              double storeyHeight)
+{
+    if (!facade || arePointsCoincident(facade->first, facade->second, 1)) return;
+    markFacadeAutomatic3dType(facade, 1);
+    const FacadePlane pl(facade, floorLevel);
+    const double length = pl.u(facade->second);
+
+    // The faces in order along the facade, each with the u of its far end.
+    std::vector<Junction> faces;
+    for (const FacciataSegment* s = facade->faces; s; s = s->next)
+        faces.push_back({std::max(pl.u(s->start), pl.u(s->end)), s});
+    std::sort(faces.begin(), faces.end(), [](const Junction& a, const Junction& b) { return a.u < b.u; });
+    const double tol = gTolerance;
+
+    // Bottom profile from the end back to the start, top profile from the start to the end; a
+    // vertex's flag draws the edge to the next vertex of the ring.
+    VertexNode* bottom = nullptr;
+    auto prepend = [&](double u, double v, int flag) {
+        VertexNode* n = newVertexNode(u, v, 0.0, flag, nullptr, 0, 0);
+        n->next = bottom;
+        bottom = n;
+    };
+    VertexNode* top = nullptr;
+    auto append = [&](double u, double v, int flag) { appendVertex(&top, u, v, 0.0, flag, nullptr, 0); };
+    if (faces.empty()) {
+        prepend(0.0, floorLevel, 1);
+        prepend(length, floorLevel, 1);
+        append(0.0, floorLevel + storeyHeight, 1);
+        append(length, floorLevel + storeyHeight, 1);
+    } else {
+        prepend(0.0, faces.front().f->bottom, 1);
+        append(0.0, faces.front().f->top, isEdgeCodeVisible(faces.front().f->edgeVisibility));
+        for (size_t i = 0; i + 1 < faces.size(); ++i) {
+            const FacciataSegment* f = faces[i].f;
+            const FacciataSegment* g = faces[i + 1].f;
+            const double j = faces[i].u;
+            const bool sameBottom = std::fabs(f->bottom - g->bottom) <= tol;
+            if (!sameBottom || isLowerEdgeCodeVisible(f->edgeVisibility) != isLowerEdgeCodeVisible(g->edgeVisibility)) {
+                prepend(j, f->bottom, isLowerEdgeCodeVisible(f->edgeVisibility));
+                if (!sameBottom) prepend(j, g->bottom, 1);
+            }
+            const bool sameTop = std::fabs(f->top - g->top) <= tol;
+            if (sameTop) {
+                if (isEdgeCodeVisible(f->edgeVisibility) != isEdgeCodeVisible(g->edgeVisibility))
+                    append(j, g->top, isEdgeCodeVisible(g->edgeVisibility));
+            } else {
+                append(j, f->top, 1);
+                append(j, g->top, isEdgeCodeVisible(g->edgeVisibility));
+            }
+        }
+        prepend(length, faces.back().f->bottom, isLowerEdgeCodeVisible(faces.back().f->edgeVisibility));
+        append(length, faces.back().f->top, 1);
+    }
+    VertexNode* ring = bottom;
+    VertexNode* tail = ring;
+    while (tail->next) tail = tail->next;
+    tail->next = top;
+    ring = removeShortEdges(ring, tol);
+    if (countListNodes(ring) < 3) {
+        freeVertexList(ring);
+        return;
+    }
+
+    // Every known edge with its flag: the face ring's and those of the opening outlines.
+    std::vector<FlaggedEdge> edges;
+    collectEdges(ring, edges);
+    for (const AperturaLink* l = facade->openings; l; l = l->next) {
+        VertexNode* outline = selectApertureOutlineForFace(facade->first, facade->second, l->tag);
+        VertexNode* local = toLocal(outline, pl, nullptr);
+        collectEdges(local, edges);
+        freeVertexList(local);
+    }
+
+    // Openings across the face's border are cut in as notches first (so that a door standing on
+    // the floor is not taken for an opening to split along), then the face is split where an
+    // opening runs right across it; the openings left inside a piece become its holes.
+    PolygonNode* pieces = nullptr;
+    if (facade->openings) {
+        // An outline that only touches the face's bottom or top (a door on the floor) is pushed
+        // just past it, so that the cutter sees it cross the border and makes a notch.
+        double zmin = ring->y, zmax = ring->y;
+        for (const VertexNode* v = ring; v; v = v->next) zmin = std::min(zmin, v->y), zmax = std::max(zmax, v->y);
+        const double push = 0.01 * (zmax - zmin);
+        for (const AperturaLink* l = facade->openings; l; l = l->next)
+            for (VertexNode* v = selectApertureOutlineForFace(facade->first, facade->second, l->tag); v; v = v->next) {
+                if (std::fabs(v->z - zmin) <= 10 * tol) v->z = zmin - push;
+                else if (std::fabs(v->z - zmax) <= 10 * tol) v->z = zmax + push;
+            }
+        VertexNode* world = toVertical(ring, pl);
+        freeVertexList(ring);
+        world = cutAperturesFromFacePolygon(world, facade);
+        pieces = splitFacePolygonsAtApertures(newPolygonNode(world), facade);
+        for (PolygonNode* p = pieces; p; p = p->next) {
+            VertexNode* local = toLocal(p->head, pl, &edges);
+            freeVertexList(p->head);
+            p->head = local;
+        }
+    } else {
+        pieces = newPolygonNode(ring);
+    }
+
+    const Matrix4x4 M = pl.toWorld();
+    for (PolygonNode* p = pieces; p; p = p->next) {
+        if (countListNodes(p->head) < 3) continue;
+        setRingNumber(p->head, 0);
+        PolygonNode* rings = newPolygonNode(copyVertexList(p->head));
+        PolygonNode* last = rings;
+        int k = 1;
+        for (const AperturaLink* l = facade->openings; l; l = l->next) {
+            VertexNode* outline = selectApertureOutlineForFace(facade->first, facade->second, l->tag);
+            if (countListNodes(outline) <= 2) continue;
+            VertexNode* hole = toLocal(outline, pl, nullptr);
+            if (!isPointInsideByInsertion(hole->pt, p->head, 0)) {
+                freeVertexList(hole);
+                continue;
+            }
+            hole = forcePolygonWinding(1, hole, nullptr);
+            (void)reverseRing;
+            setRingNumber(hole, k++);
+            last->next = newPolygonNode(hole);
+            last = last->next;
+        }
+        PolygonNode* working = bridgeHolesIntoOutline(rings);
+        if (working) triangulatePolygonToFaces(store, layer, rings, working, M);
+        freePolygonList(rings);
+    }
+    freePolygonList(pieces);
+}
+
+void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,
+                         bool invisibleChordEdges, double floorLevel, double storeyHeight)
+{
+    if (!facade || facade->straight()) return;
+    const ArcRecord arc = facade->arc();
+    const double r = arc.radius;
+    if (r < kTiny || chord > 1.999 * r || chord < kTiny) return;
+    markFacadeAutomatic3dType(facade, mode ? 2 : 1);
+    const double a0 = arc.startAngle;
+    double sweep = getCcwSweep(arc.startAngle, arc.endAngle);
+    if (sweep <= 0.0) sweep = 2.0 * gPi;
+    const double s = 2.0 * std::asin(chord / (2.0 * r));
+    const double angTol = std::max(gTolerance / r, 1e-12);
+
+    // Break points as sweeps from the start: the facade's ends, the chord points at the whole
+    // multiples of the chord angle, and the jambs of the openings, so that an opening narrower
+    // than a chord is cut out too.
+    enum Kind { kEnd, kChord, kJamb };
+    struct Break {
+        double t;
+        Kind kind;
+        const AperturaTag* tag;
+    };
+    std::vector<Break> breaks = {{0.0, kEnd, nullptr}, {sweep, kEnd, nullptr}};
+    for (int k = 0; k * s < 2.0 * gPi - angTol; ++k) {
+        const double t = getCcwSweep(a0, k * s);
+        if (t > angTol && t < sweep - angTol) breaks.push_back({t, kChord, nullptr});
+    }
+    struct Span {
+        double t0, t1;
+        const AperturaTag* tag;
+    };
+    std::vector<Span> openings;
+    for (const AperturaLink* l = facade->openings; l; l = l->next) {
+        const AperturaTag* tag = l->tag;
+        if (!tag || tag->kind != kAperturaArc) continue;
+        double t0 = getCcwSweep(a0, tag->startAngle), t1 = getCcwSweep(a0, tag->endAngle);
+        if (t0 > sweep + angTol) t0 = 0.0; // starts before the facade
+        if (t1 > sweep + angTol || t1 < t0) t1 = sweep;
+        if (t1 - t0 <= angTol) continue;
+        openings.push_back({t0, t1, tag});
+        for (double t : {t0, t1})
+            if (t > angTol && t < sweep - angTol) breaks.push_back({t, kJamb, tag});
+    }
+    std::sort(breaks.begin(), breaks.end(), [](const Break& a, const Break& b) { return a.t < b.t; });
+    std::vector<Break> uniq;
+    for (const Break& b : breaks) {
+        if (!uniq.empty() && b.t - uniq.back().t <= angTol) {
+            if (b.kind != kChord) uniq.back().kind = b.kind == kEnd || uniq.back().kind == kEnd ? kEnd : kJamb;
+            continue;
+        }
+        uniq.push_back(b);
+    }
+
+    auto faceAt = [&](double t) -> const FacciataArc* {
+        const double a = a0 + t;
+        const FacciataArc* last = nullptr;
+        for (const FacciataArc* f = facade->arcs; f; f = f->next) {
+            last = f;
+            if (getCcwSweep(f->arc.startAngle, a) <= getCcwSweep(f->arc.startAngle, f->arc.endAngle) + angTol)
+                return f;
+        }
+        return last;
+    };
+    auto openingAt = [&](double t) -> const Span* {
+        for (const Span& o : openings)
+            if (t > o.t0 && t < o.t1) return &o;
+        return nullptr;
+    };
+    auto point = [&](double t, double z, double* out) {
+        out[0] = arc.center[0] + r * std::cos(a0 + t);
+        out[1] = arc.center[1] + r * std::sin(a0 + t);
+        out[2] = z;
+    };
+    auto quad = [&](double t0, double t1, double z0, double z1, int flags) {
+        if (z1 - z0 <= gTolerance) return;
+        double c[4][3];
+        point(t0, z0, c[0]);
+        point(t1, z0, c[1]);
+        point(t1, z1, c[2]);
+        point(t0, z1, c[3]);
+        store.write(layer, c, flags);
+    };
+
+    for (size_t i = 0; i + 1 < uniq.size(); ++i) {
+        const Break& b0 = uniq[i];
+        const Break& b1 = uniq[i + 1];
+        const double mid = (b0.t + b1.t) / 2.0;
+        const FacciataArc* f = faceAt(mid);
+        const double bottom = f ? f->bottom : floorLevel, top = f ? f->top : floorLevel + storeyHeight;
+        const bool lower = f ? isLowerEdgeCodeVisible(f->edgeVisibility) : true;
+        const bool upper = f ? isEdgeCodeVisible(f->edgeVisibility) : true;
+        const Span* in = openingAt(mid);
+        // The vertical edge at a break: drawn at the facade's ends, hidden between chords when
+        // asked; at a jamb drawn only beside the opening (between its sill and lintel).
+        auto vertical = [&](const Break& b, double z0, double z1) {
+            if (b.kind == kEnd) return true;
+            if (b.kind == kChord) return !invisibleChordEdges;
+            if (in) return false;
+            const Span* o = openingAt(b.t + (&b == &b0 ? -angTol * 2 : angTol * 2));
+            if (!o) return !invisibleChordEdges;
+            double sill, lintel;
+            getFacadeVertexZRange(o->tag, &sill, &lintel);
+            return z0 >= sill - gTolerance && z1 <= lintel + gTolerance;
+        };
+        std::vector<double> levels = {bottom, top};
+        if (in) {
+            double sill, lintel;
+            getFacadeVertexZRange(in->tag, &sill, &lintel);
+            const int bits0 = 0;
+            (void)bits0;
+            if (sill - bottom > gTolerance) {
+                const double z1 = std::min(sill, top);
+                quad(b0.t, b1.t, bottom, z1,
+                     (lower ? 0 : 1) | (vertical(b1, bottom, z1) ? 0 : 2) | (vertical(b0, bottom, z1) ? 0 : 8));
+            }
+            if (top - lintel > gTolerance) {
+                const double z0 = std::max(lintel, bottom);
+                quad(b0.t, b1.t, z0, top,
+                     (upper ? 0 : 4) | (vertical(b1, z0, top) ? 0 : 2) | (vertical(b0, z0, top) ? 0 : 8));
+            }
+            continue;
+        }
+        // Beside an opening the chord is cut at its sill and lintel so that the jamb is drawn
+        // only where the opening is.
+        for (const Break* b : {&b0, &b1}) {
+            if (b->kind != kJamb) continue;
+            const Span* o = openingAt(b->t + (b == &b0 ? -angTol * 2 : angTol * 2));
+            if (!o) continue;
+            double sill, lintel;
+            getFacadeVertexZRange(o->tag, &sill, &lintel);
+            for (double z : {sill, lintel})
+                if (z > bottom + gTolerance && z < top - gTolerance) levels.push_back(z);
+        }
+        std::sort(levels.begin(), levels.end());
+        levels.erase(std::unique(levels.begin(), levels.end(),
+                                 [](double a, double b) { return std::fabs(a - b) <= gTolerance; }),
+                     levels.end());
+        for (size_t k = 0; k + 1 < levels.size(); ++k) {
+            const double z0 = levels[k], z1 = levels[k + 1];
+            const bool atBottom = k == 0, atTop = k + 2 == levels.size();
+            quad(b0.t, b1.t, z0, z1,
+                 (atBottom && lower ? 0 : 1) | (vertical(b1, z0, z1) ? 0 : 2) | (atTop && upper ? 0 : 4) |
+                     (vertical(b0, z0, z1) ? 0 : 8));
+        }
+    }
+}
+
+} // namespace walls3d

@@ -1,0 +1,70 @@
+// The 3-D face model of the walls of a storey: the commands that generate it and the services
+// that rebuild a facade's faces after the walls, the objects or the storey table changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "projectdata/layer_defs.h"
+#include "views3d/walls3d/face_store.h"
+#include "walls/facciate.h"
+
+namespace walls3d {
+
+// The wall layer's 3-D name: "3D" in front, a leading "2D" dropped first; "3DMURI" for an index
+// outside the list.
+std::string getWall3dLayerName(int index, const std::vector<std::string>& wallLayers);
+
+// What one command or service call works with: the settings read afresh, the layer
+// definitions, the drawing's 3DFACEs and the graphs of the levels it touched (one per level).
+struct Model3dContext {
+    bool layerFrom2d = false;
+    bool invisibleChordEdges = false;
+    bool pillars = true;
+    bool closure = false;
+    int closureColour = 1;
+    bool automatic = true;
+    double chord = 0.0;
+    AAR_LAYERC layerDefs;
+    std::vector<std::string> wallLayers;
+    FaceStore store;
+
+    // Reads the settings, LAYERC.DEF (reported when missing), the wall layers and the faces.
+    void load();
+    // The graph of the level (built on first use); height and marcapiano of the storey table
+    // unless given.
+    CFACCIATE& graph(double level, const double* height = nullptr, const int* marcapiano = nullptr);
+    // The storey layer of the facade's faces.
+    std::string facadeLayer(const Facciata* facade, double level);
+
+private:
+    std::vector<std::unique_ptr<CFACCIATE>> graphs_;
+};
+
+// The whole storey as M3D makes it: the old model erased, every facade (and the pillars and the
+// top closure when set) built.
+void generateStorey(Model3dContext& ctx, double level);
+
+void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level);
+void eraseArcFacadeFaces(Model3dContext& ctx, const ArcRecord& arc, double level);
+// Erases and rebuilds the facade's faces the way its automatic type says.
+void regenerateFacadeFaces(Model3dContext& ctx, Facciata* facade, CFACCIATE& graph);
+// Rebuilds the facade of the wall face as a storey wall.
+void regenerateFacadeOfEntity(Model3dContext& ctx, const ads_name entity, double level);
+void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int colour, double level,
+                          double storeyHeight);
+
+// Services of the walls, the objects and the storey table.
+void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double level, const ads_name e3,
+                                    const ads_name e4);
+void regenerateFacadeFacesForPendingEdit(const AperturaTag* opening);
+void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapiano);
+
+// Connects the services to the walls and the storey table (at module load); null disconnects.
+void connectFacadeServices(bool connect);
+
+} // namespace walls3d
+
+void cmdM3D();
+void cmdM3DF();

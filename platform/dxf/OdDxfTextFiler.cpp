@@ -219,6 +219,19 @@ void OdDxfTextFiler::reset(const Mark& m)
     m_eof = false;
 }
 
+namespace {
+// Lines of a DXF file are mostly a few bytes long: a plain scan finds their end sooner than a
+// library call; longer ones go to memchr.
+inline const char* lineEnd(const char* p, const char* end)
+{
+    const char* stop = end - p > 24 ? p + 24 : end;
+    for (; p < stop; ++p)
+        if (*p == '\n') return p;
+    if (p == end) return nullptr;
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+}
+} // namespace
+
 bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
@@ -231,7 +244,7 @@ bool OdDxfTextFiler::readGroup()
     }
     m_curStart = p;
     const char* base = m_text.data();
-    const char* nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
+    const char* nl = lineEnd(base + p, base + n);
     size_t end = nl ? static_cast<size_t>(nl - base) : n;
     m_codeLine = m_line;
     int code = 0;
@@ -255,7 +268,7 @@ bool OdDxfTextFiler::readGroup()
         fail(eEndOfFile, "the file ends after group code " + std::to_string(code) + " without its value");
         return false;
     }
-    nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
+    nl = lineEnd(base + p, base + n);
     end = nl ? static_cast<size_t>(nl - base) : n;
     size_t ve = end;
     if (ve > p && base[ve - 1] == '\r') --ve;

@@ -100,6 +100,24 @@ double* copyPoint(double* target, const double* source)
     return target;
 }
 
+void applyPendingMulDiv(int& state, double& accumulator, double value)
+{
+    switch (state) {
+    case 0:
+        accumulator = value;
+        break;
+    case 1:
+        accumulator *= value;
+        break;
+    case 2:
+        accumulator = std::fabs(value) < kGeomEpsilon ? 0.0 : accumulator / value;
+        break;
+    default:
+        break;
+    }
+    state = 3;
+}
+
 void copyPoints(const double* source, double* target, int count)
 {
     for (int i = 0; i < 3 * count; ++i) target[i] = source[i];

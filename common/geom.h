@@ -41,6 +41,9 @@ double getAngleBetweenDirections(const double* p, const double* q, const double*
 int areAnglesEqual(const double* a, const double* b);
 double getPerpendicularAngleToward(const double* base, double angle, const double* target);
 int isNearlyEqual(double a, double b, double tolerance);
+// The pending operator of the expression evaluators: state 0 assign, 1 multiply, 2 divide (a
+// divisor below 2^-23 gives 0), 3 leave (an operand has been seen); then 3.
+void applyPendingMulDiv(int& state, double& accumulator, double value);
 double getSlopeLength(double length, double angleDegrees);
 // Direction from a to b in plan, in [0, 2pi).
 double getAngle2d(const double* a, const double* b);

@@ -104,3 +104,14 @@ resbuf* replaceResbufItem(resbuf* list, int code, std::string_view text)
     }
     return list;
 }
+
+OdRbList copyListWithoutIdentity(const resbuf* list)
+{
+    OdRbList copy;
+    for (const resbuf* p = list; p; p = p->rbnext) {
+        const int code = p->restype;
+        if (code == -1 || code == -2 || code == 5 || code == 330 || code == 102) continue;
+        copy.append(odutCopyRb(const_cast<resbuf*>(p), false));
+    }
+    return copy;
+}

@@ -21,3 +21,7 @@ resbuf* setResbufReal(resbuf* list, int code, double value);
 // item on up to the first negative code, the item of that code is replaced (and released) or
 // the new one inserted before the negative code or at the end. Returns the list.
 resbuf* replaceResbufItem(resbuf* list, int code, std::string_view text);
+
+// A copy of an entity's list for making a new entity like it: every group (xdata included)
+// but the original's identity and ownership (-1, -2, 5, 330, 102).
+OdRbList copyListWithoutIdentity(const resbuf* list);

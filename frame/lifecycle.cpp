@@ -16,8 +16,12 @@
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
 #include "host/gced.h"
+#include "projectdata/preferences.h"
 #include "resources/string_table.h"
+#include "walls/ddmuro.h"
 #include "walls/wall_line_watch.h"
+
+void cmdEDFHELP();
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -157,6 +161,7 @@ void edfxLoadModule(void* appId)
 
     setContourMessageSinks(&printToCommandLine, &alertUser);
     setUserBreakCheck(&gcedUsrBrk);
+    setPreferencesHelp(&cmdEDFHELP);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -167,6 +172,7 @@ void edfxLoadModule(void* appId)
 
 void edfxUnloadModule()
 {
+    closeDDMuroDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();
@@ -255,6 +261,8 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
+    // The dialog's faces belong to the drawing that goes.
+    closeDDMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);

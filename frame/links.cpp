@@ -6,6 +6,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/version5.h"
+#include "walls/ddmuro.h"
 #include "win/winprocess.h"
 
 namespace {
@@ -37,7 +38,7 @@ EdfxLinks edfxDefaultLinks()
     l.convertOlderDrawing = &convertVersion5Drawing;
     l.lispEdfxsetvar = &handleLispEdfxsetvar;
     l.lispEdfxgetvar = &handleLispEdfxgetvar;
-    l.closeWallOptions3dDialog = &nothing;
+    l.closeWallOptions3dDialog = &closeDDMuroDialog;
     l.closeIfcObjectsDialog = &nothing;
     l.ssGet = &gcedSSGet;
     l.ssLength = &gcedSSLength;

@@ -3,6 +3,7 @@
 #include "frame/lifecycle.h"
 #include "frame/links.h"
 #include "projectdata/view_modes.h"
+#include "walls/ddmuro.h"
 
 edfxPrmtReactorED gPrmtReactorED;
 edfxPrmtReactorDB gPrmtReactorDB;
@@ -25,4 +26,7 @@ void edfxPrmtReactorED::commandEnded(const char* cmdName) { viewModeCommandEnded
 void edfxPrmtReactorED::sysVarWillChange(const char* varName) { viewModeSysVarWillChange(varName); }
 
 void edfxPrmtReactorED::sysVarChanged(const char* varName, bool) { viewModeSysVarChanged(varName); }
+
+void edfxPrmtReactorED::pickfirstModified() { ddmuroPickfirstModified(); }
+
 edfxPrmtReactorDB::~edfxPrmtReactorDB() = default;

@@ -22,6 +22,8 @@ public:
     // TILEMODE changes switch the storey and view-mode display (project data).
     void sysVarWillChange(const char* varName) override;
     void sysVarChanged(const char* varName, bool success) override;
+    // The open 3-D wall options dialog follows the pick-first selection.
+    void pickfirstModified() override;
 };
 
 class edfxPrmtReactorDB : public OdDbDatabaseReactor {

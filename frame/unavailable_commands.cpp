@@ -16,13 +16,9 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(PREFPIANI)                                                                                                       \
     U(DEFMURI)                                                                                                         \
     U(ATTMURI)                                                                                                         \
-    U(DEFMXT)                                                                                                          \
-    U(CMURO)                                                                                                           \
     U(EMURO)                                                                                                           \
-    U(DDMURO)                                                                                                          \
     U(MFORO)                                                                                                           \
     U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \

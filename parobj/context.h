@@ -3,6 +3,7 @@
 // of the expression evaluator and the section readers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,7 +30,7 @@ struct ParObjVariable {
     int sourceNumber = -1;
     int16_t kind = kVarReserved;
     uint8_t main = 0;
-    char type = 'D'; // 'A', 'B', 'D', 'I', 'R', 'S'
+    char type = 'D';         // 'A', 'B', 'D', 'I', 'R', 'S'
     std::string description; // a calculated variable's expression
     double value = 0.0;
     std::string text;
@@ -61,6 +62,50 @@ private:
 struct Typology {
     std::string name;
     ParObjVariableList values;
+};
+
+// A HATCH record of the drawing section, built once the object's block is closed.
+struct DisDeferredHatch {
+    std::string layer;
+    std::string pattern;
+    double angle = 0.0; // radians
+    double scale = 1.0;
+    std::vector<std::array<double, 3>> boundary;
+};
+
+// An ATTDEF record of the drawing section; the object's INSERT gets one ATTRIB per record.
+struct DisAttributeRecord {
+    std::string layer;
+    int flags = 0;
+    std::string tag;
+    std::string prompt;
+    std::string style;
+    std::string value;
+    double height = 0.0;
+    double point[3]{};
+    double rotation = 0.0;
+    int16_t justification = 0;
+};
+
+// A point of an auxiliary section with its flag (a kind, a sign or a ring kind).
+struct ParObjPoint {
+    double point[3]{};
+    int flag = 0;
+};
+// Lists that the sections build at their head hold their points in reverse file order.
+using ParObjPointList = std::deque<ParObjPoint>;
+
+// A handrail piece of DCMANOSCALA (or of the stair-side placement).
+struct HandrailPiece {
+    double value1 = 0, value2 = 0, value3 = 0, value4 = 0, value5 = 0, value6 = 0;
+    double rotation = 0;
+    double basePoint[3]{};
+    double point1[3]{}, point2[3]{}, point3[3]{};
+};
+
+// A bill-of-quantities item of COM.
+struct ComEntry {
+    std::string code, description, quantity;
 };
 
 struct ParObjContext {
@@ -108,6 +153,19 @@ struct ParObjContext {
     double pointJigBasePoint[3]{};
     double dimensionTextHeight = 0.0;
     double lightingArea = 0.0;
+    // Newest first: the hatches are built in the reverse of their records' order.
+    std::deque<DisDeferredHatch> deferredHatches;
+    std::vector<DisAttributeRecord> attributeRecords;
+    // The auxiliary sections.
+    std::vector<std::array<double, 3>> dragEdges; // two points per edge
+    ParObjPointList islandOutline;
+    ParObjPointList roofOpening; // flag 1, or -2 for a ring that only cuts
+    ParObjPointList deductionOutline;
+    ParObjPointList tag3DExternal, tag3DInternal, tag3DExternal2, tag3DInternal2; // flag: the sign
+    ParObjPointList tag2D, tag2D2;
+    std::deque<ParObjPointList> stairPlanes;
+    std::deque<HandrailPiece> handrailPieces;
+    std::deque<ComEntry> comEntries;
 };
 
 // A new context for a definition name; reads items 134, 279 and 280.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kTinyDivisor = 1.1920928955078125e-7; // 2^-23
-
 constexpr const char* kMissingOperator = "Errore: manca operatore nell'espressione";
 constexpr const char* kBadCharacter = "Errore: carattere non valido nell'espressione";
 constexpr const char* kUnbalanced = "Errore: parentesi dell'espressione non bilanciate";
@@ -346,24 +344,6 @@ double styleGroup(std::string_view styleName, int code, double fallback)
 bool isMathLetter(char c) { return std::string_view("abcilqrst").find(c) != std::string_view::npos; }
 
 } // namespace
-
-void applyPendingMulDiv(int& state, double& accumulator, double value)
-{
-    switch (state) {
-    case 0:
-        accumulator = value;
-        break;
-    case 1:
-        accumulator *= value;
-        break;
-    case 2:
-        accumulator = std::fabs(value) < kTinyDivisor ? 0.0 : accumulator / value;
-        break;
-    default:
-        break;
-    }
-    state = 3;
-}
 
 double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/geom.h"
 #include "parobj/context.h"
 
 // Longest numeric literal, variable number, quoted text of e/d and text result.
@@ -36,9 +37,6 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText);
 // Recomputes the calculated variables 20 and above 30 in list order; -1 at the first failure.
 int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor,
                                 const ParObjVariableList* exclusions = nullptr);
-
-// State 0 assign, 1 multiply, 2 divide (a divisor below 2^-23 gives 0), 3 leave; then 3.
-void applyPendingMulDiv(int& state, double& accumulator, double value);
 
 // Group 50 of the STYLE record (0 without), group 41 (1 without).
 double getTextStyleObliqueAngle(std::string_view styleName);

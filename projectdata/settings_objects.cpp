@@ -1193,6 +1193,12 @@ EDFX_GENGRUPPO* openGenGruppoObject()
     return openOrCreate<EDFX_GENGRUPPO>(kSettingsDictionaryKey, false, true, Missing::Create);
 }
 
+EDFX_GENGRUPPO* openGenGruppoObject(bool forRead)
+{
+    if (!forRead) return openGenGruppoObject();
+    return openOrCreate<EDFX_GENGRUPPO>(kSettingsDictionaryKey, true, false, Missing::Null);
+}
+
 EDFX_IFCPROPERTYSET* openIfcPropertySetObject()
 {
     return openOrCreate<EDFX_IFCPROPERTYSET>(kIfcSettingsDictionaryKey, false, true, Missing::Create);

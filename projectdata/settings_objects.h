@@ -218,6 +218,8 @@ EDFX_FSCALA* openFscalaObject(bool forRead);
 EDFX_PIANI* openPianiObject(bool forRead);
 // These open for write and mark the object modified at once.
 EDFX_GENGRUPPO* openGenGruppoObject();
+// The read form creates nothing: null when the drawing has none.
+EDFX_GENGRUPPO* openGenGruppoObject(bool forRead);
 EDFX_IFCPROPERTYSET* openIfcPropertySetObject();
 EDFX_LAYERMURI* openLayerMuriObject();
 EDFX_LAYEROMBRA* openLayerOmbraObject();

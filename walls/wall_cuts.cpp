@@ -7,6 +7,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/polygon.h"
+#include "common/rbutil.h"
 #include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "host/gcdb.h"
@@ -55,17 +56,10 @@ void copyName(ads_name to, const ads_name from)
 template <class Edit>
 bool makeFrom(const resbuf* list, Edit&& edit, ads_name made)
 {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
-    for (const resbuf* p = list; p; p = p->rbnext) {
-        if (p->restype == -1 || p->restype == -2 || p->restype == 5 || p->restype == 330 || p->restype == 102) continue;
-        *tail = odutCopyRb(const_cast<resbuf*>(p), false);
-        tail = &(*tail)->rbnext;
-    }
-    edit(head);
+    OdRbList copy = copyListWithoutIdentity(list);
+    edit(copy.get());
     ads_name n{0, 0};
-    const bool ok = gcdbEntMake(head) == RTNORM && gcdbEntLast(n) == RTNORM;
-    odutRelRb(head);
+    const bool ok = gcdbEntMake(copy.get()) == RTNORM && gcdbEntLast(n) == RTNORM;
     if (ok && made) copyName(made, n);
     return ok;
 }

@@ -56,12 +56,7 @@ struct JointLine {
     // A new LINE of the same groups and xdata, without the identity of this one.
     bool makeCopy(const double* a, const double* b) const
     {
-        OdRbList copy;
-        for (const resbuf* p = list.get(); p; p = p->rbnext) {
-            const int code = p->restype;
-            if (code == -1 || code == -2 || code == 5 || code == 330 || code == 102) continue;
-            copy.append(odutCopyRb(const_cast<resbuf*>(p), false));
-        }
+        OdRbList copy = copyListWithoutIdentity(list.get());
         setResbufPoint(copy.get(), 10, a);
         setResbufPoint(copy.get(), 11, b);
         return gcdbEntMake(copy.get()) == RTNORM;

@@ -20,6 +20,7 @@
 #include "walls/wall_face_readers.h"
 #include "walls/wall_options_dialog.h"
 #include "walls/wall_pairing.h"
+#include "walls/wall_strata.h"
 
 using walls_index::PointHash;
 using walls_index::SegmentIndex;
@@ -946,9 +947,7 @@ double wallThickness(const MuroRec* wall)
 
 bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level)
 {
-    (void)model;
-    (void)level;
-    return false;
+    return drawStratificationBlocks(model, level);
 }
 
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal)

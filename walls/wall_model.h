@@ -134,8 +134,8 @@ void freeWallModelLevel(WallModelLevel* level);
 double wallThickness(const MuroRec* wall);
 
 // Where a checked level hands over to the wall strata drawing (walls/wall_strata.*): ANTEMURI
-// calls it after pairing as the check's visible result. The strata drawing is not here yet:
-// it draws nothing and returns false.
+// calls it after pairing as the check's visible result: drawStratificationBlocks, false when
+// the level has no wall.
 bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level);
 
 // Prints the walls of a paired level: type, priority, thickness, faces, openings, the walls at

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/geom.h"
+#include "common/rbutil.h"
 #include "common/wallutil.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
@@ -286,24 +287,16 @@ bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
     setPoint(list, 10, j.a);
     setPoint(list, 11, px);
     bool ok = gcdbEntMod(list) == RTNORM;
-    // The copy: the same groups without the identity of the original.
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
-    for (resbuf* p = list; p; p = p->rbnext) {
-        if (p->restype == -1 || p->restype == 5 || p->restype == 330 || p->restype == 102) continue;
-        *tail = odutCopyRb(p, false);
-        tail = &(*tail)->rbnext;
-    }
-    setPoint(head, 10, px);
-    setPoint(head, 11, j.b);
+    OdRbList copy = copyListWithoutIdentity(list);
+    setPoint(copy.get(), 10, px);
+    setPoint(copy.get(), 11, j.b);
     ads_name copyName{0, 0};
-    if (ok && gcdbEntMake(head) == RTNORM && gcdbEntLast(copyName) == RTNORM) {
+    if (ok && gcdbEntMake(copy.get()) == RTNORM && gcdbEntLast(copyName) == RTNORM) {
         j.splitCopy[0] = copyName[0];
         j.splitCopy[1] = copyName[1];
     } else {
         ok = false;
     }
-    odutRelRb(head);
     odutRelRb(list);
     return ok;
 }

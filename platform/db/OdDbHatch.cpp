@@ -656,14 +656,25 @@ void OdDbHatch::setPatternAngle(double a)
 // A loop flattened in the hatch's own plane: bulges and arcs as chords of 10 degrees at most.
 static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l);
 
-// An upper bound of the segments the families make over the loops: lines across the loops'
-// extent times dashes along it. Infinite for a family without spacing.
+// An estimate from above of the segments the families make over the loops: lines across the
+// loops' extent times dashes along it, or the dashes that fit in the loops' area when fewer.
+// Infinite for a family without spacing.
 static double patternSegmentBound(const std::vector<OdDbHatch::Loop>& loops,
                                   const std::vector<OdDbHatch::PatternLine>& families)
 {
     std::vector<OdGePoint2d> pts;
+    // The area the lines run through (islands counted as well): a long thin band crosses many
+    // lines of a family but holds few pieces of each.
+    double area = 0;
     for (const auto& l : loops) {
         std::vector<OdGePoint2d> f = flattenHatchLoop(l);
+        double a = 0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const OdGePoint2d& p = f[i];
+            const OdGePoint2d& q = f[(i + 1) % f.size()];
+            a += p.x * q.y - q.x * p.y;
+        }
+        area += std::fabs(a) / 2;
         pts.insert(pts.end(), f.begin(), f.end());
     }
     if (pts.empty()) return 0;
@@ -686,12 +697,14 @@ static double patternSegmentBound(const std::vector<OdDbHatch::Loop>& loops,
             period += std::fabs(d);
             if (d >= 0) ++pieces;
         }
-        double along = 1;
+        double segments = lines;
         if (!f.dashes.empty()) {
             if (!(period > 0)) return HUGE_VAL;
-            along = (std::floor((umax - umin) / period) + 2) * pieces;
+            const double acrossBox = lines * (std::floor((umax - umin) / period) + 2) * pieces;
+            const double inArea = (area / dv / period + 2 * lines) * pieces;
+            segments = std::min(acrossBox, inArea);
         }
-        total += lines * along;
+        total += segments;
         if (!std::isfinite(total)) return HUGE_VAL;
     }
     return total;

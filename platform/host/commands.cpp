@@ -20,6 +20,7 @@
 #include "host/hostinput.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
+#include "ui/uidriver.h"
 
 namespace gch::detail {
 void pushFeedLines(const std::vector<std::string>& lines, bool echo);
@@ -419,6 +420,16 @@ bool hasPendingCommand() { return gCurrent->pendingChild != nullptr; }
 void setPickfirstHooks(const PickfirstHooks& hooks) { gPickfirst = hooks; }
 void setUndoHooks(const UndoHooks& hooks) { gUndo = hooks; }
 void setCommandUndoHooks(const CommandUndoHooks& hooks) { gCommandUndo = hooks; }
+
+void beginLockedChanges(const char* name)
+{
+    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(name ? name : "");
+}
+
+void endLockedChanges()
+{
+    if (gCommandUndo.commandEnded) gCommandUndo.commandEnded();
+}
 int undoGroupDepth() { return gUndoDepth; }
 int undoMarkCount() { return gUndoMarks; }
 void setRegenHook(void (*regen)()) { gRegen = regen; }
@@ -501,6 +512,8 @@ int executeCommandLine(std::string_view line)
         drainPending(gCurrent); // a command the function sent and left open
         return st;
     }
+    // A line for a modeless dialog: the dialog stays open while the command line goes on.
+    if (t[0] == '@') return uiHandleLine(t) ? RTNORM : RTERROR;
     Resolved r = resolve(t);
     if (!r.valid()) {
         std::string n = t;
@@ -510,6 +523,7 @@ int executeCommandLine(std::string_view line)
     }
     int st = runResolved(r);
     drainPending(gCurrent);
+    uiPumpMessages();
     return st;
 }
 

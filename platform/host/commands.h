@@ -103,6 +103,10 @@ struct CommandUndoHooks {
     void (*reset)() = nullptr;
 };
 void setCommandUndoHooks(const CommandUndoHooks& hooks);
+// A write lock of a document taken outside any command (a modeless dialog's button) makes
+// what changes under it one undo step, as a command's changes are.
+void beginLockedChanges(const char* name);
+void endLockedChanges();
 
 // UNDO groups of the UNDO command, counted here; observers may install hooks.
 struct UndoHooks {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/commands.h"
 #include "host/textutil.h"
 
 // ---- documents -------------------------------------------------------------------------------
@@ -102,7 +103,7 @@ bool GcApDocManager::setCurDocument(GcApDocument* doc, bool activate)
     return true;
 }
 
-int GcApDocManager::lockDocument(GcApDocument* doc, GcApLockMode mode, const char*, const char*, bool)
+int GcApDocManager::lockDocument(GcApDocument* doc, GcApLockMode mode, const char* globalCmdName, const char*, bool)
 {
     if (!isDocument(doc)) return 1;
     GcApLockMode before = doc->lockMode();
@@ -110,6 +111,11 @@ int GcApDocManager::lockDocument(GcApDocument* doc, GcApLockMode mode, const cha
     // locks nest.
     if (before == GcAp::kXWrite || (mode == GcAp::kXWrite && !doc->locks_.empty())) return 2;
     notify([&](GcApDocManagerReactor* r) { r->documentLockModeWillChange(doc, before, mode); });
+    if (doc->locks_.empty() && (mode == GcAp::kWrite || mode == GcAp::kXWrite) && !gch::isCommandActive() &&
+        doc == curDocument()) {
+        doc->lockedChanges_ = true;
+        gch::beginLockedChanges(globalCmdName);
+    }
     doc->locks_.push_back(mode);
     GcApLockMode after = doc->lockMode();
     notify([&](GcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });
@@ -121,6 +127,10 @@ int GcApDocManager::unlockDocument(GcApDocument* doc)
     if (!isDocument(doc) || doc->locks_.empty()) return 1;
     GcApLockMode before = doc->lockMode();
     doc->locks_.pop_back();
+    if (doc->locks_.empty() && doc->lockedChanges_) {
+        doc->lockedChanges_ = false;
+        gch::endLockedChanges();
+    }
     GcApLockMode after = doc->lockMode();
     notify([&](GcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });
     return 0;

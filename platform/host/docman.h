@@ -52,6 +52,7 @@ private:
     OdDbDatabase* database_ = nullptr;
     std::string fileName_;
     std::vector<GcApLockMode> locks_;
+    bool lockedChanges_ = false; // the outermost write lock, outside a command, opened an undo step
     std::map<std::string, gch::SysVarValue> vars_;
     std::deque<std::string> pending_;
     std::deque<bool> pendingEcho_;

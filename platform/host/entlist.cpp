@@ -121,6 +121,8 @@ struct Pending {
     int16_t blockFlags = 0;
     OdGePoint3d blockOrigin;
     std::vector<OdDbEntityPtr> blockEntities;
+    // The vertices or attributes of each block entity that has them (empty for the others).
+    std::vector<std::vector<OdDbEntityPtr>> blockParts;
     OdDbEntityPtr complexHead; // INSERT waiting for ATTRIB ... SEQEND
     std::vector<OdDbEntityPtr> complexParts;
     OdDbObjectId lastMade;
@@ -134,6 +136,7 @@ struct Pending {
         inBlock = false;
         blockName.clear();
         blockEntities.clear();
+        blockParts.clear();
         clearComplex();
     }
 };
@@ -186,14 +189,15 @@ OdDbObjectId appendTo(OdDbDatabase* db, const OdDbObjectId& btrId, const OdDbEnt
     return id;
 }
 
-// Appends an INSERT with its attributes (each keeping its own properties).
-OdDbObjectId appendComplex(OdDbDatabase* db, const OdDbObjectId& btrId, Pending& p)
+// Appends an INSERT with its attributes (each keeping its own properties), or a polyline with
+// its vertices.
+OdDbObjectId appendComplex(OdDbDatabase* db, const OdDbObjectId& btrId, const OdDbEntityPtr& head,
+                           const std::vector<OdDbEntityPtr>& parts)
 {
-    OdDbEntityPtr head = p.complexHead;
     OdDbObjectId id = appendTo(db, btrId, head);
     if (id.isNull()) return id;
     if (auto* pl = OdDb2dPolyline::cast(head.get()).get()) {
-        for (const OdDbEntityPtr& part : p.complexParts) {
+        for (const OdDbEntityPtr& part : parts) {
             auto* v = static_cast<OdDb2dVertex*>(part.get());
             OdDbObjectId vid;
             if (pl->appendVertex(vid, v) == eOk) v->close();
@@ -202,7 +206,7 @@ OdDbObjectId appendComplex(OdDbDatabase* db, const OdDbObjectId& btrId, Pending&
         return id;
     }
     auto* ref = static_cast<OdDbBlockReference*>(head.get());
-    for (const OdDbEntityPtr& part : p.complexParts)
+    for (const OdDbEntityPtr& part : parts)
         gch::detail::appendAttributeKeepingProperties(ref, static_cast<OdDbAttribute*>(part.get()));
     head->close();
     return id;
@@ -212,6 +216,7 @@ int finishEntity(OdDbDatabase* db, Pending& p, const OdDbEntityPtr& ent, bool pa
 {
     if (p.inBlock) {
         p.blockEntities.push_back(ent);
+        p.blockParts.emplace_back();
         return RTNORM;
     }
     OdDbObjectId space = paper ? db->getPaperSpaceId() : db->getModelSpaceId();
@@ -241,11 +246,17 @@ int makeBlock(OdDbDatabase* db, Pending& p)
     rec->m_origin = p.blockOrigin;
     OdDbObjectId recId;
     if (bt->add(rec.get(), &recId) != eOk) return RTERROR;
-    for (const OdDbEntityPtr& e : p.blockEntities) {
-        OdDbObjectId id;
-        if (rec->appendOdDbEntity(id, e.get()) == eOk) e->close();
-    }
     rec->close();
+    for (std::size_t i = 0; i < p.blockEntities.size(); ++i) {
+        const OdDbEntityPtr& e = p.blockEntities[i];
+        if (!p.blockParts[i].empty()) {
+            appendComplex(db, recId, e, p.blockParts[i]);
+            continue;
+        }
+        OdDbObjectPointer<OdDbBlockTableRecord> block(recId, OdDb::kForWrite);
+        OdDbObjectId id;
+        if (block.object() && block->appendOdDbEntity(id, e.get()) == eOk) e->close();
+    }
     gch::setLastInput(name);
     return RTNORM;
 }
@@ -295,13 +306,14 @@ int entMakeImpl(const resbuf* list, OdDbObjectId* made)
             return RTERROR;
         }
         if (p.inBlock) {
-            // Attributes follow their insert into the block when it is made.
+            // Attributes and vertices follow their insert or polyline into the block when it is made.
             p.blockEntities.push_back(p.complexHead);
+            p.blockParts.push_back(std::move(p.complexParts));
             p.clearComplex();
             return RTNORM;
         }
         OdDbObjectId space2 = paper ? db->getPaperSpaceId() : db->getModelSpaceId();
-        OdDbObjectId id = appendComplex(db, space2, p);
+        OdDbObjectId id = appendComplex(db, space2, p.complexHead, p.complexParts);
         p.clearComplex();
         if (id.isNull()) return RTERROR;
         p.lastMade = id;

@@ -954,9 +954,32 @@ void setPickfirst(std::vector<OdDbObjectId> ids)
     odedEditor()->firePickfirstModified();
 }
 
+// What a user's picks at the command prompt do: the objects become the pick-first set (added
+// to it unless PICKADD is 0). Enter at once clears it, as Escape clears the grips; a cancel
+// leaves it as it was.
+int cmdPickset()
+{
+    std::vector<OdDbObjectId> ids;
+    const int st = gchSelectObjects(ids);
+    if (st != RTNORM) return st;
+    if (ids.empty()) {
+        setPickfirst({});
+        return RTNORM;
+    }
+    std::vector<OdDbObjectId> next;
+    if (gch::sysVarInt("PICKADD") != 0)
+        for (const OdDbObjectId& id : store().pickfirst)
+            if (id.isValid() && !id.isErased()) next.push_back(id);
+    for (const OdDbObjectId& id : ids)
+        if (std::find(next.begin(), next.end(), id) == next.end()) next.push_back(id);
+    setPickfirst(std::move(next));
+    return RTNORM;
+}
+
 struct PickfirstInstaller {
     PickfirstInstaller()
     {
+        gch::registerHostCommand("PICKSET", cmdPickset, kCmdRedraw);
         gch::PickfirstHooks h;
         h.commandStarting = [](int flags) {
             if (!(flags & (kCmdUsePickSet | kCmdRedraw))) setPickfirst({});

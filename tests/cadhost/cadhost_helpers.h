@@ -60,6 +60,18 @@ inline std::string savedDrawingPart(const std::string& path)
     return header + section("TABLES") + section("BLOCKS") + section("ENTITIES");
 }
 
+// Whether the texts come in the output in this order.
+inline bool inOrder(const std::string& out, const std::vector<std::string>& texts)
+{
+    std::size_t at = 0;
+    for (const std::string& t : texts) {
+        at = out.find(t, at);
+        if (at == std::string::npos) return false;
+        at += t.size();
+    }
+    return true;
+}
+
 inline void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

@@ -248,7 +248,8 @@ TEST(ShippedSupport, WallTypeLibraryLoadsWhole)
     std::set<std::string> names;
     for (const CMuro& m : lib) names.insert(m.name);
     EXPECT_EQ(names, (std::set<std::string>{"Muro esterno 30", "Muro esterno 40", "Tramezzo 8", "Tramezzo 10",
-                                            "Tramezzo 12", "Muro in c.a. 30", "Muro a cassa vuota 40"}));
+                                            "Tramezzo 12", "Muro in c.a. 30", "Muro a cassa vuota 40",
+                                            "Muro in pietra 50"}));
     EXPECT_EQ(report.wallLayers, (std::vector<std::string>{"2DMURICA", "2DMURICAV", "2DMURIEST", "2DTRAMEZZI"}));
 
     const AAR_LAYERC table = loadLayerc();

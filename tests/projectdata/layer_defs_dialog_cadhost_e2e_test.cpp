@@ -8,6 +8,7 @@
 
 #include "projectdata/layer_defs.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
 
 namespace {
 
@@ -28,11 +29,13 @@ Folder freshSupport(const std::string& name)
     return f;
 }
 
-HostRun run(const Folder& f, const std::string& lines)
+HostRun run(const Folder& f, const std::string& lines, const std::vector<std::string>& more = {})
 {
     const std::string scr = f.dir + "/run.scr";
     cadhost_test::writeFile(scr, lines);
-    return cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--support", f.dir, "--script", scr});
+    std::vector<std::string> args{"--module", EDFX_MODULE, "--quiet", "--support", f.dir, "--script", scr};
+    args.insert(args.end(), more.begin(), more.end());
+    return cadhost_test::runCadhost(args);
 }
 
 const std::string kEdits = "DDLCOLOR\n@select 1381 2DMURI\n@set 1382 MURI_NUOVI\n@click 1383\n@click 1388\n3\n"
@@ -78,6 +81,60 @@ TEST(LayerDefinitionsThroughTheHost, CategoryLinesAndTheLastLayerOfACategoryAreN
     AAR_LAYERC orig;
     orig.parseLayercDef(original);
     EXPECT_EQ(defs, orig);
+}
+
+TEST(LayerDefinitionsThroughTheHost, TheTreeFiltersTheListAndAddingPutsTheNewLayerInItsCategory)
+{
+    Folder f = freshSupport("ddlcolor_add");
+    // Filtered to the plan walls: the row picked is 2DMURIEST, the second of that subcategory.
+    HostRun r = run(f, "DDLCOLOR\n@select 1380 Pianta\n@select 1381 2DMURIEST\n@set 1382 2DMURINUOVI\n"
+                       "@click 1384\n@select 1381 2DMURI\n@set 1382 2DMURIEST\n@click 1384\n@ok\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Layer già presente nell'elenco"), std::string::npos) << r.out;
+    AAR_LAYERC defs;
+    ASSERT_TRUE(defs.readLayercDefFile(f.file));
+    size_t at = defs.size(), next = defs.size();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].genericName == "2DMURINUOVI") at = i;
+        if (defs[i].genericName == "2DMURIEST") next = i;
+    }
+    ASSERT_LT(at, defs.size());
+    EXPECT_EQ(next, at + 1); // inserted before the picked row
+    EXPECT_EQ(defs[at].layerName, "2DMURINUOVI");
+    EXPECT_EQ(defs[at].category, defs[next].category);
+    EXPECT_NE(defs[at].category.find('%'), std::string::npos) << defs[at].category;
+}
+
+TEST(LayerDefinitionsThroughTheHost, TheDrawingsLayersGoToTheFileAndTheFilesToTheDrawing)
+{
+    // A plan-wall layer of the drawing in colour 5 and 0.50 mm: "Layer -> file" takes both.
+    Folder f = freshSupport("ddlcolor_layers_to_file");
+    HostRun r = run(f, "-LAYER\nNew\n2DMURI\nColor\n5\n2DMURI\nLweight\n0.50\n2DMURI\n\n"
+                       "DDLCOLOR\n@click 1391\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    AAR_LAYERC defs;
+    ASSERT_TRUE(defs.readLayercDefFile(f.file));
+    const AA_LAYERC* rec = defs.findGeneric("2DMURI");
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->colour, 5);
+    EXPECT_EQ(rec->lineweight, 50);
+
+    // The other way: the row's new colour goes into the file and onto the drawing's layer.
+    Folder g = freshSupport("ddlcolor_file_to_layers");
+    const std::string dxf = g.dir + "/out.dxf";
+    r = run(g,
+            "-LAYER\nNew\n2DMURIEST\nColor\n5\n2DMURIEST\n\n"
+            "DDLCOLOR\n@select 1381 2DMURIEST\n@click 1388\n3\n@click 1392\n",
+            {"--save", dxf});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(defs.readLayercDefFile(g.file));
+    ASSERT_NE(defs.findGeneric("2DMURIEST"), nullptr);
+    EXPECT_EQ(defs.findGeneric("2DMURIEST")->colour, 3);
+    dxfcheck::Run layer = dxfcheck::run({"/usr/bin/python3", "-c",
+                                         "import ezdxf,sys; print(ezdxf.readfile(sys.argv[1]).layers.get('2DMURIEST').dxf.color)",
+                                         dxf});
+    ASSERT_TRUE(layer.ok()) << layer.err;
+    EXPECT_EQ(std::atoi(layer.out.c_str()), 3);
 }
 
 } // namespace

@@ -42,13 +42,15 @@ TEST(PreferencesThroughTheHost, QuotaturePageValuesTravelWithTheDrawing)
     const std::string dxf = cadhost_test::scratchDir() + "/preferenze.dxf";
     std::filesystem::remove(dxf);
     // Doors "Destra" with windows "Sinistra" make 20; doors "Linea interna", windows "Linea esterna" 1.
-    HostRun set = cadhost_test::runModuleScript("pref_set",
-                            "EDFPREF\n@set 1022 12.75\n@set 1025 3.5\n@set 1015 3\n@click 1030\n@click 1032\n"
-                            "@click 1469\n@click 1468\n@check 1144 1\n@set 1082 QUOTEPROVA\n@ok\n",
-                            {"--save", dxf});
+    HostRun set = cadhost_test::runModuleScript(
+        "pref_set",
+        "EDFPREF\n@page 2\n@set 1022 12.75\n@set 1025 3.5\n@set 1015 3\n@click 1030\n@click 1032\n"
+        "@click 1469\n@click 1468\n@check 1144 1\n@set 1082 QUOTEPROVA\n@ok\n",
+        {"--save", dxf});
     ASSERT_EQ(set.status, 0) << set.out << set.err;
 
-    HostRun get = cadhost_test::runModuleScript("pref_get", std::string(kReadBack) + "EDFPREF\n@show\n@cancel\n", {dxf});
+    HostRun get =
+        cadhost_test::runModuleScript("pref_get", std::string(kReadBack) + "EDFPREF\n@page 2\n@show\n@cancel\n", {dxf});
     ASSERT_EQ(get.status, 0) << get.out << get.err;
     EXPECT_EQ(readBack(get.out), "20|1|12.75|3.5|3|1|\"QUOTEPROVA\"|") << get.out;
     // The sheet shows the stored values again: doors "Destra", windows "Linea esterna".
@@ -67,9 +69,9 @@ TEST(PreferencesThroughTheHost, QuotaturePageValuesTravelWithTheDrawing)
 TEST(PreferencesThroughTheHost, AnnullaAndARefusedValueChangeNothing)
 {
     // A negative minimum keeps the sheet open; Annulla then leaves the defaults (11, 10, 70).
-    HostRun r = cadhost_test::runModuleScript("pref_cancel",
-                          "EDFPREF\n@set 1022 99.25\n@click 1034\n@set 1025 -4\n@ok\n@cancel\n" + std::string(kReadBack),
-                          {});
+    HostRun r = cadhost_test::runModuleScript(
+        "pref_cancel",
+        "EDFPREF\n@page 2\n@set 1022 99.25\n@click 1034\n@set 1025 -4\n@ok\n@cancel\n" + std::string(kReadBack), {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(shows(r.out, "99.25")) << r.out;
     EXPECT_EQ(readBack(r.out), "11|10|70.0|0.0|0|0|\"EDFXQUOTE\"|") << r.out;

@@ -14,11 +14,13 @@
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/projectdata/layout_drawing.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
 
 using cadhost_test::HostRun;
+using cadhost_test::inOrder;
 
 // Layer states, lines and layout viewports of a DXF file, one sorted line each, as ezdxf reads
 // them: "L name frozen off", "E layer x0 y0 z0 x1 y1 z1", "V number frozen-layers...".
@@ -68,17 +70,6 @@ protected:
         std::vector<std::string> args{"--module", EDFX_MODULE, "--script", path, "--save", save};
         if (!drawing.empty()) args.push_back(drawing);
         return cadhost_test::runCadhost(args);
-    }
-    // Whether the texts come in this order in the output.
-    static bool inOrder(const std::string& out, const std::vector<std::string>& texts)
-    {
-        std::size_t at = 0;
-        for (const std::string& t : texts) {
-            at = out.find(t, at);
-            if (at == std::string::npos) return false;
-            at += t.size();
-        }
-        return true;
     }
     std::string dir;
     int scripts = 0;
@@ -177,24 +168,7 @@ TEST_F(StoreysThroughTheHost, ViewModesAndAStoreySwitchedOffInALayoutViewport)
 
     // The same drawing with a layout current that holds floating viewport 2.
     const std::string layoutFile = dir + "/layout.dxf";
-    {
-        OdDbDatabasePtr db;
-        OdDxfError err;
-        ASSERT_EQ(odDxfReadFile(modelFile, db, &err), eOk) << err.message;
-        OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
-        vp->setNumber(2);
-        vp->setCenterPoint(OdGePoint3d(148, 105, 0));
-        vp->setViewCenter(OdGePoint2d(250, 100));
-        vp->setViewHeight(400);
-        {
-            OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
-            ASSERT_TRUE(ps.object());
-            ps->appendOdDbEntity(vp.get());
-        }
-        vp->close();
-        db->setHeaderInt("TILEMODE", 0);
-        ASSERT_EQ(odDxfWriteFile(db.get(), layoutFile, &err), eOk) << err.message;
-    }
+    ASSERT_TRUE(pdtest::writeWithLayoutViewport(modelFile, layoutFile));
 
     const std::string file = dir + "/vista.dxf";
     HostRun r = run("MSPACE\n"

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/geom.h"
+#include "dxf/OdDxf.h"
 #include "host/docman.h"
+#include "host/gcdb.h"
 #include "host/hostinput.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
@@ -23,7 +25,7 @@ namespace savedlines {
 struct SavedLine {
     std::string layer;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    std::string xdata; // compact JSON by application
+    std::string xdata = {}; // compact JSON by application
 };
 
 inline std::vector<SavedLine> savedLines(const std::string& dxf)
@@ -73,6 +75,11 @@ inline void openSavedDrawing(const std::string& dxf)
     double unit = 1.0;
     if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
     setGeometricTolerance(unit);
+}
+
+inline void saveCurrentDrawing(const std::string& dxf)
+{
+    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
 }
 
 } // namespace savedlines

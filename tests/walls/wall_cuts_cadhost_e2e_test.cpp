@@ -19,6 +19,7 @@
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
 #include "walls/wall_cuts.h"
@@ -50,20 +51,6 @@ void addCode(const ads_name e, int code)
     ASSERT_EQ(getParametricObjectClassCode(e), code);
 }
 
-void openDrawing(const std::string& dxf)
-{
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
-}
-
-void saveCurrent(const std::string& dxf)
-{
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
-}
-
 std::string run(const std::string& name, const std::string& script, const std::string& drawing = "",
                 std::string* output = nullptr)
 {
@@ -90,7 +77,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
 
     // A door across the bottom wall whose level is off by a rounding error, a pillar across
     // the top wall.
-    openDrawing(base);
+    savedlines::openSavedDrawing(base);
     OpeningData d = straightOpening(260, 350, 0, -30);
     d.insertion[2] = 1e-9;
     ads_name door, pil;
@@ -99,7 +86,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     ASSERT_TRUE(pillar({{280, 390, 0}, {320, 390, 0}, {320, 440, 0}, {280, 440, 0}}, pil));
     addCode(pil, kPilastroKind);
     const std::string withObjects = cadhost_test::scratchDir() + "/cuts_objects.dxf";
-    saveCurrent(withObjects);
+    savedlines::saveCurrentDrawing(withObjects);
 
     // A pick of a wall face is refused, a pick of nothing asks again, then the whole storey.
     std::string out;
@@ -124,7 +111,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     EXPECT_NE(lineBetween(after, 320, 430, 630, 430), nullptr);
 
     // The door erased: each of its faces is one LINE again, with the xdata it had.
-    openDrawing(cut);
+    savedlines::openSavedDrawing(cut);
     ads_name ss;
     resbuf* filter = odutBuildList(-3, 1001, kAperturaApp, RTNONE);
     ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, filter, ss), RTNORM);
@@ -135,7 +122,7 @@ TEST(WallCutsThroughHost, TuttoCutsDoorAndPillarKeepingXdataAndErasingTheDoorRej
     ads_name cd, ab;
     ASSERT_TRUE(eraseApertureAndRejoinWallLines(saved, cd, ab));
     const std::string rejoined = cadhost_test::scratchDir() + "/cuts_rejoined.dxf";
-    saveCurrent(rejoined);
+    savedlines::saveCurrentDrawing(rejoined);
     const std::vector<SavedLine> back = savedLines(rejoined);
     EXPECT_EQ(back.size(), before.size() + 2); // the pillar's cuts stay
     const SavedLine* i2 = lineBetween(back, 0, 0, 600, 0);

@@ -15,6 +15,7 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "walls/facciate.h"
 
@@ -57,11 +58,7 @@ bool drawAndOpen(const Plan& plan)
     cadhost_test::HostRun run = cadhost_test::runCadhost({"--quiet", "--script", scr, "--save", dxf});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     if (run.status != 0) return false;
-    gch::resetHost();
-    gcDocManager->appendDocument(dxf);
-    double unit = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, unit)) unit = 1.0;
-    setGeometricTolerance(unit);
+    savedlines::openSavedDrawing(dxf);
     return true;
 }
 

@@ -1,12 +1,13 @@
 // ANTEMURI through the console host on the example house: the walls with their types,
 // thicknesses, faces and the walls at their ends, a crossing wall splitting the partition, the
-// refusals; the check leaves the drawing as it was.
+// refusals; the check leaves the wall faces as they were (it draws the strata, on their own layer).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(AntemuriCadhost, CrossingWallSplitsThePartitionOfLowerPriority)
         EXPECT_NE(r.find(line), std::string::npos) << line << "\n---\n" << r;
 }
 
-TEST(AntemuriCadhost, RefusalsAndTheDrawingLeftAsItWas)
+TEST(AntemuriCadhost, RefusalsAndTheFacesLeftAsTheyWere)
 {
     struct Case {
         const char* name;
@@ -100,8 +101,12 @@ TEST(AntemuriCadhost, RefusalsAndTheDrawingLeftAsItWas)
     const std::string before = dir + "/antemuri_prima.dxf", after = dir + "/antemuri_dopo.dxf";
     ASSERT_EQ(runModuleScript("antemuri_prima", kHouse + kCrossing, {"--save", before}).status, 0);
     ASSERT_EQ(runModuleScript("antemuri_dopo", kHouse + kCrossing + kCheck, {"--save", after}).status, 0);
-    EXPECT_EQ(savedDrawingPart(before), savedDrawingPart(after));
-    EXPECT_FALSE(savedDrawingPart(after).empty());
+    EXPECT_NE(savedDrawingPart(before), savedDrawingPart(after)); // the strata
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const dxfcheck::Run a = dxfcheck::ezdxfFacesWithXdata(before), b = dxfcheck::ezdxfFacesWithXdata(after);
+    ASSERT_TRUE(a.ok() && b.ok()) << a.err << b.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("EDFX2DMURI"), std::string::npos);
 }
 
 } // namespace

@@ -172,6 +172,8 @@ TEST(HatchPatterns, TooDensePatternFailsTheEvaluation)
         OdDbHatch::HatchPatternType type;
         double scale, space;
         OdResult result;
+        double height = 1000; // of the loop, 1000 wide
+        double angle = 0;     // degrees
     };
     const Case cases[] = {
         {"ANSI31", OdDbHatch::kPreDefined, 1, 1, eOk},
@@ -180,6 +182,10 @@ TEST(HatchPatterns, TooDensePatternFailsTheEvaluation)
         {"_USER", OdDbHatch::kUserDefined, 1, 1e-9, eHatchTooDense},
         {"_USER", OdDbHatch::kUserDefined, 1, 5, eOk},
         {"NESSUNO", OdDbHatch::kPreDefined, 1, 1, eKeyNotFound},
+        // A plaster stratum of a long wall: its band crosses some 900 lines of dots at a slant,
+        // but holds only a few thousand dots; the same dots over the square are too many.
+        {"DOTS", OdDbHatch::kPreDefined, 0.5, 1, eOk, 1.5, 45},
+        {"DOTS", OdDbHatch::kPreDefined, 0.5, 1, eHatchTooDense, 1000, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -187,7 +193,8 @@ TEST(HatchPatterns, TooDensePatternFailsTheEvaluation)
         h->setPatternSpace(c.space);
         h->setPattern(c.type, c.pattern);
         h->setPatternScale(c.scale);
-        h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, {});
+        h->setPatternAngle(c.angle * OdaPI / 180);
+        h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {1000, 0}, {1000, c.height}, {0, c.height}}, {});
         EXPECT_EQ(h->evaluateHatch(), c.result);
         EXPECT_EQ(h->patternLines().empty(), c.result != eOk);
     }

@@ -547,3 +547,54 @@ TEST_F(EntListTest, EachDocumentHasItsDatabaseAndHeaderVariables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EntListTest, PolylinesAndInsertsInsideABlockKeepTheirParts)
+{
+    double o[3] = {0, 0, 0}, a[3] = {1, 1, 0}, b[3] = {5, 1, 0}, c[3] = {5, 4, 0};
+    // A named block with an attribute definition for the insert below.
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "BLOCK", 2, "TARGA", 70, 2, 10, o, 0)).get()), RTNORM);
+    ASSERT_EQ(
+        gcdbEntMake(owned(odutBuildList(RTDXF0, "ATTDEF", 10, o, 40, 1.0, 1, "x", 2, "TAG", 3, "Tag", 70, 0, 0)).get()),
+        RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "ENDBLK", 0)).get()), RTNORM);
+
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 10, o, 0)).get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "POLYLINE", 10, o, 66, 1, 70, 1, 0)).get()), RTNORM);
+    for (const double* p : {a, b, c})
+        ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "VERTEX", 10, p, 42, 0.25, 0)).get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "SEQEND", 0)).get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "INSERT", 2, "TARGA", 10, a, 66, 1, 0)).get()), RTNORM);
+    ASSERT_EQ(
+        gcdbEntMake(owned(odutBuildList(RTDXF0, "ATTRIB", 10, a, 40, 1.0, 1, "valore", 2, "TAG", 70, 0, 0)).get()),
+        RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "SEQEND", 0)).get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "LINE", 10, a, 11, b, 0)).get()), RTNORM);
+    ASSERT_EQ(gcdbEntMake(owned(odutBuildList(RTDXF0, "ENDBLK", 0)).get()), RTNORM);
+    std::string name;
+    ASSERT_EQ(gcedGetInput(name), RTNORM);
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(db()->getBlockId(name), OdDb::kForRead);
+    ASSERT_TRUE(btr.object());
+    const OdDbObjectIdArray ids = btr->entityIds();
+    ASSERT_EQ(ids.size(), 3u); // in the order made
+    {
+        OdDbObjectPointer<OdDb2dPolyline> pl(ids[0], OdDb::kForRead);
+        ASSERT_TRUE(pl.object());
+        std::vector<OdGePoint3d> pts;
+        std::vector<double> bulges;
+        ASSERT_EQ(pl->getVertexPoints(pts, &bulges), eOk);
+        ASSERT_EQ(pts.size(), 3u);
+        EXPECT_EQ(pts[1].x, 5);
+        EXPECT_EQ(bulges[2], 0.25);
+    }
+    OdDbObjectPointer<OdDbBlockReference> ref(ids[1], OdDb::kForRead);
+    ASSERT_TRUE(ref.object());
+    OdDbObjectIdArray atts = ref->attributeIds();
+    ASSERT_EQ(atts.size(), 1u);
+    OdDbObjectPointer<OdDbAttribute> att(atts[0], OdDb::kForRead);
+    ASSERT_TRUE(att.object());
+    EXPECT_EQ(att->textString(), "valore");
+}
+
+} // namespace

@@ -1,5 +1,8 @@
 // Selection sets: filters, windows, polygons, interactive selection, pick-first; picks and snaps.
 #include "db_fixture.h"
+#include "host/commands.h"
+#include "host/docman.h"
+#include "host/sysvars.h"
 
 namespace {
 
@@ -214,6 +217,49 @@ TEST_F(SelectionTest, SetOperationsAndPickFirst)
     EXPECT_EQ(gchOpenSelectionSetCount(), open);
     gcedSSSetFirst(nullptr, nullptr);
     EXPECT_EQ(gcedSSGet("_I", nullptr, nullptr, nullptr, got), RTERROR);
+}
+
+// Picks at the command prompt: PICKSET adds to the pick-first set (PICKADD 0 replaces it),
+// Enter at once clears it, a cancel leaves it; the editor hears each change once.
+TEST_F(SelectionTest, PicksetMakesThePickFirstSelection)
+{
+    struct Watch : OdEditorReactor {
+        int changes = 0;
+        void pickfirstModified() override { ++changes; }
+    } watch;
+    odedEditor()->addReactor(&watch);
+    auto pickFirst = [] {
+        std::vector<OdDbObjectId> ids;
+        resbuf* pick = nullptr;
+        if (gcedSSGetFirst(nullptr, &pick) == RTNORM && pick) {
+            ids = gchSelectionSetIds(pick->resval.rlname);
+            gcedSSFree(pick->resval.rlname);
+        }
+        odutRelRb(pick);
+        return ids;
+    };
+    struct Step {
+        std::initializer_list<std::string> answers;
+        int pickadd;
+        std::vector<OdDbObjectId> after;
+        int changes;
+    };
+    const Step steps[] = {
+        {{"5,0.1", ""}, 2, {wall}, 1},
+        {{"20,22", ""}, 2, {wall, ring}, 2},
+        {{"5,0.1", ""}, 2, {wall, ring}, 2}, // already in it: no change
+        {{"5,5.1", ""}, 0, {outer}, 3},
+        {{"*cancel*"}, 2, {outer}, 3},
+        {{""}, 2, {}, 4},
+    };
+    for (const Step& st : steps) {
+        gch::setSysVarInt("PICKADD", st.pickadd);
+        feed(st.answers);
+        gch::executeCommandLine("PICKSET");
+        EXPECT_EQ(pickFirst(), st.after);
+        EXPECT_EQ(watch.changes, st.changes);
+    }
+    odedEditor()->removeReactor(&watch);
 }
 
 TEST_F(SelectionTest, SetsForgetTheIdsOfAClosedDrawing)

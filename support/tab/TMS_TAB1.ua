@@ -1,0 +1,4 @@
+eti=VANO
+tab=TABVANI
+rec=RIGA
+tot=TOTALE

@@ -1,0 +1,3 @@
+eti=VANOSUP
+tab=TABSUP
+rec=RIGASUP

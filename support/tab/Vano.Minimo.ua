@@ -1,0 +1,1 @@
+eti=VANOMIN

@@ -1,0 +1,315 @@
+// CMURO through the console host: walls drawn with MURO (openings added as the object engine's
+// INSERTs and cut with INTERROMPI), one wall removed, the saved drawing read by ezdxf. Every
+// face left, cut and healed is where a hand computation puts it; U gives the drawing back;
+// without a wall to remove nothing changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
+#include "tests/walls/wall_graph_helpers.h"
+#include "walls/wall_removal.h"
+
+using namespace wallgraph_test;
+
+namespace {
+
+const std::string kOuter =
+    "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
+const std::string kPartition = "MURO\n@select 1001 Tramezzo 10\n@set 1066 10\n@focus 1067\n@click 1073\n";
+const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
+
+std::string house()
+{
+    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/cmuro_" + name + ".dxf"; }
+
+// Saves the drawing as it stands in the middle of a script.
+std::string saveAs(const std::string& file)
+{
+    std::filesystem::remove(file);
+    return "SAVEAS\nDXF\n16\n" + file + "\n";
+}
+
+cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "")
+{
+    const std::string scr = cadhost_test::scratchDir() + "/cmuro_" + name + ".scr";
+    cadhost_test::writeFile(scr, script);
+    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", path(name)};
+    if (!drawing.empty()) args.push_back(drawing);
+    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+    return r;
+}
+
+using Face = savedlines::SavedLine;
+
+std::vector<Face> lines(const std::string& dxf) { return savedlines::savedLines(dxf); }
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool sameSegment(const Face& f, const Face& g)
+{
+    return f.layer == g.layer && ((near(f.x1, g.x1) && near(f.y1, g.y1) && near(f.x2, g.x2) && near(f.y2, g.y2)) ||
+                                  (near(f.x1, g.x2) && near(f.y1, g.y2) && near(f.x2, g.x1) && near(f.y2, g.y1)));
+}
+
+std::string describe(const std::vector<Face>& v)
+{
+    std::ostringstream s;
+    s.precision(10);
+    for (const Face& f : v) s << "  " << f.layer << " " << f.x1 << "," << f.y1 << " " << f.x2 << "," << f.y2 << "\n";
+    return s.str();
+}
+
+// The faces are exactly the ones wanted (either direction), each with the xdata of the faces
+// of its layer before the command.
+void expectFaces(const std::vector<Face>& got, const std::vector<Face>& want, const std::vector<Face>& before,
+                 const std::string& name)
+{
+    std::vector<bool> used(got.size(), false);
+    for (const Face& w : want) {
+        bool found = false;
+        for (size_t i = 0; i < got.size() && !found; ++i)
+            if (!used[i] && sameSegment(got[i], w)) used[i] = found = true;
+        EXPECT_TRUE(found) << name << ": no face " << describe({w}) << "in\n" << describe(got);
+    }
+    EXPECT_EQ(got.size(), want.size()) << name << ":\n" << describe(got);
+    for (const Face& g : got) {
+        bool sameXdata = false;
+        for (const Face& b : before) sameXdata = sameXdata || (b.layer == g.layer && b.xdata == g.xdata);
+        EXPECT_TRUE(sameXdata && g.xdata.find("DATITIPOMURO") != std::string::npos) << name << ": " << g.xdata;
+    }
+}
+
+// The faces of the example house, less those named, plus those given.
+std::vector<Face> houseWith(const std::vector<Face>& gone, const std::vector<Face>& added)
+{
+    std::vector<Face> all = {
+        {kExt, -30, -30, 1030, -30},
+        {kExt, 1030, -30, 1030, 830},
+        {kExt, 1030, 830, -30, 830},
+        {kExt, -30, 830, -30, -30},
+        {kExt, 0, 0, 495, 0},
+        {kExt, 505, 0, 1000, 0},
+        {kExt, 1000, 0, 1000, 800},
+        {kExt, 1000, 800, 505, 800},
+        {kExt, 495, 800, 0, 800},
+        {kExt, 0, 800, 0, 405},
+        {kExt, 0, 395, 0, 0},
+        {kPart, 505, 0, 505, 800},
+        {kPart, 495, 0, 495, 395},
+        {kPart, 495, 405, 495, 800},
+        {kPart, 0, 395, 495, 395},
+        {kPart, 0, 405, 495, 405},
+        {"EDFX2DMURICA$0", 1100, 185, 1300, 185},
+        {"EDFX2DMURICA$0", 1100, 215, 1300, 215},
+    };
+    std::vector<Face> out;
+    for (const Face& f : all) {
+        bool drop = false;
+        for (const Face& g : gone) drop = drop || sameSegment(f, g);
+        if (!drop) out.push_back(f);
+    }
+    out.insert(out.end(), added.begin(), added.end());
+    return out;
+}
+
+// The short partition gone from its two T junctions: the through faces' two pieces on each
+// side are one LINE again.
+std::vector<Face> houseWithoutShortPartition()
+{
+    return houseWith({{kPart, 0, 395, 495, 395},
+                      {kPart, 0, 405, 495, 405},
+                      {kExt, 0, 800, 0, 405},
+                      {kExt, 0, 395, 0, 0},
+                      {kPart, 495, 0, 495, 395},
+                      {kPart, 495, 405, 495, 800}},
+                     {{kExt, 0, 0, 0, 800}, {kPart, 495, 0, 495, 800}});
+}
+
+std::string undoPart(const std::string& dxf) { return cadhost_test::savedDrawingPart(dxf); }
+
+std::string handleOf(const ads_name e)
+{
+    resbuf* l = gcdbEntGet(e);
+    std::string h;
+    for (resbuf* p = l; p; p = p->rbnext)
+        if (p->restype == 5) h = p->resval.rstring;
+    odutRelRb(l);
+    return h;
+}
+
+bool hasEntity(const std::string& dxf, const std::string& handle)
+{
+    dxfcheck::Run r = dxfcheck::ezdxfCheck(dxf);
+    EXPECT_TRUE(r.ok()) << r.err;
+    return r.out.find("\"handle\": \"" + handle + "\"") != std::string::npos;
+}
+
+} // namespace
+
+TEST(WallRemovalThroughHost, RemovesTheWallAndHealsTheFacesItMet)
+{
+    const double t225 = std::tan(gPi / 8.0);
+    const double s60 = std::sin(gPi / 3.0);
+    struct Case {
+        const char* name;
+        std::string drawing;
+        const char* pick;
+        std::vector<Face> want;
+    } cases[] = {
+        // The short partition ends in T on the outer wall and on the long partition.
+        {"t", house(), "200,395", houseWithoutShortPartition()},
+        // The outer wall under the first room: its inner face goes, its outer face is split at
+        // the stretch (0 to 495) and each piece meets the face beside it at their crossing.
+        {"split", house(), "200,-30",
+         houseWith({{kExt, -30, -30, 1030, -30}, {kExt, 0, 0, 495, 0}, {kExt, 0, 395, 0, 0}, {kPart, 495, 0, 495, 395}},
+                   {{kExt, -30, -30, 0, -30},
+                    {kExt, 495, -30, 1030, -30},
+                    {kExt, 0, 395, 0, -30},
+                    {kPart, 495, 395, 495, -30}})},
+        // One arm of an L: the longer outer face keeps the piece at the corner, which closes
+        // the other arm with its inner face carried to the corner.
+        {"l",
+         kOuter + "0,0\n1000,0\n1000,800\n\n",
+         "1000,400",
+         {{kExt, 0, -30, 1030, -30}, {kExt, 0, 0, 1030, 0}, {kExt, 1030, -30, 1030, 0}}},
+        // The arm of an obtuse corner (135 degrees): the outer face reaching 30 tan 22.5 beyond
+        // the overlap goes too; the two faces left are parallel, so the end stays open.
+        {"obtuse",
+         kOuter + "0,0\n1000,0\n1400,400\n\n",
+         "1200,200",
+         {{kExt, 0, -30, 1000 + 30 * t225, -30}, {kExt, 0, 0, 1000, 0}}},
+        // A wall closed at both ends by a LINE across it: each closing face is the neighbour
+        // of both faces at its end and goes too.
+        {"caps",
+         kOuter + "0,0\n1000,0\n\n-LAYER\nMake\n" + kExt + "\n\nLINE\n0,0\n0,-30\n\nLINE\n1000,-30\n1000,0\n\n",
+         "500,0",
+         {}},
+        // A partition meeting a wall at 60 and 120 degrees: its face on the obtuse side starts
+        // 10 / tan 60 before the other, within the allowance 1.7 x 10 x tan 30, so it goes
+        // whole and the wall's face is one LINE again.
+        {"oblique",
+         kOuter + "0,0\n1000,0\n\n" + kPartition + "300,0\n500," + std::to_string(400 * s60) + "\n\n",
+         nullptr,
+         {{kExt, 0, -30, 1000, -30}, {kExt, 0, 0, 1000, 0}}},
+    };
+    for (Case& c : cases) {
+        std::string pick = c.pick ? c.pick : "";
+        if (!c.pick) { // on the partition's face on the obtuse side, halfway
+            std::ostringstream s;
+            s.precision(12);
+            s << 300 - 5 / s60 + 100 << "," << 200 * s60;
+            pick = s.str();
+        }
+        const std::string name = c.name, before = path(name + "_before"), after = path(name + "_after");
+        const std::string script = c.drawing + saveAs(before) + "CMURO\n" + pick + "\n" + saveAs(after) + "U\n";
+        run(name + "_undone", script);
+        const std::vector<Face> was = lines(before);
+        expectFaces(lines(after), c.want, was, name);
+        // One undo step gives the drawing back.
+        EXPECT_TRUE(undoPart(path(name + "_undone")) == undoPart(before))
+            << name << ": U did not give the drawing back";
+    }
+}
+
+TEST(WallRemovalThroughHost, OpeningsStandingInTheStretchGoWithIt)
+{
+    // The house with a door (cut into the faces), an arc opening's record and, in the long
+    // partition, a door that is not in the stretch.
+    run("openings_base", house());
+    savedlines::openSavedDrawing(path("openings_base"));
+    ads_name door, arcOpening, other;
+    ASSERT_TRUE(opening(straightOpening(200, 280, 395, 405), door)); // jambs at x 200 and 280
+    addClassCode(door, kAperturaStraight);
+    OpeningData a;
+    a.kind = kAperturaArc;
+    a.insertion = {325, 2000, 0};
+    a.jamb1 = {{300, 395, 0}, {300, 405, 0}};
+    a.jamb2 = {{350, 395, 0}, {350, 405, 0}};
+    ASSERT_TRUE(opening(a, arcOpening));
+    OpeningData o = straightOpening(600, 700, 0, 10);
+    for (auto& p : o.jamb1) p = {495 + p[1], p[0], 0};
+    for (auto& p : o.jamb2) p = {495 + p[1], p[0], 0};
+    ASSERT_TRUE(opening(o, other));
+    const std::string doorH = handleOf(door), arcH = handleOf(arcOpening), otherH = handleOf(other);
+    const std::string withOpenings = path("openings_in");
+    savedlines::saveCurrentDrawing(withOpenings);
+
+    // The L of the corner case with a corner opening at the corner, cut into the four faces.
+    run("corner_base", kOuter + "0,0\n1000,0\n1000,800\n\n");
+    savedlines::openSavedDrawing(path("corner_base"));
+    OpeningData k;
+    k.kind = kAperturaCorner;
+    k.corner1 = {1000, 0, 0};
+    k.corner2 = {1030, -30, 0};
+    k.jamb1 = {{900, -30, 0}, {900, 0, 0}};
+    k.jamb2 = {{1030, 100, 0}, {1000, 100, 0}};
+    ads_name corner;
+    ASSERT_TRUE(opening(k, corner));
+    addClassCode(corner, kAperturaCorner);
+    const std::string cornerH = handleOf(corner);
+    const std::string cornerIn = path("corner_in");
+    savedlines::saveCurrentDrawing(cornerIn);
+
+    const std::string openingsBefore = path("openings_before"), cornerBefore = path("corner_before");
+    run("openings", "INTERROMPI\nTutto\n" + saveAs(openingsBefore) + "CMURO\n100,395\n", withOpenings);
+    run("corner", "INTERROMPI\nTutto\n" + saveAs(cornerBefore) + "CMURO\n1000,400\n", cornerIn);
+
+    // The door had cut the partition's faces: all four pieces go with it.
+    EXPECT_EQ(lines(openingsBefore).size(), 20u);
+    expectFaces(lines(path("openings")), houseWithoutShortPartition(), lines(openingsBefore), "openings");
+    EXPECT_FALSE(hasEntity(path("openings"), doorH));
+    EXPECT_FALSE(hasEntity(path("openings"), arcH));
+    EXPECT_TRUE(hasEntity(path("openings"), otherH));
+    EXPECT_TRUE(hasEntity(openingsBefore, doorH));
+
+    // The corner opening goes and the arm left has its faces back up to the corner; they are
+    // parallel, so its end stays open.
+    const std::vector<Face> cut = lines(cornerBefore);
+    EXPECT_EQ(cut.size(), 4u);
+    expectFaces(lines(path("corner")), {{kExt, 0, 0, 1000, 0}, {kExt, 0, -30, 1030, -30}}, cut, "corner");
+    EXPECT_FALSE(hasEntity(path("corner"), cornerH));
+    EXPECT_TRUE(hasEntity(cornerBefore, cornerH));
+}
+
+TEST(WallRemovalThroughHost, NothingChangesWithoutAWallToRemove)
+{
+    const std::string faces = "-LAYER\nMake\nEDFX2DMURI$0\n\nLINE\n0,0\n100,0\n\n";
+    struct Case {
+        const char* name;
+        std::string drawing, answers;
+        const char* message; // null: none
+    } cases[] = {
+        // The face across starts over the picked face's end and runs away from it: the two
+        // face each other nowhere, the stretch would come out reversed.
+        {"reversed", faces + "LINE\n99,5\n250,80\n\n", "99.5,0\n", kMsgFacadesDoNotOverlap},
+        {"alone", faces, "50,0\n", kMsgNoOppositeFacade},
+        {"too_far", faces + "LINE\n0,70\n100,70\n\n", "50,0\n", kMsgNoOppositeFacade},
+        {"cancel", house(), "*cancel*\n", nullptr},
+        {"miss_then_cancel", house(), "3000,3000\n*cancel*\n", nullptr},
+        {"enter", house(), "\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("none_") + c.name, before = path(name + "_before");
+        cadhost_test::HostRun r = run(name, c.drawing + saveAs(before) + "CMURO\n" + c.answers);
+        if (c.message) {
+            EXPECT_NE(r.out.find(c.message + 1), std::string::npos) << name << ": " << r.out;
+        } else {
+            EXPECT_EQ(r.out.find("Non si riesce"), std::string::npos) << name << ": " << r.out;
+        }
+        EXPECT_TRUE(undoPart(path(name)) == undoPart(before)) << name << ": the drawing changed";
+    }
+}

@@ -726,7 +726,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
     // Only names starting with these letters can be a section's or a block's own markers.
     const bool marker = !type.empty() && (type[0] == 'B' || type[0] == 'E' || type[0] == 'S' || type[0] == 'T');
     if (marker && (type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC" || type == "EOF" ||
-        type == "TABLE" || type == "ENDTAB")) {
+                   type == "TABLE" || type == "ENDTAB")) {
         if (type == "ENDSEC" || type == "EOF") return; // handled by the callers
         fault(eBadDxfSequence, "'" + type + "' is not an entity here");
     }

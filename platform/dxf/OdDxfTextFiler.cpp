@@ -55,7 +55,8 @@ inline bool plainDecimal(std::string_view t, double& out)
     uint64_t w = 0;
     int digits = 0, after = 0;
     const char* d = s;
-    for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits) w = w * 10 + static_cast<unsigned>(*d - '0');
+    for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits)
+        w = w * 10 + static_cast<unsigned>(*d - '0');
     if (digits == 0) return false;
     if (d < end && *d == '.') {
         for (++d; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits, ++after)

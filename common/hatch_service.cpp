@@ -1,6 +1,10 @@
 #include "common/hatch_service.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "common/rbutil.h"
 #include "common/storey_layer.h"
 #include "db/OdDbDatabase.h"
+#include "db/OdDbEntities.h"
 #include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
@@ -237,8 +242,8 @@ void generatePatternHatchAnonymousBlock(const PolygonNode* polygons, const std::
         for (const VertexNode* v = p->head; v; v = v->next) {
             if (v->edge != 0) continue;
             const VertexNode* w = v->next ? v->next : p->head;
-            OdRbList line(odutBuildList(RTDXF0, "LINE", 8, edgeLayer.c_str(), 62, static_cast<short>(256), 39, 0.0,
-                                        RTNONE));
+            OdRbList line(
+                odutBuildList(RTDXF0, "LINE", 8, edgeLayer.c_str(), 62, static_cast<short>(256), 39, 0.0, RTNONE));
             appendPoint(line, 10, v->pt);
             appendPoint(line, 11, w->pt);
             gcdbEntMake(line.get());
@@ -311,9 +316,8 @@ PolygonNode* parseHatchRecord(const resbuf* rb, HatchRecord& out)
         if (!rb || rb->restype == 1001) return nullptr;
         it = rb;
     }
-    if (!isKind(item[0], kGvReal) || !isKind(item[1], kGvReal) || !fittingText(item[2]) ||
-        !isKind(item[3], kGvPoint) || !isKind(item[4], kGvPoint) || !isKind(item[5], kGvPoint) ||
-        !fittingText(item[6]))
+    if (!isKind(item[0], kGvReal) || !isKind(item[1], kGvReal) || !fittingText(item[2]) || !isKind(item[3], kGvPoint) ||
+        !isKind(item[4], kGvPoint) || !isKind(item[5], kGvPoint) || !fittingText(item[6]))
         return nullptr;
     r.scale = item[0]->resval.rreal;
     r.angle = item[1]->resval.rreal;
@@ -346,8 +350,8 @@ PolygonNode* parseHatchRecord(const resbuf* rb, HatchRecord& out)
                 freeVertexList(ring);
                 return refuse();
             }
-            VertexNode* v = newVertexNode(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2], 0,
-                                          nullptr, 0, 0);
+            VertexNode* v =
+                newVertexNode(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2], 0, nullptr, 0, 0);
             if (rb->rbnext && rb->rbnext->restype == 1070) {
                 rb = rb->rbnext;
                 v->edge = rb->resval.rint;
@@ -434,8 +438,8 @@ bool everyVertexNear(const VertexNode* given, const VertexNode* stored, double t
     for (const VertexNode* v = stored; v; v = v->next) pts.push_back(v->pt);
     std::sort(pts.begin(), pts.end(), [](const double* a, const double* b) { return a[0] < b[0]; });
     for (const VertexNode* v = given; v; v = v->next) {
-        auto it = std::lower_bound(pts.begin(), pts.end(), v->x - tol,
-                                   [](const double* p, double x) { return p[0] < x; });
+        auto it =
+            std::lower_bound(pts.begin(), pts.end(), v->x - tol, [](const double* p, double x) { return p[0] < x; });
         bool near = false;
         for (; it != pts.end() && (*it)[0] <= v->x + tol && !near; ++it) {
             const double* p = *it;
@@ -448,6 +452,108 @@ bool everyVertexNear(const VertexNode* given, const VertexNode* stored, double t
     return true;
 }
 
+// The hatch records of one drawing by the x of their outline vertices, kept up to date by a
+// watch on the drawing: a search reads only the records with a vertex near the outline's first
+// one instead of every record of the drawing.
+class HatchIndex : public EntityChangeWatch {
+public:
+    struct Entry {
+        OdDbObjectId id;
+        uint64_t order = 0; // drawing order: the whole search took the first match
+        int count = 0;
+        Box box;
+        HatchRecord record;
+        PolygonNode* rings = nullptr;
+        std::vector<std::multimap<double, const Entry*>::iterator> at;
+    };
+
+    explicit HatchIndex(OdDbDatabase* db) : EntityChangeWatch(db)
+    {
+        OdRbList filter(odutBuildList(-3, 1001, kAppTratteggi, RTNONE));
+        ads_name ss;
+        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
+        forEachSetMember(ss, [&](const ads_name e) {
+            OdDbObjectId id;
+            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
+        });
+        gcedSSFree(ss);
+    }
+    ~HatchIndex() override
+    {
+        for (auto& [id, entry] : m_entries) freePolygonList(entry.rings);
+    }
+
+    const Entry* find(const VertexNode* outline, int n, double tol)
+    {
+        refresh();
+        Box given;
+        for (const VertexNode* v = outline; v; v = v->next) given.add(v->pt);
+        const Entry* best = nullptr;
+        const double* p = outline->pt;
+        for (auto it = m_byX.lower_bound(p[0] - tol); it != m_byX.end() && it->first <= p[0] + tol; ++it) {
+            const Entry* e = it->second;
+            if (e->count != n || (best && best->order <= e->order) || e->record.mode == 0) continue;
+            if (e->box.holds(given, tol) && everyVertexNear(outline, e->rings->head, tol)) best = e;
+        }
+        return best;
+    }
+
+private:
+    void drawingGone(const OdDbDatabase* db) override;
+    void remove(const OdDbObjectId& id)
+    {
+        auto it = m_entries.find(id);
+        if (it == m_entries.end()) return;
+        for (auto at : it->second.at) m_byX.erase(at);
+        freePolygonList(it->second.rings);
+        m_entries.erase(it);
+    }
+    // What the whole-drawing selection would see: an entity of a layout with a record.
+    void add(const OdDbObjectId& id, const ads_name e)
+    {
+        if (!isLayoutEntity(id)) return;
+        HatchRecord r;
+        PolygonNode* rings = entityRecord(e, r);
+        if (!rings) return;
+        Entry& entry = m_entries[id];
+        entry.id = id;
+        entry.order = ++m_order;
+        if (auto was = m_orders.find(id); was != m_orders.end())
+            entry.order = was->second;
+        else
+            m_orders[id] = entry.order;
+        entry.record = r;
+        entry.rings = rings;
+        for (const VertexNode* v = rings->head; v; v = v->next) {
+            ++entry.count;
+            entry.box.add(v->pt);
+            entry.at.push_back(m_byX.emplace(v->x, &entry));
+        }
+    }
+    void refresh()
+    {
+        for (const OdDbObjectId& id : takeChanged()) {
+            remove(id);
+            if (id.isNull() || id.isErased()) continue;
+            ads_name e;
+            if (gcdbGetAdsName(e, id) == eOk) add(id, e);
+        }
+    }
+
+    std::unordered_map<OdDbObjectId, Entry> m_entries;
+    std::unordered_map<OdDbObjectId, uint64_t> m_orders; // kept across changes of one entity
+    std::multimap<double, const Entry*> m_byX;
+    uint64_t m_order = 0;
+};
+
+std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>>& hatchIndexes()
+{
+    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>> indexes;
+    return indexes;
+}
+
+void HatchIndex::drawingGone(const OdDbDatabase* db) { hatchIndexes().erase(db); }
+
 } // namespace
 
 int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, std::string& pattern, double* p1,
@@ -455,34 +561,56 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
 {
     const int n = countListNodes(outline);
     if (n <= 2) return 0;
+    OdDbDatabase* db = getWorkingDatabase();
+    if (!db) return 0;
     const double tol = std::fabs(tolerance);
-    Box given;
-    for (const VertexNode* v = outline; v; v = v->next) given.add(v->pt);
+    auto& index = hatchIndexes()[db];
+    if (!index) index = std::make_unique<HatchIndex>(db);
+    const HatchIndex::Entry* hit = index->find(outline, n, tol);
+    if (!hit) return 0;
+    giveValues(hit->record, scale, angle, pattern, p1, p2, p3, layer);
+    ads_name e;
+    if (gcdbGetAdsName(e, hit->id) != eOk) return 0;
+    entity[0] = e[0];
+    entity[1] = e[1];
+    return hit->record.mode;
+}
 
-    OdRbList filter(odutBuildList(-3, 1001, kAppTratteggi, RTNONE));
-    ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return 0;
-    int found = 0;
-    forEachSetMember(ss, [&](const ads_name e) {
-        if (found) return;
-        HatchRecord r;
-        PolygonNode* rings = entityRecord(e, r);
-        if (!rings) return;
-        // Count and extents first: most records are refused without the vertex match.
-        const VertexNode* stored = rings->head;
-        bool match = countListNodes(stored) == n;
-        if (match) {
-            Box box;
-            for (const VertexNode* v = stored; v; v = v->next) box.add(v->pt);
-            match = box.holds(given, tol) && everyVertexNear(outline, stored, tol);
-        }
-        freePolygonList(rings);
-        if (!match || r.mode == 0) return; // a mode of 0 would read as nothing found
-        found = r.mode;
-        giveValues(r, scale, angle, pattern, p1, p2, p3, layer);
-        entity[0] = e[0];
-        entity[1] = e[1];
-    });
-    gcedSSFree(ss);
-    return found;
+void forgetHatchIndex(OdDbDatabase* db) { hatchIndexes().erase(db); }
+
+void forgetAllHatchIndexes() { hatchIndexes().clear(); }
+
+EntityChangeWatch::EntityChangeWatch(OdDbDatabase* db) : m_db(db) { db->addReactor(this); }
+
+EntityChangeWatch::~EntityChangeWatch()
+{
+    if (m_db) m_db->removeReactor(this);
+}
+
+void EntityChangeWatch::note(const OdDbObject* o)
+{
+    if (o->isKindOf(OdDbEntity::desc())) m_changed.insert(o->objectId());
+}
+
+void EntityChangeWatch::goodbye(const OdDbDatabase* db)
+{
+    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
+    drawingGone(db);
+}
+
+std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
+{
+    std::vector<OdDbObjectId> ids(m_changed.begin(), m_changed.end());
+    std::sort(ids.begin(), ids.end());
+    m_changed.clear();
+    return ids;
+}
+
+bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)
+{
+    if (id.isNull() || id.isErased()) return false;
+    OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
+    if (!ent.object()) return false;
+    OdDbObjectPointer<OdDbBlockTableRecord> owner(ent->ownerId(), OdDb::kForRead);
+    return owner.object() && owner->isLayout();
 }

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "db/OdDbDatabase.h"
 
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
@@ -65,5 +69,40 @@ PolygonNode* parseHatchRecord(const resbuf* record, HatchRecord& out);
 // The first hatch (in drawing order) whose stored outline has as many vertices as `outline` and
 // has a vertex closer than |tolerance| to each of its vertices: its stored mode, its name in
 // `entity` and its values in the outputs. 0 and the outputs untouched when none matches.
+// The records are indexed per drawing on the first search and kept up to date by a watch on the
+// drawing, so a search costs about as much whatever the number of hatches.
 int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, std::string& pattern, double* p1,
                        double* p2, double* p3, double tolerance, ads_name entity, std::string& layer);
+
+// Drops the index of a drawing that closes, or of every drawing when the module unloads.
+void forgetHatchIndex(OdDbDatabase* db);
+void forgetAllHatchIndexes();
+
+// What an index of entity records of one drawing re-reads before it answers: the entities
+// appended, changed, erased or brought back since it last asked. Its owner keeps one per
+// drawing; drawingGone tells it the drawing is going (it may delete the watch there).
+class EntityChangeWatch : public OdDbDatabaseReactor {
+public:
+    explicit EntityChangeWatch(OdDbDatabase* db);
+    ~EntityChangeWatch() override;
+    EntityChangeWatch(const EntityChangeWatch&) = delete;
+    EntityChangeWatch& operator=(const EntityChangeWatch&) = delete;
+
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
+    void goodbye(const OdDbDatabase* db) override;
+
+protected:
+    virtual void drawingGone(const OdDbDatabase* db) = 0;
+    std::vector<OdDbObjectId> takeChanged(); // in id order
+    // What a whole-drawing selection sees: a live entity of model or paper space.
+    static bool isLayoutEntity(const OdDbObjectId& id);
+
+private:
+    void note(const OdDbObject* o);
+    OdDbDatabase* m_db;
+    std::unordered_set<OdDbObjectId> m_changed;
+};

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/contour.h"
+#include "common/hatch_service.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
@@ -18,7 +19,11 @@
 #include "host/gced.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
+#include "roofs/falda.h"
+#include "roofs/falda_openings.h"
+#include "roofs/wall_limits.h"
 #include "walls/ddmuro.h"
+#include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
 
 void cmdEDFHELP();
@@ -100,6 +105,7 @@ void registerPluginObjects(void* appId)
     gcDocManager->addReactor(gDocReactor);
 
     registerCommands();
+    setCoveringPlaneSource(&roofCoveringPlaneSource());
 
     gModObjContextMenu = new EDFXUI_MODOBJ;
     gcedAddObjectContextMenu(OdDbBlockReference::desc(), gModObjContextMenu, appId);
@@ -108,6 +114,9 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllHatchIndexes();
+    forgetAllFaldaIndexes();
+    setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -173,6 +182,7 @@ void edfxLoadModule(void* appId)
 void edfxUnloadModule()
 {
     closeDDMuroDialog();
+    closeDDFMuroDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();
@@ -261,11 +271,14 @@ void edfxLoadDrawing()
 
 void edfxUnloadDrawing()
 {
-    // The dialog's faces belong to the drawing that goes.
+    // The dialogs' faces and lines belong to the drawing that goes.
     closeDDMuroDialog();
+    closeDDFMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetHatchIndex(db);
+        forgetFaldaIndex(db);
     }
     undefineLispFunctions();
 }

@@ -5,7 +5,6 @@
     Name::~Name() = default;                                                                                           \
     bool Name::subWorldDraw(OdGiWorldDraw*) const { return true; }
 
-EDFX_PREVIEW_ENTITY_DEFS(EDFX_MUROESTERNO)
 EDFX_PREVIEW_ENTITY_DEFS(EDFX_ASSECORNICIONI)
 EDFX_PREVIEW_ENTITY_DEFS(EDFX_PRJTRAVE)
 EDFX_PREVIEW_ENTITY_DEFS(EDFX_PRJ)

@@ -6,7 +6,8 @@
 
 #include "db/OdDbObject.h"
 #include "common/module_class.h"
-#include "walls/wall_segment.h" // EDFX_MUROJ, the wall segment record
+#include "walls/wall_segment.h"      // EDFX_MUROJ, the wall segment record
+#include "walls/wall_types_assign.h" // EDFX_MUROESTERNO, the preview of DEFMURI and ATTMURI
 
 #define EDFX_PREVIEW_ENTITY(Name)                                                                                      \
     class Name : public OdDbEntity {                                                                                   \
@@ -19,7 +20,6 @@
         bool subWorldDraw(OdGiWorldDraw* wd) const override;                                                           \
     };
 
-EDFX_PREVIEW_ENTITY(EDFX_MUROESTERNO)
 EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
 EDFX_PREVIEW_ENTITY(EDFX_PRJTRAVE)
 EDFX_PREVIEW_ENTITY(EDFX_PRJ)

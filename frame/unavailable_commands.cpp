@@ -16,11 +16,8 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(DEFMURI)                                                                                                         \
-    U(ATTMURI)                                                                                                         \
     U(EMURO)                                                                                                           \
     U(MFORO)                                                                                                           \
-    U(DDFMURO)                                                                                                         \
     U(SSOVRA)                                                                                                          \
     U(PREFSSOVRA)                                                                                                      \
     U(VSSOVRA)                                                                                                         \

@@ -38,6 +38,15 @@ const DlgControl kDlg345[] = {
     {CtlKind::ListBox, 1452, "", 7, 26, 150, 90, LBS_SORT | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT},
 };
 
+const DlgControl kDlg192[] = {
+    {CtlKind::ListCtrl, 1078, "", 7, 7, 236, 120,
+     LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS},
+    {CtlKind::Picture, 1374, "", 250, 7, 80, 60},
+    {CtlKind::Button, 4, "&Assegna", 250, 77, 50, 14},
+    {CtlKind::Button, 1061, "&Disegna", 250, 95, 50, 14},
+    {CtlKind::Button, 2, "&Fine", 250, 113, 50, 14},
+};
+
 const DlgControl kDlg156[] = {
     {CtlKind::Static, -1, "Al&tezza faccia:", 7, 9, 60, 8},
     {CtlKind::Edit, 1036, "", 70, 7, 50, 12, ES_AUTOHSCROLL},
@@ -118,6 +127,7 @@ const DlgControl kDlg196[] = {
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddCmdMuro, "Opzioni muro 2D", 240, 192, kDlg145),
     makeDlgTemplate(kIddLstLayer, "Layer del muro", 190, 140, kDlg176),
+    makeDlgTemplate(kIddDefMuri, "Assegnazione tipi di muro 2D", 338, 134, kDlg192),
     makeDlgTemplate(kIddDMuri, "Opzioni disegno doppie linee", 180, 86, kDlg196),
     makeDlgTemplate(kIddSelezLayer, "Layer del muro", 164, 122, kDlg345),
     makeDlgTemplate(kIddDDMuro, "Opzioni generazione muri 3D", 184, 160, kDlg156),

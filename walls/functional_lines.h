@@ -8,9 +8,11 @@
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 
-// The plane of one roof, slab, vault or 3-D stair element: a x + b y + c z + d = 0 and its
-// closed outline. A list and each record's outline belong to whoever received them.
+// The plane of one roof, slab, vault or 3-D stair element: a x + b y + c z + d = 0 (unit normal)
+// and its closed outline. A list and each record's outline belong to whoever received them.
+// The roof collectors that answer for one INSERT name it in `entity`; the others leave it zero.
 struct FaldaPlane {
+    ads_name entity = {0, 0};
     FaldaPlane* next = nullptr;
     double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
     VertexNode* outline = nullptr;

@@ -739,6 +739,20 @@ void freeWallModelLevel(WallModelLevel* level)
     delete level;
 }
 
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
+{
+    WallModelLevel* lv = model.addFloorLevelModel(level);
+    if (!lv) return nullptr;
+    if (countListNodes(lv->faces) < 2) {
+        gcutPrintf("%s", kMsgTooFewWallLines);
+        freeWallModelLevel(lv);
+        return nullptr;
+    }
+    lv->next = model.levels;
+    model.levels = lv;
+    return lv;
+}
+
 C_WALLMODELDEFMURI::~C_WALLMODELDEFMURI()
 {
     while (levels) {
@@ -1001,15 +1015,8 @@ void cmdANTEMURI()
     }
     C_WALLMODELDEFMURI model;
     model.readDrawingSettings();
-    WallModelLevel* lv = model.addFloorLevelModel(level);
+    WallModelLevel* lv = addFloorLevelWithFaces(model, level);
     if (!lv) return;
-    if (countListNodes(lv->faces) < 2) {
-        gcutPrintf("%s", kMsgTooFewWallLines);
-        freeWallModelLevel(lv);
-        return;
-    }
-    lv->next = model.levels;
-    model.levels = lv;
     WallModelJournal journal;
     model.pairFacesIntoWalls(level, &journal);
     reportWallModelLevel(*lv, journal);

@@ -142,4 +142,8 @@ bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level);
 // the two ends; then the corners and crossings of the journal and the faces left unpaired.
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal);
 
+// addFloorLevelModel, then the level linked at the head of the model's list; null (nothing
+// linked, the level freed, "Numero linee muri insufficienti") when it has fewer than two faces.
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level);
+
 void cmdANTEMURI();

@@ -141,6 +141,26 @@ public:
     bool takeLine(std::string& line) override
     {
         if (quiet_) takePrompt(); // the prompt of this input is not shown
+        return take(line);
+    }
+    bool takeLineUnprompted(std::string& line) override
+    {
+        if (quiet_) flushOutput(); // a message printed while a dialog waits stays
+        return take(line);
+    }
+    bool echoesItself() const override { return inner_.echoesItself(); }
+    bool ranDry() const { return ranDry_; }
+    void skipLine()
+    {
+        std::string l;
+        if (inner_.takeLine(l)) ++lineNo_;
+    }
+    void clearDry() { ranDry_ = false; }
+    int lineNo() const { return lineNo_; }
+
+private:
+    bool take(std::string& line)
+    {
         // A program driving the host through a pipe sees everything before it answers.
         std::fflush(gOut);
         if (!inner_.takeLine(line)) {
@@ -154,17 +174,7 @@ public:
         }
         return true;
     }
-    bool echoesItself() const override { return inner_.echoesItself(); }
-    bool ranDry() const { return ranDry_; }
-    void skipLine()
-    {
-        std::string l;
-        if (inner_.takeLine(l)) ++lineNo_;
-    }
-    void clearDry() { ranDry_ = false; }
-    int lineNo() const { return lineNo_; }
 
-private:
     gch::InputSource& inner_;
     bool quiet_;
     bool ranDry_ = false;

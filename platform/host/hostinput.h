@@ -28,6 +28,9 @@ public:
     virtual bool takeLine(std::string& line) = 0;
     // True when the source shows the typed text itself (a terminal), so the host does not echo.
     virtual bool echoesItself() const { return false; }
+    // Takes the next line for a reader that printed no prompt for it (a dialog's "@" lines):
+    // what was printed last is a message, not this line's prompt.
+    virtual bool takeLineUnprompted(std::string& line) { return takeLine(line); }
 };
 
 // A test's queue of lines.
@@ -107,6 +110,7 @@ TerminalInput& terminalInput();
 // For the dialog driver: lines of the source (those beginning with "@" are its own).
 bool peekInputLine(std::string& line);
 bool takeInputLine(std::string& line);
+bool takeInputLineUnprompted(std::string& line);
 
 // ---- command-line output -------------------------------------------------------------------
 

@@ -186,6 +186,7 @@ TerminalInput& terminalInput() { return terminal(); }
 InputSource* inputSource() { return &source(); }
 bool peekInputLine(std::string& line) { return source().peekLine(line); }
 bool takeInputLine(std::string& line) { return source().takeLine(line); }
+bool takeInputLineUnprompted(std::string& line) { return source().takeLineUnprompted(line); }
 
 // ---- output ----------------------------------------------------------------------------------
 

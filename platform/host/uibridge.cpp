@@ -9,7 +9,7 @@ namespace {
 class HostLinesForDialogs : public UiInputProvider {
 public:
     bool peekLine(std::string& line) override { return gch::peekInputLine(line); }
-    bool takeLine(std::string& line) override { return gch::takeInputLine(line); }
+    bool takeLine(std::string& line) override { return gch::takeInputLineUnprompted(line); }
     // A source that shows what is typed is a person at a terminal.
     bool interactive() const override { return gch::inputSource()->echoesItself(); }
 };

@@ -109,15 +109,19 @@ TEST(PreferencesSheetThroughTheHost, PagesComeInTheirOrder)
 
 TEST(PreferencesSheetThroughTheHost, TheHelpButtonRunsTheModulesHelp)
 {
-    // No help file on the support path: the help says so, and the sheet stays open. Without
-    // --quiet: a message printed while a dialog waits would be taken for a prompt.
+    // No help file on the support path: the help says so, and the sheet stays open. With
+    // --quiet too: a message printed while a dialog waits for its lines is not a prompt.
     const std::string script = cadhost_test::scratchDir() + "/pref_help.scr";
     cadhost_test::writeFile(script, "EDFPREF\n@click 57670\n@show\n@cancel\n");
-    HostRun r = cadhost_test::runCadhost({"--module", EDFX_MODULE, "--script", script});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const size_t help = r.out.find("Non trovo il file di aiuto Edifex.chm");
-    ASSERT_NE(help, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("page \"Piani e sezioni\"", help), std::string::npos) << r.out;
+    for (bool quiet : {false, true}) {
+        std::vector<std::string> args{"--module", EDFX_MODULE, "--script", script};
+        if (quiet) args.push_back("--quiet");
+        HostRun r = cadhost_test::runCadhost(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const size_t help = r.out.find("Non trovo il file di aiuto Edifex.chm");
+        ASSERT_NE(help, std::string::npos) << "quiet " << quiet << "\n" << r.out;
+        EXPECT_NE(r.out.find("page \"Piani e sezioni\"", help), std::string::npos) << r.out;
+    }
 }
 
 TEST(PreferencesSheetThroughTheHost, EveryPageWritesItsItemsOnOk)

@@ -2,6 +2,7 @@
 
 #include "projectdata/settings_objects.h"
 #include "walls/wall_segment.h"
+#include "walls/wall_types_assign.h"
 
 namespace {
 
@@ -12,9 +13,11 @@ public:
     {
         registerSettingsClasses();
         EDFX_MUROJ::rxInit();
+        EDFX_MUROESTERNO::rxInit();
     }
     void TearDown() override
     {
+        EDFX_MUROESTERNO::rxUninit();
         EDFX_MUROJ::rxUninit();
         unregisterSettingsClasses();
     }

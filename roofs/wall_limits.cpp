@@ -1,0 +1,387 @@
+#include "roofs/wall_limits.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+#include "common/entutil.h"
+#include "common/hostutil.h"
+#include "common/rbutil.h"
+#include "common/wallutil.h"
+#include "host/docman.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "roofs/falda.h"
+#include "roofs/falda_xdata.h"
+#include "ui/uiresource.h"
+
+CDlgDDFMuro* gDlgDDFMuro = nullptr;
+
+namespace {
+
+enum : int {
+    kUpperHeight = 1357,
+    kFromStorey = 1228,
+    kUpperOverlap = 1356,
+    kUpperAssociate = 1353,
+    kUpperDetach = 1354,
+    kUpperShow = 1355,
+    kLowerHeight = 1362,
+    kLowerOverlap = 1361,
+    kLowerAssociate = 1358,
+    kLowerDetach = 1359,
+    kLowerShow = 1360,
+    kClose = 1229,
+};
+constexpr UINT kKeepFocus = 0x7101;
+
+const DlgControl kDlg310[] = {
+    {CtlKind::GroupBox, -1, "Delimitazione superiore", 7, 7, 236, 74},
+    {CtlKind::Static, -1, "Quota costante in assenza di limiti:", 14, 21, 120, 8},
+    {CtlKind::Edit, kUpperHeight, "", 136, 19, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kFromStorey, "Da piano", 192, 20, 46, 10},
+    {CtlKind::CheckBox, kUpperOverlap, "Considerare quello superiore in caso di sovrapposizione", 14, 37, 224, 10},
+    {CtlKind::Button, kUpperAssociate, "Associa", 14, 57, 60, 14},
+    {CtlKind::Button, kUpperDetach, "Disassocia tutto", 80, 57, 74, 14},
+    {CtlKind::Button, kUpperShow, "Visualizza associati", 160, 57, 78, 14},
+    {CtlKind::GroupBox, -1, "Delimitazione inferiore", 7, 87, 236, 74},
+    {CtlKind::Static, -1, "Quota costante in assenza di limiti:", 14, 101, 120, 8},
+    {CtlKind::Edit, kLowerHeight, "", 136, 99, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kLowerOverlap, "Considerare quello inferiore in caso di sovrapposizione", 14, 117, 224, 10},
+    {CtlKind::Button, kLowerAssociate, "Associa", 14, 137, 60, 14},
+    {CtlKind::Button, kLowerDetach, "Disassocia tutto", 80, 137, 74, 14},
+    {CtlKind::Button, kLowerShow, "Visualizza associati", 160, 137, 78, 14},
+    {CtlKind::Button, kClose, "Chiudi", 97, 168, 56, 14, BS_DEFPUSHBUTTON},
+};
+const DlgTemplate kDialogs[] = {makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE)};
+const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
+
+// One number and nothing else.
+bool readNumber(const std::string& text, double& value)
+{
+    const char* s = text.c_str();
+    char* end = nullptr;
+    value = std::strtod(s, &end);
+    if (end == s) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == '\0' && std::isfinite(value);
+}
+
+std::string numberText(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.6f", v);
+    std::string s = b;
+    while (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+    return s;
+}
+
+bool entityExists(const std::string& handle, ads_name e)
+{
+    if (gcdbHandEnt(handle.c_str(), e) != RTNORM) return false;
+    OdRbList l(gcdbEntGet(e));
+    return static_cast<bool>(l);
+}
+
+// The items of `app` after its 1001: the group ends at the first item of another kind.
+bool isGroupItem(const resbuf* rb) { return rb->restype == 1000 || rb->restype == 1040 || rb->restype == 1070; }
+
+class DocumentLock {
+public:
+    DocumentLock() : doc_(gcDocManager ? gcDocManager->curDocument() : nullptr)
+    {
+        locked_ = doc_ && gcDocManager->lockDocument(doc_, GcAp::kWrite) == 0;
+    }
+    ~DocumentLock()
+    {
+        if (locked_) gcDocManager->unlockDocument(doc_);
+    }
+
+private:
+    GcApDocument* doc_;
+    bool locked_ = false;
+};
+
+} // namespace
+
+HINSTANCE roofsResourceModule()
+{
+    static HINSTANCE module = [] {
+        if (HINSTANCE m = findResourceModule("edfx20_roofs")) return m;
+        return registerResourceModule("edfx20_roofs", kDialogs, std::size(kDialogs), kStrings, std::size(kStrings));
+    }();
+    return module;
+}
+
+bool selectWallLinesForLimits(std::vector<OdDbObjectId>& lines, bool associate)
+{
+    std::vector<OdDbObjectId> ids;
+    const char* prompt = associate ? "Selezionare le linee dei muri alle quali associare falde e scale:"
+                                   : "Selezionare le linee dei muri dalle quali staccare falde e scale:";
+    if (selectObjects(ids, prompt, "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM)
+        return false;
+    lines.clear();
+    for (const OdDbObjectId& id : ids) {
+        ads_name e;
+        double level = 0;
+        if (gcdbGetAdsName(e, id) == eOk && checkWallEntity(e, "LINE", false, level, false, false)) lines.push_back(id);
+    }
+    return true;
+}
+
+bool selectLimitElements(std::vector<std::string>& handles)
+{
+    std::vector<OdDbObjectId> ids;
+    if (selectObjects(ids, "Selezionare elementi di copertura e scale da associare alle linee:",
+                      "Selezionare gli oggetti che verranno rimossi dal set di selezione:") != RTNORM)
+        return false;
+    for (const OdDbObjectId& id : ids) {
+        ads_name e;
+        if (gcdbGetAdsName(e, id) != eOk) continue;
+        bool counts = false;
+        if (OdRbList x(getEntityXdata(e, kAppVFalda)); x) {
+            const resbuf* rb = findXdataApp(x.get(), kAppVFalda);
+            for (rb = rb->rbnext; rb && rb->restype != 1001 && rb->restype != 1070; rb = rb->rbnext) {}
+            counts = rb && rb->restype == 1070 && rb->resval.rint <= 15;
+        } else {
+            OdRbList s(getEntityXdata(e, kAppInfoScaleSt3d));
+            counts = static_cast<bool>(s);
+        }
+        if (!counts) continue;
+        OdRbList l(gcdbEntGet(e));
+        if (const resbuf* h = findResbufByCode(l.get(), 5)) handles.push_back(h->resval.rstring);
+    }
+    return true;
+}
+
+bool readLimitAssociation(const ads_name entity, const char* app, std::vector<std::string>& handles, double& height,
+                          int& flag)
+{
+    OdRbList x(getEntityXdata(entity, app));
+    const resbuf* rb = x ? findXdataApp(x.get(), app) : nullptr;
+    if (!rb) return false;
+    rb = rb->rbnext;
+    if (rb && rb->restype == 1040) {
+        height = rb->resval.rreal;
+        rb = rb->rbnext;
+    }
+    if (rb && rb->restype == 1070) {
+        flag = rb->resval.rint;
+        rb = rb->rbnext;
+    }
+    for (; rb && isGroupItem(rb); rb = rb->rbnext)
+        if (rb->restype == 1000 && rb->resval.rstring) handles.push_back(rb->resval.rstring);
+    return true;
+}
+
+void writeLimitAssociation(const std::vector<OdDbObjectId>& lines, const char* app, double height, int flag,
+                           const std::vector<std::string>& handles)
+{
+    gcdbRegApp(app);
+    for (const OdDbObjectId& id : lines) {
+        ads_name e;
+        if (gcdbGetAdsName(e, id) != eOk) continue;
+        OdRbList l(gcdbEntGet(e));
+        if (!l) continue;
+        // The entity list carries only the application given: the others stay as they are.
+        l.append(odutBuildList(-3, 1001, app, 1040, height, 1070, static_cast<short>(flag), RTNONE));
+        for (auto h = handles.rbegin(); h != handles.rend(); ++h) l.append(odutBuildList(1000, h->c_str(), RTNONE));
+        gcdbEntMod(l.get());
+    }
+}
+
+void removeLimitAssociation(const std::vector<OdDbObjectId>& lines, const char* app)
+{
+    for (const OdDbObjectId& id : lines) {
+        ads_name e;
+        if (gcdbGetAdsName(e, id) != eOk) continue;
+        OdRbList x(getEntityXdata(e, app));
+        if (!x) continue;
+        OdRbList l(gcdbEntGet(e));
+        l.append(odutBuildList(-3, 1001, app, RTNONE)); // the application alone: its data goes
+        gcdbEntMod(l.get());
+    }
+}
+
+bool highlightLimitElements(std::vector<std::string>& handles, bool on)
+{
+    bool all = true;
+    for (const std::string& h : handles) {
+        ads_name e;
+        if (!entityExists(h, e)) {
+            all = false;
+            continue;
+        }
+        highlightEntity(e, on ? 0 : 1);
+    }
+    if (on) return all;
+    handles.clear();
+    return true;
+}
+
+int dropMissingLimitElements(const ads_name line, const char* app)
+{
+    std::vector<std::string> handles, kept;
+    double height = 0;
+    int flag = 0;
+    if (!readLimitAssociation(line, app, handles, height, flag)) return 0;
+    for (const std::string& h : handles) {
+        ads_name e;
+        if (entityExists(h, e)) kept.push_back(h);
+    }
+    const int dropped = static_cast<int>(handles.size() - kept.size());
+    if (dropped == 0) return 0;
+    OdDbObjectId id;
+    if (gcdbGetObjectId(id, line) != eOk) return 0;
+    // Stored newest first: written back in reverse, the list goes in as it was read.
+    std::vector<std::string> selectionOrder(kept.rbegin(), kept.rend());
+    writeLimitAssociation({id}, app, height, flag, selectionOrder);
+    return dropped;
+}
+
+CDlgDDFMuro::CDlgDDFMuro()
+{
+    bindCommand(kUpperAssociate, [this] { associate(true); });
+    bindCommand(kLowerAssociate, [this] { associate(false); });
+    bindCommand(kUpperDetach, [this] { detachAll(true); });
+    bindCommand(kLowerDetach, [this] { detachAll(false); });
+    bindCommand(kUpperShow, [this] { showAssociated(true); });
+    bindCommand(kLowerShow, [this] { showAssociated(false); });
+    bindCommand(kClose, [this] { OnCancel(); });
+    bindCommand(kFromStorey, [this] {
+        if (IsDlgButtonChecked(kFromStorey)) SetDlgItemText(kUpperHeight, "");
+    });
+    bindControl(EN_CHANGE, kUpperHeight, [this] {
+        std::string t;
+        GetDlgItemText(kUpperHeight, t);
+        CheckDlgButton(kFromStorey, t.empty() ? BST_CHECKED : BST_UNCHECKED);
+    });
+    bindMessage(kKeepFocus, [](WPARAM, LPARAM) -> LRESULT { return TRUE; });
+}
+
+BOOL CDlgDDFMuro::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(kUpperHeight, "");
+    CheckDlgButton(kFromStorey, BST_CHECKED);
+    SetDlgItemText(kLowerHeight, "0.0");
+    CheckDlgButton(kUpperOverlap, BST_UNCHECKED);
+    CheckDlgButton(kLowerOverlap, BST_UNCHECKED);
+    return TRUE;
+}
+
+void CDlgDDFMuro::clearHighlight() { highlightLimitElements(highlighted, false); }
+
+void CDlgDDFMuro::OnCancel()
+{
+    clearHighlight();
+    DestroyWindow();
+}
+
+void CDlgDDFMuro::PostNcDestroy()
+{
+    if (gDlgDDFMuro == this) gDlgDDFMuro = nullptr;
+    delete this;
+}
+
+void CDlgDDFMuro::associate(bool upper)
+{
+    double height = 0.0;
+    std::string text;
+    GetDlgItemText(upper ? kUpperHeight : kLowerHeight, text);
+    const bool fromStorey = upper && IsDlgButtonChecked(kFromStorey);
+    if (!fromStorey && (!readNumber(text, height) || (upper && height == 0.0))) {
+        AfxMessageBox("Valore non ammesso per Quota costante", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (fromStorey) height = 0.0;
+    const int flag = IsDlgButtonChecked(upper ? kUpperOverlap : kLowerOverlap) ? 1 : 0;
+    clearHighlight();
+    DocumentLock lock;
+    std::vector<OdDbObjectId> lines;
+    std::vector<std::string> handles;
+    if (selectWallLinesForLimits(lines, true) && selectLimitElements(handles))
+        writeLimitAssociation(lines, upper ? kAppAssocFaldeSup : kAppAssocFaldeInf, height, flag, handles);
+}
+
+void CDlgDDFMuro::detachAll(bool upper)
+{
+    clearHighlight();
+    {
+        DocumentLock lock;
+        std::vector<OdDbObjectId> lines;
+        if (!selectWallLinesForLimits(lines, false)) return;
+        removeLimitAssociation(lines, upper ? kAppAssocFaldeSup : kAppAssocFaldeInf);
+    }
+    if (upper) {
+        SetDlgItemText(kUpperHeight, "");
+        CheckDlgButton(kUpperOverlap, BST_UNCHECKED);
+        CheckDlgButton(kFromStorey, BST_CHECKED);
+    } else {
+        SetDlgItemText(kLowerHeight, "0.0");
+        CheckDlgButton(kLowerOverlap, BST_UNCHECKED);
+    }
+}
+
+void CDlgDDFMuro::showAssociated(bool upper)
+{
+    clearHighlight();
+    DocumentLock lock;
+    ads_name line;
+    for (;;) {
+        double pt[3];
+        const int st = gcedEntSel("\nSelezionare una linea di cui visualizzare le associazioni:", line, pt);
+        double level = 0;
+        if (st == RTNORM && checkWallEntity(line, "LINE", false, level, false, false)) break;
+        if (st == RTCAN) return;
+        if (st != RTNORM) {
+            resbuf rb{};
+            if (gcedGetVar("ERRNO", &rb) != RTNORM || rb.restype != RTSHORT || rb.resval.rint != 7) return;
+        }
+        gcutPrintf("\nL'entità selezionata non è ne una linea ne un arco di un muro");
+    }
+    const char* app = upper ? kAppAssocFaldeSup : kAppAssocFaldeInf;
+    CheckDlgButton(upper ? kUpperOverlap : kLowerOverlap, BST_UNCHECKED);
+    if (upper) {
+        SetDlgItemText(kUpperHeight, "");
+        CheckDlgButton(kFromStorey, BST_CHECKED);
+    }
+    double height = 0;
+    int flag = 0;
+    if (!readLimitAssociation(line, app, highlighted, height, flag)) {
+        AfxMessageBox("La linea selezionata non ha dati associati!", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CheckDlgButton(upper ? kUpperOverlap : kLowerOverlap, flag ? BST_CHECKED : BST_UNCHECKED);
+    if (!highlightLimitElements(highlighted, true)) {
+        // Handles of erased elements would stay until the next association: drop them now.
+        dropMissingLimitElements(line, app);
+        AfxMessageBox("Una o più falda o scala associate alla linea sono state cancellate!", MB_OK | MB_ICONWARNING);
+    }
+    if (upper) {
+        SetDlgItemText(kUpperHeight, height == 0.0 ? "" : numberText(height));
+        CheckDlgButton(kFromStorey, height == 0.0 ? BST_CHECKED : BST_UNCHECKED);
+    } else {
+        SetDlgItemText(kLowerHeight, numberText(height));
+    }
+}
+
+void closeDDFMuroDialog()
+{
+    if (gDlgDDFMuro) gDlgDDFMuro->OnCancel();
+}
+
+void cmdDDFMURO()
+{
+    if (gDlgDDFMuro) {
+        gcutPrintf("\nComando già attivo");
+        return;
+    }
+    CResourceScope scope(roofsResourceModule());
+    auto* dlg = new CDlgDDFMuro();
+    gDlgDDFMuro = dlg;
+    if (!dlg->Create(kIddDDFMuro)) {
+        gDlgDDFMuro = nullptr;
+        delete dlg;
+    }
+}

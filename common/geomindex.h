@@ -67,6 +67,18 @@ public:
         });
     }
 
+    // Registers a segment under an id whose cells were left behind when its edge changed
+    // (readers check each id's current edge): a cell whose last entry is the id already
+    // keeps one, which is enough where one id's edge keeps moving.
+    void insertUnlessLast(int id, const double* a, const double* b)
+    {
+        forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = cells_[c];
+            if (cell.empty() || cell.back() != id) cell.push_back(id);
+            return false;
+        });
+    }
+
     // Takes a segment out again; a and b must be the ends it was inserted with.
     void erase(int id, const double* a, const double* b)
     {

@@ -48,6 +48,8 @@ public:
         grid_.init(box, std::max(1, n_ / 4), tol * 2.0);
         // Edges whose boxes stand further apart than this cannot meet within gGeTol.
         pad_ = tol * 4.0;
+        // Far above the rounding of cross products of coordinates within the span.
+        slack_ = 1e-12 * span;
         for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
     }
 
@@ -159,6 +161,10 @@ private:
         const double* c = pt(D);
         double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
         double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
+        // An edge whose ends both lie on one side of the diagonal's line, further than twice the
+        // point tolerance (and rounding), meets it beyond its own tolerance: no crossing.
+        const double ux = c[0] - a[0], uy = c[1] - a[1];
+        const double side = (2.0 * gGeTol[0] + slack_) * std::sqrt(ux * ux + uy * uy);
         auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
         grid.query(a, c, [&](int q) {
             if (!alive_[q]) return false;
@@ -169,6 +175,8 @@ private:
             if (std::max(s[0], e[0]) < lox || std::min(s[0], e[0]) > hix || std::max(s[1], e[1]) < loy ||
                 std::min(s[1], e[1]) > hiy)
                 return false;
+            double ds = ux * (s[1] - a[1]) - uy * (s[0] - a[0]), de = ux * (e[1] - a[1]) - uy * (e[0] - a[0]);
+            if ((ds > side && de > side) || (ds < -side && de < -side)) return false;
             if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
@@ -194,10 +202,10 @@ private:
         emit(P, C, D);
         wake(P);
         wake(C);
-        grid_.erase(P, pt(P), pt(C));
-        grid_.erase(C, pt(C), pt(D));
         remove(C);
-        grid_.insert(P, pt(P), pt(D));
+        // Cells of the old edges keep their ids (C's is dead, P's now names P-D): taking them
+        // out would walk both old edges again for entries the test skips cheaply.
+        grid_.insertUnlessLast(P, pt(P), pt(D));
         if (count_ <= 8) {
             for (int i = 0; i < n_; ++i) push(i);
         } else {
@@ -246,7 +254,7 @@ private:
     int last_;
     bool reversed_;
     const Matrix4x4* M_;
-    double pad_ = 0.0;
+    double pad_ = 0.0, slack_ = 0.0;
     int n_ = 0, count_ = 0;
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;

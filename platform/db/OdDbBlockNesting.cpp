@@ -15,6 +15,8 @@ std::vector<OdDbObjectId> referencedBlocks(const OdDbObjectId& block)
     if (odOpenObject(btr, block, OdDb::kForRead) != eOk) return out;
     std::unordered_set<OdDbObjectId> seen;
     for (const OdDbObjectId& id : btr->entityIds()) {
+        // Only references name blocks: the others need not be opened.
+        if (!odrxCastPtr<OdDbBlockReference>(id.rawObject())) continue;
         OdDbEntity* ent = nullptr;
         if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
         if (auto* ref = odrxCastPtr<OdDbBlockReference>(ent)) {

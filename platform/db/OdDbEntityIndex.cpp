@@ -77,6 +77,9 @@ struct OdDbEntityIndex::Impl {
     // Kinds whose box follows a block definition: looked at again when any block changes.
     std::unordered_set<OdDbStub*> blockUsers;
     bool blocksChanged = false;
+    // Nothing is filed until the first question: a drawing read or built in bulk and never
+    // searched costs no entries, and the first question files every entity at once.
+    bool built = false;
 
     explicit Impl(OdDbDatabase* d) : db(d) {}
 
@@ -189,6 +192,13 @@ struct OdDbEntityIndex::Impl {
 
     void refresh()
     {
+        if (!built) {
+            built = true;
+            db->forEachObject([this](const OdDbObjectId& id) {
+                OdDbStub* s = id.stub();
+                if (odrxCastPtr<OdDbEntity>(s->object)) markDirty(s);
+            });
+        }
         while (!dirty.empty() || blocksChanged) {
             if (blocksChanged) {
                 blocksChanged = false;
@@ -222,7 +232,7 @@ void OdDbEntityIndex::setBoundsFunction(BoundsFn f) { boundsFn() = std::move(f);
 void OdDbEntityIndex::touch(const OdDbObject* o)
 {
     OdDbStub* s = o ? o->dbStub() : nullptr;
-    if (!s) return;
+    if (!s || !m->built) return;
     if (odrxCastPtr<OdDbEntity>(o))
         m->markDirty(s);
     else if (odrxCastPtr<OdDbBlockTableRecord>(o))

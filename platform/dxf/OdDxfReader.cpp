@@ -723,8 +723,10 @@ void Reader::blocks()
 void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
 {
     const int line = m_f.currentLine();
-    if (type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC" || type == "EOF" ||
-        type == "TABLE" || type == "ENDTAB") {
+    // Only names starting with these letters can be a section's or a block's own markers.
+    const bool marker = !type.empty() && (type[0] == 'B' || type[0] == 'E' || type[0] == 'S' || type[0] == 'T');
+    if (marker && (type == "BLOCK" || type == "ENDBLK" || type == "SECTION" || type == "ENDSEC" || type == "EOF" ||
+                   type == "TABLE" || type == "ENDTAB")) {
         if (type == "ENDSEC" || type == "EOF") return; // handled by the callers
         fault(eBadDxfSequence, "'" + type + "' is not an entity here");
     }
@@ -741,7 +743,8 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
     readBody(o.get(), line);
     if (m_legacy && o->isProxy()) takeCommonGroups(static_cast<OdDbProxyEntity*>(o.get()));
     OdDbObject* owner = o->ownerId().rawObject();
-    const bool sub = type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
+    const bool sub = !type.empty() && (type[0] == 'A' || type[0] == 'S' || type[0] == 'V') &&
+                     (type == "ATTRIB" || type == "SEQEND" || type == "VERTEX");
     OdDbObject* complex = m_lastComplex.rawObject();
     bool placed = false;
     if (owner && !btrOf(o->ownerId())) {

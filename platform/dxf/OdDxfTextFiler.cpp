@@ -25,6 +25,50 @@ std::string_view trim(std::string_view s)
 
 bool validUtf8(std::string_view s);
 
+// The group code line as writers put it (spaces, up to four digits, maybe a CR), read without
+// the general parse; anything else is left to it.
+inline bool plainCode(const char* s, const char* end, int& code)
+{
+    while (s < end && *s == ' ') ++s;
+    const char* d = s;
+    int v = 0;
+    while (d < end && d - s < 4 && static_cast<unsigned>(*d - '0') < 10u) v = v * 10 + (*d++ - '0');
+    if (d == s || v > 1071) return false;
+    if (d < end && *d == '\r') ++d;
+    if (d != end) return false;
+    code = v;
+    return true;
+}
+
+// A plain decimal ("-12.375"): at most 15 digits and 22 after the point, so that the digits as
+// an integer and the power of ten are both exact doubles and one division rounds correctly,
+// giving what the general parse gives. Anything else is left to it.
+inline bool plainDecimal(std::string_view t, double& out)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* s = t.data();
+    const char* end = s + t.size();
+    if (s < end && end[-1] == '\r') --end;
+    bool neg = s < end && *s == '-';
+    if (neg) ++s;
+    uint64_t w = 0;
+    int digits = 0, after = 0;
+    const char* d = s;
+    for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits)
+        w = w * 10 + static_cast<unsigned>(*d - '0');
+    if (digits == 0) return false;
+    if (d < end && *d == '.') {
+        for (++d; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits, ++after)
+            w = w * 10 + static_cast<unsigned>(*d - '0');
+    }
+    if (d != end || digits > 15 || after > 22) return false;
+    double v = static_cast<double>(w);
+    if (after) v /= kPow10[after];
+    out = neg ? -v : v;
+    return true;
+}
+
 // A piece of a damaged file as a message may show it: short, one line, no control bytes, and
 // bytes that are not text shown as '?' so that nothing raw reaches the terminal.
 std::string shown(std::string_view s)
@@ -176,6 +220,19 @@ void OdDxfTextFiler::reset(const Mark& m)
     m_eof = false;
 }
 
+namespace {
+// Lines of a DXF file are mostly a few bytes long: a plain scan finds their end sooner than a
+// library call; longer ones go to memchr.
+inline const char* lineEnd(const char* p, const char* end)
+{
+    const char* stop = end - p > 24 ? p + 24 : end;
+    for (; p < stop; ++p)
+        if (*p == '\n') return p;
+    if (p == end) return nullptr;
+    return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+}
+} // namespace
+
 bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
@@ -188,21 +245,23 @@ bool OdDxfTextFiler::readGroup()
     }
     m_curStart = p;
     const char* base = m_text.data();
-    const char* nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
+    const char* nl = lineEnd(base + p, base + n);
     size_t end = nl ? static_cast<size_t>(nl - base) : n;
-    std::string_view codeText = trim(m_text.substr(p, end - p));
     m_codeLine = m_line;
-    if (codeText.empty() && !nl) {
-        m_eof = true;
-        m_pos = n;
-        return false;
-    }
     int code = 0;
-    auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-    if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < -5 ||
-        code > 1071) {
-        fail(eInvalidDxfCode, "bad group code '" + shown(codeText) + "'");
-        return false;
+    if (!plainCode(base + p, base + end, code)) {
+        std::string_view codeText = trim(m_text.substr(p, end - p));
+        if (codeText.empty() && !nl) {
+            m_eof = true;
+            m_pos = n;
+            return false;
+        }
+        auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+        if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < -5 ||
+            code > 1071) {
+            fail(eInvalidDxfCode, "bad group code '" + shown(codeText) + "'");
+            return false;
+        }
     }
     ++m_line;
     p = nl ? end + 1 : n;
@@ -210,7 +269,7 @@ bool OdDxfTextFiler::readGroup()
         fail(eEndOfFile, "the file ends after group code " + std::to_string(code) + " without its value");
         return false;
     }
-    nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
+    nl = lineEnd(base + p, base + n);
     end = nl ? static_cast<size_t>(nl - base) : n;
     size_t ve = end;
     if (ve > p && base[ve - 1] == '\r') --ve;
@@ -316,6 +375,7 @@ std::string OdDxfTextFiler::rdString()
 
 bool OdDxfTextFiler::number(double& d)
 {
+    if (plainDecimal(m_value, d)) return true;
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     auto r = std::from_chars(t.data(), t.data() + t.size(), d);

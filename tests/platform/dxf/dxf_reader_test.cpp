@@ -1,11 +1,15 @@
 // What the reader tolerates, how it fails, and how the writer keeps the user's file.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "db/OdDb.h"
 #include "dxf/OdDxf.h"
+#include "dxf/OdDxfTextFiler.h"
 #include "sample_drawing.h"
 #include "tests/tools/dxf_check.h"
 
@@ -517,3 +521,86 @@ TEST(DxfReaderErrors, CutAndDamagedFilesNeverCrash)
 }
 
 } // namespace
+
+// Numbers and group codes read as the general parse reads them, in every spelling: the plain
+// decimals read on a shorter path must give the very same bits, the rest the same answers.
+TEST(DxfReaderTolerance, NumbersAndCodesReadAsTheGeneralParseReadsThem)
+{
+    const char* values[] = {"0.1",
+                            "-1.25",
+                            "0.0",
+                            "-0.0",
+                            "37000.37",
+                            "123456789012345",
+                            "1234567890123.45",
+                            "1234567890123456",
+                            "0.1234567890123456789",
+                            "9007199254740993",
+                            "0.0000000000000000000001",
+                            "0.00000000000000000000001",
+                            "5.",
+                            ".5",
+                            "-.5",
+                            "1e5",
+                            "2.5E-3",
+                            " 2.5",
+                            "2.5 ",
+                            "+3.5",
+                            "\t-7.75",
+                            "-",
+                            "",
+                            ".",
+                            "1.2.3",
+                            "12a",
+                            "0x10",
+                            "inf",
+                            "nan",
+                            "00000000000000000012.5",
+                            "3.141592653589793",
+                            "-2.718281828459045",
+                            "1e400"};
+    for (const char* v : values) {
+        SCOPED_TRACE(std::string("value '") + v + "'");
+        std::string text = " 40\n" + std::string(v) + "\r\n  0\nEOF\n";
+        OdDxfTextFiler f(nullptr);
+        f.setText(text);
+        ASSERT_EQ(f.nextItem(), 40);
+        double got = f.rdDouble();
+        // What the general parse makes of the value: trimmed, one '+' allowed, finite only.
+        std::string_view t = v;
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        double want = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), want);
+        bool ok = !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(want);
+        EXPECT_EQ(f.filerStatus() == eOk, ok);
+        if (ok) {
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
+        }
+    }
+    struct CodeCase {
+        const char* line;
+        int code; // kRefused: a fault
+    };
+    const int kRefused = 9999;
+    const CodeCase codes[] = {{"10", 10},   {" 10", 10},        {"  0", 0},         {"10\r", 10},
+                              {"0010", 10}, {"1071", 1071},     {"1072", kRefused}, {"10710", kRefused},
+                              {"-5", -5},   {" -3 ", -3},       {"-6", kRefused},   {"\t20", 20},
+                              {"20 ", 20},  {"2 0", kRefused},  {"+10", kRefused},  {"x", kRefused},
+                              {"999", 999}, {"00000000001", 1}, {"10\r\r", 10}};
+    for (const CodeCase& c : codes) {
+        SCOPED_TRACE(std::string("code line '") + c.line + "'");
+        std::string text = std::string(c.line) + "\nVALUE\n";
+        OdDxfTextFiler f(nullptr);
+        f.setText(text);
+        int got = f.nextItem();
+        if (c.code == kRefused) {
+            EXPECT_NE(f.filerStatus(), eOk);
+        } else {
+            EXPECT_EQ(f.filerStatus(), eOk);
+            EXPECT_EQ(got, c.code);
+            EXPECT_EQ(f.currentValue(), "VALUE");
+        }
+    }
+}

@@ -142,7 +142,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ROLINEA)                                                                                                         \
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
-    U(ST3D)                                                                                                            \
     U(GENSEZ)                                                                                                          \
     U(SELSEZ)                                                                                                          \
     U(SEZVISTA)                                                                                                        \

@@ -11,6 +11,7 @@
 #include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "views3d/walls3d/face_store.h"
+#include "views3d/walls3d/plane_profile.h"
 #include "views3d/walls3d/wall_triangulation.h"
 
 namespace walls3d {
@@ -188,12 +189,17 @@ void markFacadeAutomatic3dType(const Facciata* facade, int type)
     for (const FacciataArc* a = facade->arcs; a; a = a->next) mark(a->entity);
 }
 
-void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, double floorLevel,
-                              double storeyHeight)
+namespace {
+
+// Storey walls without planes; with `underPlanes` the top follows the lowest plane at each
+// point (level + storey height where none covers) and the face stands upright.
+void buildStraight(FaceStore& store, Facciata* facade, const std::string& layer, double floorLevel,
+                   double storeyHeight, bool underPlanes, const FaldaPlane* planes)
 {
     if (!facade || arePointsCoincident(facade->first, facade->second, 1)) return;
-    markFacadeAutomatic3dType(facade, 1);
-    const FacadePlane pl(facade, floorLevel);
+    markFacadeAutomatic3dType(facade, underPlanes ? 2 : 1);
+    FacadePlane pl(facade, floorLevel);
+    if (underPlanes) pl.lean = 0.0;
     const double length = pl.u(facade->second);
 
     // The faces in order along the facade, each with the u of its far end.
@@ -241,6 +247,15 @@ void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::str
         }
         prepend(length, faces.back().f->bottom, isLowerEdgeCodeVisible(faces.back().f->edgeVisibility));
         append(length, faces.back().f->top, 1);
+    }
+    if (underPlanes) {
+        freeVertexList(top);
+        top = nullptr;
+        VertexNode* profile =
+            buildPlaneTopProfile(facade->first, facade->second, planes, floorLevel + storeyHeight);
+        for (const VertexNode* v = profile; v; v = v->next) append(pl.u(v->pt), v->z, 1);
+        freeVertexList(profile);
+        top = removeShortEdges(top, tol);
     }
     VertexNode* ring = bottom;
     VertexNode* tail = ring;
@@ -316,6 +331,20 @@ void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::str
         freePolygonList(rings);
     }
     freePolygonList(pieces);
+}
+
+} // namespace
+
+void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, double floorLevel,
+                              double storeyHeight)
+{
+    buildStraight(store, facade, layer, floorLevel, storeyHeight, false, nullptr);
+}
+
+void buildStraightFacadeFacesUnderPlanes(FaceStore& store, Facciata* facade, const std::string& layer,
+                                         double floorLevel, double storeyHeight, const FaldaPlane* planes)
+{
+    buildStraight(store, facade, layer, floorLevel, storeyHeight, true, planes);
 }
 
 void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,

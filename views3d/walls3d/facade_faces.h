@@ -7,6 +7,7 @@
 
 #include "common/matrix4x4.h"
 #include "walls/facciate.h"
+#include "walls/functional_lines.h"
 
 namespace walls3d {
 
@@ -30,6 +31,10 @@ void intersectLineWithPlaneByNormal(const double* a, const double* b, const doub
 // Storey-wall faces of a straight facade; its wall faces are marked automatic type 1.
 void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, double floorLevel,
                               double storeyHeight);
+// Faces whose top follows the lowest of the planes at each point (level + storey height where
+// none covers); the facade's wall faces are marked automatic type 2.
+void buildStraightFacadeFacesUnderPlanes(FaceStore& store, Facciata* facade, const std::string& layer,
+                                         double floorLevel, double storeyHeight, const FaldaPlane* planes);
 // Chord faces of an arc facade at storey height (mode 0, type 1). `invisibleChordEdges` hides
 // the vertical edges between chords.
 void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,

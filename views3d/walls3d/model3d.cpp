@@ -286,7 +286,7 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
     if (!walls) gcutPrintf("%s", kMsgNoWalls);
 }
 
-void generateStorey(Model3dContext& ctx, double level)
+void generateStorey(Model3dContext& ctx, double level, const FaldaPlane* planes)
 {
     CFACCIATE& g = ctx.graph(level);
     // The old model of the storey: every 3DFACE on the storey layers of the walls' 3-D names.
@@ -304,17 +304,28 @@ void generateStorey(Model3dContext& ctx, double level)
     }
     for (Facciata* f = g.facades; f; f = f->next) {
         const std::string layer = ctx.facadeLayer(f, level);
-        if (f->straight()) buildStraightFacadeFaces(ctx.store, f, layer, level, g.storeyHeight);
+        if (f->straight()) buildStraightFacade(ctx.store, f, layer, level, g.storeyHeight, planes);
         else buildArcFacadeFaces(ctx.store, f, layer, 0, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight);
     }
-    if (ctx.pillars || ctx.closure) {
+    const bool closure = ctx.closure && !planes; // walls up to the roof need no lid
+    if (ctx.pillars || closure) {
         std::string layer = "3DMURI";
         ensureLayerExists(layer, ctx.layerDefs, true, level, false, nullptr);
         if (ctx.pillars)
             for (Facciata* f = g.secondFacades; f; f = f->next)
-                buildStraightFacadeFaces(ctx.store, f, layer, level, g.storeyHeight);
-        if (ctx.closure) buildTopClosureFaces(ctx, layer, ctx.closureColour, level, g.storeyHeight);
+                if (planes) buildStraightFacadeFacesUnderPlanes(ctx.store, f, layer, level, g.storeyHeight, planes);
+                else buildStraightFacadeFaces(ctx.store, f, layer, level, g.storeyHeight);
+        if (closure) buildTopClosureFaces(ctx, layer, ctx.closureColour, level, g.storeyHeight);
     }
+}
+
+void buildStraightFacade(FaceStore& store, Facciata* facade, const std::string& layer, double level,
+                         double storeyHeight, const FaldaPlane* planes)
+{
+    bool keep = !planes;
+    for (const FacciataSegment* s = facade->faces; s && !keep; s = s->next) keep = s->keepHeight != 0.0;
+    if (keep) buildStraightFacadeFaces(store, facade, layer, level, storeyHeight);
+    else buildStraightFacadeFacesUnderPlanes(store, facade, layer, level, storeyHeight, planes);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "projectdata/layer_defs.h"
 #include "views3d/walls3d/face_store.h"
 #include "walls/facciate.h"
+#include "walls/functional_lines.h"
 
 namespace walls3d {
 
@@ -44,7 +45,12 @@ private:
 
 // The whole storey as M3D makes it: the old model erased, every facade (and the pillars and the
 // top closure when set) built.
-void generateStorey(Model3dContext& ctx, double level);
+// With planes the walls rise to the lowest plane over each point instead (no top closure).
+void generateStorey(Model3dContext& ctx, double level, const FaldaPlane* planes = nullptr);
+// A straight facade under the planes, or at storey height when there are none or one of its
+// faces keeps its height under roofs.
+void buildStraightFacade(FaceStore& store, Facciata* facade, const std::string& layer, double level,
+                         double storeyHeight, const FaldaPlane* planes);
 
 void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level);
 void eraseArcFacadeFaces(Model3dContext& ctx, const ArcRecord& arc, double level);
@@ -68,3 +74,4 @@ void connectFacadeServices(bool connect);
 
 void cmdM3D();
 void cmdM3DF();
+void cmdST3D();

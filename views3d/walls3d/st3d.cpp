@@ -1,0 +1,199 @@
+// ST3D: the walls of a storey, or single facades, raised to the roof and slab planes over them
+// or to one plane the user gives.
+#include <cmath>
+
+#include "common/entutil.h"
+#include "common/geom.h"
+#include "common/hostutil.h"
+#include "common/polygon.h"
+#include "common/wallutil.h"
+#include "host/gced.h"
+#include "host/gcdb.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/setup_items.h"
+#include "roofs/falda.h"
+#include "views3d/walls3d/facade_faces.h"
+#include "views3d/walls3d/model3d.h"
+#include "walls/functional_lines.h"
+#include "walls/wall_faces.h"
+
+namespace {
+
+using namespace walls3d;
+
+constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
+constexpr const char* kPromptStorey = "\nSelezionare oggetto del piano da generare, Invio per piano attuale o "
+                                      "[definizione Piano/Falda/Singole facciate]:";
+constexpr const char* kMsgNoStorey = "\nL'oggetto selezionato non individua un piano";
+constexpr const char* kMsgNoCover = "\nNel disegno non ci sono elementi di copertura validi";
+constexpr const char* kPromptFacade = "\nSelezionare linea o arco della facciata da rigenerare, Invio per terminare:";
+constexpr const char* kMsgNotFace = "\nEntità non è un arco o linea valida";
+constexpr const char* kPromptFirst = "\nSelezionare il primo punto del piano:";
+constexpr const char* kPromptNext = "\nSelezionare il punto successivo del piano oppure [Annulla]:";
+constexpr const char* kMsgBadPlane = "\nI punti inseriti non definiscono un piano valido";
+constexpr const char* kPromptElement = "\nSelezionare un elemento di copertura:";
+constexpr const char* kMsgNotElement = "\nL'oggetto selezionato non è un elemento di copertura";
+
+struct PlaneList {
+    FaldaPlane* head = nullptr;
+    PlaneList() = default;
+    explicit PlaneList(FaldaPlane* h) : head(h) {}
+    PlaneList(const PlaneList&) = delete;
+    PlaneList& operator=(const PlaneList&) = delete;
+    ~PlaneList() { freeFaldaPlaneList(head); }
+};
+
+FaldaPlane* coveringPlanesAbove(double level) { return collectCoveringPlanesAbove(level, true, true, false, true); }
+
+FaldaPlane* unboundedPlane(double a, double b, double c, double d)
+{
+    auto* p = new FaldaPlane;
+    p->a = a, p->b = b, p->c = c, p->d = d;
+    return p;
+}
+
+double currentFloorLevel()
+{
+    double v = 0.0;
+    return getSetupReal(kSetupSQPAV, v) ? v : 0.0;
+}
+
+void cmdST3DStorey(double level)
+{
+    Model3dContext ctx;
+    ctx.load();
+    PlaneList planes(coveringPlanesAbove(level));
+    if (!planes.head) {
+        gcutPrintf("%s", kMsgNoCover);
+        return;
+    }
+    generateStorey(ctx, level, planes.head);
+}
+
+void extendFacadeOfEntityToPlanes(Model3dContext& ctx, const ads_name entity, double level, const FaldaPlane* planes)
+{
+    CFACCIATE& g = ctx.graph(level);
+    Facciata* f = g.findFacadeOfEntity(entity);
+    if (!f) return;
+    const std::string layer = ctx.facadeLayer(f, level);
+    if (f->straight()) {
+        eraseFacadeFaces(ctx, f, level);
+        buildStraightFacade(ctx.store, f, layer, level, g.storeyHeight, planes);
+    } else {
+        eraseArcFacadeFaces(ctx, f->arc(), level);
+        buildArcFacadeFaces(ctx.store, f, layer, 0, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight);
+    }
+}
+
+// Facades picked one by one, each under the given planes or, with none given, under the
+// covering planes over its own storey.
+void cmdST3DFacades(const FaldaPlane* given)
+{
+    Model3dContext ctx;
+    bool loaded = false;
+    for (;;) {
+        ads_name e;
+        double level = 0.0;
+        const int r = pickWallFaceNearPoint("TUTTO", kPromptFacade, e, level, false, nullptr, nullptr);
+        if (r == 0) {
+            gcutPrintf("%s", kMsgNotFace);
+            return;
+        }
+        if (r != 1) return;
+        if (!loaded) ctx.load(), loaded = true;
+        PlaneList own;
+        if (!given) {
+            own.head = coveringPlanesAbove(level);
+            if (!own.head) {
+                gcutPrintf("%s", kMsgNoCover);
+                return;
+            }
+        }
+        extendFacadeOfEntityToPlanes(ctx, e, level, given ? given : own.head);
+    }
+}
+
+// Three points of a plane; "Annulla" takes back the last one. False on cancel or error.
+bool askPlanePoints(double* pts)
+{
+    int n = 0;
+    while (n < 3) {
+        int st;
+        if (n == 0) {
+            gcedInitGet(1, nullptr);
+            st = gcedGetPoint(nullptr, kPromptFirst, pts);
+        } else {
+            gcedInitGet(0, "Annulla");
+            st = gcedGetPoint(pts + 3 * (n - 1), kPromptNext, pts + 3 * n);
+        }
+        if (st == RTKWORD) {
+            if (n > 0) --n;
+            continue;
+        }
+        if (st != RTNORM) return false;
+        ++n;
+    }
+    return true;
+}
+
+} // namespace
+
+void cmdST3D()
+{
+    for (;;) {
+        gcedInitGet(0, "Piano Falda Singole");
+        ads_name e;
+        double pt[3];
+        const int st = gcedEntSel(kPromptStorey, e, pt);
+        if (st == RTCAN) return;
+        if (st == RTNORM) {
+            double level = 0.0;
+            if (!getEntityFloorLevel(e, level, nullptr, true)) {
+                gcutPrintf("%s", kMsgNoStorey);
+                continue;
+            }
+            cmdST3DStorey(level);
+            return;
+        }
+        if (st == RTKWORD) {
+            char kw[64] = {0};
+            gcedGetInput(kw);
+            const std::string k = kw;
+            if (k == "Singole") {
+                cmdST3DFacades(nullptr);
+                return;
+            }
+            if (k == "Piano") {
+                double pts[9];
+                if (!askPlanePoints(pts)) return;
+                double a, b, c, d;
+                if (!getPlaneThroughPointArray(pts, &a, &b, &c, &d) || std::fabs(c) < kTiny) {
+                    gcutPrintf("%s", kMsgBadPlane);
+                    return;
+                }
+                PlaneList planes(unboundedPlane(a, b, c, d));
+                cmdST3DFacades(planes.head);
+                return;
+            }
+            if (k == "Falda") {
+                ads_name r;
+                double rp[3];
+                VertexNode* outline = gcedEntSel(kPromptElement, r, rp) == RTNORM ? readFaldaOutlinePoints(r) : nullptr;
+                double a = 0, b = 0, c = 0, d = 0;
+                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kTiny;
+                freeVertexList(outline);
+                if (!ok) {
+                    gcutPrintf("%s", kMsgNotElement);
+                    continue;
+                }
+                PlaneList planes(unboundedPlane(a, b, c, d));
+                cmdST3DFacades(planes.head);
+                return;
+            }
+            continue;
+        }
+        if (getSetIntSysVar("ERRNO", -1) == 7) continue;
+        cmdST3DStorey(currentFloorLevel());
+        return;
+    }
+}

@@ -448,7 +448,7 @@ void cmdM3D()
     generateStorey(ctx, level);
 }
 
-void cmdM3DF()
+void walls3d::forEachPickedFacade(const std::function<bool(Model3dContext&, const ads_name, double)>& each)
 {
     Model3dContext ctx;
     bool loaded = false;
@@ -462,6 +462,14 @@ void cmdM3DF()
         }
         if (r != 1) return;
         if (!loaded) ctx.load(), loaded = true;
-        regenerateFacadeOfEntity(ctx, e, level);
+        if (!each(ctx, e, level)) return;
     }
+}
+
+void cmdM3DF()
+{
+    forEachPickedFacade([](Model3dContext& ctx, const ads_name e, double level) {
+        regenerateFacadeOfEntity(ctx, e, level);
+        return true;
+    });
 }

@@ -2,6 +2,7 @@
 // that rebuild a facade's faces after the walls, the objects or the storey table changed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ void regenerateFacadeFaces(Model3dContext& ctx, Facciata* facade, CFACCIATE& gra
 void regenerateFacadeOfEntity(Model3dContext& ctx, const ads_name entity, double level);
 void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int colour, double level,
                           double storeyHeight);
+
+// Asks for wall faces one by one until Enter, a cancel or a pick that is no wall face (said
+// so); `each` gets the facade's entity and level and may end the loop by returning false.
+void forEachPickedFacade(const std::function<bool(Model3dContext&, const ads_name, double)>& each);
 
 // Services of the walls, the objects and the storey table.
 void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double level, const ads_name e3,

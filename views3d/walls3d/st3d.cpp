@@ -15,7 +15,6 @@
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/functional_lines.h"
-#include "walls/wall_faces.h"
 
 namespace {
 
@@ -26,8 +25,6 @@ constexpr const char* kPromptStorey = "\nSelezionare oggetto del piano da genera
                                       "[definizione Piano/Falda/Singole facciate]:";
 constexpr const char* kMsgNoStorey = "\nL'oggetto selezionato non individua un piano";
 constexpr const char* kMsgNoCover = "\nNel disegno non ci sono elementi di copertura validi";
-constexpr const char* kPromptFacade = "\nSelezionare linea o arco della facciata da rigenerare, Invio per terminare:";
-constexpr const char* kMsgNotFace = "\nEntità non è un arco o linea valida";
 constexpr const char* kPromptFirst = "\nSelezionare il primo punto del piano:";
 constexpr const char* kPromptNext = "\nSelezionare il punto successivo del piano oppure [Annulla]:";
 constexpr const char* kMsgBadPlane = "\nI punti inseriti non definiscono un piano valido";
@@ -89,28 +86,18 @@ void extendFacadeOfEntityToPlanes(Model3dContext& ctx, const ads_name entity, do
 // covering planes over its own storey.
 void cmdST3DFacades(const FaldaPlane* given)
 {
-    Model3dContext ctx;
-    bool loaded = false;
-    for (;;) {
-        ads_name e;
-        double level = 0.0;
-        const int r = pickWallFaceNearPoint("TUTTO", kPromptFacade, e, level, false, nullptr, nullptr);
-        if (r == 0) {
-            gcutPrintf("%s", kMsgNotFace);
-            return;
-        }
-        if (r != 1) return;
-        if (!loaded) ctx.load(), loaded = true;
+    forEachPickedFacade([given](Model3dContext& ctx, const ads_name e, double level) {
         PlaneList own;
         if (!given) {
             own.head = coveringPlanesAbove(level);
             if (!own.head) {
                 gcutPrintf("%s", kMsgNoCover);
-                return;
+                return false;
             }
         }
         extendFacadeOfEntityToPlanes(ctx, e, level, given ? given : own.head);
-    }
+        return true;
+    });
 }
 
 // Three points of a plane; "Annulla" takes back the last one. False on cancel or error.

@@ -252,7 +252,7 @@ namespace {
 // RoofsSaved.DdfmuroAssociatesWallLinesFromAScript.
 TEST(WallLimitsThroughTheConsoleHost, OneDialogAtATimeClosedAtUnload)
 {
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript("ddfmuro", "DDFMURO\nDDFMURO\n", {});
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("ddfmuro_twice", "DDFMURO\nDDFMURO\n", {});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE((r.out + r.err).find("Comando già attivo"), std::string::npos) << r.out << r.err;
 }

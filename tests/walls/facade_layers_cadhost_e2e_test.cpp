@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/gcdb.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
@@ -85,7 +87,8 @@ class FacadeLayers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (dxfcheck::haveEzdxf()) base_ = run("base", kTwoStoreys);
+        // ctest runs each case in its own process, side by side: each makes its own base drawing.
+        if (dxfcheck::haveEzdxf()) base_ = run("base_" + std::to_string(getpid()), kTwoStoreys);
     }
     void SetUp() override
     {

@@ -1,6 +1,8 @@
 // The R12 writer: files other programs read as AC1009, read back by the platform's reader.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -113,7 +115,8 @@ protected:
     static void SetUpTestSuite()
     {
         db = drawing();
-        path = scratch("disegno_r12.dxf");
+        // One file per process: ctest runs the cases side by side.
+        path = scratch("disegno_r12_" + std::to_string(getpid()) + ".dxf");
         OdDxfError err;
         ASSERT_EQ(odDxfWriteFileR12(db, path, &err), eOk) << err.message;
         text = dxfcheck::slurp(path);

@@ -95,6 +95,34 @@ std::vector<rooftest::Ring> hipRoof()
             {{2000, -200, kHeight}, {2000, 1200, kHeight}, {1300, 500, h}}};
 }
 
+// The example house, its storey 300 high, with the window in its front wall and the roof's
+// elements; saved under `name` for the host.
+std::string houseWithRoof(const std::string& name, const std::vector<rooftest::Ring>& rings, std::vector<Pitch>* roof)
+{
+    static const std::string base =
+        wallhost_test::runAndSave("st3d_base",
+                                  cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"))
+            .dxf;
+    savedlines::openSavedDrawing(base);
+    EDFX_PIANI* p = openPianiObject(false);
+    EXPECT_NE(p, nullptr);
+    if (!p) return "";
+    ensureStoreyAtLevel(p->storeysForWrite(), 0.0).height = kHeight;
+    p->close();
+    ads_name e;
+    EXPECT_TRUE(opening(straightOpening(kWindow.x0, kWindow.x1, 0, -30, kWindow.sill, kWindow.head), e));
+    addClassCode(e, 11);
+    for (const rooftest::Ring& ring : rings) {
+        rooftest::ElementSpec s;
+        s.rings = {ring};
+        rooftest::makeElement(s, e);
+        if (roof) roof->emplace_back(ring);
+    }
+    const std::string input = cadhost_test::scratchDir() + "/" + name + "_in.dxf";
+    savedlines::saveCurrentDrawing(input);
+    return input;
+}
+
 struct RoofCase {
     const char* name;
     std::vector<rooftest::Ring> rings;
@@ -105,33 +133,12 @@ struct RoofCase {
 TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWindow)
 {
     ASSERT_TRUE(dxfcheck::haveEzdxf());
-    const std::string base =
-        wallhost_test::runAndSave("st3d_base",
-                                  cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"))
-            .dxf;
     for (const RoofCase& rc : {RoofCase{"single pitch", singlePitchRoof()}, RoofCase{"hip", hipRoof()}}) {
         SCOPED_TRACE(rc.name);
-        savedlines::openSavedDrawing(base);
-        {
-            EDFX_PIANI* p = openPianiObject(false);
-            ASSERT_NE(p, nullptr);
-            ensureStoreyAtLevel(p->storeysForWrite(), 0.0).height = kHeight;
-            p->close();
-        }
-        ads_name e;
-        ASSERT_TRUE(opening(straightOpening(kWindow.x0, kWindow.x1, 0, -30, kWindow.sill, kWindow.head), e));
-        addClassCode(e, 11);
         std::vector<Pitch> roof;
-        for (const rooftest::Ring& ring : rc.rings) {
-            rooftest::ElementSpec s;
-            s.rings = {ring};
-            rooftest::makeElement(s, e);
-            roof.emplace_back(ring);
-        }
         const std::string name = std::string("st3d_") + (rc.rings.size() == 1 ? "pitch" : "hip");
-        const std::string input = cadhost_test::scratchDir() + "/" + name + "_in.dxf";
-        savedlines::saveCurrentDrawing(input);
-
+        const std::string input = houseWithRoof(name, rc.rings, &roof);
+        ASSERT_FALSE(input.empty());
         const wallhost_test::HostResult r = wallhost_test::runAndSave(name, "INTERROMPI\n100,200\nTutto\nST3D\n\n", input);
         EXPECT_EQ(r.out.find("Nel disegno non ci sono elementi di copertura validi"), std::string::npos) << r.out;
         const std::vector<Face> faces = savedFaces(r.dxf);
@@ -181,4 +188,35 @@ TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWind
             EXPECT_NEAR(area, expected, 1e-6 * expected);
         }
     }
+}
+
+// "Piano": a plane through three points (one taken back with "Annulla") is unbounded, so the
+// picked front facade rises to it everywhere, though the roof element lies elsewhere; no other
+// facade gets faces.
+TEST(St3dThroughHost, UserPlaneRaisesOnlyThePickedFacadeEverywhere)
+{
+    ASSERT_TRUE(dxfcheck::haveEzdxf());
+    const std::string input =
+        houseWithRoof("st3d_plane", {rooftest::onPitch({{5000, 0}, {6000, 0}, {6000, 500}, {5000, 500}},
+                                                       {5000, 0, 0}, 0.0, 30.0, kHeight)},
+                      nullptr);
+    ASSERT_FALSE(input.empty());
+    const wallhost_test::HostResult r = wallhost_test::runAndSave(
+        "st3d_plane", "INTERROMPI\n100,200\nTutto\nST3D\nPiano\n0,0,400\n9,9,9\nAnnulla\n1000,0,500\n0,1000,400\n"
+                      "100,-30\n\n",
+        input);
+    const std::vector<Face> faces = savedFaces(r.dxf);
+    ASSERT_FALSE(faces.empty()) << r.out;
+    double area = 0.0;
+    for (const Face& f : faces) {
+        for (const auto& p : f.c) {
+            ASSERT_TRUE(onSegment(p, -30, -30, 1030, -30)) << p[0] << "," << p[1];
+            const bool window = p[0] > kWindow.x0 - 1e-6 && p[0] < kWindow.x1 + 1e-6 &&
+                                (std::fabs(p[2] - kWindow.sill) < 1e-6 || std::fabs(p[2] - kWindow.head) < 1e-6);
+            if (std::fabs(p[2]) > 1e-6 && !window) EXPECT_NEAR(p[2], 400 + 0.1 * p[0], 1e-6) << p[0];
+        }
+        area += f.area();
+    }
+    const double expected = 1060.0 * (400 + 0.1 * 500) - (kWindow.x1 - kWindow.x0) * (kWindow.head - kWindow.sill);
+    EXPECT_NEAR(area, expected, 1e-6 * expected);
 }

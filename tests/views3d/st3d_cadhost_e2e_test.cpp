@@ -144,11 +144,10 @@ TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWind
         const std::vector<Face> faces = savedFaces(r.dxf);
         ASSERT_FALSE(faces.empty()) << r.out;
 
-        // Every vertex of a straight facade's triangles is at the floor, on the window's
-        // outline, or on the roof.
+        // Every vertex of the faces (the curved wall's chords too) is at the floor, on the
+        // window's outline, or on the roof.
         int tops = 0;
         for (const Face& f : faces) {
-            if (!f.triangle()) continue; // the chords of the curved wall keep the storey height
             for (int k = 0; k < 3; ++k) {
                 const double* p = f.c[k];
                 if (std::fabs(p[2]) < 1e-6) continue;
@@ -158,7 +157,8 @@ TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWind
                     (std::fabs(p[2] - kWindow.sill) < 1e-6 || std::fabs(p[2] - kWindow.head) < 1e-6))
                     continue;
                 ++tops;
-                EXPECT_NEAR(p[2], expectedTop(roof, p[0], p[1]), 1e-6) << p[0] << "," << p[1];
+                // The saved chord points carry about ten significant digits; far below gTolerance.
+                EXPECT_NEAR(p[2], expectedTop(roof, p[0], p[1]), 1e-4) << p[0] << "," << p[1];
             }
         }
         EXPECT_GT(tops, 20);

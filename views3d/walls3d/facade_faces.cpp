@@ -347,8 +347,44 @@ void buildStraightFacadeFacesUnderPlanes(FaceStore& store, Facciata* facade, con
     buildStraight(store, facade, layer, floorLevel, storeyHeight, true, planes);
 }
 
+void buildArcChordFaceUnderPlanes(FaceStore& store, const double* p0, const double* p1, int bottomFlag, int endFlag,
+                                  int startFlag, const std::string& layer, double floorLevel, double storeyHeight,
+                                  const FaldaPlane* planes)
+{
+    const double dx = p1[0] - p0[0], dy = p1[1] - p0[1];
+    const double len = std::hypot(dx, dy);
+    if (len <= gTolerance) return;
+    // Chord frame: u along the chord from its start, v the height.
+    Matrix4x4 M{};
+    M.m[0][0] = dx / len, M.m[0][3] = p0[0];
+    M.m[1][0] = dy / len, M.m[1][3] = p0[1];
+    M.m[2][1] = 1.0;
+    M.m[3][3] = 1.0;
+    const double a[3] = {p0[0], p0[1], floorLevel}, b[3] = {p1[0], p1[1], floorLevel};
+    VertexNode* profile = buildPlaneTopProfile(a, b, planes, floorLevel + storeyHeight);
+    VertexNode* ring = nullptr;
+    VertexNode* last = nullptr;
+    for (const VertexNode* v = profile; v; v = v->next)
+        last = appendVertex(&ring, std::hypot(v->x - p0[0], v->y - p0[1]), v->z, 0.0, 1, nullptr, 0);
+    freeVertexList(profile);
+    if (!last) return;
+    last->edge = endFlag;
+    appendVertex(&ring, len, p1[2], 0.0, bottomFlag, nullptr, 0);
+    appendVertex(&ring, 0.0, p0[2], 0.0, startFlag, nullptr, 0);
+    ring = removeShortEdges(ring, gTolerance);
+    if (countListNodes(ring) < 3) {
+        freeVertexList(ring);
+        return;
+    }
+    setRingNumber(ring, 0);
+    PolygonNode* rings = newPolygonNode(ring);
+    PolygonNode* working = bridgeHolesIntoOutline(rings);
+    if (working) triangulatePolygonToFaces(store, layer, rings, working, M);
+    freePolygonList(rings);
+}
+
 void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,
-                         bool invisibleChordEdges, double floorLevel, double storeyHeight)
+                         bool invisibleChordEdges, double floorLevel, double storeyHeight, const FaldaPlane* planes)
 {
     if (!facade || facade->straight()) return;
     const ArcRecord arc = facade->arc();
@@ -440,6 +476,15 @@ void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& 
         const bool lower = f ? isLowerEdgeCodeVisible(f->edgeVisibility) : true;
         const bool upper = f ? isEdgeCodeVisible(f->edgeVisibility) : true;
         const Span* in = openingAt(mid);
+        const bool limited = mode != 0 && !(f && f->keepHeight != 0.0);
+        // The chord's top piece from z0 up to the planes.
+        auto underPlanes = [&](double z0, bool bottomDrawn, bool endDrawn, bool startDrawn) {
+            double p0[3], p1[3];
+            point(b0.t, z0, p0);
+            point(b1.t, z0, p1);
+            buildArcChordFaceUnderPlanes(store, p0, p1, bottomDrawn, endDrawn, startDrawn, layer, floorLevel,
+                                         storeyHeight, planes);
+        };
         // The vertical edge at a break: drawn at the facade's ends, hidden between chords when
         // asked; at a jamb drawn only beside the opening (between its sill and lintel).
         auto vertical = [&](const Break& b, double z0, double z1) {
@@ -463,7 +508,10 @@ void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& 
                 quad(b0.t, b1.t, bottom, z1,
                      (lower ? 0 : 1) | (vertical(b1, bottom, z1) ? 0 : 2) | (vertical(b0, bottom, z1) ? 0 : 8));
             }
-            if (top - lintel > gTolerance) {
+            if (limited) {
+                const double z0 = std::max(lintel, bottom);
+                underPlanes(z0, true, vertical(b1, z0, top), vertical(b0, z0, top));
+            } else if (top - lintel > gTolerance) {
                 const double z0 = std::max(lintel, bottom);
                 quad(b0.t, b1.t, z0, top,
                      (upper ? 0 : 4) | (vertical(b1, z0, top) ? 0 : 2) | (vertical(b0, z0, top) ? 0 : 8));
@@ -488,6 +536,10 @@ void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& 
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const double z0 = levels[k], z1 = levels[k + 1];
             const bool atBottom = k == 0, atTop = k + 2 == levels.size();
+            if (atTop && limited) {
+                underPlanes(z0, atBottom && lower, vertical(b1, z0, z1), vertical(b0, z0, z1));
+                continue;
+            }
             quad(b0.t, b1.t, z0, z1,
                  (atBottom && lower ? 0 : 1) | (vertical(b1, z0, z1) ? 0 : 2) | (atTop && upper ? 0 : 4) |
                      (vertical(b0, z0, z1) ? 0 : 8));

@@ -37,8 +37,17 @@ void buildStraightFacadeFacesUnderPlanes(FaceStore& store, Facciata* facade, con
                                          double floorLevel, double storeyHeight, const FaldaPlane* planes);
 // Chord faces of an arc facade at storey height (mode 0, type 1). `invisibleChordEdges` hides
 // the vertical edges between chords.
+// Mode non-zero (type 2): the top of each chord whose face does not keep its height follows the
+// planes.
 void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,
-                         bool invisibleChordEdges, double floorLevel, double storeyHeight);
+                         bool invisibleChordEdges, double floorLevel, double storeyHeight,
+                         const FaldaPlane* planes = nullptr);
+// The chord p0-p1 from its bottom (the points' z) up to the lowest plane over each point (level +
+// storey height where none covers), triangulated; the flags draw the bottom edge and the
+// vertical edges at the chord's end and start.
+void buildArcChordFaceUnderPlanes(FaceStore& store, const double* p0, const double* p1, int bottomFlag, int endFlag,
+                                  int startFlag, const std::string& layer, double floorLevel, double storeyHeight,
+                                  const FaldaPlane* planes);
 
 // Writes the automatic 3-D type on every wall face of the facade that has an entity.
 void markFacadeAutomatic3dType(const Facciata* facade, int type);

@@ -305,7 +305,9 @@ void generateStorey(Model3dContext& ctx, double level, const FaldaPlane* planes)
     for (Facciata* f = g.facades; f; f = f->next) {
         const std::string layer = ctx.facadeLayer(f, level);
         if (f->straight()) buildStraightFacade(ctx.store, f, layer, level, g.storeyHeight, planes);
-        else buildArcFacadeFaces(ctx.store, f, layer, 0, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight);
+        else
+            buildArcFacadeFaces(ctx.store, f, layer, planes ? 1 : 0, ctx.chord, ctx.invisibleChordEdges, level,
+                                g.storeyHeight, planes);
     }
     const bool closure = ctx.closure && !planes; // walls up to the roof need no lid
     if (ctx.pillars || closure) {

@@ -78,7 +78,8 @@ void extendFacadeOfEntityToPlanes(Model3dContext& ctx, const ads_name entity, do
         buildStraightFacade(ctx.store, f, layer, level, g.storeyHeight, planes);
     } else {
         eraseArcFacadeFaces(ctx, f->arc(), level);
-        buildArcFacadeFaces(ctx.store, f, layer, 0, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight);
+        buildArcFacadeFaces(ctx.store, f, layer, 1, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight,
+                            planes);
     }
 }
 

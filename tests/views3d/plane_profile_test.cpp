@@ -67,7 +67,8 @@ TEST_F(PlaneTest, ProfileTable)
         {"no plane: the constant height", nullptr, {{0, 0, 300}, {1000, 0, 300}}},
         {"unbounded plane", plane(0.1, 0, 400, {}, nullptr), {{0, 0, 400}, {1000, 0, 500}}},
         // Over the first half only: a step down to the storey height where the roof ends.
-        {"roof over half the wall", plane(0.1, 0, 400, {{-10, -10}, {500, -10}, {500, 10}, {-10, 10}}, nullptr),
+        {"roof over half the wall",
+         plane(0.1, 0, 400, {{-10, -10}, {500, -10}, {500, 10}, {-10, 10}}, nullptr),
          {{0, 0, 400}, {500, 0, 450}, {500, 0, 300}, {1000, 0, 300}}},
         // A hip's two pitches meeting over the wall: one shared vertex at the ridge.
         {"two pitches",

@@ -54,8 +54,9 @@ struct Pitch {
             // On an edge counts as inside (neighbouring pitches agree there).
             const double cross = (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
             const double len = std::hypot(q[0] - p[0], q[1] - p[1]);
-            if (std::fabs(cross) <= 1e-7 * len && std::min(p[0], q[0]) - 1e-7 <= x && x <= std::max(p[0], q[0]) + 1e-7 &&
-                std::min(p[1], q[1]) - 1e-7 <= y && y <= std::max(p[1], q[1]) + 1e-7)
+            if (std::fabs(cross) <= 1e-7 * len && std::min(p[0], q[0]) - 1e-7 <= x &&
+                x <= std::max(p[0], q[0]) + 1e-7 && std::min(p[1], q[1]) - 1e-7 <= y &&
+                y <= std::max(p[1], q[1]) + 1e-7)
                 return true;
             if ((p[1] > y) != (q[1] > y) && x < p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1])) in = !in;
         }
@@ -139,7 +140,8 @@ TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWind
         const std::string name = std::string("st3d_") + (rc.rings.size() == 1 ? "pitch" : "hip");
         const std::string input = houseWithRoof(name, rc.rings, &roof);
         ASSERT_FALSE(input.empty());
-        const wallhost_test::HostResult r = wallhost_test::runAndSave(name, "INTERROMPI\n100,200\nTutto\nST3D\n\n", input);
+        const wallhost_test::HostResult r =
+            wallhost_test::runAndSave(name, "INTERROMPI\n100,200\nTutto\nST3D\n\n", input);
         EXPECT_EQ(r.out.find("Nel disegno non ci sono elementi di copertura validi"), std::string::npos) << r.out;
         const std::vector<Face> faces = savedFaces(r.dxf);
         ASSERT_FALSE(faces.empty()) << r.out;
@@ -151,8 +153,8 @@ TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWind
             for (int k = 0; k < 3; ++k) {
                 const double* p = f.c[k];
                 if (std::fabs(p[2]) < 1e-6) continue;
-                const bool window = onSegment(p, -30, -30, 1030, -30) || onSegment(p, 0, 0, 495, 0) ||
-                                    onSegment(p, 505, 0, 1000, 0);
+                const bool window =
+                    onSegment(p, -30, -30, 1030, -30) || onSegment(p, 0, 0, 495, 0) || onSegment(p, 505, 0, 1000, 0);
                 if (window && p[0] > kWindow.x0 - 1e-6 && p[0] < kWindow.x1 + 1e-6 &&
                     (std::fabs(p[2] - kWindow.sill) < 1e-6 || std::fabs(p[2] - kWindow.head) < 1e-6))
                     continue;
@@ -196,14 +198,15 @@ TEST(St3dThroughHost, WallsRiseToTheLowestRoofPlaneAndCoverItsProfileLessTheWind
 TEST(St3dThroughHost, UserPlaneRaisesOnlyThePickedFacadeEverywhere)
 {
     ASSERT_TRUE(dxfcheck::haveEzdxf());
-    const std::string input =
-        houseWithRoof("st3d_plane", {rooftest::onPitch({{5000, 0}, {6000, 0}, {6000, 500}, {5000, 500}},
-                                                       {5000, 0, 0}, 0.0, 30.0, kHeight)},
-                      nullptr);
+    const std::string input = houseWithRoof(
+        "st3d_plane",
+        {rooftest::onPitch({{5000, 0}, {6000, 0}, {6000, 500}, {5000, 500}}, {5000, 0, 0}, 0.0, 30.0, kHeight)},
+        nullptr);
     ASSERT_FALSE(input.empty());
     const wallhost_test::HostResult r = wallhost_test::runAndSave(
-        "st3d_plane", "INTERROMPI\n100,200\nTutto\nST3D\nPiano\n0,0,400\n9,9,9\nAnnulla\n1000,0,500\n0,1000,400\n"
-                      "100,-30\n\n",
+        "st3d_plane",
+        "INTERROMPI\n100,200\nTutto\nST3D\nPiano\n0,0,400\n9,9,9\nAnnulla\n1000,0,500\n0,1000,400\n"
+        "100,-30\n\n",
         input);
     const std::vector<Face> faces = savedFaces(r.dxf);
     ASSERT_FALSE(faces.empty()) << r.out;

@@ -17,10 +17,7 @@ bool usable(const FaldaPlane* p) { return std::fabs(p->c) >= kTiny; }
 
 double planeZ(const FaldaPlane* p, double x, double y) { return -(p->a * x + p->b * y + p->d) / p->c; }
 
-bool holds(const FaldaPlane* p, const double* m)
-{
-    return isPointInsideByInsertion(m, p->outline, 1) != 0;
-}
+bool holds(const FaldaPlane* p, const double* m) { return isPointInsideByInsertion(m, p->outline, 1) != 0; }
 
 const FaldaPlane* pickAtMidpoint(const double* p1, const double* p2, const FaldaPlane* planes, bool highest)
 {

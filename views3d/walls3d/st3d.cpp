@@ -78,8 +78,7 @@ void extendFacadeOfEntityToPlanes(Model3dContext& ctx, const ads_name entity, do
         buildStraightFacade(ctx.store, f, layer, level, g.storeyHeight, planes);
     } else {
         eraseArcFacadeFaces(ctx, f->arc(), level);
-        buildArcFacadeFaces(ctx.store, f, layer, 1, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight,
-                            planes);
+        buildArcFacadeFaces(ctx.store, f, layer, 1, ctx.chord, ctx.invisibleChordEdges, level, g.storeyHeight, planes);
     }
 }
 

@@ -162,9 +162,11 @@ resbuf* buildRoofOpeningXdata(ParObjContext& c, resbuf* tail)
     Items it(kAppPoligFalda);
     const int k = c.objectClass;
     it.shortValue(k == 19 || k == 48 ? xdataShort(std::trunc(value(c, 31))) : 0);
-    for (auto p = c.roofOpening.rbegin(); p != c.roofOpening.rend(); ++p) {
-        it.shortValue(p->flag);
-        worldPoint(it, c, p->point);
+    // The roofs read this ring back to front, so it is stored in the reverse of the polygon's
+    // order: the list already runs that way (the section builds it at the head).
+    for (const ParObjPoint& p : c.roofOpening) {
+        it.shortValue(p.flag);
+        worldPoint(it, c, p.point);
     }
     return it.before(tail);
 }

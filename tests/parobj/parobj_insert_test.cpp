@@ -16,6 +16,7 @@
 #include "parobj/dis_aux.h"
 #include "parobj/expr.h"
 #include "parobj/varsection.h"
+#include "roofs/falda_openings.h"
 #include "tests/tools/dxf_check.h"
 #include "ui/uidriver.h"
 #include "win/wingdi.h"
@@ -230,7 +231,8 @@ TEST_F(ParObjInsertTest, ObjectWithoutAttributesHasNoSeqendAndAppsFollowTheirCon
     p.point[0] = 10;
     c->tag2D.push_front(p);
     c->dimensionTextHeight = 2.5;
-    // A ring read as A, B, C (the section builds its list at the head) is stored A, B, C.
+    // A ring read as A, B, C (the section builds its list at the head) is stored C, B, A, so
+    // the roofs' reader, which puts each vertex at the head, gives back A, B, C.
     for (double x : {1.0, 2.0, 3.0}) {
         ParObjPoint q;
         q.point[0] = x;
@@ -259,7 +261,17 @@ TEST_F(ParObjInsertTest, ObjectWithoutAttributesHasNoSeqendAndAppsFollowTheirCon
         if (r->restype == 1001) inRing = std::string(r->resval.rstring) == kAppPoligFalda;
         if (inRing && r->restype == 1011) ring.push_back(r->resval.rpoint[0]);
     }
-    EXPECT_EQ(ring, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ring, (std::vector<double>{3, 2, 1}));
+    for (const resbuf* r = list.get(); r; r = r->rbnext)
+        if (r->restype == 1001 && std::string(r->resval.rstring) == kAppPoligFalda) {
+            bool edge = true;
+            VertexNode* back = readPoligFaldaRing(r, &edge);
+            std::vector<double> read;
+            for (const VertexNode* v = back; v; v = v->next) read.push_back(v->x);
+            freeVertexList(back);
+            EXPECT_EQ(read, (std::vector<double>{1, 2, 3})); // the roofs see the polygon's order
+            EXPECT_FALSE(edge);
+        }
     EXPECT_EQ(names, (std::vector<std::string>{kAppPoligFalda, kAppParametri, kAppParaspec, kAppPilastroStr,
                                                kAppHTestoQuote, kAppPropertySet}));
     // The dimension text height comes back as $17.

@@ -179,3 +179,51 @@ TEST_F(Walls3d, StoreyRegenerationObeysTheSwitchAndStoreysWithoutSuffixesStayApa
     EXPECT_EQ(above, 1);
     EXPECT_EQ(low, 0);
 }
+
+namespace {
+
+// One unbounded plane z = 400 + 0.1 x as the drawing's only covering element.
+class OnePlane : public CoveringPlaneSource {
+public:
+    FaldaPlane* collectCoveringPlanesAbove(double, bool, bool, bool, bool) override
+    {
+        auto* p = new FaldaPlane;
+        p->a = 0.1, p->c = -1.0, p->d = 400.0;
+        return p;
+    }
+};
+
+} // namespace
+
+// A facade raised to the roof planes is regenerated under them after the storey changes, not
+// at the storey height.
+TEST_F(Walls3d, FacadeUnderPlanesIsRegeneratedUnderThem)
+{
+    const double a[3] = {0, 0, 0}, b[3] = {500, 0, 0};
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, "EDFX2DMURI$0", 10, a, 11, b, RTNONE));
+    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
+    OnePlane source;
+    setCoveringPlaneSource(&source);
+    auto expectOnPlane = [] {
+        int tops = 0;
+        for (const SavedFace& f : drawingFaces())
+            for (const auto& p : f.c)
+                if (p[2] > 1e-9) {
+                    ++tops;
+                    EXPECT_NEAR(p[2], 400 + 0.1 * p[0], 1e-9);
+                }
+        EXPECT_GT(tops, 0);
+    };
+    {
+        Model3dContext ctx;
+        ctx.load();
+        FaldaPlane* planes = collectCoveringPlanesAbove(0.0, true, true, false, true);
+        generateStorey(ctx, 0.0, planes);
+        freeFaldaPlaneList(planes);
+    }
+    expectOnPlane();
+    ASSERT_TRUE(setSetupShort(296, 1));
+    regenerateFloorFacadeFaces(0.0, 250.0, 0);
+    expectOnPlane();
+    setCoveringPlaneSource(nullptr);
+}

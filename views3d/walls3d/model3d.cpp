@@ -210,12 +210,15 @@ void regenerateFacadeFaces(Model3dContext& ctx, Facciata* facade, CFACCIATE& gra
     if (facade->straight()) eraseFacadeFaces(ctx, facade, level);
     else eraseArcFacadeFaces(ctx, facade->arc(), level);
     const std::string layer = ctx.facadeLayer(facade, level);
-    // Faces up to the covering planes are rebuilt at storey height until the roof elements
-    // can be read here; a straight facade is rebuilt rather than left without faces.
-    if (facade->straight()) buildStraightFacadeFaces(ctx.store, facade, layer, level, graph.storeyHeight);
+    // A facade raised to the roof follows the covering planes again; with none left it falls
+    // back to the storey height rather than being left without faces.
+    FaldaPlane* planes =
+        facade->auto3dType == 2 ? collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
+    if (facade->straight()) buildStraightFacade(ctx.store, facade, layer, level, graph.storeyHeight, planes);
     else
-        buildArcFacadeFaces(ctx.store, facade, layer, 0, ctx.chord, ctx.invisibleChordEdges, level,
-                            graph.storeyHeight);
+        buildArcFacadeFaces(ctx.store, facade, layer, planes ? 1 : 0, ctx.chord, ctx.invisibleChordEdges, level,
+                            graph.storeyHeight, planes);
+    freeFaldaPlaneList(planes);
 }
 
 void regenerateFacadeOfEntity(Model3dContext& ctx, const ads_name entity, double level)

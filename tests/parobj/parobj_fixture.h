@@ -22,7 +22,9 @@ protected:
     {
         gch::resetHost();
         session = std::make_unique<gch::ScriptedSession>();
-        dir = std::filesystem::path(EDFX_TEST_SCRATCH) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Suite and name: ctest runs tests of one name from different suites side by side.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(EDFX_TEST_SCRATCH) / (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         gchSetSupportPath(dir.string());

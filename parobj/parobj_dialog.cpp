@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "common/dimchain.h"
 #include "common/supportutil.h"
@@ -147,6 +148,11 @@ CDlgParObj::CDlgParObj(CWnd* parent) : CDialog(kIddParObj, parent)
     bindCommand(kIdcParObjAll, [this] { finish(3); });
     bindCommand(kIdcParObjSelect, [this] { finish(2); });
     bindCommand(kIdcParObjApply, [this] { finish(4); });
+    bindNotify(HDN_TRACK, kIdcParObjHeader, [this](NMHDR* n, LRESULT* r) {
+        auto* h = reinterpret_cast<NMHEADER*>(n);
+        if (h->pitem) onHeaderTrack(h->iItem, h->pitem->cxy);
+        *r = 0;
+    });
 }
 
 void CDlgParObj::OnOK() { finish(1); }
@@ -387,6 +393,57 @@ void CDlgParObj::OnVScroll(UINT code, UINT pos, CScrollBar*)
         return;
     }
     scrollTo(first);
+}
+
+BOOL CDlgParObj::OnMouseWheel(UINT, short delta, CPoint)
+{
+    if (offered_ <= kSlots || delta == 0) return TRUE;
+    readRows();
+    scrollTo(firstRow_ + (delta > 0 ? -1 : 1));
+    return TRUE;
+}
+
+// The header's three columns: the controls of each slot under them and the pixels they keep
+// clear of the column's edges.
+struct RowColumn {
+    int ids[2];
+    int margin;
+};
+constexpr RowColumn kRowColumns[] = {{{kIdcParObjDescription, 0}, 4},
+                                     {{kIdcParObjCurrent, kIdcParObjCurrentCheck}, 8},
+                                     {{kIdcParObjNew, kIdcParObjNewCheck}, 4}};
+
+void CDlgParObj::onHeaderTrack(int column, int width)
+{
+    auto* header = static_cast<CHeaderCtrl*>(GetDlgItem(kIdcParObjHeader));
+    if (!header || column < 0 || column >= static_cast<int>(std::size(kRowColumns))) return;
+    HDITEM item{};
+    item.mask = HDI_WIDTH;
+    if (!header->GetItem(column, &item)) return;
+    const int grow = width - item.cxy;
+    for (int c = column; c < static_cast<int>(std::size(kRowColumns)); ++c) {
+        HDITEM own{};
+        own.mask = HDI_WIDTH;
+        header->GetItem(c, &own);
+        const RowColumn& rc = kRowColumns[c];
+        for (int id : rc.ids) {
+            if (!id) continue;
+            for (int s = 0; s < kSlots; ++s) {
+                CWnd* field = GetDlgItem(id + s);
+                if (!field) continue;
+                CRect r;
+                field->GetWindowRect(&r);
+                ScreenToClient(&r);
+                if (c == column)
+                    field->MoveWindow(r.left, r.top, std::max(0, width - rc.margin), 14);
+                else
+                    field->MoveWindow(r.left + grow, r.top, std::max(0, own.cxy + grow - rc.margin), r.Height());
+            }
+        }
+    }
+    item.cxy = width;
+    header->SetItem(column, &item);
+    if (CWnd* rows = GetDlgItem(kIdcParObjRows)) rows->Invalidate();
 }
 
 BOOL CEditParametri::PreTranslateMessage(MSG* msg)

@@ -75,6 +75,7 @@ protected:
     void OnOK() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL DestroyWindow() override;
 
 private:
@@ -89,6 +90,7 @@ private:
     void onTypologyChanged();
     void onMainOnlyChanged();
     void scrollTo(int first);
+    void onHeaderTrack(int column, int width);
 
     std::string pictureName_, title_;
     int firstRow_ = 0, offered_ = 0, mainOnly_ = 1, currentRow_ = 0, selected_ = 0, result_ = 0;

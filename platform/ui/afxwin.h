@@ -88,7 +88,7 @@ constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZ
                WM_COMMAND = 0x0111, WM_TIMER = 0x0113, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
                WM_CTLCOLOREDIT = 0x0133, WM_CTLCOLORLISTBOX = 0x0134, WM_CTLCOLORBTN = 0x0135, WM_CTLCOLORDLG = 0x0136,
                WM_CTLCOLORSTATIC = 0x0138, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203,
-               WM_RBUTTONDOWN = 0x0204, WM_USER = 0x0400, WM_APP = 0x8000;
+               WM_RBUTTONDOWN = 0x0204, WM_MOUSEWHEEL = 0x020A, WM_USER = 0x0400, WM_APP = 0x8000;
 constexpr UINT BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_CLICK = 0x00F5;
 constexpr UINT PSM_QUERYSIBLINGS = WM_USER + 108;
 constexpr UINT CTLCOLOR_EDIT = 1, CTLCOLOR_LISTBOX = 2, CTLCOLOR_BTN = 3, CTLCOLOR_DLG = 4, CTLCOLOR_STATIC = 6;
@@ -118,6 +118,12 @@ constexpr UINT TVN_SELCHANGINGW = 0u - 450u, TVN_SELCHANGEDW = 0u - 451u, TVN_BE
                TVN_ENDLABELEDITW = 0u - 460u, TVN_KEYDOWN = 0u - 412u, TVN_ITEMEXPANDEDW = 0u - 455u;
 constexpr UINT TVN_SELCHANGING = TVN_SELCHANGINGW, TVN_SELCHANGED = TVN_SELCHANGEDW,
                TVN_BEGINLABELEDIT = TVN_BEGINLABELEDITW, TVN_ENDLABELEDIT = TVN_ENDLABELEDITW;
+// Header controls: a column's divider dragged (NMHEADER, pitem->cxy the new width); a
+// non-zero result stops the drag before the item takes that width.
+constexpr UINT HDN_TRACK = 0u - 308u;
+// WM_MOUSEWHEEL: the signed delta is the high word of wParam, one notch is WHEEL_DELTA.
+constexpr int WHEEL_DELTA = 120;
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>(HIWORD(w)); }
 // Scroll codes.
 constexpr UINT SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3,
                SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
@@ -455,6 +461,14 @@ struct HDITEM {
     int fmt = 0;
 };
 
+struct NMHEADER {
+    NMHDR hdr;
+    int iItem = 0;
+    int iButton = 0;
+    HDITEM* pitem = nullptr;
+};
+using LPNMHEADER = NMHEADER*;
+
 struct SCROLLINFO {
     UINT cbSize = sizeof(SCROLLINFO);
     UINT fMask = 0;
@@ -653,6 +667,8 @@ public:
     virtual void OnLButtonDown(UINT flags, CPoint point);
     virtual void OnLButtonUp(UINT flags, CPoint point);
     virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    // Unhandled, the wheel goes on to the parent of a child window.
+    virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     virtual void OnEnable(BOOL enable);
     virtual void OnDestroy();
     virtual void OnTimer(UINT_PTR id);

@@ -518,7 +518,9 @@ namespace {
 
 std::string qtext(const std::string& s);
 
-const char* kDialogLines = "@set ID TEXT, @select ID ITEM, @check ID 0|1, @click ID, @show, @ok, @cancel";
+const char* kDialogLines =
+    "@set ID TEXT, @select ID ITEM, @check ID 0|1, @click ID, @wheel ID DELTA, @track ID COLUMN WIDTH, @show, @ok, "
+    "@cancel";
 
 // At a terminal the dialog is shown and waits for its "@" lines; Escape or the end of the input
 // cancels it.
@@ -1166,6 +1168,45 @@ bool UiDialogDriver::scroll(int id, const std::string& how)
     return true;
 }
 
+bool UiDialogDriver::wheel(int id, int delta)
+{
+    CWnd* c = id == 0 ? dlg_ : need(id);
+    if (!c) return false;
+    if (delta == 0 || delta < -32768 || delta > 32767) return fail("a wheel delta from -32768 to 32767, not 0");
+    CRect r;
+    c->GetWindowRect(&r);
+    gMessagePos = r.CenterPoint();
+    c->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(delta) & 0xFFFF),
+                   static_cast<LPARAM>(MAKELONG(static_cast<unsigned>(gMessagePos.x) & 0xFFFF,
+                                                static_cast<unsigned>(gMessagePos.y) & 0xFFFF)));
+    uiPumpMessages();
+    return true;
+}
+
+bool UiDialogDriver::track(int id, int item, int width)
+{
+    CWnd* c = need(id);
+    if (!c) return false;
+    if (c->kind() != CtlKind::Header) return fail("control " + std::to_string(id) + " is not a header");
+    auto h = static_cast<CHeaderCtrl*>(c);
+    if (item < 0 || item >= h->GetItemCount()) return fail("no column " + std::to_string(item));
+    if (width < 0) return fail("a column width is not negative");
+    HDITEM it{};
+    it.mask = HDI_WIDTH;
+    it.cxy = width;
+    NMHEADER nm;
+    nm.hdr.code = HDN_TRACK;
+    nm.iItem = item;
+    nm.pitem = &it;
+    // The drag ends with the column at that width unless the owner stopped it.
+    if (!h->notifyParent(&nm.hdr) && CWnd::isAlive(c)) {
+        it.cxy = width;
+        h->SetItem(item, &it);
+    }
+    uiPumpMessages();
+    return true;
+}
+
 bool UiDialogDriver::page(const std::string& which)
 {
     auto s = dynamic_cast<CPropertySheet*>(dlg_);
@@ -1299,7 +1340,8 @@ bool UiDialogDriver::execute(const std::string& line)
         }
         return key(k, id);
     }
-    static const char* const idVerbs[] = {"set", "check", "select", "click", "focus", "scroll", "dblclick", "edit"};
+    static const char* const idVerbs[] = {"set",      "check", "select", "click", "focus",
+                                          "scroll",   "dblclick", "edit", "wheel", "track"};
     if (std::none_of(std::begin(idVerbs), std::end(idVerbs), [&](const char* v) { return verb == v; }))
         return fail("unknown dialog command @" + verb);
     int id = idArg(after);
@@ -1325,6 +1367,18 @@ bool UiDialogDriver::execute(const std::string& line)
     if (verb == "click") return click(id);
     if (verb == "focus") return focus(id);
     if (verb == "scroll") return scroll(id, trim(after));
+    if (verb == "wheel") {
+        long delta;
+        if (!parseInt(trim(after), delta)) return fail("a wheel delta is expected");
+        return wheel(id, static_cast<int>(delta));
+    }
+    if (verb == "track") {
+        std::string more;
+        long item, width;
+        if (!parseInt(firstWord(after, more), item) || !parseInt(trim(more), width))
+            return fail("track takes a column and its new width");
+        return track(id, static_cast<int>(item), static_cast<int>(width));
+    }
     if (verb == "dblclick") {
         std::string more;
         std::string item = firstWord(after, more);

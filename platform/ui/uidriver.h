@@ -14,6 +14,8 @@
 //   @dblclick ID [ITEM [COLUMN]]  double click (a list row, a list-view cell)
 //   @edit ID ITEM TEXT   edit the label of a list-view row or tree item in place
 //   @scroll ID POS|LINEUP|LINEDOWN|PAGEUP|PAGEDOWN|TOP|BOTTOM
+//   @wheel ID DELTA      turn the mouse wheel over ID (0: the dialog), DELTA 120 a notch away
+//   @track ID COLUMN WIDTH  drag a header column's divider until the column is WIDTH pixels
 //   @focus ID            move the focus (the control left gets its focus loss)
 //   @page N|TITLE        property sheet: go to a page
 //   @apply               property sheet: Apply
@@ -105,6 +107,8 @@ public:
     bool dblclick(int id, const std::string& item = {}, int column = 0);
     bool editLabel(int id, const std::string& item, const std::string& text);
     bool scroll(int id, const std::string& how);
+    bool wheel(int id, int delta);
+    bool track(int id, int item, int width);
     bool focus(int id);
     bool page(const std::string& indexOrTitle);
     bool apply();

@@ -790,6 +790,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_LBUTTONDBLCLK:
         OnLButtonDblClk(static_cast<UINT>(w), pt());
         return 0;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(LOWORD(w), GET_WHEEL_DELTA_WPARAM(w), pt());
     case WM_ENABLE:
         OnEnable(static_cast<BOOL>(w));
         return 0;
@@ -933,6 +935,13 @@ static LPARAM packPoint(CPoint p)
 void CWnd::OnLButtonDown(UINT f, CPoint p) { DefWindowProc(WM_LBUTTONDOWN, f, packPoint(p)); }
 void CWnd::OnLButtonUp(UINT f, CPoint p) { DefWindowProc(WM_LBUTTONUP, f, packPoint(p)); }
 void CWnd::OnLButtonDblClk(UINT f, CPoint p) { DefWindowProc(WM_LBUTTONDBLCLK, f, packPoint(p)); }
+BOOL CWnd::OnMouseWheel(UINT flags, short delta, CPoint p)
+{
+    const bool child = d_ && d_->parent && (d_->kind != CtlKind::Dialog || (d_->style & WS_CHILD));
+    if (!child || !isAlive(d_->parent)) return FALSE;
+    return static_cast<BOOL>(d_->parent->SendMessage(
+        WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<unsigned short>(delta)), packPoint(p)));
+}
 void CWnd::OnEnable(BOOL) {}
 void CWnd::OnDestroy() {}
 void CWnd::OnTimer(UINT_PTR) {}

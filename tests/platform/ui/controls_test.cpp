@@ -397,6 +397,72 @@ TEST_F(UiTest, ListViewTreeSliderAndScrollBarNotify)
     EXPECT_NE(output.find("1303 scrollbar 14 (0..20)"), std::string::npos) << output; // last page starts at 14
 }
 
+TEST_F(UiTest, WheelGoesUpToTheDialogAndHeaderDragNotifiesTheNewWidth)
+{
+    class CDlgColonne : public CDialog {
+    public:
+        std::vector<std::string> log;
+        CHeaderCtrl header;
+        CDlgColonne() : CDialog(701)
+        {
+            bindNotify(HDN_TRACK, 1400, [this](NMHDR* h, LRESULT* r) {
+                auto nm = reinterpret_cast<NMHEADER*>(h);
+                HDITEM before{};
+                before.mask = HDI_WIDTH;
+                header.GetItem(nm->iItem, &before);
+                log.push_back("track " + std::to_string(nm->iItem) + " " + std::to_string(before.cxy) + "->" +
+                              std::to_string(nm->pitem->cxy));
+                *r = nm->pitem->cxy > 200; // too wide: the drag stops
+            });
+        }
+        void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1400, header); }
+        BOOL OnInitDialog() override
+        {
+            CDialog::OnInitDialog();
+            for (int w : {40, 50}) {
+                HDITEM it{};
+                it.mask = HDI_WIDTH;
+                it.cxy = w;
+                header.InsertItem(header.GetItemCount(), &it);
+            }
+            return TRUE;
+        }
+        BOOL OnMouseWheel(UINT, short delta, CPoint) override
+        {
+            log.push_back("wheel " + std::to_string(delta));
+            return TRUE;
+        }
+        void OnOK() override
+        {
+            for (int i = 0; i < 2; ++i) {
+                HDITEM it{};
+                it.mask = HDI_WIDTH;
+                header.GetItem(i, &it);
+                log.push_back("width " + std::to_string(it.cxy));
+            }
+            CDialog::OnOK();
+        }
+    } dlg;
+    // Bad lines are refused with a reason and change nothing.
+    const std::pair<const char*, const char*> bad[] = {
+        {"@wheel 1401 0", "wheel delta"},          {"@wheel 1401 x", "wheel delta"},
+        {"@wheel 1499 120", "no control 1499"},    {"@track 1401 0 10", "is not a header"},
+        {"@track 1400 2 10", "no column 2"},       {"@track 1400 0 -1", "not negative"},
+        {"@track 1400 0", "track takes a column"},
+    };
+    lines({"@wheel 1401 120", "@wheel 0 -240", "@track 1400 1 75", "@track 1400 0 250"});
+    for (const auto& b : bad) lines({b.first});
+    lines({"@ok"});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    // The too wide drag of column 0 was stopped by its owner and left it at 40.
+    std::vector<std::string> expected = {"wheel 120", "wheel -240", "track 1 50->75", "track 0 40->250", "width 40",
+                                         "width 75"};
+    EXPECT_EQ(dlg.log, expected);
+    for (const auto& b : bad)
+        EXPECT_NE(output.find(std::string(b.first) + ": "), std::string::npos) << b.first << "\n" << output;
+    for (const auto& b : bad) EXPECT_NE(output.find(b.second), std::string::npos) << b.second;
+}
+
 TEST_F(UiTest, OwnerDrawnRowsAreDrawnThroughARecordingContext)
 {
     class COwnerList : public CListCtrl {

@@ -46,6 +46,11 @@ inline const DlgControl kListControls[] = {
     {CtlKind::Button, IDOK, "OK", 5, 175, 40, 14, BS_DEFPUSHBUTTON},
     {CtlKind::Button, IDCANCEL, "Annulla", 50, 175, 40, 14},
 };
+inline const DlgControl kHeaderControls[] = {
+    {CtlKind::Header, 1400, "", 5, 5, 150, 10},
+    {CtlKind::Edit, 1401, "", 5, 18, 60, 12},
+    {CtlKind::Button, IDOK, "OK", 5, 35, 40, 14, BS_DEFPUSHBUTTON},
+};
 inline const DlgTemplate kTemplates[] = {
     makeDlgTemplate(500, "Prova", 230, 160, kMainControls),
     makeDlgTemplate(501, "Piccolo", 100, 50, kSmallControls),
@@ -53,6 +58,7 @@ inline const DlgTemplate kTemplates[] = {
     makeDlgTemplate(600, "Uno", 120, 40, kPage1Controls),
     makeDlgTemplate(601, "Due", 120, 40, kPage2Controls),
     makeDlgTemplate(700, "Elenchi", 220, 200, kListControls),
+    makeDlgTemplate(701, "Colonne", 160, 55, kHeaderControls),
 };
 inline const StringResource kStrings[] = {
     {1015, "Valore non valido"},

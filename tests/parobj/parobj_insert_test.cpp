@@ -2,6 +2,7 @@
 // context loaded from the reopened drawing; the command-line parameter questions and the
 // parameter dialog driven by "@" lines, changing values and typologies and taking them from
 // the drawing and from another object.
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -641,6 +642,108 @@ TEST_F(ParObjInsertTest, DownInTheLastSlotScrollsOneRowUntilTheEnd)
     dlg.applyToContext(*c);
     EXPECT_DOUBLE_EQ(c->variables.find(29)->value, 77);
     EXPECT_EQ(session->input().remaining(), 0u);
+}
+
+TEST_F(ParObjInsertTest, WheelScrollsOneRowWithinTheRangeAndNotAShortList)
+{
+    struct Case {
+        int rows;
+        std::vector<int> deltas;
+        std::vector<int> firstRows; // after each turn
+    };
+    const Case cases[] = {
+        {10, {120, -120, -120, -240, -120, -1, 1, 120}, {0, 1, 2, 3, 3, 3, 2, 1}},
+        {7, {-120, 120}, {0, 0}},
+        {3, {-120}, {0}},
+    };
+    for (const Case& k : cases) {
+        std::string var = "VAR\n";
+        for (int n = 0; n < k.rows; ++n)
+            var += "$" + std::to_string(20 + n) + "=\"P" + std::to_string(n) + "\"" + std::to_string(n) + "R" +
+                   std::to_string(n) + "\n";
+        writeFile("lungo.txt", var + "END_VAR\n");
+        auto c = load("lungo");
+        ASSERT_EQ(readVarSection(true, *c), 0);
+        CDlgParObj dlg;
+        dlg.fillFromContext(*c, 0);
+        std::vector<int> seen;
+        uiSetDialogHook([&](CWnd* d) {
+            UiDialogDriver drv(d);
+            if (k.rows > 7) EXPECT_TRUE(drv.set(115, "42")); // typed in slot 0, read back before scrolling
+            for (int delta : k.deltas) {
+                EXPECT_TRUE(drv.wheel(115, delta)) << drv.lastError;
+                seen.push_back(dlg.firstVisibleRow());
+            }
+            drv.ok();
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK) << output();
+        uiSetDialogHook(nullptr);
+        EXPECT_EQ(seen, k.firstRows) << k.rows << " rows";
+        dlg.applyToContext(*c);
+        if (k.rows > 7) EXPECT_DOUBLE_EQ(c->variables.find(20)->value, 42);
+    }
+}
+
+TEST_F(ParObjInsertTest, DraggingAHeaderColumnSizesItsFieldsAndMovesTheOnesToItsRight)
+{
+    auto c = window();
+    CDlgParObj dlg;
+    dlg.fillFromContext(*c, 0);
+    // The fields under each header column: description; current value and box; new value and box.
+    const std::vector<std::vector<int>> columns = {{101}, {108, 122}, {115, 129}};
+    struct Step {
+        int column, width;
+        std::vector<int> headerWidths;
+        // Per column, from the opening layout: left offset, width (-1 unchanged), height (-1 unchanged).
+        std::vector<std::array<int, 3>> fields;
+    };
+    const Step steps[] = {
+        // 66 -> 80: g = 14.
+        {1, 80, {182, 80, 58}, {{0, -1, -1}, {0, 72, 14}, {14, 68, -1}}},
+        // 182 -> 150: g = -32.
+        {0, 150, {150, 80, 58}, {{0, 146, 14}, {-32, 40, 14}, {-18, 22, -1}}},
+    };
+    std::vector<std::string> faults;
+    uiSetDialogHook([&](CWnd* d) {
+        UiDialogDriver drv(d);
+        auto rect = [&](int id) {
+            CRect r;
+            d->GetDlgItem(id)->GetWindowRect(&r);
+            return r;
+        };
+        std::map<int, CRect> start;
+        for (const auto& col : columns)
+            for (int id : col)
+                for (int s = 0; s < 7; ++s) start[id + s] = rect(id + s);
+        auto* header = static_cast<CHeaderCtrl*>(d->GetDlgItem(137));
+        for (const Step& st : steps) {
+            EXPECT_TRUE(drv.track(137, st.column, st.width)) << drv.lastError;
+            for (int i = 0; i < 3; ++i) {
+                HDITEM it{};
+                it.mask = HDI_WIDTH;
+                header->GetItem(i, &it);
+                if (it.cxy != st.headerWidths[i])
+                    faults.push_back("header " + std::to_string(i) + " " + std::to_string(it.cxy));
+            }
+            for (size_t k = 0; k < columns.size(); ++k)
+                for (int id : columns[k])
+                    for (int s = 0; s < 7; ++s) {
+                        const CRect was = start[id + s], now = rect(id + s);
+                        const auto& want = st.fields[k];
+                        const int w = want[1] < 0 ? was.Width() : want[1], h = want[2] < 0 ? was.Height() : want[2];
+                        if (now.left != was.left + want[0] || now.top != was.top || now.Width() != w ||
+                            now.Height() != h)
+                            faults.push_back("step " + std::to_string(st.column) + " field " +
+                                             std::to_string(id + s) + " at " + std::to_string(now.left - was.left) +
+                                             " " + std::to_string(now.Width()) + "x" +
+                                             std::to_string(now.Height()));
+                    }
+        }
+        drv.ok();
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK) << output();
+    uiSetDialogHook(nullptr);
+    EXPECT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
 }
 
 TEST_F(ParObjInsertTest, PreviewKeepsItsCaptionWithoutTitle)

@@ -62,6 +62,18 @@ protected:
         c.rotation = M_PI / 2;
         ASSERT_EQ(writeParObjInsert(c), 1) << output();
     }
+    // An object of `rows` main parameters $20.. "P0".. at positions 0.. with values 0..
+    std::unique_ptr<ParObjContext> mainRows(int rows)
+    {
+        std::string var = "VAR\n";
+        for (int n = 0; n < rows; ++n)
+            var += "$" + std::to_string(20 + n) + "=\"P" + std::to_string(n) + "\"" + std::to_string(n) + "R" +
+                   std::to_string(n) + "\n";
+        writeFile("lungo.txt", var + "END_VAR\n");
+        auto c = load("lungo");
+        if (readVarSection(true, *c) != 0) return nullptr;
+        return c;
+    }
     static std::string handleOf(const ads_name e)
     {
         OdRbList l(gcdbEntGet(e));
@@ -624,13 +636,8 @@ TEST_F(ParObjInsertTest, DialogRowsScrollAndTitle)
 
 TEST_F(ParObjInsertTest, DownInTheLastSlotScrollsOneRowUntilTheEnd)
 {
-    std::string var = "VAR\n";
-    for (int n = 0; n < 10; ++n)
-        var += "$" + std::to_string(20 + n) + "=\"P" + std::to_string(n) + "\"" + std::to_string(n) + "R" +
-               std::to_string(n) + "\n";
-    writeFile("lungo.txt", var + "END_VAR\n");
-    auto c = load("lungo");
-    ASSERT_EQ(readVarSection(true, *c), 0);
+    auto c = mainRows(10);
+    ASSERT_TRUE(c);
     CDlgParObj dlg;
     dlg.fillFromContext(*c, 0);
     // Down from slot 0 six times reaches slot 6, four more scroll to the end, one more stays.
@@ -657,13 +664,8 @@ TEST_F(ParObjInsertTest, WheelScrollsOneRowWithinTheRangeAndNotAShortList)
         {3, {-120}, {0}},
     };
     for (const Case& k : cases) {
-        std::string var = "VAR\n";
-        for (int n = 0; n < k.rows; ++n)
-            var += "$" + std::to_string(20 + n) + "=\"P" + std::to_string(n) + "\"" + std::to_string(n) + "R" +
-                   std::to_string(n) + "\n";
-        writeFile("lungo.txt", var + "END_VAR\n");
-        auto c = load("lungo");
-        ASSERT_EQ(readVarSection(true, *c), 0);
+        auto c = mainRows(k.rows);
+        ASSERT_TRUE(c);
         CDlgParObj dlg;
         dlg.fillFromContext(*c, 0);
         std::vector<int> seen;

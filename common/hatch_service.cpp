@@ -193,8 +193,7 @@ void generatePatternHatch(PolygonNode* polygons, const std::string& layer, const
     if (!usableOutline(polygons, &pl) || !namesFit(layer, pattern)) return;
     std::string hatchLayer = hatchLayerFor(layer, mode);
     AAR_LAYERC defs;
-    std::string defsPath;
-    if (gcedFindFile("LAYERC.DEF", defsPath) == RTNORM) defs.readLayercDefFile(defsPath);
+    readSupportLayerDefs(defs);
     if (!ensureLayerExists(hatchLayer, defs, false, 0.0, true, nullptr)) return;
 
     // The caller's rings move only once the hatch is made.

@@ -2,6 +2,7 @@
 
 #include "common/storey_layer.h"
 #include "common/textline.h"
+#include "host/gced.h"
 
 namespace {
 
@@ -194,4 +195,10 @@ LayerSpec describeLayer(const AAR_LAYERC& table, std::string_view name, const La
     spec.off = spec.needsCreating && request.viewModeCheck &&
                isLayerOffInViewMode(spec.name, request.vxdState, request.modelSpace);
     return spec;
+}
+
+bool readSupportLayerDefs(AAR_LAYERC& defs)
+{
+    std::string path;
+    return gcedFindFile("LAYERC.DEF", path) == RTNORM && defs.readLayercDefFile(path);
 }

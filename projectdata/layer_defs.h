@@ -117,3 +117,7 @@ struct LayerRequest {
 // test, made by the caller on spec.name.
 LayerSpec describeLayer(const AAR_LAYERC& table, std::string_view name, const LayerRequest& request,
                         const std::vector<std::string>& layerNames);
+
+// The layer definitions of LAYERC.DEF as the host's file search finds it; false (the table left
+// empty) when it is not found or cannot be read.
+bool readSupportLayerDefs(AAR_LAYERC& defs);

@@ -51,10 +51,7 @@ bool getOrSetStairFloorLevel(const OdDbObjectId& id, double& level, int mode, do
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return false;
     AAR_LAYERC defs;
-    if (mode != 0) {
-        std::string path;
-        if (gcedFindFile("LAYERC.DEF", path) == RTNORM) defs.readLayercDefFile(path);
-    }
+    if (mode != 0) readSupportLayerDefs(defs);
     const bool qp = storeyLayerQp();
     if (mode == 0) level = 0.0;
     OdDbObjectPointer<OdDbBlockTableRecord> block(blockOf(id), OdDb::kForRead);

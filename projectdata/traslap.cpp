@@ -176,12 +176,6 @@ void leaveCopy(const OdDbObjectId& id)
     gcdbEntMake(nullptr); // nothing stays pending should the sequence be cut short
 }
 
-bool loadLayerDefinitions(AAR_LAYERC& defs)
-{
-    std::string path;
-    return gcedFindFile("LAYERC.DEF", path) == RTNORM && defs.readLayercDefFile(path);
-}
-
 } // namespace
 
 CDlgTraslap1::CDlgTraslap1(CWnd* parent) : CDialog(IDD, parent) {}
@@ -305,7 +299,7 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
     }
 
     AAR_LAYERC defs;
-    loadLayerDefinitions(defs);
+    readSupportLayerDefs(defs);
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
     // The source storey is deleted after a whole move only when nothing of it stayed on its own
@@ -460,7 +454,7 @@ void cmdPSUPIANO()
         moveZ = askYesNo(prompt.c_str());
     }
     AAR_LAYERC defs;
-    loadLayerDefinitions(defs);
+    readSupportLayerDefs(defs);
     OdDbDatabase* db = storeyWorkingDatabase();
     if (!db) return;
     for (const OdDbObjectId& id : ids) {

@@ -29,8 +29,7 @@ void appendPoint(OdRbList& list, int code, const double* p) { list.append(odutBu
 AAR_LAYERC layerDefinitions()
 {
     AAR_LAYERC defs;
-    std::string path;
-    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) defs.readLayercDefFile(path);
+    readSupportLayerDefs(defs);
     return defs;
 }
 

@@ -438,8 +438,7 @@ std::string resolveWallStoreyLayer(const std::string& base, double level, LayerS
 {
     std::string name = base.empty() ? "2DMURI" : base;
     AAR_LAYERC defs;
-    std::string path;
-    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) defs.readLayercDefFile(path);
+    readSupportLayerDefs(defs);
     if (!ensureLayerExists(name, defs, true, level, true, spec)) name = base.empty() ? "2DMURI" : base;
     return name;
 }

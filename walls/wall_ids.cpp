@@ -66,8 +66,7 @@ std::string rectangleWallLayer(double level)
 std::string ensureCommandLayer(const std::string& base, bool storeySuffix, double level, bool viewModeCheck)
 {
     AAR_LAYERC defs;
-    std::string path;
-    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) defs.readLayercDefFile(path);
+    readSupportLayerDefs(defs);
     std::string name = base;
     if (!ensureLayerExists(name, defs, storeySuffix, level, viewModeCheck, nullptr)) name = base;
     return name;

@@ -497,8 +497,7 @@ bool drawStratificationBlocks(C_WALLMODELDEFMURI& model, WallModelLevel& level)
     eraseEntitiesOfTypeOnLayer("INSERT", strataLayer);
     eraseEntitiesOfTypeOnLayer("LINE", strataLayer);
     AAR_LAYERC defs;
-    std::string path;
-    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) defs.readLayercDefFile(path);
+    readSupportLayerDefs(defs);
 
     for (const MuroRec* w = level.walls; w; w = w->next) {
         StratumRecord* records = buildStrataOfWall(model, *w, level.floorLevel);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/vertexlist.h"
+#include "db/resbuf.h"
 #include "parobj/deffile.h"
 #include "projectdata/layer_defs.h"
 
@@ -144,6 +145,14 @@ struct ParObjContext {
     VertexNode* fixedPoints = nullptr; // kind 0..3 in `index`
     std::unique_ptr<DefinitionFileLines> definitionFile;
     std::vector<int> tableVariables;
+    // Placement in a host element: the picked face (or roof element, stair, object) and the
+    // opposite face; hostLines 1-2 the facade of the picked face, 3-4 that of the other face,
+    // 5-6 the picked face LINE; secondLine the other face LINE.
+    ads_name hostEntity{0, 0};
+    ads_name hostEntity2{0, 0};
+    uint8_t hostFacesKnown = 0;
+    double hostLines[6][3]{};
+    double secondLine[2][3]{};
     double hostPoint1[3]{};
     double hostPoint2[3]{};
     double pickPoint[3]{};

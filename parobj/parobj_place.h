@@ -1,0 +1,22 @@
+// Finding the host element of an object (wall face, curved wall, corner, roof element, stair
+// side, another object) and reading its geometry into the context. Pickers answer 1 host found
+// and placed, 0 no host (Enter), -1 cancel or end of a repeated insertion, 1000 "Sostituisci".
+#pragma once
+
+#include "parobj/context.h"
+
+// point: the caller's point on the face, or null. 1 placed, 0 no host faces, -1 failed.
+int placeInStraightWall(ParObjContext& context, const double* point);
+int pickCurvedWallHost(ParObjContext& context, int repetition);
+// After the arc jig: 1 placed, 0 refused.
+int placeInCurvedWall(ParObjContext& context);
+int pickCornerHost(ParObjContext& context, int repetition);
+int placeAtWallCorner(ParObjContext& context);
+int placeOnRoofPlane(ParObjContext& context);
+int pickStairSide(ParObjContext& context, int repetition);
+int pickStairCorner(ParObjContext& context, int repetition);
+int pickAccessoryHost(ParObjContext& context, int repetition);
+// True (the object highlighted) when a generic schedule object carries that unique code.
+bool existsObjectWithCode(const char* code);
+// After an insertion in mode 0: openings (labelFlag 0) or number labels (labelFlag 1).
+void advanceOpeningCounters(ParObjContext& context, int labelFlag);

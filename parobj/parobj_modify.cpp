@@ -1,0 +1,3 @@
+#include "parobj/parobj_modify.h"
+
+void modifyParObjs(ParObjContext&, const ads_name) {}

@@ -1,0 +1,11 @@
+// Replacing selected objects by another definition of the same class.
+#pragma once
+
+#include "db/resbuf.h"
+#include "parobj/context.h"
+
+// newContext: made for the new definition, reserved variables filled.
+void replaceParObjs(ParObjContext& newContext);
+void copyPlacementToNewContext(ParObjContext& newContext, ParObjContext& oldContext, const ads_name entity);
+// 1 the old object removed and its host found again; 0 after a message (the object is erased).
+int refindHostAfterRemoval(ParObjContext& context, const ads_name entity);

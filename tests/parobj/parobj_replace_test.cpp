@@ -30,6 +30,12 @@ const std::string kWindowDef = "VAR\n$3 = 11\n$38 = \"Larghezza\"1D90\n$37 = \"A
 const std::string kDoorDef = "VAR\n$3 = 11\n$11008 = \"PORTE\"C\n$38 = \"larghezza\"1D80\n$37 = \"Altezza\"2D210\n"
                              "END_VAR\n"
                              "DIS\n0\nLINE\n0\n(0 0 0) ($38 0 0)\nEND\n";
+// Free objects (class 10): the old one stores its width; the new one has a depth of its own
+// (the file is Windows-1252).
+const std::string kCupboardDef = "VAR\n$3 = 10\n$38 = \"Larghezza\"1D90\n$37 = \"Altezza\"2D140\nEND_VAR\n"
+                                 "DIS\n0\nLINE\n0\n(0 0 0) ($38 0 0)\nEND\n";
+const std::string kShelfDef = "VAR\n$3 = 10\n$38 = \"LARGHEZZA\"1D60\n$39 = \"Profondit\xe0\"2D40\n$37 = \"Alto\"3D50\n"
+                              "END_VAR\nDIS\n0\nLINE\n0\n(0 0 0) ($38 $39 0)\nEND\n";
 const std::string kArchDef = "VAR\n$3 = 12\n$38 = \"Larghezza\"1D90\nEND_VAR\nDIS\n0\nEND\n";
 
 using Seg = std::vector<long>; // x1 y1 x2 y2, the smaller end first
@@ -157,6 +163,27 @@ TEST_F(ReplaceTest, ASelectionWithoutObjectsEndsWithoutAMessage)
     EXPECT_EQ(wallLines(), (std::multiset<Seg>{{0, 0, 600, 0}}));
     EXPECT_EQ(session->input().remaining(), 0u);
     freeParObjContext(door);
+}
+
+TEST_F(ReplaceTest, TheDialogMapsEachNewParameterToAnOldValueOrItsOwn)
+{
+    writeFile("armadio.txt", kCupboardDef);
+    writeFile("scaffale.txt", kShelfDef);
+    ads_name cupboard;
+    ensureBlock("EDFXPORTA");
+    ASSERT_TRUE(
+        makeEntity(odutBuildList(RTDXF0, "INSERT", 8, "0", 2, "EDFXPORTA", 10, P{5, 5, 0}.data(), RTNONE), cupboard));
+    addParametri(cupboard, "armadio", 10, {{38, 120}, {37, 180}});
+    auto shelf = newContext("scaffale");
+    // "Larghezza" inherits by itself; the depth is typed; the height is paired by hand with "Altezza".
+    session->feed({"ALL", "", "@select 1071 Profondità", "@set 1068 55", "@select 1071 Alto", "@select 1067 Altezza",
+                   "@click 3", "@ok"});
+    replaceParObjs(*shelf);
+    EXPECT_DOUBLE_EQ(shelf->variables.find(38)->value, 120) << output();
+    EXPECT_DOUBLE_EQ(shelf->variables.find(39)->value, 55);
+    EXPECT_DOUBLE_EQ(shelf->variables.find(37)->value, 180);
+    EXPECT_EQ(session->input().remaining(), 0u);
+    freeParObjContext(shelf);
 }
 
 TEST_F(ReplaceTest, AMissingNewDefinitionIsReported)

@@ -185,22 +185,25 @@ bool askParametersAgain(ParObjContext& c, double unitFactor, bool fixedPointsToo
     return true;
 }
 
+// An angle about a point: the change since the last sample is kept for update().
+GcEdJig::DragStatus sampleAngle(GcEdJig& jig, const OdGePoint3d& about, double& angle, double& change)
+{
+    double a = angle;
+    const GcEdJig::DragStatus s = jig.acquireAngle(a, about);
+    if (s != GcEdJig::kNormal) return s;
+    change = a - angle;
+    angle = a;
+    return change == 0.0 ? GcEdJig::kNoChange : GcEdJig::kNormal;
+}
+
 // The jig of free placement and of labels: a point, an angle about it, and a point again.
 class AJIG_PRJ : public GcEdJig {
 public:
-    enum State { sCancel = 1, sPointAgain = 3, sAngle = 4, sPoint = 2, sParameters = 5, sFixedPoint = 6,
-                 sLabelPoint = 7, sReplace = 8, sDone = 0 };
+    enum State { sPoint = 2, sPointAgain = 3, sAngle = 4, sParameters = 5, sFixedPoint = 6, sLabelPoint = 7, sReplace = 8 };
 
     DragStatus sampler() override
     {
-        if (state == sAngle) {
-            double a = angle;
-            const DragStatus s = acquireAngle(a, point);
-            if (s != kNormal) return s;
-            angleChange = a - angle;
-            angle = a;
-            return angleChange == 0.0 ? kNoChange : kNormal;
-        }
+        if (state == sAngle) return sampleAngle(*this, point, angle, angleChange);
         OdGePoint3d p = point;
         setSpecialCursorType(rubberBand ? kRubberBand : kCrosshair);
         const DragStatus s = rubberBand ? acquirePoint(p, bandBase) : acquirePoint(p);
@@ -301,24 +304,25 @@ int runInsertionJig(ParObjContext& c, double unitFactor)
         const int state = jig.state;
         if (state == AJIG_PRJ::sPoint) {
             if (status == GcEdJig::kNull) return -1;
-            if (status >= GcEdJig::kKW1) {
+            if (status >= GcEdJig::kKW1 && status <= GcEdJig::kKW3) {
                 jig.keywordState = state;
                 const int next[] = {AJIG_PRJ::sFixedPoint, AJIG_PRJ::sParameters, AJIG_PRJ::sReplace};
-                const int kw = status - GcEdJig::kKW1;
-                if (kw > 2) continue;
-                if (next[kw] == AJIG_PRJ::sReplace) return 1000;
+                jig.state = next[status - GcEdJig::kKW1];
+                if (jig.state == AJIG_PRJ::sReplace) return 1000;
                 double old[3];
                 getActiveFixedPoint(c, old);
                 double now[3] = {old[0], old[1], old[2]};
-                if (next[kw] == AJIG_PRJ::sFixedPoint) {
+                if (jig.state == AJIG_PRJ::sFixedPoint) {
                     cycleFixedPoint(old, c, now, 0);
                     shiftOutline(preview, old[0] - now[0], old[1] - now[1]);
-                    continue;
+                } else {
+                    if (!askParametersAgain(c, unitFactor, true)) return -1;
+                    // The new outline put back at the last point, on the new fixed point.
+                    getActiveFixedPoint(c, now);
+                    fillOutline(preview, c, nullptr);
+                    shiftOutline(preview, jig.point.x - now[0], jig.point.y - now[1]);
                 }
-                if (!askParametersAgain(c, unitFactor, true)) return -1;
-                getActiveFixedPoint(c, now);
-                fillOutline(preview, c, nullptr);
-                shiftOutline(preview, jig.point.x - now[0], jig.point.y - now[1]);
+                jig.state = jig.keywordState;
                 continue;
             }
             jig.firstPoint = jig.point;
@@ -392,6 +396,8 @@ int runLabelJig(ParObjContext& c, bool rotationAllowed)
                 pointGiven = true;
             }
             if (!rotationAllowed) break;
+            // After an empty answer the angle is asked once more; the end that follows is final
+            // (going back to the angle at every end would never let the loop end).
             jig.state = AJIG_PRJ::sAngle;
             continue;
         }
@@ -449,7 +455,6 @@ public:
         return referenceIndex % 2 ? d + OdaPI : d;
     }
 
-    int state = 0;
     int measuringMode = 0; // 0 the face lines' ends, 1 the facades' ends
     OdGePoint3d facadeEnds[4], lineEnds[4];
     double pickedDirection = 0.0, otherDirection = 0.0;
@@ -560,15 +565,7 @@ namespace {
 // An opening turned about the centre of a curved wall.
 class AJIG_PRJ_APA : public GcEdJig {
 public:
-    DragStatus sampler() override
-    {
-        double a = angle;
-        const DragStatus s = acquireAngle(a, centre);
-        if (s != kNormal) return s;
-        angleChange = a - angle;
-        angle = a;
-        return angleChange == 0.0 ? kNoChange : kNormal;
-    }
+    DragStatus sampler() override { return sampleAngle(*this, centre, angle, angleChange); }
     bool update() override
     {
         preview->rotate(centre, angleChange);
@@ -577,7 +574,6 @@ public:
     }
     OdDbEntity* entity() const override { return preview.get(); }
 
-    int state = 0;
     double angle = 0.0, angleChange = 0.0;
     OdGePoint3d centre;
     OdSmartPtr<EDFX_PRJ> preview = EDFX_PRJ::createObject();

@@ -27,6 +27,18 @@ protected:
     void SetUp() override
     {
         ParObjTest::SetUp();
+        prepare();
+    }
+    // An empty drawing again, for the next case of a table.
+    void fresh()
+    {
+        session.reset();
+        gch::resetHost();
+        session = std::make_unique<gch::ScriptedSession>();
+        prepare();
+    }
+    void prepare()
+    {
         setGeometricTolerance(1.0);
         setSetupReal(kSetupSFTMTCM, 1.0);
         setSetupReal(kSetupDISCMURO, 60.0);
@@ -80,8 +92,16 @@ protected:
         ASSERT_TRUE(accessPrintScaleFactor(scale, 0, chord, true));
         ASSERT_DOUBLE_EQ(getPrintScaleFactor(0), chord);
     }
-    int count(const std::string& text) const
+    // What was said, without the line break that the command line drops at a line's start.
+    std::string said() const
     {
+        const std::string& o = output();
+        return !o.empty() && o[0] == '\n' ? o.substr(1) : o;
+    }
+    // The command line drops the line break at a line's start.
+    int count(std::string text) const
+    {
+        if (!text.empty() && text[0] == '\n') text.erase(0, 1);
         int n = 0;
         for (std::size_t at = output().find(text); at != std::string::npos; at = output().find(text, at + 1)) ++n;
         return n;
@@ -108,9 +128,7 @@ TEST_F(PlaceTest, StraightWallFindsTheOtherFaceItsSideAndThickness)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.rotation);
-        gch::resetHost();
-        session = std::make_unique<gch::ScriptedSession>();
-        SetUp();
+        fresh();
         declare(1);
         ads_name host, other, far;
         line(k.host0, k.host1, host);
@@ -157,9 +175,7 @@ TEST_F(PlaceTest, TaperedWallTakesTheAlignmentThatIsPicked)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.answer) + (k.mirrored ? " mirrored" : ""));
-        gch::resetHost();
-        session = std::make_unique<gch::ScriptedSession>();
-        SetUp();
+        fresh();
         declare(1);
         ads_name host, other, far;
         line({0, 0, 0}, {500, 0, 0}, host);
@@ -239,20 +255,20 @@ TEST_F(PlaceTest, InclinedFacesGiveTheirInclination)
     line({0, 0, 0}, {500, 0, 0}, host);
     line({0, 30, 0}, {500, 30, 0}, other);
     // EDFX5$_$DDMURO-: height, base, edges, keep height, external side, top offset.
+    const double h = getStoreyHeightAtLevel(0.0);
+    ASSERT_GT(h, 0.0);
     gcdbRegApp("EDFX5$_$DDMURO-");
     {
         OdRbList l(gcdbEntGet(host));
         resbuf* t = l.get();
         while (t->rbnext) t = t->rbnext;
         t->rbnext = odutBuildList(-3, 1001, "EDFX5$_$DDMURO-", 1040, 0.0, 1040, 0.0, 1070, 0, 1040, 0.0, 1070, 0,
-                                  1040, 12.0, RTNONE);
+                                  1040, h / 4, RTNONE);
         ASSERT_EQ(gcdbEntMod(l.get()), RTNORM);
     }
     hostFace(host, {0, 0, 0}, {500, 0, 0}, {200, 0, 0});
     ASSERT_EQ(placeInStraightWall(*ctx, nullptr), 1);
-    const double h = getStoreyHeightAtLevel(0.0);
-    ASSERT_GT(h, 12.0);
-    EXPECT_NEAR(var(10018), std::asin(12.0 / h), 1e-12);
+    EXPECT_NEAR(var(10018), std::asin(0.25), 1e-12);
     EXPECT_EQ(var(10019), 0.0);
 }
 
@@ -270,15 +286,13 @@ TEST_F(PlaceTest, StraightWallRefusals)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        gch::resetHost();
-        session = std::make_unique<gch::ScriptedSession>();
-        SetUp();
+        fresh();
         ads_name host, other;
         line({0, 0, 0}, {500, 0, 0}, host);
         line(k.other0, k.other1, other);
         hostFace(host, {0, 0, 0}, {500, 0, 0}, {200, 0, 0});
         EXPECT_EQ(placeInStraightWall(*ctx, nullptr), -1);
-        EXPECT_EQ(output(), k.message);
+        EXPECT_EQ(said(), std::string(k.message).substr(1)); // nothing else said
         EXPECT_EQ(ctx->hostFacesKnown, 0);
     }
     // Without a host face there is nothing to place.
@@ -297,7 +311,7 @@ TEST_F(PlaceTest, CurvedWallPickFindsTheConcentricOuterFace)
     ASSERT_TRUE(wallgraph_test::arc({5, 0, 0}, 320, 0, 180, elsewhere));
     session->feed({"0,300"});
     ASSERT_EQ(pickCurvedWallHost(*ctx, 0), 1) << output();
-    EXPECT_NE(output().find("\nSelezionare l'arco della facciata interna del muro curvo:"), std::string::npos);
+    EXPECT_EQ(count("\nSelezionare l'arco della facciata interna del muro curvo:"), 1);
     EXPECT_TRUE(same(ctx->hostEntity, inner));
     EXPECT_TRUE(same(ctx->hostEntity2, outer));
     EXPECT_NEAR(ctx->insertionPoint[0], 0, 1e-12);
@@ -310,7 +324,7 @@ TEST_F(PlaceTest, CurvedWallPickFindsTheConcentricOuterFace)
     clearOutput();
     session->feed({"0,300"});
     EXPECT_EQ(pickCurvedWallHost(*ctx, 0), -1);
-    EXPECT_NE(output().find("\nNon ci sono archi validi nei layer dei muri"), std::string::npos);
+    EXPECT_EQ(count("\nNon ci sono archi validi nei layer dei muri"), 1);
 }
 
 TEST_F(PlaceTest, CurvedWallGridStartsAtAngleZero)
@@ -364,7 +378,7 @@ TEST_F(PlaceTest, CurvedWallRefusesAStepBelowTheToleranceOrWiderThanTheOpening)
         setChord(k.chord);
         declare(8, k.width);
         EXPECT_EQ(placeInCurvedWall(*ctx), 0);
-        EXPECT_EQ(output(), "\nApprossimazione muro curvo troppo alta");
+        EXPECT_EQ(said(), "Approssimazione muro curvo troppo alta");
     }
     // Without the opening width nothing is placed.
     setChord(20.0);
@@ -394,7 +408,7 @@ TEST_F(PlaceTest, CornerFromEitherLineGivesTheSameCorner)
         clearOutput();
         session->feed({k.pick});
         ASSERT_EQ(pickCornerHost(*ctx, 0), 1) << output();
-        EXPECT_NE(output().find("\nSelezionare una delle due linee che forma l'angolo:"), std::string::npos);
+        EXPECT_EQ(count("\nSelezionare una delle due linee che forma l'angolo:"), 1);
         EXPECT_TRUE(same(ctx->hostEntity, *k.host));
         EXPECT_TRUE(same(ctx->hostEntity2, *k.other));
         EXPECT_EQ(ctx->wallAlignment, 2);
@@ -418,7 +432,7 @@ TEST_F(PlaceTest, CornerFromEitherLineGivesTheSameCorner)
     clearOutput();
     session->feed({"40,30"});
     EXPECT_EQ(pickCornerHost(*ctx, 0), -1);
-    EXPECT_NE(output().find("\nNell'angolo non si trovano le facce di entrambi i muri"), std::string::npos);
+    EXPECT_EQ(count("\nNell'angolo non si trovano le facce di entrambi i muri"), 1);
 }
 
 TEST_F(PlaceTest, CornerOfAnObtuseWall)
@@ -533,13 +547,19 @@ protected:
         if (resbuf* found = gcdbTblSearch("BLOCK", "SCALA", 0)) {
             odutRelRb(found);
         } else {
-            const P o{0, 0, 0}, c{500, 0, 0};
+            // Drawn turned back by the INSERT's rotation: in the drawing the sides lie where
+            // the records say.
+            auto back = [rotation](const P& p) {
+                const double cs = std::cos(rotation), sn = std::sin(rotation);
+                return P{cs * p[0] + sn * p[1], -sn * p[0] + cs * p[1], 0};
+            };
+            const P o{0, 0, 0}, c = back({500, 0, 0});
             make(odutBuildList(RTDXF0, "BLOCK", 2, "SCALA", 70, 0, 10, o.data(), RTNONE));
             for (const auto& [a, b] : std::vector<std::pair<P, P>>{{{0, 0, 0}, {300, 0, 0}},
                                                                     {{0, 100, 0}, {300, 100, 0}},
                                                                     {{150, 0, 0}, {150, 100, 0}}})
-                make(odutBuildList(RTDXF0, "LINE", 10, a.data(), 11, b.data(), RTNONE));
-            make(odutBuildList(RTDXF0, "ARC", 10, c.data(), 40, 100.0, 50, 0.0, 51, gPi / 2, RTNONE));
+                make(odutBuildList(RTDXF0, "LINE", 10, back(a).data(), 11, back(b).data(), RTNONE));
+            make(odutBuildList(RTDXF0, "ARC", 10, c.data(), 40, 100.0, 50, -rotation, 51, gPi / 2 - rotation, RTNONE));
             make(odutBuildList(RTDXF0, "ENDBLK", RTNONE));
         }
         gcdbRegApp(kAppDatiCManoScala);
@@ -612,8 +632,7 @@ TEST_F(StairPlaceTest, CornerEntryAndStairsWithoutData)
     makeStair(stair, 0.05, -1.0);
     session->feed({handleOf(stair)});
     ASSERT_EQ(pickStairCorner(*ctx, 0), 1) << output();
-    EXPECT_NE(output().find("\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano"),
-              std::string::npos);
+    EXPECT_EQ(count("\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano"), 1);
     ASSERT_EQ(ctx->handrailPieces.size(), 1u);
     EXPECT_NEAR(ctx->handrailPieces[0].rotation, -0.7 + 0.05, 1e-12); // scaled by x, then turned
     EXPECT_EQ(ctx->handrailPieces[0].value4, -1);
@@ -631,7 +650,7 @@ TEST_F(StairPlaceTest, CornerEntryAndStairsWithoutData)
         clearOutput();
         session->feed({handleOf(plain)});
         EXPECT_EQ(k.picker(*ctx, 0), -1);
-        EXPECT_NE(output().find(k.message), std::string::npos);
+        EXPECT_EQ(count(k.message), 1);
     }
 }
 
@@ -650,8 +669,7 @@ TEST_F(StairPlaceTest, StairWithoutCornerEntry)
     ASSERT_TRUE(makeEntity(c.head, e));
     session->feed({handleOf(e)});
     EXPECT_EQ(pickStairCorner(*ctx, 0), -1);
-    EXPECT_NE(output().find("\nLa scala selezionata non ha informazioni per creare l'angolo del corrimano"),
-              std::string::npos);
+    EXPECT_EQ(count("\nLa scala selezionata non ha informazioni per creare l'angolo del corrimano"), 1);
 }
 
 // ---- accessories ------------------------------------------------------------------------------

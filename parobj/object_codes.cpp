@@ -39,12 +39,7 @@ public:
     explicit ObjectCodeIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
         OdRbList filter(odutBuildList(-3, 1001, kAppAbGenericiObj, RTNONE));
-        ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
-        forEachInSelectionAndFree(ss, [&](const ads_name e) {
-            OdDbObjectId id;
-            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
-        });
+        forEachSelected(filter.get(), [&](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
 
     std::vector<OdDbObjectId> find(std::string_view code)
@@ -69,19 +64,15 @@ private:
     void add(const OdDbObjectId& id, const ads_name e)
     {
         std::string code;
-        if (!isLayoutEntity(id) || !readObjectCode(e, code)) return;
+        if (!readObjectCode(e, code)) return;
         std::string key = foldCaseUtf8(code);
         m_byCode[key].insert(id);
         m_codeOf[id] = std::move(key);
     }
     void refresh()
     {
-        for (const OdDbObjectId& id : takeChanged()) {
-            remove(id);
-            if (id.isNull() || id.isErased()) continue;
-            ads_name e;
-            if (gcdbGetAdsName(e, id) == eOk) add(id, e);
-        }
+        applyChanges([&](const OdDbObjectId& id) { remove(id); },
+                     [&](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
 
     std::unordered_map<OdDbObjectId, std::string> m_codeOf;

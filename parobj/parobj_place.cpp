@@ -344,10 +344,27 @@ bool readStairData(const ads_name stair, StairData& out)
     return true;
 }
 
-void takeStairScale(ParObjContext& c, const StairData& s)
+// The stair picked with the picker's prompts: 1 with its data read, its scale taken into the
+// context and the picked point; otherwise the picker's answer.
+int pickStair(ParObjContext& c, int repetition, const PickerPrompts& prompts, double* pt, StairData& s)
 {
+    ads_name stair{0, 0};
+    for (;;) {
+        const Pick p = pickHost(c, repetition, prompts, stair, pt);
+        if (p == Pick::kCancel) return -1;
+        if (p == Pick::kReplace) return kReplaceChosen;
+        if (p == Pick::kEntity) break;
+        const int e = emptyAnswer(c, repetition);
+        if (e != 1) return e;
+    }
+    if (!readStairData(stair, s)) {
+        gcutPrintf("%s", kMsgNoHandrailData);
+        return -1;
+    }
+    copyName(c.hostEntity, stair);
     std::copy(s.scale, s.scale + 3, c.scale);
     c.mirrored = s.scale[0] < 0.0 ? 1 : 0;
+    return 1;
 }
 
 // Whether the point (its z put on the side's plane) lies on the side.
@@ -732,23 +749,9 @@ int placeOnRoofPlane(ParObjContext& c)
 
 int pickStairSide(ParObjContext& c, int repetition)
 {
-    ads_name stair{0, 0};
     double pt[3] = {0, 0, 0};
-    for (;;) {
-        const Pick p = pickHost(c, repetition, kStairSidePrompts, stair, pt);
-        if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kReplaceChosen;
-        if (p == Pick::kEntity) break;
-        const int e = emptyAnswer(c, repetition);
-        if (e != 1) return e;
-    }
     StairData s;
-    if (!readStairData(stair, s)) {
-        gcutPrintf("%s", kMsgNoHandrailData);
-        return -1;
-    }
-    copyName(c.hostEntity, stair);
-    takeStairScale(c, s);
+    if (const int rc = pickStair(c, repetition, kStairSidePrompts, pt, s); rc != 1) return rc;
     std::vector<HandrailPiece> sides;
     for (const HandrailPiece& h : s.pieces)
         if (!(h.value4 < 0.0)) sides.push_back(h);
@@ -770,23 +773,9 @@ int pickStairSide(ParObjContext& c, int repetition)
 
 int pickStairCorner(ParObjContext& c, int repetition)
 {
-    ads_name stair{0, 0};
     double pt[3] = {0, 0, 0};
-    for (;;) {
-        const Pick p = pickHost(c, repetition, kStairCornerPrompts, stair, pt);
-        if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kReplaceChosen;
-        if (p == Pick::kEntity) break;
-        const int e = emptyAnswer(c, repetition);
-        if (e != 1) return e;
-    }
     StairData s;
-    if (!readStairData(stair, s)) {
-        gcutPrintf("%s", kMsgNoHandrailData);
-        return -1;
-    }
-    copyName(c.hostEntity, stair);
-    takeStairScale(c, s);
+    if (const int rc = pickStair(c, repetition, kStairCornerPrompts, pt, s); rc != 1) return rc;
     auto corner = std::find_if(s.pieces.begin(), s.pieces.end(), [](const HandrailPiece& h) { return h.value4 < 0.0; });
     if (corner == s.pieces.end()) {
         gcutPrintf("%s", kMsgNoStairCorner);

@@ -9,6 +9,7 @@
 #include "common/geom.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_place.h"
+#include "parobj/varsection.h"
 #include "parobj_fixture.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_items.h"
@@ -832,6 +833,30 @@ TEST_F(PlaceTest, CountersOfOpeningsAndLabels)
     int now = 0;
     ASSERT_TRUE(getSetupShort(201, now));
     EXPECT_EQ(now, 7);
+}
+
+} // namespace
+
+namespace {
+
+// "Parametri" at a placement prompt opens the parameter dialog and asks for the host again.
+TEST_F(PlaceTest, ParametersKeywordOpensTheDialogThenAsksAgain)
+{
+    writeFile("angolare.txt", "VAR\n$5=\"Larghezza:\"0D80\nEND_VAR\n");
+    ctx = load("angolare");
+    ASSERT_EQ(readVarSection(true, *ctx), 0) << output();
+    ctx->askParametersAtPlacement = 1;
+    ads_name i1, o1, i2, o2;
+    line({30, 30, 0}, {500, 30, 0}, i1);
+    line({0, 0, 0}, {500, 0, 0}, o1);
+    line({30, 400, 0}, {30, 30, 0}, i2);
+    line({0, 0, 0}, {0, 400, 0}, o2);
+    session->feed({"Parametri", "@set 115 120", "@ok", "40,30"});
+    ASSERT_EQ(pickCornerHost(*ctx, 0), 1) << output();
+    EXPECT_EQ(count("\nSelezionare una delle due linee che forma l'angolo o [Parametri/Sostituisci]:"), 2);
+    EXPECT_DOUBLE_EQ(findVariable(5, ctx->variables)->value, 120);
+    EXPECT_TRUE(same(ctx->hostEntity, i1));
+    EXPECT_EQ(session->input().remaining(), 0u);
 }
 
 } // namespace

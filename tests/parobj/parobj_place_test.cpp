@@ -835,10 +835,6 @@ TEST_F(PlaceTest, CountersOfOpeningsAndLabels)
     EXPECT_EQ(now, 7);
 }
 
-} // namespace
-
-namespace {
-
 // "Parametri" at a placement prompt opens the parameter dialog and asks for the host again.
 TEST_F(PlaceTest, ParametersKeywordOpensTheDialogThenAsksAgain)
 {
@@ -857,6 +853,28 @@ TEST_F(PlaceTest, ParametersKeywordOpensTheDialogThenAsksAgain)
     EXPECT_DOUBLE_EQ(findVariable(5, ctx->variables)->value, 120);
     EXPECT_TRUE(same(ctx->hostEntity, i1));
     EXPECT_EQ(session->input().remaining(), 0u);
+}
+
+// A class 16 object spans the whole facade of the other face: centred on it, the grid over all
+// of it.
+TEST_F(PlaceTest, CurvedWallObjectOverTheWholeFacade)
+{
+    ads_name inner, outer;
+    ASSERT_TRUE(wallgraph_test::arc({0, 0, 0}, 300, 30, 150, inner));
+    ASSERT_TRUE(wallgraph_test::arc({0, 0, 0}, 330, 30, 150, outer));
+    setChord(20.0);
+    ctx->objectClass = ctx->placementClass = 16;
+    ctx->hostEntity[0] = inner[0], ctx->hostEntity[1] = inner[1];
+    ctx->hostEntity2[0] = outer[0], ctx->hostEntity2[1] = outer[1];
+    ctx->rotation = 0.3; // whatever the drag left: the facade decides
+    ASSERT_EQ(placeInCurvedWall(*ctx), 1) << output();
+    const double d = 2.0 * std::asin(20.0 / 600.0), a1 = gPi / 6, a2 = 5 * gPi / 6;
+    EXPECT_NEAR(ctx->rotation, gPi / 2, 1e-9);
+    EXPECT_NEAR(var(20), 2 * gPi / 3, 1e-9);
+    EXPECT_NEAR(var(13), 330.0, 1e-9);
+    EXPECT_NEAR(var(10), std::ceil(a1 / d) * d - gPi / 2, 1e-9);
+    EXPECT_NEAR(var(11), (std::ceil(a2 / d) - 1.0) * d - gPi / 2, 1e-9);
+    EXPECT_EQ(var(16), 0.0);
 }
 
 } // namespace

@@ -247,6 +247,38 @@ TEST_F(ReplaceTest, HostsThatCannotBeFoundAgainLeaveTheObjectStanding)
     }
 }
 
+TEST_F(ReplaceTest, AWindowGoneLeavesWholeFacesAndItsHostIsTheFaceItWasMeasuredOn)
+{
+    struct Case {
+        double pickY, hostY, otherY, rotation;
+    };
+    const Case cases[] = {{0, 0, -30, M_PI}, {-30, -30, 0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pickY);
+        gch::resetHost();
+        session = std::make_unique<gch::ScriptedSession>();
+        ads_name window;
+        windowInWall(window);
+        auto c = createParObjContext("porta");
+        c->objectClass = 11;
+        c->pickPoint[0] = 260;
+        c->pickPoint[1] = k.pickY;
+        EXPECT_EQ(refindHostAfterRemoval(*c, window), 1) << output();
+        EXPECT_FALSE(alive(window));
+        EXPECT_EQ(wallLines(), (std::multiset<Seg>{{0, -30, 600, -30}, {0, 0, 600, 0}}));
+        EXPECT_EQ(c->hostFacesKnown, 1);
+        double a[3], b[3];
+        ASSERT_TRUE(readLineEntity(c->hostEntity, a, b));
+        EXPECT_EQ(seg(a, b), (Seg{0, std::lround(k.hostY), 600, std::lround(k.hostY)}));
+        ASSERT_TRUE(readLineEntity(c->hostEntity2, a, b));
+        EXPECT_EQ(seg(a, b), (Seg{0, std::lround(k.otherY), 600, std::lround(k.otherY)}));
+        EXPECT_DOUBLE_EQ(c->hostLines[4][1], k.hostY);
+        EXPECT_DOUBLE_EQ(c->secondLine[0][1], k.otherY);
+        EXPECT_NEAR(c->rotation, k.rotation, 1e-9);
+        freeParObjContext(c);
+    }
+}
+
 TEST_F(ReplaceTest, ObjectsWithoutAHostAreErased)
 {
     for (int objectClass : {10, 17, 45}) {

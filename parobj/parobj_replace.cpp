@@ -486,7 +486,7 @@ void replaceParObjs(ParObjContext& nc)
         ParObjRecord rec;
         rec.objectClass = firstRecord.objectClass;
         if (loadContextFromParObjInsert(*old, e, rec, false) != 1) {
-            gcutPrintf("\nOggetto %s non sostituito: non è un oggetto della stessa classe leggibile", handle.c_str());
+            gcutPrintf("\nOggetto %s non sostituito: di un'altra classe o con dati illeggibili", handle.c_str());
             ++refused;
             continue;
         }

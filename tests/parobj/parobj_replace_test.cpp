@@ -186,6 +186,30 @@ TEST_F(ReplaceTest, TheDialogMapsEachNewParameterToAnOldValueOrItsOwn)
     freeParObjContext(shelf);
 }
 
+TEST_F(ReplaceTest, AnObjectOfAnotherClassInTheSelectionIsReportedAndLeftAlone)
+{
+    writeFile("armadio.txt", kCupboardDef);
+    writeFile("scaffale.txt", kShelfDef);
+    ensureBlock("EDFXPORTA");
+    ads_name cupboard, stranger;
+    ASSERT_TRUE(
+        makeEntity(odutBuildList(RTDXF0, "INSERT", 8, "0", 2, "EDFXPORTA", 10, P{5, 5, 0}.data(), RTNONE), cupboard));
+    addParametri(cupboard, "armadio", 10, {{38, 120}});
+    ASSERT_TRUE(
+        makeEntity(odutBuildList(RTDXF0, "INSERT", 8, "0", 2, "EDFXPORTA", 10, P{50, 5, 0}.data(), RTNONE), stranger));
+    addParametri(stranger, "armadio", 11, {{38, 130}});
+    auto shelf = newContext("scaffale");
+    session->feed({"ALL", "", "@ok"});
+    replaceParObjs(*shelf);
+    EXPECT_NE(output().find("\nOggetto " + handleOf(stranger) + " non sostituito: di un'altra classe o con dati illeggibili"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("non sostituiti: "), std::string::npos) << output();
+    EXPECT_TRUE(alive(stranger));
+    EXPECT_EQ(getParametricObjectClassCode(stranger), 11);
+    freeParObjContext(shelf);
+}
+
 TEST_F(ReplaceTest, AMissingNewDefinitionIsReported)
 {
     auto none = newContext("nessuna");

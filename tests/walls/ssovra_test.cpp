@@ -346,3 +346,72 @@ TEST_F(SuperimposedRun, RefusalsAndTheHostileGridThroughTheCommand)
 }
 
 } // namespace
+
+namespace {
+
+class SuperimposedOptions : public WallsDrawing {};
+
+TEST_F(SuperimposedOptions, DialogShowsEnablesAndStoresTheSixSettings)
+{
+    // Hatch fields follow the check box; OK stores every field, Cancel none.
+    session->feed({"@show", "@check 1101 1", "@show", "@set 1103 NET", "@set 1105 2.5", "@set 1106 45",
+                   "@check 1107 1", "@check 1108 1", "@ok"});
+    testing::internal::CaptureStdout();
+    cmdPREFSSOVRA();
+    const std::string shown = testing::internal::GetCapturedStdout();
+    const size_t second = shown.find("dialog \"Opzioni stato sovrapposto\"", 1);
+    ASSERT_NE(second, std::string::npos) << shown;
+    EXPECT_NE(shown.substr(0, second).find("1105 edit \"5\" disabled"), std::string::npos) << shown;
+    EXPECT_NE(shown.substr(0, second).find("1102 button \"Tratteggio ...\" disabled"), std::string::npos);
+    EXPECT_EQ(shown.substr(second).find("disabled"), std::string::npos) << shown;
+    auto stored = [] {
+        int hatch = 0, keep = 0, none = 0;
+        double scale = 0, thickness = 0;
+        std::string pattern;
+        getSetupShort(kSetupSET_SSEXECTRATT, hatch);
+        getSetupShort(kSetupSET_SSMANOPZAPER, keep);
+        getSetupShort(kSetupSET_SSNOINFISSI, none);
+        getSetupReal(kSetupSET_SSHATCHSCALA, scale);
+        getSetupReal(kSetupDISCMURO, thickness);
+        getSetupString(kSetupSET_SSHATPATTERN, pattern);
+        return std::to_string(hatch) + std::to_string(keep) + std::to_string(none) + " " + pattern + " " + std::to_string(scale) + " " +
+               std::to_string(thickness);
+    };
+    EXPECT_EQ(stored(), "111 NET 2.500000 45.000000");
+    session->feed({"@check 1101 0", "@set 1103 DOTS", "@set 1105 9", "@cancel"});
+    cmdPREFSSOVRA();
+    EXPECT_EQ(stored(), "111 NET 2.500000 45.000000");
+}
+
+TEST_F(SuperimposedOptions, ModelSwitchRefusals)
+{
+    struct Case {
+        const char* name;
+        int tilemode, cvport;
+        const char* support;
+        std::vector<std::string> input;
+        const char* message;
+    } cases[] = {
+        {"paper space", 0, 1, "/support", {}, "Non è possibile utilizzare questo comando nello spazio carta"},
+        {"no list file", 1, 2, "", {"Demolizione"}, "\nNon trovo il File:VLSSOVRA.LST\n"},
+        {"Escape", 1, 2, "/support", {"*cancel*"}, ""},
+    };
+    for (const Case& c : cases) {
+        session->clearOutput();
+        gchSetSupportPath(c.support[0] ? std::string(EDFX_SOURCE_DIR) + c.support : std::string());
+        resbuf v{nullptr, RTSHORT, {}};
+        v.resval.rint = static_cast<short>(c.tilemode);
+        gcedSetVar("TILEMODE", &v);
+        v.resval.rint = static_cast<short>(c.cvport);
+        gcedSetVar("CVPORT", &v);
+        for (const std::string& l : c.input) session->input().push(l);
+        cmdVSSOVRA();
+        if (c.message[0]) {
+            EXPECT_NE(session->output().find(c.message), std::string::npos) << c.name << session->output();
+        }
+        EXPECT_EQ(session->output().find("Non è possibile") != std::string::npos, c.tilemode == 0) << c.name;
+    }
+    gchSetSupportPath("");
+}
+
+} // namespace

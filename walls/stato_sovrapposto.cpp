@@ -21,6 +21,7 @@
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "walls/wall_ids.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ constexpr const char* kParametri = "EDFX5$_$PARAMETRI-";
 constexpr const char* kParaspec = "EDFX5$_$PARASPEC-";
 constexpr const char* kHoleDefinition = "$$TEMP$$__$$";
 constexpr int kNoDetailsPrintScale = 200;
-
-double realOr(int index, double fallback)
-{
-    double v = 0.0;
-    return getSetupReal(index, v) ? v : fallback;
-}
 
 int shortOr(int index, int fallback)
 {
@@ -476,9 +471,9 @@ CStatoSovrap::CStatoSovrap()
       originDesignPrompt("\nPunto origine per stato di progetto:"),
       insertionPrompt("\nPunto inserimento stato sovrapposto:")
 {
-    unitFactor = realOr(kSetupSFTMTCM, 1.0);
-    hatchScale = realOr(kSetupSET_SSHATCHSCALA, 5.0);
-    maxWallThickness = realOr(kSetupDISCMURO, 60.0);
+    unitFactor = setupRealOr(kSetupSFTMTCM, 1.0);
+    hatchScale = setupRealOr(kSetupSET_SSHATCHSCALA, 5.0);
+    maxWallThickness = setupRealOr(kSetupDISCMURO, 60.0);
     keepOpeningOptions = shortOr(kSetupSET_SSMANOPZAPER, 0) >= 1;
     hatchOn = shortOr(kSetupSET_SSEXECTRATT, 0) >= 1;
     noOpeningDetails = shortOr(kSetupSET_SSNOINFISSI, 0) >= 1;

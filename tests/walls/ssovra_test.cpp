@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,60 @@ TEST_F(SuperimposedOptions, ModelSwitchRefusals)
         EXPECT_EQ(session->output().find("Non è possibile") != std::string::npos, c.tilemode == 0) << c.name;
     }
     gchSetSupportPath("");
+}
+
+} // namespace
+
+namespace {
+
+// A wall of 30 along y 0 in both states: its window moved on by 50 (filled on one side, cut on
+// the other) and a window opened in the design; a wall along y 200 with a window only in the
+// existing state (demolished with its window).
+TEST_F(SuperimposedRun, ChangedNewAndDemolishedOpenings)
+{
+    using ssovra_test::PlanLine;
+    const std::vector<PlanLine> existing = {
+        {true, 0, 0, 100},    {true, 0, 200, 600},    {true, 30, 0, 100},    {true, 30, 200, 600},
+        {false, 0, 0, 30},    {false, 600, 0, 30},    {true, 200, 0, 100},   {true, 200, 180, 300},
+        {true, 230, 0, 100},  {true, 230, 180, 300},  {false, 0, 200, 230},  {false, 300, 200, 230},
+    };
+    const std::vector<PlanLine> design = {
+        {true, 0, 0, 150},  {true, 0, 250, 400},  {true, 0, 480, 600},  {true, 30, 0, 150},
+        {true, 30, 250, 400}, {true, 30, 480, 600}, {false, 0, 0, 30},    {false, 600, 0, 30},
+    };
+    ads_name e;
+    for (const auto& [lines, dx] : {std::pair{&existing, 0.0}, std::pair{&design, ssovra_test::kDesignOffset}})
+        for (const PlanLine& l : *lines)
+            wallgraph_test::line(l.horizontal ? P{l.lo + dx, l.c, 0} : P{l.c + dx, l.lo, 0},
+                                 l.horizontal ? P{l.hi + dx, l.c, 0} : P{l.c + dx, l.hi, 0}, e,
+                                 ssovra_test::kWallLayer);
+    const struct {
+        double x0, x1, y0, dx;
+    } windows[] = {{100, 200, 0, 0}, {100, 180, 200, 0}, {150, 250, 0, 2000}, {400, 480, 0, 2000}};
+    for (const auto& w : windows) {
+        wallgraph_test::opening(wallgraph_test::straightOpening(w.x0 + w.dx, w.x1 + w.dx, w.y0, w.y0 + 30), e);
+        wallgraph_test::addClassCode(e, 11);
+    }
+    setSetupShort(kSetupSET_SSEXECTRATT, 1);
+    selectAndPlace();
+    cmdSSOVRA();
+    std::map<std::string, double> length;
+    std::map<std::string, int> hatches, copies;
+    for (const EntityData& d : WallsDrawing::all()) {
+        if (d.type == "LINE") length[d.layer] += getDistance2d(d.p10, d.p11);
+        if (d.type == "HATCH") ++hatches[d.layer];
+        if (d.type == "INSERT") ++copies[d.layer];
+    }
+    // Common: the wall's faces where both states have them, and its two ends.
+    EXPECT_NEAR(length["2DSSLINE_SS"], 2 * (100 + 150 + 120) + 2 * 30, 1e-9) << session->output();
+    // Demolished: the cut beside the moved window, the cut for the new one, and the wall along
+    // y 200 (each side of its window); new: the fill beside the moved window.
+    EXPECT_NEAR(length["2DSSLINE_SA"], 2 * 50 + 2 * 80 + (100 + 30 + 100) + (120 + 30 + 120), 1e-9);
+    EXPECT_NEAR(length["2DSSLINE_SP"], 2 * 50, 1e-9);
+    EXPECT_EQ(hatches, (std::map<std::string, int>{{"2DSSTRAT_SA", 4}, {"2DSSTRAT_SP", 1}}));
+    EXPECT_EQ(copies["2DSSAPER_SA"], 2);
+    EXPECT_EQ(copies["2DSSAPER_SP"], 2);
+    EXPECT_EQ(copies["2DSSAPER_SS"], 0);
 }
 
 } // namespace

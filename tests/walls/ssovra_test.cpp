@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/geom.h"
+#include "db/OdDbHatch.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
@@ -292,6 +295,7 @@ TEST_F(SuperimposedRun, CopiesAreRegeneratedOnTheirLayerUnderTheRunsSettings)
         EXPECT_EQ(r.generate, std::vector<std::string>{"*_m"});
         EXPECT_TRUE(r.exclude.empty());
     }
+    EXPECT_TRUE(WallsDrawing::ofType("HATCH").empty()); // hatching is off
     int holes = 0;
     for (const EntityData& d : WallsDrawing::ofType("INSERT")) holes += d.layer == "EDFX2DPORTE$0";
     EXPECT_EQ(holes, 4 + 1); // three windows and the hole, and the hole's copy
@@ -467,6 +471,55 @@ TEST_F(SuperimposedRun, ChangedNewAndDemolishedOpenings)
     EXPECT_EQ(copies["2DSSAPER_SA"], 2);
     EXPECT_EQ(copies["2DSSAPER_SP"], 2);
     EXPECT_EQ(copies["2DSSAPER_SS"], 0);
+}
+
+} // namespace
+
+namespace {
+
+// The hatch of a ring: none with hatching off or fewer than three points; a pattern file on
+// the support path makes a custom-pattern hatch at the ring's elevation, else predefined.
+TEST_F(SuperimposedRun, HatchOfARing)
+{
+    const std::string folder = std::string(EDFX_TEST_SCRATCH) + "/ssovra_patterns";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream pat(folder + "/MIOTRATT.pat", std::ios::binary);
+        pat << "*MIOTRATT, prova\r\n45, 0,0, 0,10\r\n";
+    }
+    gchSetSupportPath(folder + ";" + std::string(EDFX_SOURCE_DIR) + "/support");
+    CStatoSovrap run;
+    const std::vector<SsPoint> ring = {{{0, 0, 12}}, {{100, 0, 12}}, {{100, 100, 12}}, {{0, 100, 12}}};
+    struct Case {
+        bool on;
+        const char* pattern;
+        std::vector<SsPoint> ring;
+        int hatches;
+        OdDbHatch::HatchPatternType type;
+    } cases[] = {
+        {false, "ANSI31", ring, 0, OdDbHatch::kPreDefined},
+        {true, "ANSI31", {ring[0], ring[1]}, 0, OdDbHatch::kPreDefined},
+        {true, "ANSI31", ring, 1, OdDbHatch::kPreDefined},
+        {true, "MIOTRATT", ring, 1, OdDbHatch::kCustomDefined},
+    };
+    for (const Case& c : cases) {
+        const size_t before = WallsDrawing::ofType("HATCH").size();
+        run.hatchOn = c.on;
+        run.hatchPattern = c.pattern;
+        run.hatchOutline(c.ring, "2DSSTRAT_SA");
+        ASSERT_EQ(WallsDrawing::ofType("HATCH").size(), before + c.hatches) << c.pattern;
+        if (!c.hatches) continue;
+        ads_name last;
+        ASSERT_EQ(gcdbEntLast(last), RTNORM);
+        OdDbObjectId id;
+        ASSERT_EQ(gcdbGetObjectId(id, last), eOk);
+        OdDbObjectPointer<OdDbHatch> h(id, OdDb::kForRead);
+        ASSERT_TRUE(h.object());
+        EXPECT_EQ(h->patternType(), c.type) << c.pattern;
+        EXPECT_EQ(h->patternName(), c.pattern);
+        EXPECT_DOUBLE_EQ(h->elevation(), 12.0);
+        EXPECT_EQ(h->layer(), "2DSSTRAT_SA");
+    }
 }
 
 } // namespace

@@ -311,4 +311,16 @@ TEST(SuperimposedStateThroughHost, AStopPartWayLeavesDrawingAndSettingsAsTheyWer
     }
 }
 
+// The run is one undo step: U gives back the drawing as it was before it.
+TEST(SuperimposedStateThroughHost, OneUndoGivesTheDrawingBack)
+{
+    const std::string plan = planDrawing();
+    run("options_only", kOptions, plan);
+    const cadhost_test::HostRun r = run("undone", std::string(kOptions) + kRun + "U\n", plan);
+    EXPECT_NE(r.out.find("EDFXSSOVRA"), std::string::npos) << r.out; // U names what it undid
+    const std::string before = cadhost_test::savedDrawingPart(scratch("options_only"));
+    EXPECT_NE(before.find("EDFX2DMURI$0"), std::string::npos);
+    EXPECT_EQ(cadhost_test::savedDrawingPart(scratch("undone")), cadhost_test::savedDrawingPart(scratch("options_only")));
+}
+
 } // namespace

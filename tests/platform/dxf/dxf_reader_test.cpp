@@ -714,3 +714,36 @@ TEST(DxfReaderTolerance, EachEntityKeepsItsOwnXData)
         EXPECT_EQ(got, cases[i].want);
     }
 }
+
+// A file much larger than what the reader keeps of it behind its position (the mapped pages
+// behind are given back as it goes): read from the file it is the same drawing as read from its
+// text, including entities whose space is looked up ahead and read again from a mark.
+TEST(DxfReaderTolerance, ALargeFileReadFromItsMappingEqualsItsText)
+{
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+    text.reserve(24u << 20);
+    char buf[256];
+    for (int i = 0; text.size() < (20u << 20); ++i) {
+        std::snprintf(buf, sizeof buf,
+                      "  0\nLINE\n  5\n%X\n%s  8\nL%d\n 10\n%.17g\n 20\n%.3f\n 30\n0.0\n 11\n%d.5\n 21\n-1.25\n 31\n0.0\n"
+                      "1001\nEDFX\n1000\nmuro %d\n1070\n%d\n",
+                      0x100 + i, i % 997 == 0 ? " 67\n1\n" : "", i % 7, i * 0.37, i * 0.1, i, i, i & 0x7fff);
+        text += buf;
+    }
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    const std::string path = scratchDir("large") + "/large.dxf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    OdDbDatabasePtr fromText, fromFile;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(text, fromText, &err), eOk) << err.message;
+    ASSERT_EQ(odDxfReadFile(path, fromFile, &err), eOk) << err.message;
+    std::string a, b;
+    ASSERT_EQ(odDxfWriteText(fromText, a), eOk);
+    ASSERT_EQ(odDxfWriteText(fromFile, b), eOk);
+    EXPECT_TRUE(a == b);
+    OdDbObjectPointer<OdDbBlockTableRecord> ps(fromFile->getPaperSpaceId(), OdDb::kForRead);
+    EXPECT_GT(ps->entityIds().size(), 100u);
+}

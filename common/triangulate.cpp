@@ -16,6 +16,21 @@ struct Vtx {
     int ring;
 };
 
+// The crossing test takes segments within its direction tolerance as parallel, so it never
+// sees a crossing at a very shallow angle, however far the ends lie apart across the lines;
+// a diagonal through such a crossing cuts a face over the polygon's outline. Each segment's
+// ends on opposite sides of the other's line, both further than the point tolerance: a
+// crossing, whatever the angle. The margin is far above the rounding of the products.
+bool crossesClearly(const double* a, const double* b, const double* c, const double* d, double tol)
+{
+    const double ux = b[0] - a[0], uy = b[1] - a[1], vx = d[0] - c[0], vy = d[1] - c[1];
+    const double tu = tol * std::sqrt(ux * ux + uy * uy), tv = tol * std::sqrt(vx * vx + vy * vy);
+    const double oc = ux * (c[1] - a[1]) - uy * (c[0] - a[0]), od = ux * (d[1] - a[1]) - uy * (d[0] - a[0]);
+    if (!((oc > tu && od < -tu) || (oc < -tu && od > tu))) return false;
+    const double oa = vx * (a[1] - c[1]) - vy * (a[0] - c[0]), ob = vx * (b[1] - c[1]) - vy * (b[0] - c[0]);
+    return (oa > tv && ob < -tv) || (oa < -tv && ob > tv);
+}
+
 int edgeFlag(const Vtx& u, const Vtx& w, int last)
 {
     if (u.ring != w.ring) return 1;
@@ -181,7 +196,7 @@ private:
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
             double x[3];
-            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1)) {
+            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1) || crossesClearly(a, c, s, e, gGeTol[0])) {
                 blocker = q;
                 return true;
             }

@@ -25,8 +25,8 @@ struct Box {
     }
 };
 
-// Segments (by integer id) registered in the cells their bounding boxes cover.
-class SegmentGrid {
+// A uniform division of a box into cells, and the cells a segment (grown by a margin) meets.
+class CellLayout {
 public:
     void init(const Box& box, int expected, double margin)
     {
@@ -42,102 +42,15 @@ public:
         ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
         cw_ = w / nx_;
         ch_ = h / ny_;
-        cells_.assign(static_cast<size_t>(nx_) * ny_, {});
-        stamp_.clear();
-        tick_ = 0;
     }
 
-    void insert(int id, const double* a, const double* b)
-    {
-        forCells(a, b, [&](size_t c) {
-            cells_[c].push_back(id);
-            return false;
-        });
-        if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
-    }
-
-    // Registers a segment under an id that may already be registered (an edge that changed
-    // its end): cells that hold the id already are left as they are.
-    void insertOnce(int id, const double* a, const double* b)
-    {
-        forCells(a, b, [&](size_t c) {
-            std::vector<int>& cell = cells_[c];
-            if (std::find(cell.begin(), cell.end(), id) == cell.end()) cell.push_back(id);
-            return false;
-        });
-    }
-
-    // Registers a segment under an id whose cells were left behind when its edge changed
-    // (readers check each id's current edge): a cell whose last entry is the id already
-    // keeps one, which is enough where one id's edge keeps moving.
-    void insertUnlessLast(int id, const double* a, const double* b)
-    {
-        forCells(a, b, [&](size_t c) {
-            std::vector<int>& cell = cells_[c];
-            if (cell.empty() || cell.back() != id) cell.push_back(id);
-            return false;
-        });
-    }
-
-    // Takes a segment out again; a and b must be the ends it was inserted with.
-    void erase(int id, const double* a, const double* b)
-    {
-        forCells(a, b, [&](size_t c) {
-            std::vector<int>& cell = cells_[c];
-            for (size_t k = 0; k < cell.size(); ++k)
-                if (cell[k] == id) {
-                    cell[k] = cell.back();
-                    cell.pop_back();
-                    break;
-                }
-            return false;
-        });
-    }
-
-    // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
-    // f returns true to stop the search early; query returns whether it was stopped.
-    template <class F>
-    bool query(const double* a, const double* b, F&& f)
-    {
-        if (++tick_ == 0) {
-            std::fill(stamp_.begin(), stamp_.end(), 0u);
-            tick_ = 1;
-        }
-        return forCells(a, b, [&](size_t c) {
-            for (int id : cells_[c]) {
-                if (stamp_[id] == tick_) continue;
-                stamp_[id] = tick_;
-                if (f(id)) return true;
-            }
-            return false;
-        });
-    }
-
-    // Ids in the cells around a point within a radius (duplicates possible across calls).
-    template <class F>
-    void queryRadius(const double* p, double r, F&& f)
-    {
-        if (++tick_ == 0) {
-            std::fill(stamp_.begin(), stamp_.end(), 0u);
-            tick_ = 1;
-        }
-        int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
-        int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                for (int id : cells_[static_cast<size_t>(y) * nx_ + x]) {
-                    if (stamp_[id] == tick_) continue;
-                    stamp_[id] = tick_;
-                    f(id);
-                }
-    }
-
+    size_t cellCount() const { return static_cast<size_t>(nx_) * ny_; }
     double cellSize() const { return std::max(cw_, ch_); }
     double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
 
-private:
     // Visits the cells met by the segment a-b grown by the margin, column by column (or row by
     // row for steep segments), so that a long segment costs its length, not its bounding box.
+    // f(cell index) returns true to stop; forCells returns whether it was stopped.
     template <class F>
     bool forCells(const double* a, const double* b, F&& f) const
     {
@@ -172,6 +85,17 @@ private:
         return false;
     }
 
+    // The cells around a point within a radius (grown by the margin), row by row.
+    template <class F>
+    void forCellsAround(const double* p, double r, F&& f) const
+    {
+        int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
+        int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) f(static_cast<size_t>(y) * nx_ + x);
+    }
+
+private:
     void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const
     {
         double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
@@ -191,6 +115,109 @@ private:
 
     double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1;
     int nx_ = 1, ny_ = 1;
+};
+
+// Segments (by integer id) registered in the cells their bounding boxes cover.
+class SegmentGrid {
+public:
+    void init(const Box& box, int expected, double margin)
+    {
+        layout_.init(box, expected, margin);
+        cells_.assign(layout_.cellCount(), {});
+        stamp_.clear();
+        tick_ = 0;
+    }
+
+    void insert(int id, const double* a, const double* b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            cells_[c].push_back(id);
+            return false;
+        });
+        if (id >= static_cast<int>(stamp_.size())) stamp_.resize(id + 1, 0);
+    }
+
+    // Registers a segment under an id that may already be registered (an edge that changed
+    // its end): cells that hold the id already are left as they are.
+    void insertOnce(int id, const double* a, const double* b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = cells_[c];
+            if (std::find(cell.begin(), cell.end(), id) == cell.end()) cell.push_back(id);
+            return false;
+        });
+    }
+
+    // Registers a segment under an id whose cells were left behind when its edge changed
+    // (readers check each id's current edge): a cell whose last entry is the id already
+    // keeps one, which is enough where one id's edge keeps moving.
+    void insertUnlessLast(int id, const double* a, const double* b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = cells_[c];
+            if (cell.empty() || cell.back() != id) cell.push_back(id);
+            return false;
+        });
+    }
+
+    // Takes a segment out again; a and b must be the ends it was inserted with.
+    void erase(int id, const double* a, const double* b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = cells_[c];
+            for (size_t k = 0; k < cell.size(); ++k)
+                if (cell[k] == id) {
+                    cell[k] = cell.back();
+                    cell.pop_back();
+                    break;
+                }
+            return false;
+        });
+    }
+
+    // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
+    // f returns true to stop the search early; query returns whether it was stopped.
+    template <class F>
+    bool query(const double* a, const double* b, F&& f)
+    {
+        nextTick();
+        return layout_.forCells(a, b, [&](size_t c) {
+            for (int id : cells_[c]) {
+                if (stamp_[id] == tick_) continue;
+                stamp_[id] = tick_;
+                if (f(id)) return true;
+            }
+            return false;
+        });
+    }
+
+    // Ids in the cells around a point within a radius (duplicates possible across calls).
+    template <class F>
+    void queryRadius(const double* p, double r, F&& f)
+    {
+        nextTick();
+        layout_.forCellsAround(p, r, [&](size_t c) {
+            for (int id : cells_[c]) {
+                if (stamp_[id] == tick_) continue;
+                stamp_[id] = tick_;
+                f(id);
+            }
+        });
+    }
+
+    double cellSize() const { return layout_.cellSize(); }
+    double extent() const { return layout_.extent(); }
+
+private:
+    void nextTick()
+    {
+        if (++tick_ == 0) {
+            std::fill(stamp_.begin(), stamp_.end(), 0u);
+            tick_ = 1;
+        }
+    }
+
+    CellLayout layout_;
     std::vector<std::vector<int>> cells_;
     std::vector<unsigned> stamp_;
     unsigned tick_ = 0;

@@ -1053,9 +1053,11 @@ class HoleBridger {
 public:
     explicit HoleBridger(PolygonNode* rings) : rings_(rings)
     {
-        indexInputEdges();
         startWithOuterContour();
         collectHoles();
+        // Without holes there is nothing to bridge: no edge index, no search structures.
+        if (hv_.empty()) return;
+        indexInputEdges();
         seedHeap();
     }
 
@@ -1162,7 +1164,6 @@ private:
 
     void seedHeap()
     {
-        if (hv_.empty()) return;
         // The outer contour's references in a tree; those the bridges add, a few per hole, in
         // a grid that takes insertions.
         outerRefs_.build(res_, refVertex_);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <queue>
+#include <tuple>
 #include <unordered_map>
 
 #include "common/geom.h"
@@ -38,16 +38,120 @@ int edgeFlag(const Vtx& u, const Vtx& w, int last)
     return std::abs(u.order - w.order) <= 1 ? 0 : 1;
 }
 
+// The ring's edges by the cells they cross, as edge ids (an edge by its first vertex). The
+// edges of the ring as given sit in one packed array, the diagonals cut later are appended
+// per cell. An id stays in the cells of its old edge when the edge changes: readers look up
+// each id's current edge, which the ear clipper keeps in one record per id.
+class EdgeCells {
+public:
+    void init(const geomindex::Box& box, int expected, double margin) { layout_.init(box, expected, margin); }
+
+    // The first edges all at once: counted per cell, then filed.
+    template <class Ends>
+    void fill(int count, Ends ends)
+    {
+        const size_t cells = layout_.cellCount();
+        start_.assign(cells + 1, 0);
+        for (int i = 0; i < count; ++i) {
+            auto [a, b] = ends(i);
+            layout_.forCells(a, b, [&](size_t c) {
+                ++start_[c + 1];
+                return false;
+            });
+        }
+        for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+        base_.resize(start_[cells]);
+        std::vector<int> at(start_.begin(), start_.end() - 1);
+        for (int i = 0; i < count; ++i) {
+            auto [a, b] = ends(i);
+            layout_.forCells(a, b, [&](size_t c) {
+                base_[at[c]++] = i;
+                return false;
+            });
+        }
+        added_.assign(cells, {});
+    }
+
+    // Files id for the segment a-b; a cell whose last id is the same keeps the one it has (at
+    // a fan's apex one id's edge keeps moving).
+    void insert(int id, const double* a, const double* b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            std::vector<int>& cell = added_[c];
+            if (cell.empty() ? start_[c + 1] == start_[c] || base_[start_[c + 1] - 1] != id : cell.back() != id)
+                cell.push_back(id);
+            return false;
+        });
+    }
+
+    // f(id) for every id in the cells the segment a-b meets, an id once per cell; f returns
+    // true to stop.
+    template <class F>
+    void query(const double* a, const double* b, F&& f) const
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            for (const int *x = base_.data() + start_[c], *e = base_.data() + start_[c + 1]; x != e; ++x)
+                if (f(*x)) return true;
+            for (int id : added_[c])
+                if (f(id)) return true;
+            return false;
+        });
+    }
+
+private:
+    geomindex::CellLayout layout_;
+    std::vector<int> start_;
+    std::vector<int> base_;
+    std::vector<std::vector<int>> added_;
+};
+
+// The vertices waiting for an ear test, lowest number first: a bit per vertex and a bit per
+// word of them.
+class LowestFirst {
+public:
+    void init(int n)
+    {
+        words_.assign((n + 63) / 64, 0);
+        summary_.assign((words_.size() + 63) / 64, 0);
+        low_ = 0;
+    }
+    bool has(int i) const { return words_[i >> 6] >> (i & 63) & 1u; }
+    void add(int i)
+    {
+        size_t w = static_cast<size_t>(i) >> 6;
+        words_[w] |= uint64_t{1} << (i & 63);
+        summary_[w >> 6] |= uint64_t{1} << (w & 63);
+        low_ = std::min(low_, w >> 6);
+    }
+    // Takes out and returns the lowest; -1 when none is left.
+    int take()
+    {
+        for (; low_ < summary_.size(); ++low_) {
+            if (!summary_[low_]) continue;
+            size_t w = (low_ << 6) + static_cast<size_t>(__builtin_ctzll(summary_[low_]));
+            int bit = __builtin_ctzll(words_[w]);
+            words_[w] &= words_[w] - 1;
+            if (!words_[w]) summary_[low_] &= summary_[low_] - 1;
+            return static_cast<int>((w << 6) + bit);
+        }
+        return -1;
+    }
+
+private:
+    std::vector<uint64_t> words_, summary_;
+    size_t low_ = 0;
+};
+
 class EarClipper {
 public:
     EarClipper(std::vector<Vtx> v, int last, bool reversed, const Matrix4x4* M)
-        : v_(std::move(v)), last_(last), reversed_(reversed), M_(M)
+        : v_(std::move(v)), last_(last), reversed_(reversed)
     {
         n_ = static_cast<int>(v_.size());
         nx_.resize(n_);
         pv_.resize(n_);
         alive_.assign(n_, 1);
-        inHeap_.assign(n_, 0);
+        waiting_.init(n_);
         blockers_.resize(n_);
         count_ = n_;
         for (int i = 0; i < n_; ++i) {
@@ -60,12 +164,22 @@ public:
         double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
         double tol = std::max({gTolerance, gGeTol[0], 1e-9 * span});
         // Fine cells: a diagonal meets few edges even where long edges crowd together.
-        grid_.init(box, std::max(1, n_ / 4), tol * 2.0);
+        cells_.init(box, std::max(1, n_ / 4), tol * 2.0);
         // Edges whose boxes stand further apart than this cannot meet within gGeTol.
         pad_ = tol * 4.0;
         // Far above the rounding of cross products of coordinates within the span.
         slack_ = 1e-12 * span;
-        for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
+        edges_.resize(n_);
+        for (int i = 0; i < n_; ++i) setEdge(i, nx_[i]);
+        cells_.fill(n_, [&](int i) { return std::make_pair(pt(i), pt(nx_[i])); });
+        // Every corner goes through the matrix once, however many faces share it.
+        corner_.resize(n_);
+        for (int i = 0; i < n_; ++i) {
+            if (M)
+                transformPoint(M, pt(i), corner_[i].p);
+            else
+                copyPoint(corner_[i].p, pt(i));
+        }
     }
 
     PolygonNode* run(bool fanOnly)
@@ -74,19 +188,16 @@ public:
             for (int i = 0; i < n_; ++i) push(i);
         while (count_ >= 3 && !fanOnly) {
             int found = -1;
-            while (!heap_.empty()) {
-                int p = heap_.top();
-                heap_.pop();
-                inHeap_[p] = 0;
+            for (int p; (p = waiting_.take()) >= 0;) {
                 if (!alive_[p]) continue;
                 int blocker = -1;
                 if (isEar(p, blocker)) {
                     found = p;
                     break;
                 }
-                // A vertex leaves the heap only as a non-ear and comes back when its corners or
-                // the edge recorded as blocking it change: every ear stays in the heap, so each
-                // cut takes the lowest-numbered ear, whichever crossing edge was recorded.
+                // A vertex leaves the queue only as a non-ear and comes back when its corners or
+                // the edge recorded as blocking it change: every ear stays queued, so each cut
+                // takes the lowest-numbered ear, whichever crossing edge was recorded.
                 if (blocker >= 0) blockers_[blocker].push_back(p);
             }
             if (found < 0) break;
@@ -110,10 +221,7 @@ private:
     }
     void push(int i)
     {
-        if (alive_[i] && !inHeap_[i]) {
-            inHeap_[i] = 1;
-            heap_.push(i);
-        }
+        if (alive_[i] && !waiting_.has(i)) waiting_.add(i);
     }
 
     // getAngleBetweenDirections of two directions given by their angles.
@@ -164,7 +272,7 @@ private:
         return between(out.angle(), b) > between(d.angle(), b);
     }
 
-    bool isEar(int P, int& blocker) const
+    bool isEar(int P, int& blocker)
     {
         int C = nx_[P], D = nx_[C];
         // C convex; the diagonal P-D inside the corners at P and at D.
@@ -174,29 +282,35 @@ private:
         // The diagonal P-D must cross no edge away from its ends.
         const double* a = pt(P);
         const double* c = pt(D);
-        double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
-        double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
+        const double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
+        const double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
         // An edge whose ends both lie on one side of the diagonal's line, further than twice the
         // point tolerance (and rounding), meets it beyond its own tolerance: no crossing.
         const double ux = c[0] - a[0], uy = c[1] - a[1];
         const double side = (2.0 * gGeTol[0] + slack_) * std::sqrt(ux * ux + uy * uy);
-        auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
-        grid.query(a, c, [&](int q) {
-            if (!alive_[q]) return false;
-            int r = nx_[q];
+        if (++tick_ == 0) {
+            for (Edge& x : edges_) x.stamp = 0;
+            tick_ = 1;
+        }
+        cells_.query(a, c, [&](int q) {
+            Edge& x = edges_[q];
+            if (x.stamp == tick_) return false;
+            x.stamp = tick_;
+            const int r = x.end;
+            if (r < 0) return false;
+            if (std::max(x.x0, x.x1) < lox || std::min(x.x0, x.x1) > hix || std::max(x.y0, x.y1) < loy ||
+                std::min(x.y0, x.y1) > hiy)
+                return false;
+            double ds = ux * (x.y0 - a[1]) - uy * (x.x0 - a[0]), de = ux * (x.y1 - a[1]) - uy * (x.x1 - a[0]);
+            if ((ds > side && de > side) || (ds < -side && de < -side)) return false;
             if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
             const double* s = pt(q);
             const double* e = pt(r);
-            if (std::max(s[0], e[0]) < lox || std::min(s[0], e[0]) > hix || std::max(s[1], e[1]) < loy ||
-                std::min(s[1], e[1]) > hiy)
+            if (arePointsCoincident(s, a, 0) || arePointsCoincident(s, c, 0) || arePointsCoincident(e, a, 0) ||
+                arePointsCoincident(e, c, 0))
                 return false;
-            double ds = ux * (s[1] - a[1]) - uy * (s[0] - a[0]), de = ux * (e[1] - a[1]) - uy * (e[0] - a[0]);
-            if ((ds > side && de > side) || (ds < -side && de < -side)) return false;
-            if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
-                arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
-                return false;
-            double x[3];
-            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1) || crossesClearly(a, c, s, e, gGeTol[0])) {
+            double y[3];
+            if (intersectLines2d(a, c, s, e, y, gGeTol, 1) || crossesClearly(a, c, s, e, gGeTol[0])) {
                 blocker = q;
                 return true;
             }
@@ -218,11 +332,9 @@ private:
         wake(P);
         wake(C);
         remove(C);
-        // Cells of the old edges keep their ids (C's is dead, P's now names P-D): taking them
-        // out would walk both old edges again for entries the test skips cheaply.
-        grid_.insertUnlessLast(P, pt(P), pt(D));
+        cells_.insert(P, pt(P), pt(D));
         if (count_ <= 8) {
-            for (int i = 0; i < n_; ++i) push(i);
+            for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {
             push(A);
             push(B);
@@ -237,6 +349,18 @@ private:
         pv_[nx_[i]] = pv_[i];
         alive_[i] = 0;
         --count_;
+        edges_[i].end = -1;
+        setEdge(pv_[i], nx_[i]);
+    }
+
+    void setEdge(int q, int r)
+    {
+        Edge& x = edges_[q];
+        x.x0 = pt(q)[0];
+        x.y0 = pt(q)[1];
+        x.x1 = pt(r)[0];
+        x.y1 = pt(r)[1];
+        x.end = r;
     }
 
     int flag(int u, int w) const { return reversed_ ? edgeFlag(v_[w], v_[u], last_) : edgeFlag(v_[u], v_[w], last_); }
@@ -248,11 +372,7 @@ private:
         VertexNode* headNode = nullptr;
         VertexNode* lastNode = nullptr;
         for (int k = 0; k < 4; ++k) {
-            double w[3];
-            if (M_)
-                transformPoint(M_, pt(corner[k]), w);
-            else
-                copyPoint(w, pt(corner[k]));
+            const double* w = corner_[corner[k]].p;
             VertexNode* n = newVertexNode(w[0], w[1], w[2], flags[k], nullptr, 0, 0);
             if (lastNode)
                 lastNode->next = n;
@@ -265,18 +385,31 @@ private:
         faces_ = f;
     }
 
+    struct Corner {
+        double p[3];
+    };
+    // The current edge from a vertex, -1 for its end once the vertex is cut off; the stamp of
+    // the last search that looked at it.
+    struct Edge {
+        double x0, y0, x1, y1;
+        int end = -1;
+        unsigned stamp = 0;
+    };
+
     std::vector<Vtx> v_;
     int last_;
     bool reversed_;
-    const Matrix4x4* M_;
     double pad_ = 0.0, slack_ = 0.0;
     int n_ = 0, count_ = 0;
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;
-    std::vector<char> alive_, inHeap_;
+    std::vector<char> alive_;
+    LowestFirst waiting_;
     std::vector<std::vector<int>> blockers_;
-    std::priority_queue<int, std::vector<int>, std::greater<int>> heap_;
-    geomindex::SegmentGrid grid_;
+    EdgeCells cells_;
+    std::vector<Corner> corner_;
+    std::vector<Edge> edges_;
+    unsigned tick_ = 0;
     PolygonNode* faces_ = nullptr;
 };
 

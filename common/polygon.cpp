@@ -965,29 +965,31 @@ struct Hole {
 // grid serves badly when the holes lie far inside (a search round would cover most cells).
 class PointTree {
 public:
-    void build(std::vector<int> ids, const std::vector<VertexNode*>& pts)
+    void build(const std::vector<int>& ids, const std::vector<VertexNode*>& pts)
     {
-        ids_ = std::move(ids);
-        pts_ = &pts;
-        split(0, static_cast<int>(ids_.size()), 0);
+        // The points' coordinates beside their ids: the searches read one array, not the nodes.
+        nodes_.clear();
+        nodes_.reserve(ids.size());
+        for (int id : ids) nodes_.push_back({{pts[id]->x, pts[id]->y, pts[id]->z}, id});
+        split(0, static_cast<int>(nodes_.size()), 0);
     }
     // Calls f(id) for every point whose plan distance from p is at most r (and a few more).
     template <class F>
     void queryRadius(const double* p, double r, F&& f) const
     {
-        visit(0, static_cast<int>(ids_.size()), 0, p, r * (1.0 + 1e-9), f);
+        visit(0, static_cast<int>(nodes_.size()), 0, p, r * (1.0 + 1e-9), f);
     }
 
     // The least getDistance3d from p to a point (infinity without points).
     double nearestDistance(const double* p) const
     {
         double best = std::numeric_limits<double>::infinity();
-        nearest(0, static_cast<int>(ids_.size()), 0, p, best);
+        nearest(0, static_cast<int>(nodes_.size()), 0, p, best);
         return best;
     }
 
 private:
-    const double* at(int k) const { return (*pts_)[ids_[k]]->pt; }
+    const double* at(int k) const { return nodes_[k].p; }
     void nearest(int lo, int hi, int axis, const double* p, double& best) const
     {
         auto offer = [&](int k) {
@@ -1014,8 +1016,8 @@ private:
     {
         if (hi - lo <= kLeaf) return;
         int mid = (lo + hi) / 2;
-        std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
-                         [&](int a, int b) { return (*pts_)[a]->pt[axis] < (*pts_)[b]->pt[axis]; });
+        std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
+                         [&](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
         split(lo, mid, 1 - axis);
         split(mid + 1, hi, 1 - axis);
     }
@@ -1025,20 +1027,23 @@ private:
         if (hi - lo <= kLeaf) {
             for (int k = lo; k < hi; ++k) {
                 double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
-                if (dx * dx + dy * dy <= r * r) f(ids_[k]);
+                if (dx * dx + dy * dy <= r * r) f(nodes_[k].id);
             }
             return;
         }
         int mid = (lo + hi) / 2;
         double d = p[axis] - at(mid)[axis];
         double dx = at(mid)[0] - p[0], dy = at(mid)[1] - p[1];
-        if (dx * dx + dy * dy <= r * r) f(ids_[mid]);
+        if (dx * dx + dy * dy <= r * r) f(nodes_[mid].id);
         if (d <= r) visit(lo, mid, 1 - axis, p, r, f);
         if (-d <= r) visit(mid + 1, hi, 1 - axis, p, r, f);
     }
     static constexpr int kLeaf = 8;
-    std::vector<int> ids_;
-    const std::vector<VertexNode*>* pts_ = nullptr;
+    struct Node {
+        double p[3];
+        int id;
+    };
+    std::vector<Node> nodes_;
 };
 
 // Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
@@ -1117,7 +1122,9 @@ private:
             }
         box_ = boxOf(allPts_);
         margin_ = marginFor(box_);
-        edgeGrid_.init(box_, static_cast<int>(edges_.size()), margin_);
+        // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
+        // bridge's visibility test is cheap beside filing an edge in many small cells.
+        edgeGrid_.init(box_, static_cast<int>(edges_.size()) / 16 + 1, margin_);
         for (int i = 0; i < static_cast<int>(edges_.size()); ++i) edgeGrid_.insert(i, edges_[i].a->pt, edges_[i].b->pt);
     }
 

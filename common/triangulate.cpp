@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/geom.h"
 #include "common/geomindex.h"
@@ -38,38 +39,78 @@ int edgeFlag(const Vtx& u, const Vtx& w, int last)
     return std::abs(u.order - w.order) <= 1 ? 0 : 1;
 }
 
+// Lists of ints in one pool: a head per list, entries linked by index, so that many short
+// lists cost no allocation each. The order within a list is of no account to its readers.
+class PooledLists {
+public:
+    void init(size_t lists)
+    {
+        head_.assign(lists, -1);
+        pool_.clear();
+    }
+    void push(size_t list, int value)
+    {
+        pool_.push_back({value, head_[list]});
+        head_[list] = static_cast<int>(pool_.size()) - 1;
+    }
+    bool empty(size_t list) const { return head_[list] < 0; }
+    int front(size_t list) const { return pool_[head_[list]].value; }
+    // f(value) for every entry; f returns 0 to go on, 1 to drop the entry and go on, 2 to stop.
+    // Returns whether it was stopped.
+    template <class F>
+    bool visit(size_t list, F&& f)
+    {
+        for (int* link = &head_[list]; *link >= 0;) {
+            Node& x = pool_[*link];
+            int what = f(x.value);
+            if (what == 2) return true;
+            if (what == 1)
+                *link = x.next;
+            else
+                link = &x.next;
+        }
+        return false;
+    }
+    void clear(size_t list) { head_[list] = -1; }
+
+private:
+    struct Node {
+        int value, next;
+    };
+    std::vector<int> head_;
+    std::vector<Node> pool_;
+};
+
 // The ring's edges by the cells they cross, as edge ids (an edge by its first vertex). The
-// edges of the ring as given sit in one packed array, the diagonals cut later are appended
-// per cell. An id stays in the cells of its old edge when the edge changes: readers look up
-// each id's current edge, which the ear clipper keeps in one record per id.
+// edges of the ring as given sit in one packed array, the diagonals cut later in pooled
+// lists per cell. An id stays in the cells of its old edge when the edge changes: readers
+// look up each id's current edge, which the ear clipper keeps in one record per id.
 class EdgeCells {
 public:
     void init(const geomindex::Box& box, int expected, double margin) { layout_.init(box, expected, margin); }
 
-    // The first edges all at once: counted per cell, then filed.
+    // The first edges all at once, sorted by cell.
     template <class Ends>
     void fill(int count, Ends ends)
     {
         const size_t cells = layout_.cellCount();
+        std::vector<std::pair<int, int>> filed; // cell, id
+        filed.reserve(static_cast<size_t>(count) * 4);
+        for (int i = 0; i < count; ++i) {
+            auto [a, b] = ends(i);
+            layout_.forCells(a, b, [&](size_t c) {
+                filed.push_back({static_cast<int>(c), i});
+                return false;
+            });
+        }
         start_.assign(cells + 1, 0);
-        for (int i = 0; i < count; ++i) {
-            auto [a, b] = ends(i);
-            layout_.forCells(a, b, [&](size_t c) {
-                ++start_[c + 1];
-                return false;
-            });
-        }
+        for (const auto& f : filed) ++start_[f.first + 1];
         for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-        base_.resize(start_[cells]);
+        end_.assign(start_.begin() + 1, start_.end());
+        base_.resize(filed.size());
         std::vector<int> at(start_.begin(), start_.end() - 1);
-        for (int i = 0; i < count; ++i) {
-            auto [a, b] = ends(i);
-            layout_.forCells(a, b, [&](size_t c) {
-                base_[at[c]++] = i;
-                return false;
-            });
-        }
-        added_.assign(cells, {});
+        for (const auto& f : filed) base_[at[f.first]++] = f.second;
+        added_.init(cells);
     }
 
     // Files id for the segment a-b; a cell whose last id is the same keeps the one it has (at
@@ -77,32 +118,36 @@ public:
     void insert(int id, const double* a, const double* b)
     {
         layout_.forCells(a, b, [&](size_t c) {
-            std::vector<int>& cell = added_[c];
-            if (cell.empty() ? start_[c + 1] == start_[c] || base_[start_[c + 1] - 1] != id : cell.back() != id)
-                cell.push_back(id);
+            if (added_.empty(c) ? end_[c] == start_[c] || base_[end_[c] - 1] != id : added_.front(c) != id)
+                added_.push(c, id);
             return false;
         });
     }
 
-    // f(id) for every id in the cells the segment a-b meets, an id once per cell; f returns
-    // true to stop.
+    enum Seen { kNext, kDrop, kStop };
+    // f(id) for every id in the cells the segment a-b meets, an id once per cell. f says what
+    // to do next: go on, go on and forget the id in this cell (its edge is gone), or stop.
     template <class F>
-    void query(const double* a, const double* b, F&& f) const
+    void query(const double* a, const double* b, F&& f)
     {
         layout_.forCells(a, b, [&](size_t c) {
-            for (const int *x = base_.data() + start_[c], *e = base_.data() + start_[c + 1]; x != e; ++x)
-                if (f(*x)) return true;
-            for (int id : added_[c])
-                if (f(id)) return true;
-            return false;
+            for (int k = start_[c]; k < end_[c];) {
+                Seen seen = f(base_[k]);
+                if (seen == kStop) return true;
+                if (seen == kDrop)
+                    base_[k] = base_[--end_[c]];
+                else
+                    ++k;
+            }
+            return added_.visit(c, [&](int id) { return static_cast<int>(f(id)); });
         });
     }
 
 private:
     geomindex::CellLayout layout_;
-    std::vector<int> start_;
+    std::vector<int> start_, end_; // a cell's ids in base_: start_[c] .. end_[c]
     std::vector<int> base_;
-    std::vector<std::vector<int>> added_;
+    PooledLists added_;
 };
 
 // The vertices waiting for an ear test, lowest number first: a bit per vertex and a bit per
@@ -152,7 +197,7 @@ public:
         pv_.resize(n_);
         alive_.assign(n_, 1);
         waiting_.init(n_);
-        blockers_.resize(n_);
+        blockers_.init(n_);
         count_ = n_;
         for (int i = 0; i < n_; ++i) {
             nx_[i] = (i + 1) % n_;
@@ -198,7 +243,7 @@ public:
                 // A vertex leaves the queue only as a non-ear and comes back when its corners or
                 // the edge recorded as blocking it change: every ear stays queued, so each cut
                 // takes the lowest-numbered ear, whichever crossing edge was recorded.
-                if (blocker >= 0) blockers_[blocker].push_back(p);
+                if (blocker >= 0) blockers_.push(blocker, p);
             }
             if (found < 0) break;
             cut(found);
@@ -294,35 +339,38 @@ private:
         }
         cells_.query(a, c, [&](int q) {
             Edge& x = edges_[q];
-            if (x.stamp == tick_) return false;
-            x.stamp = tick_;
             const int r = x.end;
-            if (r < 0) return false;
+            if (r < 0) return EdgeCells::kDrop;
+            if (x.stamp == tick_) return EdgeCells::kNext;
+            x.stamp = tick_;
             if (std::max(x.x0, x.x1) < lox || std::min(x.x0, x.x1) > hix || std::max(x.y0, x.y1) < loy ||
                 std::min(x.y0, x.y1) > hiy)
-                return false;
+                return EdgeCells::kNext;
             double ds = ux * (x.y0 - a[1]) - uy * (x.x0 - a[0]), de = ux * (x.y1 - a[1]) - uy * (x.x1 - a[0]);
-            if ((ds > side && de > side) || (ds < -side && de < -side)) return false;
-            if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
+            if ((ds > side && de > side) || (ds < -side && de < -side)) return EdgeCells::kNext;
+            if (q == P || q == C || q == D || r == P || r == C || r == D) return EdgeCells::kNext;
             const double* s = pt(q);
             const double* e = pt(r);
             if (arePointsCoincident(s, a, 0) || arePointsCoincident(s, c, 0) || arePointsCoincident(e, a, 0) ||
                 arePointsCoincident(e, c, 0))
-                return false;
+                return EdgeCells::kNext;
             double y[3];
             if (intersectLines2d(a, c, s, e, y, gGeTol, 1) || crossesClearly(a, c, s, e, gGeTol[0])) {
                 blocker = q;
-                return true;
+                return EdgeCells::kStop;
             }
-            return false;
+            return EdgeCells::kNext;
         });
         return blocker < 0;
     }
 
     void wake(int edgeStart)
     {
-        for (int c : blockers_[edgeStart]) push(c);
-        blockers_[edgeStart].clear();
+        blockers_.visit(edgeStart, [&](int c) {
+            push(c);
+            return 0;
+        });
+        blockers_.clear(edgeStart);
     }
 
     void cut(int P)
@@ -405,7 +453,7 @@ private:
     std::vector<int> nx_, pv_;
     std::vector<char> alive_;
     LowestFirst waiting_;
-    std::vector<std::vector<int>> blockers_;
+    PooledLists blockers_; // by edge, the vertices it was found to block
     EdgeCells cells_;
     std::vector<Corner> corner_;
     std::vector<Edge> edges_;
@@ -482,19 +530,30 @@ std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces)
 
 VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder)
 {
-    std::unordered_map<const VertexNode*, int> ringOf;
+    // Ring numbers by vertex in an open-addressed table: one allocation, not one per vertex.
+    size_t count = 0;
+    for (const PolygonNode* p = rings; p; p = p->next)
+        for (const VertexNode* v = p->head; v; v = v->next) ++count;
+    int bits = 4;
+    while ((size_t{1} << bits) < 2 * count) ++bits;
+    const size_t mask = (size_t{1} << bits) - 1;
+    std::vector<std::pair<const VertexNode*, int>> table(mask + 1, {nullptr, -1});
+    auto slot = [&](const VertexNode* v) {
+        size_t h = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(v) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+        while (table[h].first && table[h].first != v) h = (h + 1) & mask;
+        return h;
+    };
     int k = 0;
     for (const PolygonNode* p = rings; p; p = p->next, ++k)
-        for (const VertexNode* v = p->head; v; v = v->next) ringOf[v] = k;
+        for (const VertexNode* v = p->head; v; v = v->next) table[slot(v)] = {v, k};
     VertexNode* head = nullptr;
     VertexNode* last = nullptr;
     int order = 0;
     for (const PolygonNode* r = refs; r; r = r->next) {
         const VertexNode* v = r->head;
         if (!v) continue;
-        auto it = ringOf.find(v);
         VertexNode* n = newVertexNode(v->x, v->y, v->z, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(order)),
-                                      it == ringOf.end() ? -1 : it->second, 0);
+                                      table[slot(v)].second, 0);
         ++order;
         if (last)
             last->next = n;

@@ -28,8 +28,11 @@ struct Box {
 // A uniform division of a box into cells, and the cells a segment (grown by a margin) meets.
 class CellLayout {
 public:
-    void init(const Box& box, int expected, double margin)
+    // multiply: cells found by multiplying with the inverse sizes, not dividing by the sizes;
+    // faster, and the same cells but where a coordinate lies within rounding of a cell's side.
+    void init(const Box& box, int expected, double margin, bool multiply = false)
     {
+        multiply_ = multiply;
         margin_ = margin;
         minx_ = box.minx - margin;
         miny_ = box.miny - margin;
@@ -42,6 +45,8 @@ public:
         ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
         cw_ = w / nx_;
         ch_ = h / ny_;
+        iw_ = 1.0 / cw_;
+        ih_ = 1.0 / ch_;
     }
 
     size_t cellCount() const { return static_cast<size_t>(nx_) * ny_; }
@@ -60,9 +65,9 @@ public:
         int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
         int k = byColumn ? 0 : 1, o = 1 - k; // k: the stepping axis, o: the other one
         double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
-        double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_;
+        double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_, oinv = byColumn ? ih_ : iw_;
         int on = byColumn ? ny_ : nx_;
-        double d = b[k] - a[k];
+        double d = b[k] - a[k], invd = multiply_ && std::fabs(d) >= 1e-300 ? 1.0 / d : 0.0;
         for (int u = u0; u <= u1; ++u) {
             // The part of the segment over this column (its span grown by the margin).
             double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
@@ -71,12 +76,15 @@ public:
                 ov0 = std::min(a[o], b[o]);
                 ov1 = std::max(a[o], b[o]);
             } else {
-                double t0 = std::clamp((s0 - a[k]) / d, 0.0, 1.0), t1 = std::clamp((s1 - a[k]) / d, 0.0, 1.0);
+                double t0 = multiply_ ? (s0 - a[k]) * invd : (s0 - a[k]) / d;
+                double t1 = multiply_ ? (s1 - a[k]) * invd : (s1 - a[k]) / d;
+                t0 = std::clamp(t0, 0.0, 1.0);
+                t1 = std::clamp(t1, 0.0, 1.0);
                 double v0 = a[o] + t0 * (b[o] - a[o]), v1 = a[o] + t1 * (b[o] - a[o]);
                 ov0 = std::min(v0, v1);
                 ov1 = std::max(v0, v1);
             }
-            int c0 = cell(ov0 - margin_, olo, osize, on), c1 = cell(ov1 + margin_, olo, osize, on);
+            int c0 = cell(ov0 - margin_, olo, osize, oinv, on), c1 = cell(ov1 + margin_, olo, osize, oinv, on);
             for (int c = c0; c <= c1; ++c) {
                 size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
                 if (f(idx)) return true;
@@ -89,8 +97,8 @@ public:
     template <class F>
     void forCellsAround(const double* p, double r, F&& f) const
     {
-        int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
-        int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
+        int x0 = cell(p[0] - r - margin_, minx_, cw_, iw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, iw_, nx_);
+        int y0 = cell(p[1] - r - margin_, miny_, ch_, ih_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ih_, ny_);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) f(static_cast<size_t>(y) * nx_ + x);
     }
@@ -100,21 +108,22 @@ private:
     {
         double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
         double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
-        x0 = cell(lx, minx_, cw_, nx_);
-        x1 = cell(hx, minx_, cw_, nx_);
-        y0 = cell(ly, miny_, ch_, ny_);
-        y1 = cell(hy, miny_, ch_, ny_);
+        x0 = cell(lx, minx_, cw_, iw_, nx_);
+        x1 = cell(hx, minx_, cw_, iw_, nx_);
+        y0 = cell(ly, miny_, ch_, ih_, ny_);
+        y1 = cell(hy, miny_, ch_, ih_, ny_);
     }
-    static int cell(double v, double lo, double size, int n)
+    int cell(double v, double lo, double size, double inv, int n) const
     {
-        double c = std::floor((v - lo) / size);
+        double c = std::floor(multiply_ ? (v - lo) * inv : (v - lo) / size);
         if (!(c >= 0.0)) return 0; // also NaN
         if (c >= n) return n - 1;
         return static_cast<int>(c);
     }
 
-    double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1;
+    double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1, iw_ = 1, ih_ = 1;
     int nx_ = 1, ny_ = 1;
+    bool multiply_ = false;
 };
 
 // Segments (by integer id) registered in the cells their bounding boxes cover.

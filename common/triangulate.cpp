@@ -87,7 +87,9 @@ private:
 // look up each id's current edge, which the ear clipper keeps in one record per id.
 class EdgeCells {
 public:
-    void init(const geomindex::Box& box, int expected, double margin) { layout_.init(box, expected, margin); }
+    // The cells may differ from the dividing layout's by rounding: edges and diagonals are
+    // filed and looked up by the same layout, and the margin is far above the rounding.
+    void init(const geomindex::Box& box, int expected, double margin) { layout_.init(box, expected, margin, true); }
 
     // The first edges all at once, sorted by cell.
     template <class Ends>

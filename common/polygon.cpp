@@ -971,6 +971,7 @@ public:
         nodes_.clear();
         nodes_.reserve(ids.size());
         for (int id : ids) nodes_.push_back({{pts[id]->x, pts[id]->y, pts[id]->z}, id});
+        boxes_.assign(nodes_.size(), {});
         split(0, static_cast<int>(nodes_.size()), 0);
     }
     // Calls f(id) for every point whose plan distance from p is at most r (and a few more).
@@ -1001,6 +1002,10 @@ private:
             return;
         }
         int mid = (lo + hi) / 2;
+        // A subtree whose box lies further in plan than the best so far holds nothing nearer.
+        const geomindex::Box& b = boxes_[mid];
+        double bx = std::max({b.minx - p[0], 0.0, p[0] - b.maxx}), by = std::max({b.miny - p[1], 0.0, p[1] - b.maxy});
+        if (bx * bx + by * by > best * best * (1.0 + 1e-9)) return;
         offer(mid);
         double d = p[axis] - at(mid)[axis];
         // The near side first; the far side only while the splitting line is within reach.
@@ -1018,6 +1023,9 @@ private:
         int mid = (lo + hi) / 2;
         std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
                          [&](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
+        geomindex::Box& b = boxes_[mid];
+        b.reset(nodes_[lo].p[0], nodes_[lo].p[1]);
+        for (int k = lo + 1; k < hi; ++k) b.add(nodes_[k].p[0], nodes_[k].p[1]);
         split(lo, mid, 1 - axis);
         split(mid + 1, hi, 1 - axis);
     }
@@ -1044,6 +1052,7 @@ private:
         int id;
     };
     std::vector<Node> nodes_;
+    std::vector<geomindex::Box> boxes_; // of each subtree, at its middle point
 };
 
 // Joins the holes one at a time, each by the closest visible pair of a hole vertex and a

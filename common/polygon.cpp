@@ -255,8 +255,13 @@ int getPolygonWinding(const VertexNode* head)
     const VertexNode* prev = tail;
     for (const VertexNode* v = head; v; v = v->next) {
         const VertexNode* next = v->next ? v->next : head;
-        sa += getAngleBetweenDirections(v->pt, next->pt, v->pt, prev->pt);
-        sb += getAngleBetweenDirections(v->pt, prev->pt, v->pt, next->pt);
+        // getAngleBetweenDirections both ways, each direction's angle found once.
+        const double out = getAngle2d(v->pt, next->pt), back = getAngle2d(v->pt, prev->pt);
+        double a = back - out, b = out - back;
+        if (a < 0.0) a += 2.0 * gPi;
+        if (b < 0.0) b += 2.0 * gPi;
+        sa += a;
+        sb += b;
         prev = v;
     }
     return sa < sb ? 0 : 1;
@@ -1159,10 +1164,11 @@ private:
         refreshPositions();
     }
 
-    void refreshPositions()
+    // Positions in the result from `from` on (those before it have not moved).
+    void refreshPositions(int from = 0)
     {
-        pos_.assign(refVertex_.size(), 0);
-        for (int i = 0; i < static_cast<int>(res_.size()); ++i) pos_[res_[i]] = i;
+        pos_.resize(refVertex_.size(), 0);
+        for (int i = from; i < static_cast<int>(res_.size()); ++i) pos_[res_[i]] = i;
     }
 
     void collectHoles()
@@ -1324,8 +1330,9 @@ private:
         }
         added.push_back(static_cast<int>(refVertex_.size()));
         refVertex_.push_back(refVertex_[g]);
-        res_.insert(res_.begin() + pos_[g] + 1, added.begin(), added.end());
-        refreshPositions();
+        const int at = pos_[g] + 1;
+        res_.insert(res_.begin() + at, added.begin(), added.end());
+        refreshPositions(at);
         for (int id : added) refGrid_.insert(id, refVertex_[id]->pt, refVertex_[id]->pt);
         hole.done = true;
         return added;

@@ -541,7 +541,8 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
     const size_t mask = (size_t{1} << bits) - 1;
     std::vector<std::pair<const VertexNode*, int>> table(mask + 1, {nullptr, -1});
     auto slot = [&](const VertexNode* v) {
-        size_t h = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(v) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+        size_t h =
+            static_cast<size_t>((reinterpret_cast<std::uintptr_t>(v) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
         while (table[h].first && table[h].first != v) h = (h + 1) & mask;
         return h;
     };

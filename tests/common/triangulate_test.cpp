@@ -199,7 +199,8 @@ TEST_F(Triangulation, BridgedHolesAreCutInsideTheOutlineOnly)
 // the polygon's (a face over the outline would add more).
 TEST_F(Triangulation, ShallowCrossingBlocksTheDiagonal)
 {
-    const std::vector<P3> notch = {{0, 0, 0}, {500, -100, 0}, {1000, 0, 0}, {800, 0.05, 0}, {500, -0.04, 0}, {200, 0.05, 0}};
+    const std::vector<P3> notch = {{0, 0, 0},      {500, -100, 0},  {1000, 0, 0},
+                                   {800, 0.05, 0}, {500, -0.04, 0}, {200, 0.05, 0}};
     struct Case {
         double degrees;
         bool clockwise;

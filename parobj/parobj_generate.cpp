@@ -15,6 +15,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/dis_aux.h"
+#include "parobj/dis_cache.h"
 #include "parobj/dis_interp.h"
 #include "parobj/expr.h"
 #include "parobj/parobj_input.h"
@@ -507,6 +508,8 @@ Step Generation::repetition(int rep)
 int generateParObj(ParObjContext& c, const AAR_LAYERC& layers, const double* atPoint)
 {
     if (!c.definitionFile) return -1;
+    // Layer and pattern answers found in the first repetition serve the later ones.
+    DisGenerationScope cache;
     Generation g{c, layers, atPoint, parObjUnitFactor(), setupShort(kSetupCutWalls) != 0};
     for (int rep = 0;; ++rep) {
         const Step s = g.repetition(rep);

@@ -274,3 +274,56 @@ TEST_F(GenerateTest, DrawingSectionLayerLineResolvesAsAnEntityLayerExceptPlaceho
 }
 
 } // namespace
+
+namespace {
+
+// What a block holds, one line per entity: type, layer, points.
+std::vector<std::string> describe(const std::vector<DisEntity>& entities)
+{
+    std::vector<std::string> out;
+    for (const DisEntity& e : entities) {
+        std::string line = e.type + " " + e.layer;
+        for (const auto& [code, values] : e.numbers)
+            if (code == 10 || code == 11)
+                for (double v : values) line += " " + RecordingTarget::num(v);
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(DisTest, RepeatedSectionsUnderOneGenerationGiveWhatSeparateRunsGive)
+{
+    const std::string section = "LINE\n-$20\n(0 0 0) ($21 0 0)\nLINE\n2DOGGETTI\n(0 5 0) ($21 5 0)\n"
+                                "HATCH\n2DOGGETTI\nANSI31\n4\n(1 0 0) (0 0 0) ($21 0 0) ($21 20 0) (0 20 0)\nEND\n";
+    auto prepare = [&](ParObjContext& c) {
+        setVariable(20, kVarUser, 1, 'S', "", 0, "STRATO_A", 0, 0, c.variables);
+        setVariable(21, kVarUser, 1, 'R', "", 40, "", 0, 0, c.variables);
+    };
+    // Each run on its own.
+    std::vector<std::vector<std::string>> alone;
+    for (const char* layer : {"STRATO_A", "STRATO_B"}) {
+        ASSERT_GE(interpret(section, [&](ParObjContext& c) {
+                      prepare(c);
+                      findVariable(20, c.variables)->text = layer;
+                  }),
+                  1)
+            << output();
+        alone.push_back(describe(entities()));
+        freeParObjContext(ctx);
+    }
+    // The same two runs in one generation: the layer variable changes in between, as the
+    // parameter dialog of a later repetition may change it.
+    const DisGenerationScope generation;
+    ASSERT_GE(interpret(section, prepare), 1) << output();
+    const auto first = describe(entities());
+    findVariable(20, ctx->variables)->text = "STRATO_B";
+    ASSERT_EQ(findDefinitionSection("DIS", *ctx->definitionFile, true), 1);
+    ASSERT_GE(interpretDisSection(*ctx, layers, nullptr), 1) << output();
+    const auto second = describe(entities());
+    EXPECT_EQ(first, alone[0]);
+    EXPECT_EQ(second, alone[1]);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0].substr(0, 13), "LINE STRATO_B");
+}
+
+} // namespace

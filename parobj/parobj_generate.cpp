@@ -215,8 +215,10 @@ bool placesWithoutAsking(const ParObjContext& c)
     return c.keepPlacement || c.placementClass == 13 || c.placementClass == 25;
 }
 
-// What one repetition ended with.
-enum class Step { Inserted, Finished, Replace, Failed };
+// What one repetition ended with: Finished (Enter where a later repetition may end, result 1),
+// Cancelled (the user left a prompt, result -1), Failed (a section, the drawing or the host
+// refused the object, result -1).
+enum class Step { Inserted, Finished, Replace, Cancelled, Failed };
 
 struct Generation {
     ParObjContext& c;
@@ -299,7 +301,7 @@ Step Generation::host(int rep, int& placed)
         return Step::Inserted;
     }
     placed = r;
-    return r < 0 ? Step::Failed : Step::Inserted;
+    return r < 0 ? Step::Cancelled : Step::Inserted;
 }
 
 // Step 3: the drag or point that puts the object in place.
@@ -320,7 +322,7 @@ Step Generation::place(int rep, int placed)
     case 50: {
         const int r = runInsertionJig(c, unit);
         if (r == kParObjReplaceChosen) return Step::Replace;
-        if (r < 0 || (r == 0 && rep > 0)) return Step::Failed;
+        if (r < 0 || (r == 0 && rep > 0)) return Step::Cancelled;
         if (k == 19 || k == 47 || k == 48) c.insertionPoint[2] = 0.0;
         return Step::Inserted;
     }
@@ -329,16 +331,16 @@ Step Generation::place(int rep, int placed)
         SysVarScope elevation("ELEVATION", c.baseElevation);
         std::optional<SysVarScope> snap;
         if (setupShort(kSetupNoSnapOpenings) != 0) snap.emplace("OSMODE", 0);
-        return runWallDistanceJig(c, c.baseElevation, unit) < 0 ? Step::Failed : Step::Inserted;
+        return runWallDistanceJig(c, c.baseElevation, unit) < 0 ? Step::Cancelled : Step::Inserted;
     }
     case 12: {
         std::optional<SysVarScope> snap;
         if (setupShort(kSetupNoSnapOpenings) != 0) snap.emplace("OSMODE", 0);
-        return runArcAngleJig(c, c.baseElevation, unit) < 0 ? Step::Failed : Step::Inserted;
+        return runArcAngleJig(c, c.baseElevation, unit) < 0 ? Step::Cancelled : Step::Inserted;
     }
     case 21:
     case 22:
-        return runLabelJig(c, setupShort(kSetupRotateLabels) > 0) < 0 ? Step::Failed : Step::Inserted;
+        return runLabelJig(c, setupShort(kSetupRotateLabels) > 0) < 0 ? Step::Cancelled : Step::Inserted;
     case 25:
         c.insertionPoint[0] = c.insertionPoint[1] = c.insertionPoint[2] = 0.0;
         c.rotation = 0.0;
@@ -346,7 +348,7 @@ Step Generation::place(int rep, int placed)
     case 26:
         c.pointJigFlag = 0;
         c.pointPrompt = kLabelPointPrompt;
-        return runLabelJig(c, false) < 1 ? Step::Failed : Step::Inserted;
+        return runLabelJig(c, false) < 1 ? Step::Cancelled : Step::Inserted;
     default:
         return Step::Inserted;
     }
@@ -515,6 +517,7 @@ int generateParObj(ParObjContext& c, const AAR_LAYERC& layers, const double* atP
         const Step s = g.repetition(rep);
         if (s == Step::Replace) return kParObjReplaceChosen;
         if (s == Step::Finished) return 1;
+        if (s == Step::Cancelled) return -1;
         if (s == Step::Failed) {
             // The objects of the earlier repetitions were asked for one by one: they stay.
             if (rep > 0 && c.repeatInsertion)

@@ -107,17 +107,99 @@ TEST_F(GenerateTest, RepetitionOfAnObjectThatAsksForNothingMakesOneObject)
 
 TEST_F(GenerateTest, BlockOnlyClassesMakeTheirBlockAndReportSuccess)
 {
-    // Class 13: the block for other code to insert, no INSERT of its own.
+    // Classes 13 and 21 make the block for other code to insert, no INSERT of their own; the
+    // point of a class 21 object is taken without a prompt when it has none.
+    for (const char* cls : {"$3 = 13", "$3 = 21"}) {
+        std::string def = kOrigin;
+        def.replace(def.find("$3 = 25"), 7, cls);
+        auto c = prepared("blocco", def);
+        const int before = blocks();
+        AAR_LAYERC none;
+        EXPECT_EQ(generateParObj(*c, none, nullptr), 1) << cls << output();
+        EXPECT_EQ(blocks(), before + 1) << cls;
+        EXPECT_TRUE(blockExists(c->blockName)) << cls;
+        EXPECT_TRUE(inserts().empty()) << cls;
+        freeParObjContext(c);
+    }
+}
+
+// A free object (class 10) with repeated insertion: a point and an angle per object.
+TEST_F(GenerateTest, RepeatedFreeInsertionEndsWithTheObjectsPlacedSoFar)
+{
     std::string def = kOrigin;
-    def.replace(def.find("$3 = 25"), 7, "$3 = 13");
-    auto c = prepared("blocco", def);
-    const int before = blocks();
+    def.replace(def.find("$3 = 25\n"), 8, "$3 = 10\n$29 = 1\n");
+    writeFile("libero.txt", def);
+    session->feed({"", "", "100,200", "", "300,200", "90", "", ""});
+    EXPECT_EQ(insertParObjByName("libero"), 0) << output();
+    const auto v = inserts();
+    ASSERT_EQ(v.size(), 2u) << output();
+    EXPECT_NEAR(v[0].point[0], 100.0, 1e-9);
+    EXPECT_NEAR(v[0].point[1], 200.0, 1e-9);
+    EXPECT_NEAR(v[0].rotation, 0.0, 1e-12);
+    EXPECT_NEAR(v[1].point[0], 300.0, 1e-9);
+    EXPECT_NEAR(v[1].rotation, std::numbers::pi / 2, 1e-9);
+    // Enter is how the user ends the repetition: nothing to report.
+    EXPECT_EQ(output().find("Inserimento ripetuto interrotto"), std::string::npos) << output();
+}
+
+TEST_F(GenerateTest, FailingLaterRepetitionSaysSoAndKeepsTheObjectsAskedFor)
+{
+    // The second object's drawing section fails: its layer is given a name no layer can have.
+    std::string def = "VAR\n$3 = 10\n$29 = 1\n$20=\"Strato\"1S\"OGGETTI\"\nEND_VAR\n"
+                      "DIS\nOGGETTI\nLINE\n-$20\n(0 0 0) (10 0 0)\nEND\n";
+    auto c = prepared("ripetuto", def);
+    session->feed({"100,200", "", "P", "@set 115 a<b", "@ok", "300,200", ""});
     AAR_LAYERC none;
-    EXPECT_EQ(generateParObj(*c, none, nullptr), 1) << output();
-    EXPECT_EQ(blocks(), before + 1);
-    EXPECT_TRUE(blockExists(c->blockName));
+    EXPECT_EQ(generateParObj(*c, none, nullptr), -1);
+    EXPECT_EQ(inserts().size(), 1u) << output();
+    EXPECT_NE(output().find("\nInserimento ripetuto interrotto: restano nel disegno gli oggetti inseriti (1)"),
+              std::string::npos)
+        << output();
+    freeParObjContext(c);
+}
+
+TEST_F(GenerateTest, SostituisciAtThePlacementReturnsWithoutInserting)
+{
+    std::string def = kOrigin;
+    def.replace(def.find("$3 = 25"), 7, "$3 = 10");
+    writeFile("sost.txt", def);
+    auto c = createParObjContext("sost");
+    fillSystemVariables(*c);
+    c->askParametersAtPlacement = 1;
+    session->feed({"Sost"});
+    EXPECT_EQ(insertParObj(*c, nullptr, nullptr, true), kParObjReplaceChosen) << output();
     EXPECT_TRUE(inserts().empty());
     freeParObjContext(c);
+}
+
+TEST_F(GenerateTest, LabelObjectsTakeTheirPointAndCounter)
+{
+    // A schedule (class 22) at its own prompt; a number label (class 26) starts from the
+    // stored counter, which is written back before the generation.
+    std::string schedule = kOrigin;
+    schedule.replace(schedule.find("$3 = 25"), 7, "$3 = 22");
+    setSetupShort(297, 0);
+    writeFile("abaco.txt", schedule);
+    session->feed({"", "", "40,50"});
+    EXPECT_EQ(insertParObjByName("abaco"), 0) << output();
+    EXPECT_NE(output().find("Punto di inserimento dell'abaco infissi:"), std::string::npos) << output();
+
+    std::string label = "VAR\n$3 = 26\n$11034 = \"Numero\"1I0\nEND_VAR\nDIS\nOGGETTI\n"
+                        "TEXT\n2DTESTI\n(0 0 0 1) (STANDARD) (10) (0) (0) (\"$11034\")\nEND\n";
+    setSetupShort(201, 7);
+    writeFile("numero.txt", label);
+    auto c = createParObjContext("numero");
+    fillSystemVariables(*c);
+    c->askParametersAtPlacement = 1;
+    session->feed({"10,20"});
+    EXPECT_EQ(insertParObj(*c, nullptr, nullptr, true), 0) << output();
+    EXPECT_NE(output().find("Punto di inserimento etichetta numerica:"), std::string::npos) << output();
+    EXPECT_DOUBLE_EQ(findVariable(11034, c->variables)->value, 7.0) << "taken from the stored counter";
+    freeParObjContext(c);
+    const auto v = inserts();
+    ASSERT_EQ(v.size(), 2u) << output();
+    EXPECT_NEAR(v[1].point[0], 10.0, 1e-9);
+    EXPECT_NEAR(v[1].point[1], 20.0, 1e-9);
 }
 
 // Each broken section stops the object with its line, and leaves neither an INSERT nor a block.

@@ -16,6 +16,7 @@
 #include "frame/links.h"
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
+#include "parobj/object_codes.h"
 #include "host/gced.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
@@ -115,6 +116,7 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllObjectCodeIndexes();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
     setCoveringPlaneSource(nullptr);
@@ -280,6 +282,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetObjectCodeIndex(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);
     }

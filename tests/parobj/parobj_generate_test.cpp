@@ -185,7 +185,7 @@ TEST_F(GenerateTest, LabelObjectsTakeTheirPointAndCounter)
     EXPECT_NE(output().find("Punto di inserimento dell'abaco infissi:"), std::string::npos) << output();
 
     std::string label = "VAR\n$3 = 26\n$11034 = \"Numero\"1I0\nEND_VAR\nDIS\nOGGETTI\n"
-                        "TEXT\n2DTESTI\n(0 0 0 1) (STANDARD) (10) (0) (0) (\"$11034\")\nEND\n";
+                        "TEXT\n2DTESTI\n(0 0 0 1) (STANDARD) (10) (0) (0) ($11034)\nEND\n";
     setSetupShort(201, 7);
     writeFile("numero.txt", label);
     auto c = createParObjContext("numero");
@@ -194,8 +194,16 @@ TEST_F(GenerateTest, LabelObjectsTakeTheirPointAndCounter)
     session->feed({"10,20"});
     EXPECT_EQ(insertParObj(*c, nullptr, nullptr, true), 0) << output();
     EXPECT_NE(output().find("Punto di inserimento etichetta numerica:"), std::string::npos) << output();
-    EXPECT_DOUBLE_EQ(findVariable(11034, c->variables)->value, 7.0) << "taken from the stored counter";
-    freeParObjContext(c);
+    // The label took 7; the counter moved on for the next one.
+    EXPECT_DOUBLE_EQ(findVariable(11034, c->variables)->value, 8.0);
+    int counter = 0;
+    EXPECT_TRUE(getSetupShort(201, counter));
+    EXPECT_EQ(counter, 8);
+    ctx = std::move(c);
+    const auto texts = ofType("TEXT");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text(1), "7");
+    freeParObjContext(ctx);
     const auto v = inserts();
     ASSERT_EQ(v.size(), 2u) << output();
     EXPECT_NEAR(v[1].point[0], 10.0, 1e-9);

@@ -247,6 +247,33 @@ TEST_P(BrokenSection, SaysWhereAndInsertsNothing)
 INSTANTIATE_TEST_SUITE_P(Sections, BrokenSection, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(GenerateTest, UniqueCodeIsRefusedTheSecondTimeExceptInModeFive)
+{
+    // A schedule row object with its unique code in $14.
+    const std::string def = "VAR\n$3 = 25\n$11097 = \"Arredi\"C\n$14=\"Codice\"1S\"T1\"\nEND_VAR\n"
+                            "DIS\nOGGETTI\nLINE\n2DOGGETTI\n(0 0 0) (10 0 0)\nEND\n";
+    writeFile("codice.txt", def);
+    struct Case {
+        int mode;
+        std::size_t objects;
+        bool refused;
+    };
+    for (const Case k : {Case{0, 1, false}, Case{0, 1, true}, Case{5, 2, false}}) {
+        auto c = createParObjContext("codice");
+        fillSystemVariables(*c);
+        c->mode = k.mode;
+        c->askParametersAtPlacement = 1;
+        clearOutput();
+        const int before = blocks();
+        EXPECT_EQ(insertParObj(*c, nullptr, nullptr, true), 0) << output();
+        freeParObjContext(c);
+        EXPECT_EQ(inserts().size(), k.objects) << k.mode;
+        EXPECT_EQ(output().find("Un oggetto con codice unico >T1< esiste già") != std::string::npos, k.refused)
+            << output();
+        if (k.refused) EXPECT_EQ(blocks(), before) << "refused before its block is made";
+    }
+}
+
 TEST_F(GenerateTest, MissingDefinitionAndUnknownTypologyAreRefused)
 {
     EXPECT_EQ(insertParObjByName("mancante"), 0);

@@ -1,0 +1,215 @@
+// The example house: its walls drawn with MURO, then library doors, windows, a corner window,
+// a pillar and an arched opening inserted into them through the insertion driver, answered at
+// its prompts as a user would; the saved drawing read back by ezdxf.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "db/OdDbDatabase.h"
+#include "common/entutil.h"
+#include "dxf/OdDxf.h"
+#include "host/gcdb.h"
+#include "host/commands.h"
+#include "parobj/parobj_generate.h"
+#include "parobj_fixture.h"
+#include "projectdata/settings_objects.h"
+#include "tests/tools/dxf_check.h"
+#include "walls/facciate.h"
+#include "walls/wall_drawing.h"
+
+namespace {
+
+const std::filesystem::path kSource = std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path();
+
+int runMuro()
+{
+    cmdMURO();
+    return RTNORM;
+}
+// Asks for a definition name and inserts it as the object commands will.
+int runInsertion()
+{
+    std::string name;
+    if (gcedGetString(0, "\nNome dell'oggetto:", name) != RTNORM || name.empty()) return RTNORM;
+    insertParObjByName(name);
+    return RTNORM;
+}
+
+class HouseTest : public ParObjTest {
+protected:
+    void SetUp() override
+    {
+        ParObjTest::SetUp();
+        gchSetSupportPath((kSource / "support").string());
+        setSetupShort(261, 0);
+        EDFX_LIBOBJOPT* lib = openLibObjOptObject(false);
+        ASSERT_TRUE(lib);
+        lib->listForWrite().clear();
+        for (const char* f : {"APERTURE", "STRUTTURE"})
+            lib->listForWrite().push_back((kSource / "support" / "LIBRERIA" / f).string());
+        lib->close();
+        gch::registerHostCommand("MURO", &runMuro);
+        gch::registerHostCommand("INSOGGETTO", &runInsertion);
+    }
+    void TearDown() override
+    {
+        gch::unregisterHostCommand("MURO");
+        gch::unregisterHostCommand("INSOGGETTO");
+        ParObjTest::TearDown();
+    }
+    void run(const std::vector<std::string>& lines)
+    {
+        for (const auto& l : lines) session->input().push(l);
+        gch::runCommandLoop();
+    }
+    void walls()
+    {
+        std::ifstream in(kSource / "examples" / "casa_muri.scr");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        run(lines);
+    }
+};
+
+// Every LINE, ARC and INSERT of model space, one line each, after a strict audit; an INSERT
+// with its block's entity count and the object applications it carries.
+constexpr const char* kReader = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+if auditor.has_errors or auditor.has_fixes:
+    print("AUDIT", len(auditor.errors), len(auditor.fixes))
+def n(v):
+    return "%g" % (round(v, 2) + 0)
+def p(v):
+    return "%s,%s" % (n(v[0]), n(v[1]))
+apps = ["EDFX5$_$PARAMETRI-", "EDFX5$_$TAG3DISTR-", "EDFX5$_$PILASTROSTR-"]
+for e in doc.modelspace():
+    t, d = e.dxftype(), e.dxf
+    if t == "LINE":
+        print(t, d.layer, p(d.start), p(d.end))
+    elif t == "ARC":
+        print(t, d.layer, p(d.center), n(d.radius), n(d.start_angle), n(d.end_angle))
+    elif t == "INSERT":
+        blk = doc.blocks[d.name]
+        print(t, d.layer, p(d.insert), n(d.rotation), "block" if len(blk) > 0 else "empty",
+              " ".join(a for a in apps if e.has_xdata(a)))
+    else:
+        print(t, d.layer)
+)PY";
+
+TEST_F(HouseTest, DoorsWindowsPillarAndArchedOpeningCutTheWallsAtTheirJambs)
+{
+    walls();
+    run({"INSOGGETTO", "PORTA1A", "200,0", "100",      // bottom wall, jamb 100 from the corner
+         "INSOGGETTO", "FINESTRA1", "700,800", "100",  // top wall, 100 from the partition
+         "INSOGGETTO", "FINESTRA1", "1000,300", "150", // right wall, 150 from the bottom corner
+         "INSOGGETTO", "FINANGOLO", "990,0",           // at the bottom right corner
+         "INSOGGETTO", "PILASTRO_R", "500,600", "",    // across the long partition
+         "INSOGGETTO", "VANOARCO", "1485,400", "0"});  // in the curved wall, at angle 0
+    EXPECT_EQ(output().find("Errore"), std::string::npos) << output();
+
+    // The wall-face graph chains each facade across its openings: the two pieces of a cut face
+    // are one facade holding the opening.
+    {
+        CFACCIATE g;
+        g.buildFromWallLines(false, false);
+        g.insertPilastroOutlines();
+        struct Piece {
+            double a[3], b[3];
+            std::size_t faces, openings;
+        };
+        // A face piece of each cut facade: the facade holds the pieces on both sides of its
+        // openings; the faces that end at the corner window hold it too.
+        for (const Piece& k : {Piece{{0, 0, 0}, {100, 0, 0}, 2, 1}, Piece{{-30, -30, 0}, {100, -30, 0}, 2, 2},
+                               Piece{{505, 800, 0}, {605, 800, 0}, 2, 1}, Piece{{1000, 250, 0}, {1000, 800, 0}, 2, 2},
+                               Piece{{1030, 250, 0}, {1030, 830, 0}, 2, 2}}) {
+            SCOPED_TRACE(k.a[0]);
+            Facciata* f = nullptr;
+            for (Facciata* h = g.facades; h && !f; h = h->next)
+                for (FacciataSegment* s = h->faces; s && !f; s = s->next)
+                    if ((arePointsCoincident(s->start, k.a, 0) && arePointsCoincident(s->end, k.b, 0)) ||
+                        (arePointsCoincident(s->start, k.b, 0) && arePointsCoincident(s->end, k.a, 0)))
+                        f = h;
+            ASSERT_NE(f, nullptr);
+            std::size_t faces = 0, openings = 0;
+            for (FacciataSegment* s = f->faces; s; s = s->next) ++faces;
+            for (AperturaLink* l = f->openings; l; l = l->next) ++openings;
+            EXPECT_EQ(faces, k.faces);
+            EXPECT_EQ(openings, k.openings);
+        }
+    }
+
+    const std::string dxf = (dir / "casa.dxf").string();
+    ASSERT_EQ(odDxfWriteFile(gcdbHostApplicationServices()->workingDatabase(), dxf), eOk);
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
+    const std::string reader = (dir / "leggi.py").string();
+    std::ofstream(reader) << kReader;
+    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    ASSERT_TRUE(r.ok()) << r.err;
+    std::multiset<std::string> got;
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);) got.insert(l);
+
+    const std::string ext = "EDFX2DMURIEST$0", part = "EDFX2DTRAMEZZI$0", ca = "EDFX2DMURICA$0";
+    auto line = [](const std::string& layer, const char* a, const char* b) {
+        return "LINE " + layer + " " + a + " " + b;
+    };
+    const std::string opening = " block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-";
+    const std::multiset<std::string> expected = {
+        // Untouched faces.
+        line(ext, "-30,830", "-30,-30"), line(ext, "0,800", "0,405"), line(ext, "495,800", "0,800"),
+        line(ext, "0,395", "0,0"), line(part, "495,0", "495,395"), line(part, "0,395", "495,395"),
+        line(part, "0,405", "495,405"), line(ca, "1100,185", "1300,185"), line(ca, "1100,215", "1300,215"),
+        // The door of 80: its fixed point at its far jamb, typed 100 from the wall's end at x = 0,
+        // turned by 180 degrees: jambs at x = 100 and 180 on both faces.
+        "INSERT EDFXAPERTURE$0 180,0 180" + opening, line(ext, "100,0", "0,0"), line(ext, "180,0", "495,0"),
+        line(ext, "100,-30", "-30,-30"),
+        // The window of 100 measured from the partition's face at x = 505: jambs at 605 and 705.
+        "INSERT EDFXAPERTURE$0 605,800 0" + opening, line(ext, "705,800", "1000,800"),
+        line(ext, "605,800", "505,800"), line(ext, "705,830", "1030,830"), line(ext, "605,830", "-30,830"),
+        // The window measured 150 from the bottom end of the right wall: jambs at y = 150, 250.
+        "INSERT EDFXAPERTURE$0 1000,250 270" + opening, line(ext, "1000,250", "1000,800"),
+        line(ext, "1030,250", "1030,830"),
+        // The corner window takes 100 of each wall from the inner corner (1000, 0), turned
+        // towards the outer corner; the faces of both walls stop at x = 900 and y = 100.
+        "INSERT EDFXAPERTURE$0 1000,0 315" + opening, line(ext, "1000,100", "1000,150"),
+        line(ext, "1030,100", "1030,150"), line(ext, "900,0", "505,0"), line(ext, "900,-30", "180,-30"),
+        // The pillar of 30 x 40 centred at (500, 600) interrupts both partition faces at y = 580, 620.
+        "INSERT EDFXSTRUTTURE$0 500,600 0 block EDFX5$_$PARAMETRI- EDFX5$_$PILASTROSTR-",
+        line(part, "505,0", "505,580"), line(part, "505,620", "505,800"), line(part, "495,405", "495,580"),
+        line(part, "495,620", "495,800"),
+        // The arched opening of chord 100 on the inner radius 185 at angle 0: both arcs open
+        // between -asin(50/185) and +asin(50/185), 344.32 and 15.68 degrees.
+        "INSERT EDFXAPERTURE$0 1300,400 0" + opening, "ARC " + ca + " 1300,400 185 270 15.68",
+        "ARC " + ca + " 1300,400 185 344.32 90", "ARC " + ca + " 1300,400 215 270 15.68",
+        "ARC " + ca + " 1300,400 215 344.32 90"};
+    EXPECT_EQ(got, expected) << r.out;
+}
+
+TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
+{
+    walls();
+    setSetupShort(7, 0); // SAPRI_AUTO
+    run({"INSOGGETTO", "PORTA1A", "200,0", "100"});
+    int doors = 0;
+    bool whole = false;
+    ads_name e{0, 0}, n;
+    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
+        e[0] = n[0];
+        e[1] = n[1];
+        double a[3], b[3];
+        if (readLineEntity(e, a, b) == 1)
+            whole = whole || (std::fabs(a[0]) < 1e-9 && std::fabs(a[1]) < 1e-9 && std::fabs(b[0] - 495) < 1e-9 &&
+                              std::fabs(b[1]) < 1e-9);
+        else if (getParametricObjectClassCode(e) == 11)
+            ++doors;
+    }
+    EXPECT_EQ(doors, 1) << output();
+    EXPECT_TRUE(whole) << "the inner face (0,0)-(495,0) is not cut";
+}
+
+} // namespace

@@ -327,7 +327,22 @@ Step Generation::place(int rep, int placed)
         return Step::Inserted;
     }
     case 11: {
-        if (atPoint) return Step::Inserted;
+        if (atPoint) {
+            // Placed at the caller's point as the wall jig places it at a distance of 0.
+            double fixed[3], q[3], far[3], foot[3];
+            getActiveFixedPoint(c, fixed);
+            const double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
+            q[0] = atPoint[0] - (cs * fixed[0] - sn * fixed[1]);
+            q[1] = atPoint[1] - (sn * fixed[0] + cs * fixed[1]);
+            q[2] = c.baseElevation;
+            getPolarPoint(q, c.rotation + std::numbers::pi / 2.0, 100.0, far);
+            if (intersectInfiniteLines(c.hostLines[4], c.hostLines[5], q, far, foot) != 1) copyPoint(foot, q);
+            c.insertionPoint[0] = foot[0];
+            c.insertionPoint[1] = foot[1];
+            c.insertionPoint[2] = c.baseElevation;
+            copyPoint(c.pickPoint, c.insertionPoint);
+            return Step::Inserted;
+        }
         SysVarScope elevation("ELEVATION", c.baseElevation);
         std::optional<SysVarScope> snap;
         if (setupShort(kSetupNoSnapOpenings) != 0) snap.emplace("OSMODE", 0);

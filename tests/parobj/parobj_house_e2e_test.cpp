@@ -190,6 +190,28 @@ TEST_F(HouseTest, DoorsWindowsPillarAndArchedOpeningCutTheWallsAtTheirJambs)
     EXPECT_EQ(got, expected) << r.out;
 }
 
+TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
+{
+    walls();
+    clearOutput();
+    const double at[3] = {300, 0, 0};
+    EXPECT_EQ(insertParObjByName("PORTA1A", at), 0) << output();
+    EXPECT_EQ(output().find("Selezionare"), std::string::npos) << output();
+    EXPECT_EQ(output().find("Distanza"), std::string::npos) << output();
+    // The door's first fixed point (its near jamb) at the point, the door turned into the wall:
+    // jambs at x = 300 and 220.
+    std::multiset<std::string> pieces;
+    ads_name e{0, 0}, n;
+    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
+        e[0] = n[0];
+        e[1] = n[1];
+        double a[3], b[3];
+        if (readLineEntity(e, a, b) == 1 && std::fabs(a[1]) < 1e-9 && std::fabs(b[1]) < 1e-9)
+            pieces.insert(std::to_string(std::lround(a[0])) + "-" + std::to_string(std::lround(b[0])));
+    }
+    EXPECT_EQ(pieces, (std::multiset<std::string>{"220-0", "300-495", "505-1000"}));
+}
+
 TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
 {
     walls();

@@ -212,6 +212,72 @@ TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
     EXPECT_EQ(pieces, (std::multiset<std::string>{"220-0", "300-495", "505-1000"}));
 }
 
+// The answers at the wall-face prompt of a door.
+struct FacePromptCase {
+    const char* label;
+    bool freeOpenings, askAtPlacement;
+    std::vector<std::string> answers;
+    int result;
+    int doors, freeObjects;
+    std::vector<std::string> texts; // in the output
+};
+
+const FacePromptCase kFacePrompt[] = {
+    {"enter_ends", false, false, {""}, 0, 0, 0, {"Invio per terminare:"}},
+    {"not_a_wall_then_a_face",
+     false,
+     false,
+     {"1200,600", "200,0", "100"},
+     0,
+     1,
+     0,
+     {"Oggetto selezionato non è una linea di muro sulla quota pavimento corrente", "Invio per terminare:",
+      "Distanza"}},
+    {"enter_places_a_free_object",
+     true,
+     false,
+     {"", "2000,2000", ""},
+     0,
+     0,
+     1,
+     {"Selezionare faccia interna parete oppure Invio per inserimento libero:", "Punto di inserimento"}},
+    {"sostituisci", false, true, {"Sost"}, kParObjReplaceChosen, 0, 0,
+     {"Selezionare faccia interna parete oppure Invio per terminare o [Parametri/Sostituisci]:"}},
+    {"cancel", false, false, {"*cancel*"}, 0, 0, 0, {"Invio per terminare:"}},
+};
+
+class FacePrompt : public HouseTest, public ::testing::WithParamInterface<FacePromptCase> {};
+
+TEST_P(FacePrompt, Answers)
+{
+    const FacePromptCase& k = GetParam();
+    walls();
+    clearOutput();
+    auto c = createParObjContext("PORTA1A");
+    fillSystemVariables(*c);
+    c->freeOpenings = k.freeOpenings;
+    c->askParametersAtPlacement = k.askAtPlacement;
+    if (!k.askAtPlacement) session->feed({"@ok"}); // the parameter dialog
+    for (const auto& a : k.answers) session->input().push(a);
+    EXPECT_EQ(insertParObj(*c, nullptr, nullptr, true), k.result) << output();
+    freeParObjContext(c);
+    int doors = 0, free = 0;
+    ads_name e{0, 0}, n;
+    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
+        e[0] = n[0];
+        e[1] = n[1];
+        const int cls = getParametricObjectClassCode(e);
+        doors += cls == 11;
+        free += cls == 10;
+    }
+    EXPECT_EQ(doors, k.doors) << output();
+    EXPECT_EQ(free, k.freeObjects) << output();
+    for (const auto& t : k.texts) EXPECT_NE(output().find(t), std::string::npos) << t << "\n" << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Door, FacePrompt, ::testing::ValuesIn(kFacePrompt),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
 {
     walls();

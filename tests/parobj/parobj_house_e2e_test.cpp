@@ -227,7 +227,7 @@ const FacePromptCase kFacePrompt[] = {
     {"not_a_wall_then_a_face",
      false,
      false,
-     {"1200,600", "200,0", "100"},
+     {"1485,400", "200,0", "100"}, // an arc of the curved wall first
      0,
      1,
      0,

@@ -10,6 +10,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "common/entutil.h"
+#include "common/sysvars.h"
 #include "dxf/OdDxf.h"
 #include "host/gcdb.h"
 #include "host/commands.h"
@@ -277,6 +278,31 @@ TEST_P(FacePrompt, Answers)
 
 INSTANTIATE_TEST_SUITE_P(Door, FacePrompt, ::testing::ValuesIn(kFacePrompt),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(HouseTest, CancelledWallJigsLeaveSnapModeAndElevationAsTheyWere)
+{
+    walls();
+    setSysVarInt("OSMODE", 33);
+    setSysVarReal("ELEVATION", 12.5);
+    struct Case {
+        const char* object;
+        std::vector<std::string> answers;
+    };
+    for (const Case& k : {Case{"VANOARCO", {"1485,400", "*cancel*"}}, Case{"PORTA1A", {"200,0", "*cancel*"}}}) {
+        for (const auto& a : k.answers) session->input().push(a);
+        EXPECT_EQ(insertParObjByName(k.object), 0);
+        EXPECT_EQ(sysVarInt("OSMODE"), 33) << k.object;
+        EXPECT_DOUBLE_EQ(sysVarReal("ELEVATION"), 12.5) << k.object;
+    }
+    int objects = 0;
+    ads_name e{0, 0}, n;
+    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
+        e[0] = n[0];
+        e[1] = n[1];
+        objects += getParametricObjectClassCode(e) > 0;
+    }
+    EXPECT_EQ(objects, 0);
+}
 
 TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
 {

@@ -103,6 +103,21 @@ TEST_F(GenerateTest, RepetitionOfAnObjectThatAsksForNothingMakesOneObject)
     def.replace(def.find("$3 = 25\n"), 8, "$3 = 25\n$29 = 1\n");
     EXPECT_EQ(insert("ripeti", def), 0) << output();
     EXPECT_EQ(inserts().size(), 1u);
+
+    // Nor does a kept placement repeat (a replacement or a change of an object asks for no
+    // position), even of a definition that asks for repetition.
+    std::string free = def;
+    free.replace(free.find("$3 = 25"), 7, "$3 = 10");
+    for (int mode : {0, 1, 7}) {
+        auto c = prepared("fermo", free);
+        ASSERT_TRUE(c->repeatInsertion);
+        c->mode = mode;
+        c->keepPlacement = 1;
+        AAR_LAYERC none;
+        EXPECT_EQ(generateParObj(*c, none, nullptr), 1) << output();
+        freeParObjContext(c);
+    }
+    EXPECT_EQ(inserts().size(), 4u);
 }
 
 TEST_F(GenerateTest, BlockOnlyClassesMakeTheirBlockAndReportSuccess)

@@ -2,6 +2,7 @@
 // a pillar and an arched opening inserted into them through the insertion driver, answered at
 // its prompts as a user would; the saved drawing read back by ezdxf.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +20,7 @@
 #include "projectdata/settings_objects.h"
 #include "tests/tools/dxf_check.h"
 #include "walls/facciate.h"
+#include "walls/wall_removal.h"
 #include "walls/wall_drawing.h"
 
 namespace {
@@ -302,6 +304,36 @@ TEST_F(HouseTest, CancelledWallJigsLeaveSnapModeAndElevationAsTheyWere)
         objects += getParametricObjectClassCode(e) > 0;
     }
     EXPECT_EQ(objects, 0);
+}
+
+// Records the faces whose facades the 3-D model is asked to rebuild, with their ends.
+struct RecordingFacades : FacadeFacesService {
+    std::multiset<std::string> faces;
+    void eraseFacadeFaces(const Facciata&, double) override {}
+    void regenerateFacadeFacesAfterEdit(const ads_name face, double level) override
+    {
+        double a[3], b[3];
+        if (readLineEntity(face, a, b) != 1) return;
+        char t[96];
+        std::snprintf(t, sizeof t, "%g,%g-%g,%g@%g", a[0], a[1], b[0], b[1], level);
+        faces.insert(t);
+    }
+};
+
+TEST_F(HouseTest, OpeningsAskForTheirHostFacadesToBeRebuiltIn3d)
+{
+    walls();
+    RecordingFacades service;
+    setFacadeFacesService(&service);
+    run({"INSOGGETTO", "PORTA1A", "200,0", "100"});
+    // The picked inner face and the outer face across the wall, as they were before the cut.
+    EXPECT_EQ(service.faces, (std::multiset<std::string>{"0,0-495,0@0", "-30,-30-1030,-30@0"}));
+    service.faces.clear();
+    run({"INSOGGETTO", "FINANGOLO", "990,0"});
+    // Both faces of both walls at the corner.
+    EXPECT_EQ(service.faces, (std::multiset<std::string>{"505,0-1000,0@0", "180,-30-1030,-30@0",
+                                                         "1000,0-1000,800@0", "1030,-30-1030,830@0"}));
+    setFacadeFacesService(nullptr);
 }
 
 TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)

@@ -86,13 +86,6 @@ double valueOf(const ParObjContext& c, int number)
     return v ? v->value : 0.0;
 }
 
-double normalisedAngle(double a)
-{
-    a = std::fmod(a, 2.0 * std::numbers::pi);
-    if (a < 0) a += 2.0 * std::numbers::pi;
-    return a;
-}
-
 std::string entityLayer(const ads_name e)
 {
     OdRbList list(gcdbEntGet(e));
@@ -139,9 +132,6 @@ void loadLayerDefinitions(const ParObjContext& c, AAR_LAYERC& layers)
     std::string path;
     if (gcedFindFile(c.layerDefinitionFile.c_str(), path) == RTNORM) layers.readLayercDefFile(path);
 }
-
-// Asks a picker and keeps its answer; Parametri runs the dialog and asks again.
-enum class PickAnswer { Entity, Enter, Cancel, Replace, Error };
 
 // The keyword answer of a host prompt: "Parametri" runs the dialog (the question is asked
 // again), "Sostituisci" ends the placement with 1000.

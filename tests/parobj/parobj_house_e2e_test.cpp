@@ -247,6 +247,8 @@ const FacePromptCase kFacePrompt[] = {
     {"sostituisci", false, true, {"Sost"}, kParObjReplaceChosen, 0, 0,
      {"Selezionare faccia interna parete oppure Invio per terminare o [Parametri/Sostituisci]:"}},
     {"cancel", false, false, {"*cancel*"}, 0, 0, 0, {"Invio per terminare:"}},
+    {"parametri_then_a_face", false, true, {"Par", "@set 115 90", "@ok", "200,0", "100"}, 0, 1, 0,
+     {"[Parametri/Sostituisci]:Par", "[Parametri/Sostituisci]:200,0"}},
 };
 
 class FacePrompt : public HouseTest, public ::testing::WithParamInterface<FacePromptCase> {};

@@ -279,6 +279,35 @@ TEST_F(HouseTest, OpeningsAskForTheirHostFacadesToBeRebuiltIn3d)
     setFacadeFacesService(nullptr);
 }
 
+TEST_F(HouseTest, RepeatedWindowsEndWithEnterAtTheWallPrompt)
+{
+    // The library window asking for repetition.
+    const std::filesystem::path folder = dir / "LIBRERIA" / "APERTURE";
+    std::string def;
+    {
+        std::ifstream in(folder / "FINESTRA1.txt", std::ios::binary);
+        def.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t cls = def.find("$3 = 11");
+    ASSERT_NE(cls, std::string::npos);
+    def.insert(cls, "$29 = 1\n");
+    std::ofstream(folder / "FINESTRE.txt", std::ios::binary) << def;
+    walls();
+    clearOutput();
+    run({"INSOGGETTO", "FINESTRE", "700,800", "100", "300,800", "50", ""});
+    int windows = 0;
+    ads_name e{0, 0}, n;
+    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
+        e[0] = n[0];
+        e[1] = n[1];
+        windows += getParametricObjectClassCode(e) == 11;
+    }
+    EXPECT_EQ(windows, 2) << output();
+    // The later prompts offer Enter to end, and Enter ends quietly.
+    EXPECT_NE(output().find("Selezionare faccia interna parete oppure Invio per terminare:"), std::string::npos);
+    EXPECT_EQ(output().find("Inserimento ripetuto interrotto"), std::string::npos) << output();
+}
+
 TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
 {
     walls();

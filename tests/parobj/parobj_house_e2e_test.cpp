@@ -75,6 +75,27 @@ protected:
         for (const auto& l : lines) session->input().push(l);
         gch::runCommandLoop();
     }
+    // Calls fn(entity) for every entity of the drawing.
+    template <class Fn>
+    static void forEachEntity(Fn&& fn)
+    {
+        ads_name e{0, 0}, n;
+        for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
+            e[0] = n[0];
+            e[1] = n[1];
+            fn(e);
+        }
+    }
+    // The parametric objects of a class (0: of any class).
+    static int objects(int cls)
+    {
+        int count = 0;
+        forEachEntity([&](const ads_name e) {
+            const int k = getParametricObjectClassCode(e);
+            count += cls == 0 ? k > 0 : k == cls;
+        });
+        return count;
+    }
     void walls()
     {
         std::ifstream in(kSource / "examples" / "casa_muri.scr");
@@ -145,14 +166,11 @@ TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
     // The door's first fixed point (its near jamb) at the point, the door turned into the wall:
     // jambs at x = 300 and 220.
     std::multiset<std::string> pieces;
-    ads_name e{0, 0}, n;
-    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
-        e[0] = n[0];
-        e[1] = n[1];
+    forEachEntity([&](const ads_name e) {
         double a[3], b[3];
         if (readLineEntity(e, a, b) == 1 && std::fabs(a[1]) < 1e-9 && std::fabs(b[1]) < 1e-9)
             pieces.insert(std::to_string(std::lround(a[0])) + "-" + std::to_string(std::lround(b[0])));
-    }
+    });
     EXPECT_EQ(pieces, (std::multiset<std::string>{"220-0", "300-495", "505-1000"}));
 }
 
@@ -207,17 +225,8 @@ TEST_P(FacePrompt, Answers)
     for (const auto& a : k.answers) session->input().push(a);
     EXPECT_EQ(insertParObj(*c, nullptr, nullptr, true), k.result) << output();
     freeParObjContext(c);
-    int doors = 0, free = 0;
-    ads_name e{0, 0}, n;
-    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
-        e[0] = n[0];
-        e[1] = n[1];
-        const int cls = getParametricObjectClassCode(e);
-        doors += cls == 11;
-        free += cls == 10;
-    }
-    EXPECT_EQ(doors, k.doors) << output();
-    EXPECT_EQ(free, k.freeObjects) << output();
+    EXPECT_EQ(objects(11), k.doors) << output();
+    EXPECT_EQ(objects(10), k.freeObjects) << output();
     for (const auto& t : k.texts) EXPECT_NE(output().find(t), std::string::npos) << t << "\n" << output();
 }
 
@@ -239,14 +248,7 @@ TEST_F(HouseTest, CancelledWallJigsLeaveSnapModeAndElevationAsTheyWere)
         EXPECT_EQ(sysVarInt("OSMODE"), 33) << k.object;
         EXPECT_DOUBLE_EQ(sysVarReal("ELEVATION"), 12.5) << k.object;
     }
-    int objects = 0;
-    ads_name e{0, 0}, n;
-    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
-        e[0] = n[0];
-        e[1] = n[1];
-        objects += getParametricObjectClassCode(e) > 0;
-    }
-    EXPECT_EQ(objects, 0);
+    EXPECT_EQ(objects(0), 0);
 }
 
 // Records the faces whose facades the 3-D model is asked to rebuild, with their ends.
@@ -295,14 +297,7 @@ TEST_F(HouseTest, RepeatedWindowsEndWithEnterAtTheWallPrompt)
     walls();
     clearOutput();
     run({"INSOGGETTO", "FINESTRE", "700,800", "100", "300,800", "50", ""});
-    int windows = 0;
-    ads_name e{0, 0}, n;
-    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
-        e[0] = n[0];
-        e[1] = n[1];
-        windows += getParametricObjectClassCode(e) == 11;
-    }
-    EXPECT_EQ(windows, 2) << output();
+    EXPECT_EQ(objects(11), 2) << output();
     // The later prompts offer Enter to end, and Enter ends quietly.
     EXPECT_NE(output().find("Selezionare faccia interna parete oppure Invio per terminare:"), std::string::npos);
     EXPECT_EQ(output().find("Inserimento ripetuto interrotto"), std::string::npos) << output();
@@ -313,20 +308,14 @@ TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
     walls();
     setSetupShort(7, 0); // SAPRI_AUTO
     run({"INSOGGETTO", "PORTA1A", "200,0", "100"});
-    int doors = 0;
     bool whole = false;
-    ads_name e{0, 0}, n;
-    for (bool first = true; gcdbEntNext(first ? nullptr : e, n) == RTNORM; first = false) {
-        e[0] = n[0];
-        e[1] = n[1];
+    forEachEntity([&](const ads_name e) {
         double a[3], b[3];
         if (readLineEntity(e, a, b) == 1)
             whole = whole || (std::fabs(a[0]) < 1e-9 && std::fabs(a[1]) < 1e-9 && std::fabs(b[0] - 495) < 1e-9 &&
                               std::fabs(b[1]) < 1e-9);
-        else if (getParametricObjectClassCode(e) == 11)
-            ++doors;
-    }
-    EXPECT_EQ(doors, 1) << output();
+    });
+    EXPECT_EQ(objects(11), 1) << output();
     EXPECT_TRUE(whole) << "the inner face (0,0)-(495,0) is not cut";
 }
 

@@ -1,5 +1,8 @@
 #include "parobj/dis_cache.h"
 
+#include "parobj/dis_interp.h"
+#include "parobj/expr.h"
+
 namespace {
 DisGenerationCache* gCurrent = nullptr;
 }
@@ -22,6 +25,24 @@ int DisGenerationCache::pattern(const std::string& name) const
 }
 
 void DisGenerationCache::keepPattern(const std::string& name, bool fillable) { patterns_[name] = fillable; }
+
+const DisTextStyle& DisGenerationCache::textStyle(const std::string& name)
+{
+    auto it = styles_.find(name);
+    if (it == styles_.end())
+        it = styles_.emplace(name, DisTextStyle{getTextStyleWidthFactor(name), getTextStyleObliqueAngle(name)}).first;
+    return it->second;
+}
+
+void DisGenerationCache::layerGroups(std::vector<std::string>& generate, std::vector<std::string>& exclude)
+{
+    if (!groupsKnown_) {
+        readLayerGroups(generate_, exclude_);
+        groupsKnown_ = true;
+    }
+    generate = generate_;
+    exclude = exclude_;
+}
 
 DisGenerationScope::DisGenerationScope() : previous_(gCurrent) { gCurrent = &cache_; }
 DisGenerationScope::~DisGenerationScope() { gCurrent = previous_; }

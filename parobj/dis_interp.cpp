@@ -105,7 +105,7 @@ DisRun::DisRun(ParObjContext& c, const AAR_LAYERC& l, DisExportTarget* t)
     : context(c), layers(l), target(t), cache(DisGenerationScope::current())
 {
     if (!cache) cache = &ownCache;
-    readLayerGroups(generate, exclude);
+    cache->layerGroups(generate, exclude);
 }
 
 bool DisRun::spend(long long lines)

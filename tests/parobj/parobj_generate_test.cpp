@@ -285,7 +285,9 @@ TEST_F(GenerateTest, UniqueCodeIsRefusedTheSecondTimeExceptInModeFive)
         EXPECT_EQ(inserts().size(), k.objects) << k.mode;
         EXPECT_EQ(output().find("Un oggetto con codice unico >T1< esiste già") != std::string::npos, k.refused)
             << output();
-        if (k.refused) EXPECT_EQ(blocks(), before) << "refused before its block is made";
+        if (k.refused) {
+            EXPECT_EQ(blocks(), before) << "refused before its block is made";
+        }
     }
 }
 

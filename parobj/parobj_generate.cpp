@@ -710,13 +710,13 @@ int placeOnRoofElement(ParObjContext& c, int rep)
     if (c.mode != 0)
         prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto o Invio per confermare la "
                  "posizione precedente:";
+    else if (rep > 0)
+        prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare:";
     else if (c.askParametersAtPlacement) {
         prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare o "
                  "[Parametri/Sostituisci]:";
         keywords = "Parametri Sostituisci";
-    } else if (rep > 0)
-        prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare:";
-    else
+    } else
         prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto:";
     for (;;) {
         if (keywords) gcedInitGet(0, keywords);

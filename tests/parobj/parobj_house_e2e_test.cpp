@@ -172,6 +172,12 @@ TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
             pieces.insert(std::to_string(std::lround(a[0])) + "-" + std::to_string(std::lround(b[0])));
     });
     EXPECT_EQ(pieces, (std::multiset<std::string>{"220-0", "300-495", "505-1000"}));
+
+    // A point on no face places nothing.
+    const double inside[3] = {300, 300, 0};
+    EXPECT_EQ(insertParObjByName("PORTA1A", inside), 0);
+    EXPECT_NE(output().find("Nessuna faccia di muro passa per il punto dato"), std::string::npos) << output();
+    EXPECT_EQ(objects(11), 1);
 }
 
 // The answers at the wall-face prompt of a door.

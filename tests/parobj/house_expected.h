@@ -13,7 +13,8 @@
 namespace house {
 
 // Every LINE, ARC and INSERT of model space, one line each, after a strict audit; an INSERT
-// with its block's entity count and the object applications it carries.
+// with whether its block holds entities and the object applications it carries. The 3-D faces
+// of the walls, made where automatic 3-D is on, are not listed.
 inline constexpr const char* kReader = R"PY(
 import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
@@ -35,8 +36,6 @@ for e in doc.modelspace():
         blk = doc.blocks[d.name]
         print(t, d.layer, p(d.insert), n(d.rotation), "block" if len(blk) > 0 else "empty",
               " ".join(a for a in apps if e.has_xdata(a)))
-    else:
-        print(t, d.layer)
 )PY";
 
 // The lines the reader prints for the drawing at `dxf` (`scratch` takes the reader script).

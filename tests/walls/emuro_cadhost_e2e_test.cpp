@@ -1,0 +1,273 @@
+// EMURO through the console host on the example house: a niche, a projection, a thickness and a
+// whole facade moved, each face left where a hand computation puts it (the saved drawing read
+// by ezdxf); a door standing in the stretch moves with its face and is cut into it again; the
+// refusals and a failed step leave the drawing exactly as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
+#include "tests/walls/saved_lines_helpers.h"
+#include "tests/walls/wall_graph_helpers.h"
+#include "walls/wall_move_face.h"
+#include "walls/wall_removal.h"
+
+using namespace wallgraph_test;
+
+namespace {
+
+const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
+
+std::string house()
+{
+    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/emuro_" + name + ".dxf"; }
+
+std::string saveAs(const std::string& file)
+{
+    std::filesystem::remove(file);
+    return "SAVEAS\nDXF\n16\n" + file + "\n";
+}
+
+cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "")
+{
+    const std::string scr = cadhost_test::scratchDir() + "/emuro_" + name + ".scr";
+    cadhost_test::writeFile(scr, script);
+    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", path(name)};
+    if (!drawing.empty()) args.push_back(drawing);
+    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+    return r;
+}
+
+using Face = savedlines::SavedLine;
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool sameSegment(const Face& f, const Face& g)
+{
+    return f.layer == g.layer && ((near(f.x1, g.x1) && near(f.y1, g.y1) && near(f.x2, g.x2) && near(f.y2, g.y2)) ||
+                                  (near(f.x1, g.x2) && near(f.y1, g.y2) && near(f.x2, g.x1) && near(f.y2, g.y1)));
+}
+
+std::string describe(const std::vector<Face>& v)
+{
+    std::ostringstream s;
+    s.precision(10);
+    for (const Face& f : v) s << "  " << f.layer << " " << f.x1 << "," << f.y1 << " " << f.x2 << "," << f.y2 << "\n";
+    return s.str();
+}
+
+// Exactly the faces wanted, each with the xdata of a face of its layer before the command.
+void expectFaces(const std::vector<Face>& got, const std::vector<Face>& want, const std::vector<Face>& before,
+                 const std::string& name)
+{
+    std::vector<bool> used(got.size(), false);
+    for (const Face& w : want) {
+        bool found = false;
+        for (size_t i = 0; i < got.size() && !found; ++i)
+            if (!used[i] && sameSegment(got[i], w)) used[i] = found = true;
+        EXPECT_TRUE(found) << name << ": no face " << describe({w}) << "in\n" << describe(got);
+    }
+    EXPECT_EQ(got.size(), want.size()) << name << ":\n" << describe(got);
+    for (const Face& g : got) {
+        bool sameXdata = false;
+        for (const Face& b : before) sameXdata = sameXdata || (b.layer == g.layer && b.xdata == g.xdata);
+        EXPECT_TRUE(sameXdata && g.xdata.find("DATITIPOMURO") != std::string::npos) << name << ": " << g.xdata;
+    }
+}
+
+// The faces of the example house, less those named, plus those given.
+std::vector<Face> houseWith(const std::vector<Face>& gone, const std::vector<Face>& added)
+{
+    std::vector<Face> all = {
+        {kExt, -30, -30, 1030, -30},
+        {kExt, 1030, -30, 1030, 830},
+        {kExt, 1030, 830, -30, 830},
+        {kExt, -30, 830, -30, -30},
+        {kExt, 0, 0, 495, 0},
+        {kExt, 505, 0, 1000, 0},
+        {kExt, 1000, 0, 1000, 800},
+        {kExt, 1000, 800, 505, 800},
+        {kExt, 495, 800, 0, 800},
+        {kExt, 0, 800, 0, 405},
+        {kExt, 0, 395, 0, 0},
+        {kPart, 505, 0, 505, 800},
+        {kPart, 495, 0, 495, 395},
+        {kPart, 495, 405, 495, 800},
+        {kPart, 0, 395, 495, 395},
+        {kPart, 0, 405, 495, 405},
+        {"EDFX2DMURICA$0", 1100, 185, 1300, 185},
+        {"EDFX2DMURICA$0", 1100, 215, 1300, 215},
+    };
+    std::vector<Face> out;
+    for (const Face& f : all) {
+        bool drop = false;
+        for (const Face& g : gone) drop = drop || sameSegment(f, g);
+        if (!drop) out.push_back(f);
+    }
+    out.insert(out.end(), added.begin(), added.end());
+    return out;
+}
+
+// The inner face of the first room's outer wall (y 0, x 0 to 495) with the stretch 150 to 250
+// moved to y: its two pieces, two return faces and the moved face.
+std::vector<Face> withStretchAt(double y)
+{
+    return houseWith({{kExt, 0, 0, 495, 0}}, {{kExt, 0, 0, 150, 0},
+                                              {kExt, 250, 0, 495, 0},
+                                              {kExt, 150, y, 150, 0},
+                                              {kExt, 250, y, 250, 0},
+                                              {kExt, 150, y, 250, y}});
+}
+
+std::string undoPart(const std::string& dxf) { return cadhost_test::savedDrawingPart(dxf); }
+
+std::string handleOf(const ads_name e)
+{
+    OdRbList l(gcdbEntGet(e));
+    for (const resbuf* p = l.get(); p; p = p->rbnext)
+        if (p->restype == 5) return p->resval.rstring;
+    return {};
+}
+
+// The house with doors through the first room's outer wall (jambs A, B on its inner face at
+// y 0, C, D on the outer one at y -30), cut into both faces; `broken` adds one whose outer
+// jambs lie on no face. The door's handle goes into `door`.
+std::string houseWithDoors(const std::string& name, bool broken, std::string& door)
+{
+    run(name + "_base", house());
+    savedlines::openSavedDrawing(path(name + "_base"));
+    ads_name d;
+    EXPECT_TRUE(opening(straightOpening(170, 230, 0, -30), d));
+    addClassCode(d, kAperturaStraight);
+    door = handleOf(d);
+    if (broken) {
+        ads_name b;
+        EXPECT_TRUE(opening(straightOpening(235, 245, 0, -40), b));
+        addClassCode(b, kAperturaStraight);
+    }
+    const std::string in = path(name + "_in");
+    savedlines::saveCurrentDrawing(in);
+    gch::resetHost();
+    return in;
+}
+
+} // namespace
+
+TEST(EmuroThroughHost, MovesTheStretchOrTheWholeFacade)
+{
+    struct Case {
+        const char* name;
+        const char* answers;
+        std::vector<Face> want;
+    } cases[] = {
+        // A niche 10 deep: the stretch moves toward the outer face.
+        {"niche", "150\n100\nInterno\n10\n", withStretchAt(-10)},
+        // The wall thickness typed: the moved face lies 20 from the outer face at y -30.
+        {"thickness", "150\n100\nSpessore\n20\n", withStretchAt(-10)},
+        // A projection of 15 into the room, then back to a niche and again to a projection.
+        {"projection", "150\n100\nInterno\nEsterno\n15\n", withStretchAt(15)},
+        // From the thickness back to the amount, outward.
+        {"thickness_then_amount", "150\n100\nSpessore\nSpostamento\n15\n", withStretchAt(15)},
+        // Enter: the whole facade, the faces that met its ends carried to the new line.
+        {"whole", "\nInterno\n10\n",
+         houseWith({{kExt, 0, 0, 495, 0}, {kExt, 0, 395, 0, 0}, {kPart, 495, 0, 495, 395}},
+                   {{kExt, 0, -10, 495, -10}, {kExt, 0, 395, 0, -10}, {kPart, 495, -10, 495, 395}})},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name, before = path(name + "_before"), after = path(name + "_after");
+        cadhost_test::HostRun r =
+            run(name, house() + saveAs(before) + "EMURO\n100,0\n" + c.answers + saveAs(after) + "U\n");
+        expectFaces(savedlines::savedLines(after), c.want, savedlines::savedLines(before), name);
+        EXPECT_TRUE(undoPart(path(name)) == undoPart(before)) << name << ": U did not give the drawing back";
+        EXPECT_EQ(r.out.find("Facciata non modificata"), std::string::npos) << name << r.out;
+    }
+}
+
+TEST(EmuroThroughHost, ADoorInTheStretchMovesWithItsFace)
+{
+    std::string door;
+    const std::string in = houseWithDoors("door", false, door);
+    const std::string before = path("door_before");
+    // A niche 10 deep, then the same stretch given the thickness 20 once more: nothing moves.
+    run("door", "INTERROMPI\nTutto\n" + saveAs(before) + "EMURO\n100,0\n150\n100\nInterno\n10\n", in);
+    std::vector<Face> want = houseWith({{kExt, 0, 0, 495, 0}, {kExt, -30, -30, 1030, -30}},
+                                       {{kExt, 0, 0, 150, 0},
+                                        {kExt, 250, 0, 495, 0},
+                                        {kExt, 150, -10, 150, 0},
+                                        {kExt, 250, -10, 250, 0},
+                                        {kExt, 150, -10, 170, -10},
+                                        {kExt, 230, -10, 250, -10},
+                                        {kExt, -30, -30, 170, -30},
+                                        {kExt, 230, -30, 1030, -30}});
+    expectFaces(savedlines::savedLines(path("door")), want, savedlines::savedLines(before), "door");
+
+    // The door's record follows the inner face; its outer jambs and its thickness of 20 stay.
+    savedlines::openSavedDrawing(path("door"));
+    ads_name d;
+    ASSERT_EQ(gcdbHandEnt(door.c_str(), d), RTNORM);
+    AperturaTag* t = readAperturaTag(d);
+    ASSERT_TRUE(t);
+    const double want3[][3] = {{170, -10, 0}, {230, -10, 0}, {170, -30, 0}, {230, -30, 0}, {170, -10, 0}};
+    const double* got3[] = {t->A, t->B, t->C, t->D, t->insertion};
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got3[k][i], want3[k][i], 1e-9) << k;
+    EXPECT_NEAR(t->value6, 20.0, 1e-9);
+    for (const VertexNode* v = t->faceOutline[0]; v; v = v->next) EXPECT_NEAR(v->y, -10.0, 1e-9);
+    freeAperturaTagList(t);
+    gch::resetHost();
+}
+
+TEST(EmuroThroughHost, NothingChangesWhenItCannotOrNeedNot)
+{
+    std::string door;
+    const std::string broken = houseWithDoors("broken", true, door);
+    struct Case {
+        const char* name;
+        std::string drawing;
+        std::string answers;
+        const char* message; // null: none
+    } cases[] = {
+        // The thickness measured: the facade stays where it is.
+        {"same_thickness", house(), "EMURO\n100,0\n150\n100\nSpessore\n30\n", nullptr},
+        {"zero_amount", house(), "EMURO\n100,0\n150\n100\n0\n", nullptr},
+        {"cancel_pick", house(), "EMURO\n*cancel*\n", nullptr},
+        {"cancel_distance", house(), "EMURO\n100,0\n*cancel*\n", nullptr},
+        {"cancel_width", house(), "EMURO\n100,0\n150\n*cancel*\n", nullptr},
+        {"cancel_drag", house(), "EMURO\n100,0\n150\n100\nInterno\n*cancel*\n", nullptr},
+        // A stretch longer than the facade is asked again.
+        {"too_long", house(), "EMURO\n100,0\n600\n*cancel*\n", "Il tratto esce dalla facciata, lunga 495"},
+        {"too_wide", house(), "EMURO\n100,0\n150\n400\n*cancel*\n", "Il tratto esce dalla facciata, lunga 495"},
+        // A face with nothing across it.
+        {"alone", "-LAYER\nMake\nEDFX2DMURI$0\n\nLINE\n0,0\n100,0\n\n", "EMURO\n50,0\n", kMsgNoOppositeFacade},
+        // The door stands half in the stretch.
+        {"partly", broken, "INTERROMPI\nTutto\nEMURO\n100,0\n190\n100\n", kMsgPartlyCoveredOpenings},
+        // The second door's outer jambs lie on no face: its faces cannot be joined, so the first
+        // door, already joined, is cut again.
+        {"rejoin_fails", broken, "INTERROMPI\nTutto\nEMURO\n100,0\n150\n100\nInterno\n10\n", kMsgOpeningsNotModified},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("none_") + c.name, before = path(name + "_before");
+        const bool cutFirst = c.answers.rfind("INTERROMPI", 0) == 0;
+        const std::string answers = cutFirst ? c.answers.substr(std::string("INTERROMPI\nTutto\n").size()) : c.answers;
+        const std::string script = cutFirst ? "INTERROMPI\nTutto\n" + saveAs(before) + answers
+                                            : (c.drawing == broken ? "" : c.drawing) + saveAs(before) + answers;
+        cadhost_test::HostRun r = run(name, script, c.drawing == broken ? broken : "");
+        if (c.message) {
+            EXPECT_NE(r.out.find(c.message[0] == '\n' ? c.message + 1 : c.message), std::string::npos)
+                << name << ": " << r.out;
+        }
+        EXPECT_TRUE(undoPart(path(name)) == undoPart(before)) << name << ": the drawing changed\n" << r.out;
+    }
+}

@@ -1,5 +1,6 @@
 #include "walls/wall_move_face.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -150,7 +151,10 @@ struct WallFaceMove::Journal : public OdDbDatabaseReactor {
         if (db) db->removeReactor(this);
         db = nullptr;
     }
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { entries.push_back({kAppended, o->objectId(), {}}); }
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override
+    {
+        entries.push_back({kAppended, o->objectId(), {}});
+    }
     void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
     {
         entries.push_back({erased ? kErased : kUnerased, o->objectId(), {}});
@@ -258,8 +262,8 @@ bool WallFaceMove::findFacades(const ads_name e, const double* point, double lev
     graph.buildFromWallLines(true, false);
     facade = graph.findFacadeOfEntity(face);
     double distance = 0.0, direction = 0.0;
-    opposite = facade && facade->straight() ? graph.findOppositeFacade(snapped, facade, distance, direction, false)
-                                            : nullptr;
+    opposite =
+        facade && facade->straight() ? graph.findOppositeFacade(snapped, facade, distance, direction, false) : nullptr;
     if (!opposite) {
         gcutPrintf("%s", kMsgNoOppositeFacade);
         return false;
@@ -391,7 +395,6 @@ bool WallFaceMove::makeLine(const resbuf* templ, const double* a, const double* 
     if (resbuf* q = findResbufByCode(l.get(), 11)) copyPoint(q->resval.rpoint, b);
     ads_name made{0, 0};
     if (gcdbEntMakeX(l.get(), made) != RTNORM) return fail();
-    touched.push_back({made[0], made[1]});
     return true;
 }
 
@@ -404,9 +407,7 @@ bool WallFaceMove::changeLine(const ads_name e, const double* a, const double* b
     if (!p || !q) return fail();
     copyPoint(p->resval.rpoint, a);
     copyPoint(q->resval.rpoint, b);
-    if (gcdbEntMod(l.get()) != RTNORM) return fail();
-    touched.push_back({e[0], e[1]});
-    return true;
+    return gcdbEntMod(l.get()) == RTNORM || fail();
 }
 
 bool WallFaceMove::moveLineEnd(const ads_name e, const double* from, const double* to)
@@ -608,6 +609,15 @@ bool WallFaceMove::apply()
         return false;
     }
     journal_->stop();
+    // The faces made or changed that are still there, those the door cuts made included.
+    for (const Journal::Entry& j : journal_->entries) {
+        ads_name n;
+        if (j.kind == Journal::kErased || j.id.isErased() || gcdbGetAdsName(n, j.id) != eOk) continue;
+        double p[3], q[3];
+        if (!readLine(n, p, q)) continue;
+        const std::array<int64_t, 2> key{n[0], n[1]};
+        if (std::find(touched.begin(), touched.end(), key) == touched.end()) touched.push_back(key);
+    }
     journal_.reset();
     return true;
 }

@@ -22,7 +22,8 @@ inline constexpr const char* kMsgNicheDistance =
 inline constexpr const char* kMsgNicheWidth = "\nLarghezza nicchia o sporgenza:";
 inline constexpr const char* kMsgPartlyCoveredOpenings =
     "\nNel tratto di facciata ci sono aperture contenute solo parzialmente";
-inline constexpr const char* kMsgMoveOutward = "\nAmmontare dello spostamento della facciata o [Interno/Spessore muro]:";
+inline constexpr const char* kMsgMoveOutward =
+    "\nAmmontare dello spostamento della facciata o [Interno/Spessore muro]:";
 inline constexpr const char* kMsgMoveInward = "\nAmmontare dello spostamento della facciata o [Esterno/Spessore muro]:";
 inline constexpr const char* kMsgWallThickness = "\nSpessore muro o [Spostamento facciata]:";
 inline constexpr const char* kMsgOpeningsNotModified = "\nNon si riesce a modificare tutte le aperture";

@@ -68,10 +68,14 @@ std::string describe(const std::vector<Face>& v)
     return s.str();
 }
 
-// Exactly the faces wanted, each with the xdata of a face of its layer before the command.
-void expectFaces(const std::vector<Face>& got, const std::vector<Face>& want, const std::vector<Face>& before,
+// Exactly the faces wanted on the wall layers, each with the xdata of a face of its layer
+// before the command.
+void expectFaces(const std::vector<Face>& all, const std::vector<Face>& want, const std::vector<Face>& before,
                  const std::string& name)
 {
+    std::vector<Face> got;
+    for (const Face& f : all)
+        if (f.layer.rfind("EDFX", 0) == 0) got.push_back(f);
     std::vector<bool> used(got.size(), false);
     for (const Face& w : want) {
         bool found = false;
@@ -169,11 +173,18 @@ TEST(EmuroThroughHost, MovesTheStretchOrTheWholeFacade)
 {
     struct Case {
         const char* name;
-        const char* answers;
+        const char* answers; // after the pick
         std::vector<Face> want;
+        // Before the command; the face is picked at the prompt unless this selects it.
+        std::string before = "";
+        bool preselected = false;
     } cases[] = {
         // A niche 10 deep: the stretch moves toward the outer face.
         {"niche", "150\n100\nInterno\n10\n", withStretchAt(-10)},
+        // The same with the face selected first: no prompt for it.
+        {"preselected", "150\n100\nInterno\n10\n", withStretchAt(-10), "PICKSET\n100,0\n\n", true},
+        // A line selected first that is no wall face: the face is asked for.
+        {"preselected_other", "150\n100\nInterno\n10\n", withStretchAt(-10), "PICKSET\n1200,-1000\n\n"},
         // The wall thickness typed: the moved face lies 20 from the outer face at y -30.
         {"thickness", "150\n100\nSpessore\n20\n", withStretchAt(-10)},
         // A projection of 15 into the room, then back to a niche and again to a projection.
@@ -187,8 +198,11 @@ TEST(EmuroThroughHost, MovesTheStretchOrTheWholeFacade)
     };
     for (const Case& c : cases) {
         const std::string name = c.name, before = path(name + "_before"), after = path(name + "_after");
+        const std::string pick = c.before + (c.preselected ? "EMURO\n" : "EMURO\n100,0\n");
+        // The line selected in the other case lies away from the walls.
+        const std::string other = "LINE\n1100,-1000\n1300,-1000\n\n";
         cadhost_test::HostRun r =
-            run(name, house() + saveAs(before) + "EMURO\n100,0\n" + c.answers + saveAs(after) + "U\n");
+            run(name, house() + other + saveAs(before) + pick + c.answers + saveAs(after) + "U\n");
         expectFaces(savedlines::savedLines(after), c.want, savedlines::savedLines(before), name);
         EXPECT_TRUE(undoPart(path(name)) == undoPart(before)) << name << ": U did not give the drawing back";
         EXPECT_EQ(r.out.find("Facciata non modificata"), std::string::npos) << name << r.out;
@@ -202,15 +216,15 @@ TEST(EmuroThroughHost, ADoorInTheStretchMovesWithItsFace)
     const std::string before = path("door_before");
     // A niche 10 deep, then the same stretch given the thickness 20 once more: nothing moves.
     run("door", "INTERROMPI\nTutto\n" + saveAs(before) + "EMURO\n100,0\n150\n100\nInterno\n10\n", in);
-    std::vector<Face> want = houseWith({{kExt, 0, 0, 495, 0}, {kExt, -30, -30, 1030, -30}},
-                                       {{kExt, 0, 0, 150, 0},
-                                        {kExt, 250, 0, 495, 0},
-                                        {kExt, 150, -10, 150, 0},
-                                        {kExt, 250, -10, 250, 0},
-                                        {kExt, 150, -10, 170, -10},
-                                        {kExt, 230, -10, 250, -10},
-                                        {kExt, -30, -30, 170, -30},
-                                        {kExt, 230, -30, 1030, -30}});
+    std::vector<Face> want =
+        houseWith({{kExt, 0, 0, 495, 0}, {kExt, -30, -30, 1030, -30}}, {{kExt, 0, 0, 150, 0},
+                                                                        {kExt, 250, 0, 495, 0},
+                                                                        {kExt, 150, -10, 150, 0},
+                                                                        {kExt, 250, -10, 250, 0},
+                                                                        {kExt, 150, -10, 170, -10},
+                                                                        {kExt, 230, -10, 250, -10},
+                                                                        {kExt, -30, -30, 170, -30},
+                                                                        {kExt, 230, -30, 1030, -30}});
     expectFaces(savedlines::savedLines(path("door")), want, savedlines::savedLines(before), "door");
 
     // The door's record follows the inner face; its outer jambs and its thickness of 20 stay.

@@ -3,6 +3,7 @@
 // failure at any change taking the whole edit back (the door's cut included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_cuts.h"
 #include "walls/wall_move_face.h"
+#include "walls/wall_removal.h"
 
 using namespace wallgraph_test;
 
@@ -175,9 +177,8 @@ TEST_F(Emuro, TheJigMovesTheStretchByAnAmountOrToAThickness)
     struct Jambs {
         double x0, x1;
         int kind, count;
-    } jambs[] = {{170, 230, kAperturaStraight, 2}, {100, 200, kAperturaStraight, 1},
-                 {100, 120, kAperturaStraight, 0}, {250, 300, kAperturaStraight, 1},
-                 {170, 230, kAperturaCorner, 1},   {170, 230, kAperturaArc, 1}};
+    } jambs[] = {{170, 230, kAperturaStraight, 2}, {100, 200, kAperturaStraight, 1}, {100, 120, kAperturaStraight, 0},
+                 {250, 300, kAperturaStraight, 1}, {170, 230, kAperturaCorner, 1},   {170, 230, kAperturaArc, 1}};
     for (const Jambs& j : jambs) {
         AperturaTag t;
         const double a[3] = {j.x0, 0, 0}, b[3] = {j.x1, 0, 0}, c[3] = {j.x0, -30, 0}, d[3] = {j.x1, -30, 0};
@@ -271,4 +272,49 @@ TEST_F(Emuro, AFailureAtAnyChangeLeavesTheDrawingAsItWas)
         setSetupReal(kSetupDISCMURO, 60.0);
         drawWall();
     }
+}
+
+namespace {
+// What the 3-D model is asked to follow.
+struct RecordingFaces : FacadeFacesService {
+    std::vector<std::pair<P, P>> erased;
+    std::vector<std::string> regenerated; // the faces' ends, "x1,y1 x2,y2"
+    void eraseFacadeFaces(const Facciata& f, double) override
+    {
+        erased.push_back({P{f.first[0], f.first[1], 0}, P{f.second[0], f.second[1], 0}});
+    }
+    void regenerateFacadeFacesAfterEdit(const ads_name face, double) override
+    {
+        resbuf* l = gcdbEntGet(face);
+        ASSERT_TRUE(l);
+        std::string s;
+        for (resbuf* p = l; p; p = p->rbnext)
+            if (p->restype == 10 || p->restype == 11)
+                s += (s.empty() ? "" : " ") + std::to_string(int(std::lround(p->resval.rpoint[0]))) + "," +
+                     std::to_string(int(std::lround(p->resval.rpoint[1])));
+        odutRelRb(l);
+        regenerated.push_back(s);
+    }
+};
+} // namespace
+
+TEST_F(Emuro, TheThreeDModelFollowsTheFacadeAndEveryFaceLeft)
+{
+    drawWall();
+    RecordingFaces rec;
+    setFacadeFacesService(&rec);
+    feed({"100,0", "150", "100", "Interno", "10"});
+    cmdEMURO();
+    setFacadeFacesService(nullptr);
+    // The facade as it stood, once; no neighbour for a niche.
+    ASSERT_EQ(rec.erased.size(), 1u);
+    EXPECT_EQ(rec.erased[0].first[0], 0);
+    EXPECT_EQ(rec.erased[0].second[0], 495);
+    // The faces made and changed that are left, the door's new cut included, each once.
+    std::vector<std::string> got = rec.regenerated;
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = {"0,0 150,0",       "250,0 495,0",     "150,-10 150,0",   "250,-10 250,0",
+                                     "170,-10 150,-10", "230,-10 250,-10", "170,-30 -30,-30", "230,-30 1030,-30"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
 }

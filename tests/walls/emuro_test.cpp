@@ -15,37 +15,16 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_cuts.h"
 #include "walls/wall_move_face.h"
 #include "walls/wall_removal.h"
 
 using namespace wallgraph_test;
+using walledit_test::drawingState;
 
 namespace {
-
-// Every live entity: handle, type, layer, points and xdata texts and points.
-std::vector<std::string> drawingState()
-{
-    std::vector<std::string> out;
-    ads_name e;
-    for (int st = gcdbEntNext(nullptr, e); st == RTNORM; st = gcdbEntNext(e, e)) {
-        resbuf apps{nullptr, RTSTR, {}};
-        apps.resval.rstring = const_cast<char*>("*");
-        OdRbList l(gcdbEntGetX(e, &apps));
-        if (!l) continue;
-        std::string s;
-        for (const resbuf* p = l.get(); p; p = p->rbnext) {
-            if (p->restype == 5 || p->restype == 0 || p->restype == 8 || p->restype == 1000 || p->restype == 1001)
-                s += std::string(p->resval.rstring) + " ";
-            if (p->restype == 10 || p->restype == 11 || p->restype == 1011)
-                s += std::to_string(p->resval.rpoint[0]) + "," + std::to_string(p->resval.rpoint[1]) + " ";
-            if (p->restype == 1040) s += std::to_string(p->resval.rreal) + " ";
-        }
-        out.push_back(s);
-    }
-    return out;
-}
 
 // What the object engine was handed: the object and its record at that moment.
 struct Regenerated {
@@ -130,6 +109,16 @@ protected:
         m.jig.side = 0;
         m.jig.distance = amount;
         m.jig.update();
+    }
+    // A new drawing with the wall and its door.
+    void freshDrawing()
+    {
+        session.reset();
+        gch::resetHost();
+        session = std::make_unique<gch::ScriptedSession>();
+        setGeometricTolerance(1.0);
+        setSetupReal(kSetupDISCMURO, 60.0);
+        drawWall();
     }
     void feed(const std::vector<std::string>& lines)
     {
@@ -241,12 +230,7 @@ TEST_F(Emuro, AFailureAtAnyChangeLeavesTheDrawingAsItWas)
             EXPECT_EQ(counting.changes, c.changes) << c.name;
         }
         EXPECT_NE(drawingState(), before) << c.name;
-        session.reset();
-        gch::resetHost();
-        session = std::make_unique<gch::ScriptedSession>();
-        setGeometricTolerance(1.0);
-        setSetupReal(kSetupDISCMURO, 60.0);
-        drawWall();
+        freshDrawing();
         const std::vector<std::string> fresh = drawingState();
         for (int k = 1; k <= c.changes; ++k) {
             session->clearOutput();
@@ -265,12 +249,7 @@ TEST_F(Emuro, AFailureAtAnyChangeLeavesTheDrawingAsItWas)
         EXPECT_EQ(drawingState(), fresh) << c.name;
         EXPECT_NE(session->output().find(kMsgNoObjectEngine + 1), std::string::npos) << session->output();
         setParObjRegenerator(&recordRegeneration);
-        session.reset();
-        gch::resetHost();
-        session = std::make_unique<gch::ScriptedSession>();
-        setGeometricTolerance(1.0);
-        setSetupReal(kSetupDISCMURO, 60.0);
-        drawWall();
+        freshDrawing();
     }
 }
 

@@ -26,21 +26,9 @@ namespace {
 
 std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/emuro_" + name + ".dxf"; }
 
-std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
-
 cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "")
 {
-    const std::string scr = cadhost_test::scratchDir() + "/emuro_" + name + ".scr";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", path(name)};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
-    return r;
+    return runScript("emuro_", name, script, drawing);
 }
 
 // The inner face of the first room's outer wall (y 0, x 0 to 495) with the stretch 150 to 250

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/gcdb.h"
+#include "tests/cadhost/cadhost_helpers.h"
 #include "tests/walls/saved_lines_helpers.h"
 
 namespace walledit_test {
@@ -36,6 +38,27 @@ inline std::vector<std::string> drawingState()
         out.push_back(s);
     }
     return out;
+}
+
+// Saves the drawing as it stands in the middle of a script.
+inline std::string saveAs(const std::string& file)
+{
+    std::filesystem::remove(file);
+    return "SAVEAS\nDXF\n16\n" + file + "\n";
+}
+
+// Runs the script in the console host (on `drawing` when given) from scratch files named
+// prefix + name, saving the drawing to prefix + name + ".dxf"; the host must succeed.
+inline cadhost_test::HostRun runScript(const std::string& prefix, const std::string& name, const std::string& script,
+                                       const std::string& drawing)
+{
+    const std::string base = cadhost_test::scratchDir() + "/" + prefix + name;
+    cadhost_test::writeFile(base + ".scr", script);
+    std::vector<std::string> args = {"--quiet", "--script", base + ".scr", "--save", base + ".dxf"};
+    if (!drawing.empty()) args.push_back(drawing);
+    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+    return r;
 }
 
 inline const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";

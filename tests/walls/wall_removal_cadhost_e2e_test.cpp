@@ -29,22 +29,9 @@ const std::string kPartition = "MURO\n@select 1001 Tramezzo 10\n@set 1066 10\n@f
 
 std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/cmuro_" + name + ".dxf"; }
 
-// Saves the drawing as it stands in the middle of a script.
-std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
-
 cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "")
 {
-    const std::string scr = cadhost_test::scratchDir() + "/cmuro_" + name + ".scr";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", path(name)};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
-    return r;
+    return runScript("cmuro_", name, script, drawing);
 }
 
 std::vector<Face> lines(const std::string& dxf) { return savedlines::savedLines(dxf); }

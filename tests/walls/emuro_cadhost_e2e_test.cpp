@@ -11,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "parobj/dis_aux.h"
+#include "parobj/dis_interp.h"
+#include "parobj/expr.h"
+#include "parobj/parobj_insert.h"
+#include "parobj/varsection.h"
+#include "projectdata/settings_objects.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "walls/wall_cuts.h"
 #include "walls/wall_move_face.h"
 #include "walls/wall_removal.h"
 
@@ -72,6 +79,41 @@ std::string houseWithDoors(const std::string& name, bool broken, std::string& do
     savedlines::saveCurrentDrawing(in);
     gch::resetHost();
     return in;
+}
+
+// The library's one-leaf door 80 wide, generated as its insertion does once it is placed, in
+// the wall of 30 with one jamb at x 250 and turned to run toward x 170, its plan jambs across
+// the wall from the inner face; its faces are then cut at it.
+bool libraryDoor(ads_name out)
+{
+    EDFX_LIBOBJOPT* lib = openLibObjOptObject(false);
+    if (!lib) return false;
+    lib->listForWrite().clear();
+    lib->listForWrite().push_back(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE");
+    lib->close();
+    std::unique_ptr<ParObjContext> c = createParObjContext("PORTA1A");
+    fillSystemVariables(*c);
+    if (loadDefinitionFile(*c, "PORTA1A") != 1 || readVarSection(true, *c) != 0) return false;
+    deriveObjectClass(*c);
+    if (readTipoSection(*c) != 1) return false;
+    setVariable(1, kVarReserved, 0, 'R', "", 30.0, "", 0, 0, c->variables);
+    const double unit = parObjUnitFactor();
+    if (evaluateCalculatedVariables(c->variables, unit) != 1 || readPfissiSection(*c, true) != 1 ||
+        readDragSection(*c) != 1 || evaluateCalculatedVariables(c->variables, unit) != 1)
+        return false;
+    for (auto* reader : {readIsoltrattSection, readComSection, readTabelleSection, readTagSections, readPoligSection,
+                         readDetpoligSection, readSt3dplaneSection})
+        if (reader(*c) != 1) return false;
+    if (findDefinitionSection("DIS", *c->definitionFile, true) != 1) return false;
+    AAR_LAYERC layers;
+    interpretDisSection(*c, layers, nullptr);
+    if (c->blockName.empty()) return false;
+    c->insertLayer = "EDFX2DPORTE$0";
+    c->insertionPoint[0] = 250;
+    c->rotation = gPi;
+    if (writeParObjInsert(*c) != 1 || gcdbEntLast(out) != RTNORM) return false;
+    cutWallsAtObject(out, 0.0, false);
+    return true;
 }
 
 } // namespace
@@ -191,4 +233,45 @@ TEST(EmuroThroughHost, NothingChangesWhenItCannotOrNeedNot)
         }
         EXPECT_TRUE(undoPart(path(name)) == undoPart(before)) << name << ": the drawing changed\n" << r.out;
     }
+}
+
+TEST(EmuroThroughHost, ALibraryDoorInTheStretchMovesWithItsFace)
+{
+    run("library_base", house());
+    savedlines::openSavedDrawing(path("library_base"));
+    ads_name d;
+    ASSERT_TRUE(libraryDoor(d));
+    const std::string door = handleOf(d);
+    const std::string in = path("library_in"), before = path("library_before");
+    savedlines::saveCurrentDrawing(in);
+    gch::resetHost();
+    // The thickness typed: 20 left between the moved face and the outer one.
+    run("library", saveAs(before) + "EMURO\n100,0\n150\n100\nSpessore\n20\n", in);
+    const std::vector<Face> was = savedlines::savedLines(before);
+    expectFaces(
+        was,
+        houseWith(
+            {{kExt, 0, 0, 495, 0}, {kExt, -30, -30, 1030, -30}},
+            {{kExt, 0, 0, 170, 0}, {kExt, 250, 0, 495, 0}, {kExt, -30, -30, 170, -30}, {kExt, 250, -30, 1030, -30}}),
+        was, "library_before");
+    expectFaces(savedlines::savedLines(path("library")),
+                houseWith({{kExt, 0, 0, 495, 0}, {kExt, -30, -30, 1030, -30}}, {{kExt, 0, 0, 150, 0},
+                                                                                {kExt, 250, 0, 495, 0},
+                                                                                {kExt, 150, -10, 150, 0},
+                                                                                {kExt, 250, -10, 250, 0},
+                                                                                {kExt, 150, -10, 170, -10},
+                                                                                {kExt, -30, -30, 170, -30},
+                                                                                {kExt, 250, -30, 1030, -30}}),
+                was, "library");
+    savedlines::openSavedDrawing(path("library"));
+    ASSERT_EQ(gcdbHandEnt(door.c_str(), d), RTNORM);
+    AperturaTag* t = readAperturaTag(d);
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->C[1], -10, 1e-9);
+    EXPECT_NEAR(t->D[1], -10, 1e-9);
+    EXPECT_NEAR(t->A[1], -30, 1e-9);
+    EXPECT_NEAR(t->insertion[1], -10, 1e-9);
+    EXPECT_NEAR(t->value6, 20, 1e-9);
+    freeAperturaTagList(t);
+    gch::resetHost();
 }

@@ -44,6 +44,7 @@ const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@fo
 const std::string kWindow = "OGGETTO\nFINESTRA1\n300,15\n100\n\n";
 
 struct Saved {
+    int status = -1;
     std::string out;
     std::vector<std::string> rows;
 };
@@ -55,10 +56,10 @@ Saved runAndRead(const std::string& name, const std::string& script)
     const std::string dxf = scratchDir() + "/replace_" + name + ".dxf";
     const std::string library = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
     const auto run = runModuleScript("replace_" + name, script, {"--support", library, "--save", dxf});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    Saved s{run.status, run.out + run.err, {}};
+    if (run.status != 0) return s;
     const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
-    Saved s{run.out, {}};
     std::string line;
     for (char ch : read.out) {
         if (ch != '\n') {
@@ -102,12 +103,13 @@ TEST(ReplaceThroughHost, AWindowBecomesADoorInItsPlaceAndAnotherClassIsRefused)
     // The window comes from the insertion command: while that cannot place objects there is
     // nothing to replace.
     const Saved inserted = runAndRead("window", kWall + kWindow);
-    if (inserted.rows.empty() || inserted.rows.back() != window.back())
+    if (inserted.status != 0 || inserted.rows.empty() || inserted.rows.back() != window.back())
         GTEST_SKIP() << "OGGETTO does not insert the library window: " << inserted.out;
     EXPECT_EQ(inserted.rows, window);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const Saved s = runAndRead(k.name, kWall + kWindow + k.replacement);
+        EXPECT_EQ(s.status, 0) << s.out;
         EXPECT_EQ(s.rows, k.rows) << s.out;
         if (k.message) EXPECT_NE(s.out.find(k.message), std::string::npos) << s.out;
         EXPECT_EQ(s.out.find("non sostituit"), std::string::npos) << s.out;

@@ -87,4 +87,15 @@ TEST_F(OpeningOptionsThroughTheHost, EachPageOnItsOwnOpenings)
     }
 }
 
+// The sheet opens on the page last saved or applied from, for the rest of the session.
+TEST_F(OpeningOptionsThroughTheHost, TheSheetOpensOnTheLastPage)
+{
+    std::string out;
+    runScript(drawing, "OPZAPER\n@show\n@page 2\n@click 6\nOPZAPER\n@show\n@page 3\n@cancel\nOPZAPER\n@show\n@cancel\n",
+              kReadBack, &out);
+    EXPECT_TRUE(cadhost_test::inOrder(out, {"page \"Comuni\"", "page \"Porte finestre\"", "page \"Porte finestre\""}))
+        << out;
+    EXPECT_EQ(out.find("page \"Porte\""), std::string::npos) << out;
+}
+
 } // namespace

@@ -87,7 +87,8 @@ TEST_F(OpeningOptionsThroughTheHost, EachPageOnItsOwnOpenings)
     }
 }
 
-// The sheet opens on the page last saved or applied from, for the rest of the session.
+// The sheet opens on the page last saved or applied from, for the rest of the session; it has
+// its own buttons.
 TEST_F(OpeningOptionsThroughTheHost, TheSheetOpensOnTheLastPage)
 {
     std::string out;
@@ -96,6 +97,12 @@ TEST_F(OpeningOptionsThroughTheHost, TheSheetOpensOnTheLastPage)
     EXPECT_TRUE(cadhost_test::inOrder(out, {"page \"Comuni\"", "page \"Porte finestre\"", "page \"Porte finestre\""}))
         << out;
     EXPECT_EQ(out.find("page \"Porte\""), std::string::npos) << out;
+    // The sheet's own buttons in place of OK and Apply.
+    EXPECT_TRUE(cadhost_test::inOrder(out, {"2 button \"Annulla\"", "5 button \"Applica\"", "6 button \"Salva\"",
+                                            "4 button \"Salva e Applica\""}))
+        << out;
+    EXPECT_EQ(out.find("button \"OK\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("button \"&Applica\""), std::string::npos) << out;
 }
 
 } // namespace

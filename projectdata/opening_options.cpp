@@ -22,27 +22,28 @@ using C = OpeningOptionControl;
 
 // Each page in the order of its apply values; "Comuni" has no control for its fourth value.
 const C kComuni[] = {
-    {kIdcOpzAperTesti, 10001, -1, 2, C::InvertedCheck},
-    {kIdcOpzAperDavanzale, 10002, -1, 4, C::Check},
-    {kIdcOpzAperCodici, 10003, -1, 8, C::InvertedCheck},
-    {0, 0, -1, 0, C::Check},
+    {kIdcOpzAperTesti, 10001, -1, 2, C::InvertedCheck},       {kIdcOpzAperDavanzale, 10002, -1, 4, C::Check},
+    {kIdcOpzAperCodici, 10003, -1, 8, C::InvertedCheck},      {0, 0, -1, 0, C::Check},
     {kIdcOpzAperLineaQuota, 10005, -1, 64, C::InvertedCheck},
 };
 const C kFinestre[] = {
-    {kIdcFinSpessFisso, 11637, 349, 0, C::Number},   {kIdcFinSpessMobile, 11636, 350, 0, C::Number},
-    {kIdcFinLargMobile, 11635, 351, 0, C::Number},   {kIdcFinAltSup, 11802, 352, 0, C::Number},
-    {kIdcFinAltInf, 11801, 353, 0, C::Number},       {kIdcOpzAperIngombri, 11634, 367, 0, C::InvertedCheck},
+    {kIdcFinSpessFisso, 11637, 349, 0, C::Number}, {kIdcFinSpessMobile, 11636, 350, 0, C::Number},
+    {kIdcFinLargMobile, 11635, 351, 0, C::Number}, {kIdcFinAltSup, 11802, 352, 0, C::Number},
+    {kIdcFinAltInf, 11801, 353, 0, C::Number},     {kIdcOpzAperIngombri, 11634, 367, 0, C::InvertedCheck},
 };
 const C kPfinestre[] = {
-    {kIdcPfinSpessFisso, 11647, 355, 0, C::Number},  {kIdcPfinSpessMobile, 11646, 356, 0, C::Number},
-    {kIdcPfinLargMobile, 11645, 357, 0, C::Number},  {kIdcPfinAltSup, 11812, 358, 0, C::Number},
-    {kIdcPfinAltInf, 11811, 360, 0, C::Number},      {kIdcPfinAltTraversa, 11813, 359, 0, C::Number},
+    {kIdcPfinSpessFisso, 11647, 355, 0, C::Number},
+    {kIdcPfinSpessMobile, 11646, 356, 0, C::Number},
+    {kIdcPfinLargMobile, 11645, 357, 0, C::Number},
+    {kIdcPfinAltSup, 11812, 358, 0, C::Number},
+    {kIdcPfinAltInf, 11811, 360, 0, C::Number},
+    {kIdcPfinAltTraversa, 11813, 359, 0, C::Number},
     {kIdcOpzAperIngombri, 10004, -1, 16, C::InvertedCheck},
 };
 const C kPorte[] = {
-    {kIdcPorAngolo, 10006, 341, 0, C::Number},       {kIdcPorDistBattuta, 11659, 362, 0, C::Number},
+    {kIdcPorAngolo, 10006, 341, 0, C::Number},        {kIdcPorDistBattuta, 11659, 362, 0, C::Number},
     {kIdcPorLargCoprifilo, 11655, 363, 0, C::Number}, {kIdcPorSpessMontante, 11657, 364, 0, C::Number},
-    {kIdcPorLargBattuta, 11656, 365, 0, C::Number},  {kIdcPorSpessAnta, 11658, 366, 0, C::Number},
+    {kIdcPorLargBattuta, 11656, 365, 0, C::Number},   {kIdcPorSpessAnta, 11658, 366, 0, C::Number},
 };
 
 // The option variables of an opening in the order of its xdata, each with the item (or, for

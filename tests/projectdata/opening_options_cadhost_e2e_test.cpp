@@ -98,8 +98,8 @@ TEST_F(OpeningOptionsThroughTheHost, TheSheetOpensOnTheLastPage)
         << out;
     EXPECT_EQ(out.find("page \"Porte\""), std::string::npos) << out;
     // The sheet's own buttons in place of OK and Apply.
-    EXPECT_TRUE(cadhost_test::inOrder(out, {"2 button \"Annulla\"", "5 button \"Applica\"", "6 button \"Salva\"",
-                                            "4 button \"Salva e Applica\""}))
+    EXPECT_TRUE(cadhost_test::inOrder(
+        out, {"2 button \"Annulla\"", "5 button \"Applica\"", "6 button \"Salva\"", "4 button \"Salva e Applica\""}))
         << out;
     EXPECT_EQ(out.find("button \"OK\""), std::string::npos) << out;
     EXPECT_EQ(out.find("button \"&Applica\""), std::string::npos) << out;

@@ -23,10 +23,10 @@ inline constexpr double kFloor = 300.0;
 // common ones.
 inline std::vector<std::pair<int, double>> defaultPairs()
 {
-    return {{11659, 2.5}, {11658, 4},   {11657, 5},   {11656, 1.5}, {11655, 6}, {10006, 90}, {11813, 8},
-            {11812, 4},   {11811, 15},  {11648, 0.7}, {11647, 6},   {11646, 6}, {11645, 5.5}, {10004, 0},
-            {11802, 4},   {11801, 5},   {11638, 0.7}, {11637, 5.5}, {11636, 6}, {11635, 5},   {11634, 1},
-            {10001, 0},   {10002, 0},   {10003, 0},   {10005, 0},   {19, 12.5}};
+    return {{11659, 2.5}, {11658, 4},  {11657, 5},   {11656, 1.5}, {11655, 6}, {10006, 90},  {11813, 8},
+            {11812, 4},   {11811, 15}, {11648, 0.7}, {11647, 6},   {11646, 6}, {11645, 5.5}, {10004, 0},
+            {11802, 4},   {11801, 5},  {11638, 0.7}, {11637, 5.5}, {11636, 6}, {11635, 5},   {11634, 1},
+            {10001, 0},   {10002, 0},  {10003, 0},   {10005, 0},   {19, 12.5}};
 }
 
 inline std::string handleOf(const ads_name e)
@@ -56,7 +56,10 @@ inline std::string makeOpening(Opening kind, std::vector<std::pair<int, double>>
         odutRelRb(b);
     else
         pdtest::makeEmptyBlock("OGGETTO");
-    const int cls = kind == Opening::Furniture ? 30 : kind == Opening::Generic ? 12 : kind == Opening::NoSpecial ? 18 : 11;
+    const int cls = kind == Opening::Furniture   ? 30
+                    : kind == Opening::Generic   ? 12
+                    : kind == Opening::NoSpecial ? 18
+                                                 : 11;
     const char* family = kind == Opening::Door ? "PORTE" : kind == Opening::Generic ? "APERTURE" : "FINESTRE";
     const double x = 100.0 * static_cast<int>(kind);
     Groups g;
@@ -81,8 +84,8 @@ inline std::string makeOpening(Opening kind, std::vector<std::pair<int, double>>
                 g.text(1002, "{").point(1011, jx, 0, kFloor).point(1011, jx, 30, kFloor).text(1002, "}");
             for (double y : {0.0, 30.0, 0.0, 30.0}) {
                 g.text(1002, "{");
-                for (const auto& [px, pz] : {std::pair{x, sill}, std::pair{x + 100, sill}, std::pair{x + 100, 140.0},
-                                             std::pair{x, 140.0}})
+                for (const auto& [px, pz] :
+                     {std::pair{x, sill}, std::pair{x + 100, sill}, std::pair{x + 100, 140.0}, std::pair{x, 140.0}})
                     g.shortValue(1070, 1).point(1011, px, y, kFloor + pz);
                 g.text(1002, "}");
             }
@@ -138,10 +141,14 @@ inline std::string otherXdata(const std::string& handle)
         if (r->restype == 1001) skip = std::string(r->resval.rstring) == "EDFX5$_$PARASPEC-";
         if (skip || r->restype < 1000) continue;
         s += std::to_string(r->restype) + ":";
-        if (r->restype == 1000 || r->restype == 1001 || r->restype == 1002) s += r->resval.rstring;
-        else if (r->restype == 1040) s += std::to_string(r->resval.rreal);
-        else if (r->restype == 1070) s += std::to_string(r->resval.rint);
-        else for (int i = 0; i < 3; ++i) s += std::to_string(r->resval.rpoint[i]) + ",";
+        if (r->restype == 1000 || r->restype == 1001 || r->restype == 1002)
+            s += r->resval.rstring;
+        else if (r->restype == 1040)
+            s += std::to_string(r->resval.rreal);
+        else if (r->restype == 1070)
+            s += std::to_string(r->resval.rint);
+        else
+            for (int i = 0; i < 3; ++i) s += std::to_string(r->resval.rpoint[i]) + ",";
         s += " ";
     }
     return s;

@@ -21,8 +21,7 @@
 
 namespace {
 
-const std::filesystem::path kApertures =
-    std::filesystem::path(EDFX_SOURCE_DIR) / "support" / "LIBRERIA" / "APERTURE";
+const std::filesystem::path kApertures = std::filesystem::path(EDFX_SOURCE_DIR) / "support" / "LIBRERIA" / "APERTURE";
 
 // One line per INSERT: its definition, then the option pairs that differ from the drawing's
 // defaults (sorted), or "-".

@@ -65,12 +65,18 @@ protected:
     const std::string& handleFor(Opening o) const
     {
         switch (o) {
-        case Opening::Door: return door;
-        case Opening::Window: return window;
-        case Opening::FrenchWindow: return french;
-        case Opening::Generic: return generic;
-        case Opening::Furniture: return furniture;
-        default: return bare;
+        case Opening::Door:
+            return door;
+        case Opening::Window:
+            return window;
+        case Opening::FrenchWindow:
+            return french;
+        case Opening::Generic:
+            return generic;
+        case Opening::Furniture:
+            return furniture;
+        default:
+            return bare;
         }
     }
     void eraseAll()
@@ -89,8 +95,8 @@ TEST_F(OpeningOptions, KindsOfOpenings)
 {
     makeDrawing();
     const std::pair<const std::string*, OpeningKind> cases[] = {
-        {&door, OpeningKind::Door},       {&window, OpeningKind::Window},     {&french, OpeningKind::FrenchWindow},
-        {&generic, OpeningKind::Other},   {&furniture, OpeningKind::Other},   {&bare, OpeningKind::Window},
+        {&door, OpeningKind::Door},     {&window, OpeningKind::Window},   {&french, OpeningKind::FrenchWindow},
+        {&generic, OpeningKind::Other}, {&furniture, OpeningKind::Other}, {&bare, OpeningKind::Window},
     };
     for (const auto& [h, kind] : cases) {
         ads_name e;
@@ -193,8 +199,9 @@ TEST_F(OpeningOptions, ComuniDoesNotAddAMissingPairAndOtherPagesAddTheirOwn)
     ASSERT_TRUE(applyOpeningOptions(OpeningOptionsPage::Comuni, {1, 1, 1, 0, 1, 0, 0}, {idOf(lean)}, layers));
     EXPECT_EQ(specialPairs(lean), (std::map<int, double>{{10001, 1}, {11659, 7}}));
     ASSERT_TRUE(applyOpeningOptions(OpeningOptionsPage::Porte, {30, 1, 2, 3, 4, 5, 0}, {idOf(lean)}, layers));
-    EXPECT_EQ(specialPairs(lean), (std::map<int, double>{
-                                      {10001, 1}, {10006, 30}, {11659, 1}, {11655, 2}, {11657, 3}, {11656, 4}, {11658, 5}}));
+    EXPECT_EQ(
+        specialPairs(lean),
+        (std::map<int, double>{{10001, 1}, {10006, 30}, {11659, 1}, {11655, 2}, {11657, 3}, {11656, 4}, {11658, 5}}));
 }
 
 // Escape at the n-th opening gives back every opening changed before it.

@@ -1,6 +1,7 @@
 #include "projectdata/opening_options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <string>

@@ -1,7 +1,6 @@
 #include "projectdata/opening_options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -10,6 +9,7 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
+#include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/settings_objects.h"
@@ -87,13 +87,6 @@ OpeningKind kindOfPage(OpeningOptionsPage page)
     default:
         return OpeningKind::Other;
     }
-}
-
-bool sameText(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
 }
 
 // The items of one application after its 1001, up to the next application.
@@ -223,8 +216,8 @@ OpeningKind openingKindOf(const ads_name entity)
             break;
         }
     if (!family || !family->resval.rstring) return OpeningKind::Other;
-    if (sameText(family->resval.rstring, "PORTE")) return OpeningKind::Door;
-    if (!sameText(family->resval.rstring, "FINESTRE")) return OpeningKind::Other;
+    if (equalsNoCase(family->resval.rstring, "PORTE")) return OpeningKind::Door;
+    if (!equalsNoCase(family->resval.rstring, "FINESTRE")) return OpeningKind::Other;
     // The face outlines come after the two jamb outlines; their lowest point is the sill.
     OdRbList tag(getEntityXdata(entity, kAppOpeningTag));
     const resbuf* at = findResbufByCode(tag.get(), 10);

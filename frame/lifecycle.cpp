@@ -17,6 +17,7 @@
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
 #include "host/gced.h"
+#include "parobj/parobj_reactors.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
@@ -188,6 +189,7 @@ void edfxUnloadModule()
     walls3d::connectFacadeServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
+    freePendingRepairs();
     edfxLinks().removeStatusBarPanes();
 }
 

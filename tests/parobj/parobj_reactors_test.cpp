@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/entutil.h"
 #include "common/geom.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
@@ -92,23 +94,25 @@ protected:
         freeParObjContext(c);
         cutWallsAtObject(out, 0.0, false);
     }
+    // The entity lists of the wall entities of one type at level 0.
+    static void onWallLayers(const char* type, const std::function<void(const resbuf*)>& fn)
+    {
+        ads_name ss;
+        if (!selectOnWallLayers(type, ss, 0.0, false)) return;
+        forEachInSelectionAndFree(ss, [&](const ads_name e) {
+            OdRbList l(gcdbEntGet(e));
+            fn(l.get());
+        });
+    }
     // Every wall LINE of level 0, ends rounded.
     static std::multiset<Seg> walls()
     {
         std::multiset<Seg> v;
-        ads_name ss;
-        if (!selectOnWallLayers("LINE", ss, 0.0, false)) return v;
-        int32_t n = 0;
-        gcedSSLength(ss, &n);
-        for (int32_t i = 0; i < n; ++i) {
-            ads_name e;
-            gcedSSName(ss, i, e);
-            OdRbList l(gcdbEntGet(e));
-            const resbuf* a = findGroup(l.get(), 10);
-            const resbuf* b = findGroup(l.get(), 11);
+        onWallLayers("LINE", [&](const resbuf* l) {
+            const resbuf* a = findGroup(l, 10);
+            const resbuf* b = findGroup(l, 11);
             if (a && b) v.insert(seg(a->resval.rpoint[0], a->resval.rpoint[1], b->resval.rpoint[0], b->resval.rpoint[1]));
-        }
-        gcedSSFree(ss);
+        });
         return v;
     }
     static const resbuf* findGroup(const resbuf* l, int code)
@@ -197,6 +201,8 @@ TEST_F(ReactorTest, HostCommandsAndWhatTheyMend)
         {"STRETCH", {{"STRETCH", "C", "300,-10", "310,10", "", "0,0", "10,0"}}, false, 0},
         // An erase given back by undo: the door and its cut are back, the unerase queues nothing.
         {"ERASE then U", {{"ERASE", "#D", ""}, {"U"}}, false, 2},
+        // Redo gives back the erase with its repairs: nothing is mended twice.
+        {"ERASE, U and REDO", {{"ERASE", "#D", ""}, {"U"}, {"REDO"}}, true, 2},
     };
     for (const Case& k : cases) {
         freshDrawing();
@@ -228,6 +234,77 @@ TEST_F(ReactorTest, ThreeDoorsErasedAtOnceRejoinTheWall)
     run({"ERASE", "#" + handleOf(d[0]), "#" + handleOf(d[1]), "#" + handleOf(d[2]), ""});
     EXPECT_EQ(walls(), whole) << output();
     EXPECT_EQ(faces.levels.size(), 6u);
+}
+
+// Each kind is mended by its own re-join when the host's ERASE took it.
+TEST_F(ReactorTest, ArcAndCornerOpeningsAndPillarsAreMendedByTheirKind)
+{
+    const double k = gPi / 180.0;
+    auto at = [&](double r, double deg) { return P{r * std::cos(deg * k), r * std::sin(deg * k), 0}; };
+    // Wall LINEs and ARCs of level 0: ends rounded, arcs as radius and angles in degrees.
+    auto shapes = [&] {
+        std::multiset<Seg> v = walls();
+        onWallLayers("ARC", [&](const resbuf* l) {
+            v.insert({std::lround(findGroup(l, 40)->resval.rreal), std::lround(findGroup(l, 50)->resval.rreal / k),
+                      std::lround(findGroup(l, 51)->resval.rreal / k)});
+        });
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ads_name)> make; // the walls and the object cut into them
+        std::multiset<Seg> mended;
+    };
+    const Case cases[] = {
+        {"opening in a curved wall",
+         [&](ads_name o) {
+             ads_name e;
+             ASSERT_TRUE(arc({0, 0, 0}, 300, 0, 90, e));
+             ASSERT_TRUE(arc({0, 0, 0}, 330, 0, 90, e));
+             OpeningData d;
+             d.kind = kAperturaArc;
+             d.value6 = 30;
+             d.jamb1 = {at(300, 30), at(330, 30)};
+             d.jamb2 = {at(300, 50), at(330, 50)};
+             ASSERT_TRUE(opening(d, o));
+             addClassCode(o, kAperturaArc);
+         },
+         {{300, 0, 90}, {330, 0, 90}}},
+        {"corner opening",
+         [&](ads_name o) {
+             ads_name e;
+             ASSERT_TRUE(line({0, 0, 0}, {400, 0, 0}, e));
+             ASSERT_TRUE(line({0, 0, 0}, {0, 400, 0}, e));
+             ASSERT_TRUE(line({-30, -30, 0}, {400, -30, 0}, e));
+             ASSERT_TRUE(line({-30, -30, 0}, {-30, 400, 0}, e));
+             OpeningData d;
+             d.kind = kAperturaCorner;
+             d.corner1 = {0, 0, 0};
+             d.corner2 = {-30, -30, 0};
+             d.jamb1 = {{100, -30, 0}, {100, 0, 0}};
+             d.jamb2 = {{-30, 100, 0}, {0, 100, 0}};
+             ASSERT_TRUE(opening(d, o));
+             addClassCode(o, kAperturaCorner);
+         },
+         {seg(0, 0, 400, 0), seg(0, 0, 0, 400), seg(-30, -30, 400, -30), seg(-30, -30, -30, 400)}},
+        {"pillar",
+         [&](ads_name o) {
+             ads_name e;
+             ASSERT_TRUE(line({0, 0, 0}, {400, 0, 0}, e));
+             ASSERT_TRUE(pillar({{100, -20, 0}, {200, -20, 0}, {200, 50, 0}, {100, 50, 0}}, o));
+             addClassCode(o, kPilastroKind);
+         },
+         {seg(0, 0, 400, 0)}},
+    };
+    for (const Case& c : cases) {
+        freshDrawing();
+        ads_name o;
+        c.make(o);
+        cutWallsAtObject(o, 0.0, false);
+        ASSERT_NE(shapes(), c.mended) << c.what;
+        run({"ERASE", "#" + handleOf(o), ""});
+        EXPECT_EQ(shapes(), c.mended) << c.what << output();
+    }
 }
 
 TEST_F(ReactorTest, WhoseCommandErasedTheDoorDecides)

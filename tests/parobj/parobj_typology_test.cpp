@@ -130,13 +130,16 @@ TEST_F(TypologyDialogTest, InsertionRequestAndCancel)
         {{"@click 1202"}, 1, "Stretta"},
         {{"@select 1065 Vetro", "@click 1202"}, 1, "Vetro"},
         {{"@set 1067 \"\"", "@click 1202"}, 1, kLastInsertionTypology},
+        // The name handed back fits the typology buffer.
+        {{"@set 1067 " + std::string(300, 'x'), "@click 1202"}, 1, nullptr},
         {{"@select 1066 Ante", "@click 8", "@cancel"}, 0, kLastInsertionTypology},
     };
     for (const Case& k : cases) {
         writeFile("porta.txt", kVar + kTipo);
         std::string typology;
         EXPECT_EQ(edit(k.lines, &typology), k.result) << k.lines.front();
-        EXPECT_EQ(typology, k.typology) << k.lines.front();
+        EXPECT_EQ(typology, k.typology ? std::string(k.typology) : std::string(kTypologyBufferSize - 1, 'x'))
+            << k.lines.front();
         // Insertion saves as "Salva" does; a cancel leaves the file alone.
         EXPECT_EQ(withoutCr(readFile("porta.txt")), k.result ? kVar + "TIPO\n" + kStretta + kVetro + "END_TIPO\n" : kVar + kTipo)
             << k.lines.front();
@@ -148,6 +151,12 @@ TEST_F(TypologyDialogTest, WithoutTypologiesTheDialogOpensEmptyAndTheSectionIsAp
     writeFile("porta.txt", kVar);
     std::vector<std::string> seen;
     uiSetDialogHook([&](CWnd* w) {
+        std::string caption;
+        w->GetWindowText(caption);
+        if (caption != "Gestione tipologie Oggetti") {
+            seen.push_back(caption); // the picture's preview
+            return;
+        }
         auto* combo = static_cast<CComboBox*>(w->GetDlgItem(kIdcTypCombo));
         auto* values = static_cast<CListCtrl*>(w->GetDlgItem(kIdcTypValues));
         auto* defaults = static_cast<CListCtrl*>(w->GetDlgItem(kIdcTypDefaults));
@@ -157,14 +166,13 @@ TEST_F(TypologyDialogTest, WithoutTypologiesTheDialogOpensEmptyAndTheSectionIsAp
                        (w->GetDlgItem(kIdcTypAddParameter)->IsWindowEnabled() ? "aggiungi" : "-"));
         for (int i = 0; i < defaults->GetItemCount(); ++i)
             seen.push_back(defaults->GetItemText(i, 0) + "=" + defaults->GetItemText(i, 1));
-        std::string caption;
-        w->GetWindowText(caption);
-        seen.push_back(caption);
     });
-    EXPECT_EQ(edit({"@set 1067 Prima", "@click 3", "@select 1066 Materiale", "@click 8", "@ok"}), 0);
-    // Every user parameter on the right with its default; the calculated $20 is none.
-    const std::vector<std::string> expected = {"0 0 4 - -",     "Larghezza=80", "Materiale=pvc",
-                                               "Ante=2",        "Vetro doppio=Si",   "Gestione tipologie Oggetti"};
+    EXPECT_EQ(edit({"@set 1067 Prima", "@click 3", "@select 1066 Materiale", "@click 8", "@click 1374", "@ok", "@ok"}),
+              0);
+    // Every user parameter on the right with its default (the calculated $20 is none); a click
+    // on the picture opens its preview.
+    const std::vector<std::string> expected = {"0 0 4 - -",       "Larghezza=80", "Materiale=pvc", "Ante=2",
+                                               "Vetro doppio=Si", "Anteprima"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(withoutCr(readFile("porta.txt")), kVar + "\nTIPO\nBEGIN\nPrima\n$6 = \"pvc\"\nEND_TIPO\n");
     // It reads back as it was made.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -25,6 +26,7 @@
 #include "parobj/varsection.h"
 #include "roofs/falda_openings.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/roofs/roofs_fixture.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
@@ -171,6 +173,43 @@ protected:
         groups.push_back(group);
         ASSERT_TRUE(odedRegCmds()->addCommand(group, name, name, 0, fn));
     }
+
+    // An object INSERT at the origin carrying the xdata (from -3 on).
+    static void insert(const char* layer, resbuf* xdata, ads_name out)
+    {
+        for (const char* app : {kAppParametri, kAppPoligFalda, kAppModeScale, kPilastroApp}) gcdbRegApp(app);
+        ensureBlock("EDFXOGG");
+        const double o[3] = {0, 0, 0};
+        ASSERT_TRUE(makeEntity(chain(odutBuildList(RTDXF0, "INSERT", 8, layer, 2, "EDFXOGG", 10, o, RTNONE), xdata), out));
+    }
+    static resbuf* chain(resbuf* a, resbuf* b)
+    {
+        resbuf* t = a;
+        while (t->rbnext) t = t->rbnext;
+        t->rbnext = b;
+        return a;
+    }
+    static resbuf* xdata(resbuf* apps) { return chain(odutBuildList(-3, RTNONE), apps); }
+    // The object engine's parameters with the class, then `tail`.
+    static resbuf* params(int objectClass, resbuf* tail)
+    {
+        return chain(odutBuildList(1001, kAppParametri, 1000, "OGG", 1000, kLastInsertionTypology, 1070, objectClass,
+                                   RTNONE),
+                     tail);
+    }
+    // A roof opening's ring as its object carries it.
+    static resbuf* ring(int edge, const std::vector<std::array<double, 3>>& points = {{0, 0, 0}, {50, 0, 0}, {50, 40, 0}})
+    {
+        VertexNode* r = nullptr;
+        for (const auto& p : points) appendVertex(&r, p.data(), 0, nullptr, 0);
+        resbuf* x = buildPoligFaldaXdata(r, edge); // from -3 on
+        freeVertexList(r);
+        resbuf* items = x->rbnext;
+        x->rbnext = nullptr;
+        odutRelRb(x);
+        return items;
+    }
+    static resbuf* stair() { return odutBuildList(1001, kAppModeScale, 1070, 1, RTNONE); }
 
     const std::multiset<Seg> whole = {seg(0, 0, 600, 0), seg(-30, -30, 630, -30)};
     RecordingFaces faces;
@@ -384,54 +423,6 @@ TEST_F(ReactorTest, StretchedDimensionsAreRefreshedOnceEachNewestFirst)
 // Objects that make a record when erased, and those that do not.
 TEST_F(ReactorTest, WhatAnErasedObjectLeavesInTheQueue)
 {
-    gcdbRegApp(kAppPoligFalda);
-    gcdbRegApp(kAppModeScale);
-    gcdbRegApp(kPilastroApp);
-    ensureBlock("EDFXOGG");
-    auto insert = [](const char* layer, resbuf* xdata, ads_name out) {
-        const double o[3] = {0, 0, 0};
-        resbuf* l = odutBuildList(RTDXF0, "INSERT", 8, layer, 2, "EDFXOGG", 10, o, RTNONE);
-        resbuf* t = l;
-        while (t->rbnext) t = t->rbnext;
-        t->rbnext = xdata;
-        ASSERT_TRUE(makeEntity(l, out));
-    };
-    auto params = [](int objectClass, resbuf* tail) {
-        resbuf* p = odutBuildList(1001, kAppParametri, 1000, "OGG", 1000, kLastInsertionTypology, 1070, objectClass,
-                                  RTNONE);
-        resbuf* t = p;
-        while (t->rbnext) t = t->rbnext;
-        t->rbnext = tail;
-        return p;
-    };
-    gcdbRegApp(kAppParametri);
-    auto ring = [](int edge) {
-        VertexNode* r = nullptr;
-        for (const auto& p : {std::array<double, 3>{0, 0, 0}, {50, 0, 0}, {50, 40, 0}})
-            appendVertex(&r, p.data(), 0, nullptr, 0);
-        resbuf* x = buildPoligFaldaXdata(r, edge); // from -3 on
-        freeVertexList(r);
-        resbuf* items = x->rbnext;
-        x->rbnext = nullptr;
-        odutRelRb(x);
-        return items;
-    };
-    auto pillarItems = [] {
-        return odutBuildList(1001, kPilastroApp, 1011, std::array<double, 3>{0, 0, 0}.data(), 1011,
-                             std::array<double, 3>{40, 0, 0}.data(), 1011, std::array<double, 3>{40, 40, 0}.data(),
-                             1011, std::array<double, 3>{0, 40, 0}.data(), RTNONE);
-    };
-    auto xdata = [](resbuf* apps) {
-        resbuf* head = odutBuildList(-3, RTNONE);
-        head->rbnext = apps;
-        return head;
-    };
-    auto chain = [](resbuf* a, resbuf* b) {
-        resbuf* t = a;
-        while (t->rbnext) t = t->rbnext;
-        t->rbnext = b;
-        return a;
-    };
     struct Case {
         const char* what;
         std::function<resbuf*()> xd;
@@ -440,6 +431,11 @@ TEST_F(ReactorTest, WhatAnErasedObjectLeavesInTheQueue)
         int ringSize;
         bool edge;
         double level;
+    };
+    auto pillarItems = [] {
+        return odutBuildList(1001, kPilastroApp, 1011, std::array<double, 3>{0, 0, 0}.data(), 1011,
+                             std::array<double, 3>{40, 0, 0}.data(), 1011, std::array<double, 3>{40, 40, 0}.data(),
+                             1011, std::array<double, 3>{0, 40, 0}.data(), RTNONE);
     };
     const Case cases[] = {
         {"pillar on a storey layer", [&] { return xdata(params(17, pillarItems())); }, "EDFX2DPILASTRI$300", 17, 4,
@@ -450,7 +446,7 @@ TEST_F(ReactorTest, WhatAnErasedObjectLeavesInTheQueue)
         {"stair symbol with its ring", [&] { return xdata(params(14, ring(0))); }, "0", 14, 3, false, 0},
         {"stair symbol without a ring", [&] { return xdata(params(15, nullptr)); }, "0", 0, 0, false, 0},
         {"stair", [&] {
-             return xdata(chain(odutBuildList(1001, kAppModeScale, 1070, 1, RTNONE), ring(1)));
+             return xdata(chain(stair(), ring(1)));
          },
          "0", kRepairStairOpening, 3, false, 0},
         {"opening without its tag", [&] { return xdata(params(11, nullptr)); }, "EDFX2DPORTE$0", 0, 0, false, 0},
@@ -486,6 +482,39 @@ TEST_F(ReactorTest, WhatAnErasedObjectLeavesInTheQueue)
     EXPECT_EQ(v->pt[2], 300);
     EXPECT_EQ(v->next->pt[0], 40);
     EXPECT_EQ(v->next->pt[1], 40);
+}
+
+// A roof accessory and a stair erased by the host's ERASE take their opening out of the pitch.
+TEST_F(ReactorTest, RoofAndStairOpeningsLeaveThePitch)
+{
+    const std::vector<std::array<double, 3>> hole = {{200, 100, 0}, {300, 100, 0}, {300, 200, 0}, {200, 200, 0}};
+    struct Case {
+        const char* what;
+        std::function<resbuf*()> xd;
+    };
+    const Case cases[] = {
+        {"roof accessory", [&] { return xdata(params(19, ring(0, hole))); }},
+        {"stair", [&] { return xdata(chain(stair(), ring(0, hole))); }},
+    };
+    auto rings = [](const ads_name element) {
+        CFALDA f;
+        double level = 0;
+        EXPECT_TRUE(readFaldaFromInsert(element, f, level));
+        return countListNodes(f.rings);
+    };
+    for (const Case& k : cases) {
+        freshDrawing();
+        ads_name element, object;
+        rooftest::makeElement(rooftest::singlePitch(), element);
+        insert("0", k.xd(), object);
+        applyOpeningToFalda(object, element);
+        ASSERT_EQ(rings(element), 2) << k.what;
+        run({"ERASE", "#" + handleOf(object), ""});
+        // The element is made again without the hole.
+        ads_name now;
+        ASSERT_EQ(gcdbEntLast(now), RTNORM);
+        EXPECT_EQ(rings(now), 1) << k.what << output();
+    }
 }
 
 // Through the console host: the drawing saved after the command and read by ezdxf.

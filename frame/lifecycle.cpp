@@ -16,6 +16,7 @@
 #include "frame/links.h"
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
+#include "parobj/object_codes.h"
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
 #include "projectdata/preferences.h"
@@ -24,6 +25,8 @@
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
+#include "parobj/parobj_regen.h"
+#include "projectdata/parobj_hooks.h"
 #include "walls/ddmuro.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
@@ -116,6 +119,7 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllObjectCodeIndexes();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
     setCoveringPlaneSource(nullptr);
@@ -164,6 +168,14 @@ void loadEdifexMenu()
     }
 }
 
+namespace {
+void regenerateParObjForBelow(const ads_name entity, const AAR_LAYERC& layers, const double* overridePoint,
+                              int overrideMode, const char* familyFilter)
+{
+    regenerateParObjInsert(entity, layers, overridePoint, overrideMode, familyFilter, nullptr);
+}
+} // namespace
+
 void edfxLoadModule(void* appId)
 {
     gModuleInstance = appId;
@@ -174,6 +186,7 @@ void edfxLoadModule(void* appId)
     setUserBreakCheck(&gcedUsrBrk);
     setPreferencesHelp(&cmdEDFHELP);
     walls3d::connectFacadeServices(true);
+    setParObjRegenerator(&regenerateParObjForBelow);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -187,6 +200,7 @@ void edfxUnloadModule()
     closeDDMuroDialog();
     closeDDFMuroDialog();
     walls3d::connectFacadeServices(false);
+    setParObjRegenerator(nullptr);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();
@@ -282,6 +296,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetObjectCodeIndex(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);
     }

@@ -87,10 +87,10 @@ protected:
         };
         jamb(c->tag2D, 0);
         jamb(c->tag2D2, w);
-        for (auto [list, y] : {std::pair{&c->tag3DInternal, 0.0}, std::pair{&c->tag3DExternal, -30.0}})
-            for (const double* p : {std::array<double, 3>{0, y, 0}.data(), std::array<double, 3>{w, y, 0}.data(),
-                                    std::array<double, 3>{w, y, 210}.data(), std::array<double, 3>{0, y, 210}.data()})
-                list->push_front({{p[0], p[1], p[2]}, 1});
+        for (auto [list, y] : {std::pair{&c->tag3DInternal, 0.0}, std::pair{&c->tag3DExternal, -30.0}}) {
+            const double outline[4][3] = {{0, y, 0}, {w, y, 0}, {w, y, 210}, {0, y, 210}};
+            for (const double* p : outline) list->push_front({{p[0], p[1], p[2]}, 1});
+        }
         ASSERT_EQ(writeParObjInsert(*c), 1) << output();
         ASSERT_EQ(gcdbEntLast(out), RTNORM);
         freeParObjContext(c);

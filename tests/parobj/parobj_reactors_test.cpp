@@ -556,6 +556,7 @@ TEST_F(DoorMaker, ThroughTheHostErasingTheDoorGivesBackTheOriginalLines)
         {"_ERASE", "react_uerase", "_ERASE\n#" + handle + "\n\n", true},
         {"EXPLODE", "react_explode", "EXPLODE\n#" + handle + "\n\n", true},
         {"ROTATE", "react_rotate", "ROTATE\n#" + handle + "\n\n305,0\n180\n", false},
+        {"STRETCH", "react_stretch", "STRETCH\nC\n300,-10\n310,10\n\n0,0\n10,0\n", false},
         {"ERASE and U", "react_undo", "ERASE\n#" + handle + "\n\nU\n", false},
     };
     for (const Case& k : cases) {

@@ -175,6 +175,12 @@ TEST_F(TypologyDialogTest, WithoutTypologiesTheDialogOpensEmptyAndTheSectionIsAp
                                                "Vetro doppio=Si", "Anteprima"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(withoutCr(readFile("porta.txt")), kVar + "\nTIPO\nBEGIN\nPrima\n$6 = \"pvc\"\nEND_TIPO\n");
+    // Without a section before, an insertion asked for is still handed back.
+    writeFile("porta.txt", kVar);
+    std::string typology;
+    uiSetDialogHook(nullptr);
+    EXPECT_EQ(edit({"@set 1067 Prima", "@click 3", "@select 1066 Materiale", "@click 8", "@click 1202"}, &typology), 1);
+    EXPECT_EQ(typology, "Prima");
     // It reads back as it was made.
     auto c = createParObjContext("porta");
     ASSERT_EQ(loadDefinitionFile(*c, "porta"), 1);

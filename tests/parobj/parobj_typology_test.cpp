@@ -20,6 +20,7 @@ const std::string kVar = "VAR\n"
                          "$6=\"Materiale\"1S\"pvc\"\n"
                          "$7=\"Ante\"2I2\n"
                          "$9=\"Vetro doppio\"3B1\n"
+                         "$1=\"Spessore muro\"4D10\n"
                          "$20=$5*2\n"
                          "END_VAR\n"
                          "DIS\nEND\n";
@@ -169,10 +170,11 @@ TEST_F(TypologyDialogTest, WithoutTypologiesTheDialogOpensEmptyAndTheSectionIsAp
     });
     EXPECT_EQ(edit({"@set 1067 Prima", "@click 3", "@select 1066 Materiale", "@click 8", "@click 1374", "@ok", "@ok"}),
               0);
-    // Every user parameter on the right with its default (the calculated $20 is none); a click
-    // on the picture opens its preview.
-    const std::vector<std::string> expected = {"0 0 4 - -",       "Larghezza=80", "Materiale=pvc", "Ante=2",
-                                               "Vetro doppio=Si", "Anteprima"};
+    // Every user parameter on the right with its default, the wall thickness $1 too whatever
+    // the free-openings setting (the calculated $20 is none); a click on the picture opens its
+    // preview.
+    const std::vector<std::string> expected = {"0 0 5 - -",       "Larghezza=80",       "Materiale=pvc", "Ante=2",
+                                               "Vetro doppio=Si", "Spessore muro=10", "Anteprima"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(withoutCr(readFile("porta.txt")), kVar + "\nTIPO\nBEGIN\nPrima\n$6 = \"pvc\"\nEND_TIPO\n");
     // Without a section before, an insertion asked for is still handed back.

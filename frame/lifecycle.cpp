@@ -18,6 +18,7 @@
 #include "frame/reactors.h"
 #include "parobj/object_codes.h"
 #include "host/gced.h"
+#include "parobj/parobj_reactors.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
@@ -202,6 +203,7 @@ void edfxUnloadModule()
     setParObjRegenerator(nullptr);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
+    freePendingRepairs();
     edfxLinks().removeStatusBarPanes();
 }
 

@@ -495,7 +495,7 @@ OdDbDimension* openDimensionObject(const OdDbObjectId& id, OdDb::OpenMode mode, 
 void rescaleDimensions()
 {
     ads_name ss;
-    if (selectAllOfType("DIMENSION", false, ss) != RTNORM) return;
+    if (!selectAllOfType("DIMENSION", false, ss)) return;
     const double factor = getPrintScaleFactor(9);
     gcdbRegApp("ACAD");
     forEachInSelectionAndFree(ss, [&](const ads_name e) {
@@ -511,14 +511,8 @@ void rescaleDimensions()
         if (!dim) return;
         dim->close();
         // The overall scale as the dimension's own style override (DSTYLE in its ACAD xdata).
-        resbuf* xd = nullptr;
-        resbuf* prev = nullptr;
-        for (resbuf* rb = list.get(); rb; prev = rb, rb = rb->rbnext)
-            if (rb->restype == -3) {
-                xd = rb;
-                break;
-            }
-        (void)prev;
+        resbuf* xd = list.get();
+        while (xd && xd->restype != -3) xd = xd->rbnext;
         resbuf* scaleItem = nullptr;
         resbuf* close = nullptr;
         if (xd) {

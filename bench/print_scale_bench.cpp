@@ -16,6 +16,7 @@
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/storeys.h"
 #include "walls/wall_faces.h"
 
 namespace {
@@ -62,10 +63,26 @@ void BM_PrintScaleUpdate(benchmark::State& state)
         gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
         setGeometricTolerance(1.0);
         setSetupShort(kSetupSFATSCALA, 100);
+        if (EDFX_PIANI* p = openPianiObject(false)) {
+            ensureStoreyAtLevel(p->storeysForWrite(), 0.0).height = 300;
+            p->close();
+        }
         makeDrawing(n);
         setSetupShort(kSetupSFATSCALA, 50);
         state.ResumeTiming();
         runPrintScaleUpdates(kFsUpdWalls | kFsUpdWallHatches);
+        state.PauseTiming();
+        // Every wall has its strata block and its hatch again.
+        ads_name ss;
+        int32_t blocks = 0;
+        resbuf* f = odutBuildList(RTDXF0, "INSERT", 8, "EDFXBLOCCHI_DI_STRAT$0", RTNONE);
+        if (gcedSSGet("X", nullptr, nullptr, f, ss) == RTNORM) {
+            gcedSSLength(ss, &blocks);
+            gcedSSFree(ss);
+        }
+        odutRelRb(f);
+        if (blocks != n) state.SkipWithError(("strata blocks: " + std::to_string(blocks)).c_str());
+        state.ResumeTiming();
     }
     state.SetComplexityN(n);
 }

@@ -15,7 +15,6 @@ void edfxReportUnavailable(const char* globalName)
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
-    U(EMURO)                                                                                                           \
     U(MFORO)                                                                                                           \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \

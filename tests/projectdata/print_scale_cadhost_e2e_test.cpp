@@ -1,5 +1,5 @@
-// FSCALA through the console host on a drawing made by an independent writer (ezdxf): a symbol
-// and two dimensions at 1:100, the scale changed to 1:50 in the dialog, the saved drawing read
+// FSCALA through the console host on a drawing made by an independent writer (ezdxf): a symbol,
+// two dimensions and a wall and a roof hatch at 1:100, the scale changed to 1:50 in the dialog, the saved drawing read
 // back by ezdxf; Annulla leaves the drawing as it was.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,27 @@ ins.set_xdata('EDFX5$_$SIMBOLI-', [(1000, 'S')])
 for i, name in enumerate(('edfxQuote', 'Altro')):
     d = msp.add_linear_dim(base=(0, 50 + 20 * i), p1=(0, 0), p2=(100, 0), dimstyle=name)
     d.render()
+# A roof hatch (its record on the HATCH) and a wall hatch (its record on the block's INSERT),
+# both at pattern scale 7, over one square.
+app = 'EDFX5$_$TRATTEGGI-'
+doc.appids.new(app)
+square = [(0, 0, 0), (100, 0, 0), (100, 100, 0), (0, 100, 0)]
+def record(kind, layer):
+    tags = [(1070, kind), (1040, 7.0), (1040, 0.0), (1000, 'ANSI31'), (1010, (0, 0, 0)), (1010, (100, 0, 0)),
+            (1010, (0, 100, 0)), (1000, layer), (1002, '{')]
+    for p in square:
+        tags += [(1010, p), (1070, 0)]
+    return tags + [(1002, '}')]
+roof = msp.add_hatch(dxfattribs={'layer': '2DTETTI_H'})
+roof.set_pattern_fill('ANSI31', scale=7)
+roof.paths.add_polyline_path([p[:2] for p in square])
+roof.set_xdata(app, record(1, '2DTETTI'))
+blk = doc.blocks.new_anonymous_block()
+h = blk.add_hatch(dxfattribs={'layer': '2DMURI'})
+h.set_pattern_fill('ANSI31', scale=7)
+h.paths.add_polyline_path([(p[0] + 300, p[1]) for p in square])
+wall = msp.add_blockref(blk.name, (0, 0))
+wall.set_xdata(app, record(3, '2DMURI'))
 doc.saveas(sys.argv[1])
 )";
 
@@ -41,6 +62,14 @@ for e in msp.query('INSERT'):
         print('SIMBOLO %g %g %g' % (e.dxf.xscale, e.dxf.yscale, e.dxf.zscale))
 for d in msp.query('DIMENSION'):
     print('QUOTA %s %g' % (d.dxf.dimstyle, d.override().get('dimscale', 1)))
+for e in msp:
+    if not e.has_xdata('EDFX5$_$TRATTEGGI-'):
+        continue
+    tags = e.get_xdata('EDFX5$_$TRATTEGGI-')
+    kind = [t.value for t in tags if t.code == 1070][0]
+    rec = [t.value for t in tags if t.code == 1040][0]
+    hs = [e] if e.dxftype() == 'HATCH' else [x for x in doc.blocks[e.dxf.name] if x.dxftype() == 'HATCH']
+    print('TRATTEGGIO %d %g %s' % (kind, rec, ' '.join('%g' % x.dxf.pattern_scale for x in hs)))
 )";
 
 std::string python(const std::string& code, const std::string& arg)
@@ -62,12 +91,16 @@ TEST(PrintScaleThroughTheHost, From100To50RescalesSymbolsAndModuleDimensions)
     // The drawing first set to 1:100 without updates, then the row 50 chosen with symbols and
     // dimensions ticked.
     HostRun r = cadhost_test::runModuleScript(
-        "fscala_50", "FSCALA\n@select 1047 100\n@ok\nFSCALA\n@select 1047 50\n@check 1040 1\n@check 1053 1\n@ok\n", {base, "--save", out});
+        "fscala_50", "FSCALA\n@select 1047 100\n@ok\nFSCALA\n@select 1047 50\n@check 1040 1\n@check 1053 1\n@check 1041 1\n@ok\n",
+        {base, "--save", out});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string seen = python(kReadBack, out);
     EXPECT_TRUE(shows(seen, "SIMBOLO 40 40 1")) << seen << r.out;
     EXPECT_TRUE(shows(seen, "QUOTA edfxQuote 50")) << seen << r.out;
     EXPECT_TRUE(shows(seen, "QUOTA Altro 1")) << seen << r.out;
+    // The wall hatch remade at factor 6 of 1:50, the roof hatch left alone.
+    EXPECT_TRUE(shows(seen, "TRATTEGGIO 3 2 2\n")) << seen << r.out;
+    EXPECT_TRUE(shows(seen, "TRATTEGGIO 1 7 7\n")) << seen << r.out;
     dxfcheck::Run check = dxfcheck::ezdxfCheck(out);
     EXPECT_TRUE(check.ok()) << check.err << check.out;
 
@@ -79,6 +112,8 @@ TEST(PrintScaleThroughTheHost, From100To50RescalesSymbolsAndModuleDimensions)
     const std::string seen2 = python(kReadBack, back);
     EXPECT_TRUE(shows(seen2, "SIMBOLO 80 80 1")) << seen2 << r2.out;
     EXPECT_TRUE(shows(seen2, "QUOTA edfxQuote 100")) << seen2 << r2.out;
+    EXPECT_TRUE(shows(seen2, "TRATTEGGIO 3 4 4\n")) << seen2 << r2.out;
+    EXPECT_TRUE(shows(seen2, "TRATTEGGIO 1 4 4\n")) << seen2 << r2.out;
 }
 
 TEST(PrintScaleThroughTheHost, AnnullaLeavesTheDrawingAsItWas)

@@ -24,9 +24,7 @@ void edfxReportUnavailable(const char* globalName)
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \
-    U(OGGETTO)                                                                                                         \
     U(MODIFICA)                                                                                                        \
-    U(OGGETTOF)                                                                                                        \
     U(TIPOF)                                                                                                           \
     U(SOSTF)                                                                                                           \
     U(COPIAOGG)                                                                                                        \

@@ -1,0 +1,169 @@
+#include "parobj/parobj_commands.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "common/entutil.h"
+#include "common/supportutil.h"
+#include "common/sysvars.h"
+#include "common/textline.h"
+#include "host/gced.h"
+#include "parobj/context.h"
+#include "parobj/parobj_generate.h"
+#include "parobj/parobj_modify.h"
+#include "parobj/parobj_replace.h"
+#include "projectdata/setup_access.h"
+
+namespace {
+
+constexpr int kSetupLastObjectName = 98;       // ULTIMO_FMASTER
+constexpr int kSetupAskParametersFirst = 258;  // SET_PARINIZIALEOBJ
+constexpr int kObjectFileDialogFlags = 16 | 8; // default is a folder; library files come back bare
+
+bool hasEntity(const ads_name e) { return e && (e[0] != 0 || e[1] != 0); }
+void clearEntity(ads_name e) { e[0] = e[1] = 0; }
+
+// The definition name (first text) and class (the 16-bit item two places after it) of the
+// object's parameters; false without them.
+bool readParametri(const ads_name e, std::string& name, int& objectClass)
+{
+    OdRbList list(getEntityXdata(e, kAppParametri));
+    const resbuf* r = list.get();
+    while (r && r->restype != 1001) r = r->rbnext;
+    if (!r) return false;
+    for (r = r->rbnext; r && r->restype != 1001 && r->restype != 1000; r = r->rbnext) {}
+    if (!r || r->restype != 1000 || !r->resval.rstring || !*r->resval.rstring) return false;
+    name = r->resval.rstring;
+    objectClass = 0;
+    const resbuf* c = r->rbnext ? r->rbnext->rbnext : nullptr;
+    if (c && c->restype == 1070) objectClass = c->resval.rint;
+    return true;
+}
+
+// The file's folder, extension and everything from the first "." after the first character
+// are left out.
+std::string cutAtFirstDot(const std::string& name)
+{
+    const auto dot = name.find('.', 1);
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+std::string fileNamePart(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void askAtPlacementFromSettings(ParObjContext& c)
+{
+    int ask = 0;
+    getSetupShort(kSetupAskParametersFirst, ask);
+    c.askParametersAtPlacement = ask == 0;
+}
+
+// Insertion of a definition; "Sostituisci" during placement switches to replacing objects by
+// the same definition.
+void insertThenReplaceOnRequest(const std::string& name)
+{
+    auto c = createParObjContext(name);
+    askAtPlacementFromSettings(*c);
+    c->mode = 0;
+    fillSystemVariables(*c);
+    const int result = insertParObj(*c, nullptr, nullptr, true);
+    freeParObjContext(c);
+    if (result != kParObjReplaceChosen) return;
+    c = createParObjContext(name);
+    c->mode = 2;
+    fillSystemVariables(*c);
+    replaceParObjs(*c);
+    freeParObjContext(c);
+}
+
+// The name prompt of OGGETTO and OGGETTOSOST: Enter takes the last name, a typed one is kept
+// as the last name at once.
+bool askObjectName(std::string& name)
+{
+    std::string last;
+    getSetupString(kSetupLastObjectName, last);
+    char buf[kMaxDefinitionNameChars + 1] = {};
+    const std::string prompt = "\nNome del file oggetto<" + last + ">:";
+    if (gcedGetString(0, prompt.c_str(), buf, sizeof buf) != RTNORM) return false;
+    name = buf;
+    if (name.empty())
+        name = last;
+    else
+        setSetupString(kSetupLastObjectName, name);
+    return !name.empty();
+}
+
+// The object file dialog (or a typed name), then the name resolved; false ends the command.
+bool chooseObjectFile(const char* title, const char* typedPrompt, const char* pickPrompt, std::string& name)
+{
+    std::string folder;
+    getDconfigFolder(folder);
+    resbuf rb{};
+    if (gcedGetFileD(title, folder.c_str(), "txt", kObjectFileDialogFlags, &rb) != RTNORM) return false;
+    if (rb.restype == RTSTR) {
+        name = rb.resval.rstring ? rb.resval.rstring : "";
+        std::free(rb.resval.rstring);
+    } else {
+        char buf[kMaxDefinitionNameChars + 1] = {};
+        if (gcedGetString(0, typedPrompt, buf, sizeof buf) != RTNORM || !*buf) return false;
+        name = buf;
+    }
+    if (name.empty()) return false;
+    ads_name none{0, 0};
+    return resolveObjectName(pickPrompt, name, none) != 0;
+}
+
+} // namespace
+
+// ---- names -------------------------------------------------------------------------------------
+
+int pickParObjName(const char* prompt, std::string& name, ads_name entity)
+{
+    for (;;) {
+        const bool given = hasEntity(entity);
+        if (!given) {
+            double at[3]{};
+            const int rc = gcedEntSel(prompt, entity, at);
+            if (rc == RTCAN) return 0;
+            if (rc != RTNORM) {
+                clearEntity(entity);
+                if (sysVarInt("ERRNO") == 7) continue;
+                return 0;
+            }
+        }
+        int objectClass = 0;
+        if (readParametri(entity, name, objectClass)) return objectClass > 0 ? objectClass : 1;
+        if (!given) gcutPrintf("\nL'oggetto selezionato non è un oggetto parametrico");
+        clearEntity(entity);
+    }
+}
+
+int resolveObjectName(const char* prompt, std::string& name, ads_name entity)
+{
+    if (equalsNoCase(name, ".")) return pickParObjName(prompt, name, entity);
+    name = cutAtFirstDot(name);
+    const std::string file = fileNamePart(name);
+    std::string found;
+    if (!file.empty() && gcedFindFile((file + ".txt").c_str(), found) == RTNORM) name = file;
+    return 1;
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void cmdOGGETTO()
+{
+    std::string name;
+    if (askObjectName(name)) insertThenReplaceOnRequest(name);
+}
+
+void cmdOGGETTOF()
+{
+    std::string name;
+    if (!chooseObjectFile("Scegliere il nuovo oggetto", "\nNome del nuovo file oggetto",
+                          "\nSelezionare l'oggetto da inserire:", name))
+        return;
+    setSetupString(kSetupLastObjectName, name);
+    insertThenReplaceOnRequest(name);
+}

@@ -1,0 +1,173 @@
+// The object commands' name handling in-process: the name prompt and the last name kept in the
+// settings, names cut and made bare, the definition taken from a picked object, the object
+// file dialog answered from the input.
+#include <string>
+#include <vector>
+
+#include "dis_fixture.h"
+#include "parobj/parobj_commands.h"
+#include "parobj/parobj_insert.h"
+#include "parobj/varsection.h"
+
+namespace {
+
+class ParObjCommandsTest : public DisTest {
+protected:
+    // A parametric INSERT of the definition "anta" (class 11) at (500, 300) and a plain LINE
+    // at (0, 0)-(100, 0).
+    void drawObjects()
+    {
+        writeFile("anta.txt", "VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nLINE\n2DINFISSI\n(0 0 0) ($5 0 0)\nEND\n");
+        auto c = load("anta");
+        ASSERT_EQ(readVarSection(true, *c), 0) << output();
+        deriveObjectClass(*c);
+        ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
+        interpretDisSection(*c, layers, nullptr);
+        ASSERT_FALSE(c->blockName.empty()) << output();
+        c->insertLayer = "0";
+        c->insertionPoint[0] = 500;
+        c->insertionPoint[1] = 300;
+        ASSERT_EQ(writeParObjInsert(*c), 1) << output();
+        ASSERT_EQ(gcdbEntLast(object), RTNORM);
+        OdRbList line(odutBuildList(RTDXF0, "LINE", 8, "0", 10, kOrigin, 11, kEnd, RTNONE));
+        ASSERT_EQ(gcdbEntMake(line.get()), RTNORM);
+        ASSERT_EQ(gcdbEntLast(plain), RTNORM);
+    }
+    static std::string lastName()
+    {
+        std::string s;
+        getSetupString(98, s);
+        return s;
+    }
+    static constexpr double kOrigin[3] = {0, 0, 0};
+    static constexpr double kEnd[3] = {100, 0, 0};
+    ads_name object{0, 0}, plain{0, 0};
+};
+
+TEST_F(ParObjCommandsTest, NamePromptKeepsTheLastTypedName)
+{
+    // Each run: what is typed, the prompt shown, the last name afterwards.
+    struct Case {
+        std::string typed, prompt, after;
+    };
+    const std::vector<Case> cases = {
+        {"", "\nNome del file oggetto<F1>:", "F1"},
+        {"PORTA1A", "\nNome del file oggetto<F1>:", "PORTA1A"},
+        {"", "\nNome del file oggetto<PORTA1A>:", "PORTA1A"},
+        {"*cancel*", "\nNome del file oggetto<PORTA1A>:", "PORTA1A"},
+        // A name that does not exist is kept before it is known to exist.
+        {"nessuno.txt", "\nNome del file oggetto<PORTA1A>:", "nessuno.txt"},
+    };
+    for (const Case& k : cases) {
+        clearOutput();
+        session->feed({k.typed});
+        cmdOGGETTO();
+        EXPECT_NE(output().find(k.prompt.substr(1)), std::string::npos) << k.typed << "\n" << output();
+        EXPECT_EQ(lastName(), k.after) << k.typed;
+        EXPECT_EQ(session->input().remaining(), 0u) << k.typed;
+    }
+}
+
+TEST_F(ParObjCommandsTest, TypedNamesAreCutAtTheirFirstDotAndMadeBareWhenFound)
+{
+    writeFile("PORTA1A.txt", "VAR\nEND_VAR\n");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"PORTA1A", "PORTA1A"},
+        {"PORTA1A.txt", "PORTA1A"},
+        {"porta1a.TXT", "porta1a"}, // found without regard to case, kept as typed
+        {"/altrove/PORTA1A.txt", "PORTA1A"}, // the file name is on the search path
+        {"/altrove/FINESTRA.txt", "/altrove/FINESTRA"},
+        {"/cartella.vecchia/PORTA1A.txt", "/cartella"}, // a dot in a folder cuts inside it
+        {"C:\\lib\\PORTA1A.txt", "PORTA1A"},
+        {".nascosto", ".nascosto"}, // a dot in the first place does not cut
+    };
+    for (const auto& [typed, expected] : cases) {
+        std::string name = typed;
+        ads_name none{0, 0};
+        EXPECT_EQ(resolveObjectName("\nprompt:", name, none), 1) << typed;
+        EXPECT_EQ(name, expected) << typed;
+    }
+}
+
+TEST_F(ParObjCommandsTest, DotTakesTheDefinitionOfAPickedObject)
+{
+    drawObjects();
+    const std::string notParametric = "\nL'oggetto selezionato non è un oggetto parametrico";
+    // Answers at the pick prompt, the result, the name, how often the message came.
+    struct Case {
+        std::vector<std::string> answers;
+        int result;
+        std::string name;
+        int messages;
+    };
+    const std::vector<Case> cases = {
+        {{"500,300"}, 11, "anta", 0},
+        {{"50,0", "500,300"}, 11, "anta", 1}, // a LINE: the message, then the prompt again
+        {{"5000,5000", "500,300"}, 11, "anta", 0}, // a miss asks again
+        {{""}, 0, ".", 0},
+        {{"*cancel*"}, 0, ".", 0},
+    };
+    for (const Case& k : cases) {
+        clearOutput();
+        for (const std::string& a : k.answers) session->input().push(a);
+        std::string name = ".";
+        ads_name picked{0, 0};
+        EXPECT_EQ(resolveObjectName("\nScegli:", name, picked), k.result) << k.answers[0];
+        EXPECT_EQ(name, k.name) << k.answers[0];
+        if (k.result) {
+            EXPECT_TRUE(picked[0] == object[0] && picked[1] == object[1]);
+        }
+        int n = 0;
+        for (auto at = output().find(notParametric); at != std::string::npos; at = output().find(notParametric, at + 1))
+            ++n;
+        EXPECT_EQ(n, k.messages) << k.answers[0] << output();
+        EXPECT_EQ(session->input().remaining(), 0u) << k.answers[0];
+    }
+    // An entity handed in is taken without a prompt; one that is not parametric silently
+    // leads to the prompt.
+    clearOutput();
+    std::string name = ".";
+    ads_name given{object[0], object[1]};
+    EXPECT_EQ(resolveObjectName("\nScegli:", name, given), 11);
+    EXPECT_EQ(name, "anta");
+    EXPECT_EQ(output().find("\nScegli:"), std::string::npos);
+    session->feed({"500,300"});
+    name = ".";
+    ads_name line{plain[0], plain[1]};
+    EXPECT_EQ(resolveObjectName("\nScegli:", name, line), 11);
+    EXPECT_NE(output().find("\nScegli:"), std::string::npos);
+    EXPECT_EQ(output().find(notParametric), std::string::npos);
+}
+
+TEST_F(ParObjCommandsTest, ObjectFileDialogAnsweredFromTheInput)
+{
+    drawObjects();
+    writeFile("PORTA1A.txt", "VAR\nEND_VAR\n");
+    // Answers to the dialog (and the prompts after it); the last name afterwards ("F1" when
+    // the command ended before a name was taken).
+    struct Case {
+        std::vector<std::string> answers;
+        std::string after;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{"PORTA1A"}, "PORTA1A", "Scegliere il nuovo oggetto"},
+        {{"/altrove/PORTA1A.txt", "PORTA1A"}, "PORTA1A", "Cannot find"}, // asked again
+        {{"@type", "anta"}, "anta", "\nNome del nuovo file oggetto"},
+        {{"@type", "."}, "F1", "\nNome del nuovo file oggetto"}, // "." then Escape at the pick
+        {{"@type", ".", "500,300"}, "anta", "\nSelezionare l'oggetto da inserire:"},
+        {{"@type", ""}, "F1", "\nNome del nuovo file oggetto"},
+        {{"*cancel*"}, "F1", "Scegliere il nuovo oggetto"},
+    };
+    for (const Case& k : cases) {
+        setSetupString(98, "F1");
+        clearOutput();
+        for (const std::string& a : k.answers) session->input().push(a);
+        cmdOGGETTOF();
+        EXPECT_EQ(lastName(), k.after) << k.answers.back() << "\n" << output();
+        EXPECT_NE(output().find(k.shown), std::string::npos) << k.answers.back() << "\n" << output();
+        EXPECT_EQ(session->input().remaining(), 0u) << k.answers.back();
+    }
+}
+
+} // namespace

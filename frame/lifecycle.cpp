@@ -17,6 +17,7 @@
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
 #include "host/gced.h"
+#include "parobj/parobj_regen.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
@@ -115,6 +116,7 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllBlockReferenceWatches();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
     setCoveringPlaneSource(nullptr);
@@ -280,6 +282,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetBlockReferenceWatch(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);
     }

@@ -24,10 +24,7 @@ void edfxReportUnavailable(const char* globalName)
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \
-    U(MODIFICA)                                                                                                        \
     U(TIPOF)                                                                                                           \
-    U(SOSTF)                                                                                                           \
-    U(COPIAOGG)                                                                                                        \
     U(SQUOTA)                                                                                                          \
     U(DETLUCE)                                                                                                         \
     U(SCALE2D)                                                                                                         \
@@ -39,7 +36,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ETINF)                                                                                                           \
     U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(OGGETTOSOST)                                                                                                     \
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \

@@ -40,6 +40,18 @@ bool readParametri(const ads_name e, std::string& name, int& objectClass)
     return true;
 }
 
+// The only entity of a selection ("_I" pick-first, "P" previous), when it holds exactly one.
+bool singleEntityOfSelection(const char* mode, ads_name e)
+{
+    ads_name ss;
+    if (gcedSSGet(mode, nullptr, nullptr, nullptr, ss) != RTNORM) return false;
+    int32_t n = 0;
+    const bool one = gcedSSLength(ss, &n) == RTNORM && n == 1 && gcedSSName(ss, 0, e) == RTNORM;
+    gcedSSFree(ss);
+    return one;
+}
+bool singlePickfirstEntity(ads_name e) { return singleEntityOfSelection("_I", e); }
+
 // The file's folder, extension and everything from the first "." after the first character
 // are left out.
 std::string cutAtFirstDot(const std::string& name)
@@ -72,6 +84,15 @@ void insertThenReplaceOnRequest(const std::string& name)
     freeParObjContext(c);
     if (result != kParObjReplaceChosen) return;
     c = createParObjContext(name);
+    c->mode = 2;
+    fillSystemVariables(*c);
+    replaceParObjs(*c);
+    freeParObjContext(c);
+}
+
+void replaceByDefinition(const std::string& name)
+{
+    auto c = createParObjContext(name);
     c->mode = 2;
     fillSystemVariables(*c);
     replaceParObjs(*c);
@@ -158,6 +179,12 @@ void cmdOGGETTO()
     if (askObjectName(name)) insertThenReplaceOnRequest(name);
 }
 
+void cmdOGGETTOSOST()
+{
+    std::string name;
+    if (askObjectName(name)) replaceByDefinition(name);
+}
+
 void cmdOGGETTOF()
 {
     std::string name;
@@ -166,4 +193,69 @@ void cmdOGGETTOF()
         return;
     setSetupString(kSetupLastObjectName, name);
     insertThenReplaceOnRequest(name);
+}
+
+void cmdSOSTF()
+{
+    std::string name = ".";
+    ads_name none{0, 0};
+    if (resolveObjectName("\nSelezionare il nuovo oggetto, Invio per sfogliare nelle cartelle:", name, none) == 0 &&
+        !chooseObjectFile("Scegliere il nuovo oggetto", "\n./Nome del nuovo file oggetto",
+                          "\nSelezionare il nuovo oggetto:", name))
+        return;
+    replaceByDefinition(name);
+}
+
+void cmdMODIFICA()
+{
+    ads_name e{0, 0};
+    std::string name;
+    int objectClass = 0;
+    bool fromPickfirst = singlePickfirstEntity(e);
+    bool previousTried = false;
+    for (;;) {
+        if (!fromPickfirst) {
+            double at[3]{};
+            const int rc = gcedEntSel("\nSelezionare oggetto da modificare:", e, at);
+            if (rc == RTCAN) return;
+            if (rc != RTNORM) {
+                if (sysVarInt("ERRNO") == 7) continue;
+                // The first Enter takes the previous selection when it holds one entity.
+                if (previousTried) continue;
+                previousTried = true;
+                if (!singleEntityOfSelection("P", e)) continue;
+            }
+        }
+        fromPickfirst = false;
+        if (readParametri(e, name, objectClass)) break;
+        gcutPrintf("\n%s", "Entità non è un oggetto parametrico");
+    }
+    if (equalsNoCase(name, kTempDefinitionName)) {
+        gcutPrintf("\nL'oggetto selezionato non è un oggetto parametrico");
+        return;
+    }
+    auto c = createParObjContext(name);
+    c->askParametersAtPlacement = 0;
+    c->mode = 1;
+    fillSystemVariables(*c);
+    modifyParObjs(*c, e);
+    freeParObjContext(c);
+}
+
+void cmdCOPIAOGG()
+{
+    ads_name source{0, 0};
+    singlePickfirstEntity(source);
+    std::string name = ".";
+    if (resolveObjectName("\nSelezionare l'oggetto da copiare:", name, source) == 0) return;
+    if (equalsNoCase(name, kTempDefinitionName)) {
+        gcutPrintf("\nL'oggetto selezionato non è un oggetto parametrico");
+        return;
+    }
+    auto c = createParObjContext(name);
+    c->askParametersAtPlacement = 1;
+    c->mode = 0;
+    fillSystemVariables(*c);
+    insertParObj(*c, nullptr, source, true);
+    freeParObjContext(c);
 }

@@ -21,3 +21,7 @@ int pickParObjName(const char* prompt, std::string& name, ads_name entity);
 
 void cmdOGGETTO();
 void cmdOGGETTOF();
+void cmdOGGETTOSOST();
+void cmdSOSTF();
+void cmdMODIFICA();
+void cmdCOPIAOGG();

@@ -1,15 +1,25 @@
 // The object commands' name handling in-process: the name prompt and the last name kept in the
 // settings, names cut and made bare, the definition taken from a picked object, the object
 // file dialog answered from the input.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dis_fixture.h"
+#include "tests/cadhost/cadhost_helpers.h"
 #include "parobj/parobj_commands.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/varsection.h"
 
 namespace {
+
+std::string handleOf(const ads_name e)
+{
+    OdRbList l(gcdbEntGet(e));
+    for (const resbuf* r = l.get(); r; r = r->rbnext)
+        if (r->restype == 5) return r->resval.rstring;
+    return {};
+}
 
 class ParObjCommandsTest : public DisTest {
 protected:
@@ -167,6 +177,109 @@ TEST_F(ParObjCommandsTest, ObjectFileDialogAnsweredFromTheInput)
         EXPECT_EQ(lastName(), k.after) << k.answers.back() << "\n" << output();
         EXPECT_NE(output().find(k.shown), std::string::npos) << k.answers.back() << "\n" << output();
         EXPECT_EQ(session->input().remaining(), 0u) << k.answers.back();
+    }
+}
+
+TEST_F(ParObjCommandsTest, ModifyTakesOneParametricObject)
+{
+    drawObjects();
+    // The driver reports the missing definition: proof that it got the object's name.
+    std::filesystem::remove(dir / "anta.txt");
+    const std::string reached = "anta(.txt) !Non trovo il file di definizione dell'oggetto";
+    const std::string prompt = "Selezionare oggetto da modificare:";
+    const std::string notParametric = "Entità non è un oggetto parametrico";
+    // Pick-first set, answers -> whether the driver was reached, prompts asked, messages.
+    struct Case {
+        std::vector<const int64_t*> pickfirst;
+        std::vector<std::string> answers;
+        bool reached;
+        int prompts, messages;
+    };
+    const std::vector<Case> cases = {
+        {{object}, {}, true, 0, 0},
+        {{object, plain}, {"500,300"}, true, 1, 0}, // two pre-selected: asked
+        {{plain}, {"500,300"}, true, 1, 1},
+        {{}, {"50,0", "500,300"}, true, 2, 1},
+        {{}, {"5000,5000", "500,300"}, true, 2, 0},
+        {{}, {"*cancel*"}, false, 1, 0},
+        {{}, {"", "", "*cancel*"}, false, 3, 0}, // the previous selection is empty
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(&k - cases.data()));
+        gcedSSSetFirst(nullptr, nullptr);
+        gchSetPreviousSelection({});
+        if (!k.pickfirst.empty()) {
+            ads_name ss{0, 0};
+            for (const int64_t* e : k.pickfirst) gcedSSAdd(e, ss[0] || ss[1] ? ss : nullptr, ss);
+            ASSERT_EQ(gcedSSSetFirst(ss, nullptr), RTNORM);
+            gcedSSFree(ss);
+        }
+        clearOutput();
+        for (const std::string& a : k.answers) session->input().push(a);
+        cmdMODIFICA();
+        auto count = [&](const std::string& t) {
+            int n = 0;
+            for (auto at = output().find(t); at != std::string::npos; at = output().find(t, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(reached), k.reached ? 1 : 0) << output();
+        EXPECT_EQ(count(prompt), k.prompts) << output();
+        EXPECT_EQ(count(notParametric), k.messages) << output();
+        EXPECT_EQ(session->input().remaining(), 0u);
+    }
+    gcedSSSetFirst(nullptr, nullptr);
+    // Enter takes the previous selection when it holds the one object.
+    ads_name ss;
+    ASSERT_EQ(gcedSSAdd(object, nullptr, ss), RTNORM);
+    gchSetPreviousSelection(gchSelectionSetIds(ss));
+    gcedSSFree(ss);
+    clearOutput();
+    session->feed({""});
+    cmdMODIFICA();
+    EXPECT_NE(output().find(reached), std::string::npos) << output();
+}
+
+TEST_F(ParObjCommandsTest, TemporaryObjectsAreRefused)
+{
+    writeFile("tmp.txt", "VAR\n$3 = 10\nEND_VAR\nDIS\nLINE\n0\n(0 0 0) (10 0 0)\nEND\n");
+    auto c = load("tmp");
+    ASSERT_EQ(readVarSection(true, *c), 0);
+    ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
+    interpretDisSection(*c, layers, nullptr);
+    c->definitionName = kTempDefinitionName;
+    c->insertLayer = "0";
+    ASSERT_EQ(writeParObjInsert(*c), 1);
+    ads_name e;
+    ASSERT_EQ(gcdbEntLast(e), RTNORM);
+    const std::string refused = "L'oggetto selezionato non è un oggetto parametrico";
+    for (auto command : {cmdMODIFICA, cmdCOPIAOGG}) {
+        clearOutput();
+        session->feed({"#" + handleOf(e)});
+        command();
+        EXPECT_NE(output().find(refused), std::string::npos) << output();
+        EXPECT_EQ(session->input().remaining(), 0u);
+    }
+}
+
+TEST_F(ParObjCommandsTest, ReplaceFromFileOffersTheDialogAfterEnter)
+{
+    drawObjects();
+    struct Case {
+        std::vector<std::string> answers;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {{"500,300"}, {"Selezionare il nuovo oggetto, Invio per sfogliare nelle cartelle:"}},
+        {{"", "*cancel*"}, {"Invio per sfogliare nelle cartelle:", "Scegliere il nuovo oggetto"}},
+        {{"", "@type", "."}, {"Scegliere il nuovo oggetto", "./Nome del nuovo file oggetto", "Selezionare il nuovo oggetto:"}},
+        {{"", "@type", ""}, {"./Nome del nuovo file oggetto"}},
+    };
+    for (const Case& k : cases) {
+        clearOutput();
+        for (const std::string& a : k.answers) session->input().push(a);
+        cmdSOSTF();
+        EXPECT_TRUE(cadhost_test::inOrder(output(), k.shown)) << output();
+        EXPECT_EQ(session->input().remaining(), 0u);
     }
 }
 

@@ -4,11 +4,13 @@
 // class point and which family is rebuilt.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dis_fixture.h"
+#include "parobj/expr.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_regen.h"
 #include "parobj/varsection.h"
@@ -37,6 +39,11 @@ protected:
         c->only3D = flagBits >= 4;
         setVariable(5001, kVarReserved, 0, 'R', "", std::fmod(flagBits, 4) >= 2, "", 0, 0, c->variables);
         setVariable(16, kVarReserved, 0, 'R', "", 0, "", 0, 0, c->variables);
+        ASSERT_GE(evaluateCalculatedVariables(c->variables, 1.0), 0) << output();
+        if (mirrored) {
+            c->scale[0] = -1;
+            c->mirrored = 1;
+        }
         setVariable(25, kVarReserved, 0, 'R', "", 7, "", 0, 0, c->variables);
         setVariable(27, kVarReserved, 0, 'R', "", 9, "", 0, 0, c->variables);
         ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
@@ -46,7 +53,6 @@ protected:
         c->insertionPoint[0] = 500;
         c->insertionPoint[1] = 300;
         c->rotation = rotation;
-        if (mirrored) c->scale[0] = -1;
         ASSERT_EQ(writeParObjInsert(*c), 1) << output();
         ASSERT_EQ(gcdbEntLast(e), RTNORM);
     }
@@ -132,6 +138,7 @@ protected:
         const OdDbObjectId id = database()->getBlockId(name);
         return !id.isNull() && !id.isErased();
     }
+    void expectUnchangedRegeneration(const ads_name e);
     int regen(const ads_name e, const double* point = nullptr, int mode = 0, const char* family = nullptr)
     {
         return regenerateParObjInsertChecked(e, layers, point, mode, family, nullptr);
@@ -142,6 +149,21 @@ TEST_F(ParObjRegenTest, UnchangedObjectComesBackTheSameInANewBlockAndTheOldOneGo
 {
     ads_name e;
     place("finestra", definition(11), 0.3, false, e);
+    expectUnchangedRegeneration(e);
+}
+
+TEST_F(ParObjRegenTest, UnchangedLibraryDoorComesBackTheSame)
+{
+    std::ifstream in(std::filesystem::path(EDFX_SOURCE_DIR) / "support/LIBRERIA/APERTURE/PORTA1A.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ads_name e;
+    place("PORTA1A", text.str(), M_PI, true, e);
+    expectUnchangedRegeneration(e);
+}
+
+void ParObjRegenTest::expectUnchangedRegeneration(const ads_name e)
+{
     const std::string before = listOf(e, {2}), oldBlock = blockOf(e), oldContent = contentOf(oldBlock);
     const int blocks = blockCount();
     for (int round = 0; round < 3; ++round) {

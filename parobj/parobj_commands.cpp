@@ -23,23 +23,6 @@ constexpr int kObjectFileDialogFlags = 16 | 8; // default is a folder; library f
 bool hasEntity(const ads_name e) { return e && (e[0] != 0 || e[1] != 0); }
 void clearEntity(ads_name e) { e[0] = e[1] = 0; }
 
-// The definition name (first text) and class (the 16-bit item two places after it) of the
-// object's parameters; false without them.
-bool readParametri(const ads_name e, std::string& name, int& objectClass)
-{
-    OdRbList list(getEntityXdata(e, kAppParametri));
-    const resbuf* r = list.get();
-    while (r && r->restype != 1001) r = r->rbnext;
-    if (!r) return false;
-    for (r = r->rbnext; r && r->restype != 1001 && r->restype != 1000; r = r->rbnext) {}
-    if (!r || r->restype != 1000 || !r->resval.rstring || !*r->resval.rstring) return false;
-    name = r->resval.rstring;
-    objectClass = 0;
-    const resbuf* c = r->rbnext ? r->rbnext->rbnext : nullptr;
-    if (c && c->restype == 1070) objectClass = c->resval.rint;
-    return true;
-}
-
 // The only entity of a selection ("_I" pick-first, "P" previous), when it holds exactly one.
 bool singleEntityOfSelection(const char* mode, ads_name e)
 {
@@ -65,36 +48,39 @@ std::string fileNamePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void askAtPlacementFromSettings(ParObjContext& c)
+bool askAtPlacementFromSettings()
 {
     int ask = 0;
     getSetupShort(kSetupAskParametersFirst, ask);
-    c.askParametersAtPlacement = ask == 0;
+    return ask == 0;
+}
+
+// A context handed to a driver: its mode and switches set, the reserved variables filled.
+std::unique_ptr<ParObjContext> contextFor(const std::string& name, int mode, bool askAtPlacement)
+{
+    auto c = createParObjContext(name);
+    c->askParametersAtPlacement = askAtPlacement;
+    c->mode = mode;
+    fillSystemVariables(*c);
+    return c;
 }
 
 // Insertion of a definition; "Sostituisci" during placement switches to replacing objects by
 // the same definition.
 void insertThenReplaceOnRequest(const std::string& name)
 {
-    auto c = createParObjContext(name);
-    askAtPlacementFromSettings(*c);
-    c->mode = 0;
-    fillSystemVariables(*c);
+    auto c = contextFor(name, 0, askAtPlacementFromSettings());
     const int result = insertParObj(*c, nullptr, nullptr, true);
     freeParObjContext(c);
     if (result != kParObjReplaceChosen) return;
-    c = createParObjContext(name);
-    c->mode = 2;
-    fillSystemVariables(*c);
+    c = contextFor(name, 2, false);
     replaceParObjs(*c);
     freeParObjContext(c);
 }
 
 void replaceByDefinition(const std::string& name)
 {
-    auto c = createParObjContext(name);
-    c->mode = 2;
-    fillSystemVariables(*c);
+    auto c = contextFor(name, 2, false);
     replaceParObjs(*c);
     freeParObjContext(c);
 }
@@ -155,7 +141,7 @@ int pickParObjName(const char* prompt, std::string& name, ads_name entity)
             }
         }
         int objectClass = 0;
-        if (readParametri(entity, name, objectClass)) return objectClass > 0 ? objectClass : 1;
+        if (readParObjIdentity(entity, name, objectClass)) return objectClass > 0 ? objectClass : 1;
         if (!given) gcutPrintf("\nL'oggetto selezionato non è un oggetto parametrico");
         clearEntity(entity);
     }
@@ -227,17 +213,14 @@ void cmdMODIFICA()
             }
         }
         fromPickfirst = false;
-        if (readParametri(e, name, objectClass)) break;
+        if (readParObjIdentity(e, name, objectClass)) break;
         gcutPrintf("\n%s", "Entità non è un oggetto parametrico");
     }
     if (equalsNoCase(name, kTempDefinitionName)) {
         gcutPrintf("\nL'oggetto selezionato non è un oggetto parametrico");
         return;
     }
-    auto c = createParObjContext(name);
-    c->askParametersAtPlacement = 0;
-    c->mode = 1;
-    fillSystemVariables(*c);
+    auto c = contextFor(name, 1, false);
     modifyParObjs(*c, e);
     freeParObjContext(c);
 }
@@ -252,10 +235,7 @@ void cmdCOPIAOGG()
         gcutPrintf("\nL'oggetto selezionato non è un oggetto parametrico");
         return;
     }
-    auto c = createParObjContext(name);
-    c->askParametersAtPlacement = 1;
-    c->mode = 0;
-    fillSystemVariables(*c);
+    auto c = contextFor(name, 0, true);
     insertParObj(*c, nullptr, source, true);
     freeParObjContext(c);
 }

@@ -36,29 +36,13 @@ struct SnapshotEntry {
     bool changed = false;
 };
 
-// The definition name and class an object carries, without touching any context.
-bool objectIdentity(const ads_name e, std::string& name, int& objectClass)
-{
-    OdRbList list(getEntityXdata(e, kAppParametri));
-    const resbuf* r = list.get();
-    while (r && r->restype != 1001) r = r->rbnext;
-    if (!r) return false;
-    for (r = r->rbnext; r && r->restype != 1001 && r->restype != 1000; r = r->rbnext) {}
-    if (!r || r->restype != 1000 || !r->resval.rstring) return false;
-    name = r->resval.rstring;
-    const resbuf* c = r->rbnext ? r->rbnext->rbnext : nullptr;
-    if (!c || c->restype != 1070) return false;
-    objectClass = c->resval.rint;
-    return true;
-}
-
 // Whether the loader would take the object for the driver's definition and class; checked
 // first, so that a refused object never leaves part of itself in the context.
 bool acceptable(const ads_name e, const ParObjContext& c, int firstClass)
 {
     std::string name;
     int objectClass = 0;
-    if (!objectIdentity(e, name, objectClass) || !equalsNoCase(name, c.definitionName)) return false;
+    if (!readParObjIdentity(e, name, objectClass) || !equalsNoCase(name, c.definitionName)) return false;
     const auto stair = [](int k) { return k == 14 || k == 15; };
     return objectClass == firstClass || (stair(objectClass) && stair(firstClass));
 }
@@ -256,6 +240,20 @@ void ModifyDriver::run()
 }
 
 } // namespace
+
+bool readParObjIdentity(const ads_name e, std::string& name, int& objectClass)
+{
+    OdRbList list(getEntityXdata(e, kAppParametri));
+    const resbuf* r = list.get();
+    while (r && r->restype != 1001) r = r->rbnext;
+    if (!r) return false;
+    for (r = r->rbnext; r && r->restype != 1001 && r->restype != 1000; r = r->rbnext) {}
+    if (!r || r->restype != 1000 || !r->resval.rstring || !*r->resval.rstring) return false;
+    name = r->resval.rstring;
+    const resbuf* c = r->rbnext ? r->rbnext->rbnext : nullptr;
+    objectClass = c && c->restype == 1070 ? c->resval.rint : 0;
+    return true;
+}
 
 void modifyParObjs(ParObjContext& context, const ads_name entity)
 {

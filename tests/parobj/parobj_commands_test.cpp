@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dis_fixture.h"
+#include "parobj_commands_fixture.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "parobj/parobj_commands.h"
-#include "parobj/parobj_insert.h"
-#include "parobj/varsection.h"
 
 namespace {
 
@@ -21,24 +19,14 @@ std::string handleOf(const ads_name e)
     return {};
 }
 
-class ParObjCommandsTest : public DisTest {
+class ParObjCommandsTest : public ParObjPlacedTest {
 protected:
     // A parametric INSERT of the definition "anta" (class 11) at (500, 300) and a plain LINE
     // at (0, 0)-(100, 0).
     void drawObjects()
     {
-        writeFile("anta.txt", "VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nLINE\n2DINFISSI\n(0 0 0) ($5 0 0)\nEND\n");
-        auto c = load("anta");
-        ASSERT_EQ(readVarSection(true, *c), 0) << output();
-        deriveObjectClass(*c);
-        ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
-        interpretDisSection(*c, layers, nullptr);
-        ASSERT_FALSE(c->blockName.empty()) << output();
-        c->insertLayer = "0";
-        c->insertionPoint[0] = 500;
-        c->insertionPoint[1] = 300;
-        ASSERT_EQ(writeParObjInsert(*c), 1) << output();
-        ASSERT_EQ(gcdbEntLast(object), RTNORM);
+        placeObject("anta", "VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nLINE\n2DINFISSI\n(0 0 0) ($5 0 0)\nEND\n",
+                    {500, 300}, object);
         OdRbList line(odutBuildList(RTDXF0, "LINE", 8, "0", 10, kOrigin, 11, kEnd, RTNONE));
         ASSERT_EQ(gcdbEntMake(line.get()), RTNORM);
         ASSERT_EQ(gcdbEntLast(plain), RTNORM);
@@ -241,16 +229,9 @@ TEST_F(ParObjCommandsTest, ModifyTakesOneParametricObject)
 
 TEST_F(ParObjCommandsTest, TemporaryObjectsAreRefused)
 {
-    writeFile("tmp.txt", "VAR\n$3 = 10\nEND_VAR\nDIS\nLINE\n0\n(0 0 0) (10 0 0)\nEND\n");
-    auto c = load("tmp");
-    ASSERT_EQ(readVarSection(true, *c), 0);
-    ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
-    interpretDisSection(*c, layers, nullptr);
-    c->definitionName = kTempDefinitionName;
-    c->insertLayer = "0";
-    ASSERT_EQ(writeParObjInsert(*c), 1);
     ads_name e;
-    ASSERT_EQ(gcdbEntLast(e), RTNORM);
+    placeObject("tmp", "VAR\n$3 = 10\nEND_VAR\nDIS\nLINE\n0\n(0 0 0) (10 0 0)\nEND\n", {}, e,
+                [](ParObjContext& c) { c.definitionName = kTempDefinitionName; });
     const std::string refused = "L'oggetto selezionato non è un oggetto parametrico";
     for (auto command : {cmdMODIFICA, cmdCOPIAOGG}) {
         clearOutput();

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dis_fixture.h"
+#include "parobj_commands_fixture.h"
 #include "parobj/parobj_commands.h"
-#include "parobj/parobj_insert.h"
 #include "parobj/parobj_modify.h"
-#include "parobj/varsection.h"
 #include "resources/parobj_dialogs.h"
 
 namespace {
@@ -19,23 +17,9 @@ std::string definition(int objectClass)
            "\n$5=\"Larghezza\"0D80\nEND_VAR\nTIPO\nEND_TIPO\nDIS\nLINE\n0\n(0 0 0) ($5 0 0)\nEND\n";
 }
 
-class ParObjModifyTest : public DisTest {
+class ParObjModifyTest : public ParObjPlacedTest {
 protected:
-    // An object of the definition at (x, 0).
-    void place(const std::string& name, double x, ads_name e)
-    {
-        auto c = load(name);
-        fillSystemVariables(*c);
-        ASSERT_EQ(readVarSection(true, *c), 0) << output();
-        deriveObjectClass(*c);
-        ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
-        interpretDisSection(*c, layers, nullptr);
-        ASSERT_FALSE(c->blockName.empty()) << output();
-        c->insertLayer = "0";
-        c->insertionPoint[0] = x;
-        ASSERT_EQ(writeParObjInsert(*c), 1) << output();
-        ASSERT_EQ(gcdbEntLast(e), RTNORM);
-    }
+    void place(const std::string& name, double x, ads_name e) { placeObject(name, "", {x, 0}, e); }
     static std::string listOf(const ads_name e)
     {
         OdRbList apps(odutBuildList(RTSTR, "*", RTNONE));

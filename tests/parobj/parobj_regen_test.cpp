@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dis_fixture.h"
-#include "parobj/expr.h"
-#include "parobj/parobj_insert.h"
+#include "parobj_commands_fixture.h"
 #include "parobj/parobj_regen.h"
-#include "parobj/varsection.h"
 
 namespace {
 
@@ -25,36 +22,16 @@ std::string definition(int objectClass, const std::string& family = "FINESTRE", 
            extra + "END_VAR\nDIS\nLINE\n3DINFISSI\n(0 0 0) ($5 $16 $5001)\nLINE\n2DINFISSI\n(0 0 0) ($25 $27 0)\nEND\n";
 }
 
-class ParObjRegenTest : public DisTest {
+class ParObjRegenTest : public ParObjPlacedTest {
 protected:
-    // The object written as an insertion writes it; its name in `e`.
+    // The object at (500, 300) with the class point (9, 7).
     void place(const std::string& name, const std::string& text, double rotation, bool mirrored, ads_name e,
                double flagBits = 0)
     {
-        writeFile(name + ".txt", text);
-        auto c = load(name);
-        fillSystemVariables(*c);
-        ASSERT_EQ(readVarSection(true, *c), 0) << output();
-        deriveObjectClass(*c);
-        c->only3D = flagBits >= 4;
-        setVariable(5001, kVarReserved, 0, 'R', "", std::fmod(flagBits, 4) >= 2, "", 0, 0, c->variables);
-        setVariable(16, kVarReserved, 0, 'R', "", 0, "", 0, 0, c->variables);
-        ASSERT_GE(evaluateCalculatedVariables(c->variables, 1.0), 0) << output();
-        if (mirrored) {
-            c->scale[0] = -1;
-            c->mirrored = 1;
-        }
-        setVariable(25, kVarReserved, 0, 'R', "", 7, "", 0, 0, c->variables);
-        setVariable(27, kVarReserved, 0, 'R', "", 9, "", 0, 0, c->variables);
-        ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
-        interpretDisSection(*c, layers, nullptr);
-        ASSERT_FALSE(c->blockName.empty()) << output();
-        c->insertLayer = "0";
-        c->insertionPoint[0] = 500;
-        c->insertionPoint[1] = 300;
-        c->rotation = rotation;
-        ASSERT_EQ(writeParObjInsert(*c), 1) << output();
-        ASSERT_EQ(gcdbEntLast(e), RTNORM);
+        placeObject(name, text, {500, 300, rotation, mirrored, flagBits}, e, [](ParObjContext& c) {
+            setVariable(25, kVarReserved, 0, 'R', "", 7, "", 0, 0, c.variables);
+            setVariable(27, kVarReserved, 0, 'R', "", 9, "", 0, 0, c.variables);
+        });
     }
 
     static std::string text(const resbuf* r)

@@ -94,6 +94,7 @@ private:
     std::string savedTypology_;
     bool typologyChanged_ = false;
     std::vector<SnapshotEntry> snapshot_;
+    ParObjVariableList baseVariables_;
     ads_name set_{0, 0};
     bool haveSet_ = false;
     int refused_ = 0, failed_ = 0;
@@ -186,6 +187,8 @@ void ModifyDriver::modifyOne(const ads_name e)
         ++refused_;
         return;
     }
+    // Each object starts from the picked one's values: nothing of an object before it stays.
+    c_.variables = baseVariables_;
     ParObjRecord record;
     record.objectClass = firstClass_;
     if (loadContextFromParObjInsert(c_, e, record, true) < 0) {
@@ -194,9 +197,8 @@ void ModifyDriver::modifyOne(const ads_name e)
     }
     if (typologyChanged_) c_.typologyName = savedTypology_;
     const std::string oldBlock = blockNameOf(e);
+    // Without its host found again the object is left standing where it was.
     if (refindHostAfterRemoval(c_, e) != 1) {
-        // The host is gone: the object stays as it was rather than vanish.
-        restoreObject(e, c_, sapriAuto_);
         ++failed_;
         return;
     }
@@ -225,6 +227,7 @@ void ModifyDriver::run()
     if (answer != kAnswerOk && answer != kAnswerSelect && answer != kAnswerAll && answer != kAnswerApply) return;
     if (!chooseObjects(answer)) return;
     markChanges();
+    baseVariables_ = c_.variables;
     int32_t n = 0;
     gcedSSLength(set_, &n);
     for (int32_t i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 
 #include "db/OdDbObject.h"
 #include "common/module_class.h"
+#include "parobj/parobj_jigs.h"      // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
 #include "walls/wall_segment.h"      // EDFX_MUROJ, the wall segment record
 #include "walls/wall_types_assign.h" // EDFX_MUROESTERNO, the preview of DEFMURI and ATTMURI
 
@@ -21,8 +22,6 @@
     };
 
 EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
-EDFX_PREVIEW_ENTITY(EDFX_PRJTRAVE)
-EDFX_PREVIEW_ENTITY(EDFX_PRJ)
 EDFX_PREVIEW_ENTITY(EDFX_SQUOTAENT)
 EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
 EDFX_PREVIEW_ENTITY(EDFX_COPJ)

@@ -11,6 +11,7 @@
 #include "host/commands.h"
 #include "host/docman.h"
 #include "host/hostinput.h"
+#include "host/jig.h"
 #include "host/sysvars.h"
 #include "host/textutil.h"
 
@@ -688,6 +689,7 @@ void resetHost()
     resetSysVars();
     gInitGet = InitGet();
     gTempVectors.clear();
+    clearJigRedraws();
     gLastInput.clear();
     gUserBreak = false;
     detail::clearFeed();

@@ -12,7 +12,24 @@
 
 using gch::HostInput;
 
+namespace {
+std::deque<gch::JigRedraw> gRedraws;
+}
+
+namespace gch {
+const std::deque<JigRedraw>& jigRedraws() { return gRedraws; }
+void clearJigRedraws() { gRedraws.clear(); }
+} // namespace gch
+
 GcEdJig::~GcEdJig() = default;
+
+bool GcEdJig::rubberBand(OdGePoint3d& from, OdGePoint3d& to) const
+{
+    if (!bandDrawn_) return false;
+    from = base_;
+    to = acquired_;
+    return true;
+}
 
 void GcEdJig::setDispPrompt(const char* format, ...)
 {
@@ -34,6 +51,7 @@ void GcEdJig::setKeywordList(const char* keywords)
 
 GcEdJig::DragStatus GcEdJig::drag()
 {
+    pointFromBase_ = false;
     DragStatus s = sampler();
     if (s == kNormal) {
         update();
@@ -42,6 +60,15 @@ GcEdJig::DragStatus GcEdJig::drag()
             draw_.setDragging(true);
             e->worldDraw(&draw_);
             ++draws_;
+            bandDrawn_ = pointFromBase_ && cursor_ == kRubberBand;
+            gch::JigRedraw r;
+            r.prompt = prompt_;
+            r.primitives = draw_.primitives();
+            r.rubberBand = bandDrawn_;
+            r.bandFrom = base_;
+            r.bandTo = acquired_;
+            gRedraws.push_back(std::move(r));
+            if (gRedraws.size() > gch::kJigRedrawsKept) gRedraws.pop_front();
         }
     }
     if (s == kNoChange) return lastAcquire_ == kNoChange ? kNormal : lastAcquire_;
@@ -133,7 +160,12 @@ GcEdJig::DragStatus GcEdJig::acquirePoint(OdGePoint3d& point, const OdGePoint3d&
 {
     double p[3] = {point.x, point.y, point.z}, v = 0;
     DragStatus s = acquire(Want::kPoint, &basePoint, p, v);
-    if (s == kNormal) point = OdGePoint3d(p[0], p[1], p[2]);
+    if (s == kNormal) {
+        point = OdGePoint3d(p[0], p[1], p[2]);
+        pointFromBase_ = true;
+        base_ = basePoint;
+        acquired_ = point;
+    }
     return s;
 }
 

@@ -2,6 +2,7 @@
 // updates its preview entity, and the host draws that entity through worldDraw.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
         kNoNegativeResponseAccepted = 0x40,
         kAccept3dCoordinates = 0x80,
     };
+    // The cursor of a point acquired from a base point: a rubber band from the base point to
+    // the cursor is drawn with the entity.
+    enum CursorType {
+        kCrosshair = 0,
+        kRubberBand = 1,
+    };
 
     GcEdJig() = default;
     virtual ~GcEdJig();
@@ -62,6 +69,8 @@ public:
     const std::string& keywordList() const { return keywordText_; }
     void setUserInputControls(int controls) { controls_ = controls; }
     int userInputControls() const { return controls_; }
+    void setSpecialCursorType(CursorType type) { cursor_ = type; }
+    CursorType specialCursorType() const { return cursor_; }
 
     DragStatus acquirePoint(OdGePoint3d& point);
     DragStatus acquirePoint(OdGePoint3d& point, const OdGePoint3d& basePoint);
@@ -74,6 +83,8 @@ public:
     // What the last redraw of entity() drew, and how many redraws there were.
     const OdGiRecordingWorldDraw& drawing() const { return draw_; }
     int drawCount() const { return draws_; }
+    // The rubber band of the last redraw: false when none was drawn.
+    bool rubberBand(OdGePoint3d& from, OdGePoint3d& to) const;
 
 private:
     enum class Want { kPoint, kDist, kAngle };
@@ -81,7 +92,29 @@ private:
     std::string prompt_, keywordText_;
     std::vector<gch::Keyword> keywords_;
     int controls_ = 0;
+    CursorType cursor_ = kCrosshair;
     OdGiRecordingWorldDraw draw_;
     int draws_ = 0;
     DragStatus lastAcquire_ = kNormal;
+    // The base point of the last point acquired from one, for the rubber band.
+    bool pointFromBase_ = false;
+    OdGePoint3d base_, acquired_;
+    bool bandDrawn_ = false;
 };
+
+namespace gch {
+
+// Every redraw of every jig, newest last, so that a host or a test can see what was shown
+// after the jig has gone. `primitives` keep their `source` pointer, which may dangle by then.
+struct JigRedraw {
+    std::string prompt;
+    std::vector<OdGiPrimitive> primitives;
+    bool rubberBand = false;
+    OdGePoint3d bandFrom, bandTo;
+};
+inline constexpr std::size_t kJigRedrawsKept = 256;
+// The newest kJigRedrawsKept redraws.
+const std::deque<JigRedraw>& jigRedraws();
+void clearJigRedraws();
+
+} // namespace gch

@@ -132,4 +132,46 @@ TEST_F(JigTest, DistancesAndAnglesFromABasePoint)
     EXPECT_DOUBLE_EQ(jig.last.x, 3);
 }
 
+TEST_F(JigTest, RubberBandAndTheLogOfRedraws)
+{
+    gch::clearJigRedraws();
+    LineJig jig;
+    jig.base = OdGePoint3d(1, 2, 0);
+    jig.setDispPrompt("\nPunto: ");
+    jig.mode = LineJig::Mode::kPointFromBase;
+    OdGePoint3d from, to;
+    // A point from a base point draws no band with the plain cursor.
+    feed({"5,6", "7,8", "7,8", "9,9"});
+    EXPECT_EQ(jig.drag(), GcEdJig::kNormal);
+    EXPECT_FALSE(jig.rubberBand(from, to));
+    jig.setSpecialCursorType(GcEdJig::kRubberBand);
+    EXPECT_EQ(jig.drag(), GcEdJig::kNormal);
+    ASSERT_TRUE(jig.rubberBand(from, to));
+    EXPECT_DOUBLE_EQ(from.x, 1);
+    EXPECT_DOUBLE_EQ(to.y, 8);
+    EXPECT_EQ(jig.drag(), GcEdJig::kNormal); // no change: no redraw
+    // A point without a base point has no band.
+    jig.mode = LineJig::Mode::kPoint;
+    EXPECT_EQ(jig.drag(), GcEdJig::kNormal);
+    EXPECT_FALSE(jig.rubberBand(from, to));
+
+    // The log holds what each redraw showed, after the jig is gone, up to its bound.
+    const std::deque<gch::JigRedraw>& log = gch::jigRedraws();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].prompt, "\nPunto: ");
+    EXPECT_FALSE(log[0].rubberBand);
+    EXPECT_TRUE(log[1].rubberBand);
+    EXPECT_DOUBLE_EQ(log[1].bandTo.x, 7);
+    ASSERT_EQ(log[2].primitives.size(), 1u);
+    EXPECT_DOUBLE_EQ(log[2].primitives[0].points[1].x, 9);
+    for (std::size_t k = 0; k < gch::kJigRedrawsKept + 5; ++k) {
+        feed({std::to_string(k) + ",100"});
+        jig.drag();
+    }
+    EXPECT_EQ(log.size(), gch::kJigRedrawsKept);
+    EXPECT_DOUBLE_EQ(log.back().primitives[0].points[1].x, gch::kJigRedrawsKept + 4.0);
+    gch::resetHost();
+    EXPECT_TRUE(gch::jigRedraws().empty());
+}
+
 } // namespace

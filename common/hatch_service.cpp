@@ -469,13 +469,7 @@ public:
     explicit HatchIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
         OdRbList filter(odutBuildList(-3, 1001, kAppTratteggi, RTNONE));
-        ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
-        forEachSetMember(ss, [&](const ads_name e) {
-            OdDbObjectId id;
-            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
-        });
-        gcedSSFree(ss);
+        forEachSelected(filter.get(), [&](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
     ~HatchIndex() override
     {
@@ -531,12 +525,8 @@ private:
     }
     void refresh()
     {
-        for (const OdDbObjectId& id : takeChanged()) {
-            remove(id);
-            if (id.isNull() || id.isErased()) continue;
-            ads_name e;
-            if (gcdbGetAdsName(e, id) == eOk) add(id, e);
-        }
+        applyChanges([&](const OdDbObjectId& id) { remove(id); },
+                     [&](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
 
     std::unordered_map<OdDbObjectId, Entry> m_entries;
@@ -603,6 +593,25 @@ std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
     std::sort(ids.begin(), ids.end());
     m_changed.clear();
     return ids;
+}
+
+void EntityChangeWatch::forEachSelected(const resbuf* filter, const EntityAdd& add)
+{
+    ads_name ss;
+    if (gcedSSGet("X", nullptr, nullptr, filter, ss) != RTNORM) return;
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        OdDbObjectId id;
+        if (gcdbGetObjectId(id, e) == eOk) add(id, e);
+    });
+}
+
+void EntityChangeWatch::applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add)
+{
+    for (const OdDbObjectId& id : takeChanged()) {
+        remove(id);
+        ads_name e;
+        if (isLayoutEntity(id) && gcdbGetAdsName(e, id) == eOk) add(id, e);
+    }
 }
 
 bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)

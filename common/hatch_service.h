@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -96,8 +97,13 @@ public:
     void goodbye(const OdDbDatabase* db) override;
 
 protected:
+    using EntityAdd = std::function<void(const OdDbObjectId&, const ads_name)>;
     virtual void drawingGone(const OdDbDatabase* db) = 0;
     std::vector<OdDbObjectId> takeChanged(); // in id order
+    // Every entity of the whole-drawing selection with this filter, handed to add.
+    static void forEachSelected(const resbuf* filter, const EntityAdd& add);
+    // Each changed entity removed, then added again while it lives in a layout.
+    void applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add);
     // What a whole-drawing selection sees: a live entity of model or paper space.
     static bool isLayoutEntity(const OdDbObjectId& id);
 

@@ -16,6 +16,7 @@
 #include "frame/links.h"
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
+#include "parobj/object_codes.h"
 #include "host/gced.h"
 #include "parobj/parobj_regen.h"
 #include "projectdata/preferences.h"
@@ -117,6 +118,7 @@ void unregisterPluginObjects()
 {
     forgetAllLineWatches();
     forgetAllBlockReferenceWatches();
+    forgetAllObjectCodeIndexes();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
     setCoveringPlaneSource(nullptr);
@@ -283,6 +285,7 @@ void edfxUnloadDrawing()
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
         forgetBlockReferenceWatch(db);
+        forgetObjectCodeIndex(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);
     }

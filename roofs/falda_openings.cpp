@@ -175,12 +175,7 @@ public:
     explicit FaldaVertexIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
         OdRbList filter(odutBuildList(0, "INSERT", -3, 1001, kAppVFalda, RTNONE));
-        ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
-        forEachInSelectionAndFree(ss, [&](const ads_name e) {
-            OdDbObjectId id;
-            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
-        });
+        forEachSelected(filter.get(), [&](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
 
     // The first element (in drawing order) with an outline vertex (`outline`) or a hole vertex
@@ -260,11 +255,8 @@ private:
     }
     void refresh()
     {
-        for (const OdDbObjectId& id : takeChanged()) {
-            remove(id);
-            ads_name e;
-            if (isLayoutEntity(id) && gcdbGetAdsName(e, id) == eOk) add(id, e);
-        }
+        applyChanges([&](const OdDbObjectId& id) { remove(id); },
+                     [&](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
 
     std::unordered_map<OdDbObjectId, Element> m_elements;

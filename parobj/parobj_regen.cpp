@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "common/entutil.h"
+#include "common/hatch_service.h" // EntityChangeWatch
 #include "common/layerutil.h"
 #include "common/textline.h"
 #include "db/OdDbBlocks.h"
@@ -25,68 +26,44 @@ namespace {
 
 // ---- references to blocks ---------------------------------------------------------------------
 
-// How many live block references name each block of one drawing: counted once, then kept up
-// to date from the drawing's notifications (appends, changes, erasures, undo), so that asking
-// whether a block is still used does not read the drawing again.
-class BlockReferenceWatch : public OdDbDatabaseReactor {
+// How many live block references name each block of one drawing, those inside block
+// definitions included: counted once, then brought up to date from the entities the drawing
+// reports changed, so that asking whether a block is still used does not read the drawing again.
+class BlockReferenceWatch : public EntityChangeWatch {
 public:
-    explicit BlockReferenceWatch(OdDbDatabase* db) : m_db(db)
+    explicit BlockReferenceWatch(OdDbDatabase* db) : EntityChangeWatch(db)
     {
         OdDbObjectPointer<OdDbBlockTable> table(db->getBlockTableId(), OdDb::kForRead);
-        if (table.object())
-            for (const OdDbObjectId& blockId : table->recordIds()) {
-                OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
-                if (!block.object()) continue;
-                for (const OdDbObjectId& id : block->entityIds()) {
-                    OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
-                    if (ref.object()) note(ref.object());
-                }
-            }
-        db->addReactor(this);
+        if (!table.object()) return;
+        for (const OdDbObjectId& blockId : table->recordIds()) {
+            OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
+            if (block.object())
+                for (const OdDbObjectId& id : block->entityIds()) add(id);
+        }
     }
-    ~BlockReferenceWatch() override
-    {
-        if (m_db) m_db->removeReactor(this);
-    }
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { forget(o->objectId()); }
-    void objectModified(const OdDbDatabase*, const OdDbObject* o) override
-    {
-        if (!o->isErased()) note(o);
-    }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
-    {
-        if (erased)
-            forget(o->objectId());
-        else
-            note(o);
-    }
-    void goodbye(const OdDbDatabase* db) override;
 
-    int references(const OdDbObjectId& block) const
+    int references(const OdDbObjectId& block)
     {
+        for (const OdDbObjectId& id : takeChanged()) {
+            remove(id);
+            add(id);
+        }
         auto it = m_count.find(block);
         return it == m_count.end() ? 0 : it->second;
     }
 
 private:
-    void note(const OdDbObject* o)
+    void drawingGone(const OdDbDatabase* db) override;
+    void add(const OdDbObjectId& id)
     {
-        const auto* ref = odrxCastPtr<OdDbBlockReference>(o);
-        if (!ref) return;
+        if (id.isNull() || id.isErased()) return;
+        OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
+        if (!ref.object()) return;
         const OdDbObjectId block = ref->blockTableRecord();
-        auto it = m_refers.find(o->objectId());
-        if (it != m_refers.end()) {
-            if (it->second == block) return;
-            --m_count[it->second];
-            it->second = block;
-        } else {
-            m_refers.emplace(o->objectId(), block);
-        }
+        m_refers.emplace(id, block);
         ++m_count[block];
     }
-    void forget(const OdDbObjectId& id)
+    void remove(const OdDbObjectId& id)
     {
         auto it = m_refers.find(id);
         if (it == m_refers.end()) return;
@@ -94,7 +71,6 @@ private:
         m_refers.erase(it);
     }
 
-    OdDbDatabase* m_db;
     std::unordered_map<OdDbObjectId, OdDbObjectId> m_refers; // reference -> its block
     std::unordered_map<OdDbObjectId, int> m_count;
 };
@@ -105,11 +81,7 @@ std::unordered_map<const OdDbDatabase*, std::unique_ptr<BlockReferenceWatch>>& w
     return w;
 }
 
-void BlockReferenceWatch::goodbye(const OdDbDatabase* db)
-{
-    m_db = nullptr;
-    watches().erase(db);
-}
+void BlockReferenceWatch::drawingGone(const OdDbDatabase* db) { watches().erase(db); }
 
 BlockReferenceWatch& watchOf(OdDbDatabase* db)
 {
@@ -119,10 +91,6 @@ BlockReferenceWatch& watchOf(OdDbDatabase* db)
 }
 
 // ---- regeneration -------------------------------------------------------------------------------
-
-struct RegenFailure {
-    const char* reason;
-};
 
 bool isOpening(int k) { return k == 11 || k == 12 || k == 18; }
 

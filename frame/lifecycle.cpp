@@ -25,6 +25,8 @@
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
+#include "parobj/parobj_regen.h"
+#include "projectdata/parobj_hooks.h"
 #include "walls/ddmuro.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
@@ -167,6 +169,14 @@ void loadEdifexMenu()
     }
 }
 
+namespace {
+void regenerateParObjForBelow(const ads_name entity, const AAR_LAYERC& layers, const double* overridePoint,
+                              int overrideMode, const char* familyFilter)
+{
+    regenerateParObjInsert(entity, layers, overridePoint, overrideMode, familyFilter, nullptr);
+}
+} // namespace
+
 void edfxLoadModule(void* appId)
 {
     gModuleInstance = appId;
@@ -177,6 +187,7 @@ void edfxLoadModule(void* appId)
     setUserBreakCheck(&gcedUsrBrk);
     setPreferencesHelp(&cmdEDFHELP);
     walls3d::connectFacadeServices(true);
+    setParObjRegenerator(&regenerateParObjForBelow);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -190,6 +201,7 @@ void edfxUnloadModule()
     closeDDMuroDialog();
     closeDDFMuroDialog();
     walls3d::connectFacadeServices(false);
+    setParObjRegenerator(nullptr);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     edfxLinks().removeStatusBarPanes();

@@ -25,7 +25,6 @@
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
-#include "parobj/parobj_regen.h"
 #include "projectdata/parobj_hooks.h"
 #include "walls/ddmuro.h"
 #include "walls/functional_lines.h"

@@ -235,6 +235,9 @@ int Regeneration::run(const double* overridePoint, int overrideMode, const char*
     if (evaluateCalculatedVariables(c.variables, parObjUnitFactor()) < 0)
         return fail("errore nel calcolo delle variabili");
     if (!findDefinitionSection("DIS", *c.definitionFile, true)) return fail("la definizione non ha la sezione DIS");
+    // The object's own layer line: the INSERT keeps the layer it has.
+    std::string insertLayer;
+    readDefinitionLine(insertLayer, kSectionHeaderChars, *c.definitionFile, false);
     const int drawn = interpretDisSection(c, layers_, target_);
     if (target_) return 1;
     if (drawn < 0 || c.blockName.empty()) return fail("errore nella sezione DIS");

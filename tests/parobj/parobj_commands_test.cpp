@@ -25,7 +25,7 @@ protected:
     // at (0, 0)-(100, 0).
     void drawObjects()
     {
-        placeObject("anta", "VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nLINE\n2DINFISSI\n(0 0 0) ($5 0 0)\nEND\n",
+        placeObject("anta", "VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nAPERTURE\nLINE\n2DINFISSI\n(0 0 0) ($5 0 0)\nEND\n",
                     {500, 300}, object);
         OdRbList line(odutBuildList(RTDXF0, "LINE", 8, "0", 10, kOrigin, 11, kEnd, RTNONE));
         ASSERT_EQ(gcdbEntMake(line.get()), RTNORM);
@@ -230,7 +230,7 @@ TEST_F(ParObjCommandsTest, ModifyTakesOneParametricObject)
 TEST_F(ParObjCommandsTest, TemporaryObjectsAreRefused)
 {
     ads_name e;
-    placeObject("tmp", "VAR\n$3 = 10\nEND_VAR\nDIS\nLINE\n0\n(0 0 0) (10 0 0)\nEND\n", {}, e,
+    placeObject("tmp", "VAR\n$3 = 10\nEND_VAR\nDIS\nOGGETTI\nLINE\n0\n(0 0 0) (10 0 0)\nEND\n", {}, e,
                 [](ParObjContext& c) { c.definitionName = kTempDefinitionName; });
     const std::string refused = "L'oggetto selezionato non è un oggetto parametrico";
     for (auto command : {cmdMODIFICA, cmdCOPIAOGG}) {

@@ -14,7 +14,7 @@ namespace {
 std::string definition(int objectClass)
 {
     return "VAR\n$3 = " + std::to_string(objectClass) +
-           "\n$5=\"Larghezza\"0D80\nEND_VAR\nTIPO\nEND_TIPO\nDIS\nLINE\n0\n(0 0 0) ($5 0 0)\nEND\n";
+           "\n$5=\"Larghezza\"0D80\nEND_VAR\nTIPO\nEND_TIPO\nDIS\nOGGETTI\nLINE\n0\n(0 0 0) ($5 0 0)\nEND\n";
 }
 
 class ParObjModifyTest : public ParObjPlacedTest {

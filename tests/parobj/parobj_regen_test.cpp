@@ -19,7 +19,7 @@ namespace {
 std::string definition(int objectClass, const std::string& family = "FINESTRE", const std::string& extra = "")
 {
     return "VAR\n$3 = " + std::to_string(objectClass) + "\n$5=\"Larghezza\"0D80\n$11102 = \"" + family + "\"C\n" +
-           extra + "END_VAR\nDIS\nLINE\n3DINFISSI\n(0 0 0) ($5 $16 $5001)\nLINE\n2DINFISSI\n(0 0 0) ($25 $27 0)\nEND\n";
+           extra + "END_VAR\nDIS\nAPERTURE\nLINE\n3DINFISSI\n(0 0 0) ($5 $16 $5001)\nLINE\n2DINFISSI\n(0 0 0) ($25 $27 0)\nEND\n";
 }
 
 class ParObjRegenTest : public ParObjPlacedTest {
@@ -187,7 +187,7 @@ TEST_F(ParObjRegenTest, FailuresSayWhyAndLeaveTheObjectAsItWas)
         {"VAR\n$3 = 11\n$5=\"Larghezza\"0D80\n", "errore nella sezione VAR"},
         {"VAR\n$3 = 11\n$5=\"Larghezza\"0D80\n$40 = $5/(\nEND_VAR\nDIS\nEND\n", "errore nel calcolo delle variabili"},
         {"VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\n", "la definizione non ha la sezione DIS"},
-        {"VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nLINE\n0\n(0 0 0) (1 1 1)\n", "errore nella sezione DIS"},
+        {"VAR\n$3 = 11\n$5=\"Larghezza\"0D80\nEND_VAR\nDIS\nAPERTURE\nLINE\n0\n(0 0 0) (1 1 1)\n", "errore nella sezione DIS"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.reason);

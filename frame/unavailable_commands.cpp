@@ -18,9 +18,6 @@ void edfxReportUnavailable(const char* globalName)
     U(FSCALA)                                                                                                          \
     U(EMURO)                                                                                                           \
     U(MFORO)                                                                                                           \
-    U(SSOVRA)                                                                                                          \
-    U(PREFSSOVRA)                                                                                                      \
-    U(VSSOVRA)                                                                                                         \
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \

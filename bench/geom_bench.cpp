@@ -103,6 +103,7 @@ void intersectionRings(int n, int family, Ring& a, Ring& b)
 struct Answer {
     long count = -1; // triangles or pieces; -1: side not available
     double area = 0;
+    long inverted = 0; // ours: faces turned clockwise (overlapping their neighbours)
 };
 
 double triangleArea(const double* a, const double* b, const double* c)
@@ -152,8 +153,11 @@ Answer oursTriangulation(const Shape& s)
     PolygonNode* f = triangulateRings(rings, I);
     Answer a;
     a.count = 0;
-    for (const PolygonNode* p = f; p; p = p->next, ++a.count)
-        a.area += triangleArea(p->head->pt, p->head->next->pt, p->head->next->next->pt);
+    for (const PolygonNode* p = f; p; p = p->next, ++a.count) {
+        const double *u = p->head->pt, *v = p->head->next->pt, *w = p->head->next->next->pt;
+        a.area += triangleArea(u, v, w);
+        if ((v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1]) < 0) ++a.inverted;
+    }
     freePolygonList(f);
     freePolygonList(rings);
     return a;
@@ -548,8 +552,10 @@ bool checkAnswers()
         Answer ours = oursTriangulation(s), geos = geosTriangulation(s), cgal = cgalTriangulation(s), e;
         for (const EarcutRun& r : ear)
             if (r.name == shapeName(n, h)) e = r.answer;
-        std::printf("  %s: %s | %s | %s | %s\n", shapeName(n, h).c_str(), cell(ours, ours).c_str(),
+        std::printf("  %s: %s%s | %s | %s | %s\n", shapeName(n, h).c_str(), cell(ours, ours).c_str(),
+                    ours.inverted ? (" (" + std::to_string(ours.inverted) + " faces INVERTED)").c_str() : "",
                     cell(geos, ours).c_str(), cell(cgal, ours).c_str(), cell(e, ours).c_str());
+        if (ours.inverted) ok = false;
         for (const Answer* a : {&geos, &cgal, &e})
             if (a->count >= 0 && !agree(*a, ours)) ok = false;
     }

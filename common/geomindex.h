@@ -25,11 +25,14 @@ struct Box {
     }
 };
 
-// Segments (by integer id) registered in the cells their bounding boxes cover.
-class SegmentGrid {
+// A uniform division of a box into cells, and the cells a segment (grown by a margin) meets.
+class CellLayout {
 public:
-    void init(const Box& box, int expected, double margin)
+    // multiply: cells found by multiplying with the inverse sizes, not dividing by the sizes;
+    // faster, and the same cells but where a coordinate lies within rounding of a cell's side.
+    void init(const Box& box, int expected, double margin, bool multiply = false)
     {
+        multiply_ = multiply;
         margin_ = margin;
         minx_ = box.minx - margin;
         miny_ = box.miny - margin;
@@ -42,14 +45,101 @@ public:
         ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
         cw_ = w / nx_;
         ch_ = h / ny_;
-        cells_.assign(static_cast<size_t>(nx_) * ny_, {});
+        iw_ = 1.0 / cw_;
+        ih_ = 1.0 / ch_;
+    }
+
+    size_t cellCount() const { return static_cast<size_t>(nx_) * ny_; }
+    double cellSize() const { return std::max(cw_, ch_); }
+    double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
+
+    // Visits the cells met by the segment a-b grown by the margin, column by column (or row by
+    // row for steep segments), so that a long segment costs its length, not its bounding box.
+    // f(cell index) returns true to stop; forCells returns whether it was stopped.
+    template <class F>
+    bool forCells(const double* a, const double* b, F&& f) const
+    {
+        int x0, y0, x1, y1;
+        range(a, b, x0, y0, x1, y1);
+        bool byColumn = (x1 - x0) >= (y1 - y0);
+        int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
+        int k = byColumn ? 0 : 1, o = 1 - k; // k: the stepping axis, o: the other one
+        double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
+        double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_, oinv = byColumn ? ih_ : iw_;
+        int on = byColumn ? ny_ : nx_;
+        double d = b[k] - a[k], invd = multiply_ && std::fabs(d) >= 1e-300 ? 1.0 / d : 0.0;
+        for (int u = u0; u <= u1; ++u) {
+            // The part of the segment over this column (its span grown by the margin).
+            double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
+            double ov0, ov1;
+            if (std::fabs(d) < 1e-300) {
+                ov0 = std::min(a[o], b[o]);
+                ov1 = std::max(a[o], b[o]);
+            } else {
+                double t0 = multiply_ ? (s0 - a[k]) * invd : (s0 - a[k]) / d;
+                double t1 = multiply_ ? (s1 - a[k]) * invd : (s1 - a[k]) / d;
+                t0 = std::clamp(t0, 0.0, 1.0);
+                t1 = std::clamp(t1, 0.0, 1.0);
+                double v0 = a[o] + t0 * (b[o] - a[o]), v1 = a[o] + t1 * (b[o] - a[o]);
+                ov0 = std::min(v0, v1);
+                ov1 = std::max(v0, v1);
+            }
+            int c0 = cell(ov0 - margin_, olo, osize, oinv, on), c1 = cell(ov1 + margin_, olo, osize, oinv, on);
+            for (int c = c0; c <= c1; ++c) {
+                size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
+                if (f(idx)) return true;
+            }
+        }
+        return false;
+    }
+
+    // The cells around a point within a radius (grown by the margin), row by row.
+    template <class F>
+    void forCellsAround(const double* p, double r, F&& f) const
+    {
+        int x0 = cell(p[0] - r - margin_, minx_, cw_, iw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, iw_, nx_);
+        int y0 = cell(p[1] - r - margin_, miny_, ch_, ih_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ih_, ny_);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) f(static_cast<size_t>(y) * nx_ + x);
+    }
+
+private:
+    void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const
+    {
+        double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
+        double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
+        x0 = cell(lx, minx_, cw_, iw_, nx_);
+        x1 = cell(hx, minx_, cw_, iw_, nx_);
+        y0 = cell(ly, miny_, ch_, ih_, ny_);
+        y1 = cell(hy, miny_, ch_, ih_, ny_);
+    }
+    int cell(double v, double lo, double size, double inv, int n) const
+    {
+        double c = std::floor(multiply_ ? (v - lo) * inv : (v - lo) / size);
+        if (!(c >= 0.0)) return 0; // also NaN
+        if (c >= n) return n - 1;
+        return static_cast<int>(c);
+    }
+
+    double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1, iw_ = 1, ih_ = 1;
+    int nx_ = 1, ny_ = 1;
+    bool multiply_ = false;
+};
+
+// Segments (by integer id) registered in the cells their bounding boxes cover.
+class SegmentGrid {
+public:
+    void init(const Box& box, int expected, double margin)
+    {
+        layout_.init(box, expected, margin);
+        cells_.assign(layout_.cellCount(), {});
         stamp_.clear();
         tick_ = 0;
     }
 
     void insert(int id, const double* a, const double* b)
     {
-        forCells(a, b, [&](size_t c) {
+        layout_.forCells(a, b, [&](size_t c) {
             cells_[c].push_back(id);
             return false;
         });
@@ -60,7 +150,7 @@ public:
     // its end): cells that hold the id already are left as they are.
     void insertOnce(int id, const double* a, const double* b)
     {
-        forCells(a, b, [&](size_t c) {
+        layout_.forCells(a, b, [&](size_t c) {
             std::vector<int>& cell = cells_[c];
             if (std::find(cell.begin(), cell.end(), id) == cell.end()) cell.push_back(id);
             return false;
@@ -72,7 +162,7 @@ public:
     // keeps one, which is enough where one id's edge keeps moving.
     void insertUnlessLast(int id, const double* a, const double* b)
     {
-        forCells(a, b, [&](size_t c) {
+        layout_.forCells(a, b, [&](size_t c) {
             std::vector<int>& cell = cells_[c];
             if (cell.empty() || cell.back() != id) cell.push_back(id);
             return false;
@@ -82,7 +172,7 @@ public:
     // Takes a segment out again; a and b must be the ends it was inserted with.
     void erase(int id, const double* a, const double* b)
     {
-        forCells(a, b, [&](size_t c) {
+        layout_.forCells(a, b, [&](size_t c) {
             std::vector<int>& cell = cells_[c];
             for (size_t k = 0; k < cell.size(); ++k)
                 if (cell[k] == id) {
@@ -99,11 +189,8 @@ public:
     template <class F>
     bool query(const double* a, const double* b, F&& f)
     {
-        if (++tick_ == 0) {
-            std::fill(stamp_.begin(), stamp_.end(), 0u);
-            tick_ = 1;
-        }
-        return forCells(a, b, [&](size_t c) {
+        nextTick();
+        return layout_.forCells(a, b, [&](size_t c) {
             for (int id : cells_[c]) {
                 if (stamp_[id] == tick_) continue;
                 stamp_[id] = tick_;
@@ -117,80 +204,29 @@ public:
     template <class F>
     void queryRadius(const double* p, double r, F&& f)
     {
+        nextTick();
+        layout_.forCellsAround(p, r, [&](size_t c) {
+            for (int id : cells_[c]) {
+                if (stamp_[id] == tick_) continue;
+                stamp_[id] = tick_;
+                f(id);
+            }
+        });
+    }
+
+    double cellSize() const { return layout_.cellSize(); }
+    double extent() const { return layout_.extent(); }
+
+private:
+    void nextTick()
+    {
         if (++tick_ == 0) {
             std::fill(stamp_.begin(), stamp_.end(), 0u);
             tick_ = 1;
         }
-        int x0 = cell(p[0] - r - margin_, minx_, cw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, nx_);
-        int y0 = cell(p[1] - r - margin_, miny_, ch_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ny_);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                for (int id : cells_[static_cast<size_t>(y) * nx_ + x]) {
-                    if (stamp_[id] == tick_) continue;
-                    stamp_[id] = tick_;
-                    f(id);
-                }
     }
 
-    double cellSize() const { return std::max(cw_, ch_); }
-    double extent() const { return std::max(cw_ * nx_, ch_ * ny_); }
-
-private:
-    // Visits the cells met by the segment a-b grown by the margin, column by column (or row by
-    // row for steep segments), so that a long segment costs its length, not its bounding box.
-    template <class F>
-    bool forCells(const double* a, const double* b, F&& f) const
-    {
-        int x0, y0, x1, y1;
-        range(a, b, x0, y0, x1, y1);
-        bool byColumn = (x1 - x0) >= (y1 - y0);
-        int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
-        int k = byColumn ? 0 : 1, o = 1 - k; // k: the stepping axis, o: the other one
-        double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
-        double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_;
-        int on = byColumn ? ny_ : nx_;
-        double d = b[k] - a[k];
-        for (int u = u0; u <= u1; ++u) {
-            // The part of the segment over this column (its span grown by the margin).
-            double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
-            double ov0, ov1;
-            if (std::fabs(d) < 1e-300) {
-                ov0 = std::min(a[o], b[o]);
-                ov1 = std::max(a[o], b[o]);
-            } else {
-                double t0 = std::clamp((s0 - a[k]) / d, 0.0, 1.0), t1 = std::clamp((s1 - a[k]) / d, 0.0, 1.0);
-                double v0 = a[o] + t0 * (b[o] - a[o]), v1 = a[o] + t1 * (b[o] - a[o]);
-                ov0 = std::min(v0, v1);
-                ov1 = std::max(v0, v1);
-            }
-            int c0 = cell(ov0 - margin_, olo, osize, on), c1 = cell(ov1 + margin_, olo, osize, on);
-            for (int c = c0; c <= c1; ++c) {
-                size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
-                if (f(idx)) return true;
-            }
-        }
-        return false;
-    }
-
-    void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const
-    {
-        double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
-        double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
-        x0 = cell(lx, minx_, cw_, nx_);
-        x1 = cell(hx, minx_, cw_, nx_);
-        y0 = cell(ly, miny_, ch_, ny_);
-        y1 = cell(hy, miny_, ch_, ny_);
-    }
-    static int cell(double v, double lo, double size, int n)
-    {
-        double c = std::floor((v - lo) / size);
-        if (!(c >= 0.0)) return 0; // also NaN
-        if (c >= n) return n - 1;
-        return static_cast<int>(c);
-    }
-
-    double margin_ = 0, minx_ = 0, miny_ = 0, cw_ = 1, ch_ = 1;
-    int nx_ = 1, ny_ = 1;
+    CellLayout layout_;
     std::vector<std::vector<int>> cells_;
     std::vector<unsigned> stamp_;
     unsigned tick_ = 0;

@@ -255,8 +255,13 @@ int getPolygonWinding(const VertexNode* head)
     const VertexNode* prev = tail;
     for (const VertexNode* v = head; v; v = v->next) {
         const VertexNode* next = v->next ? v->next : head;
-        sa += getAngleBetweenDirections(v->pt, next->pt, v->pt, prev->pt);
-        sb += getAngleBetweenDirections(v->pt, prev->pt, v->pt, next->pt);
+        // getAngleBetweenDirections both ways, each direction's angle found once.
+        const double out = getAngle2d(v->pt, next->pt), back = getAngle2d(v->pt, prev->pt);
+        double a = back - out, b = out - back;
+        if (a < 0.0) a += 2.0 * gPi;
+        if (b < 0.0) b += 2.0 * gPi;
+        sa += a;
+        sb += b;
         prev = v;
     }
     return sa < sb ? 0 : 1;
@@ -965,29 +970,32 @@ struct Hole {
 // grid serves badly when the holes lie far inside (a search round would cover most cells).
 class PointTree {
 public:
-    void build(std::vector<int> ids, const std::vector<VertexNode*>& pts)
+    void build(const std::vector<int>& ids, const std::vector<VertexNode*>& pts)
     {
-        ids_ = std::move(ids);
-        pts_ = &pts;
-        split(0, static_cast<int>(ids_.size()), 0);
+        // The points' coordinates beside their ids: the searches read one array, not the nodes.
+        nodes_.clear();
+        nodes_.reserve(ids.size());
+        for (int id : ids) nodes_.push_back({{pts[id]->x, pts[id]->y, pts[id]->z}, id});
+        boxes_.assign(nodes_.size(), {});
+        split(0, static_cast<int>(nodes_.size()), 0);
     }
     // Calls f(id) for every point whose plan distance from p is at most r (and a few more).
     template <class F>
     void queryRadius(const double* p, double r, F&& f) const
     {
-        visit(0, static_cast<int>(ids_.size()), 0, p, r * (1.0 + 1e-9), f);
+        visit(0, static_cast<int>(nodes_.size()), 0, p, r * (1.0 + 1e-9), f);
     }
 
     // The least getDistance3d from p to a point (infinity without points).
     double nearestDistance(const double* p) const
     {
         double best = std::numeric_limits<double>::infinity();
-        nearest(0, static_cast<int>(ids_.size()), 0, p, best);
+        nearest(0, static_cast<int>(nodes_.size()), 0, p, best);
         return best;
     }
 
 private:
-    const double* at(int k) const { return (*pts_)[ids_[k]]->pt; }
+    const double* at(int k) const { return nodes_[k].p; }
     void nearest(int lo, int hi, int axis, const double* p, double& best) const
     {
         auto offer = [&](int k) {
@@ -999,6 +1007,10 @@ private:
             return;
         }
         int mid = (lo + hi) / 2;
+        // A subtree whose box lies further in plan than the best so far holds nothing nearer.
+        const geomindex::Box& b = boxes_[mid];
+        double bx = std::max({b.minx - p[0], 0.0, p[0] - b.maxx}), by = std::max({b.miny - p[1], 0.0, p[1] - b.maxy});
+        if (bx * bx + by * by > best * best * (1.0 + 1e-9)) return;
         offer(mid);
         double d = p[axis] - at(mid)[axis];
         // The near side first; the far side only while the splitting line is within reach.
@@ -1014,8 +1026,11 @@ private:
     {
         if (hi - lo <= kLeaf) return;
         int mid = (lo + hi) / 2;
-        std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
-                         [&](int a, int b) { return (*pts_)[a]->pt[axis] < (*pts_)[b]->pt[axis]; });
+        std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
+                         [&](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
+        geomindex::Box& b = boxes_[mid];
+        b.reset(nodes_[lo].p[0], nodes_[lo].p[1]);
+        for (int k = lo + 1; k < hi; ++k) b.add(nodes_[k].p[0], nodes_[k].p[1]);
         split(lo, mid, 1 - axis);
         split(mid + 1, hi, 1 - axis);
     }
@@ -1025,20 +1040,24 @@ private:
         if (hi - lo <= kLeaf) {
             for (int k = lo; k < hi; ++k) {
                 double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
-                if (dx * dx + dy * dy <= r * r) f(ids_[k]);
+                if (dx * dx + dy * dy <= r * r) f(nodes_[k].id);
             }
             return;
         }
         int mid = (lo + hi) / 2;
         double d = p[axis] - at(mid)[axis];
         double dx = at(mid)[0] - p[0], dy = at(mid)[1] - p[1];
-        if (dx * dx + dy * dy <= r * r) f(ids_[mid]);
+        if (dx * dx + dy * dy <= r * r) f(nodes_[mid].id);
         if (d <= r) visit(lo, mid, 1 - axis, p, r, f);
         if (-d <= r) visit(mid + 1, hi, 1 - axis, p, r, f);
     }
     static constexpr int kLeaf = 8;
-    std::vector<int> ids_;
-    const std::vector<VertexNode*>* pts_ = nullptr;
+    struct Node {
+        double p[3];
+        int id;
+    };
+    std::vector<Node> nodes_;
+    std::vector<geomindex::Box> boxes_; // of each subtree, at its middle point
 };
 
 // Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
@@ -1053,9 +1072,11 @@ class HoleBridger {
 public:
     explicit HoleBridger(PolygonNode* rings) : rings_(rings)
     {
-        indexInputEdges();
         startWithOuterContour();
         collectHoles();
+        // Without holes there is nothing to bridge: no edge index, no search structures.
+        if (hv_.empty()) return;
+        indexInputEdges();
         seedHeap();
     }
 
@@ -1115,7 +1136,9 @@ private:
             }
         box_ = boxOf(allPts_);
         margin_ = marginFor(box_);
-        edgeGrid_.init(box_, static_cast<int>(edges_.size()), margin_);
+        // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
+        // bridge's visibility test is cheap beside filing an edge in many small cells.
+        edgeGrid_.init(box_, static_cast<int>(edges_.size()) / 16 + 1, margin_);
         for (int i = 0; i < static_cast<int>(edges_.size()); ++i) edgeGrid_.insert(i, edges_[i].a->pt, edges_[i].b->pt);
     }
 
@@ -1141,10 +1164,11 @@ private:
         refreshPositions();
     }
 
-    void refreshPositions()
+    // Positions in the result from `from` on (those before it have not moved).
+    void refreshPositions(int from = 0)
     {
-        pos_.assign(refVertex_.size(), 0);
-        for (int i = 0; i < static_cast<int>(res_.size()); ++i) pos_[res_[i]] = i;
+        pos_.resize(refVertex_.size(), 0);
+        for (int i = from; i < static_cast<int>(res_.size()); ++i) pos_[res_[i]] = i;
     }
 
     void collectHoles()
@@ -1162,7 +1186,6 @@ private:
 
     void seedHeap()
     {
-        if (hv_.empty()) return;
         // The outer contour's references in a tree; those the bridges add, a few per hole, in
         // a grid that takes insertions.
         outerRefs_.build(res_, refVertex_);
@@ -1307,8 +1330,9 @@ private:
         }
         added.push_back(static_cast<int>(refVertex_.size()));
         refVertex_.push_back(refVertex_[g]);
-        res_.insert(res_.begin() + pos_[g] + 1, added.begin(), added.end());
-        refreshPositions();
+        const int at = pos_[g] + 1;
+        res_.insert(res_.begin() + at, added.begin(), added.end());
+        refreshPositions(at);
         for (int id : added) refGrid_.insert(id, refVertex_[id]->pt, refVertex_[id]->pt);
         hole.done = true;
         return added;

@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <queue>
-#include <unordered_map>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "common/geom.h"
 #include "common/geomindex.h"
@@ -16,6 +17,21 @@ struct Vtx {
     int ring;
 };
 
+// The crossing test takes segments within its direction tolerance as parallel, so it never
+// sees a crossing at a very shallow angle, however far the ends lie apart across the lines;
+// a diagonal through such a crossing cuts a face over the polygon's outline. Each segment's
+// ends on opposite sides of the other's line, both further than the point tolerance: a
+// crossing, whatever the angle. The margin is far above the rounding of the products.
+bool crossesClearly(const double* a, const double* b, const double* c, const double* d, double tol)
+{
+    const double ux = b[0] - a[0], uy = b[1] - a[1], vx = d[0] - c[0], vy = d[1] - c[1];
+    const double tu = tol * std::sqrt(ux * ux + uy * uy), tv = tol * std::sqrt(vx * vx + vy * vy);
+    const double oc = ux * (c[1] - a[1]) - uy * (c[0] - a[0]), od = ux * (d[1] - a[1]) - uy * (d[0] - a[0]);
+    if (!((oc > tu && od < -tu) || (oc < -tu && od > tu))) return false;
+    const double oa = vx * (a[1] - c[1]) - vy * (a[0] - c[0]), ob = vx * (b[1] - c[1]) - vy * (b[0] - c[0]);
+    return (oa > tv && ob < -tv) || (oa < -tv && ob > tv);
+}
+
 int edgeFlag(const Vtx& u, const Vtx& w, int last)
 {
     if (u.ring != w.ring) return 1;
@@ -23,17 +39,167 @@ int edgeFlag(const Vtx& u, const Vtx& w, int last)
     return std::abs(u.order - w.order) <= 1 ? 0 : 1;
 }
 
+// Lists of ints in one pool: a head per list, entries linked by index, so that many short
+// lists cost no allocation each. The order within a list is of no account to its readers.
+class PooledLists {
+public:
+    void init(size_t lists)
+    {
+        head_.assign(lists, -1);
+        pool_.clear();
+    }
+    void push(size_t list, int value)
+    {
+        pool_.push_back({value, head_[list]});
+        head_[list] = static_cast<int>(pool_.size()) - 1;
+    }
+    bool empty(size_t list) const { return head_[list] < 0; }
+    int front(size_t list) const { return pool_[head_[list]].value; }
+    // f(value) for every entry; f returns 0 to go on, 1 to drop the entry and go on, 2 to stop.
+    // Returns whether it was stopped.
+    template <class F>
+    bool visit(size_t list, F&& f)
+    {
+        for (int* link = &head_[list]; *link >= 0;) {
+            Node& x = pool_[*link];
+            int what = f(x.value);
+            if (what == 2) return true;
+            if (what == 1)
+                *link = x.next;
+            else
+                link = &x.next;
+        }
+        return false;
+    }
+    void clear(size_t list) { head_[list] = -1; }
+
+private:
+    struct Node {
+        int value, next;
+    };
+    std::vector<int> head_;
+    std::vector<Node> pool_;
+};
+
+// The ring's edges by the cells they cross, as edge ids (an edge by its first vertex). The
+// edges of the ring as given sit in one packed array, the diagonals cut later in pooled
+// lists per cell. An id stays in the cells of its old edge when the edge changes: readers
+// look up each id's current edge, which the ear clipper keeps in one record per id.
+class EdgeCells {
+public:
+    // The cells may differ from the dividing layout's by rounding: edges and diagonals are
+    // filed and looked up by the same layout, and the margin is far above the rounding.
+    void init(const geomindex::Box& box, int expected, double margin) { layout_.init(box, expected, margin, true); }
+
+    // The first edges all at once, sorted by cell.
+    template <class Ends>
+    void fill(int count, Ends ends)
+    {
+        const size_t cells = layout_.cellCount();
+        std::vector<std::pair<int, int>> filed; // cell, id
+        filed.reserve(static_cast<size_t>(count) * 4);
+        for (int i = 0; i < count; ++i) {
+            auto [a, b] = ends(i);
+            layout_.forCells(a, b, [&](size_t c) {
+                filed.push_back({static_cast<int>(c), i});
+                return false;
+            });
+        }
+        start_.assign(cells + 1, 0);
+        for (const auto& f : filed) ++start_[f.first + 1];
+        for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+        end_.assign(start_.begin() + 1, start_.end());
+        base_.resize(filed.size());
+        std::vector<int> at(start_.begin(), start_.end() - 1);
+        for (const auto& f : filed) base_[at[f.first]++] = f.second;
+        added_.init(cells);
+    }
+
+    // Files id for the segment a-b; a cell whose last id is the same keeps the one it has (at
+    // a fan's apex one id's edge keeps moving).
+    void insert(int id, const double* a, const double* b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            if (added_.empty(c) ? end_[c] == start_[c] || base_[end_[c] - 1] != id : added_.front(c) != id)
+                added_.push(c, id);
+            return false;
+        });
+    }
+
+    enum Seen { kNext, kDrop, kStop };
+    // f(id) for every id in the cells the segment a-b meets, an id once per cell. f says what
+    // to do next: go on, go on and forget the id in this cell (its edge is gone), or stop.
+    template <class F>
+    void query(const double* a, const double* b, F&& f)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            for (int k = start_[c]; k < end_[c];) {
+                Seen seen = f(base_[k]);
+                if (seen == kStop) return true;
+                if (seen == kDrop)
+                    base_[k] = base_[--end_[c]];
+                else
+                    ++k;
+            }
+            return added_.visit(c, [&](int id) { return static_cast<int>(f(id)); });
+        });
+    }
+
+private:
+    geomindex::CellLayout layout_;
+    std::vector<int> start_, end_; // a cell's ids in base_: start_[c] .. end_[c]
+    std::vector<int> base_;
+    PooledLists added_;
+};
+
+// The vertices waiting for an ear test, lowest number first: a bit per vertex and a bit per
+// word of them.
+class LowestFirst {
+public:
+    void init(int n)
+    {
+        words_.assign((n + 63) / 64, 0);
+        summary_.assign((words_.size() + 63) / 64, 0);
+        low_ = 0;
+    }
+    bool has(int i) const { return words_[i >> 6] >> (i & 63) & 1u; }
+    void add(int i)
+    {
+        size_t w = static_cast<size_t>(i) >> 6;
+        words_[w] |= uint64_t{1} << (i & 63);
+        summary_[w >> 6] |= uint64_t{1} << (w & 63);
+        low_ = std::min(low_, w >> 6);
+    }
+    // Takes out and returns the lowest; -1 when none is left.
+    int take()
+    {
+        for (; low_ < summary_.size(); ++low_) {
+            if (!summary_[low_]) continue;
+            size_t w = (low_ << 6) + static_cast<size_t>(__builtin_ctzll(summary_[low_]));
+            int bit = __builtin_ctzll(words_[w]);
+            words_[w] &= words_[w] - 1;
+            if (!words_[w]) summary_[low_] &= summary_[low_] - 1;
+            return static_cast<int>((w << 6) + bit);
+        }
+        return -1;
+    }
+
+private:
+    std::vector<uint64_t> words_, summary_;
+    size_t low_ = 0;
+};
+
 class EarClipper {
 public:
     EarClipper(std::vector<Vtx> v, int last, bool reversed, const Matrix4x4* M)
-        : v_(std::move(v)), last_(last), reversed_(reversed), M_(M)
+        : v_(std::move(v)), last_(last), reversed_(reversed)
     {
         n_ = static_cast<int>(v_.size());
         nx_.resize(n_);
         pv_.resize(n_);
         alive_.assign(n_, 1);
-        inHeap_.assign(n_, 0);
-        blockers_.resize(n_);
+        waiting_.init(n_);
+        blockers_.init(n_);
         count_ = n_;
         for (int i = 0; i < n_; ++i) {
             nx_[i] = (i + 1) % n_;
@@ -45,12 +211,22 @@ public:
         double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
         double tol = std::max({gTolerance, gGeTol[0], 1e-9 * span});
         // Fine cells: a diagonal meets few edges even where long edges crowd together.
-        grid_.init(box, std::max(1, n_ / 4), tol * 2.0);
+        cells_.init(box, std::max(1, n_ / 4), tol * 2.0);
         // Edges whose boxes stand further apart than this cannot meet within gGeTol.
         pad_ = tol * 4.0;
         // Far above the rounding of cross products of coordinates within the span.
         slack_ = 1e-12 * span;
-        for (int i = 0; i < n_; ++i) grid_.insert(i, v_[i].p, v_[nx_[i]].p);
+        edges_.resize(n_);
+        for (int i = 0; i < n_; ++i) setEdge(i, nx_[i]);
+        cells_.fill(n_, [&](int i) { return std::make_pair(pt(i), pt(nx_[i])); });
+        // Every corner goes through the matrix once, however many faces share it.
+        corner_.resize(n_);
+        for (int i = 0; i < n_; ++i) {
+            if (M)
+                transformPoint(M, pt(i), corner_[i].p);
+            else
+                copyPoint(corner_[i].p, pt(i));
+        }
     }
 
     PolygonNode* run(bool fanOnly)
@@ -59,20 +235,17 @@ public:
             for (int i = 0; i < n_; ++i) push(i);
         while (count_ >= 3 && !fanOnly) {
             int found = -1;
-            while (!heap_.empty()) {
-                int p = heap_.top();
-                heap_.pop();
-                inHeap_[p] = 0;
+            for (int p; (p = waiting_.take()) >= 0;) {
                 if (!alive_[p]) continue;
                 int blocker = -1;
                 if (isEar(p, blocker)) {
                     found = p;
                     break;
                 }
-                // A vertex leaves the heap only as a non-ear and comes back when its corners or
-                // the edge recorded as blocking it change: every ear stays in the heap, so each
-                // cut takes the lowest-numbered ear, whichever crossing edge was recorded.
-                if (blocker >= 0) blockers_[blocker].push_back(p);
+                // A vertex leaves the queue only as a non-ear and comes back when its corners or
+                // the edge recorded as blocking it change: every ear stays queued, so each cut
+                // takes the lowest-numbered ear, whichever crossing edge was recorded.
+                if (blocker >= 0) blockers_.push(blocker, p);
             }
             if (found < 0) break;
             cut(found);
@@ -95,10 +268,7 @@ private:
     }
     void push(int i)
     {
-        if (alive_[i] && !inHeap_[i]) {
-            inHeap_[i] = 1;
-            heap_.push(i);
-        }
+        if (alive_[i] && !waiting_.has(i)) waiting_.add(i);
     }
 
     // getAngleBetweenDirections of two directions given by their angles.
@@ -149,7 +319,7 @@ private:
         return between(out.angle(), b) > between(d.angle(), b);
     }
 
-    bool isEar(int P, int& blocker) const
+    bool isEar(int P, int& blocker)
     {
         int C = nx_[P], D = nx_[C];
         // C convex; the diagonal P-D inside the corners at P and at D.
@@ -159,41 +329,50 @@ private:
         // The diagonal P-D must cross no edge away from its ends.
         const double* a = pt(P);
         const double* c = pt(D);
-        double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
-        double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
+        const double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
+        const double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
         // An edge whose ends both lie on one side of the diagonal's line, further than twice the
         // point tolerance (and rounding), meets it beyond its own tolerance: no crossing.
         const double ux = c[0] - a[0], uy = c[1] - a[1];
         const double side = (2.0 * gGeTol[0] + slack_) * std::sqrt(ux * ux + uy * uy);
-        auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
-        grid.query(a, c, [&](int q) {
-            if (!alive_[q]) return false;
-            int r = nx_[q];
-            if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
+        if (++tick_ == 0) {
+            for (Edge& x : edges_) x.stamp = 0;
+            tick_ = 1;
+        }
+        cells_.query(a, c, [&](int q) {
+            Edge& x = edges_[q];
+            const int r = x.end;
+            if (r < 0) return EdgeCells::kDrop;
+            if (x.stamp == tick_) return EdgeCells::kNext;
+            x.stamp = tick_;
+            if (std::max(x.x0, x.x1) < lox || std::min(x.x0, x.x1) > hix || std::max(x.y0, x.y1) < loy ||
+                std::min(x.y0, x.y1) > hiy)
+                return EdgeCells::kNext;
+            double ds = ux * (x.y0 - a[1]) - uy * (x.x0 - a[0]), de = ux * (x.y1 - a[1]) - uy * (x.x1 - a[0]);
+            if ((ds > side && de > side) || (ds < -side && de < -side)) return EdgeCells::kNext;
+            if (q == P || q == C || q == D || r == P || r == C || r == D) return EdgeCells::kNext;
             const double* s = pt(q);
             const double* e = pt(r);
-            if (std::max(s[0], e[0]) < lox || std::min(s[0], e[0]) > hix || std::max(s[1], e[1]) < loy ||
-                std::min(s[1], e[1]) > hiy)
-                return false;
-            double ds = ux * (s[1] - a[1]) - uy * (s[0] - a[0]), de = ux * (e[1] - a[1]) - uy * (e[0] - a[0]);
-            if ((ds > side && de > side) || (ds < -side && de < -side)) return false;
-            if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
-                arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
-                return false;
-            double x[3];
-            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1)) {
+            if (arePointsCoincident(s, a, 0) || arePointsCoincident(s, c, 0) || arePointsCoincident(e, a, 0) ||
+                arePointsCoincident(e, c, 0))
+                return EdgeCells::kNext;
+            double y[3];
+            if (intersectLines2d(a, c, s, e, y, gGeTol, 1) || crossesClearly(a, c, s, e, gGeTol[0])) {
                 blocker = q;
-                return true;
+                return EdgeCells::kStop;
             }
-            return false;
+            return EdgeCells::kNext;
         });
         return blocker < 0;
     }
 
     void wake(int edgeStart)
     {
-        for (int c : blockers_[edgeStart]) push(c);
-        blockers_[edgeStart].clear();
+        blockers_.visit(edgeStart, [&](int c) {
+            push(c);
+            return 0;
+        });
+        blockers_.clear(edgeStart);
     }
 
     void cut(int P)
@@ -203,11 +382,9 @@ private:
         wake(P);
         wake(C);
         remove(C);
-        // Cells of the old edges keep their ids (C's is dead, P's now names P-D): taking them
-        // out would walk both old edges again for entries the test skips cheaply.
-        grid_.insertUnlessLast(P, pt(P), pt(D));
+        cells_.insert(P, pt(P), pt(D));
         if (count_ <= 8) {
-            for (int i = 0; i < n_; ++i) push(i);
+            for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {
             push(A);
             push(B);
@@ -222,6 +399,18 @@ private:
         pv_[nx_[i]] = pv_[i];
         alive_[i] = 0;
         --count_;
+        edges_[i].end = -1;
+        setEdge(pv_[i], nx_[i]);
+    }
+
+    void setEdge(int q, int r)
+    {
+        Edge& x = edges_[q];
+        x.x0 = pt(q)[0];
+        x.y0 = pt(q)[1];
+        x.x1 = pt(r)[0];
+        x.y1 = pt(r)[1];
+        x.end = r;
     }
 
     int flag(int u, int w) const { return reversed_ ? edgeFlag(v_[w], v_[u], last_) : edgeFlag(v_[u], v_[w], last_); }
@@ -233,11 +422,7 @@ private:
         VertexNode* headNode = nullptr;
         VertexNode* lastNode = nullptr;
         for (int k = 0; k < 4; ++k) {
-            double w[3];
-            if (M_)
-                transformPoint(M_, pt(corner[k]), w);
-            else
-                copyPoint(w, pt(corner[k]));
+            const double* w = corner_[corner[k]].p;
             VertexNode* n = newVertexNode(w[0], w[1], w[2], flags[k], nullptr, 0, 0);
             if (lastNode)
                 lastNode->next = n;
@@ -250,18 +435,31 @@ private:
         faces_ = f;
     }
 
+    struct Corner {
+        double p[3];
+    };
+    // The current edge from a vertex, -1 for its end once the vertex is cut off; the stamp of
+    // the last search that looked at it.
+    struct Edge {
+        double x0, y0, x1, y1;
+        int end = -1;
+        unsigned stamp = 0;
+    };
+
     std::vector<Vtx> v_;
     int last_;
     bool reversed_;
-    const Matrix4x4* M_;
     double pad_ = 0.0, slack_ = 0.0;
     int n_ = 0, count_ = 0;
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;
-    std::vector<char> alive_, inHeap_;
-    std::vector<std::vector<int>> blockers_;
-    std::priority_queue<int, std::vector<int>, std::greater<int>> heap_;
-    geomindex::SegmentGrid grid_;
+    std::vector<char> alive_;
+    LowestFirst waiting_;
+    PooledLists blockers_; // by edge, the vertices it was found to block
+    EdgeCells cells_;
+    std::vector<Corner> corner_;
+    std::vector<Edge> edges_;
+    unsigned tick_ = 0;
     PolygonNode* faces_ = nullptr;
 };
 
@@ -334,19 +532,31 @@ std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces)
 
 VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder)
 {
-    std::unordered_map<const VertexNode*, int> ringOf;
+    // Ring numbers by vertex in an open-addressed table: one allocation, not one per vertex.
+    size_t count = 0;
+    for (const PolygonNode* p = rings; p; p = p->next)
+        for (const VertexNode* v = p->head; v; v = v->next) ++count;
+    int bits = 4;
+    while ((size_t{1} << bits) < 2 * count) ++bits;
+    const size_t mask = (size_t{1} << bits) - 1;
+    std::vector<std::pair<const VertexNode*, int>> table(mask + 1, {nullptr, -1});
+    auto slot = [&](const VertexNode* v) {
+        size_t h =
+            static_cast<size_t>((reinterpret_cast<std::uintptr_t>(v) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - bits));
+        while (table[h].first && table[h].first != v) h = (h + 1) & mask;
+        return h;
+    };
     int k = 0;
     for (const PolygonNode* p = rings; p; p = p->next, ++k)
-        for (const VertexNode* v = p->head; v; v = v->next) ringOf[v] = k;
+        for (const VertexNode* v = p->head; v; v = v->next) table[slot(v)] = {v, k};
     VertexNode* head = nullptr;
     VertexNode* last = nullptr;
     int order = 0;
     for (const PolygonNode* r = refs; r; r = r->next) {
         const VertexNode* v = r->head;
         if (!v) continue;
-        auto it = ringOf.find(v);
         VertexNode* n = newVertexNode(v->x, v->y, v->z, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(order)),
-                                      it == ringOf.end() ? -1 : it->second, 0);
+                                      table[slot(v)].second, 0);
         ++order;
         if (last)
             last->next = n;

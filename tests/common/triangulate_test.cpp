@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -189,6 +190,43 @@ TEST_F(Triangulation, BridgedHolesAreCutInsideTheOutlineOnly)
     EXPECT_EQ(fs.size(), 4u + 4 + 3 + 2 * 2 - 2); // n - 2 triangles of the joined contour
     freePolygonList(f);
     freePolygonList(rings);
+}
+
+// The diagonal (0,0)-(1000,0) of the first ear is crossed by the notch (800,0.05)-(500,-0.04)-
+// (200,0.05) at an angle of 3e-4 rad, within the crossing test's direction tolerance, with every
+// end 0.04 or more off the other segment's line: cutting that ear left a face turned over.
+// Each case turned and in both senses: every face counter-clockwise, the areas adding up to
+// the polygon's (a face over the outline would add more).
+TEST_F(Triangulation, ShallowCrossingBlocksTheDiagonal)
+{
+    const std::vector<P3> notch = {{0, 0, 0},      {500, -100, 0},  {1000, 0, 0},
+                                   {800, 0.05, 0}, {500, -0.04, 0}, {200, 0.05, 0}};
+    struct Case {
+        double degrees;
+        bool clockwise;
+    };
+    const Case cases[] = {{0, false}, {0, true}, {37, false}, {180, false}, {251, true}};
+    Matrix4x4 I = identity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        SCOPED_TRACE(c.clockwise);
+        double r = c.degrees * gPi / 180, co = std::cos(r), si = std::sin(r);
+        std::vector<P3> ring;
+        for (const P3& p : notch) ring.push_back({p.x * co - p.y * si, p.x * si + p.y * co, 0});
+        if (c.clockwise) std::reverse(ring.begin() + 1, ring.end()); // the same first ear
+        const double area = std::fabs(shoelace(ring));
+        PolygonNode* f = triangulateVertexListToFaceList(numbered(ring), static_cast<int>(ring.size()) - 1, &I);
+        auto fs = faces(f);
+        freePolygonList(f);
+        ASSERT_EQ(fs.size(), ring.size() - 2);
+        double sum = 0;
+        for (const Face& x : fs) {
+            EXPECT_GT(faceArea(x), 0.0);
+            sum += faceArea(x);
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * area);
+        checkVisibility(fs, ring);
+    }
 }
 
 } // namespace

@@ -303,6 +303,22 @@ inline PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged = 
     return out;
 }
 
+// The one rule changed since: a diagonal that crosses an edge at an angle within the direction
+// tolerance of intersectLines2d, each segment's ends beyond the point tolerance on opposite
+// sides of the other's line, is blocked by it (it was taken as parallel, no crossing).
+inline bool shallowCrossing(const double* a, const double* b, const double* c, const double* d)
+{
+    auto side = [](const double* p, const double* q, const double* r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    auto length = [](const double* p, const double* q) {
+        return std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]));
+    };
+    double tab = gGeTol[0] * length(a, b), tcd = gGeTol[0] * length(c, d);
+    double sc = side(a, b, c), sd = side(a, b, d), sa = side(c, d, a), sb = side(c, d, b);
+    return std::min(sc, sd) < -tab && std::max(sc, sd) > tab && std::min(sa, sb) < -tcd && std::max(sa, sb) > tcd;
+}
+
 struct Vtx {
     double p[3];
     int order;
@@ -421,7 +437,7 @@ private:
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
             double x[3];
-            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1)) {
+            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1) || shallowCrossing(a, c, pt(q), pt(r))) {
                 blocker = q;
                 return true;
             }

@@ -18,6 +18,7 @@
 #include "frame/reactors.h"
 #include "parobj/object_codes.h"
 #include "host/gced.h"
+#include "parobj/parobj_reactors.h"
 #include "parobj/parobj_regen.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
@@ -203,6 +204,7 @@ void edfxUnloadModule()
     setParObjRegenerator(nullptr);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
+    freePendingRepairs();
     edfxLinks().removeStatusBarPanes();
 }
 

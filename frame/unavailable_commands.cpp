@@ -19,7 +19,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \
-    U(TIPOF)                                                                                                           \
     U(SQUOTA)                                                                                                          \
     U(DETLUCE)                                                                                                         \
     U(SCALE2D)                                                                                                         \

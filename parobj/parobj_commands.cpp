@@ -9,6 +9,7 @@
 #include "common/textline.h"
 #include "host/gced.h"
 #include "parobj/context.h"
+#include "parobj/dlg_typology.h"
 #include "parobj/parobj_generate.h"
 #include "parobj/parobj_modify.h"
 #include "parobj/parobj_replace.h"
@@ -237,5 +238,25 @@ void cmdCOPIAOGG()
     }
     auto c = contextFor(name, 0, true);
     insertParObj(*c, nullptr, source, true);
+    freeParObjContext(c);
+}
+
+void cmdTIPOF()
+{
+    std::string name;
+    if (!chooseObjectFile("Scegliere l'oggetto al quale modificare le tipologie",
+                          "\n./Nome del file oggetto al quale modificare le tipologie",
+                          "\nSelezionare l'oggetto al quale modificare le tipologie", name))
+        return;
+    auto c = createParObjContext(name);
+    c->mode = 3;
+    const int insert = editTypologies(*c);
+    const std::string typology = c->typologyName;
+    freeParObjContext(c);
+    if (!insert) return;
+    c = contextFor(name, 0, true);
+    c->typologyName = typology;
+    setSetupString(kSetupLastObjectName, c->definitionName);
+    insertParObj(*c, nullptr, nullptr, true);
     freeParObjContext(c);
 }

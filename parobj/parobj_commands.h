@@ -25,3 +25,4 @@ void cmdOGGETTOSOST();
 void cmdSOSTF();
 void cmdMODIFICA();
 void cmdCOPIAOGG();
+void cmdTIPOF();

@@ -1,8 +1,10 @@
 // The object commands through the console host on a straight wall of 30 from (0, 0) to
 // (600, 0): a door inserted by name and from the file dialog, one taken from a picked door, one
-// copied with COPIAOGG; each saved drawing read by ezdxf.
+// copied with COPIAOGG, one inserted with a typology made with TIPOF; each saved drawing read by
+// ezdxf.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,24 @@ TEST(ObjectCommandsThroughHost, DoorsInsertedAndCopiedInAWall)
         SCOPED_TRACE(k.name);
         EXPECT_EQ(savedSummary(k.name, k.script, {kOpenings}), k.expected);
     }
+}
+
+TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    // A copy of the library door: the command writes the typology into its file.
+    const std::string folder = scratchDir() + "/objcmds_typology";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt",
+                               folder + "/PORTA1A.txt", std::filesystem::copy_options::overwrite_existing);
+    const std::string script = kWall +
+                               "TIPOF\nPORTA1A\n@set 1067 Larga\n@click 3\n@select 1066 Larghezza\n@click 8\n"
+                               "@dblclick 1070 0 1\n@type 120\n@key ENTER\n@click 1202\n300,15\n100\n\n";
+    EXPECT_EQ(savedSummary("typology", script, {folder}),
+              (std::vector<std::string>{"FACE -15 0-100", "FACE -15 220-600", "FACE 15 0-100", "FACE 15 220-600",
+                                        "INSERT PORTA1A[Larga] 220,15 180 W=120", "BLOCKS 1"}));
+    const std::string text = dxfcheck::slurp(folder + "/PORTA1A.txt");
+    EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
 }
 
 } // namespace

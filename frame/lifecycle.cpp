@@ -15,6 +15,7 @@
 #include "frame/context_menu.h"
 #include "frame/links.h"
 #include "frame/module_classes.h"
+#include "frame/print_scale_services.h"
 #include "frame/reactors.h"
 #include "parobj/object_codes.h"
 #include "host/gced.h"
@@ -188,6 +189,7 @@ void edfxLoadModule(void* appId)
     setPreferencesHelp(&cmdEDFHELP);
     walls3d::connectFacadeServices(true);
     setParObjRegenerator(&regenerateParObjForBelow);
+    connectPrintScaleServices(true);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -202,6 +204,7 @@ void edfxUnloadModule()
     closeDDFMuroDialog();
     walls3d::connectFacadeServices(false);
     setParObjRegenerator(nullptr);
+    connectPrintScaleServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();

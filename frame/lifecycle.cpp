@@ -20,13 +20,13 @@
 #include "parobj/object_codes.h"
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
+#include "parobj/parobj_regen.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
-#include "parobj/parobj_regen.h"
 #include "projectdata/parobj_hooks.h"
 #include "walls/ddmuro.h"
 #include "walls/functional_lines.h"
@@ -120,6 +120,7 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllBlockReferenceWatches();
     forgetAllObjectCodeIndexes();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
@@ -299,6 +300,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetBlockReferenceWatch(db);
         forgetObjectCodeIndex(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);

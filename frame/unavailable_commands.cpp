@@ -18,12 +18,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DEMOMURO)                                                                                                        \
     U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \
-    U(OGGETTO)                                                                                                         \
-    U(MODIFICA)                                                                                                        \
-    U(OGGETTOF)                                                                                                        \
-    U(TIPOF)                                                                                                           \
-    U(SOSTF)                                                                                                           \
-    U(COPIAOGG)                                                                                                        \
     U(SQUOTA)                                                                                                          \
     U(DETLUCE)                                                                                                         \
     U(SCALE2D)                                                                                                         \
@@ -35,7 +29,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ETINF)                                                                                                           \
     U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(OGGETTOSOST)                                                                                                     \
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \

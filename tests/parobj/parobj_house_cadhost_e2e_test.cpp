@@ -1,0 +1,47 @@
+// The example house with its openings, examples/casa.scr, run by the console host with the
+// library on the support path: the saved drawing holds what the hand computation says and the
+// plot draws the objects.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "house_expected.h"
+#include "tests/cadhost/cadhost_helpers.h"
+
+namespace {
+
+const std::filesystem::path kSource = std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path();
+
+TEST(ExampleHouseWithOpenings, ThroughTheConsoleHost)
+{
+    const std::filesystem::path dir = std::filesystem::path(cadhost_test::scratchDir()) / "casa_aperture";
+    std::filesystem::remove_all(dir);
+    std::vector<std::string> args = {"--module", EDFX_MODULE, "--quiet"};
+    for (const char* f : {"APERTURE", "STRUTTURE"}) {
+        const std::filesystem::path copy = dir / f;
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy(kSource / "support" / "LIBRERIA" / f, copy, std::filesystem::copy_options::recursive);
+        args.insert(args.end(), {"--support", copy.string()});
+    }
+    const std::string dxf = (dir / "casa.dxf").string(), svg = (dir / "casa.svg").string();
+    args.insert(args.end(), {"--script", (kSource / "examples" / "casa.scr").string(), "--save", dxf, "--svg", svg});
+    const cadhost_test::HostRun run = cadhost_test::runCadhost(args);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Errore"), std::string::npos) << run.out;
+
+    if (dxfcheck::haveEzdxf()) {
+        std::string error;
+        EXPECT_EQ(house::readBack(dxf, dir, error), house::expected()) << error;
+    }
+    // The plot draws the doors' and windows' plan lines and the pillar.
+    const auto elements = cadhost_test::parseSvg(cadhost_test::readFile(svg));
+    std::size_t objects = 0;
+    for (const auto& e : elements) {
+        const std::string layer = e.attr("data-layer");
+        objects += layer.find("2DPORTE") != std::string::npos || layer.find("2DFINESTRE") != std::string::npos ||
+                   layer.find("2DPILASTRI") != std::string::npos;
+    }
+    EXPECT_GT(objects, 10u);
+}
+
+} // namespace

@@ -17,9 +17,6 @@ void edfxReportUnavailable(const char* globalName)
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
     U(EMURO)                                                                                                           \
-    U(MFORO)                                                                                                           \
-    U(DEMOMURO)                                                                                                        \
-    U(RIPRIAPER)                                                                                                       \
     U(CMD_EDF_S)                                                                                                       \
     U(OGGETTO)                                                                                                         \
     U(MODIFICA)                                                                                                        \

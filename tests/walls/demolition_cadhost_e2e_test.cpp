@@ -159,36 +159,47 @@ TEST(DemolitionThroughHost, MarkAsSuffixAndPicksThatAreNeither)
     EXPECT_EQ(on(path("suffix"), "ALTRO"), Segments{seg(2000, 0, 2100, 0)});
 }
 
-TEST(DemolitionThroughHost, DoorClosedAndRestored)
+// The example house with a door in the short partition (jambs at x 200 and 280) whose block is
+// an anonymous one with a plan and a 3-D part, as the engine makes them; saved for the host.
+struct DoorDrawing {
+    std::string dxf, handle, block;
+};
+DoorDrawing doorDrawing()
 {
-    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    DoorDrawing d;
     run("door_base", house());
     savedlines::openSavedDrawing(path("door_base"));
-    // The door's block as the engine makes one: an anonymous block with a plan and a 3-D part.
     const double o[3] = {0, 0, 0}, a[3] = {80, 0, 0}, b[3] = {0, 0, 210};
     resbuf* blk = odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 10, o, RTNONE);
-    ASSERT_EQ(gcdbEntMake(blk), RTNORM);
+    EXPECT_EQ(gcdbEntMake(blk), RTNORM);
     odutRelRb(blk);
     for (const char* layer : {"2DPORTE$0", "3DPORTE$0"}) {
         resbuf* l = odutBuildList(RTDXF0, "LINE", 8, layer, 10, o, 11, layer[0] == '2' ? a : b, RTNONE);
-        ASSERT_EQ(gcdbEntMake(l), RTNORM);
+        EXPECT_EQ(gcdbEntMake(l), RTNORM);
         odutRelRb(l);
     }
     resbuf* end = odutBuildList(RTDXF0, "ENDBLK", RTNONE);
-    ASSERT_EQ(gcdbEntMake(end), RTNORM);
+    EXPECT_EQ(gcdbEntMake(end), RTNORM);
     odutRelRb(end);
-    std::string block;
-    ASSERT_EQ(gcedGetInput(block), RTNORM);
+    EXPECT_EQ(gcedGetInput(d.block), RTNORM);
     ads_name door;
-    ASSERT_TRUE(opening(straightOpening(200, 280, 395, 405), door));
+    EXPECT_TRUE(opening(straightOpening(200, 280, 395, 405), door));
     addClassCode(door, kAperturaStraight);
     resbuf* l = gcdbEntGet(door);
-    l = replaceResbufItem(l, 2, block);
-    ASSERT_EQ(gcdbEntMod(l), RTNORM);
+    l = replaceResbufItem(l, 2, d.block);
+    EXPECT_EQ(gcdbEntMod(l), RTNORM);
     odutRelRb(l);
-    const std::string doorH = handleOf(door), in = path("door_in");
-    savedlines::saveCurrentDrawing(in);
+    d.handle = handleOf(door);
+    d.dxf = path("door_in");
+    savedlines::saveCurrentDrawing(d.dxf);
+    return d;
+}
 
+TEST(DemolitionThroughHost, DoorClosedAndRestored)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const DoorDrawing dd = doorDrawing();
+    const std::string in = dd.dxf, doorH = dd.handle, block = dd.block;
     const std::string cut = path("door_cut"), closed = path("door_closed");
     run("door_restored",
         "INTERROMPI\nTutto\n" + saveAs(cut) + "DEMOMURO\n#" + doorH + "\n*cancel*\n" + saveAs(closed) +
@@ -231,4 +242,26 @@ TEST(DemolitionThroughHost, HoleLeavesNoFileBehind)
     EXPECT_EQ(r.out.find("non trovata"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Impossibile"), std::string::npos) << r.out;
 
+}
+
+TEST(DemolitionThroughHost, WallWithADoorDemolishedThenUndone)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    // The removal engine meets the door in the stretch and marks it instead of erasing it; the
+    // faces it had cut go with the wall; the stretch is drawn again across the door's place.
+    const DoorDrawing dd = doorDrawing();
+    const std::string cut = path("wall_door_cut"), demolished = path("wall_door_demolished");
+    run("wall_door_undone", "INTERROMPI\nTutto\n" + saveAs(cut) + "DEMOMURO\n100,395\n" + saveAs(demolished) + "U\n",
+        dd.dxf);
+    EXPECT_EQ(on(demolished, "X" + kPart), (Segments{seg(0, 395, 495, 395), seg(0, 405, 495, 405)}));
+    Segments part = on(demolished, kPart);
+    EXPECT_EQ(part.count(seg(495, 0, 495, 800)), 1u);
+    for (const std::string& s : part) EXPECT_EQ(s.find(",395.000000 "), std::string::npos) << s;
+    const SavedObject o = savedObject(demolished, dd.handle);
+    ASSERT_TRUE(o.found) << "the door stays";
+    EXPECT_EQ(o.layers, "X2DPORTE$0");
+    EXPECT_NE(o.xdemol.find("1070, 1"), std::string::npos) << o.xdemol;
+    // One undo gives the drawing back.
+    EXPECT_TRUE(cadhost_test::savedDrawingPart(path("wall_door_undone")) == cadhost_test::savedDrawingPart(cut))
+        << "U did not give the drawing back";
 }

@@ -43,6 +43,18 @@ bool isSet(const ads_name e) { return e[0] || e[1]; }
 // Sub-entities follow the decision taken for their parent.
 bool isSubEntity(const std::string& type) { return type == "ATTRIB" || type == "VERTEX" || type == "SEQEND"; }
 
+// What each demolition step reads first: the drawing's mark and the layer definitions.
+struct DemolitionSetup {
+    DemolitionSetup()
+    {
+        readDemolitionMark(mark, suffix);
+        readSupportLayerDefs(defs);
+    }
+    std::string mark;
+    bool suffix = false;
+    AAR_LAYERC defs;
+};
+
 } // namespace
 
 std::string demolitionLayerName(const std::string& layer, const std::string& mark, bool suffix)
@@ -65,7 +77,7 @@ bool restoredLayerName(const std::string& layer, const std::string& mark, bool s
 
 void readDemolitionMark(std::string& mark, bool& suffix)
 {
-    if (!getSetupString(kSetupLDEMOCONCAT, mark) || mark.empty()) mark = "X";
+    if (!getSetupString(kSetupLDEMOCONCAT, mark) || mark.empty()) mark.assign(1, 'X');
     int s = 0;
     suffix = getSetupShort(kSetupLDEMOSUFFIX, s) && s != 0;
 }
@@ -108,9 +120,7 @@ void markObjectDemolished(const ads_name object)
     OdRbList insert(entityWithAllXdata(object));
     if (!insert.get() || textOf(insert.get(), 0) != "INSERT") return;
     if (findXdataApp(insert.get(), kAppDemolished)) return;
-    std::string mark;
-    bool suffix = false;
-    readDemolitionMark(mark, suffix);
+    const DemolitionSetup setup;
     const std::string oldBlock = textOf(insert.get(), 2);
     OdRbList record(gcdbTblSearch("BLOCK", oldBlock.c_str(), 0));
     const resbuf* first = record.get() ? findResbufByCode(record.get(), -2) : nullptr;
@@ -118,8 +128,6 @@ void markObjectDemolished(const ads_name object)
 
     // The copies are prepared before the block is begun: nothing is left half-made when one
     // cannot be read.
-    AAR_LAYERC defs;
-    readSupportLayerDefs(defs);
     std::vector<OdRbList> copies;
     std::vector<LayerSpec> pending;
     bool parentKept = false;
@@ -133,13 +141,13 @@ void markObjectDemolished(const ads_name object)
         if (!l.get()) continue;
         const std::string type = textOf(l.get(), 0);
         if (type == "ENDBLK") break;
-        std::string layer = demolitionLayerName(textOf(l.get(), 8), mark, suffix);
+        std::string layer = demolitionLayerName(textOf(l.get(), 8), setup.mark, setup.suffix);
         if (isSubEntity(type)) {
             if (!parentKept) continue;
         } else {
             LayerSpec spec;
             parentKept = isLayerGeneratedFromBelow(layer.c_str()) &&
-                         ensureLayerExists(layer, defs, false, 0.0, false, &spec);
+                         ensureLayerExists(layer, setup.defs, false, 0.0, false, &spec);
             if (!parentKept) continue;
             if (spec.needsCreating) pending.push_back(spec);
         }
@@ -182,19 +190,15 @@ void markObjectDemolished(const ads_name object)
 
 int drawDemolishedStretch(const CCANCMURO& engine)
 {
-    std::string mark;
-    bool suffix = false;
-    readDemolitionMark(mark, suffix);
-    AAR_LAYERC defs;
-    readSupportLayerDefs(defs);
+    const DemolitionSetup setup;
     int made = 0;
     const std::string* layers[2] = {&engine.pickedLayer, &engine.oppositeLayer};
     const double(*ends[2])[3] = {engine.demolishedPicked, engine.demolishedOpposite};
     for (int side = 0; side < 2; ++side) {
         if (layers[side]->empty()) continue;
         if (getDistance2d(ends[side][0], ends[side][1]) <= gTolerance) continue;
-        std::string layer = demolitionLayerName(*layers[side], mark, suffix);
-        if (!ensureLayerExists(layer, defs, false, 0.0, false, nullptr)) continue;
+        std::string layer = demolitionLayerName(*layers[side], setup.mark, setup.suffix);
+        if (!ensureLayerExists(layer, setup.defs, false, 0.0, false, nullptr)) continue;
         OdRbList line(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, ends[side][0], 11, ends[side][1], RTNONE));
         if (gcdbEntMake(line.get()) == RTNORM) ++made;
     }
@@ -250,11 +254,7 @@ void cmdRIPRIAPER()
     gcutPrintf("%s", kMsgSelectToRestore);
     ads_name ss{0, 0};
     if (gcedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != RTNORM) return;
-    std::string mark;
-    bool suffix = false;
-    readDemolitionMark(mark, suffix);
-    AAR_LAYERC defs;
-    readSupportLayerDefs(defs);
+    const DemolitionSetup setup;
     int32_t n = 0;
     if (gcedSSLength(ss, &n) != RTNORM) n = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -278,13 +278,13 @@ void cmdRIPRIAPER()
                 app->rbnext = after;
                 gcdbEntMod(l.get());
             }
-            regenerateParObjFromBelow(e, defs, nullptr, 0, nullptr);
+            regenerateParObjFromBelow(e, setup.defs, nullptr, 0, nullptr);
             OdRbList now(gcdbEntGet(e));
             if (now.get() && textOf(now.get(), 2) != demolishedBlock) purgeBlockIfUnreferenced(demolishedBlock);
             continue;
         }
         std::string restored;
-        if (!restoredLayerName(textOf(l.get(), 8), mark, suffix, restored)) continue;
+        if (!restoredLayerName(textOf(l.get(), 8), setup.mark, setup.suffix, restored)) continue;
         if (!isLayerGeneratedFromBelow(restored.c_str())) continue;
         replaceResbufItem(l.get(), 8, restored);
         gcdbEntMod(l.get());

@@ -40,7 +40,7 @@ std::string blockName(const OdDbObjectId& id)
 
 } // namespace
 
-std::string odDbFindBlockCycle(OdDbDatabase* db)
+std::string odDbFindBlockCycle(OdDbDatabase* db, const std::unordered_set<OdDbObjectId>* holders)
 {
     if (!db) return {};
     OdDbBlockTable* table = nullptr;
@@ -54,10 +54,13 @@ std::string odDbFindBlockCycle(OdDbDatabase* db)
         std::vector<OdDbObjectId> next;
         std::size_t at = 0;
     };
+    auto referenced = [&](const OdDbObjectId& b) {
+        return holders && !holders->count(b) ? std::vector<OdDbObjectId>() : referencedBlocks(b);
+    };
     for (const OdDbObjectId& root : blocks) {
         if (state[root] != 0) continue;
         std::vector<Frame> path;
-        path.push_back({root, referencedBlocks(root)});
+        path.push_back({root, referenced(root)});
         state[root] = 1;
         while (!path.empty()) {
             Frame& f = path.back();
@@ -77,7 +80,7 @@ std::string odDbFindBlockCycle(OdDbDatabase* db)
                 return cycle + blockName(b);
             }
             s = 1;
-            path.push_back({b, referencedBlocks(b)});
+            path.push_back({b, referenced(b)});
         }
     }
     return {};

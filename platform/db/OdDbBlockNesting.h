@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/OdDbObjectId.h"
 #include "ge/OdGeExtents3d.h"
@@ -15,8 +16,9 @@ class OdDbDatabase;
 constexpr int kOdDbMaxBlockNesting = 64;
 
 // A block that inserts itself, directly or through others, as "A -> B -> A"; empty when there is
-// none. References are followed from every block, model and paper space included.
-std::string odDbFindBlockCycle(OdDbDatabase* db);
+// none. References are followed from every block, model and paper space included. A caller that
+// knows which blocks hold references (a reader) names them in holders: the others are not walked.
+std::string odDbFindBlockCycle(OdDbDatabase* db, const std::unordered_set<OdDbObjectId>* holders = nullptr);
 
 // The extents of a block's entities in its own coordinates, nested references included. Blocks
 // already in memo are not walked again; a reference back into a block being walked and references

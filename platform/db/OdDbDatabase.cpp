@@ -133,12 +133,16 @@ OdDbStub* OdDbDatabase::stubFor(uint64_t h, bool create)
 {
     if (h == 0) return nullptr;
     uint64_t page = h >> kPageBits;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end()) {
-        if (!create) return nullptr;
-        it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
+    if (page != m_lastPage) {
+        auto it = m_pages.find(page);
+        if (it == m_pages.end()) {
+            if (!create) return nullptr;
+            it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
+        }
+        m_lastPage = page;
+        m_lastPageStubs = it->second.get();
     }
-    OdDbStub& slot = it->second[h & (kPageSize - 1)];
+    OdDbStub& slot = m_lastPageStubs[h & (kPageSize - 1)];
     if (!slot.handle) {
         if (!create) return nullptr;
         slot.handle = h;
@@ -188,20 +192,36 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
     obj->dbOpenAsAdded();
     ++m_numObjects;
     m_modified = true;
-    if (auto* e = odrxCastPtr<OdDbEntity>(obj)) {
+    constexpr unsigned kAddEntity = 1, kAddText = 2, kAddMText = 4, kAddDimension = 8, kAddLeader = 16, kAddBlock = 32;
+    if (obj->isA() != m_addClass || m_addGeneration != OdRxClass::hierarchyGeneration()) {
+        m_addClass = obj->isA();
+        m_addGeneration = OdRxClass::hierarchyGeneration();
+        m_addKinds = (obj->isKindOf(OdDbEntity::desc()) ? kAddEntity : 0) |
+                     (obj->isKindOf(OdDbText::desc()) ? kAddText : 0) |
+                     (obj->isKindOf(OdDbMText::desc()) ? kAddMText : 0) |
+                     (obj->isKindOf(OdDbDimension::desc()) ? kAddDimension : 0) |
+                     (obj->isKindOf(OdDbLeader::desc()) ? kAddLeader : 0) |
+                     (obj->isKindOf(OdDbBlockTableRecord::desc()) ? kAddBlock : 0);
+    }
+    const unsigned kinds = m_addKinds;
+    if (kinds & kAddEntity) {
+        auto* e = static_cast<OdDbEntity*>(obj);
         if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);
         // Styles left unset take the current ones.
-        if (auto* t = odrxCastPtr<OdDbText>(obj); t && t->textStyle().isNull()) t->setTextStyle(getTEXTSTYLE());
-        if (auto* t = odrxCastPtr<OdDbMText>(obj); t && t->textStyle().isNull()) t->setTextStyle(getTEXTSTYLE());
-        if (auto* d = odrxCastPtr<OdDbDimension>(obj); d && d->dimensionStyle().isNull())
-            d->setDimensionStyle(getDIMSTYLE());
-        if (auto* l = odrxCastPtr<OdDbLeader>(obj); l && l->dimensionStyle().isNull())
-            l->setDimensionStyle(getDIMSTYLE());
+        if (kinds & kAddText)
+            if (auto* t = static_cast<OdDbText*>(obj); t->textStyle().isNull()) t->setTextStyle(getTEXTSTYLE());
+        if (kinds & kAddMText)
+            if (auto* t = static_cast<OdDbMText*>(obj); t->textStyle().isNull()) t->setTextStyle(getTEXTSTYLE());
+        if (kinds & kAddDimension)
+            if (auto* d = static_cast<OdDbDimension*>(obj); d->dimensionStyle().isNull())
+                d->setDimensionStyle(getDIMSTYLE());
+        if (kinds & kAddLeader)
+            if (auto* l = static_cast<OdDbLeader*>(obj); l->dimensionStyle().isNull())
+                l->setDimensionStyle(getDIMSTYLE());
     }
     // A reader brings the BLOCK and ENDBLK of a record it adds with its handle.
     m_undo->recordAppend(obj);
-    if (!h)
-        if (auto* btr = odrxCastPtr<OdDbBlockTableRecord>(obj)) btr->dbMakeBeginEnd();
+    if (!h && (kinds & kAddBlock)) static_cast<OdDbBlockTableRecord*>(obj)->dbMakeBeginEnd();
     fireObjectAppended(obj);
     return OdDbObjectId(s);
 }

@@ -213,6 +213,14 @@ private:
     // Handle -> stub, the stubs themselves in pages of 1024 (stable addresses; a slot is in
     // use when its handle is set): dense handles cost the stub and nothing else.
     std::unordered_map<uint64_t, std::unique_ptr<OdDbStub[]>> m_pages;
+    // The page last found: handles come mostly in runs.
+    uint64_t m_lastPage = ~uint64_t(0);
+    OdDbStub* m_lastPageStubs = nullptr;
+    // What an added object of the class last added needs (kAdd* bits): objects come in runs of
+    // one class, whose kind then need not be asked again.
+    const OdRxClass* m_addClass = nullptr;
+    uint64_t m_addGeneration = 0;
+    unsigned m_addKinds = 0;
     std::vector<OdDbDatabaseReactor*> m_reactors;
     std::unordered_map<std::string, OdDbHeaderValue> m_hdr;
     std::vector<std::string> m_hdrOrder;

@@ -202,11 +202,42 @@ void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
 }
 
 namespace {
-const OdDbField* findPlain(const OdDbFieldTable& t, int code)
+// Group codes a file can carry; others (entity lists' own) are looked up field by field.
+constexpr int kFirstCode = -5, kLastCode = 1071;
+
+const OdDbField* scanPlain(const OdDbFieldTable& t, int code)
 {
     for (const OdDbField& fd : t.fields)
         if (fd.kind != OdFk::Hook && fd.code == code && !(fd.flags & kFfNoRead)) return &fd;
     return nullptr;
+}
+
+// The first plain field of the code, as scanPlain finds it, from the table's index.
+inline const OdDbField* findPlain(const OdDbFieldTable& t, int code)
+{
+    if (code < kFirstCode || code > kLastCode) return scanPlain(t, code);
+    if (!t.plainAt) {
+        auto at = std::make_unique<int16_t[]>(kLastCode - kFirstCode + 1);
+        for (int c = kFirstCode; c <= kLastCode; ++c) at[c - kFirstCode] = -1;
+        for (size_t i = t.fields.size(); i-- > 0;) {
+            const OdDbField& fd = t.fields[i];
+            if (fd.kind == OdFk::Hook) {
+                if (fd.hookIn) t.hooksIn = true;
+            } else if (!(fd.flags & kFfNoRead) && fd.code >= kFirstCode && fd.code <= kLastCode) {
+                at[fd.code - kFirstCode] = static_cast<int16_t>(i);
+            }
+        }
+        t.plainAt = std::move(at);
+    }
+    int16_t i = t.plainAt[code - kFirstCode];
+    return i < 0 ? nullptr : &t.fields[static_cast<size_t>(i)];
+}
+
+// Whether a hook of the table may take a group (known once findPlain built the index).
+inline bool hasHooksIn(const OdDbFieldTable& t)
+{
+    if (!t.plainAt) findPlain(t, 0);
+    return t.hooksIn;
 }
 } // namespace
 
@@ -358,7 +389,7 @@ OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*
         bool taken = false;
         for (int pass = 0; pass < 2 && !taken; ++pass)
             for (int k = n - 1; k >= 0 && !taken; --k) {
-                if ((pass == 0) != (k == cur)) continue;
+                if ((pass == 0) != (k == cur) || !hasHooksIn(*L[k])) continue;
                 for (const OdDbField& h : L[k]->fields)
                     if (h.kind == OdFk::Hook && h.hookIn && h.hookIn(obj, f, code)) {
                         taken = true;

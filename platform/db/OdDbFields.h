@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,13 @@ struct OdDbField {
 };
 
 struct OdDbFieldTable {
+    OdDbFieldTable(const char* sub, std::vector<OdDbField> f) : subclass(sub), fields(std::move(f)) {}
     const char* subclass; // subclass marker, or null
     std::vector<OdDbField> fields;
+    // Built by the first read: per group code the position of its plain field (-1 none), and
+    // whether any hook reads groups.
+    mutable std::unique_ptr<int16_t[]> plainAt;
+    mutable bool hooksIn = false;
 };
 
 namespace oddbfld {

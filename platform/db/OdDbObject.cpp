@@ -188,11 +188,15 @@ std::vector<XApp> unpackXData(const OdDbObjectExtra* e)
 }
 
 // Replaces the packed xdata, keeping the rare data; no block at all when both are empty.
-void packXData(ExtraPtr& ex, const std::vector<XApp>& apps)
+// Applications without groups are left out when skipEmpty is set.
+void packXData(ExtraPtr& ex, const XApp* first, size_t count, bool skipEmpty)
 {
+    const XApp* last = first + count;
     size_t size = 0;
-    for (const XApp& a : apps)
-        size += lenSize(uint32_t(a.app.size())) + a.app.size() + lenSize(uint32_t(a.data.size())) + a.data.size();
+    for (const XApp* a = first; a != last; ++a)
+        if (!skipEmpty || !a->data.empty())
+            size += lenSize(uint32_t(a->app.size())) + a->app.size() + lenSize(uint32_t(a->data.size())) +
+                    a->data.size();
     OdDbObjectRare* rare = ex ? ex->rare : nullptr;
     if (ex) ex->rare = nullptr;
     if (!size && !rare) {
@@ -201,7 +205,9 @@ void packXData(ExtraPtr& ex, const std::vector<XApp>& apps)
     }
     ExtraPtr e = newExtra(size, rare);
     uint8_t* p = e->bytes();
-    for (const XApp& a : apps) {
+    for (const XApp* ap = first; ap != last; ++ap) {
+        const XApp& a = *ap;
+        if (skipEmpty && a.data.empty()) continue;
         p = writeLen(p, uint32_t(a.app.size()));
         std::memcpy(p, a.app.data(), a.app.size());
         p += a.app.size();
@@ -211,6 +217,7 @@ void packXData(ExtraPtr& ex, const std::vector<XApp>& apps)
     }
     ex = std::move(e);
 }
+void packXData(ExtraPtr& ex, const std::vector<XApp>& apps) { packXData(ex, apps.data(), apps.size(), false); }
 } // namespace
 
 OdDbObjectRare& OdDbObject::extra()
@@ -882,7 +889,16 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
     // carries xdata on most of its entities.
     assertWriteEnabled();
     OdDbDatabase* db = database();
-    std::vector<XApp> apps = unpackXData(m_extra.get());
+    // One list serves every call: its names and buffers keep their memory from object to object.
+    static thread_local std::vector<XApp> t_apps;
+    std::vector<XApp>& apps = t_apps;
+    size_t used = 0;
+    forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {
+        if (used == apps.size()) apps.emplace_back();
+        apps[used].app.assign(name);
+        apps[used++].data.assign(d, d + n);
+        return true;
+    });
     XApp* cur = nullptr;
     bool any = false;
     int depth = 0;
@@ -910,13 +926,16 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
             }
             // Applications missing from the table are registered, as a reader does.
             if (db && db->getRegAppId(app).isNull() && db->registerApp(app).isNull()) bad = eRegappIdNotFound;
-            auto it = std::find_if(apps.begin(), apps.end(), [&](const XApp& x) { return odEqualNoCase(x.app, app); });
-            if (it != apps.end()) {
+            auto it = std::find_if(apps.begin(), apps.begin() + static_cast<std::ptrdiff_t>(used),
+                                   [&](const XApp& x) { return x.app == app || odEqualNoCase(x.app, app); });
+            if (it != apps.begin() + static_cast<std::ptrdiff_t>(used)) {
                 it->data.clear();
                 cur = &*it;
             } else {
-                apps.push_back({std::move(app), {}});
-                cur = &apps.back();
+                if (used == apps.size()) apps.emplace_back();
+                cur = &apps[used++];
+                cur->app = std::move(app);
+                cur->data.clear();
             }
             continue;
         }
@@ -967,8 +986,7 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
     if (bad != eOk) return bad;
     if (!any) return eOk;
     // An application named without groups has none.
-    apps.erase(std::remove_if(apps.begin(), apps.end(), [](const XApp& a) { return a.data.empty(); }), apps.end());
-    packXData(m_extra, apps);
+    packXData(m_extra, apps.data(), used, true);
     return eOk;
 }
 

@@ -1,5 +1,6 @@
 // Symbol tables and their records.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,18 @@ public:
 protected:
     std::vector<OdDbObjectId> m_records;
     std::unordered_map<std::string, size_t> m_index; // folded name -> position
+    // The names last found, as asked, with the positions the index gave for them: a drawing's
+    // entities name their few layers over and over. Cleared whenever the index changes.
+    struct Recent {
+        std::string name;
+        size_t at = SIZE_MAX;
+    };
+    mutable Recent m_recent[4];
+    mutable unsigned m_recentNext = 0;
+    void forgetRecent() const
+    {
+        for (Recent& r : m_recent) r.at = SIZE_MAX;
+    }
 };
 
 class OdDbSymbolTableRecord : public OdDbObject {

@@ -47,9 +47,19 @@ OdResult OdDbSymbolTable::getAt(const std::string& name, OdDbObjectId& id, bool 
 {
     assertReadEnabled();
     id = OdDbObjectId();
+    for (const Recent& r : m_recent)
+        if (r.at < m_records.size() && r.name == name && !m_records[r.at].isErased()) {
+            id = m_records[r.at];
+            return eOk;
+        }
     auto it = m_index.find(odFoldCase(name));
     if (it == m_index.end()) return eKeyNotFound;
     OdDbObjectId found = m_records[it->second];
+    if (!found.isErased()) {
+        Recent& r = m_recent[m_recentNext++ % 4];
+        r.name = name;
+        r.at = it->second;
+    }
     if (found.isErased() && !getErased) {
         // An erased record may share its name with a live one added later.
         for (const OdDbObjectId& r : m_records)
@@ -93,6 +103,7 @@ OdResult OdDbSymbolTable::add(OdDbSymbolTableRecord* r, OdDbObjectId* idOut)
     r->setOwnerId(objectId());
     m_index[odFoldCase(r->m_name)] = m_records.size();
     m_records.push_back(id);
+    forgetRecent();
     if (idOut) *idOut = id;
     return eOk;
 }
@@ -102,10 +113,12 @@ void OdDbSymbolTable::dbAppendId(const OdDbObjectId& id, const std::string& name
     std::string k = odFoldCase(name);
     if (!m_index.count(k) || m_records[m_index[k]].isErased()) m_index[k] = m_records.size();
     m_records.push_back(id);
+    forgetRecent();
 }
 
 void OdDbSymbolTable::reindex()
 {
+    forgetRecent();
     m_index.clear();
     for (size_t i = 0; i < m_records.size(); ++i)
         if (OdDbSymbolTableRecord* p = rec(m_records[i])) {

@@ -1,10 +1,12 @@
 #include "db/resbuf.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
-OdGroupValueKind odGroupValueKind(int code)
+namespace {
+OdGroupValueKind kindOfCode(int code)
 {
     switch (code) {
     case RTREAL:
@@ -66,6 +68,20 @@ OdGroupValueKind odGroupValueKind(int code)
     if (code >= 1060 && code <= 1070) return kGvShort;
     if (code == 1071) return kGvLong;
     return kGvNone;
+}
+} // namespace
+
+// Asked for every group of every list and file: the codes a file can carry from a table.
+OdGroupValueKind odGroupValueKind(int code)
+{
+    constexpr int kFirst = -5, kLast = 1071;
+    static const auto kinds = [] {
+        std::array<OdGroupValueKind, kLast - kFirst + 1> t{};
+        for (int c = kFirst; c <= kLast; ++c) t[static_cast<size_t>(c - kFirst)] = kindOfCode(c);
+        return t;
+    }();
+    if (code >= kFirst && code <= kLast) return kinds[static_cast<size_t>(code - kFirst)];
+    return kindOfCode(code);
 }
 
 static char* dupText(const char* s)

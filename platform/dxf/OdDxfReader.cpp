@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "db/OdDbBlockNesting.h"
 #include "db/OdDbDictionary.h"
@@ -168,6 +169,15 @@ private:
     bool m_mapped;
     std::unordered_map<std::string, ClassInfo> m_classes;
     std::unordered_map<std::string, OdRxClass*> m_types;
+    std::string m_lastType; // the type last made through m_lastKnown
+    bool m_lastEntity = false;
+    OdRxClass* m_lastKnown = nullptr;
+    uint64_t m_lastGeneration = 0;
+    // Blocks that received a block reference: the only ones the nesting check must walk.
+    std::unordered_set<OdDbObjectId> m_refHolders;
+    OdRxClass* m_refClass = nullptr; // the class last asked whether it is a reference
+    uint64_t m_refGeneration = 0;
+    bool m_refIs = false;
     OdDbObjectId m_lastBtr; // the block record last found as an owner
     bool m_standardDone = false;
     bool m_handlesScanned = false;
@@ -193,6 +203,7 @@ private:
     void repairOwners();
 public:
     std::vector<std::string> m_repairs;
+    const std::unordered_set<OdDbObjectId>& referenceHolders() const { return m_refHolders; }
 private:
     std::vector<Owned> m_pendingOwners;
 };
@@ -360,7 +371,12 @@ OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
     for (char ch : type)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) writable = false;
     if (!writable) fault(eInvalidDxfCode, "'" + odDxfShownValue(type) + "' is not a type a drawing can hold", line);
-    // Registered classes by type name, looked up once per file.
+    // Registered classes by type name, looked up once per file; runs of one type skip the map.
+    if (m_lastKnown && type == m_lastType && entity == m_lastEntity &&
+        m_lastGeneration == OdRxClass::hierarchyGeneration()) {
+        OdRxObjectPtr made = m_lastKnown->create();
+        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
+    }
     auto known = m_types.find(type);
     if (known == m_types.end()) {
         OdRxClass* c = odrxClassByDxfName(type);
@@ -370,6 +386,10 @@ OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
         known = m_types.emplace(type, c).first;
     }
     if (OdRxClass* c = known->second; c && (!entity || c->isDerivedFrom(OdDbEntity::desc()))) {
+        m_lastType = type;
+        m_lastEntity = entity;
+        m_lastKnown = c;
+        m_lastGeneration = OdRxClass::hierarchyGeneration();
         OdRxObjectPtr made = c->create();
         if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
     }
@@ -770,7 +790,15 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
         if (o->ownerId().isNull()) o->setOwnerId(target);
         ownerFallback(id, target);
         // Sub-entities of kinds kept as proxies (VERTEX of a POLYLINE) stay in file order.
-        if (OdDbBlockTableRecord* b = btrOf(target)) b->dbAppendEntityId(id);
+        if (OdDbBlockTableRecord* b = btrOf(target)) {
+            b->dbAppendEntityId(id);
+            if (o->isA() != m_refClass || m_refGeneration != OdRxClass::hierarchyGeneration()) {
+                m_refClass = o->isA();
+                m_refGeneration = OdRxClass::hierarchyGeneration();
+                m_refIs = o->isKindOf(OdDbBlockReference::desc());
+            }
+            if (m_refIs) m_refHolders.insert(target);
+        }
     }
     if (!sub)
         m_lastComplex = id;
@@ -948,7 +976,7 @@ OdResult readText(std::string_view text, bool mapped, OdDbDatabasePtr& db, OdDxf
         return status;
     }
     // The drawing format forbids a block that inserts itself: every walk over it would not end.
-    std::string cycle = odDbFindBlockCycle(r.db().get());
+    std::string cycle = odDbFindBlockCycle(r.db().get(), &r.referenceHolders());
     if (!cycle.empty()) {
         if (err) {
             err->status = eSelfReference;

@@ -40,9 +40,87 @@ inline bool plainCode(const char* s, const char* end, int& code)
     return true;
 }
 
-// A plain decimal ("-12.375"): at most 15 digits and 22 after the point, so that the digits as
-// an integer and the power of ten are both exact doubles and one division rounds correctly,
-// giving what the general parse gives. Anything else is left to it.
+// The double nearest to w / 10^after (ties to even), for w of at least 2^53 and after up to 22:
+// the quotient of w * 2^64 by 5^after in 128 bits keeps 65 bits or more, the remainder tells
+// whether anything lies below them, so one rounding of them to 53 bits is the exact one.
+inline double roundedQuotient(uint64_t w, int after)
+{
+    static constexpr uint64_t kPow5[] = {1ull,
+                                         5ull,
+                                         25ull,
+                                         125ull,
+                                         625ull,
+                                         3125ull,
+                                         15625ull,
+                                         78125ull,
+                                         390625ull,
+                                         1953125ull,
+                                         9765625ull,
+                                         48828125ull,
+                                         244140625ull,
+                                         1220703125ull,
+                                         6103515625ull,
+                                         30517578125ull,
+                                         152587890625ull,
+                                         762939453125ull,
+                                         3814697265625ull,
+                                         19073486328125ull,
+                                         95367431640625ull,
+                                         476837158203125ull,
+                                         2384185791015625ull};
+    using u128 = unsigned __int128;
+    const u128 n = static_cast<u128>(w) << 64;
+    const uint64_t d = kPow5[after];
+    const u128 q = n / d;
+    const bool below = n % d != 0;
+    const uint64_t hi = static_cast<uint64_t>(q >> 64);
+    const int msb = hi ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(static_cast<uint64_t>(q));
+    int drop = msb - 52;
+    uint64_t mant = static_cast<uint64_t>(q >> drop);
+    const u128 rest = q & ((static_cast<u128>(1) << drop) - 1);
+    const u128 half = static_cast<u128>(1) << (drop - 1);
+    if (rest > half || (rest == half && (below || (mant & 1)))) ++mant;
+    if (mant == (1ull << 53)) {
+        mant >>= 1;
+        ++drop;
+    }
+    return std::ldexp(static_cast<double>(mant), drop - 64 - after);
+}
+
+// The '\n' that ends a code line as writers put it (spaces, up to four digits, maybe a CR),
+// with the code; null for any other line, which plainCode or the general parse then reads.
+inline const char* shortCodeLine(const char* s, const char* end, int& code)
+{
+    while (s < end && *s == ' ') ++s;
+    const char* d = s;
+    int v = 0;
+    for (int k = 0; k < 4 && d < end && static_cast<unsigned>(*d - '0') < 10u; ++k) v = v * 10 + (*d++ - '0');
+    if (d == s || v > 1071 || d == end) return nullptr;
+    if (*d == '\r' && ++d == end) return nullptr;
+    if (*d != '\n') return nullptr;
+    code = v;
+    return d;
+}
+
+// Eight digits at p, as fast_float reads them: false when any byte is no digit.
+inline bool eightDigits(const char* p, uint64_t& value)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull) return false;
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+        32;
+    value = static_cast<uint32_t>(w);
+    return true;
+}
+
+// A plain decimal ("-12.375"): up to 19 digits and 22 after the point. Below 2^53 the digits as
+// an integer and the power of ten are both exact doubles and one division rounds correctly;
+// above, the quotient is rounded exactly in integers. Either gives what the general parse
+// gives. Anything else is left to it.
 inline bool plainDecimal(std::string_view t, double& out)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -55,16 +133,34 @@ inline bool plainDecimal(std::string_view t, double& out)
     uint64_t w = 0;
     int digits = 0, after = 0;
     const char* d = s;
+    uint64_t eight;
+    while (end - d >= 8 && digits <= 11 && eightDigits(d, eight)) {
+        w = w * 100000000u + eight;
+        d += 8;
+        digits += 8;
+    }
     for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits)
         w = w * 10 + static_cast<unsigned>(*d - '0');
-    if (digits == 0) return false;
+    if (digits == 0 || digits > 19) return false;
     if (d < end && *d == '.') {
-        for (++d; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits, ++after)
+        ++d;
+        while (end - d >= 8 && digits <= 11 && eightDigits(d, eight)) {
+            w = w * 100000000u + eight;
+            d += 8;
+            digits += 8;
+            after += 8;
+        }
+        for (; d < end && static_cast<unsigned>(*d - '0') < 10u && digits < 20; ++d, ++digits, ++after)
             w = w * 10 + static_cast<unsigned>(*d - '0');
     }
-    if (d != end || digits > 15 || after > 22) return false;
-    double v = static_cast<double>(w);
-    if (after) v /= kPow10[after];
+    if (d != end || digits > 19 || after > 22) return false;
+    double v;
+    if (w <= (1ull << 53)) {
+        v = static_cast<double>(w);
+        if (after) v /= kPow10[after];
+    } else {
+        v = roundedQuotient(w, after);
+    }
     out = neg ? -v : v;
     return true;
 }
@@ -221,14 +317,23 @@ void OdDxfTextFiler::reset(const Mark& m)
 }
 
 namespace {
-// Lines of a DXF file are mostly a few bytes long: a plain scan finds their end sooner than a
-// library call; longer ones go to memchr.
+// Lines of a DXF file are mostly a few bytes long: eight bytes are looked at a time (the lowest
+// byte that equals '\n' is found exactly); longer lines go to memchr.
 inline const char* lineEnd(const char* p, const char* end)
 {
-    const char* stop = end - p > 24 ? p + 24 : end;
-    for (; p < stop; ++p)
-        if (*p == '\n') return p;
-    if (p == end) return nullptr;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kNl = kOnes * '\n';
+    const char* stop = end - p > 32 ? p + 32 : end;
+    for (; stop - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ kNl;
+        if (const uint64_t hit = (x - kOnes) & ~x & kHigh) return p + (__builtin_ctzll(hit) >> 3);
+    }
+    if (stop == end) {
+        for (; p < end; ++p)
+            if (*p == '\n') return p;
+        return nullptr;
+    }
     return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
 }
 } // namespace
@@ -245,11 +350,14 @@ bool OdDxfTextFiler::readGroup()
     }
     m_curStart = p;
     const char* base = m_text.data();
-    const char* nl = lineEnd(base + p, base + n);
-    size_t end = nl ? static_cast<size_t>(nl - base) : n;
     m_codeLine = m_line;
     int code = 0;
-    if (!plainCode(base + p, base + end, code)) {
+    // A code line as writers put it is read as its end is looked for.
+    const char* nl = shortCodeLine(base + p, base + n, code);
+    const bool shortLine = nl != nullptr;
+    if (!shortLine) nl = lineEnd(base + p, base + n);
+    size_t end = nl ? static_cast<size_t>(nl - base) : n;
+    if (!shortLine && !plainCode(base + p, base + end, code)) {
         std::string_view codeText = trim(m_text.substr(p, end - p));
         if (codeText.empty() && !nl) {
             m_eof = true;

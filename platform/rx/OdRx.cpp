@@ -78,7 +78,15 @@ void addToRegistry(OdRxClass* c)
     r.order.push_back(c);
 }
 OdRxObjectPtr noCtor() { return OdRxObjectPtr(); }
+uint64_t s_hierarchyGeneration = 1;
 } // namespace
+
+uint64_t OdRxClass::hierarchyGeneration() { return s_hierarchyGeneration; }
+void OdRxClass::setParent(OdRxClass* p)
+{
+    m_parent = p;
+    ++s_hierarchyGeneration;
+}
 
 OdRxClass::OdRxClass(std::string name, OdRxClass* parent, OdPseudoConstructorType ctor, int dwgVer, int maintVer,
                      int proxyFlags, std::string dxfName, std::string appName)
@@ -86,6 +94,7 @@ OdRxClass::OdRxClass(std::string name, OdRxClass* parent, OdPseudoConstructorTyp
       m_proxyFlags(proxyFlags), m_dxfName(std::move(dxfName)), m_appName(std::move(appName))
 {
     (void)noCtor;
+    ++s_hierarchyGeneration;
 }
 
 OdRxClass* OdRxObject::desc()
@@ -192,6 +201,7 @@ void deleteOdRxClass(OdRxClass* c)
     r.order.erase(std::remove(r.order.begin(), r.order.end(), c), r.order.end());
     for (OdRxClass* k : r.order)
         if (k->myParent() == c) k->setParent(c->myParent());
+    ++s_hierarchyGeneration;
     c->release();
 }
 

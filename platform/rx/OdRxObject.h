@@ -172,7 +172,10 @@ public:
     OdRxObjectPtr addX(OdRxClass* protocolClass, OdRxObject* ext);
     OdRxObjectPtr delX(OdRxClass* protocolClass);
     OdRxObject* getX(const OdRxClass* protocolClass) const;
-    void setParent(OdRxClass* p) { m_parent = p; }
+    void setParent(OdRxClass* p);
+    // Changes whenever a class is made, freed or given another parent: what a cache learnt of
+    // classes under one value holds while it lasts.
+    static uint64_t hierarchyGeneration();
     void setConstructor(OdPseudoConstructorType c) { m_ctor = c; }
     const std::string& parentName() const { return m_parentName; }
     void setParentName(std::string n) { m_parentName = std::move(n); }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "cadhost_helpers.h"
 
@@ -220,6 +221,35 @@ TEST(CadhostDrawing, BlockInsertScaledAndRotated)
     auto lines = svgElements(ok.svg, "polyline");
     ASSERT_EQ(lines.size(), 1u); // the original went into the block
     EXPECT_EQ(lines[0].attr("points"), "100,-100 100,-120");
+}
+
+// A drawing whose entity names an owner the file lacks (as some writers leave it) opens with the
+// entity put where it was read, the repair said on the error stream, and saves clean.
+TEST(CadhostDrawing, ADanglingOwnerIsRepairedAndSaid)
+{
+    const std::string path = scratch("dangling.dxf"), again = scratch("dangling_again.dxf");
+    HostRun made = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n1,0\n\n", "--save", path});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string text = readFile(path);
+    const size_t line = text.find("\nLINE\n");
+    ASSERT_NE(line, std::string::npos);
+    const size_t owner = text.find("\n330\n", line);
+    ASSERT_NE(owner, std::string::npos);
+    const size_t value = owner + 5, end = text.find('\n', value);
+    text.replace(value, end - value, "ABC");
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    HostRun r = runCadhost({"--no-module", "--quiet", path, "--save", again});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the owner ABC of LINE"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not in the file; it is owned by *Model_Space instead"), std::string::npos) << r.err;
+    auto lines = dxfSummary(again);
+    EXPECT_TRUE(has(lines, "LINE 0 0.0000 0.0000 1.0000 0.0000")) << joined(lines);
+    EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
+    HostRun clean = runCadhost({"--no-module", "--quiet", again, "--save", again});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err.find("owner"), std::string::npos) << clean.err;
 }
 
 TEST(CadhostDrawing, SaveOfANewDrawingAsksItsNameAndABadFolderWritesNothing)

@@ -41,6 +41,46 @@ TEST_F(Db, StandardTablesAndRecords)
     EXPECT_EQ(db->getINSUNITS(), 4);
 }
 
+// Layers found by name again and again, as a reader finds them, give what the table holds now:
+// after a rename, an erase, a new layer of the old name, in any case, from more names than the
+// few found last.
+TEST_F(Db, RecordsFoundByNameAfterRenameEraseAndReAdd)
+{
+    auto layer = [&](const char* name) { return db->getOrCreateLayer(name); };
+    auto setName = [&](const OdDbObjectId& id, const char* name) {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForWrite);
+        return r->setName(name);
+    };
+    auto erase = [&](const OdDbObjectId& id, bool erasing) {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(id, OdDb::kForWrite, true);
+        return r->erase(erasing);
+    };
+    const OdDbObjectId muri = layer("Muri");
+    std::vector<OdDbObjectId> many;
+    for (int i = 0; i < 6; ++i) many.push_back(layer(("L" + std::to_string(i)).c_str()));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(db->getLayerId("L" + std::to_string(i)), many[size_t(i)]);
+    EXPECT_EQ(db->getLayerId("Muri"), muri);
+    EXPECT_EQ(db->getLayerId("MURI"), muri);
+
+    ASSERT_EQ(setName(muri, "Pareti"), eOk);
+    EXPECT_TRUE(db->getLayerId("Muri").isNull());
+    EXPECT_EQ(db->getLayerId("pareti"), muri);
+    EXPECT_EQ(db->getLayerId("Pareti"), muri);
+
+    ASSERT_EQ(erase(muri, true), eOk);
+    EXPECT_TRUE(db->getLayerId("Pareti").isNull());
+    const OdDbObjectId again = layer("Pareti");
+    EXPECT_NE(again, muri);
+    EXPECT_EQ(db->getLayerId("Pareti"), again);
+    EXPECT_EQ(db->getLayerId("PARETI"), again);
+    ASSERT_EQ(erase(again, true), eOk);
+    EXPECT_TRUE(db->getLayerId("PARETI").isNull());
+    ASSERT_EQ(erase(muri, false), eOk);
+    EXPECT_EQ(db->getLayerId("Pareti"), muri);
+    EXPECT_EQ(db->getLayerId("PARETI"), muri);
+}
+
 TEST_F(Db, HandlesAreNeverReusedAfterErase)
 {
     std::vector<uint64_t> seen;

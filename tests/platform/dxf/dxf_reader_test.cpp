@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 
@@ -558,7 +559,19 @@ TEST(DxfReaderTolerance, NumbersAndCodesReadAsTheGeneralParseReadsThem)
                             "00000000000000000012.5",
                             "3.141592653589793",
                             "-2.718281828459045",
-                            "1e400"};
+                            "1e400",
+                            "30820.489999999998",
+                            "8330.300000000001",
+                            "-0.30000000000000004",
+                            "9007199254740992",
+                            "9007199254740993.5",
+                            "1234567890123456789",
+                            "9999999999999999999",
+                            "12345678901234567890",
+                            "0.9999999999999999999",
+                            "1.0000000000000000001",
+                            "0.0000000000000000001234",
+                            "123456789.0123456789"};
     for (const char* v : values) {
         SCOPED_TRACE(std::string("value '") + v + "'");
         std::string text = " 40\n" + std::string(v) + "\r\n  0\nEOF\n";
@@ -603,4 +616,134 @@ TEST(DxfReaderTolerance, NumbersAndCodesReadAsTheGeneralParseReadsThem)
             EXPECT_EQ(f.currentValue(), "VALUE");
         }
     }
+}
+
+// Long decimals as writers put them (shortest forms, 17 significant digits, digits cut at every
+// place), read to the very bits of the general parse, ties and all.
+TEST(DxfReaderTolerance, LongDecimalsReadToTheBitsOfTheGeneralParse)
+{
+    std::mt19937_64 rng(20261227);
+    std::vector<std::string> values;
+    for (int i = 0; i < 20000; ++i) {
+        double x = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 60)) * ((rng() & 1) ? 1 : -1);
+        char buf[64];
+        values.emplace_back(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed).ptr);
+        std::snprintf(buf, sizeof buf, "%.17g", x);
+        if (!std::strchr(buf, 'e')) values.emplace_back(buf);
+        // Up to 19 random digits with the point anywhere.
+        std::string d = std::to_string(rng() % 10000000000000000000ull);
+        size_t point = rng() % (d.size() + 1);
+        values.push_back(d.substr(0, point) + "." + d.substr(point));
+        // Exactly halfway between two doubles: the tie goes to the even one.
+        const uint64_t top52 = 1ull << 52, low52 = top52 - 1;
+        values.push_back(std::to_string(top52 | (rng() & low52)) + ".5");
+        values.push_back(std::to_string((top52 >> 1) | (rng() & (low52 >> 1))) + ((rng() & 1) ? ".25" : ".75"));
+        const int k = 1 + static_cast<int>(rng() % 10);
+        values.push_back(std::to_string(((top52 | (rng() & low52)) << k) + (1ull << (k - 1))));
+    }
+    int differing = 0;
+    for (const std::string& v : values) {
+        std::string text = " 10\n" + v + "\n  0\nEOF\n";
+        OdDxfTextFiler f(nullptr);
+        f.setText(text);
+        ASSERT_EQ(f.nextItem(), 10);
+        double got = f.rdDouble();
+        double want = 0;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), want);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == v.data() + v.size()) << v;
+        ASSERT_EQ(f.filerStatus(), eOk) << v;
+        if (std::memcmp(&got, &want, sizeof got) != 0 && ++differing <= 10)
+            ADD_FAILURE() << "'" << v << "' read as " << got << ", the general parse gives " << want;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// The xdata of entities read one after the other: each keeps its own applications and groups
+// and nothing of the entity before it, whatever that one carried.
+TEST(DxfReaderTolerance, EachEntityKeepsItsOwnXData)
+{
+    struct Case {
+        const char* what;
+        const char* groups; // after the LINE's own
+        const char* want;   // applications and groups as read back
+    };
+    const Case cases[] = {
+        {"two applications", "1001\nEDFX\n1000\nmuro\n1070\n3\n1001\nALTRA\n1040\n2.5\n",
+         "EDFX:1000=muro,1070=3;ALTRA:1040=2.5;"},
+        {"none", "", ""},
+        {"one application", "1001\nALTRA\n1000\nx\n", "ALTRA:1000=x;"},
+        {"an application named twice takes its last groups", "1001\nEDFX\n1000\na\n1001\nedfx\n1000\nb\n1070\n1\n",
+         "EDFX:1000=b,1070=1;"},
+        {"an application without groups is left out", "1001\nEDFX\n1001\nALTRA\n1000\ny\n", "ALTRA:1000=y;"},
+        {"a long list", "1001\nEDFX\n1002\n{\n1000\nabcdefghijklmnopqrstuvwxyz0123456789\n1010\n1.0\n1020\n2.0\n1030\n3.0\n1002\n}\n",
+         "EDFX:1002={,1000=abcdefghijklmnopqrstuvwxyz0123456789,1010=1/2/3,1002=};"},
+        {"a short one after it", "1001\nEDFX\n1070\n9\n", "EDFX:1070=9;"},
+    };
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        text += "  0\nLINE\n  5\n" + std::to_string(0xA0 + i) + "\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n" +
+                "1.0\n 31\n0.0\n" + cases[i].groups;
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    OdDbDatabasePtr db;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(text, db, &err), eOk) << err.message;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        OdDbObjectPointer<OdDbLine> l(db->getOdDbObjectId(OdDbHandle(std::to_string(0xA0 + i).c_str())), OdDb::kForRead);
+        ASSERT_TRUE(l.object());
+        std::string got;
+        OdRbList xd(l->xData());
+        for (resbuf* rb = xd.get(); rb; rb = rb->rbnext) {
+            if (rb->restype == 1001) {
+                got += std::string(got.empty() ? "" : ";") + rb->resval.rstring + ":";
+                continue;
+            }
+            if (got.back() != ':') got += ',';
+            got += std::to_string(rb->restype) + "=";
+            if (rb->restype == 1010)
+                got += std::to_string(int(rb->resval.rpoint[0])) + "/" + std::to_string(int(rb->resval.rpoint[1])) + "/" +
+                       std::to_string(int(rb->resval.rpoint[2]));
+            else if (rb->restype == 1070)
+                got += std::to_string(rb->resval.rint);
+            else if (rb->restype == 1040)
+                got += std::to_string(rb->resval.rreal).substr(0, 3);
+            else
+                got += rb->resval.rstring;
+        }
+        if (!got.empty()) got += ';';
+        EXPECT_EQ(got, cases[i].want);
+    }
+}
+
+// A file much larger than what the reader keeps of it behind its position (the mapped pages
+// behind are given back as it goes): read from the file it is the same drawing as read from its
+// text, including entities whose space is looked up ahead and read again from a mark.
+TEST(DxfReaderTolerance, ALargeFileReadFromItsMappingEqualsItsText)
+{
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+    text.reserve(24u << 20);
+    char buf[256];
+    for (int i = 0; text.size() < (20u << 20); ++i) {
+        std::snprintf(buf, sizeof buf,
+                      "  0\nLINE\n  5\n%X\n%s  8\nL%d\n 10\n%.17g\n 20\n%.3f\n 30\n0.0\n 11\n%d.5\n 21\n-1.25\n 31\n0.0\n"
+                      "1001\nEDFX\n1000\nmuro %d\n1070\n%d\n",
+                      0x100 + i, i % 997 == 0 ? " 67\n1\n" : "", i % 7, i * 0.37, i * 0.1, i, i, i & 0x7fff);
+        text += buf;
+    }
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    const std::string path = scratchDir("large") + "/large.dxf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    OdDbDatabasePtr fromText, fromFile;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(text, fromText, &err), eOk) << err.message;
+    ASSERT_EQ(odDxfReadFile(path, fromFile, &err), eOk) << err.message;
+    std::string a, b;
+    ASSERT_EQ(odDxfWriteText(fromText, a), eOk);
+    ASSERT_EQ(odDxfWriteText(fromFile, b), eOk);
+    EXPECT_TRUE(a == b);
+    OdDbObjectPointer<OdDbBlockTableRecord> ps(fromFile->getPaperSpaceId(), OdDb::kForRead);
+    EXPECT_GT(ps->entityIds().size(), 100u);
 }

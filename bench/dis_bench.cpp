@@ -1,5 +1,7 @@
 // The drawing section of a door and of a window: each generation loads the definition, reads
-// VAR, evaluates it and interprets DIS into a new anonymous block, 10^4 times per object.
+// VAR, evaluates it and interprets DIS into a new anonymous block, 10^4 times per object. The
+// repeated generations load the definition once and then do what each repetition of an
+// insertion does: evaluate, read the auxiliary sections and interpret DIS.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "parobj/context.h"
+#include "parobj/dis_aux.h"
+#include "parobj/dis_cache.h"
 #include "parobj/dis_interp.h"
 #include "parobj/expr.h"
 #include "parobj/varsection.h"
@@ -84,11 +88,38 @@ void generate(benchmark::State& state, const char* name)
     }
 }
 
+void repeat(benchmark::State& state, const char* name)
+{
+    setup();
+    const AAR_LAYERC layers;
+    auto c = createParObjContext(name);
+    if (loadDefinitionFile(*c, name) != 1 || readVarSection(true, *c) != 0) state.SkipWithError("not loaded");
+    const DisGenerationScope generation; // as the generator keeps it over its repetitions
+    for (auto _ : state) {
+        bool ok = evaluateCalculatedVariables(c->variables, 1.0) == 1 && readPfissiSection(*c, false) == 1 &&
+                  readDragSection(*c) == 1;
+        for (auto* reader : {readIsoltrattSection, readComSection, readTabelleSection, readTagSections,
+                             readPoligSection, readDetpoligSection, readSt3dplaneSection, readHandrailPieceSection})
+            ok = ok && reader(*c) == 1;
+        ok = ok && findDefinitionSection("DIS", *c->definitionFile, true) == 1 &&
+             interpretDisSection(*c, layers, nullptr) >= 1;
+        if (!ok) state.SkipWithError("the object was not generated");
+        benchmark::DoNotOptimize(c->blockName.size());
+    }
+    freeParObjContext(c);
+}
+
 void BM_GenerateDoor(benchmark::State& state) { generate(state, "porta"); }
 BENCHMARK(BM_GenerateDoor)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_GenerateWindow(benchmark::State& state) { generate(state, "finestra"); }
 BENCHMARK(BM_GenerateWindow)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_RepeatDoor(benchmark::State& state) { repeat(state, "porta"); }
+BENCHMARK(BM_RepeatDoor)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_RepeatWindow(benchmark::State& state) { repeat(state, "finestra"); }
+BENCHMARK(BM_RepeatWindow)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

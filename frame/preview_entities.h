@@ -7,6 +7,7 @@
 #include "db/OdDbObject.h"
 #include "common/module_class.h"
 #include "parobj/parobj_jigs.h"      // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
+#include "walls/wall_move_face.h"    // EDFX_EMUROENT, the preview of EMURO
 #include "walls/wall_segment.h"      // EDFX_MUROJ, the wall segment record
 #include "walls/wall_types_assign.h" // EDFX_MUROESTERNO, the preview of DEFMURI and ATTMURI
 
@@ -27,7 +28,6 @@ EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
 EDFX_PREVIEW_ENTITY(EDFX_COPJ)
 
 EDFX_PREVIEW_ENTITY(EDFX_OBJ_SCALAJ)
-EDFX_PREVIEW_ENTITY(EDFX_EMUROENT)
 
 #undef EDFX_PREVIEW_ENTITY
 

@@ -16,7 +16,6 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(OPZAPER)                                                                                                         \
     U(FSCALA)                                                                                                          \
-    U(EMURO)                                                                                                           \
     U(CMD_EDF_S)                                                                                                       \
     U(OGGETTO)                                                                                                         \
     U(MODIFICA)                                                                                                        \

@@ -49,14 +49,19 @@ bool moveIntoBlock(const ads_name entity, const std::string& blockName)
 
 } // namespace
 
-int buildDisHatch(const DisDeferredHatch& hatch, const std::string& blockName)
+int buildDisHatch(const DisDeferredHatch& hatch, const std::string& blockName, DisGenerationCache* cache)
 {
     if (hatch.boundary.size() < 3) return 0;
     if (!(hatch.scale > 0.0) || !std::isfinite(hatch.scale) || !std::isfinite(hatch.angle)) {
         gcutPrintf("\nScala o angolo del tratteggio %s non validi: tratteggio non creato", hatch.pattern.c_str());
         return 0;
     }
-    if (!knownPattern(hatch.pattern)) {
+    int fillable = cache ? cache->pattern(hatch.pattern) : -1;
+    if (fillable < 0) {
+        fillable = knownPattern(hatch.pattern) ? 1 : 0;
+        if (cache) cache->keepPattern(hatch.pattern, fillable == 1);
+    }
+    if (fillable == 0) {
         gcutPrintf("\nModello di tratteggio %s non trovato", hatch.pattern.c_str());
         return 0;
     }

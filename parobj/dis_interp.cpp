@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 
 #include "common/rbutil.h"
@@ -93,16 +94,18 @@ int finishSection(DisRun& run, int result)
     for (const DisDeferredHatch& h : c.deferredHatches)
         if (!layerExists(h.layer)) makeLayerWithCommand(h.layer);
     if (!name.empty())
-        for (const DisDeferredHatch& h : c.deferredHatches) buildDisHatch(h, name);
+        for (const DisDeferredHatch& h : c.deferredHatches) buildDisHatch(h, name, run.cache);
     c.deferredHatches.clear();
     return closed == RTNORM ? result : kDisEndOfDefinition;
 }
 
 } // namespace
 
-DisRun::DisRun(ParObjContext& c, const AAR_LAYERC& l, DisExportTarget* t) : context(c), layers(l), target(t)
+DisRun::DisRun(ParObjContext& c, const AAR_LAYERC& l, DisExportTarget* t)
+    : context(c), layers(l), target(t), cache(DisGenerationScope::current())
 {
-    readLayerGroups(generate, exclude);
+    if (!cache) cache = &ownCache;
+    cache->layerGroups(generate, exclude);
 }
 
 bool DisRun::spend(long long lines)
@@ -191,6 +194,22 @@ bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool st
             if (const ParObjVariable* v = c->variables.find(n); v && !v->text.empty()) layer = v->text;
         }
     }
+    // The same written name on the same terms resolves the same way for the whole generation;
+    // a layer still to be made, or a name refused with a message, is resolved every time.
+    std::string key;
+    if (run) {
+        char terms[64];
+        std::snprintf(terms, sizeof terms, "%d|%d|%.17g|", filter ? 1 : 0, storey ? 1 : 0, level);
+        key = terms + layer;
+        if (const DisResolvedLayer* known = run->cache->layer(key)) {
+            layer = known->name;
+            return known->generated;
+        }
+    }
+    auto keep = [&](bool generated) {
+        if (run) run->cache->keepLayer(key, {generated, layer});
+        return generated;
+    };
     double storeyLevel = 0.0;
     if (parseStoreyLayerName(layer, storeyLevel, nullptr, false)) {
         std::string base;
@@ -201,7 +220,7 @@ bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool st
     }
     if (filter) {
         if (run) {
-            if (!isLayerGenerated(layer, run->generate, run->exclude)) return false;
+            if (!isLayerGenerated(layer, run->generate, run->exclude)) return keep(false);
         } else {
             std::vector<std::string> generate, exclude;
             readLayerGroups(generate, exclude);
@@ -209,14 +228,15 @@ bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool st
         }
     }
     if (!c) return true;
-    if (c->only3D && startsWithNoCase(layer, "2D")) return false;
+    if (c->only3D && startsWithNoCase(layer, "2D")) return keep(false);
     if (c->only2D) {
-        if (startsWithNoCase(layer, "3D")) return false;
+        if (startsWithNoCase(layer, "3D")) return keep(false);
         if (startsWithNoCase(layer, "2D")) layer = c->pointPrompt;
     }
     LayerSpec spec;
     if (!ensureLayerExists(layer, run->layers, storey, level, true, &spec)) return false;
-    if (spec.needsCreating) {
+    if (!spec.needsCreating) return keep(true);
+    {
         auto& pending = c->pendingLayers;
         const bool known = std::any_of(pending.begin(), pending.end(),
                                        [&](const LayerSpec& s) { return equalsNoCase(s.name, spec.name); });

@@ -12,6 +12,7 @@
 
 #include "db/resbuf.h"
 #include "parobj/context.h"
+#include "parobj/dis_cache.h"
 #include "projectdata/layer_defs.h"
 
 // Where the cadastral export collects the plan geometry of an object. Points are block
@@ -60,6 +61,9 @@ struct DisRun {
     long long linesLeft = kDisLineBudget;
     int seriesDepth = 0;
     bool budgetReported = false;
+    // The generation's cache, or the section's own outside a generation.
+    DisGenerationCache ownCache;
+    DisGenerationCache* cache;
     DefinitionFileLines& file() { return *context.definitionFile; }
     // False (once with a message) when the line budget is spent.
     bool spend(long long lines = 1);

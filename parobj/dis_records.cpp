@@ -257,7 +257,8 @@ int makeDisArc(DisRun& run, const std::string& layer, const double* centre, cons
 int makeDisText(DisRun& run, const std::string& layer, const DisTextFields& t, int generation)
 {
     const int horizontal = t.justification % 100, vertical = t.justification / 100;
-    const double widthFactor = getTextStyleWidthFactor(t.style), oblique = getTextStyleObliqueAngle(t.style);
+    const DisTextStyle& style = run.cache->textStyle(t.style);
+    const double widthFactor = style.widthFactor, oblique = style.oblique;
     if (run.target) {
         DisExportTarget::Text x;
         x.text = t.text;
@@ -286,7 +287,8 @@ int makeDisAttdef(DisRun& run, const DisAttributeRecord& a, bool withRotation)
     const int horizontal = a.justification % 100, vertical = a.justification / 100;
     OdRbList list(odutBuildList(RTDXF0, "ATTDEF", 8, a.layer.c_str(), 62, 256, 1, a.value.c_str(), 2, a.tag.c_str(), 3,
                                 a.prompt.c_str(), 7, a.style.c_str(), 10, a.point, 11, a.point, 40, a.height, 41,
-                                getTextStyleWidthFactor(a.style), 51, getTextStyleObliqueAngle(a.style), 70, a.flags,
+                                run.cache->textStyle(a.style).widthFactor, 51, run.cache->textStyle(a.style).oblique,
+                                70, a.flags,
                                 72, horizontal, 74, vertical, RTNONE));
     if (withRotation) list.append(odutBuildList(50, a.rotation, RTNONE));
     return gcdbEntMake(list.get());

@@ -3,6 +3,8 @@
 // its xdata and the class's post-processing (wall cuts, roof openings, counters).
 #pragma once
 
+#include <string_view>
+
 #include "db/resbuf.h"
 #include "parobj/context.h"
 #include "projectdata/layer_defs.h"
@@ -20,3 +22,7 @@ int generateParObj(ParObjContext& context, const AAR_LAYERC& layerDefinitions, c
 int placeOnInnerWallFace(ParObjContext& context, int repetition);
 int placeOnWallFaceAtPoint(ParObjContext& context, const double* point);
 int placeOnRoofElement(ParObjContext& context, int repetition);
+
+// One insertion as the object commands make it: a new context for the definition with the
+// system variables, insertParObj with the defaults, the context freed. The result of insertParObj.
+int insertParObjByName(std::string_view name, const double* atPoint = nullptr);

@@ -14,117 +14,27 @@
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
+#include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "walls/wall_removal.h"
 
 using namespace wallgraph_test;
+using namespace walledit_test;
 
 namespace {
 
 const std::string kOuter =
     "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
 const std::string kPartition = "MURO\n@select 1001 Tramezzo 10\n@set 1066 10\n@focus 1067\n@click 1073\n";
-const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
-
-std::string house()
-{
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/cmuro_" + name + ".dxf"; }
 
-// Saves the drawing as it stands in the middle of a script.
-std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
-
 cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "")
 {
-    const std::string scr = cadhost_test::scratchDir() + "/cmuro_" + name + ".scr";
-    cadhost_test::writeFile(scr, script);
-    std::vector<std::string> args = {"--quiet", "--script", scr, "--save", path(name)};
-    if (!drawing.empty()) args.push_back(drawing);
-    cadhost_test::HostRun r = cadhost_test::runCadhost(args);
-    EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
-    return r;
+    return runScript("cmuro_", name, script, drawing);
 }
-
-using Face = savedlines::SavedLine;
 
 std::vector<Face> lines(const std::string& dxf) { return savedlines::savedLines(dxf); }
-
-bool near(double a, double b) { return std::fabs(a - b) < 1e-6; }
-bool sameSegment(const Face& f, const Face& g)
-{
-    return f.layer == g.layer && ((near(f.x1, g.x1) && near(f.y1, g.y1) && near(f.x2, g.x2) && near(f.y2, g.y2)) ||
-                                  (near(f.x1, g.x2) && near(f.y1, g.y2) && near(f.x2, g.x1) && near(f.y2, g.y1)));
-}
-
-std::string describe(const std::vector<Face>& v)
-{
-    std::ostringstream s;
-    s.precision(10);
-    for (const Face& f : v) s << "  " << f.layer << " " << f.x1 << "," << f.y1 << " " << f.x2 << "," << f.y2 << "\n";
-    return s.str();
-}
-
-// The faces are exactly the ones wanted (either direction), each with the xdata of the faces
-// of its layer before the command.
-void expectFaces(const std::vector<Face>& got, const std::vector<Face>& want, const std::vector<Face>& before,
-                 const std::string& name)
-{
-    std::vector<bool> used(got.size(), false);
-    for (const Face& w : want) {
-        bool found = false;
-        for (size_t i = 0; i < got.size() && !found; ++i)
-            if (!used[i] && sameSegment(got[i], w)) used[i] = found = true;
-        EXPECT_TRUE(found) << name << ": no face " << describe({w}) << "in\n" << describe(got);
-    }
-    EXPECT_EQ(got.size(), want.size()) << name << ":\n" << describe(got);
-    for (const Face& g : got) {
-        bool sameXdata = false;
-        for (const Face& b : before) sameXdata = sameXdata || (b.layer == g.layer && b.xdata == g.xdata);
-        EXPECT_TRUE(sameXdata && g.xdata.find("DATITIPOMURO") != std::string::npos) << name << ": " << g.xdata;
-    }
-}
-
-// The faces of the example house, less those named, plus those given.
-std::vector<Face> houseWith(const std::vector<Face>& gone, const std::vector<Face>& added)
-{
-    std::vector<Face> all = {
-        {kExt, -30, -30, 1030, -30},
-        {kExt, 1030, -30, 1030, 830},
-        {kExt, 1030, 830, -30, 830},
-        {kExt, -30, 830, -30, -30},
-        {kExt, 0, 0, 495, 0},
-        {kExt, 505, 0, 1000, 0},
-        {kExt, 1000, 0, 1000, 800},
-        {kExt, 1000, 800, 505, 800},
-        {kExt, 495, 800, 0, 800},
-        {kExt, 0, 800, 0, 405},
-        {kExt, 0, 395, 0, 0},
-        {kPart, 505, 0, 505, 800},
-        {kPart, 495, 0, 495, 395},
-        {kPart, 495, 405, 495, 800},
-        {kPart, 0, 395, 495, 395},
-        {kPart, 0, 405, 495, 405},
-        {"EDFX2DMURICA$0", 1100, 185, 1300, 185},
-        {"EDFX2DMURICA$0", 1100, 215, 1300, 215},
-    };
-    std::vector<Face> out;
-    for (const Face& f : all) {
-        bool drop = false;
-        for (const Face& g : gone) drop = drop || sameSegment(f, g);
-        if (!drop) out.push_back(f);
-    }
-    out.insert(out.end(), added.begin(), added.end());
-    return out;
-}
 
 // The short partition gone from its two T junctions: the through faces' two pieces on each
 // side are one LINE again.

@@ -11,35 +11,14 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_removal.h"
 
 using namespace wallgraph_test;
+using walledit_test::drawingState;
 
 namespace {
-
-// Every entity of the drawing that is not erased: handle, type, layer, points, xdata.
-std::vector<std::string> drawingState()
-{
-    std::vector<std::string> out;
-    ads_name e;
-    for (int st = gcdbEntNext(nullptr, e); st == RTNORM; st = gcdbEntNext(e, e)) {
-        resbuf apps{nullptr, RTSTR, {}};
-        apps.resval.rstring = const_cast<char*>("*");
-        resbuf* l = gcdbEntGetX(e, &apps);
-        if (!l) continue;
-        std::string s;
-        for (resbuf* p = l; p; p = p->rbnext) {
-            if (p->restype == 5 || p->restype == 0 || p->restype == 8 || p->restype == 1000 || p->restype == 1001)
-                s += std::string(p->resval.rstring) + " ";
-            if (p->restype == 10 || p->restype == 11)
-                s += std::to_string(p->resval.rpoint[0]) + "," + std::to_string(p->resval.rpoint[1]) + " ";
-        }
-        odutRelRb(l);
-        out.push_back(s);
-    }
-    return out;
-}
 
 class WallRemoval : public WallsDrawing {
 protected:

@@ -25,7 +25,8 @@ inline constexpr const char* kMsgPickHoleProfile = "\nSelezionare il profilo:";
 inline constexpr const char* kMsgPickHolePoint = "\nSelezionare il punto di inserimento dell'apertura:";
 inline constexpr const char* kMsgNoConfigurationFolder =
     "\nCartella di configurazione (edfxDconfig.cfg) non trovata: foro non inserito";
-inline constexpr const char* kMsgHoleNotWritten = "\nImpossibile scrivere la definizione del foro %s: foro non inserito";
+inline constexpr const char* kMsgHoleNotWritten =
+    "\nImpossibile scrivere la definizione del foro %s: foro non inserito";
 inline constexpr const char* kMsgHoleTooFewVertices = "\nIl profilo ha meno di tre vertici: foro non inserito";
 inline constexpr const char* kMsgNoObjectEngine = "\nInserimento degli oggetti parametrici non disponibile: foro non "
                                                   "inserito";

@@ -40,9 +40,8 @@ std::string textOf(resbuf* list, int code)
 std::vector<Point> arcPoints(const double* centre, double radius, double start, double end, double maxChord)
 {
     std::vector<Point> out;
-    VertexNode* chords = maxChord > 0.0 ? approximateArcByChords(maxChord, centre, radius, start, end, nullptr, 1,
-                                                                 nullptr)
-                                        : nullptr;
+    VertexNode* chords =
+        maxChord > 0.0 ? approximateArcByChords(maxChord, centre, radius, start, end, nullptr, 1, nullptr) : nullptr;
     if (!chords) {
         gcutPrintf("%s", kMsgArcTooFine);
         out.push_back({centre[0] + radius * std::cos(start), centre[1] + radius * std::sin(start), centre[2]});
@@ -68,8 +67,8 @@ void appendBulgeSegment(std::vector<Point>& out, const Point& p, const Point& q,
     const double radius = std::hypot(p[0] - centre[0], p[1] - centre[1]);
     const double a = std::atan2(p[1] - centre[1], p[0] - centre[0]);
     const double b = std::atan2(q[1] - centre[1], q[0] - centre[0]);
-    std::vector<Point> arc = bulge > 0 ? arcPoints(centre, radius, a, b, maxChord)
-                                       : arcPoints(centre, radius, b, a, maxChord);
+    std::vector<Point> arc =
+        bulge > 0 ? arcPoints(centre, radius, a, b, maxChord) : arcPoints(centre, radius, b, a, maxChord);
     if (bulge < 0) std::reverse(arc.begin(), arc.end());
     arc.back() = q;
     out.insert(out.end(), arc.begin() + 1, arc.end());
@@ -143,10 +142,7 @@ bool readChainPiece(const ads_name e, double maxChord, ChainPiece& piece)
 class EndIndex {
 public:
     explicit EndIndex(double cell) : cell_(cell > 0 ? cell : 1e-6) {}
-    void add(const Point& p, int piece)
-    {
-        cells_[key(p)].push_back(piece);
-    }
+    void add(const Point& p, int piece) { cells_[key(p)].push_back(piece); }
     template <class F>
     void near(const Point& p, F visit) const
     {
@@ -234,31 +230,33 @@ std::string uniqueHoleName(const std::string& folder)
 {
     static unsigned counter = 0;
     for (;;) {
-        const std::string name = std::string(kHoleDefinitionName) + std::to_string(getpid()) + "_" +
-                                 std::to_string(++counter);
+        const std::string name =
+            std::string(kHoleDefinitionName) + std::to_string(getpid()) + "_" + std::to_string(++counter);
         std::error_code ec;
         if (!std::filesystem::exists(folder + holeFileName(name), ec)) return name;
     }
 }
 
 // After the insertion the object names the common temporary definition, which regeneration
-// leaves alone: this run's file is gone.
-void renameInsertedDefinition(const std::string& unique)
+// leaves alone: this run's file is gone. Only what the insertion made is looked at.
+void renameInsertedDefinition(const std::string& unique, const ads_name lastBefore)
 {
-    ads_name last{0, 0};
-    if (gcdbEntLast(last) != RTNORM) return;
     resbuf apps{nullptr, RTSTR, {}};
     apps.resval.rstring = const_cast<char*>(kAppParametri);
-    OdRbList l(gcdbEntGetX(last, &apps));
-    resbuf* app = l.get() ? findXdataApp(l.get(), kAppParametri) : nullptr;
-    resbuf* name = app ? app->rbnext : nullptr;
-    if (!name || name->restype != 1000 || !name->resval.rstring || unique != name->resval.rstring) return;
-    resbuf* common = odutBuildList(1000, kHoleDefinitionName, RTNONE);
-    common->rbnext = name->rbnext;
-    app->rbnext = common;
-    name->rbnext = nullptr;
-    odutRelRb(name);
-    gcdbEntMod(l.get());
+    ads_name e{lastBefore[0], lastBefore[1]};
+    const bool fromStart = !e[0] && !e[1];
+    for (bool more = gcdbEntNext(fromStart ? nullptr : e, e) == RTNORM; more; more = gcdbEntNext(e, e) == RTNORM) {
+        OdRbList l(gcdbEntGetX(e, &apps));
+        resbuf* app = l.get() ? findXdataApp(l.get(), kAppParametri) : nullptr;
+        resbuf* name = app ? app->rbnext : nullptr;
+        if (!name || name->restype != 1000 || !name->resval.rstring || unique != name->resval.rstring) continue;
+        resbuf* common = odutBuildList(1000, kHoleDefinitionName, RTNONE);
+        common->rbnext = name->rbnext;
+        app->rbnext = common;
+        name->rbnext = nullptr;
+        odutRelRb(name);
+        gcdbEntMod(l.get());
+    }
 }
 
 } // namespace
@@ -398,9 +396,11 @@ int CFOROMURO::writeHoleDefinition()
         gcutPrintf(kMsgHoleNotWritten, (folder + holeFileName(name)).c_str());
         return 254;
     }
-    const int r = insertParObjByNameFromBelow(name.c_str(), nullptr);
+    ads_name lastBefore{0, 0};
+    if (gcdbEntLast(lastBefore) != RTNORM) lastBefore[0] = lastBefore[1] = 0;
+    insertParObjByNameFromBelow(name.c_str(), nullptr);
     std::remove((folder + holeFileName(name)).c_str());
-    if (r >= 0) renameInsertedDefinition(name);
+    renameInsertedDefinition(name, lastBefore);
     return 0;
 }
 

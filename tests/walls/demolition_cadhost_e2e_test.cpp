@@ -89,9 +89,9 @@ print(e.get_xdata("EDFX6$_$XDEMOL-") if e.has_xdata("EDFX6$_$XDEMOL-") else "non
 }
 bool savedBlockExists(const std::string& dxf, const std::string& name)
 {
-    dxfcheck::Run r = dxfcheck::run(
-        {"/usr/bin/python3", "-c", "import sys, ezdxf\nprint(sys.argv[2] in ezdxf.readfile(sys.argv[1]).blocks)", dxf,
-         name});
+    dxfcheck::Run r =
+        dxfcheck::run({"/usr/bin/python3", "-c",
+                       "import sys, ezdxf\nprint(sys.argv[2] in ezdxf.readfile(sys.argv[1]).blocks)", dxf, name});
     EXPECT_TRUE(r.ok()) << r.err;
     return r.out.find("True") != std::string::npos;
 }
@@ -120,8 +120,8 @@ TEST(DemolitionThroughHost, WallStretchDemolishedAndRestored)
 
     // As CMURO leaves it: the partition's faces gone, the through faces one LINE again.
     Segments part = on(before, kPart), ext = on(before, kExt);
-    for (const std::string& s : {seg(0, 395, 495, 395), seg(0, 405, 495, 405), seg(495, 0, 495, 395),
-                                 seg(495, 405, 495, 800)})
+    for (const std::string& s :
+         {seg(0, 395, 495, 395), seg(0, 405, 495, 405), seg(495, 0, 495, 395), seg(495, 405, 495, 800)})
         ASSERT_EQ(part.erase(s), 1u) << s;
     part.insert(seg(495, 0, 495, 800));
     ASSERT_EQ(ext.erase(seg(0, 0, 0, 395)), 1u);
@@ -202,8 +202,8 @@ TEST(DemolitionThroughHost, DoorClosedAndRestored)
     const std::string in = dd.dxf, doorH = dd.handle, block = dd.block;
     const std::string cut = path("door_cut"), closed = path("door_closed");
     run("door_restored",
-        "INTERROMPI\nTutto\n" + saveAs(cut) + "DEMOMURO\n#" + doorH + "\n*cancel*\n" + saveAs(closed) +
-            "RIPRIAPER\n#" + doorH + "\n\n",
+        "INTERROMPI\nTutto\n" + saveAs(cut) + "DEMOMURO\n#" + doorH + "\n*cancel*\n" + saveAs(closed) + "RIPRIAPER\n#" +
+            doorH + "\n\n",
         in);
     // Cut at the door first, continuous across it once closed.
     EXPECT_EQ(on(cut, kPart).count(seg(0, 395, 200, 395)), 1u);
@@ -224,24 +224,53 @@ TEST(DemolitionThroughHost, DoorClosedAndRestored)
     EXPECT_EQ(on(path("door_restored"), kPart), whole);
 }
 
-TEST(DemolitionThroughHost, HoleLeavesNoFileBehind)
+TEST(DemolitionThroughHost, HoleFromAProfileCutIntoTheWall)
 {
-    // A configuration folder of the test's own first on the support path; the profile a closed
-    // chain of LINEs. The object engine's insertion runs; its definition file is gone afterwards.
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    // A configuration folder of the test's own (with the wall types) first on the support path;
+    // the profile a closed chain of four LINEs, 50 wide and 80 high; the hole placed by the
+    // object engine on the inner face of the outer wall, 100 from its reference end.
     const std::string config = cadhost_test::scratchDir() + "/demol_hole_config";
     std::filesystem::remove_all(config);
     std::filesystem::create_directories(config);
-    cadhost_test::writeFile(config + "/edfxDconfig.cfg", "; test\r\n");
+    for (const auto& f : std::filesystem::directory_iterator(std::string(EDFX_SOURCE_DIR) + "/support")) {
+        const std::string n = f.path().filename();
+        if (n == "edfxDconfig.cfg" || f.path().extension() == ".mxt")
+            std::filesystem::copy_file(f.path(), config + "/" + n);
+    }
     cadhost_test::HostRun r = run("hole",
                                   house() + "LINE\n2000,0\n2050,0\n2050,80\n2000,80\n2000,0\n\nMFORO\n2025,0\n"
-                                            "2000,0\n",
+                                            "2000,0\n300,0\n100\n",
                                   "", {"--support", config});
-    std::vector<std::string> files;
-    for (const auto& f : std::filesystem::directory_iterator(config)) files.push_back(f.path().filename());
-    EXPECT_EQ(files, std::vector<std::string>{"edfxDconfig.cfg"}) << r.out;
+    // This run's definition is gone again; nothing else was written there.
+    for (const auto& f : std::filesystem::directory_iterator(config)) {
+        const std::string n = f.path().filename();
+        EXPECT_TRUE(n == "edfxDconfig.cfg" || f.path().extension() == ".mxt") << n;
+    }
     EXPECT_EQ(r.out.find("non trovata"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Impossibile"), std::string::npos) << r.out;
 
+    const char* code = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+problems = doc.audit()
+if problems.errors: sys.exit("audit: " + str(problems.errors))
+for e in doc.modelspace().query("INSERT"):
+    x = e.get_xdata("EDFX5$_$PARAMETRI-") if e.has_xdata("EDFX5$_$PARAMETRI-") else []
+    if not x: continue
+    faces = [f for f in doc.blocks.get(e.dxf.name) if f.dxftype() == "3DFACE"]
+    print(x[0].value, x[2].value, len(faces), e.dxf.layer)
+)";
+    dxfcheck::Run d = dxfcheck::run({"/usr/bin/python3", "-c", code, path("hole")});
+    ASSERT_TRUE(d.ok()) << d.err;
+    // One opening object of class 11 naming the common temporary definition, with one side face
+    // per side of the closed profile.
+    EXPECT_EQ(d.out, std::string(kHoleDefinitionName) + " 11 4 EDFXAPERTURE$0\n") << r.out;
+    // Both faces of the wall cut over the profile's width.
+    const Segments ext = on(path("hole"), kExt);
+    EXPECT_EQ(ext.count(seg(0, 0, 345, 0)), 1u);
+    EXPECT_EQ(ext.count(seg(395, 0, 495, 0)), 1u);
+    EXPECT_EQ(ext.count(seg(-30, -30, 345, -30)), 1u);
+    EXPECT_EQ(ext.count(seg(395, -30, 1030, -30)), 1u);
 }
 
 TEST(DemolitionThroughHost, WallWithADoorDemolishedThenUndone)

@@ -80,27 +80,78 @@ TEST(HoleDefinition, ClosedTriangleLineByLine)
     EXPECT_EQ(hole.closed, 1);
     ASSERT_EQ(hole.vertexCount(), 3);
     const std::vector<std::string> want = {
-        "DIS", "APERTURE",
-        "LINE", "2DAPERTURE_M", "($1002 $4002 0)", "($1002 $3002 0)",
-        "LINE", "2DAPERTURE_M", "($1000 $4000 0)", "($1000 $3000 0)",
-        "PFACE", "3DAPERTURE_M", "6 3",
-        "($1000 $7000 $2000)", "($1001 $7001 $2001)", "($1002 $7002 $2002)",
-        "($1000 $6000 $2000)", "($1001 $6001 $2001)", "($1002 $6002 $2002)",
-        "(1 2 5 4)", "(2 3 6 5)", "(3 1 4 6)",
-        "END", "VAR", "$0 = 1", "$1 =\"Spessore muro:\"D30.00", "$3 = 11",
-        "$1000 = 100.000000", "$1001 = 50.000000", "$1002 = 0.000000",
-        "$2000 = 0.000000", "$2001 = 80.000000", "$2002 = 0.000000",
-        "$3000 = $1+$1000*t($18)", "$3001 = $1+$1001*t($18)", "$3002 = $1+$1002*t($18)",
-        "$4000 = -$1000*t($19)", "$4001 = -$1001*t($19)", "$4002 = -$1002*t($19)",
-        "$7000 = $1+$1000*t($18)-$2000*t($10019)", "$7001 = $1+$1001*t($18)-$2001*t($10019)",
+        "DIS",
+        "APERTURE",
+        "LINE",
+        "2DAPERTURE_M",
+        "($1002 $4002 0)",
+        "($1002 $3002 0)",
+        "LINE",
+        "2DAPERTURE_M",
+        "($1000 $4000 0)",
+        "($1000 $3000 0)",
+        "PFACE",
+        "3DAPERTURE_M",
+        "6 3",
+        "($1000 $7000 $2000)",
+        "($1001 $7001 $2001)",
+        "($1002 $7002 $2002)",
+        "($1000 $6000 $2000)",
+        "($1001 $6001 $2001)",
+        "($1002 $6002 $2002)",
+        "(1 2 5 4)",
+        "(2 3 6 5)",
+        "(3 1 4 6)",
+        "END",
+        "VAR",
+        "$0 = 1",
+        "$1 =\"Spessore muro:\"D30.00",
+        "$3 = 11",
+        "$1000 = 100.000000",
+        "$1001 = 50.000000",
+        "$1002 = 0.000000",
+        "$2000 = 0.000000",
+        "$2001 = 80.000000",
+        "$2002 = 0.000000",
+        "$3000 = $1+$1000*t($18)",
+        "$3001 = $1+$1001*t($18)",
+        "$3002 = $1+$1002*t($18)",
+        "$4000 = -$1000*t($19)",
+        "$4001 = -$1001*t($19)",
+        "$4002 = -$1002*t($19)",
+        "$7000 = $1+$1000*t($18)-$2000*t($10019)",
+        "$7001 = $1+$1001*t($18)-$2001*t($10019)",
         "$7002 = $1+$1002*t($18)-$2002*t($10019)",
-        "$6000 = -$1000*t($19)+$2000*t($10018)", "$6001 = -$1001*t($19)+$2001*t($10018)",
+        "$6000 = -$1000*t($19)+$2000*t($10018)",
+        "$6001 = -$1001*t($19)+$2001*t($10018)",
         "$6002 = -$1002*t($19)+$2002*t($10018)",
         "END_VAR",
-        "TAG3DE", "3", "+($1000 $3000 $2000)", "+($1001 $3001 $2001)", "+($1002 $3002 $2002)", "ENDTAG3DE",
-        "TAG3DI", "3", "+($1000 $4000 $2000)", "+($1001 $4001 $2001)", "+($1002 $4002 $2002)", "ENDTAG3DI",
-        "TAG2D", "2", "($1002 $4002 0)", "($1002 $3002 0)", "2", "($1000 $4000 0)", "($1000 $3000 0)", "ENDTAG2D",
-        "DRAG", "4 4", "($1002 $4002 0)", "($1002 $3002 0)", "($1000 $3000 0)", "($1000 $4000 0)",
+        "TAG3DE",
+        "3",
+        "+($1000 $3000 $2000)",
+        "+($1001 $3001 $2001)",
+        "+($1002 $3002 $2002)",
+        "ENDTAG3DE",
+        "TAG3DI",
+        "3",
+        "+($1000 $4000 $2000)",
+        "+($1001 $4001 $2001)",
+        "+($1002 $4002 $2002)",
+        "ENDTAG3DI",
+        "TAG2D",
+        "2",
+        "($1002 $4002 0)",
+        "($1002 $3002 0)",
+        "2",
+        "($1000 $4000 0)",
+        "($1000 $3000 0)",
+        "ENDTAG2D",
+        "DRAG",
+        "4 4",
+        "($1002 $4002 0)",
+        "($1002 $3002 0)",
+        "($1000 $3000 0)",
+        "($1000 $4000 0)",
         "(1 2) (2 3) (3 4) (4 1)",
     };
     EXPECT_EQ(linesOf(hole.holeDefinitionText()), want);
@@ -132,16 +183,31 @@ TEST(HoleDefinition, OpenChainsFlatVerticesAndWinding)
         // An arch-like chain that does not come back, picked clockwise: turned end for end, so
         // the side between its ends stays the open one; the smallest x is shared by vertices
         // 3 and 4 and taken at the first of them.
-        {"open", {{0, 0, 0}, {0, 200, 0}, {100, 250, 0}, {200, 200, 0}, {200, 0, 0}}, 5, 0, "10 4",
-         {"(1 2 7 6)", "(2 3 8 7)", "(3 4 9 8)", "(4 5 10 9)"}, "($1003 $4003 0)"},
+        {"open",
+         {{0, 0, 0}, {0, 200, 0}, {100, 250, 0}, {200, 200, 0}, {200, 0, 0}},
+         5,
+         0,
+         "10 4",
+         {"(1 2 7 6)", "(2 3 8 7)", "(3 4 9 8)", "(4 5 10 9)"},
+         "($1003 $4003 0)"},
         // A square with a midpoint on one side and a repeated first vertex: four vertices left,
         // the closing row is N, 1, N+1, 2N.
-        {"square", {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}}, 4, 1, "8 4",
-         {"(1 2 6 5)", "(2 3 7 6)", "(3 4 8 7)", "(4 1 5 8)"}, "($1002 $4002 0)"},
+        {"square",
+         {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}},
+         4,
+         1,
+         "8 4",
+         {"(1 2 6 5)", "(2 3 7 6)", "(3 4 8 7)", "(4 1 5 8)"},
+         "($1002 $4002 0)"},
         // Clockwise as picked: turned counter-clockwise from its first vertex, so the smallest
         // x shared by vertices 0 and 1 is taken at the first of them.
-        {"clockwise", {{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 0, 0}, {0, 0, 0}}, 4, 1, "8 4",
-         {"(1 2 6 5)", "(2 3 7 6)", "(3 4 8 7)", "(4 1 5 8)"}, "($1000 $4000 0)"},
+        {"clockwise",
+         {{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 0, 0}, {0, 0, 0}},
+         4,
+         1,
+         "8 4",
+         {"(1 2 6 5)", "(2 3 7 6)", "(3 4 8 7)", "(4 1 5 8)"},
+         "($1000 $4000 0)"},
     };
     for (const Case& c : cases) {
         CFOROMURO h;
@@ -262,8 +328,8 @@ TEST_F(DemolitionInProcess, HoleFromAClosedPolylineAndFromAChain)
 {
     // A 100 x 200 rectangle as a closed LWPOLYLINE and the same as a chain of four LINEs.
     const double p0[3] = {500, 0, 0}, p1[3] = {600, 0, 0}, p2[3] = {600, 200, 0}, p3[3] = {500, 200, 0};
-    resbuf* pl = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 4, 70, 1,
-                               10, p0, 10, p1, 10, p2, 10, p3, 0);
+    resbuf* pl = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 4, 70, 1, 10,
+                               p0, 10, p1, 10, p2, 10, p3, 0);
     ASSERT_EQ(gcdbEntMake(pl), RTNORM);
     odutRelRb(pl);
     ads_name e;
@@ -305,8 +371,8 @@ TEST_F(DemolitionInProcess, HoleFromAClosedPolylineAndFromAChain)
 TEST_F(DemolitionInProcess, HoleRefusalsAreToldAndInsertNothing)
 {
     const double p0[3] = {0, 0, 0}, p1[3] = {100, 0, 0}, p2[3] = {100, 200, 0};
-    resbuf* pl = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 3, 70, 1,
-                               10, p0, 10, p1, 10, p2, 0);
+    resbuf* pl = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 3, 70, 1, 10,
+                               p0, 10, p1, 10, p2, 0);
     ASSERT_EQ(gcdbEntMake(pl), RTNORM);
     odutRelRb(pl);
     ads_name e;

@@ -79,6 +79,7 @@ TEST(HoleDefinition, ClosedTriangleLineByLine)
     hole.setProfile({{10, 5, 0}, {110, 5, 0}, {60, 85, 0}, {10, 5, 0}}, std::array<double, 3>{10, 5, 0}.data());
     EXPECT_EQ(hole.closed, 1);
     ASSERT_EQ(hole.vertexCount(), 3);
+    // clang-format off: the items grouped as the file lays them out
     const std::vector<std::string> want = {
         "DIS",
         "APERTURE",
@@ -154,6 +155,7 @@ TEST(HoleDefinition, ClosedTriangleLineByLine)
         "($1000 $4000 0)",
         "(1 2) (2 3) (3 4) (4 1)",
     };
+    // clang-format on
     EXPECT_EQ(linesOf(hole.holeDefinitionText()), want);
 }
 

@@ -20,6 +20,7 @@
 #include "frame/reactors.h"
 #include "parobj/object_codes.h"
 #include "host/gced.h"
+#include "parobj/parobj_reactors.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
@@ -231,6 +232,7 @@ void edfxUnloadModule()
     setMarkObjectDemolished(nullptr);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
+    freePendingRepairs();
     edfxLinks().removeStatusBarPanes();
 }
 

@@ -1,7 +1,10 @@
 #include "frame/reactors.h"
 
+#include "frame/command_table.h"
 #include "frame/lifecycle.h"
 #include "frame/links.h"
+#include "host/commands.h"
+#include "parobj/parobj_reactors.h"
 #include "projectdata/view_modes.h"
 #include "walls/ddmuro.h"
 
@@ -21,7 +24,32 @@ void EDFXDocReactor::documentBecameCurrent(GcApDocument* doc)
 
 edfxPrmtReactorED::~edfxPrmtReactorED() = default;
 
-void edfxPrmtReactorED::commandEnded(const char* cmdName) { viewModeCommandEnded(cmdName); }
+namespace {
+
+CommandOrigin originOf(const char* cmdName)
+{
+    const OdEdCommandEntry* e = cmdName ? odedRegCmds()->lookupCmd(cmdName, true) : nullptr;
+    return e && e->group == kEdfxCommandGroup ? CommandOrigin::Module : CommandOrigin::Host;
+}
+
+void commandOver(const char* cmdName)
+{
+    parObjCommandEnded(cmdName, originOf(cmdName), isViewPointCommand(cmdName));
+}
+
+} // namespace
+
+void edfxPrmtReactorED::commandWillStart(const char* cmdName) { parObjCommandWillStart(cmdName); }
+
+void edfxPrmtReactorED::commandEnded(const char* cmdName)
+{
+    viewModeCommandEnded(cmdName);
+    commandOver(cmdName);
+}
+
+void edfxPrmtReactorED::commandCancelled(const char* cmdName) { commandOver(cmdName); }
+
+void edfxPrmtReactorED::commandFailed(const char* cmdName) { commandOver(cmdName); }
 
 void edfxPrmtReactorED::sysVarWillChange(const char* varName) { viewModeSysVarWillChange(varName); }
 
@@ -30,3 +58,13 @@ void edfxPrmtReactorED::sysVarChanged(const char* varName, bool) { viewModeSysVa
 void edfxPrmtReactorED::pickfirstModified() { ddmuroPickfirstModified(); }
 
 edfxPrmtReactorDB::~edfxPrmtReactorDB() = default;
+
+void edfxPrmtReactorDB::objectModified(const OdDbDatabase* db, const OdDbObject* object)
+{
+    parObjObjectModified(db, object);
+}
+
+void edfxPrmtReactorDB::objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased)
+{
+    parObjObjectErased(db, object, erased);
+}

@@ -12,13 +12,18 @@ public:
     void documentBecameCurrent(GcApDocument* doc) override;
 };
 
-// The parametric objects' reactors, attached here and given their notifications by
-// parobj/ when it lands; until then they react to nothing.
+// The parametric objects' reactors: they pass their notifications on to the object repairs
+// (parobj/parobj_reactors.h), the view modes and the modeless dialogs.
 class edfxPrmtReactorED : public OdEditorReactor {
 public:
     ~edfxPrmtReactorED() override;
-    // After the view-point commands the view mode follows the view direction (project data).
+    // An erase, stretch or rotate starts with an empty repair queue.
+    void commandWillStart(const char* cmdName) override;
+    // After the view-point commands the view mode follows the view direction (project data);
+    // after the others the objects erased meanwhile get their walls and roofs mended.
     void commandEnded(const char* cmdName) override;
+    void commandCancelled(const char* cmdName) override;
+    void commandFailed(const char* cmdName) override;
     // TILEMODE changes switch the storey and view-mode display (project data).
     void sysVarWillChange(const char* varName) override;
     void sysVarChanged(const char* varName, bool success) override;
@@ -26,9 +31,12 @@ public:
     void pickfirstModified() override;
 };
 
+// Notes the erased objects and the stretched dimensions for the repairs.
 class edfxPrmtReactorDB : public OdDbDatabaseReactor {
 public:
     ~edfxPrmtReactorDB() override;
+    void objectModified(const OdDbDatabase* db, const OdDbObject* object) override;
+    void objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased) override;
 };
 
 extern edfxPrmtReactorED gPrmtReactorED;

@@ -70,7 +70,7 @@ void CTipologia::sortParameters(bool freeOpenings, bool codePrefix, int mode)
     rows = std::move(out);
 }
 
-CArrayTipologie buildTypologies(const ParObjContext& c)
+CArrayTipologie buildTypologies(const ParObjContext& c, bool mark)
 {
     std::string word;
     if (const ParObjVariable* door = c.variables.find(11008); door) {
@@ -111,8 +111,9 @@ CArrayTipologie buildTypologies(const ParObjContext& c)
                     r.currentText = r.newText = value.text;
                 }
         named.sortParameters(freeOpenings, codePrefix, c.mode);
-        for (CInfoParametri& r : named.rows)
-            if (r.typologyFlag) r.description = "~" + r.description;
+        if (mark)
+            for (CInfoParametri& r : named.rows)
+                if (r.typologyFlag) r.description = "~" + r.description;
         out.push_back(std::move(named));
     }
     return out;

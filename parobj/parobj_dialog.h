@@ -35,8 +35,8 @@ using CArrayTipologie = std::vector<CTipologia>;
 int findTypology(const CArrayTipologie& typologies, const std::string& name);
 
 // The typologies of a context: "Parametri dell'ultimo inserimento" from the variables, then
-// each named typology with its rows marked.
-CArrayTipologie buildTypologies(const ParObjContext& context);
+// each named typology with its rows flagged (and, with `mark`, their descriptions after "~").
+CArrayTipologie buildTypologies(const ParObjContext& context, bool mark = true);
 // A value as its row shows it.
 std::string parameterValueText(char type, double value, int luprec, int unitDigits);
 

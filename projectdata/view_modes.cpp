@@ -260,12 +260,15 @@ void cmdVXD()
 void cmdVSOLAI() { toggleLayersFromListFile("VLSOLAI.LST", "\nVista solai [On oFf]<oFf>:"); }
 void cmdVTETTI() { toggleLayersFromListFile("VLTETTI.LST", "\nVista tetti [On oFf]<oFf>:"); }
 
+bool isViewPointCommand(const char* commandName)
+{
+    if (!commandName) return false;
+    for (const char* name : {"view", "-view", "VPOINT", "DDVPOINT", "_VPOINT", "_DDVPOINT"})
+        if (equalsNoCase(commandName, name)) return true;
+    return false;
+}
+
 void viewModeCommandEnded(const char* commandName)
 {
-    if (!commandName) return;
-    for (const char* name : {"view", "-view", "VPOINT", "DDVPOINT", "_VPOINT", "_DDVPOINT"})
-        if (equalsNoCase(commandName, name)) {
-            refreshViewModeAfterCommand();
-            return;
-        }
+    if (isViewPointCommand(commandName)) refreshViewModeAfterCommand();
 }

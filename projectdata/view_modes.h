@@ -36,6 +36,8 @@ void storeViewMode(int mode);
 // Applies `mode` and, when that switched the layers, stores it for model space and refreshes
 // the pane; a mode that could not be applied changes nothing.
 bool switchViewMode(int mode);
+// The view-point commands under their six names, without regard to case.
+bool isViewPointCommand(const char* commandName);
 // After a command: the view-point commands ("view", "-view", VPOINT, DDVPOINT, with or without
 // "_") refresh the mode from the view direction. For the editor reactor to forward.
 void viewModeCommandEnded(const char* commandName);

@@ -1,0 +1,56 @@
+// What the object reactors do: while a command runs the database reactor notes each erased
+// opening, pillar, roof accessory, stair symbol and stair (and, during a stretch, each stretched
+// dimension) in one queue; when the command ends the editor reactor mends the walls, roof
+// elements and dimensions for them, newest record first. The frame's reactors forward here.
+#pragma once
+
+#include <vector>
+
+#include "common/vertexlist.h"
+#include "db/OdDbDatabase.h"
+#include "db/resbuf.h"
+#include "walls/apertura.h"
+
+// The reactors' own kinds beside the object classes.
+inline constexpr int kRepairStretchedDimension = -100;
+inline constexpr int kRepairStairOpening = -500;
+
+// One queued object: the record (kind, entity name, level; for openings everything the tag
+// xdata held) and, for roof and stair openings and pillars, the ring or outline.
+struct PendingRepair {
+    AperturaTag* tag = nullptr;
+    VertexNode* ring = nullptr;
+    bool edge = false;
+};
+
+// The queue, oldest record first (repairs walk it from the back). Shared by all drawings.
+const std::vector<PendingRepair>& pendingRepairs();
+void freePendingRepairs();
+
+// The host's edit commands that the reactors repair after (erase, stretch and rotate in
+// English, with underscore, Italian and German), and the stretch commands alone; compared
+// without regard to case.
+bool isRepairEditCommand(const char* name);
+bool isStretchCommand(const char* name);
+
+// The object is a dimension.
+bool isDimensionObject(const OdDbObject* object);
+
+// Database notifications.
+void parObjObjectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased);
+void parObjObjectModified(const OdDbDatabase* db, const OdDbObject* object);
+
+// Who ran a command, as the frame tells it.
+enum class CommandOrigin {
+    Host,   // the host's own command
+    Module, // a command of the module: it mends its own walls and roofs
+};
+// Editor notifications; `view` marks the view-point commands, after which the queue is left
+// alone. The end of a cancelled or failed command is handled as its end.
+void parObjCommandWillStart(const char* name);
+void parObjCommandEnded(const char* name, CommandOrigin origin, bool view);
+
+// The refresh of a stretched dimension's text belongs to the drafting tools; until they
+// connect it such records are dropped.
+using DimensionTextRefresher = void (*)(const ads_name dimension);
+void setDimensionTextRefresher(DimensionTextRefresher refresher);

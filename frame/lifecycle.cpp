@@ -17,6 +17,7 @@
 #include "frame/context_menu.h"
 #include "frame/links.h"
 #include "frame/module_classes.h"
+#include "frame/print_scale_services.h"
 #include "frame/reactors.h"
 #include "parobj/object_codes.h"
 #include "host/gced.h"
@@ -213,6 +214,7 @@ void edfxLoadModule(void* appId)
     setParObjInserter(&insertParObjByNameForBelow);
     setLayerGenerationFilter(&isLayerGeneratedForBelow);
     setMarkObjectDemolished(&markObjectDemolished);
+    connectPrintScaleServices(true);
 
     registerPluginObjects(appId);
     setHostVersionFlag();
@@ -230,6 +232,7 @@ void edfxUnloadModule()
     setParObjInserter(nullptr);
     setLayerGenerationFilter(nullptr);
     setMarkObjectDemolished(nullptr);
+    connectPrintScaleServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();

@@ -22,6 +22,7 @@
 #include "parobj/object_codes.h"
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
+#include "parobj/parobj_regen.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
@@ -30,7 +31,6 @@
 #include "views3d/walls3d/model3d.h"
 #include "parobj/dis_interp.h"
 #include "parobj/parobj_generate.h"
-#include "parobj/parobj_regen.h"
 #include "projectdata/parobj_hooks.h"
 #include "walls/ddmuro.h"
 #include "walls/demolition.h"
@@ -126,6 +126,7 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllLineWatches();
+    forgetAllBlockReferenceWatches();
     forgetAllObjectCodeIndexes();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
@@ -328,6 +329,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetLineWatch(db);
+        forgetBlockReferenceWatch(db);
         forgetObjectCodeIndex(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);

@@ -15,12 +15,6 @@ void edfxReportUnavailable(const char* globalName)
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(CMD_EDF_S)                                                                                                       \
-    U(OGGETTO)                                                                                                         \
-    U(MODIFICA)                                                                                                        \
-    U(OGGETTOF)                                                                                                        \
-    U(TIPOF)                                                                                                           \
-    U(SOSTF)                                                                                                           \
-    U(COPIAOGG)                                                                                                        \
     U(SQUOTA)                                                                                                          \
     U(DETLUCE)                                                                                                         \
     U(SCALE2D)                                                                                                         \
@@ -32,7 +26,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ETINF)                                                                                                           \
     U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(OGGETTOSOST)                                                                                                     \
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \

@@ -8,6 +8,8 @@ namespace {
 constexpr EdfxStringEntry kStrings[] = {
     {kIdsInvalidValue, "Valore non valido"},
     {kIdsCannotDefine, "\nNon è possibile definire %s"},
+    {kIdsReplaceNewObject, "Nuovo oggetto ( %s )"},
+    {kIdsReplaceOldObject, "Vecchio oggetto ( %s )"},
 };
 
 } // namespace

@@ -7,6 +7,9 @@
 inline constexpr unsigned kIdsInvalidValue = 1015;
 // "\nNon è possibile definire %s": a LISP function could not be defined.
 inline constexpr unsigned kIdsCannotDefine = 1040;
+// "Nuovo oggetto ( %s )" and "Vecchio oggetto ( %s )": the labels of the replace dialog.
+inline constexpr unsigned kIdsReplaceNewObject = 1061;
+inline constexpr unsigned kIdsReplaceOldObject = 1062;
 
 // The text of a string of the table, or "" for an identifier it does not hold.
 const char* edfxResourceString(unsigned id);

@@ -208,8 +208,8 @@ TEST_F(FrameTest, ContextMenuItemRunsItsHandlerOnceThenOneRedraw)
         unsigned item;
         const char* printed;
     } cases[] = {
-        {1, "\nComando EDFXMODIFICA non disponibile."},
-        {2, "\nComando EDFXCOPIAOGG non disponibile."},
+        {1, "\nSelezionare oggetto da modificare:"},
+        {2, "\nSelezionare l'oggetto da copiare:"},
         {3, "\nComando EDFXECOP non disponibile."},
         {4, "\nComando EDFXECOPP non disponibile."},
         {5, "\nComando EDFXESCALA non disponibile."},

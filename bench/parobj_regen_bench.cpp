@@ -1,0 +1,119 @@
+// Regenerating every parametric object of a drawing: n doors of the library each rebuilt from
+// its own xdata into a new block, the old block purged (the drawing keeps its size).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/OdDbDatabase.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/docman.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "host/hostinput.h"
+#include "parobj/context.h"
+#include "parobj/dis_interp.h"
+#include "parobj/expr.h"
+#include "parobj/parobj_insert.h"
+#include "parobj/parobj_regen.h"
+#include "parobj/varsection.h"
+#include "projectdata/settings_objects.h"
+
+namespace {
+
+struct Drawing {
+    std::unique_ptr<gch::ScriptedSession> session;
+    OdDbDatabase* db = nullptr;
+    std::string folder;
+    std::vector<std::array<int64_t, 2>> objects;
+
+    explicit Drawing(int n)
+    {
+        static bool once = (registerSettingsClasses(), true);
+        (void)once;
+        gch::resetHost();
+        folder = "/tmp/edfx_regen_bench_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt",
+                                   folder + "/PORTA1A.txt", std::filesystem::copy_options::overwrite_existing);
+        gchSetSupportPath(folder);
+        session = std::make_unique<gch::ScriptedSession>();
+        db = gcdbHostApplicationServices()->workingDatabase();
+        AAR_LAYERC layers;
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        for (int i = 0; i < n; ++i) {
+            auto c = createParObjContext("PORTA1A");
+            fillSystemVariables(*c);
+            const int loaded = loadDefinitionFile(*c, "PORTA1A");
+            const int var = loaded == 1 ? readVarSection(true, *c) : -1;
+            if (loaded != 1 || var != 0) {
+                std::fprintf(stderr, "%s\n", session->output().c_str());
+                std::abort();
+            }
+            deriveObjectClass(*c);
+            evaluateCalculatedVariables(c->variables, 1.0);
+            findDefinitionSection("DIS", *c->definitionFile, true);
+            interpretDisSection(*c, layers, nullptr);
+            c->insertLayer = "0";
+            c->insertionPoint[0] = (i % side) * 500.0;
+            c->insertionPoint[1] = (i / side) * 500.0;
+            if (c->blockName.empty() || writeParObjInsert(*c) != 1) {
+                std::fprintf(stderr, "%s\n", session->output().c_str());
+                std::abort();
+            }
+            ads_name e;
+            gcdbEntLast(e);
+            objects.push_back({e[0], e[1]});
+            freeParObjContext(c);
+        }
+    }
+    ~Drawing()
+    {
+        forgetAllBlockReferenceWatches();
+        session.reset();
+        std::filesystem::remove_all(folder);
+    }
+    int blocks() const
+    {
+        OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
+        int live = 0;
+        for (const OdDbObjectId& id : bt->recordIds()) live += !id.isErased();
+        return live;
+    }
+};
+
+// Every object of the drawing regenerated once, as a "regenerate all" does.
+void BM_RegenerateAllObjects(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    AAR_LAYERC layers;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Drawing d(n);
+            const int before = d.blocks();
+            state.ResumeTiming();
+            int done = 0;
+            for (const auto& e : d.objects)
+                done += regenerateParObjInsertChecked(e.data(), layers, nullptr, 0, nullptr, nullptr) == 1;
+            state.PauseTiming();
+            if (done != n) state.SkipWithError("an object was not regenerated");
+            state.counters["blocks_grew"] = d.blocks() - before;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["us_per_object"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RegenerateAllObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,133 @@
+// The object commands through the console host on a straight wall of 30 from (0, 0) to
+// (600, 0): a door inserted by name and from the file dialog, one taken from a picked door, one
+// copied with COPIAOGG, one inserted with a typology made with TIPOF; each saved drawing read by
+// ezdxf.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+using cadhost_test::runModuleScript;
+using cadhost_test::scratchDir;
+
+// After a strict audit: each object INSERT (definition, insertion point, rotation, width $38),
+// the wall faces by side (y) and span, and how many anonymous blocks the drawing holds.
+constexpr const char* kReader = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+if auditor.has_errors or auditor.has_fixes:
+    print("AUDIT", len(auditor.errors), len(auditor.fixes))
+def n(v):
+    return "%g" % (round(v, 3) + 0)
+out = []
+for e in doc.modelspace():
+    if e.dxftype() == "INSERT" and e.has_xdata("EDFX5$_$PARAMETRI-"):
+        x = e.get_xdata("EDFX5$_$PARAMETRI-")
+        width = ""
+        for k in range(len(x) - 1):
+            if x[k].code == 1070 and x[k].value == 38 and x[k + 1].code == 1040 and k > 8:
+                width = n(x[k + 1].value)
+        name = x[0].value
+        if x[1].value != "Parametri dell'ultimo inserimento":
+            name += "[" + x[1].value + "]"
+        out.append("INSERT %s %s,%s %s W=%s" % (name, n(e.dxf.insert[0]), n(e.dxf.insert[1]), n(e.dxf.rotation),
+                                                width))
+    elif e.dxftype() == "LINE" and e.dxf.layer.startswith("EDFX2DMURI"):
+        a, b = sorted([e.dxf.start[0], e.dxf.end[0]])
+        out.append("FACE %s %s-%s" % (n(e.dxf.start[1]), n(a), n(b)))
+for line in sorted(out):
+    print(line)
+print("BLOCKS", sum(1 for b in doc.blocks if b.name.startswith("*U")))
+)PY";
+
+const std::string kOpenings = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
+const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@click 1073\n0,0\n600,0\n\n";
+// A door of the library on the inner face (y = 15), its left jamb 100 from the wall's start.
+const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
+
+// The reader's lines for the drawing a script saves, run with `support` first on the path.
+std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
+                                      const std::vector<std::string>& support)
+{
+    const std::string reader = scratchDir() + "/objcmds_reader.py";
+    cadhost_test::writeFile(reader, kReader);
+    const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
+    std::vector<std::string> args;
+    for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
+    args.insert(args.end(), {"--save", dxf});
+    const auto run = runModuleScript("objcmds_" + name, script, args);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    EXPECT_TRUE(read.ok()) << read.err;
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : read.out) {
+        if (ch == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += ch;
+        }
+    }
+    return lines;
+}
+
+struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> expected;
+};
+
+TEST(ObjectCommandsThroughHost, DoorsInsertedAndCopiedInAWall)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::vector<std::string> door80 = {"FACE -15 0-100",  "FACE -15 180-600", "FACE 15 0-100",
+                                             "FACE 15 180-600", "INSERT PORTA1A 180,15 180 W=80"};
+    auto with = [](std::vector<std::string> v, const std::string& blocks) {
+        v.push_back(blocks);
+        return v;
+    };
+    const std::string copy = "COPIAOGG\n100,0\n300,15\n100\n\n";
+    const std::vector<Case> cases = {
+        {"by_name", kWall + kDoorByName, with(door80, "BLOCKS 1")},
+        {"file_dialog", kWall + "OGGETTOF\nPORTA1A\n300,15\n100\n\n", with(door80, "BLOCKS 1")},
+        {"dot_in_dialog_takes_a_picked_object", kWall + kDoorByName + "OGGETTOF\n@type\n.\n100,0\n300,15\n150\n\n",
+         {"FACE -15 0-100", "FACE -15 180-330", "FACE -15 410-600", "FACE 15 0-100", "FACE 15 180-330",
+          "FACE 15 410-600", "INSERT PORTA1A 180,15 180 W=80", "INSERT PORTA1A 410,15 180 W=80", "BLOCKS 2"}},
+        {"copied",
+         kWall + kDoorByName + copy,
+         {"FACE -15 0-100", "FACE -15 180-280", "FACE -15 360-600", "FACE 15 0-100", "FACE 15 180-280",
+          "FACE 15 360-600", "INSERT PORTA1A 180,15 180 W=80", "INSERT PORTA1A 360,15 180 W=80", "BLOCKS 2"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(savedSummary(k.name, k.script, {kOpenings}), k.expected);
+    }
+}
+
+TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    // A copy of the library door: the command writes the typology into its file.
+    const std::string folder = scratchDir() + "/objcmds_typology";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt",
+                               folder + "/PORTA1A.txt", std::filesystem::copy_options::overwrite_existing);
+    const std::string script = kWall +
+                               "TIPOF\nPORTA1A\n@set 1067 Larga\n@click 3\n@select 1066 Larghezza\n@click 8\n"
+                               "@dblclick 1070 0 1\n@type 120\n@key ENTER\n@click 1202\n300,15\n100\n\n";
+    EXPECT_EQ(savedSummary("typology", script, {folder}),
+              (std::vector<std::string>{"FACE -15 0-100", "FACE -15 220-600", "FACE 15 0-100", "FACE 15 220-600",
+                                        "INSERT PORTA1A[Larga] 220,15 180 W=120", "BLOCKS 1"}));
+    const std::string text = dxfcheck::slurp(folder + "/PORTA1A.txt");
+    EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
+}
+
+} // namespace

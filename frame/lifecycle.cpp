@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "common/contour.h"
 #include "common/hatch_service.h"
@@ -27,10 +29,14 @@
 #include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
+#include "parobj/dis_interp.h"
+#include "parobj/parobj_generate.h"
 #include "projectdata/parobj_hooks.h"
 #include "walls/ddmuro.h"
+#include "walls/demolition.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_line_watch.h"
+#include "walls/wall_removal.h"
 
 void cmdEDFHELP();
 
@@ -176,6 +182,23 @@ void regenerateParObjForBelow(const ads_name entity, const AAR_LAYERC& layers, c
 {
     regenerateParObjInsert(entity, layers, overridePoint, overrideMode, familyFilter, nullptr);
 }
+
+int insertParObjByNameForBelow(const char* definitionName, const double* atPoint)
+{
+    std::unique_ptr<ParObjContext> context = createParObjContext(definitionName ? definitionName : "");
+    if (!context) return -1;
+    context->mode = 0;
+    fillSystemVariables(*context);
+    const int r = insertParObj(*context, atPoint, nullptr, true);
+    freeParObjContext(context);
+    return r;
+}
+
+bool isLayerGeneratedForBelow(const char* layer)
+{
+    std::string name = layer ? layer : "";
+    return resolveGeneratedLayer(true, name, nullptr, false, 0.0);
+}
 } // namespace
 
 void edfxLoadModule(void* appId)
@@ -189,6 +212,9 @@ void edfxLoadModule(void* appId)
     setPreferencesHelp(&cmdEDFHELP);
     walls3d::connectFacadeServices(true);
     setParObjRegenerator(&regenerateParObjForBelow);
+    setParObjInserter(&insertParObjByNameForBelow);
+    setLayerGenerationFilter(&isLayerGeneratedForBelow);
+    setMarkObjectDemolished(&markObjectDemolished);
     connectPrintScaleServices(true);
 
     registerPluginObjects(appId);
@@ -204,6 +230,9 @@ void edfxUnloadModule()
     closeDDFMuroDialog();
     walls3d::connectFacadeServices(false);
     setParObjRegenerator(nullptr);
+    setParObjInserter(nullptr);
+    setLayerGenerationFilter(nullptr);
+    setMarkObjectDemolished(nullptr);
     connectPrintScaleServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);

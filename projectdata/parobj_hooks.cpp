@@ -13,3 +13,21 @@ bool regenerateParObjFromBelow(const ads_name entity, const AAR_LAYERC& layerDef
     gRegenerate(entity, layerDefinitions, overridePoint, overrideMode, familyFilter);
     return true;
 }
+
+namespace {
+ParObjInsertByNameFn gInsert = nullptr;
+LayerGeneratedFn gLayerFilter = nullptr;
+} // namespace
+
+void setParObjInserter(ParObjInsertByNameFn insert) { gInsert = insert; }
+
+bool parObjInserterConnected() { return gInsert != nullptr; }
+
+int insertParObjByNameFromBelow(const char* definitionName, const double* atPoint)
+{
+    return gInsert ? gInsert(definitionName, atPoint) : -1;
+}
+
+void setLayerGenerationFilter(LayerGeneratedFn filter) { gLayerFilter = filter; }
+
+bool isLayerGeneratedFromBelow(const char* layer) { return !gLayerFilter || gLayerFilter(layer ? layer : ""); }

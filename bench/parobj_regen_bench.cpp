@@ -1,5 +1,7 @@
 // Regenerating every parametric object of a drawing: n doors of the library each rebuilt from
-// its own xdata into a new block, the old block purged (the drawing keeps its size).
+// its own xdata into a new block, the old block purged (the drawing keeps its size); and
+// "T&utti" of MODIFICA over n doors standing in n walls drawn with MUROD, each door taken out of
+// its wall, regenerated and cut into the wall again.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,9 +24,15 @@
 #include "parobj/dis_interp.h"
 #include "parobj/expr.h"
 #include "parobj/parobj_insert.h"
+#include "parobj/parobj_commands.h"
+#include "parobj/parobj_jigs.h"
 #include "parobj/parobj_regen.h"
 #include "parobj/varsection.h"
 #include "projectdata/settings_objects.h"
+#include "projectdata/setup_access.h"
+#include "walls/wall_drawing.h"
+#include "walls/wall_segment.h"
+#include "host/commands.h"
 
 namespace {
 
@@ -113,6 +121,105 @@ void BM_RegenerateAllObjects(benchmark::State& state)
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RegenerateAllObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int runMurod()
+{
+    cmdMUROD();
+    return RTNORM;
+}
+int runOggetto()
+{
+    cmdOGGETTO();
+    return RTNORM;
+}
+int runModifica()
+{
+    cmdMODIFICA();
+    return RTNORM;
+}
+
+// n walls of 600 on a grid (faces at y and y - 30), a door 100 from each wall's start.
+struct WallsWithDoors {
+    std::unique_ptr<gch::ScriptedSession> session;
+    int side = 1;
+
+    explicit WallsWithDoors(int n)
+    {
+        static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(), true);
+        (void)once;
+        gch::resetHost();
+        gch::registerHostCommand("MUROD", &runMurod);
+        gch::registerHostCommand("OGGETTO", &runOggetto);
+        gch::registerHostCommand("MODIFICA", &runModifica);
+        gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support;" + EDFX_SOURCE_DIR + "/support/LIBRERIA/APERTURE");
+        session = std::make_unique<gch::ScriptedSession>();
+        setSetupShort(2, 0);
+        setSetupReal(69, 30);
+        setSetupReal(70, 30);
+        setSetupString(68, "Muratura 30");
+        side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        for (int i = 0; i < n; ++i) {
+            const double x = (i % side) * 1000.0, y = (i / side) * 1000.0;
+            for (const std::string& line : {std::string("MUROD"), point(x, y), point(x + 600, y), std::string()})
+                session->input().push(line);
+        }
+        gch::runCommandLoop();
+        for (int i = 0; i < n; ++i) {
+            const double x = (i % side) * 1000.0, y = (i / side) * 1000.0;
+            for (const std::string& line :
+                 {std::string("OGGETTO"), std::string("PORTA1A"), point(x + 300, y), std::string("100"),
+                  std::string()})
+                session->input().push(line);
+        }
+        gch::runCommandLoop();
+    }
+    ~WallsWithDoors()
+    {
+        forgetAllBlockReferenceWatches();
+        session.reset();
+        gch::unregisterHostCommand("MUROD");
+        gch::unregisterHostCommand("OGGETTO");
+        gch::unregisterHostCommand("MODIFICA");
+    }
+    static std::string point(double x, double y) { return std::to_string(x) + "," + std::to_string(y); }
+    static int count(const char* type)
+    {
+        OdRbList f(odutBuildList(RTDXF0, type, RTNONE));
+        ads_name ss;
+        int32_t n = 0;
+        if (gcedSSGet("X", nullptr, nullptr, f.get(), ss) == RTNORM) {
+            gcedSSLength(ss, &n);
+            gcedSSFree(ss);
+        }
+        return n;
+    }
+};
+
+void BM_ModifyAllDoorsInWalls(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            WallsWithDoors d(n);
+            const int doors = WallsWithDoors::count("INSERT"), faces = WallsWithDoors::count("LINE");
+            for (const std::string& line : {std::string("MODIFICA"), std::string("100,-15"), std::string("@set 115 90"),
+                                            std::string("@click 5")})
+                d.session->input().push(line);
+            state.ResumeTiming();
+            gch::runCommandLoop();
+            state.PauseTiming();
+            state.counters["doors"] = doors;
+            state.counters["faces_before"] = faces;
+            state.counters["faces_after"] = WallsWithDoors::count("LINE");
+            state.counters["doors_after"] = WallsWithDoors::count("INSERT");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["us_per_door"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ModifyAllDoorsInWalls)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

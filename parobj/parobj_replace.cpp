@@ -16,6 +16,7 @@
 #include "parobj/parobj_generate.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_place.h"
+#include "parobj/parobj_regen.h"
 #include "parobj/varsection.h"
 #include "roofs/falda_openings.h"
 #include "walls/wall_cuts.h"
@@ -40,6 +41,15 @@ std::string handleOf(const ads_name e)
     for (const resbuf* r = list.get(); r; r = r->rbnext)
         if (r->restype == 5) return r->resval.rstring;
     return "?";
+}
+
+// The block an INSERT draws; empty when it has none.
+std::string blockNameOf(const ads_name e)
+{
+    OdRbList list(gcdbEntGet(e));
+    for (const resbuf* r = list.get(); r; r = r->rbnext)
+        if (r->restype == 2 && r->resval.rstring) return r->resval.rstring;
+    return {};
 }
 
 // The definition name of a parametric object; empty when it is none.
@@ -492,6 +502,7 @@ void replaceParObjs(ParObjContext& nc)
         }
         old->definitionName = oldName;
 
+        const std::string oldBlock = blockNameOf(e);
         DrawingJournal journal;
         copyPlacementToNewContext(nc, *old, e);
         if (refindHostAfterRemoval(nc, e) == 0) {
@@ -520,6 +531,8 @@ void replaceParObjs(ParObjContext& nc)
             ++refused;
             continue;
         }
+        // Only the old object drew its anonymous block: nothing else will ever erase it.
+        purgeUnreferencedAnonymousBlock(oldBlock);
         ++replaced;
     }
     if (refused) gcutPrintf("\nOggetti sostituiti: %d, non sostituiti: %d", replaced, refused);

@@ -7,5 +7,6 @@
 // newContext: made for the new definition, reserved variables filled.
 void replaceParObjs(ParObjContext& newContext);
 void copyPlacementToNewContext(ParObjContext& newContext, ParObjContext& oldContext, const ads_name entity);
-// 1 the old object removed and its host found again; 0 after a message (the object is erased).
+// 1 the old object removed and its host found again; 0 after a message, with the object, its walls
+// and roofs put back as they were.
 int refindHostAfterRemoval(ParObjContext& context, const ads_name entity);

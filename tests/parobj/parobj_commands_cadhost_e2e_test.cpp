@@ -1,7 +1,8 @@
 // The object commands through the console host on a straight wall of 30 from (0, 0) to
-// (600, 0): a door inserted by name and from the file dialog, one taken from a picked door, one
-// copied with COPIAOGG, one inserted with a typology made with TIPOF; each saved drawing read by
-// ezdxf.
+// (600, 0): a door inserted by name and from the file dialog, widened with MODIFICA (the wall cut
+// follows), copied with COPIAOGG, both changed with "T&utti"; a window replaced by a door with
+// OGGETTOSOST; a typology made with TIPOF and a door inserted with it; each saved drawing read
+// by ezdxf.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,7 +55,7 @@ const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
 
 // The reader's lines for the drawing a script saves, run with `support` first on the path.
 std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
-                                      const std::vector<std::string>& support)
+                                      const std::vector<std::string>& support, std::string* output = nullptr)
 {
     const std::string reader = scratchDir() + "/objcmds_reader.py";
     cadhost_test::writeFile(reader, kReader);
@@ -64,6 +65,7 @@ std::vector<std::string> savedSummary(const std::string& name, const std::string
     args.insert(args.end(), {"--save", dxf});
     const auto run = runModuleScript("objcmds_" + name, script, args);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    if (output) *output = run.out;
     const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
     std::vector<std::string> lines;
@@ -85,7 +87,7 @@ struct Case {
     std::vector<std::string> expected;
 };
 
-TEST(ObjectCommandsThroughHost, DoorsInsertedAndCopiedInAWall)
+TEST(ObjectCommandsThroughHost, DoorsInsertedModifiedAndCopiedInAWall)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
     const std::vector<std::string> door80 = {"FACE -15 0-100",  "FACE -15 180-600", "FACE 15 0-100",
@@ -94,6 +96,7 @@ TEST(ObjectCommandsThroughHost, DoorsInsertedAndCopiedInAWall)
         v.push_back(blocks);
         return v;
     };
+    const std::string widen = "MODIFICA\n100,0\n@set 115 120\n@click 7\n";
     const std::string copy = "COPIAOGG\n100,0\n300,15\n100\n\n";
     const std::vector<Case> cases = {
         {"by_name", kWall + kDoorByName, with(door80, "BLOCKS 1")},
@@ -101,15 +104,60 @@ TEST(ObjectCommandsThroughHost, DoorsInsertedAndCopiedInAWall)
         {"dot_in_dialog_takes_a_picked_object", kWall + kDoorByName + "OGGETTOF\n@type\n.\n100,0\n300,15\n150\n\n",
          {"FACE -15 0-100", "FACE -15 180-330", "FACE -15 410-600", "FACE 15 0-100", "FACE 15 180-330",
           "FACE 15 410-600", "INSERT PORTA1A 180,15 180 W=80", "INSERT PORTA1A 410,15 180 W=80", "BLOCKS 2"}},
-        {"copied",
-         kWall + kDoorByName + copy,
-         {"FACE -15 0-100", "FACE -15 180-280", "FACE -15 360-600", "FACE 15 0-100", "FACE 15 180-280",
-          "FACE 15 360-600", "INSERT PORTA1A 180,15 180 W=80", "INSERT PORTA1A 360,15 180 W=80", "BLOCKS 2"}},
+        // "A&pplica" regenerates the door where it is, wider; the old block goes.
+        {"widened",
+         kWall + kDoorByName + widen,
+         {"FACE -15 0-100", "FACE -15 220-600", "FACE 15 0-100", "FACE 15 220-600",
+          "INSERT PORTA1A 220,15 180 W=120", "BLOCKS 1"}},
+        {"widened_then_copied",
+         kWall + kDoorByName + widen + copy,
+         {"FACE -15 0-100", "FACE -15 220-320", "FACE -15 440-600", "FACE 15 0-100", "FACE 15 220-320",
+          "FACE 15 440-600", "INSERT PORTA1A 220,15 180 W=120", "INSERT PORTA1A 440,15 180 W=120", "BLOCKS 2"}},
+        // "T&utti" carries the changed width to the copy.
+        {"all_narrowed",
+         kWall + kDoorByName + widen + copy + "MODIFICA\n100,0\n@set 115 90\n@click 5\n",
+         {"FACE -15 0-100", "FACE -15 190-320", "FACE -15 410-600", "FACE 15 0-100", "FACE 15 190-320",
+          "FACE 15 410-600", "INSERT PORTA1A 190,15 180 W=90", "INSERT PORTA1A 410,15 180 W=90", "BLOCKS 2"}},
+        // "OK" places the door again: Enter keeps its place, a new pick moves it.
+        {"ok_kept_in_place",
+         kWall + kDoorByName + "MODIFICA\n100,0\n@set 115 120\n@ok\n\n",
+         {"FACE -15 0-100", "FACE -15 220-600", "FACE 15 0-100", "FACE 15 220-600",
+          "INSERT PORTA1A 220,15 180 W=120", "BLOCKS 1"}},
+        {"ok_moved",
+         kWall + kDoorByName + "MODIFICA\n100,0\n@ok\n300,15\n250\n",
+         {"FACE -15 0-250", "FACE -15 330-600", "FACE 15 0-250", "FACE 15 330-600", "INSERT PORTA1A 330,15 180 W=80",
+          "BLOCKS 1"}},
+        // Nothing changed: the same door in a block of its own.
+        {"applied_unchanged", kWall + kDoorByName + "MODIFICA\n100,0\n@click 7\n", with(door80, "BLOCKS 1")},
+        // Cancel in the dialog changes nothing.
+        {"cancelled", kWall + kDoorByName + "MODIFICA\n100,0\n@set 115 120\n@cancel\n", with(door80, "BLOCKS 1")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(savedSummary(k.name, k.script, {kOpenings}), k.expected);
     }
+}
+
+TEST(ObjectCommandsThroughHost, WindowReplacedByADoorInItsPlace)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string window = "OGGETTO\nFINESTRA1\n300,15\n100\n\n";
+    const std::vector<std::string> faces = {"FACE -15 0-100", "FACE -15 200-600", "FACE 15 0-100", "FACE 15 200-600"};
+    auto with = [&](const std::string& insert) {
+        std::vector<std::string> v = faces;
+        v.push_back(insert);
+        v.push_back("BLOCKS 1");
+        return v;
+    };
+    // The width goes over to the door; the cut stays where it was; the window's block goes with it.
+    std::string out;
+    EXPECT_EQ(savedSummary("replaced", kWall + window + "OGGETTOSOST\nPORTA1A\n100,0\n\n", {kOpenings}, &out),
+              with("INSERT PORTA1A 200,15 180 W=100"));
+    const std::string pillars = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/STRUTTURE";
+    EXPECT_EQ(savedSummary("other_class", kWall + window + "OGGETTOSOST\nPILASTRO_R\n100,0\n\n", {kOpenings, pillars},
+                           &out),
+              with("INSERT FINESTRA1 200,15 180 W=100"));
+    EXPECT_NE(out.find("Gli oggetti devono appartenere alla stessa classe"), std::string::npos) << out;
 }
 
 TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)

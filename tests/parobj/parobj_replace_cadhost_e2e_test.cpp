@@ -44,7 +44,6 @@ const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@fo
 const std::string kWindow = "OGGETTO\nFINESTRA1\n300,15\n100\n\n";
 
 struct Saved {
-    int status = -1;
     std::string out;
     std::vector<std::string> rows;
 };
@@ -56,10 +55,10 @@ Saved runAndRead(const std::string& name, const std::string& script)
     const std::string dxf = scratchDir() + "/replace_" + name + ".dxf";
     const std::string library = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
     const auto run = runModuleScript("replace_" + name, script, {"--support", library, "--save", dxf});
-    Saved s{run.status, run.out + run.err, {}};
-    if (run.status != 0) return s;
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
     const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
+    Saved s{run.out, {}};
     std::string line;
     for (char ch : read.out) {
         if (ch != '\n') {
@@ -90,9 +89,9 @@ TEST(ReplaceThroughHost, AWindowBecomesADoorInItsPlaceAndAnotherClassIsRefused)
         std::vector<std::string> rows;
         const char* message; // expected on the command line, or null for no refusal
     };
-    const std::vector<std::string> window = with(faces("200"), "FINESTRA1 200,15 180 W=100 cut");
     const Case cases[] = {
-        {"arch", "OGGETTOSOST\nVANOARCO\nALL\n\n", window,
+        {"window", "", with(faces("200"), "FINESTRA1 200,15 180 W=100 cut"), nullptr},
+        {"arch", "OGGETTOSOST\nVANOARCO\nALL\n\n", with(faces("200"), "FINESTRA1 200,15 180 W=100 cut"),
          "Gli oggetti devono appartenere alla stessa classe"},
         // The door inherits the window's width through the equal description "Larghezza".
         {"door", "OGGETTOSOST\nPORTA1A\nALL\n\n@ok\n", with(faces("200"), "PORTA1A 200,15 180 W=100 cut"), nullptr},
@@ -100,18 +99,13 @@ TEST(ReplaceThroughHost, AWindowBecomesADoorInItsPlaceAndAnotherClassIsRefused)
         {"narrow_door", "OGGETTOSOST\nPORTA1A\nALL\n\n@select 1071 Larghezza\n@set 1068 80\n@ok\n",
          with(faces("180"), "PORTA1A 180,15 180 W=80 cut"), nullptr},
     };
-    // The window comes from the insertion command: while that cannot place objects there is
-    // nothing to replace.
-    const Saved inserted = runAndRead("window", kWall + kWindow);
-    if (inserted.status != 0 || inserted.rows.empty() || inserted.rows.back() != window.back())
-        GTEST_SKIP() << "OGGETTO does not insert the library window: " << inserted.out;
-    EXPECT_EQ(inserted.rows, window);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const Saved s = runAndRead(k.name, kWall + kWindow + k.replacement);
-        EXPECT_EQ(s.status, 0) << s.out;
         EXPECT_EQ(s.rows, k.rows) << s.out;
-        if (k.message) EXPECT_NE(s.out.find(k.message), std::string::npos) << s.out;
+        if (k.message) {
+            EXPECT_NE(s.out.find(k.message), std::string::npos) << s.out;
+        }
         EXPECT_EQ(s.out.find("non sostituit"), std::string::npos) << s.out;
     }
 }

@@ -3,6 +3,7 @@
 // handed from the old object to the new context, and a host that cannot be found again or a
 // generation that fails leaving the drawing exactly as it was.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_replace.h"
 #include "parobj/varsection.h"
+#include "host/userbreak.h"
 #include "parobj_fixture.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "ui/uidriver.h"
@@ -70,6 +72,14 @@ std::string handleOf(const ads_name e)
     OdRbList l(gcdbEntGet(e));
     for (const resbuf* r = l.get(); r; r = r->rbnext)
         if (r->restype == 5) return r->resval.rstring;
+    return {};
+}
+
+std::string definitionName(const ads_name e)
+{
+    OdRbList l(getEntityXdata(e, kAppParametri));
+    for (const resbuf* r = l.get(); r; r = r->rbnext)
+        if (r->restype == 1000) return r->resval.rstring;
     return {};
 }
 
@@ -204,9 +214,43 @@ TEST_F(ReplaceTest, AnObjectOfAnotherClassInTheSelectionIsReportedAndLeftAlone)
     EXPECT_NE(output().find("\nOggetto " + handleOf(stranger) + " non sostituito: di un'altra classe o con dati illeggibili"),
               std::string::npos)
         << output();
-    EXPECT_NE(output().find("non sostituiti: "), std::string::npos) << output();
+    EXPECT_NE(output().find("\nOggetti sostituiti: 1, non sostituiti: 1"), std::string::npos) << output();
     EXPECT_TRUE(alive(stranger));
     EXPECT_EQ(getParametricObjectClassCode(stranger), 11);
+    freeParObjContext(shelf);
+}
+
+TEST_F(ReplaceTest, EscStopsAfterTheCurrentObjectAndTheReplacedOnesStay)
+{
+    writeFile("armadio.txt", kCupboardDef);
+    writeFile("scaffale.txt", kShelfDef);
+    ensureBlock("EDFXPORTA");
+    std::vector<std::array<int64_t, 2>> cupboards;
+    for (int k = 0; k < 3; ++k) {
+        ads_name e;
+        ASSERT_TRUE(makeEntity(
+            odutBuildList(RTDXF0, "INSERT", 8, "0", 2, "EDFXPORTA", 10, P{100.0 * k, 0, 0}.data(), RTNONE), e));
+        addParametri(e, "armadio", 10, {{38, 120}, {37, 180}});
+        cupboards.push_back({e[0], e[1]});
+    }
+    auto shelf = newContext("scaffale");
+    session->feed({"ALL", "", "@ok"});
+    gch::scheduleUserBreak(1);
+    replaceParObjs(*shelf);
+    gch::scheduleUserBreak(0);
+    int standing = 0;
+    for (const auto& n : cupboards) {
+        const ads_name e{n[0], n[1]};
+        standing += alive(e) ? 1 : 0;
+    }
+    EXPECT_EQ(standing, 2) << output();
+    std::vector<std::string> names;
+    ads_name ss;
+    OdRbList filter(odutBuildList(-3, 1001, kAppParametri, RTNONE));
+    ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, filter.get(), ss), RTNORM);
+    forEachInSelectionAndFree(ss, [&](const ads_name e) { names.push_back(definitionName(e)); });
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"armadio", "armadio", "scaffale"}));
     freeParObjContext(shelf);
 }
 

@@ -1,6 +1,5 @@
 #include "parobj/dlg_replace.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -115,18 +114,10 @@ void CDlgSostituisci::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, kIdcSostNewPicture, newPictureShown_);
 }
 
-std::string CDlgSostituisci::rowText(const CInfoParametri& row) const
-{
-    return row.type == 'S' ? row.currentText : parameterValueText(row.type, row.currentValue, luprec_, unitDigits_);
-}
-
 BOOL CDlgSostituisci::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    luprec_ = sysVarInt("LUPREC", 4);
-    double factor = 1.0;
-    if (!getSetupReal(5, factor) || !(factor > 0)) factor = 1.0;
-    unitDigits_ = static_cast<int>(-std::log10(factor));
+    readParameterTextFormat(luprec_, unitDigits_);
 
     std::string label;
     formatResourceString(label, kIdsReplaceNewObject, newName_.c_str());
@@ -150,7 +141,7 @@ BOOL CDlgSostituisci::OnInitDialog()
     newRows_ = typologies_.empty() ? CArrayInfoParametri{} : typologies_[0].rows;
     for (std::size_t i = 0; i < newRows_.size(); ++i) {
         const int item = newList_.InsertItem(static_cast<int>(i), newRows_[i].description);
-        newList_.SetItemText(item, 1, rowText(newRows_[i]));
+        newList_.SetItemText(item, 1, currentValueText(newRows_[i], luprec_, unitDigits_));
     }
     if (!oldRows_.empty()) oldList_.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
@@ -201,7 +192,7 @@ void CDlgSostituisci::applyTypology()
         newList_.SetItemText(static_cast<int>(i), 0, row.description);
         if (!row.typologyFlag) continue;
         row.sourceNumber = -1;
-        newList_.SetItemText(static_cast<int>(i), 1, rowText(row));
+        newList_.SetItemText(static_cast<int>(i), 1, currentValueText(row, luprec_, unitDigits_));
     }
     refreshOldMarks();
 }

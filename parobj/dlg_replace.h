@@ -50,7 +50,6 @@ private:
     void refreshOldMarks();
     void showPicture();
     void openPreview();
-    std::string rowText(const CInfoParametri& row) const;
 
     std::string newName_, oldName_, newPicture_, oldPicture_;
     int selected_ = 0, newPictureShown_ = 1, luprec_ = 4, unitDigits_ = 0;

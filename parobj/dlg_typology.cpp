@@ -1,7 +1,6 @@
 #include "parobj/dlg_typology.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "common/supportutil.h"
@@ -82,17 +81,10 @@ void CDlgTipologie::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kIdcTypName, name_);
 }
 
-std::string CDlgTipologie::valueText(const CInfoParametri& row) const
-{
-    return row.type == 'S' ? row.currentText : parameterValueText(row.type, row.currentValue, luprec_, unitDigits_);
-}
-
 BOOL CDlgTipologie::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    luprec_ = sysVarInt("LUPREC", 4);
-    const double factor = parObjUnitFactor();
-    unitDigits_ = factor > 0 ? static_cast<int>(-std::log10(factor)) : 0;
+    readParameterTextFormat(luprec_, unitDigits_);
     values_.firstEditableColumn = 1;
     setUpColumns(values_);
     setUpColumns(defaults_);
@@ -105,7 +97,7 @@ BOOL CDlgTipologie::OnInitDialog()
     const CArrayInfoParametri& rows = typologies_[0].rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int item = defaults_.InsertItem(static_cast<int>(i), rows[i].description);
-        defaults_.SetItemText(item, 1, valueText(rows[i]));
+        defaults_.SetItemText(item, 1, currentValueText(rows[i], luprec_, unitDigits_));
     }
     if (!rows.empty()) defaults_.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     for (std::size_t i = 1; i < typologies_.size(); ++i) combo_.AddString(typologies_[i].name);
@@ -138,7 +130,7 @@ void CDlgTipologie::showSelectedTypology()
         for (const CInfoParametri& r : typologies_[static_cast<std::size_t>(t)].rows) {
             if (r.typologyFlag != 1) continue;
             values_.InsertItem(item, r.description);
-            values_.SetItemText(item++, 1, valueText(r));
+            values_.SetItemText(item++, 1, currentValueText(r, luprec_, unitDigits_));
         }
         if (item) values_.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }

@@ -42,7 +42,6 @@ private:
     void onDelete();
     void onInsert();
     void onValueClicked();
-    std::string valueText(const CInfoParametri& row) const;
 
     std::string definitionName_;
     std::string name_;

@@ -119,6 +119,19 @@ CArrayTipologie buildTypologies(const ParObjContext& c, bool mark)
     return out;
 }
 
+void readParameterTextFormat(int& luprec, int& unitDigits)
+{
+    luprec = sysVarInt("LUPREC", 4);
+    double factor = 1.0;
+    if (!getSetupReal(5, factor) || !(factor > 0)) factor = 1.0;
+    unitDigits = static_cast<int>(-std::log10(factor));
+}
+
+std::string currentValueText(const CInfoParametri& row, int luprec, int unitDigits)
+{
+    return row.type == 'S' ? row.currentText : parameterValueText(row.type, row.currentValue, luprec, unitDigits);
+}
+
 std::string parameterValueText(char type, double value, int luprec, int unitDigits)
 {
     char b[64];
@@ -223,10 +236,7 @@ BOOL CDlgParObj::OnInitDialog()
     result_ = 0;
     if (!gFirstTime) SetWindowPlacement(&gPlacement);
     gFirstTime = false;
-    luprec_ = sysVarInt("LUPREC", 4);
-    double factor = 1.0;
-    if (!getSetupReal(5, factor) || !(factor > 0)) factor = 1.0;
-    unitDigits_ = static_cast<int>(-std::log10(factor));
+    readParameterTextFormat(luprec_, unitDigits_);
     combo_.ResetContent();
     for (const CTipologia& t : typologies_) combo_.AddString(t.name);
     if (typologies_.empty()) return TRUE;

@@ -39,6 +39,10 @@ int findTypology(const CArrayTipologie& typologies, const std::string& name);
 CArrayTipologie buildTypologies(const ParObjContext& context, bool mark = true);
 // A value as its row shows it.
 std::string parameterValueText(char type, double value, int luprec, int unitDigits);
+// What the rows' values are written with: LUPREC and the decimals of the unit factor.
+void readParameterTextFormat(int& luprec, int& unitDigits);
+// A row's current value as its row shows it (its text for type S).
+std::string currentValueText(const CInfoParametri& row, int luprec, int unitDigits);
 
 class CDlgParObj;
 

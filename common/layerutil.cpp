@@ -5,9 +5,6 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
 
-namespace {
-
-// Opens a layer of the working drawing; false when it or the table cannot be opened.
 bool openLayer(std::string_view layer, OdDb::OpenMode mode, OdDbObjectPointer<OdDbLayerTableRecord>& rec)
 {
     OdDbDatabase* db = getWorkingDatabase();
@@ -20,8 +17,6 @@ bool openLayer(std::string_view layer, OdDb::OpenMode mode, OdDbObjectPointer<Od
     }
     return rec.open(id, mode) == eOk;
 }
-
-} // namespace
 
 void formatRealTrimmed(double value, std::string& out) { out = formatRealTrimmed(value); }
 

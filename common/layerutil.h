@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/storey_layer.h"
+#include "db/OdDbDatabase.h"
+#include "db/OdDbSymbolTable.h"
 
 // "%f" without trailing zeros and point, into `out`.
 void formatRealTrimmed(double value, std::string& out);
@@ -20,6 +22,9 @@ void getStoreyLayerName(std::string& name, double level);
 // 1, the level and (when given) the text after "$" for a storey layer name; 0 otherwise.
 // With EDFXLAYERQP on every name gives 1 and level 0.
 int parseStoreyLayerName(std::string_view name, double& level, std::string* suffix);
+
+// Opens a layer of the working drawing; false when it or the table cannot be opened.
+bool openLayer(std::string_view layer, OdDb::OpenMode mode, OdDbObjectPointer<OdDbLayerTableRecord>& rec);
 
 // Layer table of the working drawing, opened and closed per call.
 // False only when the layer exists and is frozen or off.

@@ -103,7 +103,7 @@ std::string todayText()
 double parObjUnitFactor()
 {
     double f = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, f)) f = 1.0;
+    if (!getSetupReal(kSetupSFTMTCM, f) || !(f > 0.0)) f = 1.0;
     return f;
 }
 

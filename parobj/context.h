@@ -197,7 +197,7 @@ void freeVariableList(ParObjVariableList& list);
 void fillSystemVariables(ParObjContext& context);
 void setLabelVariables(ParObjContext& context, std::string_view labelText);
 
-// The drawing's unit factor (item 5), 1 when it cannot be read.
+// The drawing's unit factor (item 5), 1 when it cannot be read or is not positive.
 double parObjUnitFactor();
 
 // Fixed points: the kind of the active one and its point (kind 0 and the origin past the list).

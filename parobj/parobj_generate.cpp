@@ -126,13 +126,6 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
     }
 }
 
-// Loads the layer definitions the context names from the support path; empty when missing.
-void loadLayerDefinitions(const ParObjContext& c, AAR_LAYERC& layers)
-{
-    std::string path;
-    if (gcedFindFile(c.layerDefinitionFile.c_str(), path) == RTNORM) layers.readLayercDefFile(path);
-}
-
 // The keyword answer of a host prompt: "Parametri" runs the dialog (the question is asked
 // again), "Sostituisci" ends the placement with 1000.
 bool handleKeyword(ParObjContext& c, const std::string& keyword, int& result)
@@ -511,6 +504,12 @@ Step Generation::repetition(int rep)
 }
 
 } // namespace
+
+void loadLayerDefinitions(const ParObjContext& c, AAR_LAYERC& layers)
+{
+    std::string path;
+    if (gcedFindFile(c.layerDefinitionFile.c_str(), path) == RTNORM) layers.readLayercDefFile(path);
+}
 
 int generateParObj(ParObjContext& c, const AAR_LAYERC& layers, const double* atPoint)
 {

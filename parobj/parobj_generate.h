@@ -15,6 +15,9 @@ inline constexpr int kParObjReplaceChosen = 1000;
 // wall face for a class 11 opening (no face asked), or null; sourceObject: an object whose
 // parameter values are copied, or null.
 int insertParObj(ParObjContext& context, const double* atPoint, const int64_t* sourceObject, bool takeDefaults);
+// The layer definitions the context names, from the support path; empty when missing.
+void loadLayerDefinitions(const ParObjContext& context, AAR_LAYERC& layers);
+
 // 1 done, 1000 "Sostituisci", -1 cancelled or failed.
 int generateParObj(ParObjContext& context, const AAR_LAYERC& layerDefinitions, const double* atPoint);
 

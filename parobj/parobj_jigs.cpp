@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/hostutil.h"
+#include "common/layerutil.h"
 #include "common/sysvars.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
@@ -18,19 +19,6 @@ EDFX_DEFINE_MODULE_CLASS(EDFX_PRJ, OdDbEntity)
 EDFX_DEFINE_MODULE_CLASS(EDFX_PRJTRAVE, OdDbEntity)
 
 namespace {
-
-// The current layer's record, or false without a drawing or a layer of that name.
-bool openLayer(const std::string& name, OdDb::OpenMode mode, OdDbObjectPointer<OdDbLayerTableRecord>& rec)
-{
-    OdDbDatabase* db = getWorkingDatabase();
-    if (!db || name.empty()) return false;
-    OdDbObjectId id;
-    {
-        OdDbObjectPointer<OdDbLayerTable> table(db->getLayerTableId(), OdDb::kForRead);
-        if (table.openStatus() != eOk || table->getAt(name, id) != eOk) return false;
-    }
-    return rec.open(id, mode) == eOk;
-}
 
 void drawSegment(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
 {

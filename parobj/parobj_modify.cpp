@@ -102,8 +102,7 @@ private:
 
 bool ModifyDriver::prepare()
 {
-    std::string path;
-    if (gcedFindFile(c_.layerDefinitionFile.c_str(), path) == RTNORM) layers_.readLayercDefFile(path);
+    loadLayerDefinitions(c_, layers_);
     int16_t sapri = 1;
     getSetupShort(kSetupSapriAuto, sapri);
     sapriAuto_ = sapri != 0;

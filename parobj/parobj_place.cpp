@@ -155,13 +155,6 @@ void copyName(ads_name to, const ads_name from)
 }
 bool sameName(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
 
-double unitFactor()
-{
-    double u = 1.0;
-    if (!getSetupReal(kSetupSFTMTCM, u) || !(u > 0.0)) u = 1.0;
-    return u;
-}
-
 double normalAngle(double a)
 {
     const double two = 2.0 * gPi;
@@ -383,7 +376,7 @@ bool pointOnSide(const HandrailPiece& h, const double* picked)
 
 int placeInStraightWall(ParObjContext& c, const double* point)
 {
-    const double unit = unitFactor();
+    const double unit = parObjUnitFactor();
     if (!c.hostFacesKnown && hasEntity(c.hostEntity)) {
         WallSelection lines("LINE", c.baseElevation);
         if (!lines.ok()) return -1;
@@ -631,7 +624,7 @@ int pickCornerHost(ParObjContext& c, int repetition)
     lines.drop(host);
     ads_name other{0, 0};
     double crossing[3];
-    const double reach = 1000.0 * unitFactor();
+    const double reach = 1000.0 * parObjUnitFactor();
     if (nearestCrossingLine(lines, a, b, picked, reach, other, crossing) > reach) {
         gcutPrintf("\n%s", kMsgNoOtherFace);
         return -1;

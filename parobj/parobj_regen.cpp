@@ -175,7 +175,7 @@ private:
         }
         return -1;
     }
-    void prepareVariables(resbuf* list, const double* classPoint, double level);
+    void prepareVariables(resbuf* list, const double* classPoint);
 
     ads_name entity_;
     const AAR_LAYERC& layers_;
@@ -205,9 +205,6 @@ int Regeneration::run(const double* overridePoint, int overrideMode, const char*
     const resbuf* cls = r->rbnext ? r->rbnext->rbnext : nullptr;
     if (cls && cls->restype == 1070 && cls->resval.rint == 22) return 0; // opening schedules stay as they are
 
-    double level = 0.0;
-    if (resbuf* g = group(list.get(), 8); g && g->resval.rstring) parseStoreyLayerName(g->resval.rstring, level, nullptr);
-
     context_ = createParObjContext(name_);
     ParObjContext& c = *context_;
     c.askParametersAtPlacement = 0;
@@ -227,7 +224,7 @@ int Regeneration::run(const double* overridePoint, int overrideMode, const char*
     }
     ParObjRecord record;
     if (loadContextFromParObjInsert(c, entity_, record, true) < 0) return fail("dati dell'oggetto incompleti");
-    prepareVariables(list.get(), classPoint->resval.rpoint, level);
+    prepareVariables(list.get(), classPoint->resval.rpoint);
     if (isOpening(c.objectClass)) setReserved(c, equalsNoCase(family, "FINESTRE") ? 11100 : 11101, scheduleNumber);
     if ((c.objectClass == 20 || c.objectClass == 27) && applyHandrailValuesSection(c) == 0)
         return fail("errore nella sezione dei corrimano");
@@ -254,7 +251,7 @@ int Regeneration::run(const double* overridePoint, int overrideMode, const char*
     return 1;
 }
 
-void Regeneration::prepareVariables(resbuf* list, const double* classPoint, double level)
+void Regeneration::prepareVariables(resbuf* list, const double* classPoint)
 {
     ParObjContext& c = *context_;
     // The placement as the INSERT stands, not where its fixed point lies.
@@ -262,6 +259,7 @@ void Regeneration::prepareVariables(resbuf* list, const double* classPoint, doub
     if (resbuf* g = group(list, 50)) rotation = g->resval.rreal;
     if (resbuf* g = group(list, 10)) std::copy(g->resval.rpoint, g->resval.rpoint + 3, c.insertionPoint);
     c.baseElevation = c.insertionPoint[2];
+    double level = 0.0;
     if (resbuf* g = group(list, 8); g && g->resval.rstring && parseStoreyLayerName(g->resval.rstring, level, nullptr))
         c.baseElevation = level;
     c.rotation = rotation;

@@ -187,14 +187,6 @@ bool loadDefinitionSections(ParObjContext& c, bool takeDefaults)
     return true;
 }
 
-AAR_LAYERC layerDefinitionsOf(const ParObjContext& c)
-{
-    AAR_LAYERC table;
-    std::string path;
-    if (gcedFindFile(c.layerDefinitionFile.c_str(), path) == RTNORM) table.readLayercDefFile(path);
-    return table;
-}
-
 void setOrDeclare(ParObjContext& c, int number, double value, const std::string& text = {})
 {
     if (ParObjVariable* v = c.variables.find(number)) {
@@ -420,7 +412,8 @@ void copyPlacementToNewContext(ParObjContext& n, ParObjContext& o, const ads_nam
 
 void replaceParObjs(ParObjContext& nc)
 {
-    const AAR_LAYERC layers = layerDefinitionsOf(nc);
+    AAR_LAYERC layers;
+    loadLayerDefinitions(nc, layers);
     if (!loadDefinitionSections(nc, true)) return;
     const int newClass = nc.objectClass;
     nc.repeatInsertion = 0;

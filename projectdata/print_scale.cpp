@@ -1,5 +1,6 @@
 #include "projectdata/print_scale.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -421,10 +422,27 @@ void rebuildRoomAnnotations()
     // Schedule heads are parametric objects: only their rows are rebuilt here.
     double level = 0.0;
     getSetupReal(kSetupSQPAV, level);
+    const auto onLevel = [level](const ads_name e) {
+        double at = 0.0;
+        return getEntityFloorLevel(e, at, nullptr, false) && std::fabs(at - level) <= 1.1920928955078125e-7;
+    };
+    // The openings of the floor with their schedule kind, read once for every schedule.
+    struct ScheduledOpening {
+        std::array<int64_t, 2> name;
+        std::string kind;
+    };
+    std::vector<ScheduledOpening> openings;
+    if (!schedules.empty())
+        for (const auto& op : entitiesWithApp(kAppAbInfissiObj)) {
+            const ads_name oe = {op[0], op[1]};
+            int number = 0;
+            std::string kind;
+            if (onLevel(oe) && rooms->readOpeningScheduleXdata(oe, number, kind))
+                openings.push_back({{op[0], op[1]}, std::move(kind)});
+        }
     for (const auto& o : schedules) {
         const ads_name e = {o[0], o[1]};
-        double at = 0.0;
-        if (!getEntityFloorLevel(e, at, nullptr, false) || std::fabs(at - level) > 1.1920928955078125e-7) continue;
+        if (!onLevel(e)) continue;
         OdRbList xd(getEntityXdata(e, kAppAbInfissiTab));
         std::vector<std::string> texts;
         for (resbuf* rb = xd.get(); rb; rb = rb->rbnext)
@@ -436,15 +454,11 @@ void rebuildRoomAnnotations()
         if (!rooms->readScheduleDefinitionFile(ctx)) continue;
         rooms->setScheduleRowVariables(ctx);
         rooms->eraseScheduleRows(ctx);
-        for (const auto& op : entitiesWithApp(kAppAbInfissiObj)) {
-            const ads_name oe = {op[0], op[1]};
-            double ol = 0.0;
-            int number = 0;
-            std::string kind;
-            if (!getEntityFloorLevel(oe, ol, nullptr, false) || ol != level) continue;
-            if (rooms->readOpeningScheduleXdata(oe, number, kind) && equalsNoCase(kind, texts[1]))
+        for (const ScheduledOpening& op : openings)
+            if (equalsNoCase(op.kind, texts[1])) {
+                const ads_name oe = {op.name[0], op.name[1]};
                 rooms->insertScheduleRow(ctx, oe);
-        }
+            }
     }
 }
 

@@ -392,9 +392,11 @@ void Superimposition::remainingSegments(bool existing)
 {
     SsSegments& segs = existing ? ex : de;
     SsOutlineChainer& chain = existing ? *exChain : *deChain;
-    for (size_t i = 0; i < segs.size() && go(); ++i)
-        if (!segs[i].removed && segs[i].state == 0)
-            hatch(chain.chainClosedOutline(static_cast<int>(i)), existing ? r.strataExisting : r.strataDesign);
+    // Rings are only looked for when they are to be hatched: the search is the costly part.
+    if (r.hatchOn)
+        for (size_t i = 0; i < segs.size() && go(); ++i)
+            if (!segs[i].removed && segs[i].state == 0)
+                hatch(chain.chainClosedOutline(static_cast<int>(i)), existing ? r.strataExisting : r.strataDesign);
     for (SsSegment& s : segs)
         if (!s.removed && s.state != 1) line(s.a, s.b, existing ? r.lineExisting : r.lineDesign);
 }

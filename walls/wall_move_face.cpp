@@ -486,7 +486,7 @@ bool WallFaceMove::cutAwayOldFaces(const resbuf* templ)
 // The opening follows its face: the points of its record on the stretch move with it, its
 // insertion point too when it stands on the stretch, its wall thickness changes by what the
 // wall gained; then its block is made again and the faces are cut at it.
-bool WallFaceMove::regenerateOpening(const AperturaTag* tag)
+bool WallFaceMove::regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& layerDefs)
 {
     if (failed_ || !changeAllowed()) return fail();
     const EDFX_EMUROENT& e = *jig.preview;
@@ -540,8 +540,6 @@ bool WallFaceMove::regenerateOpening(const AperturaTag* tag)
             if (gcdbEntMod(a.get()) != RTNORM) return fail();
         }
     }
-    AAR_LAYERC layerDefs;
-    readSupportLayerDefs(layerDefs);
     if (!regenerateParObjFromBelow(object, layerDefs, nullptr, 0, nullptr)) {
         gcutPrintf("%s", kMsgNoObjectEngine);
         return fail();
@@ -599,8 +597,14 @@ bool WallFaceMove::apply()
     }
     if (!failed_) makeLine(templ.get(), e.p3, e.p4);
     if (!failed_) cutAwayOldFaces(templ.get());
+    // The layer definitions are read once for all the openings that follow the face.
+    AAR_LAYERC layerDefs;
+    bool layerDefsRead = false;
     for (const auto& [tag, state] : openings)
-        if (!failed_ && state == 2) regenerateOpening(tag);
+        if (!failed_ && state == 2) {
+            if (!layerDefsRead) layerDefsRead = (readSupportLayerDefs(layerDefs), true);
+            regenerateOpening(tag, layerDefs);
+        }
     if (failed_) {
         journal_->rollback();
         journal_.reset();

@@ -14,6 +14,7 @@
 #include "db/OdDbObject.h"
 #include "db/resbuf.h"
 #include "host/jig.h"
+#include "projectdata/layer_defs.h"
 #include "walls/facciate.h"
 
 inline constexpr const char* kMsgPickFaceToMove = "\nSelezionare una linea di una facciata da modificare:";
@@ -122,7 +123,7 @@ private:
     bool eraseLine(const ads_name e);
     bool joinNeighbour(Facciata* neighbour, const double* end, double* moved);
     bool cutAwayOldFaces(const resbuf* templ);
-    bool regenerateOpening(const AperturaTag* tag);
+    bool regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& layerDefs);
     std::unique_ptr<Journal> journal_;
     bool failed_ = false;
 };

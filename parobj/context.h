@@ -23,6 +23,9 @@ inline constexpr int16_t kVarReserved = 0; // reserved variable or text constant
 inline constexpr int16_t kVarCalculated = 1;
 inline constexpr int16_t kVarUser = 2;
 
+// The answer of a placement when the user chose "Sostituisci" (the replace driver follows).
+inline constexpr int kParObjReplaceChosen = 1000;
+
 inline constexpr const char* kLastInsertionTypology = "Parametri dell'ultimo inserimento";
 
 struct ParObjVariable {

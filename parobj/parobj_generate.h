@@ -9,8 +9,6 @@
 #include "parobj/context.h"
 #include "projectdata/layer_defs.h"
 
-inline constexpr int kParObjReplaceChosen = 1000;
-
 // 1000 when "Sostituisci" was chosen during placement, 0 otherwise. atPoint: a point on a
 // wall face for a class 11 opening (no face asked), or null; sourceObject: an object whose
 // parameter values are copied, or null.

@@ -39,7 +39,6 @@ constexpr int kItemSetOriginAperQu = 322;
 
 constexpr double kTiny = kGeomEpsilon; // 2^-23
 constexpr const char* kKeywords = "Parametri Sostituisci";
-constexpr int kReplaceChosen = 1000;
 
 constexpr const char* kMsgOverlapping = "\nCi sono linee sovrapposte, usare EDFAUDIT";
 constexpr const char* kMsgNoOtherFace = "Non si riesce ad individuare l'altra facciata del muro";
@@ -345,7 +344,7 @@ int pickStair(ParObjContext& c, int repetition, const PickerPrompts& prompts, do
     for (;;) {
         const Pick p = pickHost(c, repetition, prompts, stair, pt);
         if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kReplaceChosen;
+        if (p == Pick::kReplace) return kParObjReplaceChosen;
         if (p == Pick::kEntity) break;
         const int e = emptyAnswer(c, repetition);
         if (e != 1) return e;
@@ -490,7 +489,7 @@ int pickCurvedWallHost(ParObjContext& c, int repetition)
         if (rc == 1) break;
         if (rc == -2) return -1;
         if (rc == -1) {
-            if (equalsNoCase(kw, "Sostituisci")) return kReplaceChosen;
+            if (equalsNoCase(kw, "Sostituisci")) return kParObjReplaceChosen;
             if (equalsNoCase(kw, "Parametri")) runParObjDialog(0, c);
             continue;
         }
@@ -600,7 +599,7 @@ int pickCornerHost(ParObjContext& c, int repetition)
         double pt[3] = {0, 0, 0};
         const Pick p = pickHost(c, repetition, kCornerPrompts, host, pt);
         if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kReplaceChosen;
+        if (p == Pick::kReplace) return kParObjReplaceChosen;
         if (p == Pick::kEmpty) {
             const int e = emptyAnswer(c, repetition);
             if (e != 1) return e;
@@ -788,7 +787,7 @@ int pickAccessoryHost(ParObjContext& c, int repetition)
         double pt[3] = {0, 0, 0}, snapped[3];
         const Pick p = pickHost(c, repetition, kAccessoryPrompts, host, pt);
         if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kReplaceChosen;
+        if (p == Pick::kReplace) return kParObjReplaceChosen;
         if (p == Pick::kEmpty) return c.mode != 0 || repetition == 0 ? 0 : -1;
         if (gcedOsnap(pt, "_END", snapped) != RTNORM) continue;
         OdRbList list(getEntityXdata(host, kAppParametri));

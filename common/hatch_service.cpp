@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/hostutil.h"
 #include "common/matrix4x4.h"
@@ -492,7 +493,6 @@ public:
     }
 
 private:
-    void drawingGone(const OdDbDatabase* db) override;
     void remove(const OdDbObjectId& id)
     {
         auto it = m_entries.find(id);
@@ -535,13 +535,11 @@ private:
     uint64_t m_order = 0;
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>>& hatchIndexes()
+EntityWatches<HatchIndex>& hatchIndexes()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>> indexes;
+    static EntityWatches<HatchIndex> indexes;
     return indexes;
 }
-
-void HatchIndex::drawingGone(const OdDbDatabase* db) { hatchIndexes().erase(db); }
 
 } // namespace
 
@@ -553,9 +551,7 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
     OdDbDatabase* db = getWorkingDatabase();
     if (!db) return 0;
     const double tol = std::fabs(tolerance);
-    auto& index = hatchIndexes()[db];
-    if (!index) index = std::make_unique<HatchIndex>(db);
-    const HatchIndex::Entry* hit = index->find(outline, n, tol);
+    const HatchIndex::Entry* hit = hatchIndexes().of(db).find(outline, n, tol);
     if (!hit) return 0;
     giveValues(hit->record, scale, angle, pattern, p1, p2, p3, layer);
     ads_name e;
@@ -563,62 +559,4 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
     entity[0] = e[0];
     entity[1] = e[1];
     return hit->record.mode;
-}
-
-void forgetHatchIndex(OdDbDatabase* db) { hatchIndexes().erase(db); }
-
-void forgetAllHatchIndexes() { hatchIndexes().clear(); }
-
-EntityChangeWatch::EntityChangeWatch(OdDbDatabase* db) : m_db(db) { db->addReactor(this); }
-
-EntityChangeWatch::~EntityChangeWatch()
-{
-    if (m_db) m_db->removeReactor(this);
-}
-
-void EntityChangeWatch::note(const OdDbObject* o)
-{
-    if (o->isKindOf(OdDbEntity::desc())) m_changed.insert(o->objectId());
-}
-
-void EntityChangeWatch::goodbye(const OdDbDatabase* db)
-{
-    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
-    drawingGone(db);
-}
-
-std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
-{
-    std::vector<OdDbObjectId> ids(m_changed.begin(), m_changed.end());
-    std::sort(ids.begin(), ids.end());
-    m_changed.clear();
-    return ids;
-}
-
-void EntityChangeWatch::forEachSelected(const resbuf* filter, const EntityAdd& add)
-{
-    ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, filter, ss) != RTNORM) return;
-    forEachInSelectionAndFree(ss, [&](const ads_name e) {
-        OdDbObjectId id;
-        if (gcdbGetObjectId(id, e) == eOk) add(id, e);
-    });
-}
-
-void EntityChangeWatch::applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add)
-{
-    for (const OdDbObjectId& id : takeChanged()) {
-        remove(id);
-        ads_name e;
-        if (isLayoutEntity(id) && gcdbGetAdsName(e, id) == eOk) add(id, e);
-    }
-}
-
-bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)
-{
-    if (id.isNull() || id.isErased()) return false;
-    OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
-    if (!ent.object()) return false;
-    OdDbObjectPointer<OdDbBlockTableRecord> owner(ent->ownerId(), OdDb::kForRead);
-    return owner.object() && owner->isLayout();
 }

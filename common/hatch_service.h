@@ -70,3 +70,10 @@ PolygonNode* parseHatchRecord(const resbuf* record, HatchRecord& out);
 // drawing, so a search costs about as much whatever the number of hatches.
 int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, std::string& pattern, double* p1,
                        double* p2, double* p3, double tolerance, ads_name entity, std::string& layer);
+
+// The support files a hatch reads (LAYERC.DEF and the pattern files on the support path) are
+// read once per command: the frame tells the service when a command starts and when it is
+// over (ended, cancelled or failed), nested ones included. Outside a command every hatch
+// reads them again.
+void hatchCommandStarted();
+void hatchCommandOver();

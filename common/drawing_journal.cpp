@@ -1,7 +1,10 @@
 #include "common/drawing_journal.h"
 
+#include "common/hostutil.h"
 #include "db/OdDbEntities.h"
 #include "host/gcdb.h"
+
+DrawingJournal::DrawingJournal() : DrawingJournal(getWorkingDatabase()) {}
 
 DrawingJournal::DrawingJournal(OdDbDatabase* db, Scope scope) : m_db(db), m_scope(scope)
 {

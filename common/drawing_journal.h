@@ -22,6 +22,8 @@ public:
     // blocks made on the way too).
     enum class Scope { kEntities, kEveryObject };
 
+    // The working drawing's entities.
+    DrawingJournal();
     explicit DrawingJournal(OdDbDatabase* db, Scope scope = Scope::kEntities);
     ~DrawingJournal() override;
     DrawingJournal(const DrawingJournal&) = delete;

@@ -36,7 +36,7 @@ void EntityChangeWatch::note(const OdDbObject* o)
 void EntityChangeWatch::goodbye(const OdDbDatabase* db)
 {
     m_db = nullptr; // the drawing is going: nothing to remove ourselves from
-    if (m_set) m_set->forget(db); // deletes this watch
+    if (m_set) m_set->erase(db); // deletes this watch
 }
 
 std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
@@ -99,10 +99,10 @@ EntityChangeWatch& EntityWatchSetBase::add(const OdDbDatabase* db, std::unique_p
 
 void forgetAllEntityWatches(const OdDbDatabase* db)
 {
-    for (EntityWatchSetBase* s : watchSets()) s->forget(db);
+    for (EntityWatchSetBase* s : watchSets()) s->erase(db);
 }
 
 void forgetAllEntityWatches()
 {
-    for (EntityWatchSetBase* s : watchSets()) s->forgetAll();
+    for (EntityWatchSetBase* s : watchSets()) s->clear();
 }

@@ -59,8 +59,8 @@ public:
     EntityWatchSetBase(const EntityWatchSetBase&) = delete;
     EntityWatchSetBase& operator=(const EntityWatchSetBase&) = delete;
 
-    void forget(const OdDbDatabase* db) { m_watches.erase(db); }
-    void forgetAll() { m_watches.clear(); }
+    void erase(const OdDbDatabase* db) { m_watches.erase(db); }
+    void clear() { m_watches.clear(); }
 
 protected:
     EntityChangeWatch* find(const OdDbDatabase* db) const;

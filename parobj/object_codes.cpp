@@ -93,6 +93,6 @@ std::vector<OdDbObjectId> objectsWithCode(std::string_view code)
     return codeIndexes().of(db).find(code);
 }
 
-void forgetObjectCodeIndex(OdDbDatabase* db) { codeIndexes().forget(db); }
+void forgetObjectCodeIndex(OdDbDatabase* db) { codeIndexes().erase(db); }
 
-void forgetAllObjectCodeIndexes() { codeIndexes().forgetAll(); }
+void forgetAllObjectCodeIndexes() { codeIndexes().clear(); }

@@ -80,6 +80,8 @@ EntityWatches<BlockReferenceWatch>& watches()
     return w;
 }
 
+BlockReferenceWatch& watchOf(OdDbDatabase* db) { return watches().of(db); }
+
 // ---- regeneration -------------------------------------------------------------------------------
 
 bool isOpening(int k) { return k == 11 || k == 12 || k == 18; }
@@ -295,12 +297,12 @@ bool purgeUnreferencedAnonymousBlock(const std::string& name)
     if (!db) return false;
     const OdDbObjectId id = db->getBlockId(name);
     if (id.isNull() || id.isErased()) return false;
-    if (watches().of(db).references(id) > 0) return false;
+    if (watchOf(db).references(id) > 0) return false;
     OdDbObjectPointer<OdDbBlockTableRecord> block(id, OdDb::kForWrite);
     if (!block.object() || !block->isAnonymous() || block->isLayout()) return false;
     return block->erase() == eOk;
 }
 
-void forgetBlockReferenceWatch(OdDbDatabase* db) { watches().forget(db); }
+void forgetBlockReferenceWatch(OdDbDatabase* db) { watches().erase(db); }
 
-void forgetAllBlockReferenceWatches() { watches().forgetAll(); }
+void forgetAllBlockReferenceWatches() { watches().clear(); }

@@ -118,6 +118,6 @@ void sweepZeroLengthLines(const std::vector<std::string>& layerPatterns, const s
     w.markSwept(layerPatterns);
 }
 
-void forgetLineWatch(OdDbDatabase* db) { watches().forget(db); }
+void forgetLineWatch(OdDbDatabase* db) { watches().erase(db); }
 
-void forgetAllLineWatches() { watches().forgetAll(); }
+void forgetAllLineWatches() { watches().clear(); }

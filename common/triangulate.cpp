@@ -584,7 +584,7 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
 namespace {
 
 struct RefPoint {
-    double p[3];
+    double p[2]; // in plan
 };
 
 // The outer ring's references, in ring order, under a tree of boxes: runs of neighbours in the
@@ -687,9 +687,9 @@ struct Hole {
 // reference of the contour built so far (the earliest in the contour, then hole, then vertex
 // on equal distances), spliced in at that reference.
 //
-// Every hole vertex keeps either a lower bound of its distance to the result (the nearest
-// reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
-// in the result on equal distances). A heap on those keys finds the closest pair without
+// Every hole vertex keeps either a lower bound of its distance to the result or, once
+// evaluated, its nearest visible reference (the earliest in the result on equal distances).
+// Any true lower bound gives the same bridges; a tighter one only evaluates fewer vertices. A heap on those keys finds the closest pair without
 // evaluating the hole vertices that are far from the result.
 //
 // The contour is a linked list of reference ids; "earlier in the contour" compares labels that
@@ -846,7 +846,7 @@ private:
         // The outer contour's references in a tree; those the bridges add, a few per hole, in
         // a grid that takes insertions.
         std::vector<RefPoint> pts(outerCount_);
-        for (int i = 0; i < outerCount_; ++i) pts[i] = {{refPt(i)[0], refPt(i)[1], refPt(i)[2]}};
+        for (int i = 0; i < outerCount_; ++i) pts[i] = {{refPt(i)[0], refPt(i)[1]}};
         outerRefs_.build(std::move(pts));
         refLayout_.init(box_, pointCount_, margin_);
         addedRefs_.init(refLayout_.cellCount());

@@ -192,6 +192,18 @@ TEST_F(Triangulation, BridgedHolesAreCutInsideTheOutlineOnly)
     freePolygonList(rings);
 }
 
+// Every face counter-clockwise, the areas adding up to the polygon's (a face over the outline
+// or turned over would add more).
+void expectCounterClockwiseCover(const std::vector<Face>& fs, double area)
+{
+    double sum = 0;
+    for (const Face& x : fs) {
+        EXPECT_GT(faceArea(x), 0.0);
+        sum += faceArea(x);
+    }
+    EXPECT_NEAR(sum, area, 1e-9 * area);
+}
+
 // The diagonal (0,0)-(1000,0) of the first ear is crossed by the notch (800,0.05)-(500,-0.04)-
 // (200,0.05) at an angle of 3e-4 rad, within the crossing test's direction tolerance, with every
 // end 0.04 or more off the other segment's line: cutting that ear left a face turned over.
@@ -219,12 +231,7 @@ TEST_F(Triangulation, ShallowCrossingBlocksTheDiagonal)
         auto fs = faces(f);
         freePolygonList(f);
         ASSERT_EQ(fs.size(), ring.size() - 2);
-        double sum = 0;
-        for (const Face& x : fs) {
-            EXPECT_GT(faceArea(x), 0.0);
-            sum += faceArea(x);
-        }
-        EXPECT_NEAR(sum, area, 1e-9 * area);
+        expectCounterClockwiseCover(fs, area);
         checkVisibility(fs, ring);
     }
 }
@@ -299,12 +306,7 @@ TEST_F(Triangulation, ShallowCrossingBlocksTheBridge)
         freePolygonList(f);
         freePolygonList(list);
         EXPECT_EQ(fs.size(), contour.size() - 2);
-        double sum = 0;
-        for (const Face& x : fs) {
-            EXPECT_GT(faceArea(x), 0.0);
-            sum += faceArea(x);
-        }
-        EXPECT_NEAR(sum, area, 1e-9 * area);
+        expectCounterClockwiseCover(fs, area);
     }
 }
 

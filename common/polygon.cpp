@@ -143,6 +143,14 @@ double marginFor(const geomindex::Box& b)
     return std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
 }
 
+double squaredDistanceToSegment(const double* p, const double* a, const double* b)
+{
+    double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    double t = l2 > 0.0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+    double ex = a[0] + t * dx - p[0], ey = a[1] + t * dy - p[1];
+    return ex * ex + ey * ey;
+}
+
 std::vector<const VertexNode*> toVector(const VertexNode* head)
 {
     std::vector<const VertexNode*> out;
@@ -516,7 +524,8 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
 
 // ---------------------------------------------------------------- point location of many points
 
-RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol) : r_(std::move(ring)), tol_(tol)
+RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol, Boundary boundary)
+    : r_(std::move(ring)), tol_(tol), boundary_(boundary)
 {
     int n = static_cast<int>(r_.size());
     if (n == 0) return;
@@ -530,8 +539,10 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
         maxLen = std::max(maxLen, getDistance2d(q.data(), s.data()));
         mag = std::max({mag, std::fabs(q[0]), std::fabs(q[1])});
     }
-    // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
-    margin_ = std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
+    // pointInPolygon's on-edge test passes a point up to sqrt(t (2L + t)) / 2 off a segment
+    // of length L; the distance test up to t (twice that leaves room for rounding).
+    margin_ =
+        boundary_ == Boundary::WithinTolerance ? 2.0 * tol_ : std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
     // Far more than the rounding of an interpolated abscissa: edges decided by their x span
     // alone are decided as the exact test would.
     slack_ = 1e-9 * (mag + 1.0);
@@ -599,7 +610,9 @@ bool RingPointLocator::onBoundary(const double* p) const
         const double* q = r_[i].data();
         const double* s = r_[(i + 1) % n].data();
         double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
-        return p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, tol_) != 0;
+        if (p[0] < lo || p[0] > hi) return false;
+        if (boundary_ == Boundary::AsPointInPolygon) return isPointOnSegment2d(p, q, s, tol_) != 0;
+        return squaredDistanceToSegment(p, q, s) <= tol_ * tol_;
     });
 }
 
@@ -694,12 +707,15 @@ WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<st
     return out;
 }
 
+// An edge is inside when its middle is, and more than the tolerance off O's edges: the
+// sum-of-distances test of pointInPolygon passes points up to sqrt(tol L / 2) off an edge of
+// length L, and a piece whose edges on F all test as boundary is never traced.
 int classifyEdges(WorkRing& f, const WorkRing& o)
 {
     std::vector<std::array<double, 2>> ring;
     ring.reserve(o.size());
     for (const WorkVertex& w : o) ring.push_back({w.p[0], w.p[1]});
-    RingPointLocator loc(std::move(ring), gTolerance);
+    RingPointLocator loc(std::move(ring), gTolerance, RingPointLocator::Boundary::WithinTolerance);
     int n = static_cast<int>(f.size()), inside = 0;
     for (int i = 0; i < n; ++i) {
         const double* a = f[i].p;

@@ -34,15 +34,20 @@ std::vector<P3> ringFor(unsigned seed)
     return out;
 }
 
+std::vector<std::array<double, 2>> inPlan(const std::vector<P3>& ring)
+{
+    std::vector<std::array<double, 2>> pts;
+    for (const P3& p : ring) pts.push_back({p.x, p.y});
+    return pts;
+}
+
 TEST_F(RingLocatorTest, AnswersAsPointInPolygonBoundaryOut)
 {
     long insideCount = 0, boundaryCount = 0, total = 0;
     for (unsigned seed = 0; seed < 150; ++seed) {
         SCOPED_TRACE(seed);
         std::vector<P3> ring = ringFor(seed);
-        std::vector<std::array<double, 2>> pts;
-        for (const P3& p : ring) pts.push_back({p.x, p.y});
-        RingPointLocator loc(pts, gTolerance);
+        RingPointLocator loc(inPlan(ring), gTolerance);
         VertexNode* list = makeList(ring);
         std::mt19937 rng(seed + 1000);
         std::uniform_real_distribution<double> u(-110, 110), t(0, 1), off(-2e-3, 2e-3);
@@ -83,9 +88,7 @@ TEST_F(RingLocatorTest, BoundaryWithinToleranceAnswersAsTheDistance)
     for (unsigned seed = 0; seed < 150; ++seed) {
         SCOPED_TRACE(seed);
         std::vector<P3> ring = ringFor(seed);
-        std::vector<std::array<double, 2>> pts;
-        for (const P3& p : ring) pts.push_back({p.x, p.y});
-        RingPointLocator loc(pts, gTolerance, RingPointLocator::Boundary::WithinTolerance);
+        RingPointLocator loc(inPlan(ring), gTolerance, RingPointLocator::Boundary::WithinTolerance);
         VertexNode* list = makeList(ring);
         std::mt19937 rng(seed + 2000);
         std::uniform_real_distribution<double> t(0, 1), side(-3e-3, 3e-3), u(-110, 110);

@@ -7,7 +7,8 @@
 
 #include "common/geomindex.h"
 
-// Answers 1 inside, 0 outside or on the boundary (by default as pointInPolygon mode 2). The
+// Answers 1 inside, 0 outside, onBoundaryAnswer on the boundary (by default as pointInPolygon
+// mode 2). The
 // crossing count runs over a segment tree of the edges' y spans, each node's
 // edges sorted by x, so that a query costs the edges near the point, not every edge that the
 // horizontal line through it crosses; the boundary test looks only at the grid cells around
@@ -21,7 +22,7 @@ public:
 
     RingPointLocator(std::vector<std::array<double, 2>> ring, double tol,
                      Boundary boundary = Boundary::AsPointInPolygon);
-    int locate(const double* p) const;
+    int locate(const double* p, int onBoundaryAnswer = 0) const;
 
 private:
     struct Entry {

@@ -304,6 +304,48 @@ TEST_F(Polygons, IntersectionKeepsASpikeTipCutAtAShallowAngle)
     }
 }
 
+// Two rings with one outline: no edge of either lies inside the other, all run along it, and
+// the common area is the whole polygon (it came out empty). Touching rings and a flat ring on
+// an edge still give nothing.
+TEST_F(Polygons, IntersectionOfRingsWithOneOutline)
+{
+    struct Case {
+        const char* name;
+        std::vector<P3> a, b;
+        int pieces;
+        double area;
+    };
+    const std::vector<P3> sq = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const Case cases[] = {
+        {"the same ring", sq, sq, 1, 4},
+        {"another first vertex", sq, {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}}, 1, 4},
+        {"the other way round", sq, reversed(sq), 1, 4},
+        {"a vertex in the middle of an edge", sq, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1, 4},
+        {"a concave ring", kL, {{1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}}, 1, 3},
+        {"touching along an edge", sq, {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}}, 0, 0},
+        {"a flat ring on an edge", sq, {{0.5, 0, 0}, {1.5, 0, 0}, {1, 0, 0}}, 0, 0},
+    };
+    for (const Case& c : cases)
+        for (int swap = 0; swap < 2; ++swap) {
+            SCOPED_TRACE(::testing::Message() << c.name << (swap ? ", swapped" : ""));
+            VertexNode* a = makeList(swap ? c.b : c.a);
+            VertexNode* b = makeList(swap ? c.a : c.b);
+            PolygonNode* r = intersectPolygons(&a, &b);
+            EXPECT_EQ(countListNodes(r), c.pieces);
+            double total = 0;
+            for (PolygonNode* p = r; p; p = p->next) total += shoelace(points(p->head));
+            EXPECT_NEAR(total, c.area, 1e-12); // counter-clockwise
+            freePolygonList(r);
+        }
+    // Outlines equal within the tolerance: one of the two.
+    VertexNode* a = makeList(sq);
+    VertexNode* b = makeList({{0.0004, 0, 0}, {2, 0.0003, 0}, {2, 2, 0}, {0, 2, 0}});
+    PolygonNode* r = intersectPolygons(&a, &b);
+    ASSERT_EQ(countListNodes(r), 1);
+    EXPECT_NEAR(shoelace(points(r->head)), 4, 8 * gTolerance);
+    freePolygonList(r);
+}
+
 std::vector<P3> refsToPoints(const PolygonNode* r)
 {
     std::vector<P3> out;

@@ -1,6 +1,7 @@
 // What a drawing section's hatches cost the host and the hatch service: the last entity asked
-// for with n erased entities behind it (each hatch of an object leaves one), and a pattern
-// hatch made inside a command (support files read once) or outside one (read every time).
+// for with n erased entities behind it (each hatch of an object leaves one), a pattern hatch
+// made inside a command (support files read once) or outside one (read every time), and a
+// hatch search after a burst of edits.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -88,6 +89,28 @@ void BM_PatternHatch(benchmark::State& state)
     if (inCommand) hatchCommandOver();
 }
 BENCHMARK(BM_PatternHatch)->ArgName("inCommand")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A hatch found by its outline, one line appended before each search, after a burst of n
+// appended lines that the hatch index took once.
+void BM_FindHatchAfterBurst(benchmark::State& state)
+{
+    Session s;
+    PolygonNode* p = square(0);
+    double angle = 0, scale = 10, offset = 0, p1[3], p2[3], p3[3];
+    generatePatternHatch(p, "EDFXTETTI$300", angle, scale, offset, "ANSI31", kHatchSlopedElement, 0);
+    std::string pattern, layer;
+    ads_name found;
+    auto find = [&] { return findHatchByOutline(p->head, scale, angle, pattern, p1, p2, p3, 0.01, found, layer); };
+    find();
+    for (int i = 0; i < state.range(0); ++i) s.line(i);
+    find();
+    for (auto _ : state) {
+        s.line(0);
+        benchmark::DoNotOptimize(find());
+    }
+    freePolygonList(p);
+}
+BENCHMARK(BM_FindHatchAfterBurst)->Arg(1000)->Arg(100000)->Iterations(1000);
 
 } // namespace
 

@@ -41,9 +41,12 @@ void EntityChangeWatch::goodbye(const OdDbDatabase* db)
 
 std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
 {
-    std::vector<OdDbObjectId> ids(m_changed.begin(), m_changed.end());
+    // Taken by exchange: a cleared set keeps the buckets of its largest burst of edits, and
+    // every later question would walk them.
+    std::unordered_set<OdDbObjectId> taken;
+    taken.swap(m_changed);
+    std::vector<OdDbObjectId> ids(taken.begin(), taken.end());
     std::sort(ids.begin(), ids.end());
-    m_changed.clear();
     return ids;
 }
 

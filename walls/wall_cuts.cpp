@@ -14,6 +14,7 @@
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "walls/wall_neighbourhood.h"
 
 namespace {
 
@@ -204,30 +205,46 @@ void shortenFromJamb(const ads_name face, const double* jamb, const double* corn
     rewriteLine(face, jamb, far, nullptr);
 }
 
+// The first of the LINEs holding both points.
+void findLineHoldingIn(const Names& lines, const double* a, const double* b, ads_name out)
+{
+    clearName(out);
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
+        double p[3], q[3];
+        if (!readLine(e, p, q) || !onLine(a, p, q) || !onLine(b, p, q)) continue;
+        copyName(out, e);
+        return;
+    }
+}
+
+// The wall LINEs of the level that may touch the points: those a storey-wide search could take.
+Names wallLinesAt(double level, std::initializer_list<const double*> points)
+{
+    PlanBox box;
+    for (const double* p : points) box.add(p);
+    box.grow(planReach(0.0));
+    return wallLinesNear(level, box);
+}
+
 // Joins the two sides of one face of an erased straight opening.
 void rejoinSide(const double* j1, const double* j2, double level, ads_name keptOut)
 {
     clearName(keptOut);
-    ads_name ss;
-    if (!selectOnWallLayers("LINE", ss, level, false)) return;
+    const Names lines = wallLinesAt(level, {j1, j2});
     double newStart[3], newEnd[3];
     copyPoint(newStart, j1);
     copyPoint(newEnd, j2);
     ads_name kept{0, 0}, second{0, 0};
-    forEachName(ss, [&](const ads_name e) {
-        double p[3], q[3];
-        if (!readLine(e, p, q) || !onLine(j1, p, q) || !onLine(j2, p, q)) return false;
-        copyName(kept, e);
-        return true;
-    });
+    findLineHoldingIn(lines, j1, j2, kept);
     if (isSet(kept)) { // never cut, or cut by nothing: nothing to join
         copyName(keptOut, kept);
-        gcedSSFree(ss);
         return;
     }
-    forEachName(ss, [&](const ads_name e) {
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
         double p[3], q[3];
-        if (!readLine(e, p, q)) return false;
+        if (!readLine(e, p, q)) continue;
         if (!isSet(kept) && isCollinearContinuation(j1, j2, p, q, gTolerance, 1)) {
             copyPoint(newEnd, q);
             copyName(kept, e);
@@ -235,9 +252,8 @@ void rejoinSide(const double* j1, const double* j2, double level, ads_name keptO
             copyPoint(newStart, q);
             copyName(second, e);
         }
-        return isSet(kept) && isSet(second);
-    });
-    gcedSSFree(ss);
+        if (isSet(kept) && isSet(second)) break;
+    }
     if (!isSet(kept) && isSet(second)) {
         copyName(kept, second);
         clearName(second);
@@ -612,6 +628,18 @@ void cutWallsAtObject(const ads_name object, double floorLevel, bool allMode)
     if (kind != kAperturaStraight && kind != kAperturaArc && kind != kAperturaCorner) return;
     AperturaTag* tag = readAperturaTag(object);
     if (!tag) return;
+    if (kind == kAperturaStraight) {
+        // The faces are at the jambs; only when none is there is the storey asked (for its message).
+        const Names lines = wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D});
+        ads_name cd, ab;
+        findLineHoldingIn(lines, tag->C, tag->D, cd);
+        findLineHoldingIn(lines, tag->A, tag->B, ab);
+        if (isSet(cd) || isSet(ab)) {
+            cutWallLinesAtAperture(tag, cd, ab);
+            freeAperturaTagList(tag);
+            return;
+        }
+    }
     ads_name ss;
     if (selectOnWallLayers(kind == kAperturaArc ? "ARC" : "LINE", ss, level, print)) {
         if (kind == kAperturaStraight) {

@@ -10,6 +10,7 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
+#include "common/hatch_service.h" // EntityChangeWatch
 #include "common/hostutil.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
@@ -169,28 +170,18 @@ PlanBox openingBox(const ads_name e)
     return b;
 }
 
-class NeighbourhoodIndex : public OdDbDatabaseReactor {
+class NeighbourhoodIndex : public EntityChangeWatch {
 public:
-    explicit NeighbourhoodIndex(OdDbDatabase* db) : db_(db)
+    explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
-        db_->addReactor(this);
-        fill("LINE", nullptr);
-        fill(nullptr, kAperturaApp);
-        fill(nullptr, kPilastroApp);
+        const auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
+        OdRbList lines(odutBuildList(RTDXF0, "LINE", RTNONE));
+        forEachSelected(lines.get(), add);
+        for (const char* app : {kAperturaApp, kPilastroApp}) {
+            OdRbList withApp(odutBuildList(-3, 1001, app, RTNONE));
+            forEachSelected(withApp.get(), add);
+        }
     }
-    ~NeighbourhoodIndex() override
-    {
-        if (db_) db_->removeReactor(this);
-    }
-    NeighbourhoodIndex(const NeighbourhoodIndex&) = delete;
-    NeighbourhoodIndex& operator=(const NeighbourhoodIndex&) = delete;
-
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
-    void goodbye(const OdDbDatabase* db) override;
 
     EntityNames lines(const PlanBox& box, double level);
     EntityNames openings(const PlanBox& box);
@@ -204,51 +195,46 @@ private:
         double length = 0; // a LINE's, for its reach
     };
     using Records = std::unordered_map<OdDbObjectId, Record>;
+    struct Kind {
+        Records records;
+        BoxGrid grid;
+        std::unordered_set<OdDbObjectId> loose; // without a box: candidates of every question
+        void remove(const OdDbObjectId& id)
+        {
+            auto it = records.find(id);
+            if (it == records.end()) return;
+            if (it->second.boxed)
+                grid.erase(id, it->second.place);
+            else
+                loose.erase(id);
+            records.erase(it);
+        }
+        void file(const OdDbObjectId& id, Record r)
+        {
+            r.boxed = BoxGrid::placeable(r.box);
+            if (r.boxed)
+                r.place = grid.insert(id, r.box);
+            else
+                loose.insert(id);
+            records[id] = r;
+        }
+    };
 
-    void note(const OdDbObject* o)
+    void drawingGone(const OdDbDatabase* db) override;
+    void add(const OdDbObjectId& id, const ads_name e);
+    void update()
     {
-        if (o && o->isKindOf(OdDbEntity::desc())) changed_.insert(o->objectId());
+        applyChanges(
+            [this](const OdDbObjectId& id) {
+                lines_.remove(id);
+                openings_.remove(id);
+            },
+            [this](const OdDbObjectId& id, const ads_name e) { add(id, e); });
     }
-    void fill(const char* type, const char* app)
-    {
-        OdRbList filter(type ? odutBuildList(RTDXF0, type, RTNONE) : odutBuildList(-3, 1001, app, RTNONE));
-        ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return;
-        forEachInSelectionAndFree(ss, [this](const ads_name e) {
-            OdDbObjectId id;
-            if (gcdbGetObjectId(id, e) == eOk) changed_.insert(id);
-        });
-    }
-    void remove(Records& records, BoxGrid& grid, std::unordered_set<OdDbObjectId>& loose, const OdDbObjectId& id)
-    {
-        auto it = records.find(id);
-        if (it == records.end()) return;
-        if (it->second.boxed)
-            grid.erase(id, it->second.place);
-        else
-            loose.erase(id);
-        records.erase(it);
-    }
-    void file(Records& records, BoxGrid& grid, std::unordered_set<OdDbObjectId>& loose, const OdDbObjectId& id,
-              Record r)
-    {
-        r.boxed = BoxGrid::placeable(r.box);
-        if (r.boxed)
-            r.place = grid.insert(id, r.box);
-        else
-            loose.insert(id);
-        records[id] = r;
-    }
-    void update();
     template <class Keep>
-    EntityNames answer(const Records& records, const BoxGrid& grid, const std::unordered_set<OdDbObjectId>& loose,
-                       const PlanBox& box, bool ownReach, Keep&& keep);
+    EntityNames answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep);
 
-    OdDbDatabase* db_;
-    std::unordered_set<OdDbObjectId> changed_;
-    Records lineRecords_, openingRecords_;
-    BoxGrid lineGrid_, openingGrid_;
-    std::unordered_set<OdDbObjectId> looseLines_, looseOpenings_;
+    Kind lines_, openings_;
 };
 
 std::unordered_map<const OdDbDatabase*, std::unique_ptr<NeighbourhoodIndex>>& indexes()
@@ -257,67 +243,39 @@ std::unordered_map<const OdDbDatabase*, std::unique_ptr<NeighbourhoodIndex>>& in
     return all;
 }
 
-void NeighbourhoodIndex::goodbye(const OdDbDatabase* db)
-{
-    db_ = nullptr;
-    indexes().erase(db); // deletes this
-}
+void NeighbourhoodIndex::drawingGone(const OdDbDatabase* db) { indexes().erase(db); }
 
-void NeighbourhoodIndex::update()
+void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
 {
-    std::unordered_set<OdDbObjectId> busy;
-    for (const OdDbObjectId& id : changed_) {
-        remove(lineRecords_, lineGrid_, looseLines_, id);
-        remove(openingRecords_, openingGrid_, looseOpenings_, id);
-        OdDbObject* o = nullptr;
-        if (id.isNull() || id.isErased()) continue;
-        if (id.openObject(o, OdDb::kForRead) != eOk || !o) {
-            // Open for write now: looked at again next time, a candidate of everything meanwhile.
-            busy.insert(id);
-            Record r;
-            file(lineRecords_, lineGrid_, looseLines_, id, r);
-            file(openingRecords_, openingGrid_, looseOpenings_, id, r);
-            continue;
-        }
-        const OdDbObjectId owner = o->ownerId();
-        const uint8_t space = owner == db_->getModelSpaceId() ? 1 : owner == db_->getPaperSpaceId() ? 2 : 0;
-        if (!space) {
-            o->close();
-            continue;
-        }
-        if (o->isKindOf(OdDbLine::desc())) {
-            const auto* line = static_cast<const OdDbLine*>(o);
-            Record r;
-            r.space = space;
-            const OdGePoint3d a = line->startPoint(), b = line->endPoint();
-            const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
-            r.box.add(pa);
-            r.box.add(pb);
-            r.length = getDistance3d(pa, pb);
-            file(lineRecords_, lineGrid_, looseLines_, id, r);
-        }
-        const bool opening = o->hasXData() && (hasApp(o, kAperturaApp) || hasApp(o, kPilastroApp));
-        o->close();
-        if (opening) {
-            ads_name e;
-            Record r;
-            r.space = space;
-            if (gcdbGetAdsName(e, id) == eOk) r.box = openingBox(e);
-            file(openingRecords_, openingGrid_, looseOpenings_, id, r);
-        }
+    OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
+    if (!ent.object()) return;
+    OdDbDatabase* db = getWorkingDatabase();
+    Record r;
+    r.space = db && ent->ownerId() == db->getModelSpaceId() ? 1 : 2;
+    if (ent->isKindOf(OdDbLine::desc())) {
+        const auto* line = static_cast<const OdDbLine*>(ent.object());
+        const OdGePoint3d a = line->startPoint(), b = line->endPoint();
+        const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+        Record l = r;
+        l.box.add(pa);
+        l.box.add(pb);
+        l.length = getDistance3d(pa, pb);
+        lines_.file(id, l);
     }
-    changed_.swap(busy);
+    const bool opening = ent->hasXData() && (hasApp(ent.object(), kAperturaApp) || hasApp(ent.object(), kPilastroApp));
+    ent.close(); // the opening's record is read through its entity list
+    if (!opening) return;
+    r.box = openingBox(e);
+    openings_.file(id, r);
 }
 
 template <class Keep>
-EntityNames NeighbourhoodIndex::answer(const Records& records, const BoxGrid& grid,
-                                       const std::unordered_set<OdDbObjectId>& loose, const PlanBox& box, bool ownReach,
-                                       Keep&& keep)
+EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep)
 {
     std::vector<std::pair<uint8_t, OdDbObjectId>> found;
     auto take = [&](const OdDbObjectId& id) {
-        auto it = records.find(id);
-        if (it == records.end()) return;
+        auto it = kind.records.find(id);
+        if (it == kind.records.end()) return;
         const Record& r = it->second;
         if (r.boxed) {
             PlanBox b = r.box;
@@ -326,8 +284,8 @@ EntityNames NeighbourhoodIndex::answer(const Records& records, const BoxGrid& gr
         }
         found.emplace_back(r.space, id);
     };
-    grid.query(box, [ownReach](double cs) { return ownReach ? planReach(cs) : 0.0; }, take);
-    for (const OdDbObjectId& id : loose) take(id);
+    kind.grid.query(box, [ownReach](double cs) { return ownReach ? planReach(cs) : 0.0; }, take);
+    for (const OdDbObjectId& id : kind.loose) take(id);
     // The whole-drawing selection's order: model space first, then by handle.
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -345,7 +303,7 @@ EntityNames NeighbourhoodIndex::lines(const PlanBox& box, double level)
     const std::vector<std::string> layers = wallLayerNamesOfLevel(level);
     // Grouped by the first wall layer each matches, as the layer-by-layer selection joins them.
     std::vector<std::pair<size_t, std::pair<int64_t, int64_t>>> keyed;
-    answer(lineRecords_, lineGrid_, looseLines_, box, true, [&](const ads_name e) {
+    answer(lines_, box, true, [&](const ads_name e) {
         OdRbList list(gcdbEntGet(e));
         std::string type, layer;
         for (const resbuf* r = list.get(); r; r = r->rbnext) {
@@ -369,7 +327,7 @@ EntityNames NeighbourhoodIndex::lines(const PlanBox& box, double level)
 EntityNames NeighbourhoodIndex::openings(const PlanBox& box)
 {
     update();
-    return answer(openingRecords_, openingGrid_, looseOpenings_, box, false, [](const ads_name) { return true; });
+    return answer(openings_, box, false, [](const ads_name) { return true; });
 }
 
 NeighbourhoodIndex* indexOfWorkingDrawing()

@@ -496,7 +496,7 @@ void rejoinWallLinesAtErasedCornerAperture(const AperturaTag* tag, ads_name face
     // Output order D, A, C, F; each jamb with the corner its face runs from again.
     const double* jambs[4] = {tag->D, tag->A, tag->C, tag->F};
     const double* corners[4] = {tag->E, tag->B, tag->B, tag->E};
-    for (const auto& [n0, n1] : wallNames("LINE", tag->level)) {
+    for (const auto& [n0, n1] : wallLinesAt(tag->level, {tag->D, tag->A, tag->C, tag->F})) {
         ads_name e{n0, n1};
         double p[3], q[3];
         if (!readLine(e, p, q)) continue;
@@ -628,14 +628,28 @@ void cutWallsAtObject(const ads_name object, double floorLevel, bool allMode)
     if (kind != kAperturaStraight && kind != kAperturaArc && kind != kAperturaCorner) return;
     AperturaTag* tag = readAperturaTag(object);
     if (!tag) return;
+    // The faces are at the jambs; only when none is there is the storey asked (for its message).
     if (kind == kAperturaStraight) {
-        // The faces are at the jambs; only when none is there is the storey asked (for its message).
         const Names lines = wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D});
         ads_name cd, ab;
         findLineHoldingIn(lines, tag->C, tag->D, cd);
         findLineHoldingIn(lines, tag->A, tag->B, ab);
         if (isSet(cd) || isSet(ab)) {
             cutWallLinesAtAperture(tag, cd, ab);
+            freeAperturaTagList(tag);
+            return;
+        }
+    } else if (kind == kAperturaCorner) {
+        const Names lines = wallLinesAt(level, {tag->D, tag->A, tag->F, tag->C});
+        ads_name faces[4];
+        const double* pts[4] = {tag->D, tag->A, tag->F, tag->C};
+        bool any = false;
+        for (int k = 0; k < 4; ++k) {
+            findLineHoldingIn(lines, pts[k], pts[k], faces[k]);
+            any = any || isSet(faces[k]);
+        }
+        if (any) {
+            cutWallLinesAtCornerAperture(tag, faces);
             freeAperturaTagList(tag);
             return;
         }

@@ -353,4 +353,6 @@ EntityNames openingObjectsNear(const PlanBox& box)
     return index ? index->openings(box) : EntityNames{};
 }
 
-void forgetWallNeighbourhoods() { indexes().clear(); }
+void forgetWallNeighbourhood(const OdDbDatabase* db) { indexes().erase(db); }
+
+void forgetAllWallNeighbourhoods() { indexes().clear(); }

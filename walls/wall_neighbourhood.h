@@ -36,5 +36,7 @@ EntityNames wallLinesNear(double level, const PlanBox& box);
 // readable points are always among them.
 EntityNames openingObjectsNear(const PlanBox& box);
 
-// Drops the indexes of every drawing (module unload; tests).
-void forgetWallNeighbourhoods();
+class OdDbDatabase;
+// Drops the index of a drawing that closes, or of every drawing when the module unloads.
+void forgetWallNeighbourhood(const OdDbDatabase* db);
+void forgetAllWallNeighbourhoods();

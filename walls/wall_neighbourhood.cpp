@@ -247,6 +247,9 @@ void NeighbourhoodIndex::drawingGone(const OdDbDatabase* db) { indexes().erase(d
 
 void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
 {
+    // A LINE may carry an opening's data too: met by both whole-drawing selections.
+    lines_.remove(id);
+    openings_.remove(id);
     OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
     if (!ent.object()) return;
     OdDbDatabase* db = getWorkingDatabase();

@@ -227,6 +227,15 @@ Names wallLinesAt(double level, std::initializer_list<const double*> points)
     return wallLinesNear(level, box);
 }
 
+// The wall ARCs of the level centred at the point: those a storey-wide search could take.
+Names wallArcsAt(double level, const double* centre)
+{
+    PlanBox box;
+    box.add(centre);
+    box.grow(planReach(0.0));
+    return wallArcsCentredNear(level, box);
+}
+
 // Joins the two sides of one face of an erased straight opening.
 void rejoinSide(const double* j1, const double* j2, double level, ads_name keptOut)
 {
@@ -300,13 +309,23 @@ void cutWallLinesAtAperture(const AperturaTag* tag, const ads_name faceCD, ads_n
     if (faceAB) copyName(faceAB, last);
 }
 
+namespace {
+
+// The inner arc is the first of the opening's radius, the outer one the last of the other.
+void takeArcFace(const ads_name e, const AperturaTag* tag, ads_name inner, ads_name outer)
+{
+    if (!isSet(inner) && arcMatches(e, tag, tag->radius)) copyName(inner, e);
+    if (arcMatches(e, tag, tag->radius + tag->value6)) copyName(outer, e);
+}
+
+} // namespace
+
 void findArcFacesOfAperture(const AperturaTag* tag, const ads_name arcs, ads_name inner, ads_name outer)
 {
     clearName(inner);
     clearName(outer);
     forEachName(arcs, [&](const ads_name e) {
-        if (!isSet(inner) && arcMatches(e, tag, tag->radius)) copyName(inner, e);
-        if (arcMatches(e, tag, tag->radius + tag->value6)) copyName(outer, e); // the last one
+        takeArcFace(e, tag, inner, outer);
         return false;
     });
 }
@@ -451,7 +470,7 @@ void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name innerOut, a
     clearName(innerOut);
     clearName(outerOut);
     if (!tag) return;
-    const auto names = wallNames("ARC", tag->level);
+    const auto names = wallArcsAt(tag->level, tag->insertion);
     double mid[3];
     for (int k = 0; k < 3; ++k) mid[k] = (tag->jamb1->pt[k] + tag->jamb2->pt[k]) / 2.0;
     for (int side = 0; side < 2; ++side) {
@@ -636,6 +655,17 @@ void cutWallsAtObject(const ads_name object, double floorLevel, bool allMode)
         findLineHoldingIn(lines, tag->A, tag->B, ab);
         if (isSet(cd) || isSet(ab)) {
             cutWallLinesAtAperture(tag, cd, ab);
+            freeAperturaTagList(tag);
+            return;
+        }
+    } else if (kind == kAperturaArc) {
+        ads_name inner{0, 0}, outer{0, 0};
+        for (const auto& [n0, n1] : wallArcsAt(level, tag->insertion)) {
+            ads_name e{n0, n1};
+            takeArcFace(e, tag, inner, outer);
+        }
+        if (isSet(inner) || isSet(outer)) {
+            cutArcWallsAtAperture(tag, inner, outer);
             freeAperturaTagList(tag);
             return;
         }

@@ -175,15 +175,18 @@ public:
     explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
         const auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
-        OdRbList lines(odutBuildList(RTDXF0, "LINE", RTNONE));
-        forEachSelected(lines.get(), add);
+        for (const char* type : {"LINE", "ARC"}) {
+            OdRbList ofType(odutBuildList(RTDXF0, type, RTNONE));
+            forEachSelected(ofType.get(), add);
+        }
         for (const char* app : {kAperturaApp, kPilastroApp}) {
             OdRbList withApp(odutBuildList(-3, 1001, app, RTNONE));
             forEachSelected(withApp.get(), add);
         }
     }
 
-    EntityNames lines(const PlanBox& box, double level);
+    // Wall LINEs by their reach, or wall ARCs by their centre.
+    EntityNames faces(bool arcs, const PlanBox& box, double level);
     EntityNames openings(const PlanBox& box);
 
 private:
@@ -227,6 +230,7 @@ private:
         applyChanges(
             [this](const OdDbObjectId& id) {
                 lines_.remove(id);
+                arcs_.remove(id);
                 openings_.remove(id);
             },
             [this](const OdDbObjectId& id, const ads_name e) { add(id, e); });
@@ -234,7 +238,7 @@ private:
     template <class Keep>
     EntityNames answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep);
 
-    Kind lines_, openings_;
+    Kind lines_, arcs_, openings_;
 };
 
 std::unordered_map<const OdDbDatabase*, std::unique_ptr<NeighbourhoodIndex>>& indexes()
@@ -249,6 +253,7 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
 {
     // A LINE may carry an opening's data too: met by both whole-drawing selections.
     lines_.remove(id);
+    arcs_.remove(id);
     openings_.remove(id);
     OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
     if (!ent.object()) return;
@@ -264,6 +269,12 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
         l.box.add(pb);
         l.length = getDistance3d(pa, pb);
         lines_.file(id, l);
+    } else if (ent->isKindOf(OdDbArc::desc())) {
+        const OdGePoint3d c = static_cast<const OdDbArc*>(ent.object())->center();
+        const double pc[3] = {c.x, c.y, c.z};
+        Record a = r;
+        a.box.add(pc);
+        arcs_.file(id, a);
     }
     const bool opening = ent->hasXData() && (hasApp(ent.object(), kAperturaApp) || hasApp(ent.object(), kPilastroApp));
     ent.close(); // the opening's record is read through its entity list
@@ -300,20 +311,21 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
     return out;
 }
 
-EntityNames NeighbourhoodIndex::lines(const PlanBox& box, double level)
+EntityNames NeighbourhoodIndex::faces(bool arcs, const PlanBox& box, double level)
 {
     update();
+    const char* type = arcs ? "ARC" : "LINE";
     const std::vector<std::string> layers = wallLayerNamesOfLevel(level);
     // Grouped by the first wall layer each matches, as the layer-by-layer selection joins them.
     std::vector<std::pair<size_t, std::pair<int64_t, int64_t>>> keyed;
-    answer(lines_, box, true, [&](const ads_name e) {
+    answer(arcs ? arcs_ : lines_, box, !arcs, [&](const ads_name e) {
         OdRbList list(gcdbEntGet(e));
-        std::string type, layer;
+        std::string entityType, layer;
         for (const resbuf* r = list.get(); r; r = r->rbnext) {
-            if (r->restype == 0 && r->resval.rstring) type = r->resval.rstring;
+            if (r->restype == 0 && r->resval.rstring) entityType = r->resval.rstring;
             if (r->restype == 8 && r->resval.rstring) layer = r->resval.rstring;
         }
-        if (gcutWcMatch(type.c_str(), "LINE") != RTNORM) return false;
+        if (gcutWcMatch(entityType.c_str(), type) != RTNORM) return false;
         for (size_t k = 0; k < layers.size(); ++k)
             if (gcutWcMatch(layer.c_str(), layers[k].c_str()) == RTNORM) {
                 keyed.push_back({k, {e[0], e[1]}});
@@ -347,7 +359,13 @@ NeighbourhoodIndex* indexOfWorkingDrawing()
 EntityNames wallLinesNear(double level, const PlanBox& box)
 {
     NeighbourhoodIndex* index = box.empty ? nullptr : indexOfWorkingDrawing();
-    return index ? index->lines(box, level) : EntityNames{};
+    return index ? index->faces(false, box, level) : EntityNames{};
+}
+
+EntityNames wallArcsCentredNear(double level, const PlanBox& box)
+{
+    NeighbourhoodIndex* index = box.empty ? nullptr : indexOfWorkingDrawing();
+    return index ? index->faces(true, box, level) : EntityNames{};
 }
 
 EntityNames openingObjectsNear(const PlanBox& box)

@@ -1,4 +1,4 @@
-// The wall LINEs and the opening and pillar objects of the working drawing near a place. The
+// The wall LINEs and ARCs and the opening and pillar objects of the working drawing near a place. The
 // edits around one opening need only the faces and openings at its jambs; a whole-storey
 // selection there makes every edit cost as much as the drawing is large. Each drawing keeps an
 // index of plan boxes, brought up to date from the database's notifications before each
@@ -31,6 +31,8 @@ double planReach(double length);
 // The LINEs on the wall layers of the level that may meet the box (each taken with its own
 // reach), in the order selectOnWallLayers gives them: a superset of those that meet it.
 EntityNames wallLinesNear(double level, const PlanBox& box);
+// The ARCs on the wall layers of the level whose centre lies in the box, in the same order.
+EntityNames wallArcsCentredNear(double level, const PlanBox& box);
 // The entities carrying the opening or the pillar application whose recorded points may lie in
 // the box, in the order of the whole-drawing selection of those applications; entities without
 // readable points are always among them.

@@ -127,6 +127,31 @@ TEST_F(WallNeighbourhood, LinesNearAreTheStoreySelectionWithinTheBoxInItsOrderAf
     EXPECT_EQ(wallLinesNear(0.0, boxOf(290, -40, 310, 10)).size(), 5u); // b c f g, then a
 }
 
+TEST_F(WallNeighbourhood, ArcsAreFoundByTheirCentre)
+{
+    ads_name a, b, c, d, e;
+    ASSERT_TRUE(arc({100, 0, 0}, 300, 0, 90, a, "EDFXPARETI$0"));
+    ASSERT_TRUE(arc({100, 0, 0}, 270, 0, 90, b));
+    ASSERT_TRUE(arc({100, 0, 0}, 330, 0, 90, c, "0")); // not a wall layer
+    ASSERT_TRUE(arc({900, 0, 0}, 300, 0, 90, d));
+    ASSERT_TRUE(line({100, 0, 0}, {400, 0, 0}, e)); // a LINE from the centre is no ARC
+    const auto names = [](double x, double y) {
+        std::vector<int64_t> v;
+        for (const auto& n : wallArcsCentredNear(0.0, boxOf(x - 0.01, y - 0.01, x + 0.01, y + 0.01)))
+            v.push_back(n.first);
+        return v;
+    };
+    EXPECT_EQ(names(100, 0), (std::vector<int64_t>{b[0], a[0]})); // the first wall layer's first
+    EXPECT_TRUE(names(400, 0).empty());                              // on the arcs, not at a centre
+    resbuf* l = gcdbEntGet(b);
+    for (resbuf* r = l; r; r = r->rbnext)
+        if (r->restype == 10) r->resval.rpoint[0] = 900;
+    ASSERT_EQ(gcdbEntMod(l), RTNORM);
+    odutRelRb(l);
+    EXPECT_EQ(names(100, 0), (std::vector<int64_t>{a[0]}));
+    EXPECT_EQ(names(900, 0), (std::vector<int64_t>{b[0], d[0]}));
+}
+
 TEST_F(WallNeighbourhood, OpeningsAreFoundByTheirRecordedPointsNotByWhereTheirInsertStands)
 {
     ads_name o, p, q;

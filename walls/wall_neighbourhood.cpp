@@ -10,7 +10,6 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h" // EntityChangeWatch
 #include "common/hostutil.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
@@ -170,20 +169,31 @@ PlanBox openingBox(const ads_name e)
     return b;
 }
 
-class NeighbourhoodIndex : public EntityChangeWatch {
+// Kept current from the database's notifications. The shared entity change watch keeps its set of
+// changed entities at the largest size it ever reached (clearing and walking it cost that much at
+// every question), so an index made before a burst of edits would pay for the burst ever after:
+// this one takes its set by exchange.
+class NeighbourhoodIndex : public OdDbDatabaseReactor {
 public:
-    explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
+    explicit NeighbourhoodIndex(OdDbDatabase* db) : db_(db)
     {
-        const auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
-        for (const char* type : {"LINE", "ARC"}) {
-            OdRbList ofType(odutBuildList(RTDXF0, type, RTNONE));
-            forEachSelected(ofType.get(), add);
-        }
-        for (const char* app : {kAperturaApp, kPilastroApp}) {
-            OdRbList withApp(odutBuildList(-3, 1001, app, RTNONE));
-            forEachSelected(withApp.get(), add);
-        }
+        db_->addReactor(this);
+        for (const char* type : {"LINE", "ARC"}) fill(odutBuildList(RTDXF0, type, RTNONE));
+        for (const char* app : {kAperturaApp, kPilastroApp}) fill(odutBuildList(-3, 1001, app, RTNONE));
     }
+    ~NeighbourhoodIndex() override
+    {
+        if (db_) db_->removeReactor(this);
+    }
+    NeighbourhoodIndex(const NeighbourhoodIndex&) = delete;
+    NeighbourhoodIndex& operator=(const NeighbourhoodIndex&) = delete;
+
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
+    void goodbye(const OdDbDatabase* db) override;
 
     // Wall LINEs by their reach, or wall ARCs by their centre.
     EntityNames faces(bool arcs, const PlanBox& box, double level);
@@ -223,21 +233,27 @@ private:
         }
     };
 
-    void drawingGone(const OdDbDatabase* db) override;
-    void add(const OdDbObjectId& id, const ads_name e);
-    void update()
+    void note(const OdDbObject* o)
     {
-        applyChanges(
-            [this](const OdDbObjectId& id) {
-                lines_.remove(id);
-                arcs_.remove(id);
-                openings_.remove(id);
-            },
-            [this](const OdDbObjectId& id, const ads_name e) { add(id, e); });
+        if (o && o->isKindOf(OdDbEntity::desc())) changed_.insert(o->objectId());
     }
+    void fill(resbuf* filter)
+    {
+        OdRbList owned(filter);
+        ads_name ss;
+        if (gcedSSGet("X", nullptr, nullptr, filter, ss) != RTNORM) return;
+        forEachInSelectionAndFree(ss, [this](const ads_name e) {
+            OdDbObjectId id;
+            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
+        });
+    }
+    void add(const OdDbObjectId& id, const ads_name e);
+    void update();
     template <class Keep>
     EntityNames answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep);
 
+    OdDbDatabase* db_;
+    std::unordered_set<OdDbObjectId> changed_;
     Kind lines_, arcs_, openings_;
 };
 
@@ -247,7 +263,26 @@ std::unordered_map<const OdDbDatabase*, std::unique_ptr<NeighbourhoodIndex>>& in
     return all;
 }
 
-void NeighbourhoodIndex::drawingGone(const OdDbDatabase* db) { indexes().erase(db); }
+void NeighbourhoodIndex::goodbye(const OdDbDatabase* db)
+{
+    db_ = nullptr;
+    indexes().erase(db); // deletes this
+}
+
+void NeighbourhoodIndex::update()
+{
+    std::unordered_set<OdDbObjectId> taken;
+    taken.swap(changed_);
+    std::vector<OdDbObjectId> ids(taken.begin(), taken.end());
+    std::sort(ids.begin(), ids.end());
+    for (const OdDbObjectId& id : ids) {
+        lines_.remove(id);
+        arcs_.remove(id);
+        openings_.remove(id);
+        ads_name e;
+        if (!id.isNull() && !id.isErased() && gcdbGetAdsName(e, id) == eOk) add(id, e);
+    }
+}
 
 void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
 {
@@ -256,10 +291,17 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
     arcs_.remove(id);
     openings_.remove(id);
     OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
-    if (!ent.object()) return;
-    OdDbDatabase* db = getWorkingDatabase();
+    if (!ent.object()) {
+        // Open for write now: a candidate of every question until it can be looked at.
+        changed_.insert(id);
+        for (Kind* k : {&lines_, &arcs_, &openings_}) k->file(id, Record{});
+        return;
+    }
+    // What a whole-drawing selection sees: an entity of model or paper space.
+    const OdDbObjectId owner = ent->ownerId();
+    if (owner != db_->getModelSpaceId() && owner != db_->getPaperSpaceId()) return;
     Record r;
-    r.space = db && ent->ownerId() == db->getModelSpaceId() ? 1 : 2;
+    r.space = owner == db_->getModelSpaceId() ? 1 : 2;
     if (ent->isKindOf(OdDbLine::desc())) {
         const auto* line = static_cast<const OdDbLine*>(ent.object());
         const OdGePoint3d a = line->startPoint(), b = line->endPoint();

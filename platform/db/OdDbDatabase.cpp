@@ -483,6 +483,8 @@ OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, c
     auto* t = o ? odrxCastPtr<OdDbSymbolTable>(o) : nullptr;
     if (!t) return OdDbObjectId();
     OdDbObjectId id;
+    // A name asked again (an entity's layer, an xdata application) needs no opening.
+    if (t->getRecent(name, id)) return id;
     bool wasOpen = t->isReadEnabled();
     if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
     t->getAt(name, id);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "db/OdDbDatabase.h"
+#include "db/OdDbFieldsRead.h"
 
 namespace {
 constexpr double kDegPerRad = 180.0 / OdaPI;
@@ -479,6 +480,11 @@ std::string OdDxfTextFiler::rdString()
         }
     }
     return caret ? odDxfDecodeCaret(v) : std::string(v);
+}
+
+OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
+{
+    return oddbfld::readLevels(obj, levels, this);
 }
 
 bool OdDxfTextFiler::number(double& d)

@@ -503,6 +503,23 @@ bool OdDxfTextFiler::number(double& d)
 
 bool OdDxfTextFiler::integer(int64_t& v)
 {
+    // Plain digits, maybe after a '-', and no more than 18 of them: what from_chars reads without
+    // spaces to trim or room to overflow.
+    {
+        const char* p = m_value.data();
+        const char* end = p + m_value.size();
+        const bool neg = p < end && *p == '-';
+        if (neg) ++p;
+        if (end > p && end - p <= 18) {
+            int64_t r = 0;
+            const char* d = p;
+            for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d) r = r * 10 + (*d - '0');
+            if (d == end) {
+                v = neg ? -r : r;
+                return true;
+            }
+        }
+    }
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);

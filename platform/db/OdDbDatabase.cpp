@@ -134,13 +134,21 @@ OdDbStub* OdDbDatabase::stubFor(uint64_t h, bool create)
     if (h == 0) return nullptr;
     uint64_t page = h >> kPageBits;
     if (page != m_lastPage) {
-        auto it = m_pages.find(page);
-        if (it == m_pages.end()) {
-            if (!create) return nullptr;
-            it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
+        OdDbStub* stubs;
+        if (page == m_otherPage) {
+            stubs = m_otherPageStubs;
+        } else {
+            auto it = m_pages.find(page);
+            if (it == m_pages.end()) {
+                if (!create) return nullptr;
+                it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
+            }
+            stubs = it->second.get();
         }
+        m_otherPage = m_lastPage;
+        m_otherPageStubs = m_lastPageStubs;
         m_lastPage = page;
-        m_lastPageStubs = it->second.get();
+        m_lastPageStubs = stubs;
     }
     OdDbStub& slot = m_lastPageStubs[h & (kPageSize - 1)];
     if (!slot.handle) {

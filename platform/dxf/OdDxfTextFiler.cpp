@@ -92,6 +92,26 @@ inline double roundedQuotient(uint64_t w, int after)
 // with the code; null for any other line, which plainCode or the general parse then reads.
 inline const char* shortCodeLine(const char* s, const char* end, int& code)
 {
+    // "  0", " 10", "100" and "1001", the widths writers pad codes to, looked at directly.
+    if (end - s >= 5) {
+        const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+        if (s[3] == '\n' && digit(s[2])) {
+            if (s[0] == ' ' && s[1] == ' ') {
+                code = s[2] - '0';
+                return s + 3;
+            }
+            if ((s[0] == ' ' || digit(s[0])) && digit(s[1])) {
+                code = (s[0] == ' ' ? 0 : (s[0] - '0') * 100) + (s[1] - '0') * 10 + (s[2] - '0');
+                return s + 3;
+            }
+        } else if (s[4] == '\n' && digit(s[0]) && digit(s[1]) && digit(s[2]) && digit(s[3])) {
+            const int v = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+            if (v <= 1071) {
+                code = v;
+                return s + 4;
+            }
+        }
+    }
     while (s < end && *s == ' ') ++s;
     const char* d = s;
     int v = 0;
@@ -382,7 +402,7 @@ bool OdDxfTextFiler::readGroup()
     end = nl ? static_cast<size_t>(nl - base) : n;
     size_t ve = end;
     if (ve > p && base[ve - 1] == '\r') --ve;
-    m_value = m_text.substr(p, ve - p);
+    m_value = std::string_view(base + p, ve - p);
     ++m_line;
     m_pos = nl ? end + 1 : n;
     m_code = code;
@@ -584,8 +604,10 @@ OdGePoint2d OdDxfTextFiler::rdPoint2d()
 OdDbHandle OdDxfTextFiler::rdHandle()
 {
     if (!m_haveCur) return OdDbHandle();
-    std::string_view t = trim(m_value);
     // Parsed in place: a handle is read for nearly every object of a file.
+    std::string_view t = m_value;
+    if (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+        t = trim(t);
     uint64_t v = 0;
     bool ok = !t.empty() && t.size() <= 16;
     for (size_t i = 0; ok && i < t.size(); ++i) {

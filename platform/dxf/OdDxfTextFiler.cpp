@@ -362,6 +362,34 @@ inline const char* lineEnd(const char* p, const char* end)
 bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
+    // A code line as writers put it and a value line that ends: everything else, the end of the
+    // file and faults included, is the general reading's.
+    const size_t n = m_text.size();
+    if (const size_t p = m_pos; p < n) {
+        const char* base = m_text.data();
+        const char* end = base + n;
+        int code = 0;
+        if (const char* nl = shortCodeLine(base + p, end, code); nl && end - nl > 1) {
+            const char* v = nl + 1;
+            if (const char* ve = lineEnd(v, end)) {
+                m_curStart = p;
+                m_codeLine = m_line;
+                m_line += 2;
+                const char* e = ve > v && ve[-1] == '\r' ? ve - 1 : ve;
+                m_value = std::string_view(v, static_cast<size_t>(e - v));
+                m_pos = static_cast<size_t>(ve + 1 - base);
+                m_code = code;
+                m_haveCur = true;
+                if (m_release && m_pos >= m_releasedTo + kReleaseStep) releaseBehind();
+                return true;
+            }
+        }
+    }
+    return readGroupSlow();
+}
+
+bool OdDxfTextFiler::readGroupSlow()
+{
     const size_t n = m_text.size();
     // Blank lines after the last group are not a group.
     size_t p = m_pos;
@@ -509,6 +537,11 @@ OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdD
 
 bool OdDxfTextFiler::number(double& d)
 {
+    // What files write for nearly every z and elevation.
+    if (m_value.size() == 3 && std::memcmp(m_value.data(), "0.0", 3) == 0) {
+        d = 0.0;
+        return true;
+    }
     if (plainDecimal(m_value, d)) return true;
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);

@@ -125,6 +125,7 @@ public:
 
 private:
     bool readGroup();
+    [[gnu::noinline]] bool readGroupSlow();
     void releaseBehind();
     bool number(double& d);
     bool integer(int64_t& v);

@@ -2,6 +2,7 @@
 
 #include "win/codepage.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -229,13 +230,18 @@ std::string notA(std::string_view value, const char* what, int code)
     return m;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each byte as a hex digit, -1 for none.
+constexpr auto kHexDigits = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = static_cast<int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                              : -1);
+    return t;
+}();
+
+int hexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 } // namespace
 
 std::string odDxfAnsiToUtf8(std::string_view s)
@@ -359,7 +365,7 @@ inline const char* lineEnd(const char* p, const char* end)
 }
 } // namespace
 
-bool OdDxfTextFiler::readGroup()
+inline bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
     // A code line as writers put it and a value line that ends: everything else, the end of the

@@ -124,7 +124,8 @@ public:
     std::string& output() { return m_out; }
 
 private:
-    bool readGroup();
+    // Only nextItem reads a group: its short path is part of it.
+    [[gnu::always_inline]] inline bool readGroup();
     [[gnu::noinline]] bool readGroupSlow();
     void releaseBehind();
     bool number(double& d);

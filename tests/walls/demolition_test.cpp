@@ -290,7 +290,7 @@ protected:
     {
         WallsDrawing::SetUp();
         setGeometricTolerance(1.0);
-        gConfigFolder = cadhost_test::scratchDir() + "/demol_config/";
+        gConfigFolder = cadhost_test::scratchDir() + "/demol_config_" + std::to_string(getpid()) + "/";
         std::filesystem::remove_all(gConfigFolder);
         std::filesystem::create_directories(gConfigFolder);
         cadhost_test::writeFile(gConfigFolder + "edfxDconfig.cfg", "; test\r\n");
@@ -308,6 +308,8 @@ protected:
         setParObjRegenerator(nullptr);
         setLayerGenerationFilter(nullptr);
         gchSetSupportPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(gConfigFolder, ec);
         WallsDrawing::TearDown();
     }
     static std::string handle(const ads_name e)

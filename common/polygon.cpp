@@ -143,6 +143,14 @@ double marginFor(const geomindex::Box& b)
     return std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
 }
 
+double squaredDistanceToSegment(const double* p, const double* a, const double* b)
+{
+    double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    double t = l2 > 0.0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+    double ex = a[0] + t * dx - p[0], ey = a[1] + t * dy - p[1];
+    return ex * ex + ey * ey;
+}
+
 std::vector<const VertexNode*> toVector(const VertexNode* head)
 {
     std::vector<const VertexNode*> out;
@@ -516,7 +524,8 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
 
 // ---------------------------------------------------------------- point location of many points
 
-RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol) : r_(std::move(ring)), tol_(tol)
+RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol, Boundary boundary)
+    : r_(std::move(ring)), tol_(tol), boundary_(boundary)
 {
     int n = static_cast<int>(r_.size());
     if (n == 0) return;
@@ -530,8 +539,10 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
         maxLen = std::max(maxLen, getDistance2d(q.data(), s.data()));
         mag = std::max({mag, std::fabs(q[0]), std::fabs(q[1])});
     }
-    // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
-    margin_ = std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
+    // pointInPolygon's on-edge test passes a point up to sqrt(t (2L + t)) / 2 off a segment
+    // of length L; the distance test up to t (twice that leaves room for rounding).
+    margin_ =
+        boundary_ == Boundary::WithinTolerance ? 2.0 * tol_ : std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
     // Far more than the rounding of an interpolated abscissa: edges decided by their x span
     // alone are decided as the exact test would.
     slack_ = 1e-9 * (mag + 1.0);
@@ -586,9 +597,10 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
     }
 }
 
-int RingPointLocator::locate(const double* p) const
+int RingPointLocator::locate(const double* p, int onBoundaryAnswer) const
 {
-    if (r_.empty() || onBoundary(p)) return 0;
+    if (r_.empty()) return 0;
+    if (onBoundary(p)) return onBoundaryAnswer;
     return crossingParity(p);
 }
 
@@ -599,7 +611,9 @@ bool RingPointLocator::onBoundary(const double* p) const
         const double* q = r_[i].data();
         const double* s = r_[(i + 1) % n].data();
         double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
-        return p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, tol_) != 0;
+        if (p[0] < lo || p[0] > hi) return false;
+        if (boundary_ == Boundary::AsPointInPolygon) return isPointOnSegment2d(p, q, s, tol_) != 0;
+        return squaredDistanceToSegment(p, q, s) <= tol_ * tol_;
     });
 }
 
@@ -694,19 +708,26 @@ WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<st
     return out;
 }
 
-int classifyEdges(WorkRing& f, const WorkRing& o)
+// An edge is inside when its middle is, and more than the tolerance off O's edges: the
+// sum-of-distances test of pointInPolygon passes points up to sqrt(tol L / 2) off an edge of
+// length L, and a piece whose edges on F all test as boundary is never traced.
+// *along: the edges whose middle lies on O's boundary.
+int classifyEdges(WorkRing& f, const WorkRing& o, int* along)
 {
     std::vector<std::array<double, 2>> ring;
     ring.reserve(o.size());
     for (const WorkVertex& w : o) ring.push_back({w.p[0], w.p[1]});
-    RingPointLocator loc(std::move(ring), gTolerance);
+    RingPointLocator loc(std::move(ring), gTolerance, RingPointLocator::Boundary::WithinTolerance);
     int n = static_cast<int>(f.size()), inside = 0;
+    *along = 0;
     for (int i = 0; i < n; ++i) {
         const double* a = f[i].p;
         const double* b = f[(i + 1) % n].p;
         double m[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-        f[i].flag = loc.locate(m) == 1 ? 1 : 0;
+        int where = loc.locate(m, 2);
+        f[i].flag = where == 1 ? 1 : 0;
         inside += f[i].flag;
+        *along += where == 2;
     }
     return inside;
 }
@@ -825,6 +846,33 @@ struct PieceVertex {
     int index;
 };
 
+// Shoelace area in plan, relative to the first vertex.
+double ringArea(const WorkRing& r)
+{
+    double s = 0.0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const double* a = r[i].p;
+        const double* b = r[(i + 1) % r.size()].p;
+        s += (a[0] - r[0].p[0]) * (b[1] - r[0].p[1]) - (b[0] - r[0].p[0]) * (a[1] - r[0].p[1]);
+    }
+    return s / 2.0;
+}
+
+VertexNode* pieceToVertexList(const std::vector<PieceVertex>& piece)
+{
+    VertexNode* head = nullptr;
+    VertexNode* last = nullptr;
+    for (const PieceVertex& r : piece) {
+        VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
+        if (last)
+            last->next = n;
+        else
+            head = n;
+        last = n;
+    }
+    return head;
+}
+
 // The common area's boundaries, traced from the flagged edges of F: along F while inside O,
 // onto O where the rings meet and O turns further in. seen[] marks the vertices of the walk
 // under way, so that a walk that loops is dropped.
@@ -838,7 +886,7 @@ public:
         for (int start = 0; start < static_cast<int>(F_.size()); ++start) {
             if (!F_[start].flag) continue;
             if (!tracePiece(start) || piece_.size() < 3) continue;
-            PolygonNode* pg = newPolygonNode(pieceToVertexList());
+            PolygonNode* pg = newPolygonNode(pieceToVertexList(piece_));
             pg->next = result;
             result = pg;
         }
@@ -887,21 +935,6 @@ private:
         return angF >= angO;
     }
 
-    VertexNode* pieceToVertexList() const
-    {
-        VertexNode* head = nullptr;
-        VertexNode* last = nullptr;
-        for (const PieceVertex& r : piece_) {
-            VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
-            if (last)
-                last->next = n;
-            else
-                head = n;
-            last = n;
-        }
-        return head;
-    }
-
     WorkRing& F_;
     WorkRing& O_;
     std::vector<int> seen_;
@@ -932,485 +965,27 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
         for (WorkVertex& w : rb) w.index = k++;
 
         // The walk starts on the ring with edges inside the other: A, else B, else none.
-        bool fromA = classifyEdges(ra, rb) != 0;
+        int alongA = 0, alongB = 0;
+        bool fromA = classifyEdges(ra, rb, &alongA) != 0;
         bool any = fromA;
         if (!fromA) {
             for (WorkVertex& w : ra) w.flag = 0;
-            any = classifyEdges(rb, ra) != 0;
+            any = classifyEdges(rb, ra, &alongB) != 0;
         }
         if (any) {
             WorkRing& F = fromA ? ra : rb;
             WorkRing& O = fromA ? rb : ra;
             pairPartners(F, O, fromA ? onA : onB, fromA ? onB : onA);
             result = CommonAreaWalk(F, O).run();
+        } else if (alongA == static_cast<int>(ra.size()) && ringArea(ra) > gTolerance * gTolerance) {
+            // Every edge of A runs along B's outline, so the two outlines are one (within the
+            // tolerance) and so is the common area; nothing to walk.
+            std::vector<PieceVertex> whole;
+            for (const WorkVertex& w : ra) whole.push_back({w.p, w.mark, w.index});
+            result = newPolygonNode(pieceToVertexList(whole));
         }
     }
     freeVertexList(A);
     freeVertexList(B);
     return result;
-}
-
-// ---------------------------------------------------------------- hole bridging
-
-namespace {
-
-struct Edge {
-    const VertexNode* a;
-    const VertexNode* b;
-};
-
-struct Hole {
-    PolygonNode* node;
-    std::vector<VertexNode*> v;
-    bool clockwise;
-    bool done;
-};
-
-// Points by id in a k-d tree built once: the outer contour's references, which a uniform
-// grid serves badly when the holes lie far inside (a search round would cover most cells).
-class PointTree {
-public:
-    void build(const std::vector<int>& ids, const std::vector<VertexNode*>& pts)
-    {
-        // The points' coordinates beside their ids: the searches read one array, not the nodes.
-        nodes_.clear();
-        nodes_.reserve(ids.size());
-        for (int id : ids) nodes_.push_back({{pts[id]->x, pts[id]->y, pts[id]->z}, id});
-        boxes_.assign(nodes_.size(), {});
-        split(0, static_cast<int>(nodes_.size()), 0);
-    }
-    // Calls f(id) for every point whose plan distance from p is at most r (and a few more).
-    template <class F>
-    void queryRadius(const double* p, double r, F&& f) const
-    {
-        visit(0, static_cast<int>(nodes_.size()), 0, p, r * (1.0 + 1e-9), f);
-    }
-
-    // The least getDistance3d from p to a point (infinity without points).
-    double nearestDistance(const double* p) const
-    {
-        double best = std::numeric_limits<double>::infinity();
-        nearest(0, static_cast<int>(nodes_.size()), 0, p, best);
-        return best;
-    }
-
-private:
-    const double* at(int k) const { return nodes_[k].p; }
-    void nearest(int lo, int hi, int axis, const double* p, double& best) const
-    {
-        auto offer = [&](int k) {
-            double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
-            if (dx * dx + dy * dy <= best * best * (1.0 + 1e-9)) best = std::min(best, getDistance3d(at(k), p));
-        };
-        if (hi - lo <= kLeaf) {
-            for (int k = lo; k < hi; ++k) offer(k);
-            return;
-        }
-        int mid = (lo + hi) / 2;
-        // A subtree whose box lies further in plan than the best so far holds nothing nearer.
-        const geomindex::Box& b = boxes_[mid];
-        double bx = std::max({b.minx - p[0], 0.0, p[0] - b.maxx}), by = std::max({b.miny - p[1], 0.0, p[1] - b.maxy});
-        if (bx * bx + by * by > best * best * (1.0 + 1e-9)) return;
-        offer(mid);
-        double d = p[axis] - at(mid)[axis];
-        // The near side first; the far side only while the splitting line is within reach.
-        if (d <= 0) {
-            nearest(lo, mid, 1 - axis, p, best);
-            if (-d <= best * (1.0 + 1e-9)) nearest(mid + 1, hi, 1 - axis, p, best);
-        } else {
-            nearest(mid + 1, hi, 1 - axis, p, best);
-            if (d <= best * (1.0 + 1e-9)) nearest(lo, mid, 1 - axis, p, best);
-        }
-    }
-    void split(int lo, int hi, int axis)
-    {
-        if (hi - lo <= kLeaf) return;
-        int mid = (lo + hi) / 2;
-        std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
-                         [&](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
-        geomindex::Box& b = boxes_[mid];
-        b.reset(nodes_[lo].p[0], nodes_[lo].p[1]);
-        for (int k = lo + 1; k < hi; ++k) b.add(nodes_[k].p[0], nodes_[k].p[1]);
-        split(lo, mid, 1 - axis);
-        split(mid + 1, hi, 1 - axis);
-    }
-    template <class F>
-    void visit(int lo, int hi, int axis, const double* p, double r, F& f) const
-    {
-        if (hi - lo <= kLeaf) {
-            for (int k = lo; k < hi; ++k) {
-                double dx = at(k)[0] - p[0], dy = at(k)[1] - p[1];
-                if (dx * dx + dy * dy <= r * r) f(nodes_[k].id);
-            }
-            return;
-        }
-        int mid = (lo + hi) / 2;
-        double d = p[axis] - at(mid)[axis];
-        double dx = at(mid)[0] - p[0], dy = at(mid)[1] - p[1];
-        if (dx * dx + dy * dy <= r * r) f(nodes_[mid].id);
-        if (d <= r) visit(lo, mid, 1 - axis, p, r, f);
-        if (-d <= r) visit(mid + 1, hi, 1 - axis, p, r, f);
-    }
-    static constexpr int kLeaf = 8;
-    struct Node {
-        double p[3];
-        int id;
-    };
-    std::vector<Node> nodes_;
-    std::vector<geomindex::Box> boxes_; // of each subtree, at its middle point
-};
-
-// Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
-// reference of the contour built so far (the earliest in the contour, then hole, then vertex
-// on equal distances), spliced in at that reference.
-//
-// Every hole vertex keeps either a lower bound of its distance to the result (the nearest
-// reference, visible or not) or, once evaluated, its nearest visible reference (the earliest
-// in the result on equal distances). A heap on those keys finds the closest pair without
-// evaluating the hole vertices that are far from the result.
-class HoleBridger {
-public:
-    explicit HoleBridger(PolygonNode* rings) : rings_(rings)
-    {
-        startWithOuterContour();
-        collectHoles();
-        // Without holes there is nothing to bridge: no edge index, no search structures.
-        if (hv_.empty()) return;
-        indexInputEdges();
-        seedHeap();
-    }
-
-    // Bridges every hole it can reach; returns how many are left.
-    size_t run()
-    {
-        size_t remaining = holes_.size();
-        while (remaining > 0) {
-            int win = findHoleBridge();
-            if (win < 0) break;
-            const int hk = hv_[win].k, hj = hv_[win].j;
-            const double bd = hv_[win].key;
-            VertexNode* h = holes_[hk].v[hj];
-            int g = leastTurningReference(hv_[win].ref, h, bd);
-            std::vector<int> added = spliceHole(holes_[hk], hj, g);
-            --remaining;
-            moveRingAfterOuter(holes_[hk].node);
-            offerNewReferences(h, added);
-        }
-        return remaining;
-    }
-
-    // The result as a list of references to the input vertices.
-    PolygonNode* contour() const
-    {
-        PolygonNode* out = nullptr;
-        PolygonNode* last = nullptr;
-        for (int id : res_) {
-            PolygonNode* p = newPolygonNode(refVertex_[id]);
-            if (last)
-                last->next = p;
-            else
-                out = p;
-            last = p;
-        }
-        return out;
-    }
-
-private:
-    struct HoleVertex {
-        int k, j;
-        bool evaluated;
-        double key; // lower bound, or the distance of the best visible reference
-        int ref;
-        unsigned version;
-    };
-    using Entry = std::tuple<double, int, unsigned>; // key, hole vertex, version
-    static constexpr double kInf = std::numeric_limits<double>::infinity();
-
-    // Edges of every input ring, for the crossing tests of the bridges.
-    void indexInputEdges()
-    {
-        for (PolygonNode* p = rings_; p; p = p->next)
-            for (VertexNode* q = p->head; q; q = q->next) {
-                edges_.push_back({q, q->next ? q->next : p->head});
-                allPts_.push_back(q);
-            }
-        box_ = boxOf(allPts_);
-        margin_ = marginFor(box_);
-        // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
-        // bridge's visibility test is cheap beside filing an edge in many small cells.
-        edgeGrid_.init(box_, static_cast<int>(edges_.size()) / 16 + 1, margin_);
-        for (int i = 0; i < static_cast<int>(edges_.size()); ++i) edgeGrid_.insert(i, edges_[i].a->pt, edges_[i].b->pt);
-    }
-
-    bool visible(const VertexNode* g, const VertexNode* h)
-    {
-        return !edgeGrid_.query(g->pt, h->pt, [&](int i) {
-            const Edge& e = edges_[i];
-            if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
-            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
-        });
-    }
-
-    // The outer ring counter-clockwise is the first result; refVertex maps an id to its vertex.
-    void startWithOuterContour()
-    {
-        std::vector<VertexNode*> outer;
-        for (VertexNode* q = rings_->head; q; q = q->next) outer.push_back(q);
-        if (getPolygonWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
-        for (VertexNode* q : outer) {
-            res_.push_back(static_cast<int>(refVertex_.size()));
-            refVertex_.push_back(q);
-        }
-        refreshPositions();
-    }
-
-    // Positions in the result from `from` on (those before it have not moved).
-    void refreshPositions(int from = 0)
-    {
-        pos_.resize(refVertex_.size(), 0);
-        for (int i = from; i < static_cast<int>(res_.size()); ++i) pos_[res_[i]] = i;
-    }
-
-    void collectHoles()
-    {
-        for (PolygonNode* p = rings_->next; p; p = p->next) {
-            if (!p->head) continue;
-            Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
-            for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
-            holes_.push_back(std::move(h));
-        }
-        for (size_t k = 0; k < holes_.size(); ++k)
-            for (size_t j = 0; j < holes_[k].v.size(); ++j)
-                hv_.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
-    }
-
-    void seedHeap()
-    {
-        // The outer contour's references in a tree; those the bridges add, a few per hole, in
-        // a grid that takes insertions.
-        outerRefs_.build(res_, refVertex_);
-        refGrid_.init(box_, static_cast<int>(allPts_.size()), margin_);
-        startRadius_ = refGrid_.cellSize();
-        reach_ = 4.0 * refGrid_.extent() + 1.0;
-        for (int i = 0; i < static_cast<int>(hv_.size()); ++i) {
-            hv_[i].key = nearestDistance(holeVertex(hv_[i]));
-            heap_.push({hv_[i].key, i, hv_[i].version});
-        }
-    }
-
-    const VertexNode* holeVertex(const HoleVertex& x) const { return holes_[x.k].v[x.j]; }
-
-    // The distance in plan alone already puts b further than limit from a (getDistance3d is
-    // never below it): the searches skip the square root of most references.
-    static bool surelyFarther(const double* a, const double* b, double limit)
-    {
-        double dx = b[0] - a[0], dy = b[1] - a[1];
-        return dx * dx + dy * dy > limit * limit * (1.0 + 1e-9);
-    }
-
-    // Every reference within r of p in plan (and a few more), each once.
-    template <class F>
-    void refsWithin(const double* p, double r, F&& f)
-    {
-        outerRefs_.queryRadius(p, r, f);
-        refGrid_.queryRadius(p, r, f);
-    }
-
-    // Distance to the nearest reference, visible or not; asked before any bridge, when every
-    // reference is in the tree.
-    double nearestDistance(const VertexNode* h) const { return outerRefs_.nearestDistance(h->pt); }
-
-    // The nearest visible reference, searched in growing rings from the lower bound.
-    void evaluate(HoleVertex& x)
-    {
-        const VertexNode* h = holeVertex(x);
-        if (tested_.size() < refVertex_.size()) tested_.resize(refVertex_.size() * 2, 0);
-        ++testTick_;
-        double bd = kInf;
-        int bref = -1;
-        for (double r = std::max({startRadius_, x.key, 1e-9});; r *= 2.0) {
-            std::vector<std::pair<double, int>> cand;
-            refsWithin(h->pt, r, [&](int id) {
-                if (surelyFarther(refVertex_[id]->pt, h->pt, r)) return;
-                double d = getDistance3d(refVertex_[id]->pt, h->pt);
-                if (d <= r && tested_[id] != testTick_) cand.push_back({d, id});
-            });
-            std::sort(cand.begin(), cand.end(), [&](const auto& a, const auto& b) {
-                return a.first < b.first || (a.first == b.first && pos_[a.second] < pos_[b.second]);
-            });
-            for (auto& [d, id] : cand) {
-                if (d > bd) break;
-                tested_[id] = testTick_;
-                if (d == bd && pos_[id] > pos_[bref]) continue;
-                if (visible(refVertex_[id], h)) {
-                    bd = d;
-                    bref = id;
-                }
-            }
-            if (bref >= 0 || r > reach_) break;
-        }
-        x.evaluated = true;
-        x.key = bd;
-        x.ref = bref;
-    }
-
-    void repush(int i)
-    {
-        ++hv_[i].version;
-        heap_.push({hv_[i].key, i, hv_[i].version});
-    }
-
-    // The hole vertex of the closest visible pair; of equal pairs the first in the order
-    // references, holes, vertices. -1 when no hole vertex sees the result.
-    int findHoleBridge()
-    {
-        double dstar = kInf;
-        std::vector<int> ties;
-        while (!heap_.empty()) {
-            auto [key, i, ver] = heap_.top();
-            HoleVertex& x = hv_[i];
-            if (ver != x.version || holes_[x.k].done) {
-                heap_.pop();
-                continue;
-            }
-            if (key > dstar || key == kInf) break;
-            heap_.pop();
-            if (!x.evaluated) {
-                evaluate(x);
-                repush(i);
-                continue;
-            }
-            dstar = key;
-            ties.push_back(i);
-        }
-        for (int i : ties) heap_.push({hv_[i].key, i, hv_[i].version});
-        if (ties.empty()) return -1;
-        int win = ties[0];
-        for (int i : ties) {
-            const HoleVertex& a = hv_[i];
-            const HoleVertex& w = hv_[win];
-            if (pos_[a.ref] < pos_[w.ref] || (pos_[a.ref] == pos_[w.ref] && (a.k < w.k || (a.k == w.k && a.j < w.j))))
-                win = i;
-        }
-        return win;
-    }
-
-    // Among references at the same distance and the same point as g, the one whose outgoing
-    // direction turns least towards the hole vertex.
-    int leastTurningReference(int g, const VertexNode* h, double bd)
-    {
-        std::vector<int> same;
-        refsWithin(h->pt, bd, [&](int id) {
-            if (id != g && !surelyFarther(refVertex_[id]->pt, h->pt, bd) &&
-                getDistance3d(refVertex_[id]->pt, h->pt) == bd && pos_[id] > pos_[g])
-                same.push_back(id);
-        });
-        std::sort(same.begin(), same.end(), [&](int a, int b) { return pos_[a] < pos_[b]; });
-        auto nextOf = [&](int id) { return refVertex_[res_[(pos_[id] + 1) % res_.size()]]; };
-        for (int id : same) {
-            if (!arePointsCoincident(refVertex_[id]->pt, refVertex_[g]->pt, 1)) continue;
-            if (!visible(refVertex_[id], h)) continue;
-            double ag = getAngleBetweenDirections(refVertex_[g]->pt, nextOf(g)->pt, refVertex_[g]->pt, h->pt);
-            double ai = getAngleBetweenDirections(refVertex_[id]->pt, nextOf(id)->pt, refVertex_[id]->pt, h->pt);
-            if (ai < ag) g = id;
-        }
-        return g;
-    }
-
-    // Splice after g: the hole from vertex hj round to it again (clockwise), a second
-    // reference to g. Returns the new reference ids.
-    std::vector<int> spliceHole(Hole& hole, int hj, int g)
-    {
-        std::vector<int> added;
-        int m = static_cast<int>(hole.v.size());
-        for (int s = 0; s <= m; ++s) {
-            int idx = hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m;
-            added.push_back(static_cast<int>(refVertex_.size()));
-            refVertex_.push_back(hole.v[idx]);
-        }
-        added.push_back(static_cast<int>(refVertex_.size()));
-        refVertex_.push_back(refVertex_[g]);
-        const int at = pos_[g] + 1;
-        res_.insert(res_.begin() + at, added.begin(), added.end());
-        refreshPositions(at);
-        for (int id : added) refGrid_.insert(id, refVertex_[id]->pt, refVertex_[id]->pt);
-        hole.done = true;
-        return added;
-    }
-
-    // Bridged rings move to just after the outer contour, unbridged ones stay at the end.
-    void moveRingAfterOuter(PolygonNode* node)
-    {
-        if (rings_->next == node) return;
-        PolygonNode* p = rings_;
-        while (p->next != node) p = p->next;
-        p->next = node->next;
-        node->next = rings_->next;
-        rings_->next = node;
-    }
-
-    // The new references can only bring other hole vertices closer.
-    void offerNewReferences(const VertexNode* h, const std::vector<int>& added)
-    {
-        geomindex::Box nb;
-        nb.reset(h->x, h->y);
-        for (int id : added) nb.add(refVertex_[id]->x, refVertex_[id]->y);
-        for (int i = 0; i < static_cast<int>(hv_.size()); ++i) {
-            HoleVertex& x = hv_[i];
-            if (holes_[x.k].done) continue;
-            const VertexNode* q = holeVertex(x);
-            double dx = std::max({nb.minx - q->x, 0.0, q->x - nb.maxx});
-            double dy = std::max({nb.miny - q->y, 0.0, q->y - nb.maxy});
-            double boxDist = std::sqrt(dx * dx + dy * dy);
-            if (boxDist > x.key) continue;
-            bool changed = false;
-            if (!x.evaluated) {
-                // The box of the new references bounds their distance from below.
-                x.key = boxDist;
-                changed = true;
-            } else {
-                for (int id : added) {
-                    double d = getDistance3d(refVertex_[id]->pt, q->pt);
-                    if (d > x.key || (d == x.key && x.ref >= 0 && pos_[id] > pos_[x.ref])) continue;
-                    if (visible(refVertex_[id], q)) {
-                        x.key = d;
-                        x.ref = id;
-                        changed = true;
-                    }
-                }
-            }
-            if (changed) repush(i);
-        }
-    }
-
-    PolygonNode* rings_;
-    std::vector<Edge> edges_;
-    std::vector<const VertexNode*> allPts_;
-    geomindex::Box box_;
-    double margin_ = 0.0;
-    geomindex::SegmentGrid edgeGrid_, refGrid_;
-    PointTree outerRefs_;
-    double startRadius_ = 0.0;
-    std::vector<VertexNode*> refVertex_;
-    std::vector<int> res_, pos_;
-    std::vector<Hole> holes_;
-    std::vector<HoleVertex> hv_;
-    double reach_ = 0.0;
-    std::vector<unsigned> tested_;
-    unsigned testTick_ = 0;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
-};
-
-} // namespace
-
-PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
-{
-    if (unbridged) *unbridged = 0;
-    if (!rings) return nullptr;
-    for (PolygonNode* p = rings; p; p = p->next) p->head = removeShortEdges(p->head, gTolerance);
-    if (!rings->head) return nullptr;
-    HoleBridger bridger(rings);
-    size_t remaining = bridger.run();
-    if (unbridged) *unbridged = static_cast<int>(remaining);
-    return bridger.contour();
 }

@@ -33,6 +33,7 @@
 #include "walls/ddmuro.h"
 #include "walls/demolition.h"
 #include "walls/functional_lines.h"
+#include "walls/wall_neighbourhood.h"
 #include "walls/wall_removal.h"
 
 void cmdEDFHELP();
@@ -123,6 +124,7 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllEntityWatches();
+    forgetAllWallNeighbourhoods();
     setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
@@ -322,6 +324,7 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetAllEntityWatches(db);
+        forgetWallNeighbourhood(db);
     }
     undefineLispFunctions();
 }

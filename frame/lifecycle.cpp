@@ -214,6 +214,7 @@ void edfxLoadModule(void* appId)
     setParObjRegenerator(&regenerateParObjForBelow);
     setParObjInserter(&insertParObjByNameForBelow);
     setLayerGenerationFilter(&isLayerGeneratedForBelow);
+    setAnonymousBlockPurger(&purgeUnreferencedAnonymousBlock);
     setMarkObjectDemolished(&markObjectDemolished);
     connectPrintScaleServices(true);
 
@@ -232,6 +233,7 @@ void edfxUnloadModule()
     setParObjRegenerator(nullptr);
     setParObjInserter(nullptr);
     setLayerGenerationFilter(nullptr);
+    setAnonymousBlockPurger(nullptr);
     setMarkObjectDemolished(nullptr);
     connectPrintScaleServices(false);
     unregisterPluginObjects();

@@ -1,6 +1,5 @@
 #include "parobj/dlg_replace.h"
 
-#include <cstdlib>
 #include <unordered_set>
 
 #include "common/hostutil.h"
@@ -18,23 +17,11 @@ std::string withoutTilde(const std::string& description)
     return !description.empty() && description[0] == '~' ? description.substr(1) : description;
 }
 
-// Text typed for a parameter read as its type reads it: nothing is refused, a non-number is 0.
+// A typed value is the row's value at once: the current and the new one.
 void parseInto(CInfoParametri& row, const std::string& text)
 {
-    switch (row.type) {
-    case 'S':
-        row.currentText = row.newText = text;
-        return;
-    case 'B':
-        row.currentValue = row.newValue = equalsNoCase(text, "Si") ? 1.0 : 0.0;
-        return;
-    case 'I':
-        row.currentValue = row.newValue = std::atoi(text.c_str());
-        return;
-    default:
-        row.currentValue = row.newValue = std::atof(text.c_str());
-        return;
-    }
+    parseParameterText(row.type, text, row.currentValue, row.currentText);
+    parseParameterText(row.type, text, row.newValue, row.newText);
 }
 
 std::string replacePercent(std::string text, const std::string& word)

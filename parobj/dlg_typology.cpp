@@ -1,7 +1,6 @@
 #include "parobj/dlg_typology.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/supportutil.h"
 #include "common/sysvars.h"
@@ -15,25 +14,6 @@ namespace {
 
 constexpr const char* kNotFound = "Non trovo il file di definizione dell'oggetto";
 constexpr const char* kSyntax = "Errore di sintassi nella sezione";
-
-// The typology's current value from a cell's text; nothing typed is refused.
-void parseValue(CInfoParametri& row, const std::string& text)
-{
-    switch (row.type) {
-    case 'B':
-        row.currentValue = equalsNoCase(text, "Si") ? 1.0 : 0.0;
-        break;
-    case 'I':
-        row.currentValue = std::atoi(text.c_str());
-        break;
-    case 'S':
-        row.currentText = text;
-        break;
-    default:
-        row.currentValue = std::atof(text.c_str());
-        break;
-    }
-}
 
 void setUpColumns(CListCtrl& list)
 {
@@ -160,7 +140,7 @@ void CDlgTipologie::commitTypologyValues()
         const std::string description = values_.GetItemText(item, 0);
         for (CInfoParametri& r : rows)
             if (r.typologyFlag == 1 && r.description == description) {
-                parseValue(r, values_.GetItemText(item, 1));
+                parseParameterText(r.type, values_.GetItemText(item, 1), r.currentValue, r.currentText);
                 break;
             }
     }

@@ -132,6 +132,24 @@ std::string currentValueText(const CInfoParametri& row, int luprec, int unitDigi
     return row.type == 'S' ? row.currentText : parameterValueText(row.type, row.currentValue, luprec, unitDigits);
 }
 
+void parseParameterText(char type, const std::string& typed, double& value, std::string& text)
+{
+    switch (type) {
+    case 'S':
+        text = typed;
+        return;
+    case 'B':
+        value = equalsNoCase(typed, "Si") ? 1.0 : 0.0;
+        return;
+    case 'I':
+        value = std::atoi(typed.c_str());
+        return;
+    default:
+        value = std::atof(typed.c_str());
+        return;
+    }
+}
+
 std::string parameterValueText(char type, double value, int luprec, int unitDigits)
 {
     char b[64];
@@ -336,12 +354,7 @@ void CDlgParObj::readRow(int s)
     }
     std::string text;
     GetDlgItemText(kIdcParObjNew + s, text);
-    if (r.type == 'S')
-        r.newText = text;
-    else if (r.type == 'I')
-        r.newValue = std::atoi(text.c_str());
-    else
-        r.newValue = std::atof(text.c_str());
+    parseParameterText(r.type, text, r.newValue, r.newText);
 }
 
 void CDlgParObj::readRows()

@@ -43,6 +43,9 @@ std::string parameterValueText(char type, double value, int luprec, int unitDigi
 void readParameterTextFormat(int& luprec, int& unitDigits);
 // A row's current value as its row shows it (its text for type S).
 std::string currentValueText(const CInfoParametri& row, int luprec, int unitDigits);
+// Text typed for a row read as its type reads it, into `text` for type S and into `value`
+// otherwise: nothing is refused, a non-number is 0, type B is true only for "Si" (any case).
+void parseParameterText(char type, const std::string& typed, double& value, std::string& text);
 
 class CDlgParObj;
 

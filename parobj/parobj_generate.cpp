@@ -126,18 +126,6 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
     }
 }
 
-// The keyword answer of a host prompt: "Parametri" runs the dialog (the question is asked
-// again), "Sostituisci" ends the placement with 1000.
-bool handleKeyword(ParObjContext& c, const std::string& keyword, int& result)
-{
-    if (equalsNoCase(keyword, "Sostituisci")) {
-        result = kParObjReplaceChosen;
-        return true;
-    }
-    if (equalsNoCase(keyword, "Parametri")) runParObjDialog(0, c);
-    return false;
-}
-
 // The host's wall faces of a class 11 or 12 opening, and those of the corner (class 18), get
 // their 3-D faces again; a face the cut erased is skipped by the service.
 void regenerateFacades(const ads_name* faces, int count, double level)
@@ -210,10 +198,22 @@ struct Generation {
     double unit;
     bool cutWalls;
 
+    bool evaluateWithFixedPoints();
     Step host(int repetition, int& placed);
     Step place(int repetition, int placed);
     Step repetition(int index);
 };
+
+// The calculated variables, then the fixed points that may be written with them.
+bool Generation::evaluateWithFixedPoints()
+{
+    if (evaluateCalculatedVariables(c.variables, unit) != 1) return false;
+    if (readPfissiSection(c, false) != 1) {
+        sectionError("PFISSI");
+        return false;
+    }
+    return true;
+}
 
 // Step 1: the host element by class; `placed` is the picker's answer (1 when none is asked).
 Step Generation::host(int rep, int& placed)
@@ -357,11 +357,7 @@ Step Generation::repetition(int rep)
     int placed = 1;
     if (const Step s = host(rep, placed); s != Step::Inserted) return s;
 
-    if (evaluateCalculatedVariables(c.variables, unit) != 1) return Step::Failed;
-    if (readPfissiSection(c, false) != 1) {
-        sectionError("PFISSI");
-        return Step::Failed;
-    }
+    if (!evaluateWithFixedPoints()) return Step::Failed;
     if (readDragSection(c) != 1) {
         sectionError("DRAG");
         return Step::Failed;
@@ -369,12 +365,12 @@ Step Generation::repetition(int rep)
 
     if (const Step s = place(rep, placed); s != Step::Inserted) return s;
 
-    if (evaluateCalculatedVariables(c.variables, unit) != 1) return Step::Failed;
+    // A kept placement reads its fixed points again on the values evaluated once more (an
+    // evaluation pass is no repeat: values read from variables later in the list move on, and
+    // traced variables are shown each pass).
+    if (c.keepPlacement ? !evaluateWithFixedPoints() : evaluateCalculatedVariables(c.variables, unit) != 1)
+        return Step::Failed;
     if (c.keepPlacement) {
-        if (readPfissiSection(c, false) != 1) {
-            sectionError("PFISSI");
-            return Step::Failed;
-        }
         double fixed[3];
         getActiveFixedPoint(c, fixed);
         const double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
@@ -638,7 +634,7 @@ int placeOnInnerWallFace(ParObjContext& c, int rep)
         prompt = "\nSelezionare faccia interna parete oppure Invio per inserimento libero:";
     else if (c.askParametersAtPlacement) {
         prompt = "\nSelezionare faccia interna parete oppure Invio per terminare o [Parametri/Sostituisci]:";
-        keywords = "Parametri Sostituisci";
+        keywords = kPlacementKeywords;
     } else
         prompt = "\nSelezionare faccia interna parete oppure Invio per terminare:";
     double floor = 0.0;
@@ -649,8 +645,7 @@ int placeOnInnerWallFace(ParObjContext& c, int rep)
         std::string keyword;
         const int r = pickWallFaceNearPoint("LINE", prompt, face, level, true, keywords, pt, &keyword);
         if (r == -1) {
-            int result = 0;
-            if (handleKeyword(c, keyword, result)) return result;
+            if (placementKeywordEndsPick(c, keyword)) return kParObjReplaceChosen;
             continue;
         }
         if (r == -2) return -1;
@@ -700,58 +695,4 @@ int placeOnWallFaceAtPoint(ParObjContext& c, const double* point)
     copyPoint(c.pickPoint, point);
     c.hostFacesKnown = 0;
     return placeInStraightWall(c, point);
-}
-
-int placeOnRoofElement(ParObjContext& c, int rep)
-{
-    const char* prompt;
-    const char* keywords = nullptr;
-    if (c.mode != 0)
-        prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto o Invio per confermare la "
-                 "posizione precedente:";
-    else if (rep > 0)
-        prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare:";
-    else if (c.askParametersAtPlacement) {
-        prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare o "
-                 "[Parametri/Sostituisci]:";
-        keywords = "Parametri Sostituisci";
-    } else
-        prompt = "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto:";
-    for (;;) {
-        if (keywords) gcedInitGet(0, keywords);
-        ads_name e;
-        double pt[3]{};
-        const int st = gcedEntSel(prompt, e, pt);
-        if (st == RTCAN) return -1;
-        if (st == RTKWORD) {
-            std::string keyword;
-            gcedGetInput(keyword);
-            int result = 0;
-            if (handleKeyword(c, keyword, result)) return result;
-            continue;
-        }
-        if (st != RTNORM) {
-            if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
-            if (c.mode != 0) return 0;
-            if (rep > 0) return -1;
-            continue;
-        }
-        bool roof = false;
-        {
-            OdRbList x(getEntityXdata(e, kAppVFalda));
-            const resbuf* r = findXdataApp(x.get(), kAppVFalda);
-            for (; r && !roof; r = r->rbnext) {
-                if (r->restype == 1070) {
-                    roof = r->resval.rint < 16;
-                    break;
-                }
-            }
-        }
-        if (!roof) {
-            gcutPrintf("\nL'oggetto selezionato non è un elemento di copertura");
-            continue;
-        }
-        copyName(c.hostEntity, e);
-        return placeOnRoofPlane(c);
-    }
 }

@@ -22,7 +22,6 @@ int generateParObj(ParObjContext& context, const AAR_LAYERC& layerDefinitions, c
 // Hosts picked by the generator itself: 1000, -1 cancel, 0 Enter, else the placement's result.
 int placeOnInnerWallFace(ParObjContext& context, int repetition);
 int placeOnWallFaceAtPoint(ParObjContext& context, const double* point);
-int placeOnRoofElement(ParObjContext& context, int repetition);
 
 // One insertion as the object commands make it: a new context for the definition with the
 // system variables, insertParObj with the defaults, the context freed. The result of insertParObj.

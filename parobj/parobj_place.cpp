@@ -38,7 +38,6 @@ constexpr int kItemProgressivaLet = 235;
 constexpr int kItemSetOriginAperQu = 322;
 
 constexpr double kTiny = kGeomEpsilon; // 2^-23
-constexpr const char* kKeywords = "Parametri Sostituisci";
 
 constexpr const char* kMsgOverlapping = "\nCi sono linee sovrapposte, usare EDFAUDIT";
 constexpr const char* kMsgNoOtherFace = "Non si riesce ad individuare l'altra facciata del muro";
@@ -51,6 +50,7 @@ constexpr const char* kMsgNoStairCorner = "\nLa scala selezionata non ha informa
 constexpr const char* kMsgBadAccessoryHost = "\nOggetto selezionato non valido";
 constexpr const char* kMsgCornerWallsMissing =
     "\nNell'angolo non si trovano le facce di entrambi i muri: oggetto non inserito";
+constexpr const char* kMsgNoRoofElement = "\nL'oggetto selezionato non è un elemento di copertura";
 constexpr const char* kMsgNotRoofElement = "\nL'elemento di copertura selezionato non ha dati validi";
 constexpr const char* kMsgVerticalRoofPlane = "\nL'elemento di copertura selezionato è verticale: oggetto non inserito";
 
@@ -84,6 +84,13 @@ constexpr PickerPrompts kStairCornerPrompts = {
     "\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano oppure Invio per terminare:",
     "\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano",
     "\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano o [Parametri/Sostituisci]"};
+constexpr PickerPrompts kRoofElementPrompts = {
+    "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto o Invio per confermare la posizione "
+    "precedente:",
+    "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare:",
+    "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto:",
+    "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare o "
+    "[Parametri/Sostituisci]:"};
 constexpr PickerPrompts kAccessoryPrompts = {
     "\nSelezionare oggetto nel punto di inserimento accessorio o Invio per non cambiare:",
     "\nSelezionare oggetto nel punto di inserimento accessorio o Invio per terminare:",
@@ -119,7 +126,7 @@ Pick pickHost(ParObjContext& c, int repetition, const PickerPrompts& prompts, ad
     const char* prompt = promptFor(c, repetition, prompts);
     const bool keywords = keywordsAllowed(c, repetition);
     for (;;) {
-        gcedInitGet(0, keywords ? kKeywords : nullptr);
+        gcedInitGet(0, keywords ? kPlacementKeywords : nullptr);
         const int rc = gcedEntSel(prompt, entity, point);
         if (rc == RTNORM) {
             takeErrno();
@@ -129,8 +136,7 @@ Pick pickHost(ParObjContext& c, int repetition, const PickerPrompts& prompts, ad
         if (rc == RTKWORD) {
             std::string kw;
             gcedGetInput(kw);
-            if (equalsNoCase(kw, "Sostituisci")) return Pick::kReplace;
-            if (equalsNoCase(kw, "Parametri")) runParObjDialog(0, c);
+            if (placementKeywordEndsPick(c, kw)) return Pick::kReplace;
             continue;
         }
         if (takeErrno() == 7) continue;
@@ -144,6 +150,20 @@ int emptyAnswer(const ParObjContext& c, int repetition)
 {
     if (c.mode != 0) return 0;
     return repetition > 0 ? -1 : 1;
+}
+
+// A pick for the pickers that insist on a host the first time: 1 an entity picked, else the
+// picker's answer (-1, 0 or kParObjReplaceChosen); Enter in the first insertion asks again.
+int pickRequiredHost(ParObjContext& c, int repetition, const PickerPrompts& prompts, ads_name entity, double* point)
+{
+    for (;;) {
+        const Pick p = pickHost(c, repetition, prompts, entity, point);
+        if (p == Pick::kEntity) return 1;
+        if (p == Pick::kCancel) return -1;
+        if (p == Pick::kReplace) return kParObjReplaceChosen;
+        const int e = emptyAnswer(c, repetition);
+        if (e != 1) return e;
+    }
 }
 
 bool hasEntity(const ads_name e) { return e[0] != 0 || e[1] != 0; }
@@ -341,14 +361,7 @@ bool readStairData(const ads_name stair, StairData& out)
 int pickStair(ParObjContext& c, int repetition, const PickerPrompts& prompts, double* pt, StairData& s)
 {
     ads_name stair{0, 0};
-    for (;;) {
-        const Pick p = pickHost(c, repetition, prompts, stair, pt);
-        if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kParObjReplaceChosen;
-        if (p == Pick::kEntity) break;
-        const int e = emptyAnswer(c, repetition);
-        if (e != 1) return e;
-    }
+    if (const int r = pickRequiredHost(c, repetition, prompts, stair, pt); r != 1) return r;
     if (!readStairData(stair, s)) {
         gcutPrintf("%s", kMsgNoHandrailData);
         return -1;
@@ -370,6 +383,13 @@ bool pointOnSide(const HandrailPiece& h, const double* picked)
 }
 
 } // namespace
+
+bool placementKeywordEndsPick(ParObjContext& c, const std::string& keyword)
+{
+    if (equalsNoCase(keyword, "Sostituisci")) return true;
+    if (equalsNoCase(keyword, "Parametri")) runParObjDialog(0, c);
+    return false;
+}
 
 // ---- straight walls ---------------------------------------------------------------------------
 
@@ -484,13 +504,12 @@ int pickCurvedWallHost(ParObjContext& c, int repetition)
     double level = 0.0, picked[3] = {0, 0, 0};
     for (;;) {
         std::string kw;
-        const int rc = pickWallFaceNearPoint("ARC", prompt, host, level, false, keywords ? kKeywords : nullptr,
+        const int rc = pickWallFaceNearPoint("ARC", prompt, host, level, false, keywords ? kPlacementKeywords : nullptr,
                                              picked, &kw);
         if (rc == 1) break;
         if (rc == -2) return -1;
         if (rc == -1) {
-            if (equalsNoCase(kw, "Sostituisci")) return kParObjReplaceChosen;
-            if (equalsNoCase(kw, "Parametri")) runParObjDialog(0, c);
+            if (placementKeywordEndsPick(c, kw)) return kParObjReplaceChosen;
             continue;
         }
         if (rc == -3) {
@@ -597,14 +616,7 @@ int pickCornerHost(ParObjContext& c, int repetition)
     double picked[3] = {0, 0, 0}, level = 0.0;
     for (;;) {
         double pt[3] = {0, 0, 0};
-        const Pick p = pickHost(c, repetition, kCornerPrompts, host, pt);
-        if (p == Pick::kCancel) return -1;
-        if (p == Pick::kReplace) return kParObjReplaceChosen;
-        if (p == Pick::kEmpty) {
-            const int e = emptyAnswer(c, repetition);
-            if (e != 1) return e;
-            continue;
-        }
+        if (const int r = pickRequiredHost(c, repetition, kCornerPrompts, host, pt); r != 1) return r;
         if (!checkWallEntity(host, "LINE", true, level, false, false)) continue;
         if (gcedOsnap(pt, "_NEAR", picked) != RTNORM) continue;
         break;
@@ -689,45 +701,61 @@ int placeAtWallCorner(ParObjContext& c)
 
 // ---- roof elements ----------------------------------------------------------------------------
 
-int placeOnRoofPlane(ParObjContext& c)
+namespace {
+
+// A roof element's VFALDA items: its kind (the first 1070, none when `hasKind` is false) and
+// the first thickness before it.
+struct RoofElementItems {
+    OdRbList list;
+    resbuf* app = nullptr;
+    bool hasKind = false;
+    int kind = -1;
+    double thickness = 0.0;
+};
+
+RoofElementItems readRoofElementItems(const ads_name e)
 {
-    double a = 0.0, b = 0.0, cc = 1.0, d = 0.0, thickness = 0.0;
-    if (hasEntity(c.hostEntity)) {
-        OdRbList list(getEntityXdata(c.hostEntity, kAppVFalda));
-        resbuf* app = list ? findXdataApp(list.get(), kAppVFalda) : nullptr;
-        double t = 0.0;
-        int kind = -1;
-        for (const resbuf* r = app ? app->rbnext : nullptr; r && r->restype != 1001; r = r->rbnext) {
-            if (r->restype == 1040 && t == 0.0) t = r->resval.rreal;
-            if (r->restype == 1070) {
-                kind = r->resval.rint;
-                break;
-            }
+    RoofElementItems out;
+    out.list = OdRbList(getEntityXdata(e, kAppVFalda));
+    out.app = out.list ? findXdataApp(out.list.get(), kAppVFalda) : nullptr;
+    for (const resbuf* r = out.app ? out.app->rbnext : nullptr; r && r->restype != 1001; r = r->rbnext) {
+        if (r->restype == 1040 && out.thickness == 0.0) out.thickness = r->resval.rreal;
+        if (r->restype == 1070) {
+            out.hasKind = true;
+            out.kind = r->resval.rint;
+            break;
         }
-        if (!app || kind < 0) {
-            gcutPrintf("%s", kMsgNotRoofElement);
-            return -1;
-        }
-        if (kind > 15) return -1;
-        PolygonNode* rings = readFaldaRings(app);
-        if (!rings || !rings->head) {
-            freePolygonList(rings);
-            gcutPrintf("%s", kMsgNotRoofElement);
-            return -1;
-        }
-        int code = -1;
-        const double slope = computeRingSlopePercent(rings->head, code);
-        thickness = code == 2 ? t : getSlopeLength(t, std::atan(slope / 100.0) * 180.0 / gPi);
-        const int ok = computePolygonPlane(rings->head, &a, &b, &cc, &d);
+    }
+    return out;
+}
+
+// The plane and the thickness of a roof element of a kind below 16 into $20..$24.
+int placeOnRoofElementItems(ParObjContext& c, const RoofElementItems& items)
+{
+    double a = 0.0, b = 0.0, cc = 1.0, d = 0.0;
+    if (items.kind < 0) {
+        gcutPrintf("%s", kMsgNotRoofElement);
+        return -1;
+    }
+    PolygonNode* rings = readFaldaRings(items.app);
+    if (!rings || !rings->head) {
         freePolygonList(rings);
-        if (!ok) {
-            gcutPrintf("%s", kMsgNotRoofElement);
-            return -1;
-        }
-        if (std::fabs(cc) < kTiny) {
-            gcutPrintf("%s", kMsgVerticalRoofPlane);
-            return -1;
-        }
+        gcutPrintf("%s", kMsgNotRoofElement);
+        return -1;
+    }
+    int code = -1;
+    const double slope = computeRingSlopePercent(rings->head, code);
+    const double t = items.thickness;
+    const double thickness = code == 2 ? t : getSlopeLength(t, std::atan(slope / 100.0) * 180.0 / gPi);
+    const int ok = computePolygonPlane(rings->head, &a, &b, &cc, &d);
+    freePolygonList(rings);
+    if (!ok) {
+        gcutPrintf("%s", kMsgNotRoofElement);
+        return -1;
+    }
+    if (std::fabs(cc) < kTiny) {
+        gcutPrintf("%s", kMsgVerticalRoofPlane);
+        return -1;
     }
     setNumber(c, 20, a);
     setNumber(c, 21, b);
@@ -735,6 +763,43 @@ int placeOnRoofPlane(ParObjContext& c)
     setNumber(c, 23, d);
     setNumber(c, 24, thickness);
     return 1;
+}
+
+} // namespace
+
+int placeOnRoofPlane(ParObjContext& c)
+{
+    if (!hasEntity(c.hostEntity)) {
+        setNumber(c, 20, 0.0);
+        setNumber(c, 21, 0.0);
+        setNumber(c, 22, 1.0);
+        setNumber(c, 23, 0.0);
+        setNumber(c, 24, 0.0);
+        return 1;
+    }
+    const RoofElementItems items = readRoofElementItems(c.hostEntity);
+    if (!items.app || !items.hasKind) {
+        gcutPrintf("%s", kMsgNotRoofElement);
+        return -1;
+    }
+    if (items.kind > 15) return -1;
+    return placeOnRoofElementItems(c, items);
+}
+
+int placeOnRoofElement(ParObjContext& c, int repetition)
+{
+    for (;;) {
+        ads_name e{0, 0};
+        double pt[3]{};
+        if (const int r = pickRequiredHost(c, repetition, kRoofElementPrompts, e, pt); r != 1) return r;
+        const RoofElementItems items = readRoofElementItems(e);
+        if (!items.app || !items.hasKind || items.kind > 15) {
+            gcutPrintf("%s", kMsgNoRoofElement);
+            continue;
+        }
+        copyName(c.hostEntity, e);
+        return placeOnRoofElementItems(c, items);
+    }
 }
 
 // ---- stairs -----------------------------------------------------------------------------------

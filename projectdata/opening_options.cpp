@@ -96,22 +96,6 @@ resbuf* appItems(resbuf* list, const char* app)
     return a ? a->rbnext : nullptr;
 }
 
-// One (number, value) pair of the special parameters; `value` is a copy owned by the pair.
-struct Pair {
-    int number;
-    OdRbList value;
-};
-
-// The pairs from the application's first item while the number item is a 1070, and a copy
-// of whatever follows them in the application.
-void splitParaspec(resbuf* items, std::vector<Pair>& pairs, OdRbList& rest)
-{
-    resbuf* r = items;
-    for (; r && r->restype == 1070 && r->rbnext && r->rbnext->restype != 1001; r = r->rbnext->rbnext)
-        pairs.push_back({r->resval.rint, OdRbList(odutCopyRb(r->rbnext, false))});
-    for (; r && r->restype != 1001; r = r->rbnext) rest.append(odutCopyRb(r, false));
-}
-
 // An entity list that sets the one application to `items` (copied).
 OdRbList xdataChange(const ads_name ent, const resbuf* items)
 {
@@ -141,9 +125,8 @@ void restore(std::vector<Changed>& changed, const AAR_LAYERC& layers)
 // "Comuni" the variables an opening lacks are added in front.
 OdRbList rewrittenItems(OpeningOptionsPage page, const std::array<double, 7>& values, resbuf* items)
 {
-    std::vector<Pair> pairs;
     OdRbList rest;
-    splitParaspec(items, pairs, rest);
+    std::vector<ParaspecPair> pairs = splitParaspecItems(items, &rest);
     const auto controls = openingOptionControls(page);
     std::vector<std::pair<int, double>> set;
     for (size_t k = 0; k < controls.size(); ++k)
@@ -154,10 +137,10 @@ OdRbList rewrittenItems(OpeningOptionsPage page, const std::array<double, 7>& va
             auto s = std::find_if(set.begin(), set.end(), [&](const auto& v) { return v.first == d.variable; });
             if (s == set.end()) continue;
             const bool present =
-                std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.number == d.variable; });
+                std::any_of(pairs.begin(), pairs.end(), [&](const ParaspecPair& p) { return p.number == d.variable; });
             if (!present) out.append(odutBuildList(1070, static_cast<short>(d.variable), 1040, s->second, RTNONE));
         }
-    for (Pair& p : pairs) {
+    for (ParaspecPair& p : pairs) {
         auto s = std::find_if(set.begin(), set.end(), [&](const auto& v) { return v.first == p.number; });
         out.append(odutBuildList(1070, static_cast<short>(p.number), RTNONE));
         if (s != set.end())
@@ -170,6 +153,17 @@ OdRbList rewrittenItems(OpeningOptionsPage page, const std::array<double, 7>& va
 }
 
 } // namespace
+
+std::vector<ParaspecPair> splitParaspecItems(const resbuf* items, OdRbList* rest)
+{
+    std::vector<ParaspecPair> pairs;
+    const resbuf* r = items;
+    for (; r && r->restype == 1070 && r->rbnext && r->rbnext->restype != 1001; r = r->rbnext->rbnext)
+        pairs.push_back({r->resval.rint, OdRbList(odutCopyRb(r->rbnext, false))});
+    if (rest)
+        for (; r && r->restype != 1001; r = r->rbnext) rest->append(odutCopyRb(r, false));
+    return pairs;
+}
 
 std::span<const OpeningOptionControl> openingOptionControls(OpeningOptionsPage page)
 {

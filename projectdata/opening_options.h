@@ -38,6 +38,16 @@ std::span<const OpeningOptionControl> openingOptionControls(OpeningOptionsPage p
 // opened; the caller releases the list.
 resbuf* buildOpeningOptionList(const std::function<double(int variable)>& variableValue = {});
 
+// One option pair of an opening's PARASPEC items: its number and a copy of its value.
+struct ParaspecPair {
+    int number;
+    OdRbList value;
+};
+// The pairs from the application's first item (the one after its 1001) while the number item
+// is a 1070 with a value of the same application after it; `rest`, when given, gets a copy of
+// whatever follows the pairs in the application.
+std::vector<ParaspecPair> splitParaspecItems(const resbuf* items, OdRbList* rest = nullptr);
+
 // Which page's openings an opening is: a door or a window by the family of its schedule data,
 // a french window being a window whose opening reaches down to its floor level.
 enum class OpeningKind { Other, Window, FrenchWindow, Door };

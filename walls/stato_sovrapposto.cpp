@@ -18,6 +18,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/layers.h"
+#include "projectdata/opening_options.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
@@ -28,15 +29,8 @@ namespace {
 constexpr const char* kRemovePrompt = "\nSelezionare oggetti da rimuovere dal set di selezione:";
 constexpr const char* kNoLines = "\nNon ci sono linee valide nella selezione";
 constexpr const char* kParametri = "EDFX5$_$PARAMETRI-";
-constexpr const char* kParaspec = "EDFX5$_$PARASPEC-";
 constexpr const char* kHoleDefinition = "$$TEMP$$__$$";
 constexpr int kNoDetailsPrintScale = 200;
-
-int shortOr(int index, int fallback)
-{
-    int v = 0;
-    return getSetupShort(index, v) ? v : fallback;
-}
 
 bool same(const double* p, const double* q) { return arePointsCoincident(p, q, 1) != 0; }
 
@@ -438,9 +432,9 @@ bool Superimposition::draw()
 void setParaspecPairs(OdDbEntity* e, const std::vector<std::pair<int, std::string>>& texts,
                       const std::vector<std::pair<int, double>>& reals)
 {
-    gcdbRegApp(kParaspec);
-    OdRbList old(e->xData(kParaspec));
-    OdRbList out(odutBuildList(1001, kParaspec, RTNONE));
+    gcdbRegApp(kAppSpecialParameters);
+    OdRbList old(e->xData(kAppSpecialParameters));
+    OdRbList out(odutBuildList(1001, kAppSpecialParameters, RTNONE));
     auto replaced = [&](int n) {
         for (const auto& t : texts)
             if (t.first == n) return true;
@@ -448,16 +442,16 @@ void setParaspecPairs(OdDbEntity* e, const std::vector<std::pair<int, std::strin
             if (v.first == n) return true;
         return false;
     };
-    const resbuf* p = old.get() ? old.get()->rbnext : nullptr;
-    for (; p && p->restype == 1070 && p->rbnext && p->rbnext->restype != 1001; p = p->rbnext->rbnext) {
-        if (replaced(p->resval.rint)) continue;
-        const resbuf* v = p->rbnext;
+    // Only the pairs are kept, and only those with a text, real or short value.
+    for (const ParaspecPair& p : splitParaspecItems(old.get() ? old.get()->rbnext : nullptr)) {
+        if (replaced(p.number)) continue;
+        const resbuf* v = p.value.get();
         if (v->restype == 1000)
-            out.append(odutBuildList(1070, p->resval.rint, 1000, v->resval.rstring ? v->resval.rstring : "", RTNONE));
+            out.append(odutBuildList(1070, p.number, 1000, v->resval.rstring ? v->resval.rstring : "", RTNONE));
         else if (v->restype == 1040)
-            out.append(odutBuildList(1070, p->resval.rint, 1040, v->resval.rreal, RTNONE));
+            out.append(odutBuildList(1070, p.number, 1040, v->resval.rreal, RTNONE));
         else if (v->restype == 1070)
-            out.append(odutBuildList(1070, p->resval.rint, 1070, v->resval.rint, RTNONE));
+            out.append(odutBuildList(1070, p.number, 1070, v->resval.rint, RTNONE));
     }
     for (const auto& [n, v] : reals) out.append(odutBuildList(1070, static_cast<short>(n), 1040, v, RTNONE));
     for (const auto& [n, t] : texts) out.append(odutBuildList(1070, static_cast<short>(n), 1000, t.c_str(), RTNONE));
@@ -466,21 +460,32 @@ void setParaspecPairs(OdDbEntity* e, const std::vector<std::pair<int, std::strin
 
 } // namespace
 
+SsovraOptions readSsovraOptions()
+{
+    auto flag = [](int item) {
+        int v = 0;
+        return getSetupShort(item, v) && v >= 1;
+    };
+    SsovraOptions o;
+    o.hatchOn = flag(kSetupSET_SSEXECTRATT);
+    o.keepOpeningOptions = flag(kSetupSET_SSMANOPZAPER);
+    o.noOpeningDetails = flag(kSetupSET_SSNOINFISSI);
+    if (!getSetupString(kSetupSET_SSHATPATTERN, o.hatchPattern)) o.hatchPattern = "ANSI31";
+    o.hatchScale = setupRealOr(kSetupSET_SSHATCHSCALA, 5.0);
+    o.maxWallThickness = setupRealOr(kSetupDISCMURO, 60.0);
+    return o;
+}
+
 CStatoSovrap::CStatoSovrap()
-    : selectExistingPrompt("\nSelezionare le entità che fanno parte dello stato attuale:"),
+    : SsovraOptions(readSsovraOptions()),
+      selectExistingPrompt("\nSelezionare le entità che fanno parte dello stato attuale:"),
       originExistingPrompt("\nPunto origine per stato attuale:"),
       selectDesignPrompt("\nSelezionare le entità che fanno parte dello stato di progetto:"),
       originDesignPrompt("\nPunto origine per stato di progetto:"),
       insertionPrompt("\nPunto inserimento stato sovrapposto:")
 {
     unitFactor = setupRealOr(kSetupSFTMTCM, 1.0);
-    hatchScale = setupRealOr(kSetupSET_SSHATCHSCALA, 5.0);
-    maxWallThickness = setupRealOr(kSetupDISCMURO, 60.0);
-    keepOpeningOptions = shortOr(kSetupSET_SSMANOPZAPER, 0) >= 1;
-    hatchOn = shortOr(kSetupSET_SSEXECTRATT, 0) >= 1;
-    noOpeningDetails = shortOr(kSetupSET_SSNOINFISSI, 0) >= 1;
     readSupportLayerDefs(layerDefs);
-    if (!getSetupString(kSetupSET_SSHATPATTERN, hatchPattern)) hatchPattern = "ANSI31";
 }
 
 void CStatoSovrap::hatchOutline(const std::vector<SsPoint>& ring, const std::string& layer)

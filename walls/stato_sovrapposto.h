@@ -101,19 +101,21 @@ private:
 
 // ---- the run --------------------------------------------------------------------------------
 
-class CStatoSovrap {
+// The six settings of the superimposed state that its options dialog edits.
+struct SsovraOptions {
+    bool hatchOn = false, keepOpeningOptions = false, noOpeningDetails = false;
+    std::string hatchPattern = "ANSI31";
+    double hatchScale = 5.0, maxWallThickness = 60.0;
+};
+SsovraOptions readSsovraOptions();
+
+class CStatoSovrap : public SsovraOptions {
 public:
     CStatoSovrap();
 
     std::string selectExistingPrompt, originExistingPrompt, selectDesignPrompt, originDesignPrompt, insertionPrompt;
     double unitFactor = 1.0;
-    double hatchScale = 5.0;
-    double maxWallThickness = 60.0;
-    bool keepOpeningOptions = false;
-    bool hatchOn = false;
-    bool noOpeningDetails = false;
     AAR_LAYERC layerDefs;
-    std::string hatchPattern = "ANSI31";
     std::string strataExisting = "2DSSTRAT_SA", strataDesign = "2DSSTRAT_SP";
     std::string lineExisting = "2DSSLINE_SA", lineDesign = "2DSSLINE_SP", lineCommon = "2DSSLINE_SS";
     std::string openingExisting = "2DSSAPER_SA", openingDesign = "2DSSAPER_SP", openingCommon = "2DSSAPER_SS";

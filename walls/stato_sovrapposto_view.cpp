@@ -167,13 +167,13 @@ void CDlgOpzSovrap::choosePattern()
 
 INT_PTR CDlgOpzSovrap::DoModal()
 {
-    int v = 0;
-    hatchOn = getSetupShort(kSetupSET_SSEXECTRATT, v) && v >= 1;
-    keepOpeningOptions = getSetupShort(kSetupSET_SSMANOPZAPER, v) && v >= 1;
-    noOpeningDetails = getSetupShort(kSetupSET_SSNOINFISSI, v) && v >= 1;
-    if (!getSetupString(kSetupSET_SSHATPATTERN, pattern)) pattern = "ANSI31";
-    if (!getSetupReal(kSetupSET_SSHATCHSCALA, hatchScale)) hatchScale = 5.0;
-    if (!getSetupReal(kSetupDISCMURO, maxWallThickness)) maxWallThickness = 60.0;
+    const SsovraOptions o = readSsovraOptions();
+    hatchOn = o.hatchOn;
+    keepOpeningOptions = o.keepOpeningOptions;
+    noOpeningDetails = o.noOpeningDetails;
+    pattern = o.hatchPattern;
+    hatchScale = o.hatchScale;
+    maxWallThickness = o.maxWallThickness;
     INT_PTR r;
     {
         CResourceScope scope(ssovraResourceModule());

@@ -543,6 +543,29 @@ TEST_F(ParObjInsertTest, SortingOfRowsForDisplay)
     EXPECT_EQ(t.rows.size(), 4u);
 }
 
+// What the parameter, replace and typology dialogs make of a typed value.
+TEST(ParObjRowText, TypedTextReadByTheRowsType)
+{
+    const struct {
+        char type;
+        const char* typed;
+        double value;
+    } cases[] = {{'R', "95.5", 95.5}, {'D', "12,5", 12.0}, {'R', "abc", 0.0}, {'I', "7.9", 7.0},
+                 {'I', "-3", -3.0},   {'I', "", 0.0},      {'B', "Si", 1.0},  {'B', "sI", 1.0},
+                 {'B', "Sì", 0.0},    {'B', "No", 0.0},    {'B', "1", 0.0}};
+    for (const auto& k : cases) {
+        double value = -99.0;
+        std::string text = "prima";
+        parseParameterText(k.type, k.typed, value, text);
+        EXPECT_DOUBLE_EQ(value, k.value) << k.type << " " << k.typed;
+        EXPECT_EQ(text, "prima") << "only type S takes the text";
+    }
+    double value = -99.0;
+    std::string text;
+    parseParameterText('S', "ottone", value, text);
+    EXPECT_EQ(text, "ottone");
+    EXPECT_DOUBLE_EQ(value, -99.0);
+}
 TEST_F(ParObjInsertTest, DialogChangesParametersAndTypologies)
 {
     struct Case {

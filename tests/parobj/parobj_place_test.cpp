@@ -737,6 +737,14 @@ TEST_F(PlaceTest, PickerPromptsAndAnswers)
          "\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano oppure Invio per terminare:",
          "\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano",
          "\nSelezionare la scala dove inserire l'elemento ad angolo del corrimano o [Parametri/Sostituisci]", false},
+        {placeOnRoofElement,
+         "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto o Invio per confermare la posizione "
+         "precedente:",
+         "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare:",
+         "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto:",
+         "\nSelezionare l'elemento di copertura sul quale applicare l'oggetto oppure Invio per terminare o "
+         "[Parametri/Sostituisci]:",
+         false},
         {pickAccessoryHost, "\nSelezionare oggetto nel punto di inserimento accessorio o Invio per non cambiare:",
          "\nSelezionare oggetto nel punto di inserimento accessorio o Invio per terminare:",
          "\nSelezionare oggetto nel punto di inserimento accessorio o Invio per inserimento libero:",

@@ -291,7 +291,7 @@ protected:
     {
         WallsDrawing::SetUp();
         setGeometricTolerance(1.0);
-        gConfigFolder = cadhost_test::scratchDir() + "/demol_config/";
+        gConfigFolder = cadhost_test::scratchDir() + "/demol_config_" + std::to_string(getpid()) + "/";
         std::filesystem::remove_all(gConfigFolder);
         std::filesystem::create_directories(gConfigFolder);
         cadhost_test::writeFile(gConfigFolder + "edfxDconfig.cfg", "; test\r\n");
@@ -310,6 +310,8 @@ protected:
         setLayerGenerationFilter(nullptr);
         setAnonymousBlockPurger(nullptr);
         gchSetSupportPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(gConfigFolder, ec);
         WallsDrawing::TearDown();
     }
     static std::string handle(const ads_name e)

@@ -63,14 +63,22 @@ void makeDrawing(int n)
     }
 }
 
+void regenerateForBelow(const ads_name e, const AAR_LAYERC& defs, const double* point, int mode, const char* family)
+{
+    regenerateParObjInsert(e, defs, point, mode, family, nullptr);
+}
+
+// The classes and services the module's load would register, once for every benchmark.
+void registerOnce()
+{
+    static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(),
+                        connectPrintScaleServices(true), setParObjRegenerator(&regenerateForBelow), true);
+    (void)once;
+}
+
 void BM_PrintScaleUpdate(benchmark::State& state)
 {
-    static bool once = [] {
-        registerSettingsClasses();
-        connectPrintScaleServices(true);
-        return true;
-    }();
-    (void)once;
+    registerOnce();
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,11 +124,6 @@ int runOggetto()
     return RTNORM;
 }
 
-void regenerateForBelow(const ads_name e, const AAR_LAYERC& defs, const double* point, int mode, const char* family)
-{
-    regenerateParObjInsert(e, defs, point, mode, family, nullptr);
-}
-
 int countOf(const char* type, const char* app, const char* layer = nullptr)
 {
     OdRbList f(layer ? odutBuildList(RTDXF0, type, 8, layer, RTNONE)
@@ -146,9 +149,7 @@ struct OpeningsDrawing {
 
     explicit OpeningsDrawing(int openings) : n(openings)
     {
-        static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(),
-                            connectPrintScaleServices(true), setParObjRegenerator(&regenerateForBelow), true);
-        (void)once;
+        registerOnce();
         gch::resetHost();
         gch::registerHostCommand("MUROD", &runMurod);
         gch::registerHostCommand("OGGETTO", &runOggetto);
@@ -319,8 +320,10 @@ void BM_PrintScaleUpdateWithOpenings(benchmark::State& state)
     state.counters["ms_per_run"] = openingsMs / std::max(runs, 1);
     state.SetComplexityN(n);
 }
+// One n after the other: the drawing is made once for each.
 BENCHMARK(BM_PrintScaleUpdateWithOpenings)
-    ->ArgsProduct({{100, 1000}, {50, 200}, {7, 1, 2, 4}})
+    ->ArgsProduct({{100}, {50, 200}, {7, 1, 2, 4}})
+    ->ArgsProduct({{1000}, {50, 200}, {7, 1, 2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 

@@ -12,27 +12,13 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 
 namespace {
 
-const std::filesystem::path kSource = std::filesystem::path(EDFX_SOURCE_DIR);
-
-std::string runAndSave(const std::string& name, const std::string& script, const std::string& drawing,
-                       cadhost_test::HostRun* run = nullptr)
-{
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    std::vector<std::string> extra = {"--support", (kSource / "support" / "LIBRERIA" / "APERTURE").string(), "--save",
-                                      dxf};
-    if (!drawing.empty()) extra.push_back(drawing);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, extra);
-    EXPECT_EQ(r.status, 0) << name << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << name << r.out;
-    if (run) *run = r;
-    return dxf;
-}
+using cadhost_test::runWithOpeningLibrary;
 
 // Per object INSERT (by handle): its definition name, its block and the layers of the block's
 // entities with their counts; then the anonymous blocks no INSERT names.
@@ -118,7 +104,7 @@ TEST(PrintScaleObjectsThroughTheHost, OpeningsLoseTheirThreeDPartsAt200AndGetThe
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     // A closed room of "Muro esterno 30", a door 100 from the bottom wall's end and a window
     // 100 from the top wall's end; the drawing set to 1:100 first.
-    const std::string base = runAndSave("fscala_obj_base",
+    const std::string base = runWithOpeningLibrary("fscala_obj_base",
                                         "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n"
                                         "@click 1072\n0,0\n600,0\n600,400\n0,400\nChiusura\n"
                                         "OGGETTO\nPORTA1A\n200,0\n100\nOGGETTO\nFINESTRA1\n300,400\n100\n"
@@ -138,7 +124,7 @@ TEST(PrintScaleObjectsThroughTheHost, OpeningsLoseTheirThreeDPartsAt200AndGetThe
     // A new scale 1:200 added and chosen, the objects' update ticked.
     cadhost_test::HostRun r200;
     const std::string to200 =
-        runAndSave("fscala_obj_200", "FSCALA\n@set 1046 200\n@click 5\n@check 1045 1\n@ok\n", base, &r200);
+        runWithOpeningLibrary("fscala_obj_200", "FSCALA\n@set 1046 200\n@click 5\n@check 1045 1\n@ok\n", base, &r200);
     const SavedObjects at200 = savedObjects(to200);
     ASSERT_EQ(at200.byHandle.size(), 2u) << r200.out;
     for (const auto& [h, o] : at200.byHandle) {
@@ -154,7 +140,7 @@ TEST(PrintScaleObjectsThroughTheHost, OpeningsLoseTheirThreeDPartsAt200AndGetThe
 
     // Back to 1:100: the same objects with their 3-D parts again, the cuts still as made.
     const std::string back =
-        runAndSave("fscala_obj_100", "FSCALA\n@select 1047 100\n@check 1045 1\n@ok\n", to200);
+        runWithOpeningLibrary("fscala_obj_100", "FSCALA\n@select 1047 100\n@check 1045 1\n@ok\n", to200);
     const SavedObjects again = savedObjects(back);
     ASSERT_EQ(again.byHandle.size(), 2u);
     for (const auto& [h, o] : again.byHandle) {
@@ -166,7 +152,7 @@ TEST(PrintScaleObjectsThroughTheHost, OpeningsLoseTheirThreeDPartsAt200AndGetThe
     EXPECT_EQ(wallFaces(back), cut);
 
     // Without the objects' box nothing of them changes.
-    const std::string plain = runAndSave("fscala_obj_plain", "FSCALA\n@set 1046 200\n@click 5\n@ok\n", base);
+    const std::string plain = runWithOpeningLibrary("fscala_obj_plain", "FSCALA\n@set 1046 200\n@click 5\n@ok\n", base);
     const SavedObjects untouched = savedObjects(plain);
     for (const auto& [h, o] : untouched.byHandle) EXPECT_EQ(o.block, at100.byHandle.at(h).block) << h;
 }

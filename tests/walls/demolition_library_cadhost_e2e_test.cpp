@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 
@@ -19,18 +20,7 @@ namespace {
 
 const std::filesystem::path kSource = std::filesystem::path(EDFX_SOURCE_DIR);
 
-std::string runAndSave(const std::string& name, const std::string& script, const std::string& drawing)
-{
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    std::vector<std::string> extra = {"--support", (kSource / "support" / "LIBRERIA" / "APERTURE").string(), "--save",
-                                      dxf};
-    if (!drawing.empty()) extra.push_back(drawing);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, extra);
-    EXPECT_EQ(r.status, 0) << name << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << name << r.out;
-    return dxf;
-}
+using cadhost_test::runWithOpeningLibrary;
 
 // The object INSERT of the drawing: its handle, block, demolition mark, and its block's entities
 // one a line (kind, layer, geometry rounded to 1e-6), in the block's order; then every block
@@ -102,7 +92,7 @@ TEST(DemolitionOfALibraryDoorThroughHost, RestoredDoorIsRebuiltAsTheLibraryMakes
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     // PORTA1A 100 from the end of the short partition (faces at y 395 and 405).
     const std::string house = cadhost_test::readFile((kSource / "examples" / "casa_muri.scr").string());
-    const std::string fresh = runAndSave("demol_lib_fresh", house + "OGGETTO\nPORTA1A\n200,395\n100\n", "");
+    const std::string fresh = runWithOpeningLibrary("demol_lib_fresh", house + "OGGETTO\nPORTA1A\n200,395\n100\n", "");
     const SavedDoor inserted = savedDoor(fresh);
     ASSERT_FALSE(inserted.content.empty());
     ASSERT_EQ(inserted.mark, "none");
@@ -118,7 +108,7 @@ TEST(DemolitionOfALibraryDoorThroughHost, RestoredDoorIsRebuiltAsTheLibraryMakes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string demolished = runAndSave(std::string(c.name) + "_x", c.pick, fresh);
+        const std::string demolished = runWithOpeningLibrary(std::string(c.name) + "_x", c.pick, fresh);
         const SavedDoor marked = savedDoor(demolished);
         ASSERT_EQ(marked.handle, inserted.handle);
         EXPECT_NE(marked.mark.find("1070, 1"), std::string::npos) << marked.mark;
@@ -129,7 +119,7 @@ TEST(DemolitionOfALibraryDoorThroughHost, RestoredDoorIsRebuiltAsTheLibraryMakes
         EXPECT_NE(wallLines(demolished), wallLines(fresh));
 
         const std::string restored =
-            runAndSave(std::string(c.name) + "_r", "RIPRIAPER\n#" + inserted.handle + "\n\n", demolished);
+            runWithOpeningLibrary(std::string(c.name) + "_r", "RIPRIAPER\n#" + inserted.handle + "\n\n", demolished);
         const SavedDoor back = savedDoor(restored);
         EXPECT_EQ(back.handle, inserted.handle);
         EXPECT_EQ(back.mark, "none");

@@ -458,6 +458,15 @@ bool blockExists(const std::string& name)
     return rec != nullptr;
 }
 
+// A second INSERT of the same block.
+void insertAgain(const ads_name e)
+{
+    resbuf* l = gcdbEntGet(e);
+    OdRbList copy = copyListWithoutIdentity(l);
+    odutRelRb(l);
+    ASSERT_EQ(gcdbEntMake(copy.get()), RTNORM);
+}
+
 TEST_F(DemolitionInProcess, DemolishedCopyMarkPurgeAndRestore)
 {
     ads_name object, twin;
@@ -465,10 +474,7 @@ TEST_F(DemolitionInProcess, DemolishedCopyMarkPurgeAndRestore)
     makeObject(object, block);
     makeObject(twin, twinBlock);
     // A second INSERT of the twin's block keeps that block alive.
-    resbuf* l = gcdbEntGet(twin);
-    OdRbList copy = copyListWithoutIdentity(l);
-    odutRelRb(l);
-    ASSERT_EQ(gcdbEntMake(copy.get()), RTNORM);
+    insertAgain(twin);
 
     markObjectDemolished(object);
     const std::string demolished = groupText(object, 2);
@@ -533,10 +539,7 @@ TEST_F(DemolitionInProcess, TheEnginesCountedPurgeServesWhenConnected)
     std::string block, twinBlock;
     makeObject(object, block);
     makeObject(twin, twinBlock);
-    resbuf* l = gcdbEntGet(twin);
-    OdRbList copy = copyListWithoutIdentity(l);
-    odutRelRb(l);
-    ASSERT_EQ(gcdbEntMake(copy.get()), RTNORM);
+    insertAgain(twin);
 
     markObjectDemolished(object);
     markObjectDemolished(twin);

@@ -3,7 +3,8 @@
 // same shapes: GEOS (constrained Delaunay, intersection), CGAL's constrained Delaunay
 // triangulation (faces inside the domain) and the npm earcut run by node (tests/tools/earcut,
 // installed by ./dev setup). Before the benchmarks a table checks that every side gives the
-// same triangle count (or piece count) and the same area.
+// same triangle count and the same area, and that the intersection's pieces of ours and GEOS
+// match one to one up to the tolerance (compareIntersection).
 //
 // What is timed: ours from the input rings (VertexNode lists, built untimed) to the face list;
 // GEOS and CGAL from their input geometry; earcut from its flat coordinate array, timed inside
@@ -184,18 +185,35 @@ void BM_Triangulate(benchmark::State& st)
     st.counters["faces"] = static_cast<double>(faces);
 }
 
-Answer oursIntersection(int n, int family)
+// One piece of an intersection, for matching the two sides' pieces.
+struct PieceOutline {
+    double minx = 0, miny = 0, maxx = 0, maxy = 0, area = 0, perimeter = 0;
+    const GEOSGeometry* geos = nullptr; // GEOS's piece
+};
+
+std::vector<PieceOutline> oursPieces(int n, int family)
 {
     Ring ra, rb;
     intersectionRings(n, family, ra, rb);
     VertexNode* la = toList(ra);
     VertexNode* lb = toList(rb);
     PolygonNode* r = intersectPolygons(&la, &lb);
-    Answer a;
-    a.count = countListNodes(r);
-    for (const PolygonNode* p = r; p; p = p->next) a.area += std::fabs(signedPolygonArea(p->head));
+    std::vector<PieceOutline> out;
+    for (const PolygonNode* p = r; p; p = p->next) {
+        PieceOutline o;
+        o.minx = o.maxx = p->head->x;
+        o.miny = o.maxy = p->head->y;
+        for (const VertexNode* v = p->head; v; v = v->next) {
+            o.minx = std::min(o.minx, v->x);
+            o.maxx = std::max(o.maxx, v->x);
+            o.miny = std::min(o.miny, v->y);
+            o.maxy = std::max(o.maxy, v->y);
+        }
+        o.area = std::fabs(signedPolygonArea(p->head));
+        out.push_back(o);
+    }
     freePolygonList(r);
-    return a;
+    return out;
 }
 
 void BM_Intersect(benchmark::State& st)
@@ -240,25 +258,6 @@ Answer geosAnswer(GEOSContextHandle_t c, const GEOSGeometry* g)
     Answer a;
     a.count = GEOSGetNumGeometries_r(c, g);
     GEOSArea_r(c, g, &a.area);
-    return a;
-}
-
-// GEOS's pieces narrower than the drawing tolerance: ours leaves out a piece whose edges all
-// lie within gTolerance of the other ring (they test as boundary, not inside).
-Answer geosSlivers(GEOSContextHandle_t c, const GEOSGeometry* g, double tol)
-{
-    Answer a;
-    a.count = 0;
-    for (int i = 0; i < GEOSGetNumGeometries_r(c, g); ++i) {
-        const GEOSGeometry* piece = GEOSGetGeometryN_r(c, g, i);
-        double area = 0, length = 0;
-        GEOSArea_r(c, piece, &area);
-        GEOSLength_r(c, piece, &length);
-        if (length > 0 && 2 * area / length < tol) { // twice area over perimeter: the mean width
-            ++a.count;
-            a.area += area;
-        }
-    }
     return a;
 }
 
@@ -309,14 +308,73 @@ struct GeosStars {
     }
 };
 
-Answer geosIntersection(int n, int family, Answer* slivers)
+// Both sides piece by piece. Ours takes points within the tolerance for one point and an edge
+// whose middle lies within the tolerance of the other ring for boundary, so: a piece of ours
+// matches a GEOS piece whose box is the same within the tolerance and whose area differs by
+// at most the tolerance times its perimeter; every piece of ours matches one; the GEOS pieces
+// left over must be narrower than twice the tolerance (their largest inscribed circle's radius
+// at most the tolerance).
+struct PieceComparison {
+    Answer ours, geos;
+    long matched = 0, oursOnly = 0, geosOnly = 0, geosOnlyWide = 0;
+    double geosOnlyArea = 0, widestLeftOut = 0, largestAreaDifference = 0;
+    bool agrees() const { return oursOnly == 0 && geosOnlyWide == 0 && matched == ours.count; }
+};
+
+PieceComparison compareIntersection(int n, int family, double tol)
 {
+    PieceComparison cmp;
+    std::vector<PieceOutline> mine = oursPieces(n, family);
     GeosStars g(n, family);
     GEOSGeometry* r = GEOSIntersection_r(g.c, g.a, g.b);
-    Answer a = geosAnswer(g.c, r);
-    *slivers = geosSlivers(g.c, r, gTolerance);
+    cmp.geos = geosAnswer(g.c, r);
+    std::vector<PieceOutline> theirs;
+    for (int i = 0; i < cmp.geos.count; ++i) {
+        PieceOutline o;
+        o.geos = GEOSGetGeometryN_r(g.c, r, i);
+        GEOSGeom_getXMin_r(g.c, o.geos, &o.minx);
+        GEOSGeom_getXMax_r(g.c, o.geos, &o.maxx);
+        GEOSGeom_getYMin_r(g.c, o.geos, &o.miny);
+        GEOSGeom_getYMax_r(g.c, o.geos, &o.maxy);
+        GEOSArea_r(g.c, o.geos, &o.area);
+        GEOSLength_r(g.c, o.geos, &o.perimeter);
+        theirs.push_back(o);
+    }
+    std::sort(theirs.begin(), theirs.end(),
+              [](const PieceOutline& x, const PieceOutline& y) { return x.minx < y.minx; });
+    std::vector<char> used(theirs.size(), 0);
+    cmp.ours.count = static_cast<long>(mine.size());
+    for (const PieceOutline& o : mine) {
+        cmp.ours.area += o.area;
+        auto it = std::lower_bound(theirs.begin(), theirs.end(), o.minx - tol,
+                                   [](const PieceOutline& x, double v) { return x.minx < v; });
+        bool found = false;
+        for (; !found && it != theirs.end() && it->minx <= o.minx + tol; ++it) {
+            size_t k = static_cast<size_t>(it - theirs.begin());
+            double d = std::fabs(o.area - it->area);
+            found = !used[k] && std::fabs(o.maxx - it->maxx) <= tol && std::fabs(o.miny - it->miny) <= tol &&
+                    std::fabs(o.maxy - it->maxy) <= tol && d <= tol * it->perimeter;
+            if (found) {
+                used[k] = 1;
+                ++cmp.matched;
+                cmp.largestAreaDifference = std::max(cmp.largestAreaDifference, d);
+            }
+        }
+        if (!found) ++cmp.oursOnly;
+    }
+    for (size_t k = 0; k < theirs.size(); ++k) {
+        if (used[k]) continue;
+        ++cmp.geosOnly;
+        cmp.geosOnlyArea += theirs[k].area;
+        GEOSGeometry* radius = GEOSMaximumInscribedCircle_r(g.c, theirs[k].geos, tol / 100);
+        double length = 0;
+        GEOSLength_r(g.c, radius, &length);
+        GEOSGeom_destroy_r(g.c, radius);
+        cmp.widestLeftOut = std::max(cmp.widestLeftOut, length);
+        if (length > tol) ++cmp.geosOnlyWide;
+    }
     GEOSGeom_destroy_r(g.c, r);
-    return a;
+    return cmp;
 }
 
 void BM_GeosIntersect(benchmark::State& st)
@@ -559,14 +617,18 @@ bool checkAnswers()
         for (const Answer* a : {&geos, &cgal, &e})
             if (a->count >= 0 && !agree(*a, ours)) ok = false;
     }
-    std::printf("intersection (N/family: pieces area) ours | GEOS | GEOS without its slivers (pieces of mean width "
-                "below the tolerance)\n");
+    std::printf("intersection (N/family: pieces area) ours | GEOS; pieces matched one to one (box within the "
+                "tolerance, area within tolerance x perimeter); pieces left out by ours, each narrower than twice "
+                "the tolerance\n");
     for (auto [n, family] : kIntersectionCases) {
-        Answer slivers, ours = oursIntersection(n, family), geos = geosIntersection(n, family, &slivers);
-        Answer wide{geos.count - slivers.count, geos.area - slivers.area};
-        std::printf("  %d/%d: %s | %s | %s (%ld slivers, area %.6g)\n", n, family, cell(ours, ours).c_str(),
-                    cell(geos, ours).c_str(), cell(wide, ours).c_str(), slivers.count, slivers.area);
-        if (!agree(geos, ours) && !agree(wide, ours)) ok = false;
+        PieceComparison c = compareIntersection(n, family, gTolerance);
+        std::printf("  %d/%d: %s | %s; matched %ld (largest area difference %.3g); left out %ld, area %.6g, widest "
+                    "inscribed radius %.3g%s; ours alone %ld%s\n",
+                    n, family, cell(c.ours, c.ours).c_str(), cell(c.geos, c.geos).c_str(), c.matched,
+                    c.largestAreaDifference, c.geosOnly, c.geosOnlyArea, c.widestLeftOut,
+                    c.geosOnlyWide ? (" (" + std::to_string(c.geosOnlyWide) + " WIDER)").c_str() : "", c.oursOnly,
+                    c.agrees() ? "" : " DIFFERS");
+        if (!c.agrees()) ok = false;
     }
     std::fflush(stdout);
     return ok;

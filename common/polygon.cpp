@@ -143,6 +143,14 @@ double marginFor(const geomindex::Box& b)
     return std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
 }
 
+double squaredDistanceToSegment(const double* p, const double* a, const double* b)
+{
+    double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    double t = l2 > 0.0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+    double ex = a[0] + t * dx - p[0], ey = a[1] + t * dy - p[1];
+    return ex * ex + ey * ey;
+}
+
 std::vector<const VertexNode*> toVector(const VertexNode* head)
 {
     std::vector<const VertexNode*> out;
@@ -516,7 +524,8 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
 
 // ---------------------------------------------------------------- point location of many points
 
-RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol) : r_(std::move(ring)), tol_(tol)
+RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol, Boundary boundary)
+    : r_(std::move(ring)), tol_(tol), boundary_(boundary)
 {
     int n = static_cast<int>(r_.size());
     if (n == 0) return;
@@ -530,8 +539,10 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
         maxLen = std::max(maxLen, getDistance2d(q.data(), s.data()));
         mag = std::max({mag, std::fabs(q[0]), std::fabs(q[1])});
     }
-    // A point passes the on-edge test up to sqrt(t (2L + t)) / 2 off a segment of length L.
-    margin_ = std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
+    // pointInPolygon's on-edge test passes a point up to sqrt(t (2L + t)) / 2 off a segment
+    // of length L; the distance test up to t (twice that leaves room for rounding).
+    margin_ =
+        boundary_ == Boundary::WithinTolerance ? 2.0 * tol_ : std::sqrt(tol_ * (2.0 * maxLen + tol_)) / 2.0 + tol_;
     // Far more than the rounding of an interpolated abscissa: edges decided by their x span
     // alone are decided as the exact test would.
     slack_ = 1e-9 * (mag + 1.0);
@@ -586,9 +597,10 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
     }
 }
 
-int RingPointLocator::locate(const double* p) const
+int RingPointLocator::locate(const double* p, int onBoundaryAnswer) const
 {
-    if (r_.empty() || onBoundary(p)) return 0;
+    if (r_.empty()) return 0;
+    if (onBoundary(p)) return onBoundaryAnswer;
     return crossingParity(p);
 }
 
@@ -599,7 +611,9 @@ bool RingPointLocator::onBoundary(const double* p) const
         const double* q = r_[i].data();
         const double* s = r_[(i + 1) % n].data();
         double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
-        return p[0] >= lo && p[0] <= hi && isPointOnSegment2d(p, q, s, tol_) != 0;
+        if (p[0] < lo || p[0] > hi) return false;
+        if (boundary_ == Boundary::AsPointInPolygon) return isPointOnSegment2d(p, q, s, tol_) != 0;
+        return squaredDistanceToSegment(p, q, s) <= tol_ * tol_;
     });
 }
 
@@ -694,19 +708,26 @@ WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<st
     return out;
 }
 
-int classifyEdges(WorkRing& f, const WorkRing& o)
+// An edge is inside when its middle is, and more than the tolerance off O's edges: the
+// sum-of-distances test of pointInPolygon passes points up to sqrt(tol L / 2) off an edge of
+// length L, and a piece whose edges on F all test as boundary is never traced.
+// *along: the edges whose middle lies on O's boundary.
+int classifyEdges(WorkRing& f, const WorkRing& o, int* along)
 {
     std::vector<std::array<double, 2>> ring;
     ring.reserve(o.size());
     for (const WorkVertex& w : o) ring.push_back({w.p[0], w.p[1]});
-    RingPointLocator loc(std::move(ring), gTolerance);
+    RingPointLocator loc(std::move(ring), gTolerance, RingPointLocator::Boundary::WithinTolerance);
     int n = static_cast<int>(f.size()), inside = 0;
+    *along = 0;
     for (int i = 0; i < n; ++i) {
         const double* a = f[i].p;
         const double* b = f[(i + 1) % n].p;
         double m[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-        f[i].flag = loc.locate(m) == 1 ? 1 : 0;
+        int where = loc.locate(m, 2);
+        f[i].flag = where == 1 ? 1 : 0;
         inside += f[i].flag;
+        *along += where == 2;
     }
     return inside;
 }
@@ -825,6 +846,33 @@ struct PieceVertex {
     int index;
 };
 
+// Shoelace area in plan, relative to the first vertex.
+double ringArea(const WorkRing& r)
+{
+    double s = 0.0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const double* a = r[i].p;
+        const double* b = r[(i + 1) % r.size()].p;
+        s += (a[0] - r[0].p[0]) * (b[1] - r[0].p[1]) - (b[0] - r[0].p[0]) * (a[1] - r[0].p[1]);
+    }
+    return s / 2.0;
+}
+
+VertexNode* pieceToVertexList(const std::vector<PieceVertex>& piece)
+{
+    VertexNode* head = nullptr;
+    VertexNode* last = nullptr;
+    for (const PieceVertex& r : piece) {
+        VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
+        if (last)
+            last->next = n;
+        else
+            head = n;
+        last = n;
+    }
+    return head;
+}
+
 // The common area's boundaries, traced from the flagged edges of F: along F while inside O,
 // onto O where the rings meet and O turns further in. seen[] marks the vertices of the walk
 // under way, so that a walk that loops is dropped.
@@ -838,7 +886,7 @@ public:
         for (int start = 0; start < static_cast<int>(F_.size()); ++start) {
             if (!F_[start].flag) continue;
             if (!tracePiece(start) || piece_.size() < 3) continue;
-            PolygonNode* pg = newPolygonNode(pieceToVertexList());
+            PolygonNode* pg = newPolygonNode(pieceToVertexList(piece_));
             pg->next = result;
             result = pg;
         }
@@ -887,21 +935,6 @@ private:
         return angF >= angO;
     }
 
-    VertexNode* pieceToVertexList() const
-    {
-        VertexNode* head = nullptr;
-        VertexNode* last = nullptr;
-        for (const PieceVertex& r : piece_) {
-            VertexNode* n = newVertexNode(r.p[0], r.p[1], r.p[2], 0, nullptr, r.index, r.mark);
-            if (last)
-                last->next = n;
-            else
-                head = n;
-            last = n;
-        }
-        return head;
-    }
-
     WorkRing& F_;
     WorkRing& O_;
     std::vector<int> seen_;
@@ -932,17 +965,24 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
         for (WorkVertex& w : rb) w.index = k++;
 
         // The walk starts on the ring with edges inside the other: A, else B, else none.
-        bool fromA = classifyEdges(ra, rb) != 0;
+        int alongA = 0, alongB = 0;
+        bool fromA = classifyEdges(ra, rb, &alongA) != 0;
         bool any = fromA;
         if (!fromA) {
             for (WorkVertex& w : ra) w.flag = 0;
-            any = classifyEdges(rb, ra) != 0;
+            any = classifyEdges(rb, ra, &alongB) != 0;
         }
         if (any) {
             WorkRing& F = fromA ? ra : rb;
             WorkRing& O = fromA ? rb : ra;
             pairPartners(F, O, fromA ? onA : onB, fromA ? onB : onA);
             result = CommonAreaWalk(F, O).run();
+        } else if (alongA == static_cast<int>(ra.size()) && ringArea(ra) > gTolerance * gTolerance) {
+            // Every edge of A runs along B's outline, so the two outlines are one (within the
+            // tolerance) and so is the common area; nothing to walk.
+            std::vector<PieceVertex> whole;
+            for (const WorkVertex& w : ra) whole.push_back({w.p, w.mark, w.index});
+            result = newPolygonNode(pieceToVertexList(whole));
         }
     }
     freeVertexList(A);

@@ -2,6 +2,7 @@
 // generated simple polygons.
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -195,6 +196,54 @@ TEST_F(GeosCrossCheck, IntersectionOfDenselyCrossingRings)
     EXPECT_NEAR(got, area(gi), 1e-6 * area(gi));
     // Only slivers narrower than the tolerance may be missing.
     EXPECT_GT(countListNodes(r), GEOSGetNumGeometries_r(ctx_, gi) * 95 / 100);
+    // Piece by piece: each of ours is one of GEOS's (box within the tolerance, area within the
+    // tolerance times the perimeter); the pieces left out are narrower than twice the tolerance.
+    struct Outline {
+        double minx, miny, maxx, maxy, area, perimeter;
+        const GEOSGeometry* g;
+        bool used;
+    };
+    std::vector<Outline> theirs;
+    for (int i = 0; i < GEOSGetNumGeometries_r(ctx_, gi); ++i) {
+        Outline o{0, 0, 0, 0, 0, 0, GEOSGetGeometryN_r(ctx_, gi, i), false};
+        GEOSGeom_getXMin_r(ctx_, o.g, &o.minx);
+        GEOSGeom_getXMax_r(ctx_, o.g, &o.maxx);
+        GEOSGeom_getYMin_r(ctx_, o.g, &o.miny);
+        GEOSGeom_getYMax_r(ctx_, o.g, &o.maxy);
+        GEOSArea_r(ctx_, o.g, &o.area);
+        GEOSLength_r(ctx_, o.g, &o.perimeter);
+        theirs.push_back(o);
+    }
+    std::sort(theirs.begin(), theirs.end(), [](const Outline& x, const Outline& y) { return x.minx < y.minx; });
+    const double tol = gTolerance;
+    int unmatched = 0;
+    for (PolygonNode* p = r; p; p = p->next) {
+        auto q = points(p->head);
+        Outline o{q[0].x, q[0].y, q[0].x, q[0].y, std::fabs(shoelace(q)), 0, nullptr, false};
+        for (const P3& v : q) {
+            o.minx = std::min(o.minx, v.x);
+            o.maxx = std::max(o.maxx, v.x);
+            o.miny = std::min(o.miny, v.y);
+            o.maxy = std::max(o.maxy, v.y);
+        }
+        auto it = std::lower_bound(theirs.begin(), theirs.end(), o.minx - tol,
+                                   [](const Outline& x, double v) { return x.minx < v; });
+        bool found = false;
+        for (; !found && it != theirs.end() && it->minx <= o.minx + tol; ++it)
+            if (!it->used && std::fabs(o.maxx - it->maxx) <= tol && std::fabs(o.miny - it->miny) <= tol &&
+                std::fabs(o.maxy - it->maxy) <= tol && std::fabs(o.area - it->area) <= tol * it->perimeter)
+                found = it->used = true;
+        if (!found) ++unmatched;
+    }
+    EXPECT_EQ(unmatched, 0);
+    for (const Outline& o : theirs) {
+        if (o.used) continue;
+        GEOSGeometry* radius = GEOSMaximumInscribedCircle_r(ctx_, o.g, tol / 100);
+        double length = 0;
+        GEOSLength_r(ctx_, radius, &length);
+        GEOSGeom_destroy_r(ctx_, radius);
+        EXPECT_LE(length, tol) << "left out: the piece at " << o.minx << " " << o.miny << ", area " << o.area;
+    }
     freePolygonList(r);
     for (GEOSGeometry* g : {ga, gb, gi}) GEOSGeom_destroy_r(ctx_, g);
 }

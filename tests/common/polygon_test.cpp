@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -254,6 +255,95 @@ TEST_F(Polygons, IntersectionOfOverlappingAndDisjointSquares)
     b = makeList(kSquare);
     EXPECT_EQ(intersectPolygons(&a, &b), nullptr);
     EXPECT_EQ(b, nullptr);
+}
+
+// A thin spike of B (a triangle opening 1 in 100 from its tip at the origin) whose tip one
+// long edge of A cuts at a shallow angle, from (12, -1.1) to (0.6, y2); A comes back round
+// outside the spike and covers it again over 50 <= x <= 60, so A has edges inside B elsewhere.
+// The tip piece is some 0.02 wide at the middle of its side on A; that point lies near the end
+// of B's short edge from the tip to the cut, where pointInPolygon's sum-of-distances test
+// counts it as on the edge, and the classification lost the piece for y2 = 0.12 and 0.14.
+TEST_F(Polygons, IntersectionKeepsASpikeTipCutAtAShallowAngle)
+{
+    const double cutEnds[] = {0.12, 0.14, 0.2, 0.5};
+    const std::vector<P3> spike = {{0, 0, 0}, {100, -1, 0}, {100, 1, 0}};
+    for (double y2 : cutEnds) {
+        const std::vector<P3> shapeA = {{12, -1.1, 0}, {0.6, y2, 0}, {-10, 10, 0}, {-10, -10, 0}, {60, -10, 0},
+                                        {60, 10, 0},   {50, 10, 0},  {50, -5, 0},  {12, -5, 0}};
+        // The cut y = -1.1 + k (x - 12) meets the spike's sides y = -x / 100 and y = x / 100.
+        const double k = (y2 + 1.1) / (0.6 - 12), xLow = (1.1 + 12 * k) / (k + 0.01), xUp = (1.1 + 12 * k) / (k - 0.01);
+        const double tip = xLow * xUp / 100, band = (60 * 60 - 50 * 50) / 100.0;
+        const P3 tipCorners[] = {{0, 0, 0}, {xLow, -xLow / 100, 0}, {xUp, xUp / 100, 0}};
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(::testing::Message() << "y2 " << y2 << " variant " << variant);
+            std::vector<P3> pa = variant == 1 ? reversed(shapeA) : shapeA;
+            std::vector<P3> pb = variant == 2 ? reversed(spike) : spike;
+            if (variant == 3) std::swap(pa, pb); // the spike walked first
+            VertexNode* a = makeList(pa);
+            VertexNode* b = makeList(pb);
+            PolygonNode* r = intersectPolygons(&a, &b);
+            EXPECT_EQ(countListNodes(r), 2);
+            double total = 0;
+            int tips = 0;
+            for (PolygonNode* p = r; p; p = p->next) {
+                auto q = points(p->head);
+                total += std::fabs(shoelace(q));
+                if (q[0].x > 40) continue;
+                ++tips;
+                EXPECT_EQ(q.size(), 3u);
+                for (const P3& c : tipCorners)
+                    EXPECT_TRUE(std::any_of(
+                        q.begin(), q.end(),
+                        [&](const P3& v) { return std::fabs(v.x - c.x) < 1e-9 && std::fabs(v.y - c.y) < 1e-9; }))
+                        << c.x << " " << c.y;
+            }
+            EXPECT_EQ(tips, 1);
+            EXPECT_NEAR(total, band + tip, 1e-9);
+            freePolygonList(r);
+        }
+    }
+}
+
+// Two rings with one outline: no edge of either lies inside the other, all run along it, and
+// the common area is the whole polygon (it came out empty). Touching rings and a flat ring on
+// an edge still give nothing.
+TEST_F(Polygons, IntersectionOfRingsWithOneOutline)
+{
+    struct Case {
+        const char* name;
+        std::vector<P3> a, b;
+        int pieces;
+        double area;
+    };
+    const std::vector<P3> sq = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const Case cases[] = {
+        {"the same ring", sq, sq, 1, 4},
+        {"another first vertex", sq, {{2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}}, 1, 4},
+        {"the other way round", sq, reversed(sq), 1, 4},
+        {"a vertex in the middle of an edge", sq, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 1, 4},
+        {"a concave ring", kL, {{1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}}, 1, 3},
+        {"touching along an edge", sq, {{2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0}}, 0, 0},
+        {"a flat ring on an edge", sq, {{0.5, 0, 0}, {1.5, 0, 0}, {1, 0, 0}}, 0, 0},
+    };
+    for (const Case& c : cases)
+        for (int swap = 0; swap < 2; ++swap) {
+            SCOPED_TRACE(::testing::Message() << c.name << (swap ? ", swapped" : ""));
+            VertexNode* a = makeList(swap ? c.b : c.a);
+            VertexNode* b = makeList(swap ? c.a : c.b);
+            PolygonNode* r = intersectPolygons(&a, &b);
+            EXPECT_EQ(countListNodes(r), c.pieces);
+            double total = 0;
+            for (PolygonNode* p = r; p; p = p->next) total += shoelace(points(p->head));
+            EXPECT_NEAR(total, c.area, 1e-12); // counter-clockwise
+            freePolygonList(r);
+        }
+    // Outlines equal within the tolerance: one of the two.
+    VertexNode* a = makeList(sq);
+    VertexNode* b = makeList({{0.0004, 0, 0}, {2, 0.0003, 0}, {2, 2, 0}, {0, 2, 0}});
+    PolygonNode* r = intersectPolygons(&a, &b);
+    ASSERT_EQ(countListNodes(r), 1);
+    EXPECT_NEAR(shoelace(points(r->head)), 4, 8 * gTolerance);
+    freePolygonList(r);
 }
 
 std::vector<P3> refsToPoints(const PolygonNode* r)

@@ -93,6 +93,13 @@ public:
         return false;
     }
 
+    // The one cell a point falls in (clamped to the grid); forCellsAround(q, r) visits it for
+    // every point within r of q along each axis.
+    size_t cellOf(const double* p) const
+    {
+        return static_cast<size_t>(cell(p[1], miny_, ch_, ih_, ny_)) * nx_ + cell(p[0], minx_, cw_, iw_, nx_);
+    }
+
     // The cells around a point within a radius (grown by the margin), row by row.
     template <class F>
     void forCellsAround(const double* p, double r, F&& f) const
@@ -115,7 +122,8 @@ private:
     }
     int cell(double v, double lo, double size, double inv, int n) const
     {
-        double c = std::floor(multiply_ ? (v - lo) * inv : (v - lo) / size);
+        // Truncation is the floor from 0 up, and cheaper.
+        double c = multiply_ ? (v - lo) * inv : (v - lo) / size;
         if (!(c >= 0.0)) return 0; // also NaN
         if (c >= n) return n - 1;
         return static_cast<int>(c);

@@ -1,13 +1,17 @@
 #include "common/triangulate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <queue>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/geom.h"
 #include "common/geomindex.h"
+#include "common/polygon.h"
 
 namespace {
 
@@ -30,6 +34,14 @@ bool crossesClearly(const double* a, const double* b, const double* c, const dou
     if (!((oc > tu && od < -tu) || (oc < -tu && od > tu))) return false;
     const double oa = vx * (a[1] - c[1]) - vy * (a[0] - c[0]), ob = vx * (b[1] - c[1]) - vy * (b[0] - c[0]);
     return (oa > tv && ob < -tv) || (oa < -tv && ob > tv);
+}
+
+// The bridges and the diagonals are blocked by the same crossings: those intersectLines2d
+// sees within its tolerances, and the shallow ones it takes as parallel.
+bool segmentsCross(const double* a, const double* b, const double* c, const double* d)
+{
+    double x[3];
+    return intersectLines2d(a, b, c, d, x, gGeTol, 1) || crossesClearly(a, b, c, d, gGeTol[0]);
 }
 
 int edgeFlag(const Vtx& u, const Vtx& w, int last)
@@ -356,8 +368,7 @@ private:
             if (arePointsCoincident(s, a, 0) || arePointsCoincident(s, c, 0) || arePointsCoincident(e, a, 0) ||
                 arePointsCoincident(e, c, 0))
                 return EdgeCells::kNext;
-            double y[3];
-            if (intersectLines2d(a, c, s, e, y, gGeTol, 1) || crossesClearly(a, c, s, e, gGeTol[0])) {
+            if (segmentsCross(a, c, s, e)) {
                 blocker = q;
                 return EdgeCells::kStop;
             }
@@ -566,4 +577,536 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
     }
     if (lastOrder) *lastOrder = order - 1;
     return head;
+}
+
+// ---------------------------------------------------------------- hole bridging
+
+namespace {
+
+struct RefPoint {
+    double p[2]; // in plan
+};
+
+// The outer ring's references, in ring order, under a tree of boxes: runs of neighbours in the
+// ring lie close together, so the boxes are tight without sorting anything.
+class RingPointTree {
+public:
+    void build(std::vector<RefPoint> pts)
+    {
+        pts_ = std::move(pts);
+        const int n = static_cast<int>(pts_.size());
+        const int leaves = std::max(1, (n + kLeaf - 1) / kLeaf);
+        size_ = 1;
+        while (size_ < leaves) size_ *= 2;
+        const double inf = std::numeric_limits<double>::infinity();
+        boxes_.assign(2 * static_cast<size_t>(size_), {inf, inf, -inf, -inf});
+        for (int k = 0; k < n; ++k) {
+            geomindex::Box& b = boxes_[size_ + k / kLeaf];
+            b.minx = std::min(b.minx, pts_[k].p[0]);
+            b.miny = std::min(b.miny, pts_[k].p[1]);
+            b.maxx = std::max(b.maxx, pts_[k].p[0]);
+            b.maxy = std::max(b.maxy, pts_[k].p[1]);
+        }
+        for (int i = size_ - 1; i >= 1; --i) {
+            const geomindex::Box &l = boxes_[2 * i], &r = boxes_[2 * i + 1];
+            boxes_[i] = {std::min(l.minx, r.minx), std::min(l.miny, r.miny), std::max(l.maxx, r.maxx),
+                         std::max(l.maxy, r.maxy)};
+        }
+    }
+
+    // The least plan distance from p to a point (infinity without points).
+    double nearestPlanDistance(const double* p) const
+    {
+        double best2 = std::numeric_limits<double>::infinity();
+        if (!pts_.empty()) nearest(1, p, best2);
+        return std::sqrt(best2);
+    }
+
+    // f(id) for every point whose plan distance from p is at most r (and a few more).
+    template <class F>
+    void queryRadius(const double* p, double r, F&& f) const
+    {
+        if (!pts_.empty()) visit(1, p, r * r * (1.0 + 1e-9), f);
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+
+    static double boxDistance2(const geomindex::Box& b, const double* p)
+    {
+        double dx = std::max({b.minx - p[0], 0.0, p[0] - b.maxx}), dy = std::max({b.miny - p[1], 0.0, p[1] - b.maxy});
+        return dx * dx + dy * dy;
+    }
+    void nearest(int node, const double* p, double& best2) const
+    {
+        if (node >= size_) {
+            const int lo = (node - size_) * kLeaf, hi = std::min(lo + kLeaf, static_cast<int>(pts_.size()));
+            for (int k = lo; k < hi; ++k) {
+                const double* q = pts_[k].p;
+                double dx = q[0] - p[0], dy = q[1] - p[1];
+                best2 = std::min(best2, dx * dx + dy * dy);
+            }
+            return;
+        }
+        // The nearer box first; a box further than the best so far holds nothing nearer.
+        int a = 2 * node, b = a + 1;
+        double da = boxDistance2(boxes_[a], p), db = boxDistance2(boxes_[b], p);
+        if (db < da) std::swap(a, b), std::swap(da, db);
+        if (da < best2) nearest(a, p, best2);
+        if (db < best2) nearest(b, p, best2);
+    }
+    template <class F>
+    void visit(int node, const double* p, double r2, F& f) const
+    {
+        if (boxDistance2(boxes_[node], p) > r2) return;
+        if (node >= size_) {
+            const int lo = (node - size_) * kLeaf, hi = std::min(lo + kLeaf, static_cast<int>(pts_.size()));
+            for (int k = lo; k < hi; ++k) {
+                double dx = pts_[k].p[0] - p[0], dy = pts_[k].p[1] - p[1];
+                if (dx * dx + dy * dy <= r2) f(k);
+            }
+            return;
+        }
+        visit(2 * node, p, r2, f);
+        visit(2 * node + 1, p, r2, f);
+    }
+
+    std::vector<RefPoint> pts_;
+    std::vector<geomindex::Box> boxes_; // node i's children at 2i and 2i+1, leaves from size_
+    int size_ = 1;
+};
+
+struct Hole {
+    PolygonNode* node;
+    std::vector<VertexNode*> v;
+    bool clockwise;
+    bool done;
+};
+
+// Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
+// reference of the contour built so far (the earliest in the contour, then hole, then vertex
+// on equal distances), spliced in at that reference.
+//
+// Every hole vertex keeps either a lower bound of its distance to the result or, once
+// evaluated, its nearest visible reference (the earliest in the result on equal distances).
+// Any true lower bound gives the same bridges; a tighter one only evaluates fewer vertices. A heap on those keys finds the closest pair without
+// evaluating the hole vertices that are far from the result.
+//
+// The contour is a linked list of reference ids; "earlier in the contour" compares labels that
+// grow along it, spread out so that a splice seldom has to relabel.
+class HoleBridger {
+public:
+    explicit HoleBridger(PolygonNode* rings) : rings_(rings)
+    {
+        startWithOuterContour();
+        collectHoles();
+        // Without holes there is nothing to bridge: no edge index, no search structures.
+        if (hv_.empty()) return;
+        indexInputEdges();
+        seedHeap();
+    }
+
+    // Bridges every hole it can reach; returns how many are left.
+    size_t run()
+    {
+        size_t remaining = holes_.size();
+        while (remaining > 0) {
+            int win = findHoleBridge();
+            if (win < 0) break;
+            const int hk = hv_[win].k, hj = hv_[win].j;
+            const double bd = hv_[win].key;
+            VertexNode* h = holes_[hk].v[hj];
+            int g = leastTurningReference(hv_[win].ref, h, bd);
+            int first = static_cast<int>(refVertex_.size());
+            spliceHole(holes_[hk], hj, g);
+            --remaining;
+            moveRingAfterOuter(holes_[hk].node);
+            offerNewReferences(h, first);
+        }
+        return remaining;
+    }
+
+    // The result as a list of references to the input vertices.
+    PolygonNode* contour() const
+    {
+        PolygonNode* out = nullptr;
+        PolygonNode* last = nullptr;
+        int id = 0;
+        for (size_t k = 0; k < refVertex_.size(); ++k, id = next_[id]) {
+            PolygonNode* p = newPolygonNode(refVertex_[id]);
+            if (last)
+                last->next = p;
+            else
+                out = p;
+            last = p;
+        }
+        return out;
+    }
+
+private:
+    struct HoleVertex {
+        int k, j;
+        bool evaluated;
+        double key; // lower bound, or the distance of the best visible reference
+        int ref;
+        unsigned version;
+    };
+    struct InputEdge {
+        const VertexNode* a;
+        const VertexNode* b;
+    };
+    // A vertex of a hole not bridged yet, with its plan position.
+    struct Waiting {
+        double x, y;
+        int i;
+    };
+    using Entry = std::tuple<double, int, unsigned>; // key, hole vertex, version
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    using Label = unsigned __int128;
+    static constexpr Label kSpacing = Label{1} << 64;
+
+    bool before(int a, int b) const { return label_[a] < label_[b]; }
+    const double* refPt(int id) const { return refVertex_[id]->pt; }
+
+    // Edges of every input ring, for the crossing tests of the bridges.
+    void indexInputEdges()
+    {
+        std::vector<const VertexNode*> all;
+        for (PolygonNode* p = rings_; p; p = p->next)
+            for (VertexNode* q = p->head; q; q = q->next) {
+                edges_.push_back({q, q->next ? q->next : p->head});
+                all.push_back(q);
+            }
+        box_.reset(all[0]->x, all[0]->y);
+        for (const VertexNode* q : all) box_.add(q->x, q->y);
+        double span = std::max(box_.maxx - box_.minx, box_.maxy - box_.miny);
+        margin_ = std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
+        pointCount_ = static_cast<int>(all.size());
+        // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
+        // bridge's visibility test is cheap beside filing an edge in many small cells.
+        edgeCells_.init(box_, static_cast<int>(edges_.size()) / 64 + 1, margin_);
+        edgeCells_.fill(static_cast<int>(edges_.size()),
+                        [&](int i) { return std::make_pair(edges_[i].a->pt, edges_[i].b->pt); });
+        edgeStamp_.assign(edges_.size(), 0);
+    }
+
+    bool visible(const VertexNode* g, const VertexNode* h)
+    {
+        if (++edgeTick_ == 0) {
+            std::fill(edgeStamp_.begin(), edgeStamp_.end(), 0u);
+            edgeTick_ = 1;
+        }
+        bool blocked = false;
+        edgeCells_.query(g->pt, h->pt, [&](int i) {
+            if (edgeStamp_[i] == edgeTick_) return EdgeCells::kNext;
+            edgeStamp_[i] = edgeTick_;
+            const InputEdge& e = edges_[i];
+            if (e.a == g || e.b == g || e.a == h || e.b == h) return EdgeCells::kNext;
+            if (!segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt)) return EdgeCells::kNext;
+            blocked = true;
+            return EdgeCells::kStop;
+        });
+        return !blocked;
+    }
+
+    // The outer ring counter-clockwise is the first result.
+    void startWithOuterContour()
+    {
+        std::vector<VertexNode*> outer;
+        for (VertexNode* q = rings_->head; q; q = q->next) outer.push_back(q);
+        if (getPolygonWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
+        const int n = static_cast<int>(outer.size());
+        refVertex_ = std::move(outer);
+        next_.resize(n);
+        label_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            next_[i] = (i + 1) % n;
+            label_[i] = static_cast<Label>(i) * kSpacing;
+        }
+        outerCount_ = n;
+    }
+
+    void collectHoles()
+    {
+        for (PolygonNode* p = rings_->next; p; p = p->next) {
+            if (!p->head) continue;
+            Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
+            for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
+            holes_.push_back(std::move(h));
+        }
+        for (size_t k = 0; k < holes_.size(); ++k)
+            for (size_t j = 0; j < holes_[k].v.size(); ++j) {
+                waiting_.push_back({holes_[k].v[j]->x, holes_[k].v[j]->y, static_cast<int>(hv_.size())});
+                hv_.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
+            }
+    }
+
+    void seedHeap()
+    {
+        // The outer contour's references in a tree; those the bridges add, a few per hole, in
+        // a grid that takes insertions.
+        std::vector<RefPoint> pts(outerCount_);
+        for (int i = 0; i < outerCount_; ++i) pts[i] = {{refPt(i)[0], refPt(i)[1]}};
+        outerRefs_.build(std::move(pts));
+        refLayout_.init(box_, pointCount_, margin_);
+        addedRefs_.init(refLayout_.cellCount());
+        startRadius_ = refLayout_.cellSize();
+        reach_ = 4.0 * refLayout_.extent() + 1.0;
+        std::vector<Entry> seeds;
+        seeds.reserve(hv_.size());
+        // A hole's vertex lies at most its distance from the middle of the hole's box nearer to
+        // a reference than that middle does (getDistance3d is never below the plan distance):
+        // one search per hole, not per vertex.
+        double mid[2] = {0.0, 0.0}, reach = 0.0;
+        for (int i = 0, k = -1; i < static_cast<int>(hv_.size()); ++i) {
+            if (hv_[i].k != k) {
+                k = hv_[i].k;
+                geomindex::Box b;
+                b.reset(holes_[k].v[0]->x, holes_[k].v[0]->y);
+                for (const VertexNode* q : holes_[k].v) b.add(q->x, q->y);
+                mid[0] = (b.minx + b.maxx) / 2;
+                mid[1] = (b.miny + b.maxy) / 2;
+                reach = outerRefs_.nearestPlanDistance(mid);
+            }
+            const double* q = holeVertex(hv_[i])->pt;
+            double off = std::hypot(q[0] - mid[0], q[1] - mid[1]);
+            hv_[i].key = std::max(0.0, (reach - off) - 1e-9 * (reach + off));
+            seeds.push_back({hv_[i].key, i, hv_[i].version});
+        }
+        heap_ = decltype(heap_)(std::greater<Entry>(), std::move(seeds));
+    }
+
+    const VertexNode* holeVertex(const HoleVertex& x) const { return holes_[x.k].v[x.j]; }
+
+    // The distance in plan alone already puts b further than limit from a (getDistance3d is
+    // never below it): the searches skip the square root of most references.
+    static bool surelyFarther(const double* a, const double* b, double limit)
+    {
+        double dx = b[0] - a[0], dy = b[1] - a[1];
+        return dx * dx + dy * dy > limit * limit * (1.0 + 1e-9);
+    }
+
+    // Every reference within r of p in plan (and a few more), each once.
+    template <class F>
+    void refsWithin(const double* p, double r, F&& f)
+    {
+        outerRefs_.queryRadius(p, r, f);
+        refLayout_.forCellsAround(p, r, [&](size_t c) {
+            addedRefs_.visit(c, [&](int id) {
+                f(id);
+                return 0;
+            });
+        });
+    }
+
+    // The nearest visible reference, searched in growing rings from the lower bound.
+    void evaluate(HoleVertex& x)
+    {
+        const VertexNode* h = holeVertex(x);
+        if (tested_.size() < refVertex_.size()) tested_.resize(refVertex_.size() * 2, 0);
+        ++testTick_;
+        double bd = kInf;
+        int bref = -1;
+        for (double r = std::max({startRadius_, x.key, 1e-9});; r *= 2.0) {
+            cand_.clear();
+            refsWithin(h->pt, r, [&](int id) {
+                if (surelyFarther(refPt(id), h->pt, r)) return;
+                double d = getDistance3d(refPt(id), h->pt);
+                if (d <= r && tested_[id] != testTick_) cand_.push_back({d, id});
+            });
+            std::sort(cand_.begin(), cand_.end(), [&](const auto& a, const auto& b) {
+                return a.first < b.first || (a.first == b.first && before(a.second, b.second));
+            });
+            for (auto& [d, id] : cand_) {
+                if (d > bd) break;
+                tested_[id] = testTick_;
+                if (d == bd && before(bref, id)) continue;
+                if (visible(refVertex_[id], h)) {
+                    bd = d;
+                    bref = id;
+                }
+            }
+            if (bref >= 0 || r > reach_) break;
+        }
+        x.evaluated = true;
+        x.key = bd;
+        x.ref = bref;
+    }
+
+    void repush(int i)
+    {
+        ++hv_[i].version;
+        heap_.push({hv_[i].key, i, hv_[i].version});
+    }
+
+    // The hole vertex of the closest visible pair; of equal pairs the first in the order
+    // references, holes, vertices. -1 when no hole vertex sees the result.
+    int findHoleBridge()
+    {
+        double dstar = kInf;
+        ties_.clear();
+        while (!heap_.empty()) {
+            auto [key, i, ver] = heap_.top();
+            HoleVertex& x = hv_[i];
+            if (ver != x.version || holes_[x.k].done) {
+                heap_.pop();
+                continue;
+            }
+            if (key > dstar || key == kInf) break;
+            heap_.pop();
+            if (!x.evaluated) {
+                evaluate(x);
+                repush(i);
+                continue;
+            }
+            dstar = key;
+            ties_.push_back(i);
+        }
+        for (int i : ties_) heap_.push({hv_[i].key, i, hv_[i].version});
+        if (ties_.empty()) return -1;
+        int win = ties_[0];
+        for (int i : ties_) {
+            const HoleVertex& a = hv_[i];
+            const HoleVertex& w = hv_[win];
+            if (before(a.ref, w.ref) || (a.ref == w.ref && (a.k < w.k || (a.k == w.k && a.j < w.j)))) win = i;
+        }
+        return win;
+    }
+
+    // Among references at the same distance and the same point as g, the one whose outgoing
+    // direction turns least towards the hole vertex.
+    int leastTurningReference(int g, const VertexNode* h, double bd)
+    {
+        std::vector<int> same;
+        refsWithin(h->pt, bd, [&](int id) {
+            if (id != g && !surelyFarther(refPt(id), h->pt, bd) && getDistance3d(refPt(id), h->pt) == bd &&
+                before(g, id))
+                same.push_back(id);
+        });
+        std::sort(same.begin(), same.end(), [&](int a, int b) { return before(a, b); });
+        auto nextOf = [&](int id) { return refPt(next_[id]); };
+        for (int id : same) {
+            if (!arePointsCoincident(refPt(id), refPt(g), 1)) continue;
+            if (!visible(refVertex_[id], h)) continue;
+            double ag = getAngleBetweenDirections(refPt(g), nextOf(g), refPt(g), h->pt);
+            double ai = getAngleBetweenDirections(refPt(id), nextOf(id), refPt(id), h->pt);
+            if (ai < ag) g = id;
+        }
+        return g;
+    }
+
+    // Splice after g: the hole from vertex hj round to it again (clockwise), a second
+    // reference to g. The new references take ids from the current count on.
+    void spliceHole(Hole& hole, int hj, int g)
+    {
+        const int m = static_cast<int>(hole.v.size());
+        const int first = static_cast<int>(refVertex_.size()), count = m + 2;
+        for (int s = 0; s <= m; ++s) refVertex_.push_back(hole.v[hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m]);
+        refVertex_.push_back(refVertex_[g]);
+        const int after = next_[g];
+        for (int k = 0; k < count; ++k) next_.push_back(k + 1 < count ? first + k + 1 : after);
+        next_[g] = first;
+        // Labels between g's and its old successor's (the end of the labels after the last).
+        const Label lo = label_[g], hi = after == 0 ? ~Label{0} : label_[after];
+        const Label step = (hi - lo) / static_cast<Label>(count + 1);
+        label_.resize(refVertex_.size());
+        if (step == 0) {
+            Label at = 0;
+            for (int id = 0, k = 0; k < static_cast<int>(refVertex_.size()); ++k, id = next_[id], at += kSpacing)
+                label_[id] = at;
+        } else {
+            for (int k = 0; k < count; ++k) label_[first + k] = lo + step * static_cast<Label>(k + 1);
+        }
+        for (int k = 0; k < count; ++k) addedRefs_.push(refLayout_.cellOf(refPt(first + k)), first + k);
+        hole.done = true;
+    }
+
+    // Bridged rings move to just after the outer contour, unbridged ones stay at the end.
+    void moveRingAfterOuter(PolygonNode* node)
+    {
+        if (rings_->next == node) return;
+        PolygonNode* p = rings_;
+        while (p->next != node) p = p->next;
+        p->next = node->next;
+        node->next = rings_->next;
+        rings_->next = node;
+    }
+
+    // The new references (ids from first on) can only bring other hole vertices closer.
+    void offerNewReferences(const VertexNode* h, int first)
+    {
+        const int end = static_cast<int>(refVertex_.size());
+        geomindex::Box nb;
+        nb.reset(h->x, h->y);
+        for (int id = first; id < end; ++id) nb.add(refPt(id)[0], refPt(id)[1]);
+        size_t kept = 0;
+        for (const Waiting& w : waiting_) {
+            if (holes_[hv_[w.i].k].done) continue; // dropped from the list
+            waiting_[kept++] = w;
+            const int i = w.i;
+            HoleVertex& x = hv_[i];
+            double dx = std::max({nb.minx - w.x, 0.0, w.x - nb.maxx});
+            double dy = std::max({nb.miny - w.y, 0.0, w.y - nb.maxy});
+            double boxDist = std::sqrt(dx * dx + dy * dy);
+            if (boxDist > x.key) continue;
+            const VertexNode* q = holeVertex(x);
+            bool changed = false;
+            if (!x.evaluated) {
+                // The box of the new references bounds their distance from below.
+                x.key = boxDist;
+                changed = true;
+            } else {
+                for (int id = first; id < end; ++id) {
+                    double d = getDistance3d(refPt(id), q->pt);
+                    if (d > x.key || (d == x.key && x.ref >= 0 && before(x.ref, id))) continue;
+                    if (visible(refVertex_[id], q)) {
+                        x.key = d;
+                        x.ref = id;
+                        changed = true;
+                    }
+                }
+            }
+            if (changed) repush(i);
+        }
+        waiting_.resize(kept);
+    }
+
+    PolygonNode* rings_;
+    std::vector<InputEdge> edges_;
+    geomindex::Box box_;
+    double margin_ = 0.0;
+    int pointCount_ = 0, outerCount_ = 0;
+    EdgeCells edgeCells_;
+    std::vector<unsigned> edgeStamp_; // the last visibility test that looked at each edge
+    unsigned edgeTick_ = 0;
+    RingPointTree outerRefs_;
+    geomindex::CellLayout refLayout_;
+    PooledLists addedRefs_; // by cell of refLayout_, the references the bridges added
+    double startRadius_ = 0.0;
+    std::vector<VertexNode*> refVertex_;
+    std::vector<int> next_; // the contour's order: the reference after each, from id 0 on
+    std::vector<Label> label_;
+    std::vector<Hole> holes_;
+    std::vector<HoleVertex> hv_;
+    std::vector<Waiting> waiting_; // in hv_'s order
+    double reach_ = 0.0;
+    std::vector<unsigned> tested_;
+    unsigned testTick_ = 0;
+    std::vector<std::pair<double, int>> cand_;
+    std::vector<int> ties_;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
+};
+
+} // namespace
+
+PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged)
+{
+    if (unbridged) *unbridged = 0;
+    if (!rings) return nullptr;
+    for (PolygonNode* p = rings; p; p = p->next) p->head = removeShortEdges(p->head, gTolerance);
+    if (!rings->head) return nullptr;
+    HoleBridger bridger(rings);
+    size_t remaining = bridger.run();
+    if (unbridged) *unbridged = static_cast<int>(remaining);
+    return bridger.contour();
 }

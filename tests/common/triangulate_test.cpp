@@ -192,6 +192,18 @@ TEST_F(Triangulation, BridgedHolesAreCutInsideTheOutlineOnly)
     freePolygonList(rings);
 }
 
+// Every face counter-clockwise, the areas adding up to the polygon's (a face over the outline
+// or turned over would add more).
+void expectCounterClockwiseCover(const std::vector<Face>& fs, double area)
+{
+    double sum = 0;
+    for (const Face& x : fs) {
+        EXPECT_GT(faceArea(x), 0.0);
+        sum += faceArea(x);
+    }
+    EXPECT_NEAR(sum, area, 1e-9 * area);
+}
+
 // The diagonal (0,0)-(1000,0) of the first ear is crossed by the notch (800,0.05)-(500,-0.04)-
 // (200,0.05) at an angle of 3e-4 rad, within the crossing test's direction tolerance, with every
 // end 0.04 or more off the other segment's line: cutting that ear left a face turned over.
@@ -219,13 +231,82 @@ TEST_F(Triangulation, ShallowCrossingBlocksTheDiagonal)
         auto fs = faces(f);
         freePolygonList(f);
         ASSERT_EQ(fs.size(), ring.size() - 2);
-        double sum = 0;
-        for (const Face& x : fs) {
-            EXPECT_GT(faceArea(x), 0.0);
-            sum += faceArea(x);
-        }
-        EXPECT_NEAR(sum, area, 1e-9 * area);
+        expectCounterClockwiseCover(fs, area);
         checkVisibility(fs, ring);
+    }
+}
+
+
+// The bridge (0,0)-(1000,0) from the hole at (1000,0) to the reference at (0,0) (the tip of
+// a hole bridged before it) runs through a sliver hole whose long sides cross it at an angle
+// of 5e-4 rad, within the crossing test's direction tolerance, their ends 0.15 or more off its
+// line: taken as parallel, they let the bridge through and faces turned over inside the
+// sliver. Each case turned and with the holes in both senses: no bridge crosses a ring's
+// side, every face counter-clockwise, the areas adding up to the polygon's.
+TEST_F(Triangulation, ShallowCrossingBlocksTheBridge)
+{
+    auto sliverSide = [](double x, double x0) { return 5e-4 * (x - x0); };
+    const std::vector<std::vector<P3>> shape = {
+        {{-5000, -5000, 0}, {5000, -5000, 0}, {5000, 5000, 0}, {20, 5000, 0}, {0, 150, 0}, {-20, 5000, 0},
+         {-5000, 5000, 0}},
+        {{0, 0, 0}, {-5, 100, 0}, {-15, 100, 0}},
+        {{-2000, sliverSide(-2000, 300), 0},
+         {3000, sliverSide(3000, 300), 0},
+         {3000, sliverSide(3000, 700), 0},
+         {-2000, sliverSide(-2000, 700), 0}},
+        {{1000, 0, 0}, {1030, -100, 0}, {1010, -100, 0}}};
+    struct Case {
+        double degrees;
+        bool reversedHoles;
+    };
+    const Case cases[] = {{0, false}, {0, true}, {37, false}, {180, true}, {251, false}};
+    auto side = [](const double* p, const double* q, const double* r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    auto properlyCross = [&](const double* a, const double* b, const double* c, const double* d) {
+        return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+    };
+    Matrix4x4 I = identity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        SCOPED_TRACE(c.reversedHoles);
+        double r = c.degrees * gPi / 180, co = std::cos(r), si = std::sin(r);
+        std::vector<std::vector<P3>> rings;
+        double area = 0;
+        for (size_t k = 0; k < shape.size(); ++k) {
+            std::vector<P3> ring;
+            for (const P3& p : shape[k]) ring.push_back({p.x * co - p.y * si, p.x * si + p.y * co, 0});
+            if (k > 0 && c.reversedHoles) std::reverse(ring.begin(), ring.end());
+            area += (k == 0 ? 1 : -1) * std::fabs(shoelace(ring));
+            rings.push_back(ring);
+        }
+        PolygonNode* list = newPolygonNode(makeList(rings[0]));
+        PolygonNode* tail = list;
+        for (size_t k = 1; k < rings.size(); ++k) tail = tail->next = newPolygonNode(makeList(rings[k]));
+        int unbridged = -1, last = 0;
+        PolygonNode* refs = bridgeHolesIntoContour(list, &unbridged);
+        EXPECT_EQ(unbridged, 0);
+        std::vector<const VertexNode*> contour;
+        for (const PolygonNode* q = refs; q; q = q->next) contour.push_back(q->head);
+        for (size_t i = 0; i < contour.size(); ++i) {
+            const double* a = contour[i]->pt;
+            const double* b = contour[(i + 1) % contour.size()]->pt;
+            for (const std::vector<P3>& ring : rings)
+                for (size_t j = 0; j < ring.size(); ++j) {
+                    const P3& p = ring[j];
+                    const P3& q = ring[(j + 1) % ring.size()];
+                    double u[2] = {p.x, p.y}, w[2] = {q.x, q.y};
+                    EXPECT_FALSE(properlyCross(a, b, u, w)) << "contour edge " << i;
+                }
+        }
+        VertexNode* numberedContour = numberBridgedContour(refs, list, &last);
+        freePolygonNodes(refs);
+        PolygonNode* f = triangulateVertexListToFaceList(numberedContour, last, &I);
+        auto fs = faces(f);
+        freePolygonList(f);
+        freePolygonList(list);
+        EXPECT_EQ(fs.size(), contour.size() - 2);
+        expectCounterClockwiseCover(fs, area);
     }
 }
 

@@ -24,6 +24,23 @@ inline bool segmentsCross(const double* a1, const double* a2, const double* b1, 
     return intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1) != 0;
 }
 
+// The one rule changed since, for the diagonals and the bridges alike: a segment that crosses
+// an edge at an angle within the direction tolerance of intersectLines2d, each segment's ends
+// beyond the point tolerance on opposite sides of the other's line, is blocked by it (it was
+// taken as parallel, no crossing).
+inline bool shallowCrossing(const double* a, const double* b, const double* c, const double* d)
+{
+    auto side = [](const double* p, const double* q, const double* r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    auto length = [](const double* p, const double* q) {
+        return std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]));
+    };
+    double tab = gGeTol[0] * length(a, b), tcd = gGeTol[0] * length(c, d);
+    double sc = side(a, b, c), sd = side(a, b, d), sa = side(c, d, a), sb = side(c, d, b);
+    return std::min(sc, sd) < -tab && std::max(sc, sd) > tab && std::min(sa, sb) < -tcd && std::max(sa, sb) > tcd;
+}
+
 inline geomindex::Box boxOf(const std::vector<const VertexNode*>& pts)
 {
     geomindex::Box b;
@@ -75,7 +92,7 @@ inline PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged = 
         return !edgeGrid.query(g->pt, h->pt, [&](int i) {
             const Edge& e = edges[i];
             if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
-            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
+            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt) || shallowCrossing(g->pt, h->pt, e.a->pt, e.b->pt);
         });
     };
 
@@ -301,22 +318,6 @@ inline PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged = 
         last = p;
     }
     return out;
-}
-
-// The one rule changed since: a diagonal that crosses an edge at an angle within the direction
-// tolerance of intersectLines2d, each segment's ends beyond the point tolerance on opposite
-// sides of the other's line, is blocked by it (it was taken as parallel, no crossing).
-inline bool shallowCrossing(const double* a, const double* b, const double* c, const double* d)
-{
-    auto side = [](const double* p, const double* q, const double* r) {
-        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
-    };
-    auto length = [](const double* p, const double* q) {
-        return std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]));
-    };
-    double tab = gGeTol[0] * length(a, b), tcd = gGeTol[0] * length(c, d);
-    double sc = side(a, b, c), sd = side(a, b, d), sa = side(c, d, a), sb = side(c, d, b);
-    return std::min(sc, sd) < -tab && std::max(sc, sd) > tab && std::min(sa, sb) < -tcd && std::max(sa, sb) > tcd;
 }
 
 struct Vtx {

@@ -33,6 +33,7 @@
 #include "walls/wall_drawing.h"
 #include "walls/wall_segment.h"
 #include "host/commands.h"
+#include "common/rbutil.h"
 
 namespace {
 
@@ -158,20 +159,62 @@ struct WallsWithDoors {
         setSetupReal(70, 30);
         setSetupString(68, "Muratura 30");
         side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-        for (int i = 0; i < n; ++i) {
-            const double x = (i % side) * 1000.0, y = (i / side) * 1000.0;
-            for (const std::string& line : {std::string("MUROD"), point(x, y), point(x + 600, y), std::string()})
+        // The first row through the commands; the others are copies of it, as COPY makes them
+        // (a row of commands costs what the host's selections cost, which is not measured here).
+        const int first = std::min(n, side);
+        for (int i = 0; i < first; ++i) {
+            const double x = i * 1000.0;
+            for (const std::string& line : {std::string("MUROD"), point(x, 0), point(x + 600, 0), std::string()})
                 session->input().push(line);
         }
         gch::runCommandLoop();
-        for (int i = 0; i < n; ++i) {
-            const double x = (i % side) * 1000.0, y = (i / side) * 1000.0;
-            for (const std::string& line :
-                 {std::string("OGGETTO"), std::string("PORTA1A"), point(x + 300, y), std::string("100"),
-                  std::string()})
+        for (int i = 0; i < first; ++i) {
+            const double x = i * 1000.0;
+            for (const std::string& line : {std::string("OGGETTO"), std::string("PORTA1A"), point(x + 300, 0),
+                                            std::string("100"), std::string()})
                 session->input().push(line);
         }
         gch::runCommandLoop();
+        copyRows(n);
+    }
+    // Each entity of the first row copied into the rows below, every world point (10, 11 and
+    // the xdata's 1011) moved with it.
+    void copyRows(int n) const
+    {
+        std::vector<std::pair<int, OdRbList>> row;
+        ads_name ss;
+        if (gcedSSGet("X", nullptr, nullptr, nullptr, ss) != RTNORM) return;
+        int32_t k = 0;
+        gcedSSLength(ss, &k);
+        resbuf apps{nullptr, RTSTR, {}};
+        apps.resval.rstring = const_cast<char*>("*");
+        for (int32_t i = 0; i < k; ++i) {
+            ads_name e;
+            gcedSSName(ss, i, e);
+            OdRbList l(gcdbEntGetX(e, &apps));
+            int wall = 0;
+            for (const resbuf* r = l.get(); r; r = r->rbnext)
+                if (r->restype == 10) {
+                    wall = static_cast<int>(std::floor((r->resval.rpoint[0] + 100.0) / 1000.0));
+                    break;
+                }
+            row.emplace_back(wall, copyListWithoutIdentity(l.get()));
+        }
+        gcedSSFree(ss);
+        for (int at = side; at < n; at += side) {
+            const double dy = (at / side) * 1000.0;
+            for (const auto& [wall, list] : row) {
+                if (at + wall >= n) continue;
+                OdRbList copy = copyListWithoutIdentity(list.get());
+                bool inXdata = false;
+                for (resbuf* r = copy.get(); r; r = r->rbnext) {
+                    if (r->restype == -3) inXdata = true;
+                    if ((!inXdata && (r->restype == 10 || r->restype == 11)) || r->restype == 1011)
+                        r->resval.rpoint[1] += dy;
+                }
+                if (gcdbEntMake(copy.get()) != RTNORM) std::abort();
+            }
+        }
     }
     ~WallsWithDoors()
     {
@@ -219,7 +262,7 @@ void BM_ModifyAllDoorsInWalls(benchmark::State& state)
     state.counters["us_per_door"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ModifyAllDoorsInWalls)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ModifyAllDoorsInWalls)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

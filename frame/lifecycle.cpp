@@ -35,6 +35,7 @@
 #include "walls/ddmuro.h"
 #include "walls/demolition.h"
 #include "walls/functional_lines.h"
+#include "walls/wall_neighbourhood.h"
 #include "walls/wall_line_watch.h"
 #include "walls/wall_removal.h"
 
@@ -130,6 +131,7 @@ void unregisterPluginObjects()
     forgetAllObjectCodeIndexes();
     forgetAllHatchIndexes();
     forgetAllFaldaIndexes();
+    forgetAllWallNeighbourhoods();
     setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
@@ -335,6 +337,7 @@ void edfxUnloadDrawing()
         forgetObjectCodeIndex(db);
         forgetHatchIndex(db);
         forgetFaldaIndex(db);
+        forgetWallNeighbourhood(db);
     }
     undefineLispFunctions();
 }

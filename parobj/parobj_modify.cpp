@@ -107,21 +107,7 @@ bool ModifyDriver::prepare()
     getSetupShort(kSetupSapriAuto, sapri);
     sapriAuto_ = sapri != 0;
 
-    const int loaded = loadDefinitionFile(c_, c_.definitionName);
-    if (loaded == 0) {
-        gcutPrintf("\n%s(.txt) !%s", c_.definitionName.c_str(), "Non trovo il file di definizione dell'oggetto");
-        return false;
-    }
-    if (loaded < 0) return false;
-    if (const int line = readVarSection(true, c_); line != 0) {
-        gcutPrintf("\n%s: VAR(%d)", kSyntaxError, line);
-        return false;
-    }
-    deriveObjectClass(c_);
-    if (readTipoSection(c_) < 0) {
-        gcutPrintf("\n%s: TIPO", kSyntaxError);
-        return false;
-    }
+    if (!loadDefinitionSections(c_, true)) return false;
     c_.repeatInsertion = 0;
     if (c_.objectClass == 22) {
         std::string label;

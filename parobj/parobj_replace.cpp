@@ -165,28 +165,6 @@ private:
     }
 };
 
-// The definition of a context loaded with its VAR section, class and TIPO section; false after
-// the message.
-bool loadDefinitionSections(ParObjContext& c, bool takeDefaults)
-{
-    if (!c.definitionFile) {
-        const int loaded = loadDefinitionFile(c, c.definitionName);
-        if (loaded == 0)
-            gcutPrintf("\n%s(.txt) !%s", c.definitionName.c_str(), "Non trovo il file di definizione dell'oggetto");
-        if (loaded != 1) return false;
-    }
-    if (const int n = readVarSection(takeDefaults, c); n != 0) {
-        gcutPrintf("\n%s: VAR(%d)", kSyntaxError, n);
-        return false;
-    }
-    deriveObjectClass(c);
-    if (readTipoSection(c) == -1) {
-        gcutPrintf("\n%s: TIPO", kSyntaxError);
-        return false;
-    }
-    return true;
-}
-
 void setOrDeclare(ParObjContext& c, int number, double value, const std::string& text = {})
 {
     if (ParObjVariable* v = c.variables.find(number)) {
@@ -317,6 +295,26 @@ void eraseIfAlive(const ads_name object)
 }
 
 } // namespace
+
+bool loadDefinitionSections(ParObjContext& c, bool takeDefaults)
+{
+    if (!c.definitionFile) {
+        const int loaded = loadDefinitionFile(c, c.definitionName);
+        if (loaded == 0)
+            gcutPrintf("\n%s(.txt) !%s", c.definitionName.c_str(), "Non trovo il file di definizione dell'oggetto");
+        if (loaded != 1) return false;
+    }
+    if (const int n = readVarSection(takeDefaults, c); n != 0) {
+        gcutPrintf("\n%s: VAR(%d)", kSyntaxError, n);
+        return false;
+    }
+    deriveObjectClass(c);
+    if (readTipoSection(c) == -1) {
+        gcutPrintf("\n%s: TIPO", kSyntaxError);
+        return false;
+    }
+    return true;
+}
 
 int refindHostAfterRemoval(ParObjContext& c, const ads_name entity)
 {

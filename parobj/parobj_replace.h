@@ -4,6 +4,9 @@
 #include "db/resbuf.h"
 #include "parobj/context.h"
 
+// The context's definition loaded (unless it holds one) with its VAR section, class and TIPO
+// section; false after the message.
+bool loadDefinitionSections(ParObjContext& context, bool takeDefaults);
 // newContext: made for the new definition, reserved variables filled.
 void replaceParObjs(ParObjContext& newContext);
 void copyPlacementToNewContext(ParObjContext& newContext, ParObjContext& oldContext, const ads_name entity);

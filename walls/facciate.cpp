@@ -22,6 +22,7 @@
 #include "projectdata/storeys.h"
 #include "walls/facade_index.h"
 #include "walls/wall_face_readers.h"
+#include "walls/wall_neighbourhood.h"
 
 using walls_index::PointHash;
 using walls_index::SegmentIndex;
@@ -171,6 +172,8 @@ CFACCIATE::~CFACCIATE() { clear(); }
 void CFACCIATE::clear()
 {
     openings = freeAperturaTagList(openings);
+    for (AperturaTag* t : nearbyOpenings_) freeAperturaTagList(t);
+    nearbyOpenings_.clear();
     facades = freeFacciataList(facades);
     secondFacades = freeFacciataList(secondFacades);
     holding = freeFacciataList(holding);
@@ -575,28 +578,106 @@ void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
     index_.reset();
 }
 
+namespace {
+
+bool linePointsOf(const ads_name e, double* p, double* q)
+{
+    OdRbList list(gcdbEntGet(e));
+    const resbuf* a = nullptr;
+    const resbuf* b = nullptr;
+    bool isLine = false;
+    for (const resbuf* r = list.get(); r; r = r->rbnext) {
+        if (r->restype == 0 && r->resval.rstring) isLine = std::strcmp(r->resval.rstring, "LINE") == 0;
+        if (r->restype == 10 && !a) a = r;
+        if (r->restype == 11 && !b) b = r;
+    }
+    if (!isLine || !a || !b) return false;
+    copyPoint(p, a->resval.rpoint);
+    copyPoint(q, b->resval.rpoint);
+    return true;
+}
+
+// Every point a chain step compared or may compare: the ends it reached, its faces' ends and
+// its openings' points, with the reach of the final segment for the openings lying on it.
+PlanBox visitedBox(const Facciata* f)
+{
+    PlanBox seen;
+    seen.add(f->first);
+    seen.add(f->second);
+    for (const FacciataSegment* s = f->faces; s; s = s->next) {
+        seen.add(s->start);
+        seen.add(s->end);
+    }
+    for (const AperturaLink* l = f->openings; l; l = l->next)
+        for (const double* p : PendingIndex::points(l->tag))
+            if (p) seen.add(p);
+    seen.grow(planReach(getDistance3d(f->first, f->second)) + 4.0 * gTolerance);
+    return seen;
+}
+
+} // namespace
+
+AperturaTag* CFACCIATE::readOpeningsNear(const PlanBox& box)
+{
+    AperturaTag* head = nullptr;
+    AperturaTag* tail = nullptr;
+    for (const auto& [n0, n1] : openingObjectsNear(box)) {
+        ads_name e{n0, n1};
+        AperturaTag* t = readAperturaTag(e);
+        if (!t) continue; // a pillar, or an opening whose xdata cannot be read
+        if (std::fabs(t->level - floorLevel) > kGeomEpsilon) {
+            freeAperturaTagList(t);
+            continue;
+        }
+        (tail ? tail->next : head) = t;
+        tail = t;
+    }
+    return head;
+}
+
 Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
 {
     freeFacciataSegments(pendingLines);
-    pendingLines = readLineFaces(floorLevel, WallFaceReader::kGraph);
-    if (!openings) readOpenings(false);
-    PendingIndex px(pendingLines, openings, std::max(gTolerance * 4.0, 1e-6));
-    int id = -1;
-    for (size_t i = 0; i < px.faces.size(); ++i)
-        if (sameEntity(px.faces[i]->entity, line)) id = static_cast<int>(i);
-    if (id < 0) return nullptr;
-    px.alive[id] = 0;
-    auto* f = new Facciata();
-    chainStraight(f, px.faces[id], false, px);
-    // The faces not chained stay pending, in their order.
-    FacciataSegment* head = nullptr;
-    for (size_t i = px.faces.size(); i-- > 0;)
-        if (px.alive[i]) {
-            px.faces[i]->next = head;
-            head = px.faces[i];
+    pendingLines = nullptr;
+    double p[3], q[3];
+    if (!linePointsOf(line, p, q)) return nullptr;
+    // The faces and openings around the line, read again over a wider place while the facade
+    // reaches the border of what was read: the chain then sees what a storey-wide read gives it.
+    PlanBox box;
+    box.add(p);
+    box.add(q);
+    box.grow(planReach(getDistance3d(p, q)) + 4.0 * gTolerance);
+    for (;;) {
+        pendingLines = readLineFacesOf(wallLinesNear(floorLevel, box), floorLevel, WallFaceReader::kGraph);
+        AperturaTag* tags = openings;
+        if (!tags) {
+            tags = readOpeningsNear(box);
+            nearbyOpenings_.push_back(tags);
         }
-    pendingLines = head;
-    return f;
+        PendingIndex px(pendingLines, tags, std::max(gTolerance * 4.0, 1e-6));
+        int id = -1;
+        for (size_t i = 0; i < px.faces.size(); ++i)
+            if (sameEntity(px.faces[i]->entity, line)) id = static_cast<int>(i);
+        if (id < 0) return nullptr;
+        px.alive[id] = 0;
+        auto* f = new Facciata();
+        chainStraight(f, px.faces[id], false, px);
+        // The faces not chained stay pending, in their order.
+        FacciataSegment* head = nullptr;
+        for (size_t i = px.faces.size(); i-- > 0;)
+            if (px.alive[i]) {
+                px.faces[i]->next = head;
+                head = px.faces[i];
+            }
+        pendingLines = head;
+        const PlanBox seen = visitedBox(f);
+        if (box.contains(seen)) return f;
+        freeFacciataList(f);
+        freeFacciataSegments(pendingLines);
+        pendingLines = nullptr;
+        box.add(seen);
+        box.grow(box.size() / 2.0 + 1.0);
+    }
 }
 
 Facciata* CFACCIATE::buildFacadeOfArc(const ads_name arc)

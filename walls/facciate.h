@@ -58,6 +58,7 @@ VisitedFacade* freeVisitedFacadeList(VisitedFacade* head);
 
 using ads_name_part = std::remove_extent_t<ads_name>;
 
+struct PlanBox;
 class FacadeIndex; // the graph's spatial index, rebuilt when the facade list changed
 
 class CFACCIATE {
@@ -115,6 +116,8 @@ public:
 private:
     friend class FacadeIndex;
     void readOpenings(bool allLevels);
+    // The openings of the floor level whose points may lie in the box, in drawing order.
+    AperturaTag* readOpeningsNear(const PlanBox& box);
     void chainStraight(Facciata* f, FacciataSegment* first, bool allLevels, class PendingIndex& pending);
     void buildArcFacades(FacciataArc* only, Facciata** onlyResult);
     FacadeIndex& index();
@@ -123,6 +126,8 @@ private:
     // The pillar INSERTs met while the openings were read, for the pillar step.
     std::vector<std::array<ads_name_part, 2>> pillarNames_;
     bool pillarsKnown_ = false;
+    // Openings read around single faces: what their facades' opening links point to.
+    std::vector<AperturaTag*> nearbyOpenings_;
 };
 
 // Draws a contour with temporary highlighted vectors: status >= 1 an open contour (colour 1,

@@ -14,6 +14,7 @@
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "walls/wall_neighbourhood.h"
 
 namespace {
 
@@ -204,30 +205,55 @@ void shortenFromJamb(const ads_name face, const double* jamb, const double* corn
     rewriteLine(face, jamb, far, nullptr);
 }
 
+// The first of the LINEs holding both points.
+void findLineHoldingIn(const Names& lines, const double* a, const double* b, ads_name out)
+{
+    clearName(out);
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
+        double p[3], q[3];
+        if (!readLine(e, p, q) || !onLine(a, p, q) || !onLine(b, p, q)) continue;
+        copyName(out, e);
+        return;
+    }
+}
+
+// The wall LINEs of the level that may touch the points: those a storey-wide search could take.
+Names wallLinesAt(double level, std::initializer_list<const double*> points)
+{
+    PlanBox box;
+    for (const double* p : points) box.add(p);
+    box.grow(planReach(0.0));
+    return wallLinesNear(level, box);
+}
+
+// The wall ARCs of the level centred at the point: those a storey-wide search could take.
+Names wallArcsAt(double level, const double* centre)
+{
+    PlanBox box;
+    box.add(centre);
+    box.grow(planReach(0.0));
+    return wallArcsCentredNear(level, box);
+}
+
 // Joins the two sides of one face of an erased straight opening.
 void rejoinSide(const double* j1, const double* j2, double level, ads_name keptOut)
 {
     clearName(keptOut);
-    ads_name ss;
-    if (!selectOnWallLayers("LINE", ss, level, false)) return;
+    const Names lines = wallLinesAt(level, {j1, j2});
     double newStart[3], newEnd[3];
     copyPoint(newStart, j1);
     copyPoint(newEnd, j2);
     ads_name kept{0, 0}, second{0, 0};
-    forEachName(ss, [&](const ads_name e) {
-        double p[3], q[3];
-        if (!readLine(e, p, q) || !onLine(j1, p, q) || !onLine(j2, p, q)) return false;
-        copyName(kept, e);
-        return true;
-    });
+    findLineHoldingIn(lines, j1, j2, kept);
     if (isSet(kept)) { // never cut, or cut by nothing: nothing to join
         copyName(keptOut, kept);
-        gcedSSFree(ss);
         return;
     }
-    forEachName(ss, [&](const ads_name e) {
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
         double p[3], q[3];
-        if (!readLine(e, p, q)) return false;
+        if (!readLine(e, p, q)) continue;
         if (!isSet(kept) && isCollinearContinuation(j1, j2, p, q, gTolerance, 1)) {
             copyPoint(newEnd, q);
             copyName(kept, e);
@@ -235,9 +261,8 @@ void rejoinSide(const double* j1, const double* j2, double level, ads_name keptO
             copyPoint(newStart, q);
             copyName(second, e);
         }
-        return isSet(kept) && isSet(second);
-    });
-    gcedSSFree(ss);
+        if (isSet(kept) && isSet(second)) break;
+    }
     if (!isSet(kept) && isSet(second)) {
         copyName(kept, second);
         clearName(second);
@@ -284,13 +309,23 @@ void cutWallLinesAtAperture(const AperturaTag* tag, const ads_name faceCD, ads_n
     if (faceAB) copyName(faceAB, last);
 }
 
+namespace {
+
+// The inner arc is the first of the opening's radius, the outer one the last of the other.
+void takeArcFace(const ads_name e, const AperturaTag* tag, ads_name inner, ads_name outer)
+{
+    if (!isSet(inner) && arcMatches(e, tag, tag->radius)) copyName(inner, e);
+    if (arcMatches(e, tag, tag->radius + tag->value6)) copyName(outer, e);
+}
+
+} // namespace
+
 void findArcFacesOfAperture(const AperturaTag* tag, const ads_name arcs, ads_name inner, ads_name outer)
 {
     clearName(inner);
     clearName(outer);
     forEachName(arcs, [&](const ads_name e) {
-        if (!isSet(inner) && arcMatches(e, tag, tag->radius)) copyName(inner, e);
-        if (arcMatches(e, tag, tag->radius + tag->value6)) copyName(outer, e); // the last one
+        takeArcFace(e, tag, inner, outer);
         return false;
     });
 }
@@ -435,7 +470,7 @@ void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name innerOut, a
     clearName(innerOut);
     clearName(outerOut);
     if (!tag) return;
-    const auto names = wallNames("ARC", tag->level);
+    const auto names = wallArcsAt(tag->level, tag->insertion);
     double mid[3];
     for (int k = 0; k < 3; ++k) mid[k] = (tag->jamb1->pt[k] + tag->jamb2->pt[k]) / 2.0;
     for (int side = 0; side < 2; ++side) {
@@ -480,7 +515,7 @@ void rejoinWallLinesAtErasedCornerAperture(const AperturaTag* tag, ads_name face
     // Output order D, A, C, F; each jamb with the corner its face runs from again.
     const double* jambs[4] = {tag->D, tag->A, tag->C, tag->F};
     const double* corners[4] = {tag->E, tag->B, tag->B, tag->E};
-    for (const auto& [n0, n1] : wallNames("LINE", tag->level)) {
+    for (const auto& [n0, n1] : wallLinesAt(tag->level, {tag->D, tag->A, tag->C, tag->F})) {
         ads_name e{n0, n1};
         double p[3], q[3];
         if (!readLine(e, p, q)) continue;
@@ -612,6 +647,43 @@ void cutWallsAtObject(const ads_name object, double floorLevel, bool allMode)
     if (kind != kAperturaStraight && kind != kAperturaArc && kind != kAperturaCorner) return;
     AperturaTag* tag = readAperturaTag(object);
     if (!tag) return;
+    // The faces are at the jambs; only when none is there is the storey asked (for its message).
+    if (kind == kAperturaStraight) {
+        const Names lines = wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D});
+        ads_name cd, ab;
+        findLineHoldingIn(lines, tag->C, tag->D, cd);
+        findLineHoldingIn(lines, tag->A, tag->B, ab);
+        if (isSet(cd) || isSet(ab)) {
+            cutWallLinesAtAperture(tag, cd, ab);
+            freeAperturaTagList(tag);
+            return;
+        }
+    } else if (kind == kAperturaArc) {
+        ads_name inner{0, 0}, outer{0, 0};
+        for (const auto& [n0, n1] : wallArcsAt(level, tag->insertion)) {
+            ads_name e{n0, n1};
+            takeArcFace(e, tag, inner, outer);
+        }
+        if (isSet(inner) || isSet(outer)) {
+            cutArcWallsAtAperture(tag, inner, outer);
+            freeAperturaTagList(tag);
+            return;
+        }
+    } else if (kind == kAperturaCorner) {
+        const Names lines = wallLinesAt(level, {tag->D, tag->A, tag->F, tag->C});
+        ads_name faces[4];
+        const double* pts[4] = {tag->D, tag->A, tag->F, tag->C};
+        bool any = false;
+        for (int k = 0; k < 4; ++k) {
+            findLineHoldingIn(lines, pts[k], pts[k], faces[k]);
+            any = any || isSet(faces[k]);
+        }
+        if (any) {
+            cutWallLinesAtCornerAperture(tag, faces);
+            freeAperturaTagList(tag);
+            return;
+        }
+    }
     ads_name ss;
     if (selectOnWallLayers(kind == kAperturaArc ? "ARC" : "LINE", ss, level, print)) {
         if (kind == kAperturaStraight) {

@@ -57,6 +57,27 @@ void forEachFace(const char* type, double floorLevel, Fn&& fn)
     gcedSSFree(ss);
 }
 
+// One LINE face read for `reader` and put in front of the list.
+void readLineFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel& level, WallFaceReader reader,
+                      FacciataSegment*& head)
+{
+    auto* rec = new FacciataSegment();
+    if (!readLineFaceRecord(list, level, reader, *rec)) {
+        delete rec;
+        // A zero-length line is no face: the graph clears it from the drawing.
+        if (reader == WallFaceReader::kGraph) {
+            const resbuf* p10 = findGroup(list, 10);
+            const resbuf* p11 = findGroup(list, 11);
+            if (p10 && p11 && getDistance3d(p10->resval.rpoint, p11->resval.rpoint) < kWallTiny) gcdbEntDel(e);
+        }
+        return;
+    }
+    rec->entity[0] = e[0];
+    rec->entity[1] = e[1];
+    rec->next = head;
+    head = rec;
+}
+
 } // namespace
 
 WallFaceLimit readWallFaceLimit(const resbuf* list, const char* app)
@@ -154,23 +175,23 @@ FacciataSegment* readLineFaces(double floorLevel, WallFaceReader reader)
 {
     const WallFaceLevel level = wallFaceLevel(floorLevel);
     FacciataSegment* head = nullptr;
-    forEachFace("LINE", floorLevel, [&](const ads_name e, const resbuf* list) {
-        auto* rec = new FacciataSegment();
-        if (!readLineFaceRecord(list, level, reader, *rec)) {
-            delete rec;
-            // A zero-length line is no face: the graph clears it from the drawing.
-            if (reader == WallFaceReader::kGraph) {
-                const resbuf* p10 = findGroup(list, 10);
-                const resbuf* p11 = findGroup(list, 11);
-                if (p10 && p11 && getDistance3d(p10->resval.rpoint, p11->resval.rpoint) < kWallTiny) gcdbEntDel(e);
-            }
-            return;
-        }
-        rec->entity[0] = e[0];
-        rec->entity[1] = e[1];
-        rec->next = head;
-        head = rec;
-    });
+    forEachFace("LINE", floorLevel,
+                [&](const ads_name e, const resbuf* list) { readLineFaceInto(e, list, level, reader, head); });
+    return head;
+}
+
+FacciataSegment* readLineFacesOf(const std::vector<std::pair<int64_t, int64_t>>& lines, double floorLevel,
+                                 WallFaceReader reader)
+{
+    const WallFaceLevel level = wallFaceLevel(floorLevel);
+    FacciataSegment* head = nullptr;
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
+        resbuf* list = entityWithAllXdata(e);
+        if (!list) continue;
+        readLineFaceInto(e, list, level, reader, head);
+        odutRelRb(list);
+    }
     return head;
 }
 

@@ -3,7 +3,9 @@
 // xdata application or item.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/resbuf.h"
@@ -48,6 +50,9 @@ void readArcFaceRecord(const resbuf* entityList, const WallFaceLevel& level, Fac
 // Every LINE face on the wall layers of the floor level, in reverse selection order; the
 // caller frees the list with freeFacciataSegments. Null when there is none.
 FacciataSegment* readLineFaces(double floorLevel, WallFaceReader reader);
+// The same for the given LINEs only (wall LINEs of the level, in selection order).
+FacciataSegment* readLineFacesOf(const std::vector<std::pair<int64_t, int64_t>>& lines, double floorLevel,
+                                 WallFaceReader reader);
 // Every ARC face of the floor level, likewise; freed with freeFacciataArcs.
 FacciataArc* readArcFaces(double floorLevel);
 void freeFacciataSegments(FacciataSegment* head);

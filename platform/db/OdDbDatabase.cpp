@@ -134,13 +134,21 @@ OdDbStub* OdDbDatabase::stubFor(uint64_t h, bool create)
     if (h == 0) return nullptr;
     uint64_t page = h >> kPageBits;
     if (page != m_lastPage) {
-        auto it = m_pages.find(page);
-        if (it == m_pages.end()) {
-            if (!create) return nullptr;
-            it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
+        OdDbStub* stubs;
+        if (page == m_otherPage) {
+            stubs = m_otherPageStubs;
+        } else {
+            auto it = m_pages.find(page);
+            if (it == m_pages.end()) {
+                if (!create) return nullptr;
+                it = m_pages.emplace(page, std::make_unique<OdDbStub[]>(kPageSize)).first;
+            }
+            stubs = it->second.get();
         }
+        m_otherPage = m_lastPage;
+        m_otherPageStubs = m_lastPageStubs;
         m_lastPage = page;
-        m_lastPageStubs = it->second.get();
+        m_lastPageStubs = stubs;
     }
     OdDbStub& slot = m_lastPageStubs[h & (kPageSize - 1)];
     if (!slot.handle) {
@@ -483,6 +491,8 @@ OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, c
     auto* t = o ? odrxCastPtr<OdDbSymbolTable>(o) : nullptr;
     if (!t) return OdDbObjectId();
     OdDbObjectId id;
+    // A name asked again (an entity's layer, an xdata application) needs no opening.
+    if (t->getRecent(name, id)) return id;
     bool wasOpen = t->isReadEnabled();
     if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
     t->getAt(name, id);

@@ -216,6 +216,10 @@ private:
     // The page last found: handles come mostly in runs.
     uint64_t m_lastPage = ~uint64_t(0);
     OdDbStub* m_lastPageStubs = nullptr;
+    // The page before the last: a reader alternates between its objects' handles and their
+    // owner's, which lie on another page.
+    uint64_t m_otherPage = ~uint64_t(0);
+    OdDbStub* m_otherPageStubs = nullptr;
     // What an added object of the class last added needs (kAdd* bits): objects come in runs of
     // one class, whose kind then need not be asked again.
     const OdRxClass* m_addClass = nullptr;

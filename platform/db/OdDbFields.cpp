@@ -1,4 +1,5 @@
 #include "db/OdDbFields.h"
+#include "db/OdDbFieldsRead.h"
 
 #include <cmath>
 #include <cstring>
@@ -133,50 +134,9 @@ void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFile
     }
 }
 
-namespace {
-// The kinds both filers read alike; false for those each reads its own way.
-template <class Filer>
-bool readPlainValue(void* m, OdFk kind, Filer* f)
-{
-    switch (kind) {
-    case OdFk::Int8:
-        *static_cast<int8_t*>(m) = f->rdInt8();
-        return true;
-    case OdFk::Int16:
-    case OdFk::Int16Ex:
-        *static_cast<int16_t*>(m) = f->rdInt16();
-        return true;
-    case OdFk::Int32:
-        *static_cast<int32_t*>(m) = f->rdInt32();
-        return true;
-    case OdFk::Bool:
-        *static_cast<bool*>(m) = f->rdBool();
-        return true;
-    case OdFk::Double:
-        *static_cast<double*>(m) = f->rdDouble();
-        return true;
-    case OdFk::Point2d:
-        *static_cast<OdGePoint2d*>(m) = f->rdPoint2d();
-        return true;
-    case OdFk::Point3d:
-        *static_cast<OdGePoint3d*>(m) = f->rdPoint3d();
-        return true;
-    case OdFk::Vector3d:
-        *static_cast<OdGeVector3d*>(m) = f->rdVector3d();
-        return true;
-    case OdFk::String:
-        *static_cast<std::string*>(m) = f->rdString();
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
 
-void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
+void oddbfld::readOtherValue(OdDbObject* obj, const OdDbField& fd, void* m, OdDbDxfFiler* f)
 {
-    void* m = fd.member(obj);
-    if (readPlainValue(m, fd.kind, f)) return;
     switch (fd.kind) {
     case OdFk::Angle:
         *static_cast<double*>(m) = f->rdAngle();
@@ -201,19 +161,19 @@ void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f)
     }
 }
 
-namespace {
-// Group codes a file can carry; others (entity lists' own) are looked up field by field.
-constexpr int kFirstCode = -5, kLastCode = 1071;
+void odDbReadField(OdDbObject* obj, const OdDbField& fd, OdDbDxfFiler* f) { oddbfld::readField(obj, fd, f); }
 
+namespace {
 const OdDbField* scanPlain(const OdDbFieldTable& t, int code)
 {
     for (const OdDbField& fd : t.fields)
         if (fd.kind != OdFk::Hook && fd.code == code && !(fd.flags & kFfNoRead)) return &fd;
     return nullptr;
 }
+} // namespace
 
 // The first plain field of the code, as scanPlain finds it, from the table's index.
-inline const OdDbField* findPlain(const OdDbFieldTable& t, int code)
+const OdDbField* oddbfld::findPlainIndexing(const OdDbFieldTable& t, int code)
 {
     if (code < kFirstCode || code > kLastCode) return scanPlain(t, code);
     if (!t.plainAt) {
@@ -229,17 +189,8 @@ inline const OdDbField* findPlain(const OdDbFieldTable& t, int code)
         }
         t.plainAt = std::move(at);
     }
-    int16_t i = t.plainAt[code - kFirstCode];
-    return i < 0 ? nullptr : &t.fields[static_cast<size_t>(i)];
+    return findPlain(t, code);
 }
-
-// Whether a hook of the table may take a group (known once findPlain built the index).
-inline bool hasHooksIn(const OdDbFieldTable& t)
-{
-    if (!t.plainAt) findPlain(t, 0);
-    return t.hooksIn;
-}
-} // namespace
 
 OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f)
 {
@@ -256,7 +207,7 @@ OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* 
             f->pushBackItem();
             break;
         }
-        if (const OdDbField* fd = findPlain(t, code)) {
+        if (const OdDbField* fd = oddbfld::findPlain(t, code)) {
             odDbReadField(obj, *fd, f);
             continue;
         }
@@ -339,7 +290,7 @@ void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f
         }
         if (fd.flags & kFfListOnly) continue;
         void* m = fd.member(obj);
-        if (readPlainValue(m, fd.kind, f)) continue;
+        if (oddbfld::readPlainValue(m, fd.kind, f)) continue;
         switch (fd.kind) {
         case OdFk::Angle:
             *static_cast<double*>(m) = f->rdDouble();
@@ -355,49 +306,14 @@ void odDbReadFieldsDwg(OdDbObject* obj, const OdDbFieldTable& t, OdDbDwgFiler* f
     (void)kRadToDeg;
 }
 
+OdResult OdDbDxfFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
+{
+    return oddbfld::readLevels(obj, levels, this);
+}
+
 OdResult odDbReadLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, OdDbDxfFiler* f)
 {
-    int cur = -1;
-    const int n = static_cast<int>(L.size());
-    for (const OdDbFieldTable* t : L)
-        for (const OdDbField& h : t->fields)
-            if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
-    for (;;) {
-        int code = f->nextItem();
-        if (code == OdDbDxfFiler::kEndOfFile) break;
-        if (code == 0 || code == -3 || code == 1001) {
-            f->pushBackItem();
-            break;
-        }
-        if (code == 100) {
-            std::string s = f->rdString();
-            int j = -1;
-            for (int k = cur + 1; k < n && j < 0; ++k)
-                if (L[k]->subclass && s == L[k]->subclass) j = k;
-            for (int k = 0; k <= cur && k < n && j < 0; ++k)
-                if (L[k]->subclass && s == L[k]->subclass) j = k;
-            if (j >= 0) cur = j;
-            continue;
-        }
-        const OdDbField* fd = cur >= 0 ? findPlain(*L[cur], code) : nullptr;
-        for (int k = n - 1; k >= 0 && !fd; --k)
-            if (k != cur) fd = findPlain(*L[k], code);
-        if (fd) {
-            odDbReadField(obj, *fd, f);
-            continue;
-        }
-        bool taken = false;
-        for (int pass = 0; pass < 2 && !taken; ++pass)
-            for (int k = n - 1; k >= 0 && !taken; --k) {
-                if ((pass == 0) != (k == cur) || !hasHooksIn(*L[k])) continue;
-                for (const OdDbField& h : L[k]->fields)
-                    if (h.kind == OdFk::Hook && h.hookIn && h.hookIn(obj, f, code)) {
-                        taken = true;
-                        break;
-                    }
-            }
-    }
-    return f->filerStatus();
+    return f->readLevels(obj, L);
 }
 
 bool odDbSkipEntitiesFollow(OdDbObject*, OdDbDxfFiler* f, int code)

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/OdDbObject.h"
@@ -57,8 +58,12 @@ struct OdDbField {
 };
 
 struct OdDbFieldTable {
-    OdDbFieldTable(const char* sub, std::vector<OdDbField> f) : subclass(sub), fields(std::move(f)) {}
+    OdDbFieldTable(const char* sub, std::vector<OdDbField> f)
+        : subclass(sub), subclassName(sub ? sub : ""), fields(std::move(f))
+    {
+    }
     const char* subclass; // subclass marker, or null
+    std::string_view subclassName;
     std::vector<OdDbField> fields;
     // Built by the first read: per group code the position of its plain field (-1 none), and
     // whether any hook reads groups.

@@ -97,6 +97,9 @@ public:
 };
 typedef OdSmartPtr<OdDbDwgFiler> OdDbDwgFilerPtr;
 
+class OdDbObject;
+struct OdDbFieldTable;
+
 class OdDbDxfFiler : public OdRxObject {
 public:
     enum { kEndOfFile = -9999 };
@@ -130,6 +133,9 @@ public:
     virtual OdDbObjectId rdObjectId() = 0;
     virtual OdDbHandle rdHandle() = 0;
     virtual std::vector<uint8_t> rdBinaryChunk() = 0;
+    // The groups of an object into the field tables of its levels (odDbReadLevels); a filer
+    // whose reading calls are final binds them here without a virtual call per group.
+    virtual OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels);
 
     virtual void wrSubclassMarker(const char* name) = 0;
     virtual void wrString(int code, const std::string& s) = 0;

@@ -16,6 +16,16 @@ class OdDbSymbolTable : public OdDbObject {
 public:
     // Lookup without regard to case; erased records are found only with getErased.
     OdResult getAt(const std::string& name, OdDbObjectId& id, bool getErased = false) const;
+    // getAt's answer when the name is one of those last found; false when it is not.
+    bool getRecent(const std::string& name, OdDbObjectId& id) const
+    {
+        for (const Recent& r : m_recent)
+            if (r.at < m_records.size() && r.name == name && !m_records[r.at].isErased()) {
+                id = m_records[r.at];
+                return true;
+            }
+        return false;
+    }
     OdDbObjectId getAt(const std::string& name) const
     {
         OdDbObjectId id;

@@ -47,11 +47,7 @@ OdResult OdDbSymbolTable::getAt(const std::string& name, OdDbObjectId& id, bool 
 {
     assertReadEnabled();
     id = OdDbObjectId();
-    for (const Recent& r : m_recent)
-        if (r.at < m_records.size() && r.name == name && !m_records[r.at].isErased()) {
-            id = m_records[r.at];
-            return eOk;
-        }
+    if (getRecent(name, id)) return eOk;
     auto it = m_index.find(odFoldCase(name));
     if (it == m_index.end()) return eKeyNotFound;
     OdDbObjectId found = m_records[it->second];

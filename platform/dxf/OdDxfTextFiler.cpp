@@ -2,6 +2,7 @@
 
 #include "win/codepage.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "db/OdDbDatabase.h"
+#include "db/OdDbFieldsRead.h"
 
 namespace {
 constexpr double kDegPerRad = 180.0 / OdaPI;
@@ -91,6 +93,26 @@ inline double roundedQuotient(uint64_t w, int after)
 // with the code; null for any other line, which plainCode or the general parse then reads.
 inline const char* shortCodeLine(const char* s, const char* end, int& code)
 {
+    // "  0", " 10", "100" and "1001", the widths writers pad codes to, looked at directly.
+    if (end - s >= 5) {
+        const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
+        if (s[3] == '\n' && digit(s[2])) {
+            if (s[0] == ' ' && s[1] == ' ') {
+                code = s[2] - '0';
+                return s + 3;
+            }
+            if ((s[0] == ' ' || digit(s[0])) && digit(s[1])) {
+                code = (s[0] == ' ' ? 0 : (s[0] - '0') * 100) + (s[1] - '0') * 10 + (s[2] - '0');
+                return s + 3;
+            }
+        } else if (s[4] == '\n' && digit(s[0]) && digit(s[1]) && digit(s[2]) && digit(s[3])) {
+            const int v = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+            if (v <= 1071) {
+                code = v;
+                return s + 4;
+            }
+        }
+    }
     while (s < end && *s == ' ') ++s;
     const char* d = s;
     int v = 0;
@@ -208,13 +230,18 @@ std::string notA(std::string_view value, const char* what, int code)
     return m;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each byte as a hex digit, -1 for none.
+constexpr auto kHexDigits = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = static_cast<int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                              : -1);
+    return t;
+}();
+
+int hexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 } // namespace
 
 std::string odDxfAnsiToUtf8(std::string_view s)
@@ -338,9 +365,37 @@ inline const char* lineEnd(const char* p, const char* end)
 }
 } // namespace
 
-bool OdDxfTextFiler::readGroup()
+inline bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
+    // A code line as writers put it and a value line that ends: everything else, the end of the
+    // file and faults included, is the general reading's.
+    const size_t n = m_text.size();
+    if (const size_t p = m_pos; p < n) {
+        const char* base = m_text.data();
+        const char* end = base + n;
+        int code = 0;
+        if (const char* nl = shortCodeLine(base + p, end, code); nl && end - nl > 1) {
+            const char* v = nl + 1;
+            if (const char* ve = lineEnd(v, end)) {
+                m_curStart = p;
+                m_codeLine = m_line;
+                m_line += 2;
+                const char* e = ve > v && ve[-1] == '\r' ? ve - 1 : ve;
+                m_value = std::string_view(v, static_cast<size_t>(e - v));
+                m_pos = static_cast<size_t>(ve + 1 - base);
+                m_code = code;
+                m_haveCur = true;
+                if (m_release && m_pos >= m_releasedTo + kReleaseStep) releaseBehind();
+                return true;
+            }
+        }
+    }
+    return readGroupSlow();
+}
+
+bool OdDxfTextFiler::readGroupSlow()
+{
     const size_t n = m_text.size();
     // Blank lines after the last group are not a group.
     size_t p = m_pos;
@@ -381,7 +436,7 @@ bool OdDxfTextFiler::readGroup()
     end = nl ? static_cast<size_t>(nl - base) : n;
     size_t ve = end;
     if (ve > p && base[ve - 1] == '\r') --ve;
-    m_value = m_text.substr(p, ve - p);
+    m_value = std::string_view(base + p, ve - p);
     ++m_line;
     m_pos = nl ? end + 1 : n;
     m_code = code;
@@ -481,8 +536,18 @@ std::string OdDxfTextFiler::rdString()
     return caret ? odDxfDecodeCaret(v) : std::string(v);
 }
 
+OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
+{
+    return oddbfld::readLevels(obj, levels, this);
+}
+
 bool OdDxfTextFiler::number(double& d)
 {
+    // What files write for nearly every z and elevation.
+    if (m_value.size() == 3 && std::memcmp(m_value.data(), "0.0", 3) == 0) {
+        d = 0.0;
+        return true;
+    }
     if (plainDecimal(m_value, d)) return true;
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
@@ -497,6 +562,23 @@ bool OdDxfTextFiler::number(double& d)
 
 bool OdDxfTextFiler::integer(int64_t& v)
 {
+    // Plain digits, maybe after a '-', and no more than 18 of them: what from_chars reads without
+    // spaces to trim or room to overflow.
+    {
+        const char* p = m_value.data();
+        const char* end = p + m_value.size();
+        const bool neg = p < end && *p == '-';
+        if (neg) ++p;
+        if (end > p && end - p <= 18) {
+            int64_t r = 0;
+            const char* d = p;
+            for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d) r = r * 10 + (*d - '0');
+            if (d == end) {
+                v = neg ? -r : r;
+                return true;
+            }
+        }
+    }
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -561,8 +643,10 @@ OdGePoint2d OdDxfTextFiler::rdPoint2d()
 OdDbHandle OdDxfTextFiler::rdHandle()
 {
     if (!m_haveCur) return OdDbHandle();
-    std::string_view t = trim(m_value);
     // Parsed in place: a handle is read for nearly every object of a file.
+    std::string_view t = m_value;
+    if (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+        t = trim(t);
     uint64_t v = 0;
     bool ok = !t.empty() && t.size() <= 16;
     for (size_t i = 0; ok && i < t.size(); ++i) {

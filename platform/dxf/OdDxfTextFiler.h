@@ -4,6 +4,7 @@
 // with a message naming the line.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,40 +15,60 @@
 class OdDxfTextFiler : public OdDbDxfFiler {
 public:
     explicit OdDxfTextFiler(OdDbDatabase* db) : m_db(db) {}
-    OdResult filerStatus() const override { return m_status; }
-    void setFilerStatus(OdResult r) override;
-    OdDb::FilerType filerType() const override { return m_legacy ? OdDb::kBagFiler : OdDb::kFileFiler; }
+    OdResult filerStatus() const final { return m_status; }
+    void setFilerStatus(OdResult r) final;
+    OdDb::FilerType filerType() const final { return m_legacy ? OdDb::kBagFiler : OdDb::kFileFiler; }
     // Files before R13 have no subclass markers: the classes then read as from an entity
     // list, where markers may be missing.
     void setLegacy(bool v) { m_legacy = v; }
     bool legacy() const { return m_legacy; }
-    OdDbDatabase* database() const override { return m_db; }
+    OdDbDatabase* database() const final { return m_db; }
     void setDatabase(OdDbDatabase* db) { m_db = db; }
 
     // Reading. The text is borrowed and must outlive the filer.
     void setText(std::string_view text);
-    int nextItem() override;
-    void pushBackItem() override
+    int nextItem() final;
+    void pushBackItem() final
     {
         if (m_haveCur) m_pushed = true;
     }
-    bool atEOF() override;
-    bool atEndOfObject() override;
-    bool atSubclassData(const char* name) override;
-    std::string rdString() override;
-    bool rdBool() override { return rdInt32() != 0; }
-    int8_t rdInt8() override { return static_cast<int8_t>(rdInt32()); }
-    int16_t rdInt16() override { return static_cast<int16_t>(rdInt32()); }
-    int32_t rdInt32() override { return static_cast<int32_t>(rdInt64()); }
-    int64_t rdInt64() override;
-    double rdDouble() override;
-    double rdAngle() override;
-    OdGePoint2d rdPoint2d() override;
-    OdGePoint3d rdPoint3d() override;
-    OdGeVector3d rdVector3d() override { return rdPoint3d().asVector(); }
-    OdDbObjectId rdObjectId() override;
-    OdDbHandle rdHandle() override;
-    std::vector<uint8_t> rdBinaryChunk() override;
+    bool atEOF() final;
+    bool atEndOfObject() final;
+    bool atSubclassData(const char* name) final;
+    std::string rdString() final;
+    bool rdBool() final { return rdInt32() != 0; }
+    int8_t rdInt8() final { return static_cast<int8_t>(rdInt32()); }
+    int16_t rdInt16() final { return static_cast<int16_t>(rdInt32()); }
+    int32_t rdInt32() final { return static_cast<int32_t>(rdInt64()); }
+    int64_t rdInt64() final;
+    double rdDouble() final;
+    double rdAngle() final;
+    OdGePoint2d rdPoint2d() final;
+    OdGePoint3d rdPoint3d() final;
+    OdGeVector3d rdVector3d() final { return rdPoint3d().asVector(); }
+    OdDbObjectId rdObjectId() final;
+    OdDbHandle rdHandle() final;
+    std::vector<uint8_t> rdBinaryChunk() final;
+    OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels) final;
+    // The current value when rdString would give it unchanged (no carets, backslashes or bytes
+    // above ASCII): false otherwise.
+    bool plainValue(std::string_view& v) const
+    {
+        if (!m_haveCur) return false;
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        const char* p = m_value.data();
+        size_t n = m_value.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t c = w ^ (kOnes * '^'), b = w ^ (kOnes * '\\');
+            if ((w | ((c - kOnes) & ~c) | ((b - kOnes) & ~b)) & kHigh) return false;
+        }
+        for (; n > 0; ++p, --n)
+            if (*p == '^' || *p == '\\' || static_cast<unsigned char>(*p) >= 0x80) return false;
+        v = m_value;
+        return true;
+    }
 
     // The raw value of the current group, and the line of its group code.
     std::string_view currentValue() const { return m_value; }
@@ -103,7 +124,9 @@ public:
     std::string& output() { return m_out; }
 
 private:
-    bool readGroup();
+    // Only nextItem reads a group: its short path is part of it.
+    [[gnu::always_inline]] inline bool readGroup();
+    [[gnu::noinline]] bool readGroupSlow();
     void releaseBehind();
     bool number(double& d);
     bool integer(int64_t& v);

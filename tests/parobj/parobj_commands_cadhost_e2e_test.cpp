@@ -118,6 +118,14 @@ TEST(ObjectCommandsThroughHost, DoorsInsertedModifiedAndCopiedInAWall)
          kWall + kDoorByName + widen + copy + "MODIFICA\n100,0\n@set 115 90\n@click 5\n",
          {"FACE -15 0-100", "FACE -15 190-320", "FACE -15 410-600", "FACE 15 0-100", "FACE 15 190-320",
           "FACE 15 410-600", "INSERT PORTA1A 190,15 180 W=90", "INSERT PORTA1A 410,15 180 W=90", "BLOCKS 2"}},
+        // Three doors along a wall of 3000: each finds its whole facade again across the others.
+        {"all_narrowed_along_a_long_wall",
+         "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@click 1073\n0,0\n3000,0\n\n" +
+             kDoorByName + "OGGETTO\nPORTA1A\n1200,15\n1000\n\nOGGETTO\nPORTA1A\n2200,15\n2000\n\n" +
+             "MODIFICA\n100,0\n@set 115 90\n@click 5\n",
+         {"FACE -15 0-100", "FACE -15 1000-1180", "FACE -15 1270-3000", "FACE -15 190-910", "FACE 15 0-100",
+          "FACE 15 1000-1180", "FACE 15 1270-3000", "FACE 15 190-910", "INSERT PORTA1A 1000,15 180 W=90",
+          "INSERT PORTA1A 1270,15 180 W=90", "INSERT PORTA1A 190,15 180 W=90", "BLOCKS 3"}},
         // "OK" places the door again: Enter keeps its place, a new pick moves it.
         {"ok_kept_in_place",
          kWall + kDoorByName + "MODIFICA\n100,0\n@set 115 120\n@ok\n\n",

@@ -127,6 +127,36 @@ TEST_F(Db, HandleText)
     EXPECT_GT(db->handseed().value(), 0x5000u);
 }
 
+// Handles looked up in any order over several pages of stubs (a reader goes back and forth
+// between its objects and their owner): each finds its own object, none made by a question.
+TEST_F(Db, HandlesOnSeveralPagesFoundInAnyOrder)
+{
+    const uint64_t handles[] = {0x6010, 0x6410, 0x6811, 0x6C12, 0x7013};
+    std::vector<OdDbObjectId> ids;
+    for (uint64_t h : handles) {
+        OdDbLinePtr l = OdDbLine::createObject();
+        ids.push_back(db->addOdDbObject(l, db->getModelSpaceId(), OdDbHandle(h)));
+        l->close();
+    }
+    const int order[] = {0, 1, 0, 2, 1, 0, 3, 4, 3, 2, 4, 0, 4, 1};
+    for (int k : order) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(db->getOdDbObjectId(OdDbHandle(handles[k])), ids[k]);
+        EXPECT_EQ(ids[k].handle().value(), handles[k]);
+        // A free slot on the same page, and a page of its own, are no objects and stay free.
+        EXPECT_TRUE(db->getOdDbObjectId(OdDbHandle(handles[k] + 1)).isNull());
+        EXPECT_TRUE(db->getOdDbObjectId(OdDbHandle(0x90000 + handles[k])).isNull());
+    }
+    // A forward reference between them becomes the object added later.
+    OdDbObjectId fwd = db->getOdDbObjectId(OdDbHandle(0x6415), true);
+    EXPECT_EQ(db->getOdDbObjectId(OdDbHandle(handles[0])), ids[0]);
+    OdDbLinePtr l = OdDbLine::createObject();
+    EXPECT_EQ(db->addOdDbObject(l, db->getModelSpaceId(), OdDbHandle(0x6415)), fwd);
+    l->close();
+    EXPECT_EQ(db->getOdDbObjectId(OdDbHandle(handles[2])), ids[2]);
+    EXPECT_EQ(db->getOdDbObjectId(OdDbHandle(0x6415)), fwd);
+}
+
 TEST_F(Db, OpenModes)
 {
     OdDbLinePtr l = OdDbLine::createObject();

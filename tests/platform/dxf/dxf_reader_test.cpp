@@ -1,5 +1,7 @@
 // What the reader tolerates, how it fails, and how the writer keeps the user's file.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 
 #include <charconv>
 #include <cmath>
@@ -601,7 +603,11 @@ TEST(DxfReaderTolerance, NumbersAndCodesReadAsTheGeneralParseReadsThem)
                               {"0010", 10}, {"1071", 1071},     {"1072", kRefused}, {"10710", kRefused},
                               {"-5", -5},   {" -3 ", -3},       {"-6", kRefused},   {"\t20", 20},
                               {"20 ", 20},  {"2 0", kRefused},  {"+10", kRefused},  {"x", kRefused},
-                              {"999", 999}, {"00000000001", 1}, {"10\r\r", 10}};
+                              {"999", 999}, {"00000000001", 1}, {"10\r\r", 10},  {"100", 100},
+                              {"1001", 1001}, {"1070", 1070},   {"9999", kRefused}, {"1 00", kRefused},
+                              {"0 10", kRefused}, {" 1 ", 1},   {"01 ", 1},         {"010", 10},
+                              {"  10", 10}, {" 1\t", 1},        {"1 01", kRefused}, {"  a", kRefused},
+                              {"1\r01", kRefused}};
     for (const CodeCase& c : codes) {
         SCOPED_TRACE(std::string("code line '") + c.line + "'");
         std::string text = std::string(c.line) + "\nVALUE\n";
@@ -616,6 +622,101 @@ TEST(DxfReaderTolerance, NumbersAndCodesReadAsTheGeneralParseReadsThem)
             EXPECT_EQ(f.currentValue(), "VALUE");
         }
     }
+}
+
+// Integers read as the general parse reads them: plain digits on a short path, the rest trimmed,
+// one '+' allowed, reals with nothing after the point taken.
+TEST(DxfReaderTolerance, IntegersReadAsTheGeneralParseReadsThem)
+{
+    struct IntCase {
+        const char* value;
+        bool ok;
+        int64_t want;
+    };
+    const IntCase cases[] = {{"5", true, 5},
+                             {"-5", true, -5},
+                             {"+5", true, 5},
+                             {" 5", true, 5},
+                             {"5 ", true, 5},
+                             {"007", true, 7},
+                             {"-0", true, 0},
+                             {"1.0", true, 1},
+                             {"1.5", false, 0},
+                             {"", false, 0},
+                             {"-", false, 0},
+                             {"--5", false, 0},
+                             {"5-", false, 0},
+                             {"123456789012345678", true, 123456789012345678},
+                             {"-123456789012345678", true, -123456789012345678},
+                             {"1234567890123456789", true, 1234567890123456789},
+                             {"9223372036854775807", true, INT64_MAX},
+                             {"-9223372036854775808", true, INT64_MIN},
+                             {"99999999999999999999", false, 0},
+                             {"0x10", false, 0},
+                             {"12a", false, 0}};
+    for (const IntCase& c : cases) {
+        SCOPED_TRACE(std::string("value '") + c.value + "'");
+        std::string text = " 90\n" + std::string(c.value) + "\r\n  0\nEOF\n";
+        OdDxfTextFiler f(nullptr);
+        f.setText(text);
+        ASSERT_EQ(f.nextItem(), 90);
+        int64_t got = f.rdInt64();
+        EXPECT_EQ(f.filerStatus() == eOk, c.ok);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+// A value handed over in place must be exactly what rdString gives; carets, backslashes and
+// bytes above ASCII, anywhere in the value, leave it to rdString.
+TEST(DxfReaderTolerance, PlainValuesAreWhatRdStringGives)
+{
+    const char* values[] = {"AcDbLine",          "AcDbBlockReference", "",
+                            "AcDb^Line",         "^ ",                 "abcdefgh^",
+                            "abcdefghijklmno\\", "\\U+0041cDbLine",    "A\xC3\xA4",
+                            "abcdefghij\x80",    "abcdefgh",           "abcdefghijklmnopq"};
+    for (bool ansi : {false, true})
+        for (const char* v : values) {
+            SCOPED_TRACE(std::string("value '") + v + "' ansi " + (ansi ? "yes" : "no"));
+            std::string text = "100\n" + std::string(v) + "\n  0\nEOF\n";
+            OdDxfTextFiler f(nullptr);
+            f.setText(text);
+            f.setAnsiText(ansi);
+            ASSERT_EQ(f.nextItem(), 100);
+            std::string_view in;
+            const bool plain = f.plainValue(in);
+            const std::string_view sv = v;
+            const bool special = sv.find_first_of("^\\") != std::string_view::npos ||
+                                 std::any_of(sv.begin(), sv.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            EXPECT_EQ(plain, !special);
+            if (plain) {
+                EXPECT_EQ(in, f.rdString());
+            }
+        }
+    // A marker spelled with a code-page escape is the marker: its level still takes its groups.
+    std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                       "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n100\nAcDbEntity\n  8\n0\n"
+                       "100\n\\U+0041cDbText\n 10\n1.5\n 20\n2.5\n 30\n0.0\n 40\n3.0\n  1\nVano\n"
+                       "  0\nENDSEC\n  0\nEOF\n";
+    OdDbDatabasePtr db;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(text, db, &err), eOk) << err.message;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+    ASSERT_EQ(ms->entityIds().size(), 1u);
+    OdDbObjectPointer<OdDbText> t(ms->entityIds()[0], OdDb::kForRead);
+    ASSERT_TRUE(t.object());
+    EXPECT_EQ(t->textString(), "Vano");
+    EXPECT_DOUBLE_EQ(t->height(), 3.0);
+    EXPECT_DOUBLE_EQ(t->position().x, 1.5);
+    // The same drawing as with the plain marker.
+    std::string plainText = text;
+    const std::string escaped = "\\U+0041cDbText";
+    plainText.replace(plainText.find(escaped), escaped.size(), "AcDbText");
+    OdDbDatabasePtr plainDb;
+    ASSERT_EQ(odDxfReadText(plainText, plainDb, &err), eOk) << err.message;
+    std::string a, b;
+    ASSERT_EQ(odDxfWriteText(db.get(), a), eOk);
+    ASSERT_EQ(odDxfWriteText(plainDb.get(), b), eOk);
+    EXPECT_EQ(a, b);
 }
 
 // Long decimals as writers put them (shortest forms, 17 significant digits, digits cut at every

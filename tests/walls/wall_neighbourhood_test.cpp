@@ -1,0 +1,238 @@
+// The wall LINEs and openings near a place: each answer is what the storey-wide selection gives
+// within the place, in its order, however the drawing was changed since the last question; and
+// the facade of one face, built from what lies near it, is the facade the whole storey gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/entutil.h"
+#include "common/geom.h"
+#include "common/wallutil.h"
+#include "db/OdDbSymbolTable.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "projectdata/settings_objects.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/setup_items.h"
+#include "tests/walls/wall_graph_helpers.h"
+#include "tests/walls/walls_fixture.h"
+#include "walls/facciate.h"
+#include "walls/wall_neighbourhood.h"
+
+using namespace wallgraph_test;
+
+namespace {
+
+PlanBox boxOf(double x0, double y0, double x1, double y1)
+{
+    PlanBox b;
+    const double a[3] = {x0, y0, 0}, c[3] = {x1, y1, 0};
+    b.add(a);
+    b.add(c);
+    return b;
+}
+
+class WallNeighbourhood : public WallsDrawing {
+protected:
+    void SetUp() override
+    {
+        WallsDrawing::SetUp();
+        setGeometricTolerance(1.0);
+        setSetupReal(kSetupDISCMURO, 60.0);
+        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
+            obj->listForWrite() = {"2DMURI", "PARETI"};
+            obj->close();
+        }
+    }
+    // The storey-wide selection's LINEs that may meet the box, in its order.
+    static EntityNames storeyLinesIn(const PlanBox& box)
+    {
+        EntityNames out;
+        ads_name ss;
+        if (!selectOnWallLayers("LINE", ss, 0.0, false)) return out;
+        forEachInSelectionAndFree(ss, [&](const ads_name e) {
+            const EntityData d = read(e);
+            PlanBox b;
+            b.add(d.p10);
+            b.add(d.p11);
+            b.grow(planReach(getDistance3d(d.p10, d.p11)));
+            if (b.x1 >= box.x0 && b.x0 <= box.x1 && b.y1 >= box.y0 && b.y0 <= box.y1) out.emplace_back(e[0], e[1]);
+        });
+        return out;
+    }
+    static void moveLine(const ads_name e, const P& a, const P& b)
+    {
+        resbuf* l = gcdbEntGet(e);
+        for (resbuf* r = l; r; r = r->rbnext) {
+            if (r->restype == 10) std::copy(a.begin(), a.end(), r->resval.rpoint);
+            if (r->restype == 11) std::copy(b.begin(), b.end(), r->resval.rpoint);
+        }
+        EXPECT_EQ(gcdbEntMod(l), RTNORM);
+        odutRelRb(l);
+    }
+    void layerOff(const char* name, bool frozen)
+    {
+        OdDbObjectPointer<OdDbLayerTableRecord> l(db->getLayerId(name), OdDb::kForWrite);
+        ASSERT_NE(l.object(), nullptr);
+        if (frozen)
+            l->setIsFrozen(true);
+        else
+            l->setIsOff(true);
+    }
+};
+
+TEST_F(WallNeighbourhood, LinesNearAreTheStoreySelectionWithinTheBoxInItsOrderAfterEveryEdit)
+{
+    ads_name a, b, c, d, e, f, g, h, k;
+    ASSERT_TRUE(line({0, 0, 0}, {600, 0, 0}, a, "EDFXPARETI$0"));  // second wall layer, made first
+    ASSERT_TRUE(line({0, -30, 0}, {600, -30, 0}, b));               // first wall layer
+    ASSERT_TRUE(line({300, -500, 0}, {300, 500, 0}, c));             // crossing the others
+    ASSERT_TRUE(line({0, 0, 0}, {600, 0, 0}, d, "0"));              // not a wall layer
+    ASSERT_TRUE(line({0, 0, 300}, {600, 0, 300}, e, "EDFX2DMURI$1")); // another storey
+    ASSERT_TRUE(line({2000, 0, 0}, {2600, 0, 0}, f));                // far away
+    ASSERT_TRUE(line({-5000, 0.9, 0}, {5000, 0.9, 0}, g));           // long: taken within its reach
+    ASSERT_TRUE(arc({100, 0, 0}, 50, 0, 90, h));                     // a wall ARC is no LINE
+    ASSERT_TRUE(line({100, 100, 0}, {100, 100, 0}, k));              // a point
+    const PlanBox boxes[] = {
+        boxOf(290, -40, 310, 10), boxOf(0, 0, 0, 0),       boxOf(590, -31, 610, -29), boxOf(2100, -1, 2200, 1),
+        boxOf(-1e6, -1e6, 1e6, 1e6), boxOf(700, 200, 900, 300), boxOf(100, 100, 100, 100), boxOf(4990, 0, 5010, 0),
+    };
+    auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const PlanBox& box : boxes) {
+            SCOPED_TRACE(std::to_string(box.x0) + "," + std::to_string(box.y0));
+            EXPECT_EQ(wallLinesNear(0.0, box), storeyLinesIn(box));
+        }
+    };
+    compare("as made");
+    const EntityNames all = wallLinesNear(0.0, boxOf(-1e6, -1e6, 1e6, 1e6));
+    ASSERT_EQ(all.size(), 6u); // b c f g k, then a on the second layer
+    EXPECT_EQ(all.back(), (std::pair<int64_t, int64_t>{a[0], a[1]}));
+
+    gcdbEntDel(c);
+    compare("erased");
+    moveLine(f, {295, -10, 0}, {295, 10, 0});
+    compare("moved into the first box");
+    gcdbEntDel(c); // back again
+    compare("unerased");
+    ads_name n;
+    ASSERT_TRUE(line({2150, -5, 0}, {2150, 5, 0}, n, "EDFXPARETI$0"));
+    compare("appended");
+    layerOff("EDFX2DMURI$0", false);
+    layerOff("EDFXPARETI$0", true);
+    compare("layers off and frozen: the storey selection still takes them");
+    EXPECT_EQ(wallLinesNear(0.0, boxOf(290, -40, 310, 10)).size(), 5u); // b c f g, then a
+}
+
+TEST_F(WallNeighbourhood, ArcsAreFoundByTheirCentre)
+{
+    ads_name a, b, c, d, e;
+    ASSERT_TRUE(arc({100, 0, 0}, 300, 0, 90, a, "EDFXPARETI$0"));
+    ASSERT_TRUE(arc({100, 0, 0}, 270, 0, 90, b));
+    ASSERT_TRUE(arc({100, 0, 0}, 330, 0, 90, c, "0")); // not a wall layer
+    ASSERT_TRUE(arc({900, 0, 0}, 300, 0, 90, d));
+    ASSERT_TRUE(line({100, 0, 0}, {400, 0, 0}, e)); // a LINE from the centre is no ARC
+    const auto names = [](double x, double y) {
+        std::vector<int64_t> v;
+        for (const auto& n : wallArcsCentredNear(0.0, boxOf(x - 0.01, y - 0.01, x + 0.01, y + 0.01)))
+            v.push_back(n.first);
+        return v;
+    };
+    EXPECT_EQ(names(100, 0), (std::vector<int64_t>{b[0], a[0]})); // the first wall layer's first
+    EXPECT_TRUE(names(400, 0).empty());                              // on the arcs, not at a centre
+    resbuf* l = gcdbEntGet(b);
+    for (resbuf* r = l; r; r = r->rbnext)
+        if (r->restype == 10) r->resval.rpoint[0] = 900;
+    ASSERT_EQ(gcdbEntMod(l), RTNORM);
+    odutRelRb(l);
+    EXPECT_EQ(names(100, 0), (std::vector<int64_t>{a[0]}));
+    EXPECT_EQ(names(900, 0), (std::vector<int64_t>{b[0], d[0]}));
+}
+
+TEST_F(WallNeighbourhood, OpeningsAreFoundByTheirRecordedPointsNotByWhereTheirInsertStands)
+{
+    ads_name o, p, q;
+    OpeningData door = straightOpening(260, 350, 0, -30);
+    door.insertion = {5000, 5000, 0}; // a hand-made INSERT far from its jambs
+    ASSERT_TRUE(opening(door, o));
+    ASSERT_TRUE(pillar({{700, -20, 0}, {760, -20, 0}, {760, 40, 0}, {700, 40, 0}}, p));
+    ASSERT_TRUE(line({0, 0, 0}, {600, 0, 0}, q)); // no opening data
+    const auto names = [](const PlanBox& b) {
+        std::vector<int64_t> v;
+        for (const auto& n : openingObjectsNear(b)) v.push_back(n.second);
+        return v;
+    };
+    EXPECT_EQ(names(boxOf(340, -31, 360, -29)), (std::vector<int64_t>{o[1]}));
+    EXPECT_TRUE(names(boxOf(4990, 4990, 5010, 5010)).empty());
+    EXPECT_EQ(names(boxOf(750, 0, 800, 10)), (std::vector<int64_t>{p[1]}));
+    EXPECT_EQ(names(boxOf(0, -100, 1000, 100)), (std::vector<int64_t>{o[1], p[1]}));
+
+    // Its record moved: found at its new jambs only.
+    resbuf* l = gcdbEntGetX(o, nullptr);
+    resbuf apps{nullptr, RTSTR, {}};
+    apps.resval.rstring = const_cast<char*>(kAperturaApp);
+    odutRelRb(l);
+    l = gcdbEntGetX(o, &apps);
+    for (resbuf* r = l; r; r = r->rbnext)
+        if (r->restype == 1011) r->resval.rpoint[0] += 1000.0;
+    ASSERT_EQ(gcdbEntMod(l), RTNORM);
+    odutRelRb(l);
+    EXPECT_TRUE(names(boxOf(340, -31, 360, -29)).empty());
+    EXPECT_EQ(names(boxOf(1340, -31, 1360, -29)), (std::vector<int64_t>{o[1]}));
+    gcdbEntDel(o);
+    EXPECT_TRUE(names(boxOf(1340, -31, 1360, -29)).empty());
+}
+
+// A face of `pieces` collinear LINEs along y = 0 with an opening between each two, ends at
+// 0 and pieces * 600 - 100.
+TEST_F(WallNeighbourhood, TheFacadeOfOneFaceIsTheOneTheWholeStoreyGives)
+{
+    for (int pieces : {1, 2, 9, 40}) {
+        SCOPED_TRACE(pieces);
+        gch::resetHost();
+        SetUp();
+        std::vector<std::pair<int64_t, int64_t>> faces;
+        for (int i = 0; i < pieces; ++i) {
+            const double x0 = i * 600.0, x1 = x0 + 500.0;
+            ads_name e, o;
+            ASSERT_TRUE(line({x0, 0, 0}, {x1, 0, 0}, e));
+            faces.emplace_back(e[0], e[1]);
+            ASSERT_TRUE(line({x1, -30, 0}, {x0, -30, 0}, e));
+            if (i + 1 < pieces) ASSERT_TRUE(opening(straightOpening(x1, x1 + 100, 0, -30), o));
+        }
+        ads_name stray;
+        ASSERT_TRUE(line({-1000, 0, 0}, {-400, 0, 0}, stray)); // in line, but not joined
+        CFACCIATE whole;
+        whole.buildFromWallLines(true, false);
+        for (const size_t at : {size_t{0}, faces.size() / 2, faces.size() - 1}) {
+            ads_name face{faces[at].first, faces[at].second};
+            const Facciata* expected = whole.findFacadeOfEntity(face);
+            ASSERT_NE(expected, nullptr);
+            CFACCIATE single;
+            Facciata* f = single.buildFacadeOfLine(face);
+            ASSERT_NE(f, nullptr);
+            int links = 0, expectedLinks = 0, count = 0, expectedCount = 0;
+            for (const AperturaLink* l = f->openings; l; l = l->next) ++links;
+            for (const AperturaLink* l = expected->openings; l; l = l->next) ++expectedLinks;
+            for (const FacciataSegment* s = f->faces; s; s = s->next) ++count;
+            for (const FacciataSegment* s = expected->faces; s; s = s->next) ++expectedCount;
+            const double* ends[2] = {f->first, f->second};
+            const double* wanted[2] = {expected->first, expected->second};
+            if (ends[0][0] > ends[1][0]) std::swap(ends[0], ends[1]);
+            if (wanted[0][0] > wanted[1][0]) std::swap(wanted[0], wanted[1]);
+            EXPECT_NEAR(ends[0][0], 0.0, 1e-9);
+            EXPECT_NEAR(ends[1][0], pieces * 600.0 - 100.0, 1e-9);
+            EXPECT_NEAR(ends[0][0], wanted[0][0], 1e-9);
+            EXPECT_NEAR(ends[1][0], wanted[1][0], 1e-9);
+            EXPECT_EQ(links, expectedLinks);
+            EXPECT_EQ(links, pieces - 1);
+            EXPECT_EQ(count, expectedCount);
+            freeFacciataList(f);
+        }
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "../host/db_fixture.h"
 #include "db/OdDbBlocks.h"
 #include "db/OdDbDimensions.h"
+#include "db/OdDbTexts.h"
 #include "db/OdDbUndo.h"
 #include "host/pickgeom.h"
 
@@ -58,7 +59,8 @@ protected:
     {
         const double windows[][4] = {{-5, -5, 300, 300}, {9, 9, 12, 12},   {9, 9, 95, 12},  {19, 9, 22, 12},
                                      {29, 9, 32, 12},    {25, 12, 45, 60}, {38, 8, 42, 12}, {195, -5, 230, 20},
-                                     {80, 5, 130, 15},   {-1, 30, 60, 60}, {0, 0, 1, 1},    {205, 25, 215, 35}};
+                                     {80, 5, 130, 15},   {-1, 30, 60, 60}, {0, 0, 1, 1},    {205, 25, 215, 35},
+                                     {95, 40, 110, 50},  {55, 15, 70, 25}};
         OdDbObjectId model = db()->getModelSpaceId(), paper = db()->getPaperSpaceId();
         for (const auto& w : windows) {
             double a[3] = {w[0], w[1], 0}, b[3] = {w[2], w[3], 0};
@@ -83,7 +85,7 @@ protected:
                 EXPECT_EQ(near.count(s), 1u) << when << " paper " << w[0] << "," << w[1];
         }
         for (double x = -1; x <= 222; x += 1.5)
-            for (double y : {0.0, 0.5, 1.0, 5.0, 10.0, 10.5, 11.0, 20.0, 30.0, 39.0, 40.0, 50.0}) {
+            for (double y : {0.0, 0.5, 1.0, 5.0, 10.0, 10.5, 11.0, 20.0, 30.0, 39.0, 40.0, 45.3, 50.0}) {
                 double p[3] = {x, y, 0};
                 EXPECT_EQ(gchPickEntity(p), scanPick(p)) << when << " pick " << x << "," << y;
             }
@@ -179,6 +181,25 @@ TEST_F(BlockIndexTest, SelectionsAndPicksFollowEveryChangeOfTheBlocksInsertsShow
     OdDbObjectId paperLeaf = inSpace(db()->getPaperSpaceId()).front();
     ASSERT_FALSE(top.isNull() || mid.isNull() || leaf.isNull() || other.isNull());
     line(0, 0, 5, 5);
+    // An insert with an attribute of its own, part of what picks see of it.
+    OdDbObjectId labelled, attribute;
+    {
+        double p[3] = {60, 20, 0};
+        RbPtr ins = owned(odutBuildList(RTDXF0, "INSERT", 2, "LEAF", 10, p, 66, 1, 0));
+        RbPtr att = owned(odutBuildList(RTDXF0, "ATTRIB", 10, p, 40, 1.0, 1, "Cucina", 2, "NOME", 70, 0, 0));
+        RbPtr seq = owned(odutBuildList(RTDXF0, "SEQEND", 0));
+        ASSERT_EQ(gcdbEntMake(ins.get()), RTNORM);
+        ASSERT_EQ(gcdbEntMake(att.get()), RTNORM);
+        ASSERT_EQ(gcdbEntMake(seq.get()), RTNORM);
+        labelled = inSpace(db()->getModelSpaceId()).back();
+        OdDbObjectPointer<OdDbBlockReference> r(labelled, OdDb::kForRead);
+        ASSERT_TRUE(r.object());
+        OdDbObjectIdArray parts;
+        r->getOwnedIds(parts);
+        for (const OdDbObjectId& id : parts)
+            if (OdDbObjectPointer<OdDbAttribute> a(id, OdDb::kForRead); a.object()) attribute = id;
+        ASSERT_FALSE(attribute.isNull());
+    }
     OdDbObjectId dim;
     {
         OdSmartPtr<OdDbAlignedDimension> d = OdDbAlignedDimension::createObject();
@@ -205,6 +226,11 @@ TEST_F(BlockIndexTest, SelectionsAndPicksFollowEveryChangeOfTheBlocksInsertsShow
         {"a block two levels down changed", command([&] { setEnd(inBlock("LEAF"), 80, 0); })},
         {"undone", undo},
         {"redone", redo},
+        {"an insert's attribute moved", command([&] {
+             OdDbObjectPointer<OdDbAttribute> a(attribute, OdDb::kForWrite);
+             a->setPosition(OdGePoint3d(100, 45, 0));
+         })},
+        {"undone", undo},
         {"a line added to the middle block", command([&] { appendTo("MID", newLine(0, 5, 0, 30)); })},
         {"the insert of MID shows OTHER", command([&] { show(mid, "OTHER"); })},
         {"the insert inside MID shows OTHER", command([&] { show(inBlock("MID"), "OTHER"); })},

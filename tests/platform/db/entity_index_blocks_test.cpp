@@ -289,6 +289,16 @@ TEST_F(BlockIndexTest, SelectionsAndPicksFollowEveryChangeOfTheBlocksInsertsShow
              OdDbObjectPointer<OdDbCircle> c(inBlock("OTHER"), OdDb::kForWrite);
              c->setRadius(9);
          })},
+        {"LEAF defined again, from another base point", command([&] {
+             {
+                 OdDbObjectPointer<OdDbBlockTableRecord> b(block("LEAF"), OdDb::kForWrite);
+                 b->setOrigin(OdGePoint3d(-3, -3, 0));
+             }
+             for (const OdDbObjectId& id : inSpace(block("LEAF"))) erase(id);
+             appendTo("LEAF", newLine(0, 0, 7, 7));
+         })},
+        {"undone", undo},
+        {"redone", redo},
     };
     for (const auto& [what, edit] : edits) {
         edit();
@@ -297,7 +307,7 @@ TEST_F(BlockIndexTest, SelectionsAndPicksFollowEveryChangeOfTheBlocksInsertsShow
     }
     // The paper space insert keeps following LEAF.
     command([&] { setEnd(inBlock("LEAF"), 0, -70); })();
-    double a[3] = {4, -66, 0}, b[3] = {6, -64, 0};
+    double a[3] = {7, -63, 0}, b[3] = {9, -61, 0};
     std::set<OdDbStub*> near;
     for (const OdDbObjectId& id : db()->entityIndex().nearBox(OdDbEntityIndex::kPaper, a[0], a[1], b[0], b[1]))
         near.insert(id.stub());

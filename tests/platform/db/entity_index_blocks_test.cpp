@@ -65,17 +65,21 @@ protected:
         for (const auto& w : windows) {
             double a[3] = {w[0], w[1], 0}, b[3] = {w[2], w[3], 0};
             OdGePoint3d pa(a[0], a[1], 0), pb(b[0], b[1], 0);
-            for (auto [mode, how] : {std::pair{"_W", WindowMode::kInside}, std::pair{"_C", WindowMode::kCrossing}})
+            for (auto [mode, how] : {std::pair{"_W", WindowMode::kInside}, std::pair{"_C", WindowMode::kCrossing}}) {
+                const WindowMode hw = how; // a lambda may not capture a structured binding before C++20
                 EXPECT_EQ(selected(mode, a, b),
-                          scan(model, [&](const OdDbObjectId& id) { return gch::detail::inWindow(id, pa, pb, how); }))
+                          scan(model, [&](const OdDbObjectId& id) { return gch::detail::inWindow(id, pa, pb, hw); }))
                     << when << " " << mode << " " << w[0] << "," << w[1] << " " << w[2] << "," << w[3];
+            }
             double m[3] = {w[2], w[1] - (w[3] - w[1]), 0};
             RbPtr poly = owned(odutBuildList(RTPOINT, a, RTPOINT, b, RTPOINT, m, 0));
             std::vector<OdGePoint3d> tri{pa, pb, {m[0], m[1], 0}};
-            for (auto [mode, how] : {std::pair{"_WP", WindowMode::kInside}, std::pair{"_CP", WindowMode::kCrossing}})
+            for (auto [mode, how] : {std::pair{"_WP", WindowMode::kInside}, std::pair{"_CP", WindowMode::kCrossing}}) {
+                const WindowMode hw = how;
                 EXPECT_EQ(selected(mode, poly.get(), nullptr),
-                          scan(model, [&](const OdDbObjectId& id) { return gch::detail::inPolygon(id, tri, how); }))
+                          scan(model, [&](const OdDbObjectId& id) { return gch::detail::inPolygon(id, tri, hw); }))
                     << when << " " << mode << " " << w[0] << "," << w[1];
+            }
             std::set<OdDbStub*> near;
             for (const OdDbObjectId& id : db()->entityIndex().nearBox(OdDbEntityIndex::kPaper, a[0], a[1], b[0], b[1]))
                 near.insert(id.stub());

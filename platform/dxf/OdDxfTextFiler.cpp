@@ -667,6 +667,14 @@ OdDbHandle OdDxfTextFiler::rdHandle()
 
 OdDbObjectId OdDxfTextFiler::rdObjectId()
 {
+    if (!m_haveCur) return OdDbObjectId();
+    std::string_view t = trim(m_value);
+    bool hex = !t.empty();
+    for (size_t i = 0; hex && i < t.size(); ++i) hex = hexDigit(t[i]) >= 0;
+    if (!hex) {
+        m_named.push_back({m_code, valueLine(), std::string(t)});
+        return OdDbObjectId();
+    }
     OdDbHandle h = rdHandle();
     if (h.isNull() || !m_db) return OdDbObjectId();
     return m_db->getOdDbObjectId(h, true);

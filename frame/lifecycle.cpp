@@ -216,6 +216,7 @@ void edfxLoadModule(void* appId)
     setParObjRegenerator(&regenerateParObjForBelow);
     setParObjInserter(&insertParObjByNameForBelow);
     setLayerGenerationFilter(&isLayerGeneratedForBelow);
+    setAnonymousBlockPurger(&purgeUnreferencedAnonymousBlock);
     setMarkObjectDemolished(&markObjectDemolished);
     connectPrintScaleServices(true);
 
@@ -234,6 +235,7 @@ void edfxUnloadModule()
     setParObjRegenerator(nullptr);
     setParObjInserter(nullptr);
     setLayerGenerationFilter(nullptr);
+    setAnonymousBlockPurger(nullptr);
     setMarkObjectDemolished(nullptr);
     connectPrintScaleServices(false);
     unregisterPluginObjects();

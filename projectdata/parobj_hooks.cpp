@@ -31,3 +31,13 @@ int insertParObjByNameFromBelow(const char* definitionName, const double* atPoin
 void setLayerGenerationFilter(LayerGeneratedFn filter) { gLayerFilter = filter; }
 
 bool isLayerGeneratedFromBelow(const char* layer) { return !gLayerFilter || gLayerFilter(layer ? layer : ""); }
+
+namespace {
+AnonymousBlockPurgeFn gPurge = nullptr;
+}
+
+void setAnonymousBlockPurger(AnonymousBlockPurgeFn purge) { gPurge = purge; }
+
+bool anonymousBlockPurgerConnected() { return gPurge != nullptr; }
+
+bool purgeAnonymousBlockFromBelow(const std::string& blockName) { return gPurge && gPurge(blockName); }

@@ -29,3 +29,11 @@ using LayerGeneratedFn = bool (*)(const char* layer);
 
 void setLayerGenerationFilter(LayerGeneratedFn filter);
 bool isLayerGeneratedFromBelow(const char* layer);
+
+// Erases an anonymous block no block reference of the drawing names any more, through the
+// engine's counted references; false when the block stays (or no engine is connected).
+using AnonymousBlockPurgeFn = bool (*)(const std::string& blockName);
+
+void setAnonymousBlockPurger(AnonymousBlockPurgeFn purge);
+bool anonymousBlockPurgerConnected();
+bool purgeAnonymousBlockFromBelow(const std::string& blockName);

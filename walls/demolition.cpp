@@ -1,6 +1,7 @@
 #include "walls/demolition.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,28 @@ struct DemolitionSetup {
     AAR_LAYERC defs;
 };
 
+// A command that marks many objects (DEMOMURO through the removal engine's callback) reads the
+// setup once; a mark asked for outside such a command reads its own.
+const DemolitionSetup* gCommandSetup = nullptr;
+
+class CommandSetupScope {
+public:
+    CommandSetupScope() : m_previous(gCommandSetup) { gCommandSetup = &m_setup; }
+    ~CommandSetupScope() { gCommandSetup = m_previous; }
+    CommandSetupScope(const CommandSetupScope&) = delete;
+    CommandSetupScope& operator=(const CommandSetupScope&) = delete;
+    const DemolitionSetup& setup() const { return m_setup; }
+
+private:
+    DemolitionSetup m_setup;
+    const DemolitionSetup* m_previous;
+};
+
+const DemolitionSetup& currentSetup(std::optional<DemolitionSetup>& own)
+{
+    return gCommandSetup ? *gCommandSetup : own.emplace();
+}
+
 } // namespace
 
 std::string demolitionLayerName(const std::string& layer, const std::string& mark, bool suffix)
@@ -91,6 +114,11 @@ bool isMarkedDemolished(const ads_name entity)
 void purgeBlockIfUnreferenced(const std::string& blockName)
 {
     if (blockName.empty() || blockName[0] != '*') return;
+    // The engine keeps the references counted; the scan is for a drawing without it.
+    if (anonymousBlockPurgerConnected()) {
+        purgeAnonymousBlockFromBelow(blockName);
+        return;
+    }
     OdDbDatabase* db = getWorkingDatabase();
     if (!db) return;
     OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
@@ -120,7 +148,8 @@ void markObjectDemolished(const ads_name object)
     OdRbList insert(entityWithAllXdata(object));
     if (!insert.get() || textOf(insert.get(), 0) != "INSERT") return;
     if (findXdataApp(insert.get(), kAppDemolished)) return;
-    const DemolitionSetup setup;
+    std::optional<DemolitionSetup> own;
+    const DemolitionSetup& setup = currentSetup(own);
     const std::string oldBlock = textOf(insert.get(), 2);
     OdRbList record(gcdbTblSearch("BLOCK", oldBlock.c_str(), 0));
     const resbuf* first = record.get() ? findResbufByCode(record.get(), -2) : nullptr;
@@ -190,7 +219,8 @@ void markObjectDemolished(const ads_name object)
 
 int drawDemolishedStretch(const CCANCMURO& engine)
 {
-    const DemolitionSetup setup;
+    std::optional<DemolitionSetup> own;
+    const DemolitionSetup& setup = currentSetup(own);
     int made = 0;
     const std::string* layers[2] = {&engine.pickedLayer, &engine.oppositeLayer};
     const double(*ends[2])[3] = {engine.demolishedPicked, engine.demolishedOpposite};
@@ -207,6 +237,7 @@ int drawDemolishedStretch(const CCANCMURO& engine)
 
 void cmdDEMOMURO()
 {
+    const CommandSetupScope once;
     CCANCMURO engine(kWallRemovalDemolish);
     for (;;) {
         ads_name picked{0, 0};
@@ -254,7 +285,8 @@ void cmdRIPRIAPER()
     gcutPrintf("%s", kMsgSelectToRestore);
     ads_name ss{0, 0};
     if (gcedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != RTNORM) return;
-    const DemolitionSetup setup;
+    const CommandSetupScope once;
+    const DemolitionSetup& setup = once.setup();
     int32_t n = 0;
     if (gcedSSLength(ss, &n) != RTNORM) n = 0;
     for (int32_t i = 0; i < n; ++i) {

@@ -74,12 +74,21 @@ struct OdDbEntityIndex::Impl {
     Grid grids[2];
     // Space -> xdata application -> entities with its data.
     std::unordered_map<std::string, std::unordered_set<OdDbStub*>> byApp[2];
-    // Kinds whose box follows a block definition: looked at again when any block changes.
-    std::unordered_set<OdDbStub*> blockUsers;
-    bool blocksChanged = false;
+    // Entities whose box follows a block definition (inserts, dimensions), wherever they lie,
+    // model space, paper space or inside another block: which block each shows, and who shows
+    // each block. A changed block re-places only its users, through every level of nesting.
+    struct Ref {
+        OdDbStub* block = nullptr;
+        OdDbStub* owner = nullptr;
+    };
+    std::unordered_map<OdDbStub*, Ref> refs;
+    std::unordered_map<OdDbStub*, std::unordered_set<OdDbStub*>> usersOf;
+    // Blocks whose entities changed since the last question.
+    std::unordered_set<OdDbStub*> changedBlocks;
     // Nothing is filed until the first question: a drawing read or built in bulk and never
     // searched costs no entries, and the first question files every entity at once.
     bool built = false;
+    bool filingAll = false;
 
     explicit Impl(OdDbDatabase* d) : db(d) {}
 
@@ -126,29 +135,80 @@ struct OdDbEntityIndex::Impl {
                 if (lv->second.cells.empty()) g.levels.erase(lv);
             }
         }
-        blockUsers.erase(s);
         for (const std::string& app : e.apps) byApp[e.space - 1][app].erase(s);
         e.apps.clear();
         e.space = 0;
         e.boxed = false;
     }
 
+    void dropRef(OdDbStub* s)
+    {
+        auto r = refs.find(s);
+        if (r == refs.end()) return;
+        if (auto u = usersOf.find(r->second.block); u != usersOf.end()) {
+            u->second.erase(s);
+            if (u->second.empty()) usersOf.erase(u);
+        }
+        refs.erase(r);
+    }
+
+    void fileRef(OdDbStub* s, OdDbStub* block, OdDbStub* owner)
+    {
+        Ref& r = refs[s];
+        if (r.block != block) {
+            if (r.block)
+                if (auto u = usersOf.find(r.block); u != usersOf.end()) {
+                    u->second.erase(s);
+                    if (u->second.empty()) usersOf.erase(u);
+                }
+            usersOf[block].insert(s);
+            r.block = block;
+        }
+        r.owner = owner;
+    }
+
+    // The block an entity's geometry is drawn from, read without opening it.
+    static OdDbStub* shownBlock(OdDbObject* obj)
+    {
+        if (auto* br = odrxCastPtr<OdDbBlockReference>(obj)) return br->dbBlockId().stub();
+        if (auto* dim = odrxCastPtr<OdDbDimension>(obj)) return dim->dbBlockId().stub();
+        return nullptr;
+    }
+
+    // What an entity outside both spaces changes: the block that holds it, or the entity it is
+    // part of (an insert's attribute, a polyline's vertex).
+    void ownerChanged(OdDbStub* owner)
+    {
+        // The first filing places every entity with what its blocks show already.
+        if (filingAll || !owner || !owner->object) return;
+        if (odrxCastPtr<OdDbBlockTableRecord>(owner->object))
+            changedBlocks.insert(owner);
+        else if (odrxCastPtr<OdDbEntity>(owner->object))
+            markDirty(owner);
+    }
+
     // Places an entity by its current state; false when it cannot be read now.
     bool place(OdDbStub* s)
     {
         OdDbObject* obj = s->object;
-        auto* raw = obj && !obj->isErased() ? odrxCastPtr<OdDbEntity>(obj) : nullptr;
+        auto* raw = obj ? odrxCastPtr<OdDbEntity>(obj) : nullptr;
         // A block's BLOCK and ENDBLK are owned by it but are not among its entities.
         if (!raw || odrxCastPtr<OdDbBlockBegin>(obj) || odrxCastPtr<OdDbBlockEnd>(obj)) {
+            dropRef(s);
             entries.erase(s);
             return true;
         }
         OdDbObjectId owner = raw->ownerId();
         int space = owner.isNull() ? 0 : owner == db->getModelSpaceId() ? 1 : owner == db->getPaperSpaceId() ? 2 : 0;
-        if (!space) {
-            // A block definition's entity: what inserts that block shows may have changed.
+        // An entity's erasing changes what its block shows as much as its drawing does.
+        if (!space) ownerChanged(owner.stub());
+        OdDbStub* shown = raw->isErased() ? nullptr : shownBlock(obj);
+        if (shown)
+            fileRef(s, shown, owner.stub());
+        else
+            dropRef(s);
+        if (!space || raw->isErased()) {
             entries.erase(s);
-            blocksChanged = true;
             return true;
         }
         OdDbObjectPointer<OdDbEntity> ent(OdDbObjectId(s), OdDb::kForRead);
@@ -160,8 +220,6 @@ struct OdDbEntityIndex::Impl {
             e.apps = ent->xDataApps();
             for (const std::string& app : e.apps) byApp[space - 1][app].insert(s);
         }
-        if (OdDbBlockReference::cast(ent.object()).get() || OdDbDimension::cast(ent.object()).get())
-            blockUsers.insert(s);
         Grid& g = grids[space - 1];
         OdGeExtents3d ext;
         bool ok = boundsFn() ? boundsFn()(ent.object(), ext) : defaultBounds(ent.object(), ext);
@@ -190,6 +248,32 @@ struct OdDbEntityIndex::Impl {
         return true;
     }
 
+    // Marks for placing every insert and dimension of the spaces that shows a changed block,
+    // directly or through blocks inserted in blocks; each block is walked once.
+    void usersOfChangedBlocks()
+    {
+        StubVec todo(changedBlocks.begin(), changedBlocks.end());
+        std::unordered_set<OdDbStub*> seen(changedBlocks.begin(), changedBlocks.end());
+        changedBlocks.clear();
+        while (!todo.empty()) {
+            OdDbStub* b = todo.back();
+            todo.pop_back();
+            auto u = usersOf.find(b);
+            if (u == usersOf.end()) continue;
+            for (OdDbStub* user : u->second) {
+                OdDbStub* owner = refs.at(user).owner;
+                if (OdDbObjectId(owner) == db->getModelSpaceId() || OdDbObjectId(owner) == db->getPaperSpaceId())
+                    markDirty(user);
+                else if (owner && seen.insert(owner).second) {
+                    if (owner->object && odrxCastPtr<OdDbBlockTableRecord>(owner->object))
+                        todo.push_back(owner);
+                    else
+                        markDirty(user); // inside an entity of its own: placed, it tells its owner
+                }
+            }
+        }
+    }
+
     void refresh()
     {
         if (!built) {
@@ -198,12 +282,10 @@ struct OdDbEntityIndex::Impl {
                 OdDbStub* s = id.stub();
                 if (odrxCastPtr<OdDbEntity>(s->object)) markDirty(s);
             });
+            filingAll = true;
         }
-        while (!dirty.empty() || blocksChanged) {
-            if (blocksChanged) {
-                blocksChanged = false;
-                for (OdDbStub* s : std::vector<OdDbStub*>(blockUsers.begin(), blockUsers.end())) markDirty(s);
-            }
+        while (!dirty.empty() || !changedBlocks.empty()) {
+            if (!changedBlocks.empty()) usersOfChangedBlocks();
             StubVec work;
             work.swap(dirty);
             StubVec busy;
@@ -214,11 +296,12 @@ struct OdDbEntityIndex::Impl {
                 unplace(s, it->second);
                 if (!place(s)) busy.push_back(s);
             }
+            filingAll = false;
             // Entities open for write now are looked at on the next query; until then they are
             // in no answer, as an entity that cannot be opened for read is in no selection.
             if (!busy.empty()) {
                 for (OdDbStub* s : busy) markDirty(s);
-                if (dirty.size() == busy.size() && !blocksChanged) break;
+                if (dirty.size() == busy.size() && changedBlocks.empty()) break;
             }
         }
     }
@@ -236,7 +319,7 @@ void OdDbEntityIndex::touch(const OdDbObject* o)
     if (odrxCastPtr<OdDbEntity>(o))
         m->markDirty(s);
     else if (odrxCastPtr<OdDbBlockTableRecord>(o))
-        m->blocksChanged = true;
+        m->changedBlocks.insert(s);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "parobj/parobj_regen.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
@@ -307,6 +308,7 @@ protected:
         setParObjInserter(nullptr);
         setParObjRegenerator(nullptr);
         setLayerGenerationFilter(nullptr);
+        setAnonymousBlockPurger(nullptr);
         gchSetSupportPath("");
         std::error_code ec;
         std::filesystem::remove_all(gConfigFolder, ec);
@@ -456,6 +458,15 @@ bool blockExists(const std::string& name)
     return rec != nullptr;
 }
 
+// A second INSERT of the same block.
+void insertAgain(const ads_name e)
+{
+    resbuf* l = gcdbEntGet(e);
+    OdRbList copy = copyListWithoutIdentity(l);
+    odutRelRb(l);
+    ASSERT_EQ(gcdbEntMake(copy.get()), RTNORM);
+}
+
 TEST_F(DemolitionInProcess, DemolishedCopyMarkPurgeAndRestore)
 {
     ads_name object, twin;
@@ -463,10 +474,7 @@ TEST_F(DemolitionInProcess, DemolishedCopyMarkPurgeAndRestore)
     makeObject(object, block);
     makeObject(twin, twinBlock);
     // A second INSERT of the twin's block keeps that block alive.
-    resbuf* l = gcdbEntGet(twin);
-    OdRbList copy = copyListWithoutIdentity(l);
-    odutRelRb(l);
-    ASSERT_EQ(gcdbEntMake(copy.get()), RTNORM);
+    insertAgain(twin);
 
     markObjectDemolished(object);
     const std::string demolished = groupText(object, 2);
@@ -510,6 +518,40 @@ TEST_F(DemolitionInProcess, DemolishedCopyMarkPurgeAndRestore)
     resbuf* p = gcdbEntGetX(object, &params);
     EXPECT_NE(findXdataApp(p, "EDFX5$_$PARAMETRI-"), nullptr) << "other xdata stays";
     odutRelRb(p);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> gPurgeAsked;
+bool recordPurge(const std::string& name)
+{
+    gPurgeAsked.push_back(name);
+    return purgeUnreferencedAnonymousBlock(name);
+}
+
+TEST_F(DemolitionInProcess, TheEnginesCountedPurgeServesWhenConnected)
+{
+    gPurgeAsked.clear();
+    setAnonymousBlockPurger(&recordPurge);
+    ads_name object, twin;
+    std::string block, twinBlock;
+    makeObject(object, block);
+    makeObject(twin, twinBlock);
+    insertAgain(twin);
+
+    markObjectDemolished(object);
+    markObjectDemolished(twin);
+    EXPECT_EQ(gPurgeAsked, (std::vector<std::string>{block, twinBlock}));
+    EXPECT_FALSE(blockExists(block));
+    EXPECT_TRUE(blockExists(twinBlock)) << "still inserted by the copy";
+
+    // The restore hands the demolished copy to the same count once the object has its own
+    // block again (the recording regenerator leaves the block as it is: nothing to purge).
+    session->input().push({"#" + handle(object), ""});
+    cmdRIPRIAPER();
+    EXPECT_EQ(gPurgeAsked.size(), 2u);
 }
 
 } // namespace

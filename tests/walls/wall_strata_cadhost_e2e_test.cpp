@@ -311,7 +311,7 @@ TEST(WallStrataCadhost, ExampleHouseStrataLieAtTheirDistancesAndAreHatched)
 // Wall types of a test folder (the wall-type folder is the folder of edfxDconfig.cfg).
 std::string testTypesFolder()
 {
-    const std::string dir = scratchDir() + "/strati_tipi";
+    const std::string dir = scratchDir() + "/strati_tipi_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/edfxDconfig.cfg", dir + "/edfxDconfig.cfg");

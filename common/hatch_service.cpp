@@ -7,14 +7,18 @@
 #include <unordered_set>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/hostutil.h"
 #include "common/matrix4x4.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "common/storey_layer.h"
+#include "common/sysvars.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbHatch.h"
@@ -31,6 +35,78 @@ constexpr const char* kTooDense = "\nTratteggio troppo denso, usare un fattore d
 struct Plane {
     double a = 0, b = 0, c = 0, d = 0;
 };
+
+// What a hatch reads of the support files: the layer definitions and whether a pattern has a
+// file of its own. Kept from the start of a command to its end; a layer file changed on disk
+// meanwhile is read again.
+struct SupportFiles {
+    int commands = 0; // running, the outermost included
+    bool layerDefsRead = false;
+    std::string layerPath;
+    std::uintmax_t layerSize = 0;
+    std::filesystem::file_time_type layerTime{};
+    AAR_LAYERC layerDefs;
+    std::unordered_map<std::string, bool> patternFiles;
+
+    void forget()
+    {
+        layerDefsRead = false;
+        layerPath.clear();
+        layerDefs.clear();
+        patternFiles.clear();
+    }
+};
+
+SupportFiles& supportFiles()
+{
+    static SupportFiles files;
+    return files;
+}
+
+bool fileStamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time)
+{
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    time = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+// The layer definitions of LAYERC.DEF on the support path; `fresh` holds them outside a command.
+const AAR_LAYERC& supportLayerDefs(AAR_LAYERC& fresh)
+{
+    SupportFiles& f = supportFiles();
+    if (f.commands == 0) {
+        readSupportLayerDefs(fresh);
+        return fresh;
+    }
+    if (f.layerDefsRead) {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time{};
+        if (f.layerPath.empty() ||
+            (fileStamp(f.layerPath, size, time) && size == f.layerSize && time == f.layerTime))
+            return f.layerDefs;
+    }
+    f.layerDefs.clear();
+    f.layerPath.clear();
+    std::string path;
+    if (gcedFindFile("LAYERC.DEF", path) == RTNORM && fileStamp(path, f.layerSize, f.layerTime) &&
+        f.layerDefs.readLayercDefFile(path))
+        f.layerPath = path;
+    f.layerDefsRead = true;
+    return f.layerDefs;
+}
+
+bool hasPatternFile(const std::string& pattern)
+{
+    std::string found;
+    SupportFiles& f = supportFiles();
+    if (f.commands == 0) return gcedFindFile((pattern + ".pat").c_str(), found) == RTNORM;
+    auto [it, fresh] = f.patternFiles.try_emplace(pattern, false);
+    if (fresh) it->second = gcedFindFile((pattern + ".pat").c_str(), found) == RTNORM;
+    return it->second;
+}
+
 
 // The guards every generator shares: an outline of three vertices or more, in a plane, whose
 // first edge is not too short.
@@ -78,8 +154,7 @@ OdSmartPtr<OdDbHatch> makeHatch(const PolygonNode* rings, const Matrix4x4* toFra
     h->setHatchStyle(OdDbHatch::kNormal);
     h->setPatternScale(scale > 0 && std::isfinite(scale) ? scale : 1.0);
     h->setPatternAngle(angle * OdaPI / 180.0);
-    std::string found;
-    const bool custom = gcedFindFile((pattern + ".pat").c_str(), found) == RTNORM;
+    const bool custom = hasPatternFile(pattern);
     h->setPattern(custom ? OdDbHatch::kCustomDefined : OdDbHatch::kPreDefined, pattern);
     bool outline = true;
     for (const PolygonNode* p = rings; p; p = p->next) {
@@ -192,9 +267,8 @@ void generatePatternHatch(PolygonNode* polygons, const std::string& layer, const
     Plane pl;
     if (!usableOutline(polygons, &pl) || !namesFit(layer, pattern)) return;
     std::string hatchLayer = hatchLayerFor(layer, mode);
-    AAR_LAYERC defs;
-    readSupportLayerDefs(defs);
-    if (!ensureLayerExists(hatchLayer, defs, false, 0.0, true, nullptr)) return;
+    AAR_LAYERC fresh;
+    if (!ensureLayerExists(hatchLayer, supportLayerDefs(fresh), false, 0.0, true, nullptr)) return;
 
     // The caller's rings move only once the hatch is made.
     const bool offset = std::fabs(elevationOffset) > kTiny;
@@ -492,7 +566,6 @@ public:
     }
 
 private:
-    void drawingGone(const OdDbDatabase* db) override;
     void remove(const OdDbObjectId& id)
     {
         auto it = m_entries.find(id);
@@ -535,13 +608,11 @@ private:
     uint64_t m_order = 0;
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>>& hatchIndexes()
+EntityWatches<HatchIndex>& hatchIndexes()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<HatchIndex>> indexes;
+    static EntityWatches<HatchIndex> indexes;
     return indexes;
 }
-
-void HatchIndex::drawingGone(const OdDbDatabase* db) { hatchIndexes().erase(db); }
 
 } // namespace
 
@@ -553,9 +624,7 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
     OdDbDatabase* db = getWorkingDatabase();
     if (!db) return 0;
     const double tol = std::fabs(tolerance);
-    auto& index = hatchIndexes()[db];
-    if (!index) index = std::make_unique<HatchIndex>(db);
-    const HatchIndex::Entry* hit = index->find(outline, n, tol);
+    const HatchIndex::Entry* hit = hatchIndexes().of(db).find(outline, n, tol);
     if (!hit) return 0;
     giveValues(hit->record, scale, angle, pattern, p1, p2, p3, layer);
     ads_name e;
@@ -565,60 +634,19 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
     return hit->record.mode;
 }
 
-void forgetHatchIndex(OdDbDatabase* db) { hatchIndexes().erase(db); }
-
-void forgetAllHatchIndexes() { hatchIndexes().clear(); }
-
-EntityChangeWatch::EntityChangeWatch(OdDbDatabase* db) : m_db(db) { db->addReactor(this); }
-
-EntityChangeWatch::~EntityChangeWatch()
+void hatchCommandStarted()
 {
-    if (m_db) m_db->removeReactor(this);
-}
-
-void EntityChangeWatch::note(const OdDbObject* o)
-{
-    if (o->isKindOf(OdDbEntity::desc())) m_changed.insert(o->objectId());
-}
-
-void EntityChangeWatch::goodbye(const OdDbDatabase* db)
-{
-    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
-    drawingGone(db);
-}
-
-std::vector<OdDbObjectId> EntityChangeWatch::takeChanged()
-{
-    std::vector<OdDbObjectId> ids(m_changed.begin(), m_changed.end());
-    std::sort(ids.begin(), ids.end());
-    m_changed.clear();
-    return ids;
-}
-
-void EntityChangeWatch::forEachSelected(const resbuf* filter, const EntityAdd& add)
-{
-    ads_name ss;
-    if (gcedSSGet("X", nullptr, nullptr, filter, ss) != RTNORM) return;
-    forEachInSelectionAndFree(ss, [&](const ads_name e) {
-        OdDbObjectId id;
-        if (gcdbGetObjectId(id, e) == eOk) add(id, e);
-    });
-}
-
-void EntityChangeWatch::applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add)
-{
-    for (const OdDbObjectId& id : takeChanged()) {
-        remove(id);
-        ads_name e;
-        if (isLayoutEntity(id) && gcdbGetAdsName(e, id) == eOk) add(id, e);
+    SupportFiles& f = supportFiles();
+    // A command on its own starts afresh, whatever an unbalanced one before left.
+    if (sysVarString("CMDNAMES").find('\'') == std::string::npos) {
+        f.forget();
+        f.commands = 0;
     }
+    ++f.commands;
 }
 
-bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)
+void hatchCommandOver()
 {
-    if (id.isNull() || id.isErased()) return false;
-    OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
-    if (!ent.object()) return false;
-    OdDbObjectPointer<OdDbBlockTableRecord> owner(ent->ownerId(), OdDb::kForRead);
-    return owner.object() && owner->isLayout();
+    SupportFiles& f = supportFiles();
+    if (f.commands > 0 && --f.commands == 0) f.forget();
 }

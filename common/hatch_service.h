@@ -5,14 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <unordered_set>
-#include <vector>
-
-#include "db/OdDbDatabase.h"
 
 #include "common/vertexlist.h"
+#include "db/OdDbDatabase.h"
 #include "db/resbuf.h"
 
 inline constexpr const char* kAppTratteggi = "EDFX5$_$TRATTEGGI-";
@@ -75,40 +71,9 @@ PolygonNode* parseHatchRecord(const resbuf* record, HatchRecord& out);
 int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, std::string& pattern, double* p1,
                        double* p2, double* p3, double tolerance, ads_name entity, std::string& layer);
 
-// Drops the index of a drawing that closes, or of every drawing when the module unloads.
-void forgetHatchIndex(OdDbDatabase* db);
-void forgetAllHatchIndexes();
-
-// What an index of entity records of one drawing re-reads before it answers: the entities
-// appended, changed, erased or brought back since it last asked. Its owner keeps one per
-// drawing; drawingGone tells it the drawing is going (it may delete the watch there).
-class EntityChangeWatch : public OdDbDatabaseReactor {
-public:
-    explicit EntityChangeWatch(OdDbDatabase* db);
-    ~EntityChangeWatch() override;
-    EntityChangeWatch(const EntityChangeWatch&) = delete;
-    EntityChangeWatch& operator=(const EntityChangeWatch&) = delete;
-
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
-    void goodbye(const OdDbDatabase* db) override;
-
-protected:
-    using EntityAdd = std::function<void(const OdDbObjectId&, const ads_name)>;
-    virtual void drawingGone(const OdDbDatabase* db) = 0;
-    std::vector<OdDbObjectId> takeChanged(); // in id order
-    // Every entity of the whole-drawing selection with this filter, handed to add.
-    static void forEachSelected(const resbuf* filter, const EntityAdd& add);
-    // Each changed entity removed, then added again while it lives in a layout.
-    void applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add);
-    // What a whole-drawing selection sees: a live entity of model or paper space.
-    static bool isLayoutEntity(const OdDbObjectId& id);
-
-private:
-    void note(const OdDbObject* o);
-    OdDbDatabase* m_db;
-    std::unordered_set<OdDbObjectId> m_changed;
-};
+// The support files a hatch reads (LAYERC.DEF and the pattern files on the support path) are
+// read once per command: the frame tells the service when a command starts and when it is
+// over (ended, cancelled or failed), nested ones included. Outside a command every hatch
+// reads them again.
+void hatchCommandStarted();
+void hatchCommandOver();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/contour.h"
-#include "common/hatch_service.h"
+#include "common/entity_change_watch.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
@@ -19,14 +19,12 @@
 #include "frame/module_classes.h"
 #include "frame/print_scale_services.h"
 #include "frame/reactors.h"
-#include "parobj/object_codes.h"
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/parobj_regen.h"
 #include "projectdata/preferences.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
-#include "roofs/falda_openings.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
 #include "parobj/dis_interp.h"
@@ -36,7 +34,6 @@
 #include "walls/demolition.h"
 #include "walls/functional_lines.h"
 #include "walls/wall_neighbourhood.h"
-#include "walls/wall_line_watch.h"
 #include "walls/wall_removal.h"
 
 void cmdEDFHELP();
@@ -126,11 +123,7 @@ void registerPluginObjects(void* appId)
 
 void unregisterPluginObjects()
 {
-    forgetAllLineWatches();
-    forgetAllBlockReferenceWatches();
-    forgetAllObjectCodeIndexes();
-    forgetAllHatchIndexes();
-    forgetAllFaldaIndexes();
+    forgetAllEntityWatches();
     forgetAllWallNeighbourhoods();
     setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
@@ -332,11 +325,7 @@ void edfxUnloadDrawing()
     closeDDFMuroDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
-        forgetLineWatch(db);
-        forgetBlockReferenceWatch(db);
-        forgetObjectCodeIndex(db);
-        forgetHatchIndex(db);
-        forgetFaldaIndex(db);
+        forgetAllEntityWatches(db);
         forgetWallNeighbourhood(db);
     }
     undefineLispFunctions();

@@ -1,5 +1,6 @@
 #include "frame/reactors.h"
 
+#include "common/hatch_service.h"
 #include "frame/command_table.h"
 #include "frame/lifecycle.h"
 #include "frame/links.h"
@@ -34,12 +35,17 @@ CommandOrigin originOf(const char* cmdName)
 
 void commandOver(const char* cmdName)
 {
+    hatchCommandOver();
     parObjCommandEnded(cmdName, originOf(cmdName), isViewPointCommand(cmdName));
 }
 
 } // namespace
 
-void edfxPrmtReactorED::commandWillStart(const char* cmdName) { parObjCommandWillStart(cmdName); }
+void edfxPrmtReactorED::commandWillStart(const char* cmdName)
+{
+    hatchCommandStarted();
+    parObjCommandWillStart(cmdName);
+}
 
 void edfxPrmtReactorED::commandEnded(const char* cmdName)
 {

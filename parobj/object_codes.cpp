@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h" // EntityChangeWatch
+#include "common/entity_change_watch.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
 #include "common/textline.h"
@@ -51,7 +51,6 @@ public:
     }
 
 private:
-    void drawingGone(const OdDbDatabase* db) override;
     void remove(const OdDbObjectId& id)
     {
         auto it = m_codeOf.find(id);
@@ -79,13 +78,11 @@ private:
     std::map<std::string, std::set<OdDbObjectId>> m_byCode;
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<ObjectCodeIndex>>& codeIndexes()
+EntityWatches<ObjectCodeIndex>& codeIndexes()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<ObjectCodeIndex>> indexes;
+    static EntityWatches<ObjectCodeIndex> indexes;
     return indexes;
 }
-
-void ObjectCodeIndex::drawingGone(const OdDbDatabase* db) { codeIndexes().erase(db); }
 
 } // namespace
 
@@ -93,9 +90,7 @@ std::vector<OdDbObjectId> objectsWithCode(std::string_view code)
 {
     OdDbDatabase* db = getWorkingDatabase();
     if (!db) return {};
-    auto& index = codeIndexes()[db];
-    if (!index) index = std::make_unique<ObjectCodeIndex>(db);
-    return index->find(code);
+    return codeIndexes().of(db).find(code);
 }
 
 void forgetObjectCodeIndex(OdDbDatabase* db) { codeIndexes().erase(db); }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h" // EntityChangeWatch
+#include "common/entity_change_watch.h"
 #include "common/layerutil.h"
 #include "common/textline.h"
 #include "db/OdDbBlocks.h"
@@ -53,7 +53,6 @@ public:
     }
 
 private:
-    void drawingGone(const OdDbDatabase* db) override;
     void add(const OdDbObjectId& id)
     {
         if (id.isNull() || id.isErased()) return;
@@ -75,20 +74,13 @@ private:
     std::unordered_map<OdDbObjectId, int> m_count;
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<BlockReferenceWatch>>& watches()
+EntityWatches<BlockReferenceWatch>& watches()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<BlockReferenceWatch>> w;
+    static EntityWatches<BlockReferenceWatch> w;
     return w;
 }
 
-void BlockReferenceWatch::drawingGone(const OdDbDatabase* db) { watches().erase(db); }
-
-BlockReferenceWatch& watchOf(OdDbDatabase* db)
-{
-    auto& w = watches()[db];
-    if (!w) w = std::make_unique<BlockReferenceWatch>(db);
-    return *w;
-}
+BlockReferenceWatch& watchOf(OdDbDatabase* db) { return watches().of(db); }
 
 // ---- regeneration -------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/drawing_journal.h"
 #include "common/entutil.h"
 #include "common/hostutil.h"
 #include "common/textline.h"
@@ -62,58 +63,6 @@ std::string definitionNameOf(const ads_name e)
         if (r->restype == 1000) return r->resval.rstring;
     return {};
 }
-
-// Every entity appended, erased or brought back in the drawing while it is alive, in order, so
-// that a replacement that fails half way can take back all it changed (the healed walls too).
-class DrawingJournal : public OdDbDatabaseReactor {
-public:
-    DrawingJournal() : db_(getWorkingDatabase())
-    {
-        if (db_) db_->addReactor(this);
-    }
-    ~DrawingJournal() override { detach(); }
-    DrawingJournal(const DrawingJournal&) = delete;
-    DrawingJournal& operator=(const DrawingJournal&) = delete;
-
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o, kAppended); }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
-    {
-        note(o, erased ? kErased : kUnerased);
-    }
-    void goodbye(const OdDbDatabase*) override { db_ = nullptr; }
-
-    // Undoes every change noted, last first; the journal stops noting.
-    void rollback()
-    {
-        detach();
-        for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
-            OdDbObject* o = nullptr;
-            if (it->id.openObject(o, OdDb::kForWrite, true) != eOk || !o) continue;
-            const bool erase = it->kind != kErased;
-            if (o->isErased() != erase) o->erase(erase);
-            o->close();
-        }
-        steps_.clear();
-    }
-
-private:
-    enum Kind { kAppended, kErased, kUnerased };
-    struct Step {
-        OdDbObjectId id;
-        Kind kind;
-    };
-    void note(const OdDbObject* o, Kind kind)
-    {
-        if (o && o->isKindOf(OdDbEntity::desc())) steps_.push_back({o->objectId(), kind});
-    }
-    void detach()
-    {
-        if (db_) db_->removeReactor(this);
-        db_ = nullptr;
-    }
-    OdDbDatabase* db_;
-    std::vector<Step> steps_;
-};
 
 // What loading an object or placing it writes into a context: kept as the context stood before
 // the first object, so that each object starts from it and a refused one leaves nothing behind.

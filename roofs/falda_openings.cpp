@@ -11,7 +11,7 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
+#include "common/entity_change_watch.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
@@ -215,8 +215,6 @@ private:
         std::array<double, 3> p;
     };
 
-    void drawingGone(const OdDbDatabase* db) override;
-
     void remove(const OdDbObjectId& id)
     {
         auto it = m_elements.find(id);
@@ -265,13 +263,11 @@ private:
     const CellGrid m_grid{kCell};
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<FaldaVertexIndex>>& faldaIndexes()
+EntityWatches<FaldaVertexIndex>& faldaIndexes()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<FaldaVertexIndex>> indexes;
+    static EntityWatches<FaldaVertexIndex> indexes;
     return indexes;
 }
-
-void FaldaVertexIndex::drawingGone(const OdDbDatabase* db) { faldaIndexes().erase(db); }
 
 } // namespace
 
@@ -367,12 +363,11 @@ int removeOpeningFromFalda(const VertexNode* ring, ads_name element, bool edgeFl
     if (!ring) return 0;
     OdDbDatabase* db = getWorkingDatabase();
     if (!db) return 0;
-    auto& index = faldaIndexes()[db];
-    if (!index) index = std::make_unique<FaldaVertexIndex>(db);
+    FaldaVertexIndex& index = faldaIndexes().of(db);
     // An edge opening that found no eaves within reach was cut as a hole: look for it as one
     // when no outline holds it, or erasing its object would leave the hole behind.
-    OdDbObjectId id = index->firstHolding(ring, gTolerance, edgeFlag);
-    if (id.isNull() && edgeFlag) id = index->firstHolding(ring, gTolerance, edgeFlag = false);
+    OdDbObjectId id = index.firstHolding(ring, gTolerance, edgeFlag);
+    if (id.isNull() && edgeFlag) id = index.firstHolding(ring, gTolerance, edgeFlag = false);
     ads_name e;
     if (id.isNull() || gcdbGetAdsName(e, id) != eOk) return 0;
 
@@ -408,10 +403,6 @@ int removeOpeningFromFalda(const VertexNode* ring, ads_name element, bool edgeFl
     cleanOutlineAndRewrite(f, e, level);
     return 1;
 }
-
-void forgetFaldaIndex(OdDbDatabase* db) { faldaIndexes().erase(db); }
-
-void forgetAllFaldaIndexes() { faldaIndexes().clear(); }
 
 int eraseFaldaOpeningObject(const ads_name object, ads_name element)
 {

@@ -19,11 +19,7 @@ void projectOpeningOntoPlane(const ads_name object, double a, double b, double c
 void applyOpeningToFalda(const ads_name object, const ads_name element);
 // Takes the ring out of the element that holds it: 1 and its name when one was changed.
 int removeOpeningFromFalda(const VertexNode* ring, ads_name element, bool edgeFlag);
-// The element found for a ring comes from an index of the elements' vertices per drawing:
-// dropped when the drawing closes or the module unloads.
-class OdDbDatabase;
-void forgetFaldaIndex(OdDbDatabase* db);
-void forgetAllFaldaIndexes();
+// The element found for a ring comes from an index of the elements' vertices per drawing.
 // Erases the object and takes its ring out of its element: 1 when it had a ring.
 int eraseFaldaOpeningObject(const ads_name object, ads_name element);
 // Asks for an object with a ring: the ring (short edges removed) and its name; null on cancel.

@@ -1,10 +1,9 @@
 #include "wall_line_watch.h"
 
 #include <algorithm>
-#include <memory>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "common/entity_change_watch.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
@@ -16,21 +15,15 @@ namespace {
 
 constexpr double kTiny = kWallTiny; // the whole sweep's measure
 
-class LineWatch : public OdDbDatabaseReactor {
+class LineWatch : public EntityChangeWatch {
 public:
-    explicit LineWatch(OdDbDatabase* db) : m_db(db) { db->addReactor(this); }
-    ~LineWatch() override
-    {
-        if (m_db) m_db->removeReactor(this);
-    }
+    explicit LineWatch(OdDbDatabase* db) : EntityChangeWatch(db) {}
 
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
     void objectOpenedForModify(const OdDbDatabase*, const OdDbObject* o) override
     {
         if (auto* r = odrxCastPtr<OdDbLayerTableRecord>(o)) m_layerNames[o->objectId()] = r->getName();
     }
-    void objectModified(const OdDbDatabase*, const OdDbObject* o) override
+    void objectModified(const OdDbDatabase* db, const OdDbObject* o) override
     {
         // Only a renamed layer can bring LINEs that did not change onto wall layers.
         if (auto* r = odrxCastPtr<OdDbLayerTableRecord>(o)) {
@@ -39,13 +32,8 @@ public:
             if (was != m_layerNames.end()) m_layerNames.erase(was);
             return;
         }
-        note(o);
+        EntityChangeWatch::objectModified(db, o);
     }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
-    {
-        if (!erased) note(o);
-    }
-    void goodbye(const OdDbDatabase* db) override;
 
     bool swept(const std::vector<std::string>& layers) const
     {
@@ -58,27 +46,17 @@ public:
     void sweepChanged(const std::vector<std::string>& layers);
 
 private:
-    void note(const OdDbObject* o)
-    {
-        if (o->isKindOf(OdDbLine::desc())) m_changed.insert(o->objectId());
-    }
+    bool watched(const OdDbObject* o) const override { return o->isKindOf(OdDbLine::desc()); }
+    static bool readLine(const OdDbObjectId& id, std::string& layer, OdGePoint3d& a, OdGePoint3d& b);
 
-    OdDbDatabase* m_db;
-    std::unordered_set<OdDbObjectId> m_changed;
     std::vector<std::vector<std::string>> m_swept;
     std::unordered_map<OdDbObjectId, std::string> m_layerNames; // open for write: the name before
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<LineWatch>>& watches()
+EntityWatches<LineWatch>& watches()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<LineWatch>> w;
+    static EntityWatches<LineWatch> w;
     return w;
-}
-
-void LineWatch::goodbye(const OdDbDatabase* db)
-{
-    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
-    watches().erase(db);
 }
 
 bool matchesAny(const std::string& name, const std::vector<std::string>& patterns)
@@ -88,33 +66,26 @@ bool matchesAny(const std::string& name, const std::vector<std::string>& pattern
     return false;
 }
 
-enum class Seen { kGone, kLine };
-
 // What a selection of every LINE would see of this object: a LINE of model or paper space
-// with its layer name and ends; anything else is gone for good.
-Seen readLine(const OdDbObjectId& id, std::string& layer, OdGePoint3d& a, OdGePoint3d& b)
+// with its layer name and ends; false for anything else, gone for good.
+bool LineWatch::readLine(const OdDbObjectId& id, std::string& layer, OdGePoint3d& a, OdGePoint3d& b)
 {
-    if (id.isNull() || id.isErased()) return Seen::kGone;
+    if (!isLayoutEntity(id)) return false;
     OdDbObjectPointer<OdDbLine> line(id, OdDb::kForRead);
-    if (!line.object()) return Seen::kGone;
-    OdDbObjectPointer<OdDbBlockTableRecord> owner(line->ownerId(), OdDb::kForRead);
-    if (!owner.object() || !owner->isLayout()) return Seen::kGone;
+    if (!line.object()) return false;
     layer = line->layer();
     a = line->startPoint();
     b = line->endPoint();
-    return Seen::kLine;
+    return true;
 }
 
 void LineWatch::sweepChanged(const std::vector<std::string>& layers)
 {
-    std::vector<OdDbObjectId> ids(m_changed.begin(), m_changed.end());
-    std::sort(ids.begin(), ids.end());
-    m_changed.clear();
-    std::vector<OdDbObjectId> keep, zero;
-    for (const OdDbObjectId& id : ids) {
+    std::vector<OdDbObjectId> zero;
+    for (const OdDbObjectId& id : takeChanged()) {
         std::string layer;
         OdGePoint3d a, b;
-        if (readLine(id, layer, a, b) == Seen::kGone) continue;
+        if (!readLine(id, layer, a, b)) continue;
         if (matchesAny(layer, layers)) {
             if (a.distanceTo(b) < kTiny) zero.push_back(id);
             continue;
@@ -122,11 +93,10 @@ void LineWatch::sweepChanged(const std::vector<std::string>& layers)
         // Another swept storey's line waits for that storey's sweep.
         for (const auto& other : m_swept)
             if (other != layers && matchesAny(layer, other)) {
-                keep.push_back(id);
+                keepChanged(id);
                 break;
             }
     }
-    m_changed.insert(keep.begin(), keep.end());
     for (const OdDbObjectId& id : zero) {
         ads_name e;
         if (gcdbGetAdsName(e, id) == eOk) gcdbEntDel(e);
@@ -139,14 +109,13 @@ void sweepZeroLengthLines(const std::vector<std::string>& layerPatterns, const s
 {
     OdDbDatabase* db = gcdbHostApplicationServices()->workingDatabase();
     if (!db) return;
-    auto& w = watches()[db];
-    if (!w) w = std::make_unique<LineWatch>(db);
-    if (w->swept(layerPatterns)) {
-        w->sweepChanged(layerPatterns);
+    LineWatch& w = watches().of(db);
+    if (w.swept(layerPatterns)) {
+        w.sweepChanged(layerPatterns);
         return;
     }
     fullSweep();
-    w->markSwept(layerPatterns);
+    w.markSwept(layerPatterns);
 }
 
 void forgetLineWatch(OdDbDatabase* db) { watches().erase(db); }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "common/drawing_journal.h"
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
@@ -127,72 +128,6 @@ int AJIG_EMURO::countJambsInStretch(const AperturaTag* tag) const
     };
     return (ends(tag->C, tag->A) ? 1 : 0) + (ends(tag->D, tag->B) ? 1 : 0);
 }
-
-// ---- the journal --------------------------------------------------------------------------------
-
-// Everything the edit changes in the drawing, in order: what the database reports appended or
-// erased (by our own calls and by the services we call), and the lists of the entities we
-// modify, saved before each change. Taking it back walks it from the end.
-struct WallFaceMove::Journal : public OdDbDatabaseReactor {
-    enum Kind { kAppended, kErased, kUnerased, kModified };
-    struct Entry {
-        Kind kind;
-        OdDbObjectId id;
-        std::shared_ptr<resbuf> list;
-    };
-
-    explicit Journal(OdDbDatabase* d) : db(d)
-    {
-        if (db) db->addReactor(this);
-    }
-    ~Journal() override { stop(); }
-    void stop()
-    {
-        if (db) db->removeReactor(this);
-        db = nullptr;
-    }
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override
-    {
-        entries.push_back({kAppended, o->objectId(), {}});
-    }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
-    {
-        entries.push_back({erased ? kErased : kUnerased, o->objectId(), {}});
-    }
-    void goodbye(const OdDbDatabase*) override { db = nullptr; }
-
-    bool noteModified(const ads_name e)
-    {
-        resbuf apps{nullptr, 1001, {}};
-        apps.resval.rstring = const_cast<char*>("*");
-        resbuf* l = gcdbEntGetX(e, &apps);
-        OdDbObjectId id;
-        if (!l || gcdbGetObjectId(id, e) != eOk) {
-            odutRelRb(l);
-            return false;
-        }
-        entries.push_back({kModified, id, std::shared_ptr<resbuf>(l, &odutRelRb)});
-        return true;
-    }
-
-    void rollback()
-    {
-        stop();
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->kind == kModified) {
-                gcdbEntMod(it->list.get());
-                continue;
-            }
-            OdDbObjectPointer<OdDbObject> o(it->id, OdDb::kForWrite, true);
-            if (!o.object()) continue;
-            o->erase(it->kind == kAppended || it->kind == kUnerased);
-        }
-        entries.clear();
-    }
-
-    OdDbDatabase* db;
-    std::vector<Entry> entries;
-};
 
 // ---- the run ------------------------------------------------------------------------------------
 
@@ -564,7 +499,7 @@ bool WallFaceMove::regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& l
 bool WallFaceMove::apply()
 {
     OdDbDatabase* db = gcdbHostApplicationServices()->workingDatabase();
-    journal_ = std::make_unique<Journal>(db);
+    journal_ = std::make_unique<DrawingJournal>(db, DrawingJournal::Scope::kEveryObject);
     failed_ = false;
     touched.clear();
     EDFX_EMUROENT& e = *jig.preview;
@@ -614,9 +549,9 @@ bool WallFaceMove::apply()
     }
     journal_->stop();
     // The faces made or changed that are still there, those the door cuts made included.
-    for (const Journal::Entry& j : journal_->entries) {
+    for (const DrawingJournal::Entry& j : journal_->entries()) {
         ads_name n;
-        if (j.kind == Journal::kErased || j.id.isErased() || gcdbGetAdsName(n, j.id) != eOk) continue;
+        if (j.kind == DrawingJournal::kErased || j.id.isErased() || gcdbGetAdsName(n, j.id) != eOk) continue;
         double p[3], q[3];
         if (!readLine(n, p, q)) continue;
         const std::array<int64_t, 2> key{n[0], n[1]};

@@ -17,6 +17,8 @@
 #include "projectdata/layer_defs.h"
 #include "walls/facciate.h"
 
+class DrawingJournal;
+
 inline constexpr const char* kMsgPickFaceToMove = "\nSelezionare una linea di una facciata da modificare:";
 inline constexpr const char* kMsgNicheDistance =
     "\nDistanza per nicchia o sporgenza/Invio per spostare l'intera facciata:";
@@ -115,7 +117,6 @@ protected:
     virtual bool changeAllowed() { return true; }
 
 private:
-    struct Journal;
     bool fail();
     bool makeLine(const resbuf* templ, const double* a, const double* b);
     bool moveLineEnd(const ads_name e, const double* from, const double* to);
@@ -124,7 +125,7 @@ private:
     bool joinNeighbour(Facciata* neighbour, const double* end, double* moved);
     bool cutAwayOldFaces(const resbuf* templ);
     bool regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& layerDefs);
-    std::unique_ptr<Journal> journal_;
+    std::unique_ptr<DrawingJournal> journal_;
     bool failed_ = false;
 };
 

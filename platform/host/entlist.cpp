@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "db/OdDbDatabase.h"
@@ -385,14 +386,91 @@ size_t positionIn(const OdDbBlockTableRecord* btr, const OdDbObjectId& id)
     return it == idx.pos.end() ? v.size() : it->second;
 }
 
+bool isLive(const OdDbObjectId& id) { return id.isValid() && !id.isErased(); }
+
 OdDbObjectId firstLiveFrom(const OdDbObjectId& btrId, size_t from)
 {
     OdDbObjectPointer<OdDbBlockTableRecord> btr(btrId, OdDb::kForRead);
     if (!btr.object()) return OdDbObjectId();
     const auto& v = btr->m_entities;
     for (size_t i = from; i < v.size(); ++i)
-        if (v[i].isValid() && !v[i].isErased()) return v[i];
+        if (isLive(v[i])) return v[i];
     return OdDbObjectId();
+}
+
+// The last live entity of each space of one drawing, found without walking back over the
+// erased ones every time: the position found is kept with the length of the list and its last
+// id, so that a later question looks only at what was appended since, or walks back from the
+// entity found before over those erased since. Nothing erased comes back without the drawing
+// saying so: an unerase (undo, redo, OOPS) forgets every position.
+class LastLiveEntities : public OdDbDatabaseReactor {
+public:
+    explicit LastLiveEntities(OdDbDatabase* db) : m_db(db) { db->addReactor(this); }
+    ~LastLiveEntities() override
+    {
+        if (m_db) m_db->removeReactor(this);
+    }
+    LastLiveEntities(const LastLiveEntities&) = delete;
+    LastLiveEntities& operator=(const LastLiveEntities&) = delete;
+
+    void objectErased(const OdDbDatabase*, const OdDbObject*, bool erased) override
+    {
+        if (!erased) m_spaces.clear();
+    }
+    void goodbye(const OdDbDatabase* db) override;
+
+    OdDbObjectId of(const OdDbBlockTableRecord* btr)
+    {
+        const std::vector<OdDbObjectId>& v = btr->m_entities;
+        Space& s = m_spaces[btr->objectId().stub()];
+        // A list that did not only grow since is read again whole.
+        if (s.size > v.size() || (s.size > 0 && v[s.size - 1] != s.tail)) s = Space{};
+        size_t found = kNone;
+        for (size_t i = v.size(); i-- > s.size;)
+            if (isLive(v[i])) {
+                found = i;
+                break;
+            }
+        if (found == kNone && s.last != kNone)
+            for (size_t i = s.last + 1; i-- > 0;)
+                if (isLive(v[i])) {
+                    found = i;
+                    break;
+                }
+        s.size = v.size();
+        s.tail = v.empty() ? OdDbObjectId() : v.back();
+        s.last = found;
+        return found == kNone ? OdDbObjectId() : v[found];
+    }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    struct Space {
+        size_t size = 0;   // entries looked at
+        OdDbObjectId tail; // the last of them
+        size_t last = kNone;
+    };
+    OdDbDatabase* m_db;
+    std::unordered_map<OdDbStub*, Space> m_spaces;
+};
+
+std::unordered_map<const OdDbDatabase*, std::unique_ptr<LastLiveEntities>>& lastLiveEntities()
+{
+    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<LastLiveEntities>> all;
+    return all;
+}
+
+void LastLiveEntities::goodbye(const OdDbDatabase* db)
+{
+    m_db = nullptr; // the drawing is going: nothing to remove ourselves from
+    lastLiveEntities().erase(db);
+}
+
+OdDbObjectId lastLiveEntity(OdDbDatabase* db, const OdDbBlockTableRecord* btr)
+{
+    auto& cache = lastLiveEntities()[db];
+    if (!cache) cache = std::make_unique<LastLiveEntities>(db);
+    return cache->of(btr);
 }
 
 OdDbObjectId nextAfterInBlock(OdDbDatabase* db, const OdDbObjectId& btrId, const OdDbObjectId& after)
@@ -626,13 +704,10 @@ int gcdbEntLast(ads_name result)
     bool paper = gch::sysVarInt("TILEMODE") == 0 && gch::sysVarInt("CVPORT") == 1;
     OdDbObjectPointer<OdDbBlockTableRecord> btr(paper ? db->getPaperSpaceId() : db->getModelSpaceId(), OdDb::kForRead);
     if (!btr.object()) return RTERROR;
-    const auto& v = btr->m_entities;
-    for (size_t i = v.size(); i-- > 0;)
-        if (v[i].isValid() && !v[i].isErased()) {
-            gchIdToName(v[i], result);
-            return RTNORM;
-        }
-    return RTERROR;
+    const OdDbObjectId last = lastLiveEntity(db, btr.object());
+    if (last.isNull()) return RTERROR;
+    gchIdToName(last, result);
+    return RTNORM;
 }
 
 int gcdbHandEnt(const char* handle, ads_name result)

@@ -319,6 +319,46 @@ TEST_F(HatchServiceTest, FloorHatchAndCustomPatternFile)
     EXPECT_EQ(h->xData(kAppTratteggi), nullptr);
 }
 
+// Inside a command the hatches read the support files once, yet a layer file changed on disk
+// meanwhile is read again; a pattern file added between commands is found by the next one.
+TEST_F(HatchServiceTest, SupportFilesReadForACommandFollowTheirChanges)
+{
+    const std::string own = dir_ + "/in_command";
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directories(own);
+    gchSetSupportPath(own + ";" + std::string(EDFX_SOURCE_DIR) + "/support");
+    auto writeDefs = [&](const char* layer) {
+        std::ofstream(own + "/LAYERC.DEF", std::ios::binary) << "3DTETTI_H," << layer << ",3, ,Continuous,9\r\n";
+    };
+    auto hatchOnce = [&](const char* pattern) -> std::pair<std::string, int> {
+        clearModelSpace();
+        Rings r(rings({kSquare}));
+        double angle = 0, scale = 1, offset = 0;
+        generatePatternHatch(r.p, "EDFXTETTI$300", angle, scale, offset, pattern, kHatchSlopedElement, 0);
+        auto ids = modelSpace("HATCH");
+        EXPECT_EQ(ids.size(), 1u);
+        OdDbObjectPointer<OdDbHatch> h(ids.empty() ? OdDbObjectId() : ids[0], OdDb::kForRead);
+        if (!h.object()) return {"", -1};
+        return {h->layer(), static_cast<int>(h->patternType())};
+    };
+    writeDefs("FALDE_RETINO");
+    hatchCommandStarted();
+    EXPECT_EQ(hatchOnce("ANSI31").first, "FALDE_RETINO");
+    EXPECT_EQ(hatchOnce("ANSI31").first, "FALDE_RETINO");
+    writeDefs("FALDE_TRATTEGGIO_NUOVO"); // another size: read again
+    EXPECT_EQ(hatchOnce("ANSI31").first, "FALDE_TRATTEGGIO_NUOVO");
+    EXPECT_EQ(hatchOnce("NOSTRO").second, static_cast<int>(OdDbHatch::kPreDefined));
+    hatchCommandOver();
+    std::ofstream(own + "/NOSTRO.pat") << "*NOSTRO, di prova\r\n45, 0,0, 0,10\r\n";
+    hatchCommandStarted();
+    EXPECT_EQ(hatchOnce("NOSTRO").second, static_cast<int>(OdDbHatch::kCustomDefined));
+    hatchCommandOver();
+    // Outside a command nothing is kept.
+    writeDefs("FALDE_FUORI");
+    EXPECT_EQ(hatchOnce("ANSI31").first, "FALDE_FUORI");
+    std::filesystem::remove_all(own);
+}
+
 namespace {
 
 resbuf* pt(int code, double x, double y, double z)

@@ -406,6 +406,97 @@ TEST_F(EntListTest, EraseUneraseAndWalksSkipErased)
     EXPECT_EQ(gcdbEntDel(forged), RTERROR);
 }
 
+// The last entity as a walk back over the whole space sees it, after each step of a table of
+// appends, erasures and their undoing, in model and in paper space.
+TEST_F(EntListTest, LastEntityFollowsEraseUndoAndUnerase)
+{
+    auto lastByWalk = [&] {
+        const bool paper = gch::sysVarInt("TILEMODE") == 0 && gch::sysVarInt("CVPORT") == 1;
+        OdDbObjectPointer<OdDbBlockTableRecord> space(paper ? db()->getPaperSpaceId() : db()->getModelSpaceId(),
+                                                      OdDb::kForRead);
+        const OdDbObjectIdArray live = space->entityIds();
+        return live.empty() ? OdDbObjectId() : live.back();
+    };
+    auto del = [](const OdDbObjectId& id) {
+        ads_name n;
+        gchIdToName(id, n);
+        return gcdbEntDel(n);
+    };
+    std::vector<OdDbObjectId> made;
+    auto add = [&](int count) -> int {
+        for (int i = 0; i < count; ++i) made.push_back(line(i, 0, i, 1));
+        return made.empty() || !made.back().isNull() ? RTNORM : RTERROR;
+    };
+    auto eraseLast = [&]() -> int {
+        ads_name n;
+        return gcdbEntLast(n) == RTNORM ? gcdbEntDel(n) : RTERROR;
+    };
+    struct Step {
+        const char* what;
+        std::function<int()> run;
+    };
+    const Step steps[] = {
+        {"empty drawing", []() -> int { return RTNORM; }},
+        {"three lines", [&]() -> int { return add(3); }},
+        {"the last erased", eraseLast},
+        {"the new last erased too", eraseLast},
+        {"the first one unerased again", [&]() -> int { return del(made[2]); }},
+        {"five more, the middle one erased", [&]() -> int { return add(5) == RTNORM ? del(made[5]) : RTERROR; }},
+        {"all five erased from the newest", [&]() -> int {
+             for (int i = 7; i >= 3; --i)
+                 if (!made[i].isErased() && del(made[i]) != RTNORM) return RTERROR;
+             return RTNORM;
+         }},
+        {"ERASE of the last", [&]() -> int {
+             ads_name n;
+             gcdbEntLast(n);
+             return gcedCommand(RTSTR, "_ERASE", RTENAME, n, RTSTR, "", RTNONE);
+         }},
+        {"OOPS", []() -> int { return gcedCommand(RTSTR, "_OOPS", RTNONE); }},
+        {"ERASE of every entity", [&]() -> int {
+             ads_name all;
+             if (gcedSSGet("X", nullptr, nullptr, nullptr, all) != RTNORM) return RTERROR;
+             const int rc = gcedCommand(RTSTR, "_ERASE", RTPICKS, all, RTSTR, "", RTNONE);
+             gcedSSFree(all);
+             return rc;
+         }},
+        {"U", []() -> int { return gcedCommand(RTSTR, "_U", RTNONE); }},
+        {"REDO", []() -> int { return gcedCommand(RTSTR, "_REDO", RTNONE); }},
+        {"U again", []() -> int { return gcedCommand(RTSTR, "_U", RTNONE); }},
+        {"an erased one in the middle unerased", [&]() -> int { return del(made[4]); }},
+        {"two appended and undone", [&]() -> int {
+             if (add(2) != RTNORM) return RTERROR;
+             return gcedCommand(RTSTR, "_U", RTNONE);
+         }},
+        {"paper space, empty", []() -> int {
+             gch::setSysVarInt("TILEMODE", 0);
+             return gcedCommand(RTSTR, "_PSPACE", RTNONE);
+         }},
+        {"a line in paper space", [&]() -> int {
+             double a[3] = {0, 0, 0}, b[3] = {1, 1, 0};
+             made.push_back(make(odutBuildList(RTDXF0, "LINE", 67, 1, 10, a, 11, b, 0)));
+             return made.back().isNull() ? RTERROR : RTNORM;
+         }},
+        {"back in model space", []() -> int {
+             gch::setSysVarInt("TILEMODE", 1);
+             return RTNORM;
+         }},
+        {"the paper-space line erased, model space unchanged", [&]() -> int { return del(made.back()); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(s.run(), RTNORM);
+        const OdDbObjectId expected = lastByWalk();
+        ads_name n;
+        if (expected.isNull()) {
+            EXPECT_EQ(gcdbEntLast(n), RTERROR);
+            continue;
+        }
+        ASSERT_EQ(gcdbEntLast(n), RTNORM);
+        EXPECT_EQ(gchNameToId(n), expected);
+    }
+}
+
 TEST_F(EntListTest, TablesAndSymbolNames)
 {
     db()->getOrCreateLayer("MURI");

@@ -1,0 +1,86 @@
+// What an index of entity records of one drawing re-reads before it answers: the entities
+// appended, changed, erased or brought back since it last asked. Each index keeps one watch per
+// drawing in an EntityWatches set; every set is dropped for a drawing that closes, and for all
+// drawings when the module unloads, by one call.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "db/OdDbDatabase.h"
+#include "db/resbuf.h"
+
+class EntityWatchSetBase;
+
+class EntityChangeWatch : public OdDbDatabaseReactor {
+public:
+    explicit EntityChangeWatch(OdDbDatabase* db);
+    ~EntityChangeWatch() override;
+    EntityChangeWatch(const EntityChangeWatch&) = delete;
+    EntityChangeWatch& operator=(const EntityChangeWatch&) = delete;
+
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
+    void goodbye(const OdDbDatabase* db) override;
+
+protected:
+    using EntityAdd = std::function<void(const OdDbObjectId&, const ads_name)>;
+    // Which objects count as changed: every entity unless a watch narrows it.
+    virtual bool watched(const OdDbObject* o) const;
+    std::vector<OdDbObjectId> takeChanged(); // in id order
+    // Noted again, to be taken by a later call.
+    void keepChanged(const OdDbObjectId& id) { m_changed.insert(id); }
+    // Every entity of the whole-drawing selection with this filter, handed to add.
+    static void forEachSelected(const resbuf* filter, const EntityAdd& add);
+    // Each changed entity removed, then added again while it lives in a layout.
+    void applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add);
+    // What a whole-drawing selection sees: a live entity of model or paper space.
+    static bool isLayoutEntity(const OdDbObjectId& id);
+
+private:
+    friend class EntityWatchSetBase;
+    void note(const OdDbObject* o);
+    OdDbDatabase* m_db;
+    EntityWatchSetBase* m_set = nullptr; // the set that drops this watch when its drawing goes
+    std::unordered_set<OdDbObjectId> m_changed;
+};
+
+// The watches of one kind, at most one per drawing.
+class EntityWatchSetBase {
+public:
+    EntityWatchSetBase();
+    virtual ~EntityWatchSetBase();
+    EntityWatchSetBase(const EntityWatchSetBase&) = delete;
+    EntityWatchSetBase& operator=(const EntityWatchSetBase&) = delete;
+
+    void erase(const OdDbDatabase* db) { m_watches.erase(db); }
+    void clear() { m_watches.clear(); }
+
+protected:
+    EntityChangeWatch* find(const OdDbDatabase* db) const;
+    EntityChangeWatch& add(const OdDbDatabase* db, std::unique_ptr<EntityChangeWatch> w);
+
+private:
+    std::unordered_map<const OdDbDatabase*, std::unique_ptr<EntityChangeWatch>> m_watches;
+};
+
+template <class Watch>
+class EntityWatches : public EntityWatchSetBase {
+public:
+    // The drawing's watch, made (and so filled) on first use.
+    Watch& of(OdDbDatabase* db)
+    {
+        if (EntityChangeWatch* w = find(db)) return static_cast<Watch&>(*w);
+        return static_cast<Watch&>(add(db, std::make_unique<Watch>(db)));
+    }
+};
+
+// Drops every watch of the drawing (it closes), or of every drawing (the module unloads).
+void forgetAllEntityWatches(const OdDbDatabase* db);
+void forgetAllEntityWatches();

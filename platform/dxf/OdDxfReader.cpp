@@ -201,6 +201,12 @@ private:
         if (!m_pendingOwners.empty() && m_pendingOwners.back().id == id) m_pendingOwners.back().fallback = fallback;
     }
     void repairOwners();
+    struct Named {
+        OdDbObjectId id;
+        OdDxfTextFiler::NamedPointer p;
+    };
+    std::vector<Named> m_pendingNames;
+    void resolveNamedPointers();
 public:
     std::vector<std::string> m_repairs;
     const std::unordered_set<OdDbObjectId>& referenceHolders() const { return m_refHolders; }
@@ -361,6 +367,8 @@ void Reader::readBody(OdDbObject* obj, int line)
         fault(eEndOfFile, "the file ends inside an object: it is truncated", m_f.nextLine());
     m_f.pushBackItem();
     if (OdDbStub* os = obj->ownerId().stub(); os && !os->object) m_pendingOwners.push_back({os, line, obj->objectId(), {}});
+    for (OdDxfTextFiler::NamedPointer& n : m_f.namedPointers()) m_pendingNames.push_back({obj->objectId(), std::move(n)});
+    m_f.namedPointers().clear();
 }
 
 OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
@@ -922,6 +930,7 @@ void Reader::finish()
         nod->close();
     }
     repairOwners();
+    resolveNamedPointers();
     m_db->setModified(false);
 }
 
@@ -943,6 +952,54 @@ void Reader::repairOwners()
                         " of " + obj->dxfTypeName() + " " + obj->objectId().handle().ascii() +
                         " is not in the file; it is owned by " + (where.empty() ? std::string("the drawing") : where) +
                         " instead";
+        m_repairs.push_back(std::move(m));
+    }
+}
+
+namespace {
+// The table whose record a pointer group of this kind of object names, and what the record is.
+struct PointerTable {
+    OdDbObjectId table;
+    const char* what = nullptr;
+};
+PointerTable pointerTable(OdDbDatabase* db, const OdDbObject* o, int code)
+{
+    if (OdDbDimStyleTableRecord::cast(o).get()) {
+        if (code == 340) return {db->getTextStyleTableId(), "text style"};
+        if (code >= 341 && code <= 344) return {db->getBlockTableId(), "block"};
+        if (code >= 345 && code <= 347) return {db->getLinetypeTableId(), "linetype"};
+    }
+    return {};
+}
+} // namespace
+
+// A pointer given by a name (as some writers give a dimension style's text style) points to
+// the record of that name when its kind has a table and the name is there; otherwise it is
+// none. Either is said; a pointer left blank is simply none.
+void Reader::resolveNamedPointers()
+{
+    for (Named& n : m_pendingNames) {
+        if (n.p.name.empty()) continue;
+        OdDbObject* obj = n.id.rawObject();
+        if (!obj) continue;
+        PointerTable t = pointerTable(m_db.get(), obj, n.p.code);
+        OdDbObjectId to = t.what ? m_db->getSymbolTableRecordId(t.table, n.p.name) : OdDbObjectId();
+        auto* rec = OdDbSymbolTableRecord::cast(obj).get();
+        std::string m = "line " + std::to_string(n.p.line) + ": group " + std::to_string(n.p.code) + " of " +
+                        obj->dxfTypeName() + " " + odDxfShownValue(rec ? rec->m_name : n.id.handle().ascii()) + " gives '" +
+                        odDxfShownValue(n.p.name) + "', not a handle; ";
+        if (!to.isNull()) {
+            OdDbDimStyleTableRecord* d = nullptr;
+            if (odOpenObject(d, n.id, OdDb::kForWrite) == eOk) {
+                d->setId(static_cast<int16_t>(n.p.code), to);
+                d->close();
+            }
+            m += std::string("it points to the ") + t.what + " of that name";
+        } else if (t.what) {
+            m += std::string("no ") + t.what + " has that name, so it points to none";
+        } else {
+            m += "it points to none";
+        }
         m_repairs.push_back(std::move(m));
     }
 }

@@ -640,21 +640,31 @@ OdGePoint2d OdDxfTextFiler::rdPoint2d()
     return {p.x, p.y};
 }
 
+namespace {
+// The value as a hex handle; t receives it trimmed. Parsed in place: a handle is read for
+// nearly every object of a file.
+bool hexValue(std::string_view value, std::string_view& t, uint64_t& v)
+{
+    t = value;
+    if (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+        t = trim(t);
+    v = 0;
+    if (t.empty() || t.size() > 16) return false;
+    for (char ch : t) {
+        int d = hexDigit(ch);
+        if (d < 0) return false;
+        v = (v << 4) | static_cast<uint64_t>(d);
+    }
+    return true;
+}
+} // namespace
+
 OdDbHandle OdDxfTextFiler::rdHandle()
 {
     if (!m_haveCur) return OdDbHandle();
-    // Parsed in place: a handle is read for nearly every object of a file.
-    std::string_view t = m_value;
-    if (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
-        t = trim(t);
+    std::string_view t;
     uint64_t v = 0;
-    bool ok = !t.empty() && t.size() <= 16;
-    for (size_t i = 0; ok && i < t.size(); ++i) {
-        int d = hexDigit(t[i]);
-        if (d < 0) ok = false;
-        v = (v << 4) | static_cast<uint64_t>(d & 15);
-    }
-    if (!ok) {
+    if (!hexValue(m_value, t, v)) {
         fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
         return OdDbHandle();
     }
@@ -667,9 +677,26 @@ OdDbHandle OdDxfTextFiler::rdHandle()
 
 OdDbObjectId OdDxfTextFiler::rdObjectId()
 {
-    OdDbHandle h = rdHandle();
-    if (h.isNull() || !m_db) return OdDbObjectId();
-    return m_db->getOdDbObjectId(h, true);
+    if (!m_haveCur) return OdDbObjectId();
+    std::string_view t;
+    uint64_t v = 0;
+    if (!hexValue(m_value, t, v)) {
+        // Too many digits is a bad handle, not a name.
+        bool digits = t.size() > 16;
+        for (size_t i = 0; digits && i < t.size(); ++i) digits = hexDigit(t[i]) >= 0;
+        if (digits) {
+            fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
+        } else {
+            m_named.push_back({m_code, valueLine(), std::string(t)});
+        }
+        return OdDbObjectId();
+    }
+    if (v > OdDbHandle::kMax) {
+        fail(eInvalidDxfCode, odDxfTooLargeHandle(m_value), m_codeLine + 1);
+        return OdDbObjectId();
+    }
+    if (v == 0 || !m_db) return OdDbObjectId();
+    return m_db->getOdDbObjectId(OdDbHandle(v), true);
 }
 
 std::vector<uint8_t> OdDxfTextFiler::rdBinaryChunk()

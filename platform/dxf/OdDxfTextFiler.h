@@ -95,6 +95,14 @@ public:
     // The first fault: message with its line number.
     const std::string& errorMessage() const { return m_error; }
     void fail(OdResult r, const std::string& what, int line = -1);
+    // A pointer group whose value is not a handle (some writers give a record's name there, or
+    // nothing) reads as none and is kept here, for the reader to resolve or report.
+    struct NamedPointer {
+        int code;
+        int line;
+        std::string name; // the value as read, trimmed
+    };
+    std::vector<NamedPointer>& namedPointers() { return m_named; }
 
     // Writing.
     void wrSubclassMarker(const char* name) override { wrString(100, name); }
@@ -153,6 +161,7 @@ private:
     bool m_legacy = false;
     bool m_release = false;
     size_t m_releasedTo = 0;
+    std::vector<NamedPointer> m_named;
     // Writing.
     std::string m_out;
     int m_handleCode = 5;

@@ -252,6 +252,34 @@ TEST(CadhostDrawing, ADanglingOwnerIsRepairedAndSaid)
     EXPECT_EQ(clean.err.find("owner"), std::string::npos) << clean.err;
 }
 
+// Dimension styles whose text style is written by name (as some programs' library blocks
+// have it): the drawing opens with the style it names, or none when no style has that name,
+// says so, and saves what other readers take.
+TEST(CadhostDrawing, APointerGivenByNameIsResolvedAndSaid)
+{
+    const std::string again = scratch("named_pointers.dxf");
+    HostRun r = runCadhost(
+        {"--no-module", "--quiet", kSource + "/tests/cadhost/fixtures/dimstyle_named_pointers.dxf", "--save", again});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("group 340 of DIMSTYLE Standard gives 'Standard', not a handle; it points to the text "
+                         "style of that name"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("group 340 of DIMSTYLE Altro gives 'NoSuchStyle', not a handle; no text style has that "
+                         "name, so it points to none"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(count(r.err, "not a handle"), 2u) << r.err; // the blank 341 is no pointer, nothing to say
+    auto lines = dxfSummary(again);
+    EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
+    EXPECT_TRUE(has(lines, "dimstyle Standard Standard")) << joined(lines);
+    EXPECT_TRUE(has(lines, "dimstyle Altro -")) << joined(lines);
+    EXPECT_TRUE(has(lines, "LINE 0 0.0000 0.0000 1.0000 0.0000")) << joined(lines);
+    HostRun clean = runCadhost({"--no-module", "--quiet", again, "--save", again});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err.find("not a handle"), std::string::npos) << clean.err;
+}
+
 TEST(CadhostDrawing, SaveOfANewDrawingAsksItsNameAndABadFolderWritesNothing)
 {
     std::string path = scratch("saved.dxf");

@@ -240,6 +240,85 @@ TEST(DxfReaderRepairs, OwnersNotInTheFileAreRepairedAndReported)
     }
 }
 
+// A pointer group holding a name, as some writers give a dimension style's text style: the
+// record of that name where the pointer's kind has a table, none otherwise, each said once.
+TEST(DxfReaderRepairs, PointersGivenByNameAreResolvedOrDropped)
+{
+    const Groups base = minimalFile();
+    struct Case {
+        const char* what;
+        const char* type; // DIMSTYLE record or LINE
+        int code;
+        std::string value;
+        const char* target; // name of the record pointed to ("" for none)
+        const char* words;  // in the repair; null when none is said
+    };
+    const std::vector<Case> cases = {
+        {"text style", "DIMSTYLE", 340, "standard", "Standard", "group 340 of DIMSTYLE Prova gives 'standard', not a handle; it points to the text style of that name"},
+        {"block", "DIMSTYLE", 342, "*Model_Space", "*Model_Space", "points to the block of that name"},
+        {"linetype", "DIMSTYLE", 345, " Continuous ", "Continuous", "points to the linetype of that name"},
+        {"no such style", "DIMSTYLE", 340, "NoSuchStyle", "", "no text style has that name, so it points to none"},
+        {"garbage", "DIMSTYLE", 340, "\x1b[2J\x7f", "", "gives '?[2J?'"},
+        {"blank", "DIMSTYLE", 341, "", "", nullptr},
+        {"a kind without a table", "LINE", 360, "Dizionario", "", "group 360 of LINE 10 gives 'Dizionario', not a handle; it points to none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Groups f = base;
+        if (std::string(c.type) == "DIMSTYLE") {
+            Groups t;
+            t.add("0", "TABLE").add("2", "DIMSTYLE").add("5", "A").add("330", "0").add("100", "AcDbSymbolTable");
+            t.add("70", "1").add("100", "AcDbDimStyleTable");
+            t.add("0", "DIMSTYLE").add("105", "30").add("330", "A").add("100", "AcDbSymbolTableRecord");
+            t.add("100", "AcDbDimStyleTableRecord").add("2", "Prova").add("70", "0").add("140", "3.5");
+            t.add(std::to_string(c.code), c.value).add("0", "ENDTAB");
+            const size_t at = indexOf(f, "0", "ENDTAB") + 1;
+            f.g.insert(f.g.begin() + static_cast<long>(at), t.g.begin(), t.g.end());
+        } else {
+            const size_t at = indexOf(f, "100", "AcDbEntity");
+            f.g.insert(f.g.begin() + static_cast<long>(at),
+                       {{"102", "{ACAD_XDICTIONARY"}, {std::to_string(c.code), c.value}, {"102", "}"}});
+        }
+        OdDbDatabasePtr db;
+        OdDxfError err;
+        ASSERT_EQ(odDxfReadText(f.text(), db, &err), eOk) << err.message;
+        if (!c.words) {
+            EXPECT_TRUE(err.repairs.empty()) << err.repairs[0];
+        } else {
+            ASSERT_EQ(err.repairs.size(), 1u);
+            const size_t at = indexOf(f, std::to_string(c.code), c.value);
+            EXPECT_EQ(err.repairs[0].rfind("line " + std::to_string(f.lineOf(at) + 1) + ": ", 0), 0u) << err.repairs[0];
+            EXPECT_NE(err.repairs[0].find(c.words), std::string::npos) << err.repairs[0];
+        }
+        // The pointer as read, then as written and read back: the same record, nothing said.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (std::string(c.type) != "DIMSTYLE") break;
+            OdDbObjectPointer<OdDbDimStyleTableRecord> d(db->getSymbolTableRecordId(db->getDimStyleTableId(), "Prova"),
+                                                         OdDb::kForRead);
+            ASSERT_NE(d.object(), nullptr);
+            EXPECT_DOUBLE_EQ(d->getReal(140), 3.5);
+            OdDbObjectId to = d->getId(static_cast<int16_t>(c.code));
+            auto* rec = OdDbSymbolTableRecord::cast(to.rawObject()).get();
+            EXPECT_EQ(rec ? rec->m_name : std::string(), c.target);
+            d.close();
+            std::string text;
+            ASSERT_EQ(odDxfWriteText(db.get(), text), eOk);
+            OdDbDatabasePtr back;
+            ASSERT_EQ(odDxfReadText(text, back, &err), eOk) << err.message;
+            EXPECT_TRUE(err.repairs.empty()) << err.repairs[0];
+            db = back;
+        }
+    }
+    // A handle too large for a drawing stays a fault, in a pointer as anywhere.
+    Groups f = base;
+    f.g.insert(f.g.begin() + static_cast<long>(indexOf(f, "100", "AcDbEntity")),
+               {{"102", "{ACAD_XDICTIONARY"}, {"360", "8000000000000000"}, {"102", "}"}});
+    OdDbDatabasePtr db;
+    OdDxfError err;
+    EXPECT_NE(odDxfReadText(f.text(), db, &err), eOk);
+    EXPECT_NE(err.message.find("is larger than a drawing can hold"), std::string::npos) << err.message;
+}
+
 TEST(DxfReaderErrors, MissingFileIsAnErrorNotACrash)
 {
     OdDbDatabasePtr db;

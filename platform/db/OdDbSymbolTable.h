@@ -110,6 +110,9 @@ public:
     void dwgOutFields(OdDbDwgFiler* f) const override;
     const OdDbFieldTable* fieldTable() const override;
 
+private:
+    void reindexIfRenamed(const std::string& before);
+
 public:
     std::string m_name;
     int16_t m_flags70 = 0;

@@ -210,9 +210,15 @@ OdResult OdDbSymbolTableRecord::dxfInFields(OdDbDxfFiler* f)
     if (const OdDbFieldTable* t = fieldTable()) levels.push_back(t);
     std::string before = m_name;
     r = odDbReadLevels(this, levels, f);
+    reindexIfRenamed(before);
+    return r;
+}
+// A name read back (a DXF record, an undo or redo restoring the record) moves the record in its
+// table's index and recent names.
+void OdDbSymbolTableRecord::reindexIfRenamed(const std::string& before)
+{
     if (m_name != before)
         if (auto* t = odrxCastPtr<OdDbSymbolTable>(ownerId().rawObject())) t->reindex();
-    return r;
 }
 void OdDbSymbolTableRecord::dwgOutFields(OdDbDwgFiler* f) const
 {
@@ -223,7 +229,9 @@ OdResult OdDbSymbolTableRecord::dwgInFields(OdDbDwgFiler* f)
 {
     OdResult r = OdDbObject::dwgInFields(f);
     if (r != eOk) return r;
+    std::string before = m_name;
     if (const OdDbFieldTable* t = fieldTable()) odDbReadFieldsDwg(this, *t, f);
+    reindexIfRenamed(before);
     return f->filerStatus();
 }
 

@@ -243,3 +243,27 @@ TEST_F(Undo, AnUndoInsideACommandStartsFromThePresentState)
 }
 
 } // namespace
+
+namespace {
+// A renamed layer undone and redone is found by the name it has at each step, as a reader asks
+// (the table's index and its recent names follow the restored record).
+TEST_F(Undo, ARenameUndoneAndRedoneIsFoundByItsNameAtEachStep)
+{
+    const OdDbObjectId muri = db->getOrCreateLayer("Muri");
+    EXPECT_EQ(db->getLayerId("Muri"), muri);
+    h.beginCommand("RENAME");
+    {
+        OdDbObjectPointer<OdDbLayerTableRecord> r(muri, OdDb::kForWrite);
+        ASSERT_EQ(r->setName("Pareti"), eOk);
+    }
+    h.endCommand();
+    EXPECT_EQ(db->getLayerId("Pareti"), muri);
+    ASSERT_EQ(h.undo(1), 1);
+    EXPECT_EQ(db->getLayerId("Muri"), muri);
+    EXPECT_EQ(db->getLayerId("MURI"), muri);
+    EXPECT_TRUE(db->getLayerId("Pareti").isNull());
+    ASSERT_TRUE(h.redo());
+    EXPECT_EQ(db->getLayerId("Pareti"), muri);
+    EXPECT_TRUE(db->getLayerId("Muri").isNull());
+}
+} // namespace

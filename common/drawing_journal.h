@@ -31,7 +31,12 @@ public:
 
     void objectAppended(const OdDbDatabase*, const OdDbObject* o) override;
     void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override;
-    void goodbye(const OdDbDatabase*) override { m_db = nullptr; }
+    // Nothing of a closed drawing can be taken back: its ids die with it.
+    void goodbye(const OdDbDatabase*) override
+    {
+        m_db = nullptr;
+        m_entries.clear();
+    }
 
     // Saves the entity's list before a change; false (nothing noted) when it cannot be read.
     bool noteModified(const ads_name e);

@@ -41,6 +41,8 @@ struct Plane {
 // meanwhile is read again.
 struct SupportFiles {
     int commands = 0; // running, the outermost included
+    // The drawing the answers were found for: the current drawing's folder is searched first.
+    const OdDbDatabase* db = nullptr;
     bool layerDefsRead = false;
     std::string layerPath;
     std::uintmax_t layerSize = 0;
@@ -50,6 +52,7 @@ struct SupportFiles {
 
     void forget()
     {
+        db = nullptr;
         layerDefsRead = false;
         layerPath.clear();
         layerDefs.clear();
@@ -60,6 +63,11 @@ struct SupportFiles {
 SupportFiles& supportFiles()
 {
     static SupportFiles files;
+    // A command of another drawing (one waiting while this one runs) finds its own files.
+    if (files.commands > 0 && files.db != getWorkingDatabase()) {
+        files.forget();
+        files.db = getWorkingDatabase();
+    }
     return files;
 }
 

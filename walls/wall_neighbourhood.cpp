@@ -340,7 +340,9 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
         }
         found.emplace_back(r.space, id);
     };
-    kind.grid.query(box, [ownReach](double cs) { return ownReach ? planReach(cs) : 0.0; }, take);
+    // A line filed at a level may be longer than the cell (up to its diagonal), so its reach is
+    // bounded by that of twice the cell size.
+    kind.grid.query(box, [ownReach](double cs) { return ownReach ? planReach(2 * cs) : 0.0; }, take);
     for (const OdDbObjectId& id : kind.loose) take(id);
     // The whole-drawing selection's order: model space first, then by handle.
     std::sort(found.begin(), found.end());

@@ -82,4 +82,22 @@ TEST_F(DrawingJournalTest, StoppedJournalKeepsItsEntriesAndNotesNoMore)
     EXPECT_EQ(journal.entries().size(), 1u);
 }
 
+// A drawing closed while its journal lives leaves nothing to take back: its ids die with it.
+TEST(DrawingJournalClosed, ADrawingClosedLeavesNothingToTakeBack)
+{
+    OdDbDatabasePtr other = OdDbDatabase::createObject();
+    DrawingJournal journal(other.get(), DrawingJournal::Scope::kEveryObject);
+    OdDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(odOpenObject(ms, other->getModelSpaceId(), OdDb::kForWrite), eOk);
+    OdDbLinePtr l = OdDbLine::createObject();
+    OdDbObjectId id;
+    ASSERT_EQ(ms->appendOdDbEntity(id, l), eOk);
+    l->close();
+    ms->close();
+    EXPECT_FALSE(journal.entries().empty());
+    other = nullptr;
+    EXPECT_TRUE(journal.entries().empty());
+    journal.rollback();
+}
+
 } // namespace

@@ -687,7 +687,10 @@ OdDbObjectId OdDxfTextFiler::rdObjectId()
         if (digits) {
             fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
         } else {
-            m_named.push_back({m_code, valueLine(), std::string(t)});
+            // No record name is longer than 255 bytes: a longer value can name nothing, and a
+            // hostile one is not copied whole.
+            constexpr size_t kLongestName = 256;
+            m_named.push_back({m_code, valueLine(), std::string(t.substr(0, kLongestName))});
         }
         return OdDbObjectId();
     }

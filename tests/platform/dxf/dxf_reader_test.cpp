@@ -261,6 +261,7 @@ TEST(DxfReaderRepairs, PointersGivenByNameAreResolvedOrDropped)
         {"garbage", "DIMSTYLE", 340, "\x1b[2J\x7f", "", "gives '?[2J?'"},
         {"blank", "DIMSTYLE", 341, "", "", nullptr},
         {"a kind without a table", "LINE", 360, "Dizionario", "", "group 360 of LINE 10 gives 'Dizionario', not a handle; it points to none"},
+        {"longer than any name", "DIMSTYLE", 340, "Standard" + std::string(100000, 'x'), "", "no text style has that name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

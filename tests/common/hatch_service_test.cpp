@@ -2,6 +2,7 @@
 // loops, record), what it refuses, how a record reads back and how a hatch is found by its
 // outline; the saved drawing read by ezdxf and the plot's pattern lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -56,7 +57,9 @@ protected:
     void SetUp() override
     {
         CommonHostTest::SetUp();
-        dir_ = std::string(EDFX_TEST_SCRATCH) + "/hatch_service";
+        // A folder of this test process's own: tests running side by side write support files.
+        dir_ = std::string(EDFX_TEST_SCRATCH) + "/hatch_service_" + std::to_string(getpid());
+        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         gchSetSupportPath(dir_ + ";" + std::string(EDFX_SOURCE_DIR) + "/support");
     }
@@ -64,6 +67,8 @@ protected:
     {
         gchSetSupportPath("");
         CommonHostTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
     }
     // The entities of model space, in order, of one type.
     std::vector<OdDbObjectId> modelSpace(const std::string& type = "") const

@@ -116,6 +116,17 @@ def fmt_num(v, digits=3):
     return "%.*g" % (digits, v)
 
 
+def series(run, name, sizes):
+    """(n, row, seconds, growth from the size before) for the sizes that ran."""
+    prev = None
+    for n in sizes:
+        b = run.row(name % n)
+        t = seconds(b)
+        if b is not None:
+            yield n, b, t, fmt_ratio(t, prev) if prev else "-"
+        prev = t
+
+
 def table(out, header, rows):
     widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
     line = lambda r: "  " + "  ".join(str(c).rjust(w) if i else str(c).ljust(w)
@@ -140,6 +151,13 @@ class Summary:
 
     def fail(self, text):
         self.failures.append(text)
+
+    def checked(self, what, got, expected):
+        """"ok", or "DIFFERS" with the failure noted."""
+        if got == expected:
+            return "ok"
+        self.fail("%s %s, %s expected" % (what, fmt_num(got), fmt_num(expected)))
+        return "DIFFERS"
 
     def section(self, title):
         self.out.append("")
@@ -173,44 +191,24 @@ class Summary:
         r = self.program("wall_bench")
         if not r:
             return
-        rows, prev = [], None
-        for n in (100, 1000, 10000):
-            b = r.row("BM_MurodGrid/%d/iterations:1" % n)
-            if b is None:
-                prev = None
-                continue
-            t = seconds(b)
+        rows = []
+        for n, b, t, growth in series(r, "BM_MurodGrid/%d/iterations:1", (100, 1000, 10000)):
             faces = counter(b, "faces")
-            ok = faces == 2 * n
-            if not ok:
-                self.fail("wall_bench grid of %d: %s faces drawn, %d expected" % (n, fmt_num(faces), 2 * n))
-            growth = fmt_ratio(t, prev) if prev else "-"
             rows.append([n, fmt_time(t), fmt_time(counter(b, "us_per_wall")), growth, fmt_num(faces),
-                         "ok" if ok else "DIFFERS"])
-            prev = t
+                         self.checked("wall_bench grid of %d: faces drawn" % n, faces, 2 * n)])
         if rows:
             self.out.append("grids of separate walls (target: growth under 12x for 10x the walls)")
             table(self.out, ["walls", "time", "per wall", "growth", "faces", "check 2/wall"], rows)
         rows = []
         empty = seconds(r.row("BM_MurodInDrawing/0/iterations:20"))
-        prev = None
-        for n in (0, 100000, 1000000):
-            b = r.row("BM_MurodInDrawing/%d/iterations:20" % n)
-            if b is None:
-                prev = None
-                continue
-            t = seconds(b)
+        for n, b, t, growth in series(r, "BM_MurodInDrawing/%d/iterations:20", (0, 100000, 1000000)):
             faces = counter(b, "faces")
             # 21 two-segment walls (the first one and 20 timed), two faces per segment.
             expected = 4 * (b.get("iterations", 20) + 1)
-            ok = faces == expected
-            if not ok:
-                self.fail("wall_bench one MUROD in %d: %s faces drawn, %d expected" % (n, fmt_num(faces), expected))
             above = "%.2f ms" % ((t - empty) * 1e3) if empty is not None and n else "-"
-            rows.append([n, fmt_time(t), "%.1f ms" % counter(b, "first_ms") if counter(b, "first_ms") is not None
-                         else "-", above, fmt_ratio(t, prev) if prev else "-", fmt_num(faces),
-                         "ok" if ok else "DIFFERS"])
-            prev = t
+            first = counter(b, "first_ms")
+            rows.append([n, fmt_time(t), "-" if first is None else "%.1f ms" % first, above, growth, fmt_num(faces),
+                         self.checked("wall_bench one MUROD in %d: faces drawn" % n, faces, expected)])
         if rows:
             self.out.append("one two-segment MUROD in a drawing of n other entities (target: under 10 ms above "
                             "the empty drawing at 10^6)")

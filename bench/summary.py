@@ -265,6 +265,9 @@ class Summary:
         self.section("geom_bench: triangulation (ours, earcut, CGAL CDT, GEOS CDT) and polygon intersection "
                      "(ours, GEOS)")
         r = self.program("geom_bench")
+        # Its check of the sides runs before any benchmark, and stops the program when it fails.
+        if self.runs["geom_bench"].ran and "check: every side agrees" not in self.runs["geom_bench"].log:
+            self.fail("geom_bench: its check of the sides did not pass (see geom_bench.log)")
         if not r:
             return
         cases = []
@@ -321,8 +324,6 @@ class Summary:
         if check:
             self.out.append("the program's check of every side (count, area, pieces):")
             self.out.extend("  " + l for l in check)
-        if "check: every side agrees" not in r.log:
-            self.fail("geom_bench: its check of the sides did not pass (see geom_bench.log)")
 
     # ------------------------------------------------------------------ the others
     def rows_of(self, name, title, counters=(), note=None):

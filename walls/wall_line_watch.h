@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 // Erases every zero-length LINE of model or paper space whose layer matches one of
 // `layerPatterns` (as a selection's layer filter matches it). `fullSweep` does the whole sweep
 // the first time these layers are swept in the drawing (or after a layer changed).

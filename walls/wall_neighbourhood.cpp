@@ -176,7 +176,8 @@ public:
     explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
         auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
-        for (const char* type : {"LINE", "ARC"}) forEachSelected(OdRbList(odutBuildList(RTDXF0, type, RTNONE)).get(), add);
+        for (const char* type : {"LINE", "ARC"})
+            forEachSelected(OdRbList(odutBuildList(RTDXF0, type, RTNONE)).get(), add);
         for (const char* app : {kAperturaApp, kPilastroApp})
             forEachSelected(OdRbList(odutBuildList(-3, 1001, app, RTNONE)).get(), add);
     }

@@ -185,8 +185,8 @@ TEST_F(ParObjRegenTest, ABlockStaysWhileAReferenceHeldForWriteUsesIt)
     place("finestra", definition(11), 0, false, e);
     const std::string oldBlock = blockOf(e);
     auto insert = [&](ads_name out) {
-        OdRbList c(odutBuildList(RTDXF0, "INSERT", 2, oldBlock.c_str(), 8, "0", 10,
-                                 std::vector<double>{0, 0, 0}.data(), RTNONE));
+        OdRbList c(odutBuildList(RTDXF0, "INSERT", 2, oldBlock.c_str(), 8, "0", 10, std::vector<double>{0, 0, 0}.data(),
+                                 RTNONE));
         ASSERT_EQ(gcdbEntMake(c.get()), RTNORM);
         ASSERT_EQ(gcdbEntLast(out), RTNORM);
     };

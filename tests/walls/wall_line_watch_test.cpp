@@ -170,7 +170,7 @@ TEST_F(ZeroLengthSweep, ALineHeldForWriteDuringASweepIsSweptOnceClosed)
     struct Case {
         const char* what;
         bool appended;
-        int sweepsBefore; // of the case's layers, before the one that meets the held LINE
+        int sweepsBefore;      // of the case's layers, before the one that meets the held LINE
         bool otherLayersSwept; // the watch already made, for another storey
     };
     const Case cases[] = {

@@ -78,6 +78,16 @@ void readLineFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel&
     head = rec;
 }
 
+void readArcFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel& level, FacciataArc*& head)
+{
+    auto* rec = new FacciataArc();
+    readArcFaceRecord(list, level, *rec);
+    rec->entity[0] = e[0];
+    rec->entity[1] = e[1];
+    rec->next = head;
+    head = rec;
+}
+
 } // namespace
 
 WallFaceLimit readWallFaceLimit(const resbuf* list, const char* app)
@@ -199,14 +209,22 @@ FacciataArc* readArcFaces(double floorLevel)
 {
     const WallFaceLevel level = wallFaceLevel(floorLevel);
     FacciataArc* head = nullptr;
-    forEachFace("ARC", floorLevel, [&](const ads_name e, const resbuf* list) {
-        auto* rec = new FacciataArc();
-        readArcFaceRecord(list, level, *rec);
-        rec->entity[0] = e[0];
-        rec->entity[1] = e[1];
-        rec->next = head;
-        head = rec;
-    });
+    forEachFace("ARC", floorLevel,
+                [&](const ads_name e, const resbuf* list) { readArcFaceInto(e, list, level, head); });
+    return head;
+}
+
+FacciataArc* readArcFacesOf(const std::vector<std::pair<int64_t, int64_t>>& arcs, double floorLevel)
+{
+    const WallFaceLevel level = wallFaceLevel(floorLevel);
+    FacciataArc* head = nullptr;
+    for (const auto& [n0, n1] : arcs) {
+        ads_name e{n0, n1};
+        resbuf* list = entityWithAllXdata(e);
+        if (!list) continue;
+        readArcFaceInto(e, list, level, head);
+        odutRelRb(list);
+    }
     return head;
 }
 

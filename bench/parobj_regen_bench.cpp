@@ -37,6 +37,14 @@
 
 namespace {
 
+// Both fixtures need the settings classes, and a class registered twice is refused: one
+// registration per process, whichever benchmark runs first.
+void registerClassesOnce()
+{
+    static const bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(), true);
+    (void)once;
+}
+
 struct Drawing {
     std::unique_ptr<gch::ScriptedSession> session;
     OdDbDatabase* db = nullptr;
@@ -45,8 +53,7 @@ struct Drawing {
 
     explicit Drawing(int n)
     {
-        static bool once = (registerSettingsClasses(), true);
-        (void)once;
+        registerClassesOnce();
         gch::resetHost();
         folder = "/tmp/edfx_regen_bench_" + std::to_string(getpid());
         std::filesystem::create_directories(folder);
@@ -146,8 +153,7 @@ struct WallsWithDoors {
 
     explicit WallsWithDoors(int n)
     {
-        static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(), true);
-        (void)once;
+        registerClassesOnce();
         gch::resetHost();
         gch::registerHostCommand("MUROD", &runMurod);
         gch::registerHostCommand("OGGETTO", &runOggetto);

@@ -17,6 +17,7 @@
 #include "parobj/object_codes.h"
 #include "parobj/parobj_input.h"
 #include "parobj/parobj_insert.h"
+#include "parobj/parobj_regen.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
@@ -488,8 +489,7 @@ int placeInStraightWall(ParObjContext& c, const double* point)
         applyThickness(c, getDistance2d(c.pickPoint, foot));
 
     c.rotation = normalAngle(c.rotation);
-    const bool side = c.rotation > 0.24 * gPi && c.rotation < 1.24 * gPi;
-    setNumber(c, 16, side != (c.mirrored != 0) ? 1.0 : 0.0);
+    setNumber(c, 16, sideFlag(11, c.rotation, c.mirrored != 0));
     c.hostFacesKnown = 1;
     return 1;
 }
@@ -603,8 +603,7 @@ int placeInCurvedWall(ParObjContext& c)
     setNumber(c, 12, d);
 
     c.rotation = normalAngle(c.rotation);
-    const bool side = c.rotation > 0.75 * gPi && c.rotation < 1.75 * gPi;
-    setNumber(c, 16, side != (c.mirrored != 0) ? 1.0 : 0.0);
+    setNumber(c, 16, sideFlag(12, c.rotation, c.mirrored != 0));
     return 1;
 }
 
@@ -695,7 +694,8 @@ int placeAtWallCorner(ParObjContext& c)
     copyPoint(c.hostPoint1, B0);
     copyPoint(c.hostPoint2, corner);
     c.rotation = normalAngle(c.rotation);
-    setNumber(c, 16, c.rotation > 0.24 * gPi && c.rotation < 1.24 * gPi ? 1.0 : 0.0);
+    // Mirrored, it faces the other way, as its regeneration takes it.
+    setNumber(c, 16, sideFlag(18, c.rotation, c.mirrored != 0));
     return 1;
 }
 

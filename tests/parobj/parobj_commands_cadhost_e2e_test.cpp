@@ -1,11 +1,15 @@
 // The object commands through the console host on a straight wall of 30 from (0, 0) to
 // (600, 0): a door inserted by name and from the file dialog, widened with MODIFICA (the wall cut
 // follows), copied with COPIAOGG, both changed with "T&utti"; a window replaced by a door with
-// OGGETTOSOST; a typology made with TIPOF and a door inserted with it; each saved drawing read
-// by ezdxf.
+// OGGETTOSOST; a typology made with TIPOF and a door inserted with it; a pillar and an arched
+// opening inserted and erased in the example house among forty other walls; each saved drawing
+// read by ezdxf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,12 +57,36 @@ const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@fo
 // A door of the library on the inner face (y = 15), its left jamb 100 from the wall's start.
 const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
 
+// Every LINE and ARC of the drawing, ends sorted, and each object INSERT, one line each.
+constexpr const char* kEveryFaceReader = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+if auditor.has_errors or auditor.has_fixes:
+    print("AUDIT", len(auditor.errors), len(auditor.fixes))
+def n(v):
+    return "%g" % (round(v, 2) + 0)
+def p(v):
+    return "%s,%s" % (n(v[0]), n(v[1]))
+for e in doc.modelspace():
+    t, d = e.dxftype(), e.dxf
+    if t == "LINE":
+        print(t, d.layer, " ".join(sorted([p(d.start), p(d.end)])))
+    elif t == "ARC":
+        print(t, d.layer, p(d.center), n(d.radius), n(d.start_angle), n(d.end_angle))
+    elif t == "INSERT" and e.has_xdata("EDFX5$_$PARAMETRI-"):
+        print(t, d.layer, p(d.insert), n(d.rotation), e.get_xdata("EDFX5$_$PARAMETRI-")[0].value)
+    else:
+        print("OTHER", t, d.layer)
+)PY";
+
 // The reader's lines for the drawing a script saves, run with `support` first on the path.
 std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
-                                      const std::vector<std::string>& support, std::string* output = nullptr)
+                                      const std::vector<std::string>& support, std::string* output = nullptr,
+                                      const char* readerText = kReader)
 {
-    const std::string reader = scratchDir() + "/objcmds_reader.py";
-    cadhost_test::writeFile(reader, kReader);
+    const std::string reader = scratchDir() + "/objcmds_" + name + "_reader.py";
+    cadhost_test::writeFile(reader, readerText);
     const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
     std::vector<std::string> args;
     for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
@@ -184,6 +212,49 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
                                         "INSERT PORTA1A[Larga] 220,15 180 W=120", "BLOCKS 1"}));
     const std::string text = dxfcheck::slurp(folder + "/PORTA1A.txt");
     EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
+}
+
+// The example house's walls and forty more in rows above it; a pillar across the long partition
+// and an arched opening in the curved wall, then both erased by windows around them. Each cuts or
+// joins only its own walls, as the storey-wide searches did (the rows are those main's build saved
+// before the searches read only what lies at the object).
+TEST(ObjectCommandsThroughHost, PillarAndArchedOpeningAmongManyWallsCutAndJoinOnlyTheirOwn)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string source = EDFX_SOURCE_DIR;
+    std::string walls = cadhost_test::readFile(source + "/examples/casa_muri.scr");
+    if (!walls.empty() && walls.back() != '\n') walls += '\n';
+    for (int i = 0; i < 40; ++i) {
+        const int x = (i % 10) * 800, y = 2000 + (i / 10) * 600;
+        walls += "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@click 1073\n" + std::to_string(x) +
+                 "," + std::to_string(y) + "\n" + std::to_string(x + 600) + "," + std::to_string(y) + "\n\n";
+    }
+    const std::string objects = "OGGETTO\nPILASTRO_R\n500,600\n\nOGGETTO\nVANOARCO\n1485,400\n0\n";
+    const std::string erase = "ERASE\nW\n440,540\n560,660\n\nERASE\nW\n1280,320\n1560,480\n\n";
+    const std::vector<std::string> support = {kOpenings, source + "/support/LIBRERIA/STRUTTURE"};
+    using Rows = std::multiset<std::string>;
+    auto rows = [&](const std::string& name, const std::string& script) {
+        const std::vector<std::string> v = savedSummary(name, script, support, nullptr, kEveryFaceReader);
+        return Rows(v.begin(), v.end());
+    };
+    const Rows plain = rows("many_walls", walls), placed = rows("many_walls_objects", walls + objects);
+    ASSERT_EQ(plain.size(), 100u);
+    EXPECT_EQ(plain.count("AUDIT"), 0u);
+    Rows gone, added;
+    std::set_difference(plain.begin(), plain.end(), placed.begin(), placed.end(), std::inserter(gone, gone.end()));
+    std::set_difference(placed.begin(), placed.end(), plain.begin(), plain.end(), std::inserter(added, added.end()));
+    const std::string arc = "ARC EDFX2DMURICA$0 1300,400 ", partition = "LINE EDFX2DTRAMEZZI$0 ";
+    EXPECT_EQ(gone, (Rows{arc + "185 270 90", arc + "215 270 90", partition + "495,405 495,800",
+                          partition + "505,0 505,800"}));
+    EXPECT_EQ(added, (Rows{arc + "185 270 15.68", arc + "185 344.32 90", arc + "215 270 15.68", arc + "215 344.32 90",
+                           "INSERT EDFXAPERTURE$0 1300,400 0 VANOARCO", "INSERT EDFXSTRUTTURE$0 500,600 0 PILASTRO_R",
+                           partition + "495,405 495,580", partition + "495,620 495,800",
+                           partition + "505,0 505,580", partition + "505,620 505,800"}));
+    // Erased, each object leaves its walls whole again.
+    std::string out;
+    const std::vector<std::string> back =
+        savedSummary("many_walls_erased", walls + objects + erase, support, &out, kEveryFaceReader);
+    EXPECT_EQ(Rows(back.begin(), back.end()), plain) << out;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "house_expected.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 
@@ -57,36 +58,12 @@ const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@fo
 // A door of the library on the inner face (y = 15), its left jamb 100 from the wall's start.
 const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
 
-// Every LINE and ARC of the drawing, ends sorted, and each object INSERT, one line each.
-constexpr const char* kEveryFaceReader = R"PY(
-import sys, ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-auditor = doc.audit()
-if auditor.has_errors or auditor.has_fixes:
-    print("AUDIT", len(auditor.errors), len(auditor.fixes))
-def n(v):
-    return "%g" % (round(v, 2) + 0)
-def p(v):
-    return "%s,%s" % (n(v[0]), n(v[1]))
-for e in doc.modelspace():
-    t, d = e.dxftype(), e.dxf
-    if t == "LINE":
-        print(t, d.layer, " ".join(sorted([p(d.start), p(d.end)])))
-    elif t == "ARC":
-        print(t, d.layer, p(d.center), n(d.radius), n(d.start_angle), n(d.end_angle))
-    elif t == "INSERT" and e.has_xdata("EDFX5$_$PARAMETRI-"):
-        print(t, d.layer, p(d.insert), n(d.rotation), e.get_xdata("EDFX5$_$PARAMETRI-")[0].value)
-    else:
-        print("OTHER", t, d.layer)
-)PY";
-
 // The reader's lines for the drawing a script saves, run with `support` first on the path.
 std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
-                                      const std::vector<std::string>& support, std::string* output = nullptr,
-                                      const char* readerText = kReader)
+                                      const std::vector<std::string>& support, std::string* output = nullptr)
 {
-    const std::string reader = scratchDir() + "/objcmds_" + name + "_reader.py";
-    cadhost_test::writeFile(reader, readerText);
+    const std::string reader = scratchDir() + "/objcmds_reader.py";
+    cadhost_test::writeFile(reader, kReader);
     const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
     std::vector<std::string> args;
     for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
@@ -231,30 +208,42 @@ TEST(ObjectCommandsThroughHost, PillarAndArchedOpeningAmongManyWallsCutAndJoinOn
     }
     const std::string objects = "OGGETTO\nPILASTRO_R\n500,600\n\nOGGETTO\nVANOARCO\n1485,400\n0\n";
     const std::string erase = "ERASE\nW\n440,540\n560,660\n\nERASE\nW\n1280,320\n1560,480\n\n";
-    const std::vector<std::string> support = {kOpenings, source + "/support/LIBRERIA/STRUTTURE"};
     using Rows = std::multiset<std::string>;
     auto rows = [&](const std::string& name, const std::string& script) {
-        const std::vector<std::string> v = savedSummary(name, script, support, nullptr, kEveryFaceReader);
-        return Rows(v.begin(), v.end());
+        const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
+        const auto run = runModuleScript("objcmds_" + name, script,
+                                         {"--support", kOpenings, "--support", source + "/support/LIBRERIA/STRUTTURE",
+                                          "--save", dxf});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::string error;
+        const std::filesystem::path own = std::filesystem::path(scratchDir()) / "objcmds_many_walls";
+        std::filesystem::create_directories(own);
+        const Rows got = house::readBack(dxf, own, error);
+        EXPECT_TRUE(error.empty()) << error;
+        return got;
     };
-    const Rows plain = rows("many_walls", walls), placed = rows("many_walls_objects", walls + objects);
+    auto change = [](const Rows& before, const Rows& after) {
+        Rows gone, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(gone, gone.end()));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+        return std::make_pair(gone, added);
+    };
+    const Rows plain = rows("many_walls", walls);
     ASSERT_EQ(plain.size(), 100u);
     EXPECT_EQ(plain.count("AUDIT"), 0u);
-    Rows gone, added;
-    std::set_difference(plain.begin(), plain.end(), placed.begin(), placed.end(), std::inserter(gone, gone.end()));
-    std::set_difference(placed.begin(), placed.end(), plain.begin(), plain.end(), std::inserter(added, added.end()));
     const std::string arc = "ARC EDFX2DMURICA$0 1300,400 ", partition = "LINE EDFX2DTRAMEZZI$0 ";
-    EXPECT_EQ(gone, (Rows{arc + "185 270 90", arc + "215 270 90", partition + "495,405 495,800",
-                          partition + "505,0 505,800"}));
-    EXPECT_EQ(added, (Rows{arc + "185 270 15.68", arc + "185 344.32 90", arc + "215 270 15.68", arc + "215 344.32 90",
-                           "INSERT EDFXAPERTURE$0 1300,400 0 VANOARCO", "INSERT EDFXSTRUTTURE$0 500,600 0 PILASTRO_R",
-                           partition + "495,405 495,580", partition + "495,620 495,800",
-                           partition + "505,0 505,580", partition + "505,620 505,800"}));
-    // Erased, each object leaves its walls whole again.
-    std::string out;
-    const std::vector<std::string> back =
-        savedSummary("many_walls_erased", walls + objects + erase, support, &out, kEveryFaceReader);
-    EXPECT_EQ(Rows(back.begin(), back.end()), plain) << out;
+    const Rows whole = {partition + "495,405 495,800", partition + "505,0 505,800"};
+    EXPECT_EQ(change(plain, rows("many_walls_objects", walls + objects)),
+              std::make_pair(Rows{arc + "185 270 90", arc + "215 270 90", *whole.begin(), *whole.rbegin()},
+                             Rows{arc + "185 270 15.68", arc + "185 344.32 90", arc + "215 270 15.68",
+                                  arc + "215 344.32 90",
+                                  "INSERT EDFXAPERTURE$0 1300,400 0 block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-",
+                                  "INSERT EDFXSTRUTTURE$0 500,600 0 block EDFX5$_$PARAMETRI- EDFX5$_$PILASTROSTR-",
+                                  partition + "495,405 495,580", partition + "495,620 495,800",
+                                  partition + "505,0 505,580", partition + "505,620 505,800"}));
+    // Erased, each object leaves its walls whole again (the partition's faces joined the other way).
+    EXPECT_EQ(change(plain, rows("many_walls_erased", walls + objects + erase)),
+              std::make_pair(whole, Rows{partition + "495,800 495,405", partition + "505,800 505,0"}));
 }
 
 } // namespace

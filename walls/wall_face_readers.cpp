@@ -57,6 +57,19 @@ void forEachFace(const char* type, double floorLevel, Fn&& fn)
     gcedSSFree(ss);
 }
 
+// The same for the named entities only, in their order.
+template <class Fn>
+void forEachListed(const std::vector<std::pair<int64_t, int64_t>>& names, Fn&& fn)
+{
+    for (const auto& [n0, n1] : names) {
+        ads_name e{n0, n1};
+        resbuf* list = entityWithAllXdata(e);
+        if (!list) continue;
+        fn(e, list);
+        odutRelRb(list);
+    }
+}
+
 // One LINE face read for `reader` and put in front of the list.
 void readLineFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel& level, WallFaceReader reader,
                       FacciataSegment*& head)
@@ -195,13 +208,7 @@ FacciataSegment* readLineFacesOf(const std::vector<std::pair<int64_t, int64_t>>&
 {
     const WallFaceLevel level = wallFaceLevel(floorLevel);
     FacciataSegment* head = nullptr;
-    for (const auto& [n0, n1] : lines) {
-        ads_name e{n0, n1};
-        resbuf* list = entityWithAllXdata(e);
-        if (!list) continue;
-        readLineFaceInto(e, list, level, reader, head);
-        odutRelRb(list);
-    }
+    forEachListed(lines, [&](const ads_name e, const resbuf* list) { readLineFaceInto(e, list, level, reader, head); });
     return head;
 }
 
@@ -218,13 +225,7 @@ FacciataArc* readArcFacesOf(const std::vector<std::pair<int64_t, int64_t>>& arcs
 {
     const WallFaceLevel level = wallFaceLevel(floorLevel);
     FacciataArc* head = nullptr;
-    for (const auto& [n0, n1] : arcs) {
-        ads_name e{n0, n1};
-        resbuf* list = entityWithAllXdata(e);
-        if (!list) continue;
-        readArcFaceInto(e, list, level, head);
-        odutRelRb(list);
-    }
+    forEachListed(arcs, [&](const ads_name e, const resbuf* list) { readArcFaceInto(e, list, level, head); });
     return head;
 }
 

@@ -192,10 +192,11 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
 }
 
 // The example house's walls and forty more in rows above it; a pillar across the long partition
-// and an arched opening in the curved wall, then both erased by windows around them. Each cuts or
-// joins only its own walls, as the storey-wide searches did (the rows are those main's build saved
-// before the searches read only what lies at the object).
-TEST(ObjectCommandsThroughHost, PillarAndArchedOpeningAmongManyWallsCutAndJoinOnlyTheirOwn)
+// and an arched opening in the curved wall, then both erased by windows around them; a corner
+// window placed and replaced. Each cuts or joins only its own walls, as the storey-wide searches
+// did (the rows are those main's build saved before the searches read only what lies at the
+// object).
+TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAndJoinOnlyTheirOwn)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
     const std::string source = EDFX_SOURCE_DIR;
@@ -244,6 +245,16 @@ TEST(ObjectCommandsThroughHost, PillarAndArchedOpeningAmongManyWallsCutAndJoinOn
     // Erased, each object leaves its walls whole again (the partition's faces joined the other way).
     EXPECT_EQ(change(plain, rows("many_walls_erased", walls + objects + erase)),
               std::make_pair(whole, Rows{partition + "495,800 495,405", partition + "505,800 505,0"}));
+    // A corner window at the bottom right corner, then replaced by itself: placed in its corner
+    // again, it cuts the four faces 100 from the corners.
+    const std::string ext = "LINE EDFX2DMURIEST$0 ";
+    EXPECT_EQ(change(plain, rows("many_walls_corner", walls + "OGGETTO\nFINANGOLO\n990,0\n" +
+                                                          "OGGETTOSOST\nFINANGOLO\nW\n880,-50\n1050,120\n\n@ok\n")),
+              std::make_pair(Rows{ext + "-30,-30 1030,-30", ext + "1000,0 1000,800", ext + "1030,-30 1030,830",
+                                  ext + "505,0 1000,0"},
+                             Rows{"INSERT EDFXAPERTURE$0 1000,0 315 block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-",
+                                  ext + "1000,100 1000,800", ext + "1030,100 1030,830", ext + "900,-30 -30,-30",
+                                  ext + "900,0 505,0"}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/docman.h"
@@ -95,7 +96,7 @@ struct Drawing {
     }
     ~Drawing()
     {
-        forgetAllBlockReferenceWatches();
+        forgetAllEntityWatches();
         session.reset();
         std::filesystem::remove_all(folder);
     }
@@ -228,7 +229,7 @@ struct WallsWithDoors {
     }
     ~WallsWithDoors()
     {
-        forgetAllBlockReferenceWatches();
+        forgetAllEntityWatches();
         session.reset();
         gch::unregisterHostCommand("MUROD");
         gch::unregisterHostCommand("OGGETTO");

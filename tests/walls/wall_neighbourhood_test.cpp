@@ -436,11 +436,13 @@ TEST_F(WallNeighbourhood, ACornerOpeningFindsTheFacesTheStoreySelectionGives)
         gch::resetHost();
         SetUp();
         ads_name e, o;
-        if (std::string(c.layer) != "EDFX2DMURI$0")
+        if (std::string(c.layer) != "EDFX2DMURI$0") {
             for (const auto& [a, b] : c.lines) ASSERT_TRUE(line(a, b, e, c.layer));
+        }
         for (const auto& [a, b] : c.lines) ASSERT_TRUE(line(a, b, e));
-        if (c.faces >= 0)
+        if (c.faces >= 0) {
             for (int i = 0; i < 40; ++i) ASSERT_TRUE(line({i * 700.0, 3000, 0}, {i * 700.0 + 600, 3000, 0}, e));
+        }
         ASSERT_TRUE(opening(d, o));
         ads_name faces[4], expected[4];
         for (int k = 0; k < 4; ++k) faces[k][0] = faces[k][1] = expected[k][0] = expected[k][1] = 0;

@@ -22,6 +22,14 @@
 #include "parobj/varsection.h"
 #include "projectdata/layers.h"
 
+double sideFlag(int objectClass, double rotation, bool mirrored)
+{
+    const double low = objectClass == 12 ? 0.75 * M_PI : 0.24 * M_PI;
+    const double high = objectClass == 12 ? 1.75 * M_PI : 1.24 * M_PI;
+    const bool between = rotation > low && rotation < high;
+    return between != mirrored ? 1.0 : 0.0;
+}
+
 namespace {
 
 // ---- references to blocks ---------------------------------------------------------------------
@@ -35,11 +43,8 @@ public:
     {
         OdDbObjectPointer<OdDbBlockTable> table(db->getBlockTableId(), OdDb::kForRead);
         if (!table.object()) return;
-        for (const OdDbObjectId& blockId : table->recordIds()) {
-            OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
-            if (block.object())
-                for (const OdDbObjectId& id : block->entityIds()) add(id);
-        }
+        for (const OdDbObjectId& blockId : table->recordIds())
+            for (const OdDbObjectId& id : entitiesOf(blockId)) add(id);
     }
 
     int references(const OdDbObjectId& block)
@@ -56,9 +61,16 @@ private:
     void add(const OdDbObjectId& id)
     {
         if (id.isNull() || id.isErased()) return;
+        // One open for write counts for the block it names now and is read again next time.
+        if (heldForWrite(id)) {
+            if (const auto* ref = odrxCastPtr<OdDbBlockReference>(id.rawObject())) count(id, ref->blockTableRecord());
+            return;
+        }
         OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
-        if (!ref.object()) return;
-        const OdDbObjectId block = ref->blockTableRecord();
+        if (ref.object()) count(id, ref->blockTableRecord());
+    }
+    void count(const OdDbObjectId& id, const OdDbObjectId& block)
+    {
         m_refers.emplace(id, block);
         ++m_count[block];
     }
@@ -134,16 +146,6 @@ void applyClassPoint(ParObjContext& c, const double* classPoint, double rotation
         c.rotation = rotation + classPoint[0];
         setReserved(c, 30, classPoint[0]);
     }
-}
-
-// The side flag from the rotation: strictly between the class's thresholds the object faces
-// the other way.
-double sideFlag(int objectClass, double rotation, bool mirrored)
-{
-    const double low = objectClass == 12 ? 0.75 * M_PI : 0.24 * M_PI;
-    const double high = objectClass == 12 ? 1.75 * M_PI : 1.24 * M_PI;
-    const bool between = rotation > low && rotation < high;
-    return between != mirrored ? 1.0 : 0.0;
 }
 
 class Regeneration {
@@ -302,7 +304,3 @@ bool purgeUnreferencedAnonymousBlock(const std::string& name)
     if (!block.object() || !block->isAnonymous() || block->isLayout()) return false;
     return block->erase() == eOk;
 }
-
-void forgetBlockReferenceWatch(OdDbDatabase* db) { watches().erase(db); }
-
-void forgetAllBlockReferenceWatches() { watches().clear(); }

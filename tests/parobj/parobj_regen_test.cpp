@@ -4,13 +4,17 @@
 // class point and which family is rebuilt.
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "parobj_commands_fixture.h"
+#include "parobj/parobj_place.h"
 #include "parobj/parobj_regen.h"
+#include "tests/walls/wall_graph_helpers.h"
 
 namespace {
 
@@ -175,6 +179,48 @@ TEST_F(ParObjRegenTest, OldBlockStaysWhileAnotherReferenceUsesIt)
     EXPECT_TRUE(liveBlock(oldBlock));
 }
 
+// A reference open for write cannot be read, and closing it unchanged tells no one: its block
+// is still counted as used, whether the count was made while it was held or it changed since.
+TEST_F(ParObjRegenTest, ABlockStaysWhileAReferenceHeldForWriteUsesIt)
+{
+    ads_name e, first, second;
+    place("finestra", definition(11), 0, false, e);
+    const std::string oldBlock = blockOf(e);
+    auto insert = [&](ads_name out) {
+        OdRbList c(odutBuildList(RTDXF0, "INSERT", 2, oldBlock.c_str(), 8, "0", 10, std::vector<double>{0, 0, 0}.data(),
+                                 RTNONE));
+        ASSERT_EQ(gcdbEntMake(c.get()), RTNORM);
+        ASSERT_EQ(gcdbEntLast(out), RTNORM);
+    };
+    insert(first);
+    ASSERT_EQ(regen(e), 1) << output(); // the old block now shown by the copy alone
+    auto hold = [](const ads_name x) {
+        OdDbObjectId id;
+        EXPECT_EQ(gcdbGetObjectId(id, x), eOk);
+        auto held = std::make_unique<OdDbObjectPointer<OdDbEntity>>(id, OdDb::kForWrite);
+        EXPECT_EQ(held->openStatus(), eOk);
+        return held;
+    };
+
+    forgetAllEntityWatches(database()); // counted afresh while the copy is held
+    auto held = hold(first);
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    held.reset();
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    EXPECT_TRUE(liveBlock(oldBlock));
+
+    insert(second); // a new copy held while the first goes
+    held = hold(second);
+    ASSERT_EQ(gcdbEntDel(first), RTNORM);
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    held.reset();
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    EXPECT_TRUE(liveBlock(oldBlock));
+    ASSERT_EQ(gcdbEntDel(second), RTNORM);
+    EXPECT_TRUE(purgeUnreferencedAnonymousBlock(oldBlock));
+    EXPECT_FALSE(liveBlock(oldBlock));
+}
+
 TEST_F(ParObjRegenTest, FailuresSayWhyAndLeaveTheObjectAsItWas)
 {
     // How the definition is spoiled after placing, and the reason printed.
@@ -231,6 +277,52 @@ TEST_F(ParObjRegenTest, SideFlagFromTheRotationAndTheMirror)
         const auto end = firstLineEnd(blockOf(e));
         ASSERT_EQ(end.size(), 3u);
         EXPECT_EQ(end[1], k.side);
+    }
+}
+
+// A corner opening placed in an L of two walls 30 thick (inner corner at (500, 300), the L
+// turned by `turn`), plain or mirrored: regeneration gives it the side flag and the block its
+// placement gave it.
+TEST_F(ParObjRegenTest, CornerOpeningKeepsTheSideFlagOfItsPlacementWhenRegenerated)
+{
+    struct Case {
+        double turn;
+        bool mirrored;
+        double rotation, side;
+    };
+    const std::vector<Case> cases = {
+        {0, false, 1.25 * M_PI, 0},
+        {0, true, 1.25 * M_PI, 1},
+        {M_PI, false, 0.25 * M_PI, 1},
+        {M_PI, true, 0.25 * M_PI, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.turn) + (k.mirrored ? " mirrored" : ""));
+        const double c = std::cos(k.turn), sn = std::sin(k.turn);
+        auto at = [&](double x, double y) { return GeomPoint{500 + c * x - sn * y, 300 + sn * x + c * y, 0}; };
+        ads_name inner, outer, e;
+        ASSERT_TRUE(wallgraph_test::line(at(0, 0), at(470, 0), inner));
+        ASSERT_TRUE(wallgraph_test::line(at(-30, -30), at(470, -30), outer));
+        ASSERT_TRUE(wallgraph_test::line(at(0, 370), at(0, 0), e));
+        ASSERT_TRUE(wallgraph_test::line(at(-30, -30), at(-30, 370), e));
+        place("angolo", definition(18), k.rotation, k.mirrored, e);
+        // Placed again in its corner, as a replacement does, with the mirror it stands with.
+        placeObject("angolo", "", {500, 300, k.rotation, k.mirrored}, e, [&](ParObjContext& ctx) {
+            ctx.mirrored = k.mirrored;
+            for (int n = 0; n < 2; ++n) {
+                ctx.hostEntity[n] = inner[n];
+                ctx.hostEntity2[n] = outer[n];
+            }
+            ctx.insertionPoint[0] = 500;
+            ctx.insertionPoint[1] = 300;
+            ctx.baseElevation = 0;
+            ASSERT_EQ(placeAtWallCorner(ctx), 1) << output();
+            EXPECT_NEAR(ctx.rotation, k.rotation, 1e-12);
+        });
+        const auto end = firstLineEnd(blockOf(e));
+        ASSERT_EQ(end.size(), 3u);
+        EXPECT_EQ(end[1], k.side);
+        expectUnchangedRegeneration(e);
     }
 }
 

@@ -136,6 +136,8 @@ public:
     // The groups of an object into the field tables of its levels (odDbReadLevels); a filer
     // whose reading calls are final binds them here without a virtual call per group.
     virtual OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels);
+    // The xdata groups that follow an object's own (odDbReadXData), bound the same way.
+    virtual OdResult readXData(OdDbObject* obj);
 
     virtual void wrSubclassMarker(const char* name) = 0;
     virtual void wrString(int code, const std::string& s) = 0;

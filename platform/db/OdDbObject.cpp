@@ -12,6 +12,7 @@
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
+#include "db/OdDbXDataRead.h"
 #include "gi/OdGi.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -93,11 +94,7 @@ ObjectPool& pool()
 void* OdDbObject::operator new(std::size_t n) { return pool().get(n); }
 void OdDbObject::operator delete(void* p, std::size_t n) { pool().put(p, n); }
 
-// Extended data of one application, encoded compactly: per group its code and value.
-struct XApp {
-    std::string app;
-    std::vector<uint8_t> data;
-};
+using XApp = OdDbXApp;
 
 struct OdDbObjectRare {
     OdDbObjectId xdict;
@@ -436,25 +433,9 @@ OdResult OdDbObject::erase(bool erasing)
 
 // Extended data.
 namespace {
-void putBytes(std::vector<uint8_t>& d, const void* p, size_t n)
-{
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    d.insert(d.end(), b, b + n);
-}
-template <class T>
-void put(std::vector<uint8_t>& d, T v)
-{
-    putBytes(d, &v, sizeof v);
-}
-// Lengths take one byte below 128.
-void putVar(std::vector<uint8_t>& d, uint32_t v)
-{
-    while (v >= 0x80) {
-        d.push_back(static_cast<uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    d.push_back(static_cast<uint8_t>(v));
-}
+using oddbxd::put;
+using oddbxd::putBytes;
+using oddbxd::putVar;
 struct ByteView {
     const uint8_t* p;
     size_t n;
@@ -894,16 +875,18 @@ void OdDbObject::dxfOutXData(OdDbDxfFiler* f) const
     }
 }
 
-OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
+OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f) { return f->readXData(this); }
+OdResult OdDbDxfFiler::readXData(OdDbObject* obj) { return odDbReadXData(obj, this, nullptr); }
+
+OdDbXDataScratch& odDbXDataScratch()
 {
-    // The groups go straight into the packed form, checked as setXData checks a list: a file
-    // carries xdata on most of its entities.
-    assertWriteEnabled();
-    OdDbDatabase* db = database();
-    // One list serves every call: its names and buffers keep their memory from object to object.
     // The library is loaded with the program, so its thread's copy is found without a call.
-    [[gnu::tls_model("initial-exec")]] static thread_local std::vector<XApp> t_apps;
-    std::vector<XApp>& apps = t_apps;
+    [[gnu::tls_model("initial-exec")]] static thread_local OdDbXDataScratch t_scratch;
+    return t_scratch;
+}
+
+size_t OdDbObject::dbUnpackXData(std::vector<OdDbXApp>& apps) const
+{
     size_t used = 0;
     forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {
         if (used == apps.size()) apps.emplace_back();
@@ -911,95 +894,12 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
         apps[used++].data.assign(d, d + n);
         return true;
     });
-    XApp* cur = nullptr;
-    bool any = false;
-    int depth = 0;
-    OdResult bad = eOk;
-    for (;;) {
-        int code = f->nextItem();
-        if (code == OdDbDxfFiler::kEndOfFile) break;
-        if (code == -3) {
-            f->rdInt16();
-            continue;
-        }
-        // Extended data begins with an application name.
-        if (code < 1000 || code > 1071 || (!any && code != 1001)) {
-            f->pushBackItem();
-            break;
-        }
-        any = true;
-        if (code == 1001) {
-            if (depth != 0) bad = eInvalidXData;
-            std::string app = f->rdString();
-            if (app.empty()) {
-                bad = eInvalidXData;
-                cur = nullptr;
-                continue;
-            }
-            // Applications missing from the table are registered, as a reader does.
-            if (db && db->getRegAppId(app).isNull() && db->registerApp(app).isNull()) bad = eRegappIdNotFound;
-            auto it = std::find_if(apps.begin(), apps.begin() + static_cast<std::ptrdiff_t>(used),
-                                   [&](const XApp& x) { return x.app == app || odEqualNoCase(x.app, app); });
-            if (it != apps.begin() + static_cast<std::ptrdiff_t>(used)) {
-                it->data.clear();
-                cur = &*it;
-            } else {
-                if (used == apps.size()) apps.emplace_back();
-                cur = &apps[used++];
-                cur->app = std::move(app);
-                cur->data.clear();
-            }
-            continue;
-        }
-        if (!cur) continue;
-        std::vector<uint8_t>& d = cur->data;
-        put(d, static_cast<uint8_t>(code - 1000));
-        switch (odGroupValueKind(code)) {
-        case kRbReal:
-            put(d, f->rdDouble());
-            break;
-        case kRbPoint: {
-            OdGePoint3d p = f->rdPoint3d();
-            put(d, p.x);
-            put(d, p.y);
-            put(d, p.z);
-            break;
-        }
-        case kRbShort:
-            put(d, f->rdInt16());
-            break;
-        case kRbLong:
-            put(d, static_cast<decltype(resbuf{}.resval.rlong)>(f->rdInt32()));
-            break;
-        case kRbBinary: {
-            auto b = f->rdBinaryChunk();
-            uint16_t n = static_cast<uint16_t>(std::min<size_t>(b.size(), 32767));
-            putVar(d, n);
-            putBytes(d, b.data(), n);
-            break;
-        }
-        default: {
-            std::string v = f->rdString();
-            if (code == 1002) {
-                if (v == "{")
-                    ++depth;
-                else if (v == "}" && depth > 0)
-                    --depth;
-                else
-                    bad = eInvalidXData;
-            }
-            putVar(d, static_cast<uint32_t>(v.size()));
-            putBytes(d, v.data(), v.size());
-            break;
-        }
-        }
-    }
-    if (depth != 0) bad = eInvalidXData;
-    if (bad != eOk) return bad;
-    if (!any) return eOk;
-    // An application named without groups has none.
+    return used;
+}
+
+void OdDbObject::dbPackXData(const std::vector<OdDbXApp>& apps, size_t used)
+{
     packXData(m_extra, apps.data(), used, true);
-    return eOk;
 }
 
 OdResult OdDbObject::dxfIn(OdDbDxfFiler* f)

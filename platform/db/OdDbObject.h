@@ -150,6 +150,10 @@ public:
     OdResult dxfInXData(OdDbDxfFiler* filer);
     // Internal: whether the object holds its xdata / rare block at all.
     bool dbHasExtra() const { return m_extra != nullptr; }
+    // Internal: the packed xdata taken apart into apps' first entries (how many it filled), and
+    // packed again from the first `used`, applications without groups left out.
+    size_t dbUnpackXData(std::vector<struct OdDbXApp>& apps) const;
+    void dbPackXData(const std::vector<struct OdDbXApp>& apps, size_t used);
 
 protected:
     OdDbObjectRare& extra();

@@ -353,7 +353,7 @@ void Reader::readBody(OdDbObject* obj, int line)
             m_f.pushBackItem();
             OdResult xr = eOk;
             try {
-                xr = obj->dxfInXData(&m_f);
+                xr = m_f.readXData(obj);
             } catch (const OdError& e) {
                 xr = e.code();
             }
@@ -547,7 +547,7 @@ void Reader::tables()
         m_f.setObjectMode(true);
         OdResult xr = eOk;
         try {
-            xr = o->dxfInXData(&m_f);
+            xr = m_f.readXData(o);
         } catch (const OdError& e) {
             xr = e.code();
         }

@@ -541,6 +541,8 @@ OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdD
     return oddbfld::readLevels(obj, levels, this);
 }
 
+OdResult OdDxfTextFiler::readXData(OdDbObject* obj) { return odDbReadXData(obj, this, &m_apps); }
+
 bool OdDxfTextFiler::number(double& d)
 {
     // What files write for nearly every z and elevation.

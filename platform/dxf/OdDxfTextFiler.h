@@ -11,6 +11,7 @@
 
 #include "db/OdDbFiler.h"
 #include "db/OdDbObject.h"
+#include "db/OdDbXDataRead.h"
 
 class OdDxfTextFiler : public OdDbDxfFiler {
 public:
@@ -50,6 +51,7 @@ public:
     OdDbHandle rdHandle() final;
     std::vector<uint8_t> rdBinaryChunk() final;
     OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels) final;
+    OdResult readXData(OdDbObject* obj) final;
     // The current value when rdString would give it unchanged (no carets, backslashes or bytes
     // above ASCII): false otherwise.
     bool plainValue(std::string_view& v) const
@@ -165,6 +167,7 @@ private:
     bool m_release = false;
     size_t m_releasedTo = 0;
     std::vector<NamedPointer> m_named;
+    OdDbXDataAppCache m_apps;
     // Writing.
     std::string m_out;
     int m_handleCode = 5;

@@ -928,3 +928,68 @@ TEST(DxfReaderTolerance, ALargeFileReadFromItsMappingEqualsItsText)
     OdDbObjectPointer<OdDbBlockTableRecord> ps(fromFile->getPaperSpaceId(), OdDb::kForRead);
     EXPECT_GT(ps->entityIds().size(), 100u);
 }
+
+// One text filer reading xdata into objects one after the other: every application it names is
+// in the APPID table of the drawing the object belongs to, whatever happened to that table or
+// to another drawing's since the filer last met the name.
+TEST(DxfReaderTolerance, XDataApplicationsAreInTheTableOfEachObjectsDrawing)
+{
+    enum Change { kNothing, kEraseRecord, kRenameRecord };
+    struct Step {
+        const char* what;
+        int drawing; // 0 or 1
+        Change before;
+        const char* app; // as the file spells it
+    };
+    const Step steps[] = {
+        {"first read registers it", 0, kNothing, "EDFX"},
+        {"read again", 0, kNothing, "EDFX"},
+        {"another drawing registers it too", 1, kNothing, "EDFX"},
+        {"back to the first", 0, kNothing, "EDFX"},
+        {"the record erased is registered again", 0, kEraseRecord, "EDFX"},
+        {"the record renamed is registered again", 0, kRenameRecord, "EDFX"},
+        {"another spelling finds the record", 0, kNothing, "edfx"},
+        {"that spelling after an erase", 0, kEraseRecord, "edfx"},
+        {"the other drawing's record renamed", 1, kRenameRecord, "EDFX"},
+    };
+    OdDbDatabasePtr dbs[2] = {OdDbDatabase::createObject(), OdDbDatabase::createObject()};
+    OdDxfTextFiler f(nullptr);
+    std::string text;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        OdDbDatabase* db = dbs[s.drawing].get();
+        OdDbObjectId rec = db->getRegAppId("EDFX");
+        if (s.before != kNothing) {
+            ASSERT_FALSE(rec.isNull());
+            OdDbObjectPointer<OdDbRegAppTableRecord> r(rec, OdDb::kForWrite);
+            ASSERT_TRUE(r.object());
+            if (s.before == kEraseRecord)
+                ASSERT_EQ(r->erase(), eOk);
+            else
+                ASSERT_EQ(r->setName("VECCHIA"), eOk);
+        }
+        OdDbLinePtr l = OdDbLine::createObject();
+        OdDbObjectId id;
+        {
+            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+            ASSERT_EQ(ms->appendOdDbEntity(id, l.get()), eOk);
+        }
+        text = std::string("1001\n") + s.app + "\n1000\nmuro\n1070\n7\n  0\nEOF\n";
+        f.setDatabase(db);
+        f.setText(text);
+        ASSERT_EQ(f.readXData(l.get()), eOk);
+        l->close();
+        OdDbObjectId now = db->getRegAppId("EDFX");
+        ASSERT_FALSE(now.isNull());
+        EXPECT_FALSE(now.isErased());
+        if (s.before != kNothing) EXPECT_NE(now, rec);
+        OdDbObjectPointer<OdDbLine> back(id, OdDb::kForRead);
+        OdRbList xd(back->xData("EDFX"));
+        ASSERT_TRUE(xd.get());
+        ASSERT_TRUE(xd.get()->rbnext);
+        EXPECT_STREQ(xd.get()->rbnext->resval.rstring, "muro");
+        ASSERT_TRUE(xd.get()->rbnext->rbnext);
+        EXPECT_EQ(xd.get()->rbnext->rbnext->resval.rint, 7);
+        EXPECT_EQ(f.nextItem(), 0);
+    }
+}

@@ -323,6 +323,7 @@ void OdDxfTextFiler::setText(std::string_view text)
     m_line = 1;
     m_haveCur = m_pushed = m_eof = false;
     m_releasedTo = 0;
+    m_handleAt = SIZE_MAX;
     // A byte order mark is not part of the first group code.
     if (m_text.size() >= 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
 }
@@ -691,8 +692,13 @@ bool OdDxfTextFiler::rdHandleValue(bool pointer, uint64_t& v)
 
 OdDbHandle OdDxfTextFiler::rdHandle()
 {
+    // The reader looks at an object's handle before the object reads it: parsed once.
+    if (m_haveCur && m_curStart == m_handleAt) return OdDbHandle(m_handleValue);
     uint64_t v;
-    return rdHandleValue(false, v) ? OdDbHandle(v) : OdDbHandle();
+    if (!rdHandleValue(false, v)) return OdDbHandle();
+    m_handleAt = m_curStart;
+    m_handleValue = v;
+    return OdDbHandle(v);
 }
 
 OdDbObjectId OdDxfTextFiler::rdObjectId()

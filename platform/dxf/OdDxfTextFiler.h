@@ -166,6 +166,8 @@ private:
     bool m_legacy = false;
     bool m_release = false;
     size_t m_releasedTo = 0;
+    size_t m_handleAt = SIZE_MAX; // where the handle last read begins, and its value
+    uint64_t m_handleValue = 0;
     std::vector<NamedPointer> m_named;
     OdDbXDataAppCache m_apps;
     // Writing.

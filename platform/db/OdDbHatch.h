@@ -206,6 +206,10 @@ public:
     OdResult evaluateHatch();
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
+    // The geometric extents together with the loops as drawn (arcs by their chords): the box of
+    // all the hatch draws, for the pattern lines lie within the loops. eInvalidExtents when no
+    // loop draws.
+    OdResult getDrawnExtents(OdGeExtents3d& e) const;
 
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;

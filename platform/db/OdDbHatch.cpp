@@ -635,6 +635,7 @@ bool patternFromFile(const std::string& fileName, const std::string& name, std::
 } // namespace
 
 void OdDbHatch::setPatternFileFinder(PatternFileFinder finder) { g_patternFinder = finder; }
+OdDbHatch::PatternFileFinder OdDbHatch::patternFileFinder() { return g_patternFinder; }
 
 bool OdDbHatch::readPatternDefinition(std::string_view bytes, std::string_view name, std::vector<PatternDefLine>& lines)
 {

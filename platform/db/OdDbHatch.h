@@ -89,6 +89,7 @@ public:
     // platform's own patterns are known.
     using PatternFileFinder = bool (*)(const std::string& fileName, std::string& path);
     static void setPatternFileFinder(PatternFileFinder finder);
+    static PatternFileFinder patternFileFinder();
     // The line families of the pattern `name` in the bytes of a .pat file ("*NAME, text" header,
     // then "angle, x, y, dx, dy [, dash ...]" lines, ";" comments); false when the file has no
     // pattern of that name (compared without regard to case).

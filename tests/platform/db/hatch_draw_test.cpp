@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "db/OdDb.h"
 #include "gi/OdGi.h"
@@ -307,4 +313,55 @@ TEST(HatchExtents, LoopsGiveTheBoxOfEverythingDrawn)
     empty->appendLoop(OdDbHatch::kPolyline, {{5, 5}}, {});
     OdGeExtents3d none;
     EXPECT_NE(empty->getDrawnExtents(none), eOk);
+}
+
+// A pattern file is read again when it changes on disk, and not found once it is gone; a
+// pattern added to it is found.
+TEST(HatchPatterns, PatternFilesFollowTheirChangesOnDisk)
+{
+    static std::string path;
+    path = (std::filesystem::temp_directory_path() / ("hatch_pat_" + std::to_string(::getpid()) + ".pat")).string();
+    const OdDbHatch::PatternFileFinder before = OdDbHatch::patternFileFinder();
+    OdDbHatch::setPatternFileFinder([](const std::string&, std::string& found) {
+        found = path;
+        return std::filesystem::exists(path);
+    });
+    struct Step {
+        const char* text; // null: the file removed
+        const char* pattern;
+        OdResult result;
+        double spacing;
+        bool sameTime = false;
+    };
+    const Step steps[] = {
+        {"*PROVA, prova\n0, 0,0, 0,5\n", "PROVA", eOk, 5},
+        // Rewritten with the same size and time: taken as the file already read, not read again.
+        {"*PROVA, prova\n0, 0,0, 0,6\n", "PROVA", eOk, 5, true},
+        {"*PROVA, prova\n0, 0,0, 0,7.25\n", "PROVA", eOk, 7.25},
+        {nullptr, "ALTRO", eKeyNotFound, 0},
+        {"*PROVA, prova\n0, 0,0, 0,7.25\n*ALTRO\n90, 0,0, 0,2\n", "ALTRO", eOk, 2},
+        {"", "PROVA", eKeyNotFound, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.text ? s.text : "(unchanged)") + " " + s.pattern);
+        if (s.text) {
+            const auto was = std::filesystem::exists(path) ? std::filesystem::last_write_time(path)
+                                                           : std::filesystem::file_time_type{};
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << s.text;
+            // Times apart, whatever the clock's step.
+            std::filesystem::last_write_time(path, s.sameTime ? was : was + std::chrono::seconds(1 + (&s - steps)));
+        }
+        if (s.text && !*s.text) std::filesystem::remove(path);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        h->appendLoop(OdDbHatch::kPolyline, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {});
+        h->setPattern(OdDbHatch::kCustomDefined, s.pattern);
+        EXPECT_EQ(h->evaluateHatch(), s.result);
+        if (s.result == eOk) {
+            ASSERT_EQ(h->patternLines().size(), 1u);
+            const auto& f = h->patternLines()[0];
+            EXPECT_NEAR(std::hypot(f.offset.x, f.offset.y), s.spacing, 1e-12);
+        }
+    }
+    OdDbHatch::setPatternFileFinder(before);
+    std::filesystem::remove(path);
 }

@@ -297,13 +297,28 @@ struct OdDbEntityIndex::Impl {
             StubVec work;
             work.swap(dirty);
             StubVec busy;
-            for (OdDbStub* s : work) {
-                auto it = entries.find(s);
-                if (it == entries.end()) continue;
-                it->second.dirty = false;
-                unplace(s, it->second);
-                if (!place(s)) busy.push_back(s);
-            }
+            auto placeEach = [&](StubVec::iterator from, StubVec::iterator to) {
+                for (auto w = from; w != to; ++w) {
+                    OdDbStub* s = *w;
+                    auto it = entries.find(s);
+                    if (it == entries.end()) continue;
+                    it->second.dirty = false;
+                    unplace(s, it->second);
+                    if (!place(s)) busy.push_back(s);
+                }
+            };
+            // What lies in blocks (or in other entities) first: the blocks it changes are known
+            // before the inserts of the same round that show them are placed, so each of those
+            // is placed once.
+            auto spaced = std::stable_partition(work.begin(), work.end(), [this](OdDbStub* s) {
+                auto* e = s->object ? odrxCastPtr<OdDbEntity>(s->object) : nullptr;
+                if (!e) return false;
+                OdDbObjectId owner = e->ownerId();
+                return owner != db->getModelSpaceId() && owner != db->getPaperSpaceId();
+            });
+            placeEach(work.begin(), spaced);
+            if (!changedBlocks.empty()) usersOfChangedBlocks();
+            placeEach(spaced, work.end());
             filingAll = false;
             // Entities open for write now are looked at on the next query; until then they are
             // in no answer, as an entity that cannot be opened for read is in no selection.

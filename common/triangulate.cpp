@@ -210,6 +210,7 @@ public:
         nx_.resize(n_);
         pv_.resize(n_);
         alive_.assign(n_, 1);
+        parkedOn_.assign(n_, -1);
         waiting_.init(n_);
         blockers_.init(n_);
         count_ = n_;
@@ -257,7 +258,10 @@ public:
                 // A vertex leaves the queue only as a non-ear and comes back when its corners or
                 // the edge recorded as blocking it change: every ear stays queued, so each cut
                 // takes the lowest-numbered ear, whichever crossing edge was recorded.
-                if (blocker >= 0) blockers_.push(blocker, p);
+                if (blocker >= 0) {
+                    blockers_.push(blocker, p);
+                    parkedOn_[p] = blocker;
+                }
             }
             if (found < 0) break;
             cut(found);
@@ -281,6 +285,7 @@ private:
     void push(int i)
     {
         if (alive_[i] && !waiting_.has(i)) waiting_.add(i);
+        parkedOn_[i] = -1;
     }
 
     // getAngleBetweenDirections of two directions given by their angles.
@@ -379,8 +384,9 @@ private:
 
     void wake(int edgeStart)
     {
+        // An entry whose vertex was tested again since is stale: that test's answer stands.
         blockers_.visit(edgeStart, [&](int c) {
-            push(c);
+            if (parkedOn_[c] == edgeStart) push(c);
             return 0;
         });
         blockers_.clear(edgeStart);
@@ -397,10 +403,12 @@ private:
         if (count_ <= 8) {
             for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {
-            push(A);
+            // B and P have new diagonals. A and D keep theirs, and only their corners changed:
+            // one still crossed by an unchanged edge stays no ear, whatever its corners.
+            if (parkedOn_[A] < 0) push(A);
             push(B);
             push(P);
-            push(D);
+            if (parkedOn_[D] < 0) push(D);
         }
     }
 
@@ -465,6 +473,9 @@ private:
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;
     std::vector<char> alive_;
+    // The edge whose crossing made a vertex no ear, while that edge stays as it was; -1 for a
+    // vertex waiting or turned down by its corners.
+    std::vector<int> parkedOn_;
     LowestFirst waiting_;
     PooledLists blockers_; // by edge, the vertices it was found to block
     EdgeCells cells_;

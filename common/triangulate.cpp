@@ -592,6 +592,39 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
 
 // ---------------------------------------------------------------- hole bridging
 
+// getPolygonWinding's answer without its two atan2 per vertex where the ring's turning is sure.
+// That answer compares the sums of each corner's angle measured both ways, which differ by twice
+// the ring's total turn, 2 pi times its rotation index; the index is counted exactly from the
+// quadrants of the edges' directions. Where a corner turns back on itself within rounding, an
+// edge has no length, or the index is 0, the sums decide as they always did.
+int ringWinding(const VertexNode* head)
+{
+    if (!head || !head->next) return getPolygonWinding(head);
+    auto quadrant = [](double x, double y) { return x > 0 && y >= 0 ? 0 : x <= 0 && y > 0 ? 1 : x < 0 && y <= 0 ? 2 : 3; };
+    const VertexNode* tail = head;
+    while (tail->next) tail = tail->next;
+    double ux = head->x - tail->x, uy = head->y - tail->y;
+    long quarters = 0;
+    for (const VertexNode* v = head; v; v = v->next) {
+        const VertexNode* next = v->next ? v->next : head;
+        const double wx = next->x - v->x, wy = next->y - v->y;
+        if ((wx == 0 && wy == 0) || (ux == 0 && uy == 0)) return getPolygonWinding(head);
+        const double cross = ux * wy - uy * wx, dot = ux * wx + uy * wy;
+        if (!(dot >= 0) && !(cross * cross > 1e-18 * (ux * ux + uy * uy) * (wx * wx + wy * wy)))
+            return getPolygonWinding(head);
+        int d = (quadrant(wx, wy) - quadrant(ux, uy)) & 3;
+        if (d == 3)
+            d = -1;
+        else if (d == 2)
+            d = cross > 0 ? 2 : -2;
+        quarters += d;
+        ux = wx;
+        uy = wy;
+    }
+    if (quarters == 0 || quarters % 4 != 0) return getPolygonWinding(head);
+    return quarters > 0 ? 0 : 1;
+}
+
 namespace {
 
 struct RefPoint {
@@ -825,7 +858,7 @@ private:
     {
         std::vector<VertexNode*> outer;
         for (VertexNode* q = rings_->head; q; q = q->next) outer.push_back(q);
-        if (getPolygonWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
+        if (ringWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
         const int n = static_cast<int>(outer.size());
         refVertex_ = std::move(outer);
         next_.resize(n);
@@ -841,7 +874,7 @@ private:
     {
         for (PolygonNode* p = rings_->next; p; p = p->next) {
             if (!p->head) continue;
-            Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
+            Hole h{p, {}, ringWinding(p->head) == 1, false};
             for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
             holes_.push_back(std::move(h));
         }

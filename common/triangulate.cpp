@@ -600,7 +600,9 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
 int ringWinding(const VertexNode* head)
 {
     if (!head || !head->next) return getPolygonWinding(head);
-    auto quadrant = [](double x, double y) { return x > 0 && y >= 0 ? 0 : x <= 0 && y > 0 ? 1 : x < 0 && y <= 0 ? 2 : 3; };
+    auto quadrant = [](double x, double y) {
+        return x > 0 && y >= 0 ? 0 : x <= 0 && y > 0 ? 1 : x < 0 && y <= 0 ? 2 : 3;
+    };
     const VertexNode* tail = head;
     while (tail->next) tail = tail->next;
     double ux = head->x - tail->x, uy = head->y - tail->y;

@@ -51,8 +51,8 @@ private:
 
     struct Shared {
         std::mutex lock;
-        FreeSlot* spare = nullptr;      // slots left by threads that ended
-        std::vector<void*> chunks;      // every chunk, kept for the life of the process
+        FreeSlot* spare = nullptr; // slots left by threads that ended
+        std::vector<void*> chunks; // every chunk, kept for the life of the process
     };
     static Shared& shared()
     {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/docman.h"
@@ -85,7 +86,7 @@ struct Drawing {
     }
     ~Drawing()
     {
-        forgetAllBlockReferenceWatches();
+        forgetAllEntityWatches();
         session.reset();
         std::filesystem::remove_all(folder);
     }
@@ -218,7 +219,7 @@ struct WallsWithDoors {
     }
     ~WallsWithDoors()
     {
-        forgetAllBlockReferenceWatches();
+        forgetAllEntityWatches();
         session.reset();
         gch::unregisterHostCommand("MUROD");
         gch::unregisterHostCommand("OGGETTO");

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/entity_change_watch.h"
 #include "common/geom.h"
 #include "common/hatch_service.h"
 #include "common/rbutil.h"
@@ -209,7 +210,7 @@ struct OpeningsDrawing {
     }
     ~OpeningsDrawing()
     {
-        forgetAllBlockReferenceWatches();
+        forgetAllEntityWatches();
         session.reset();
         gch::unregisterHostCommand("MUROD");
         gch::unregisterHostCommand("OGGETTO");

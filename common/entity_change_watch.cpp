@@ -64,9 +64,39 @@ void EntityChangeWatch::applyChanges(const std::function<void(const OdDbObjectId
 {
     for (const OdDbObjectId& id : takeChanged()) {
         remove(id);
+        if (heldForWrite(id)) continue;
         ads_name e;
         if (isLayoutEntity(id) && gcdbGetAdsName(e, id) == eOk) add(id, e);
     }
+}
+
+bool EntityChangeWatch::heldForWrite(const OdDbObjectId& id)
+{
+    if (id.isNull() || id.isErased()) return false;
+    const OdDbObject* o = id.rawObject();
+    if (!o || !o->isWriteEnabled()) return false;
+    m_changed.insert(id);
+    return true;
+}
+
+void EntityChangeWatch::noteHeldForWrite()
+{
+    if (!m_db) return;
+    for (const OdDbObjectId& space : {m_db->getModelSpaceId(), m_db->getPaperSpaceId()})
+        for (const OdDbObjectId& id : entitiesOf(space)) {
+            const OdDbObject* o = id.rawObject();
+            if (o && o->isWriteEnabled() && watched(o)) m_changed.insert(id);
+        }
+}
+
+OdDbObjectIdArray EntityChangeWatch::entitiesOf(const OdDbObjectId& blockId)
+{
+    OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
+    if (block.object()) return block->entityIds();
+    // A block open for write (entities being appended to it) can still be looked at.
+    const OdDbObject* o = blockId.isNull() || blockId.isErased() ? nullptr : blockId.rawObject();
+    const auto* held = o && o->isWriteEnabled() ? odrxCastPtr<OdDbBlockTableRecord>(o) : nullptr;
+    return held ? held->entityIds() : OdDbObjectIdArray();
 }
 
 bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)
@@ -95,6 +125,7 @@ EntityChangeWatch* EntityWatchSetBase::find(const OdDbDatabase* db) const
 EntityChangeWatch& EntityWatchSetBase::add(const OdDbDatabase* db, std::unique_ptr<EntityChangeWatch> w)
 {
     w->m_set = this;
+    w->noteHeldForWrite();
     auto& slot = m_watches[db];
     slot = std::move(w);
     return *slot;

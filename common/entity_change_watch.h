@@ -1,7 +1,8 @@
 // What an index of entity records of one drawing re-reads before it answers: the entities
-// appended, changed, erased or brought back since it last asked. Each index keeps one watch per
-// drawing in an EntityWatches set; every set is dropped for a drawing that closes, and for all
-// drawings when the module unloads, by one call.
+// appended, changed, erased or brought back since it last asked, and those it could not read
+// because they were open for write (closing one unchanged sends nothing). Each index keeps one
+// watch per drawing in an EntityWatches set; every set is dropped for a drawing that closes, and
+// for all drawings when the module unloads, by one call.
 #pragma once
 
 #include <functional>
@@ -36,12 +37,22 @@ protected:
     std::vector<OdDbObjectId> takeChanged(); // in id order
     // Noted again, to be taken by a later call.
     void keepChanged(const OdDbObjectId& id) { m_changed.insert(id); }
+    // True for a live entity open for write now, which no one can read: it is noted again, to
+    // be read by a later question once it is closed.
+    bool heldForWrite(const OdDbObjectId& id);
+    // Notes every watched entity of model and paper space open for write now: a whole-drawing
+    // selection leaves them out, and nothing may come when they are closed.
+    void noteHeldForWrite();
     // Every entity of the whole-drawing selection with this filter, handed to add.
     static void forEachSelected(const resbuf* filter, const EntityAdd& add);
-    // Each changed entity removed, then added again while it lives in a layout.
+    // Each changed entity removed, then added again while it lives in a layout (one open for
+    // write waits for a later call).
     void applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add);
     // What a whole-drawing selection sees: a live entity of model or paper space.
     static bool isLayoutEntity(const OdDbObjectId& id);
+    OdDbDatabase* database() const { return m_db; }
+    // The live entities of a block, read even while the block is open for write.
+    static OdDbObjectIdArray entitiesOf(const OdDbObjectId& block);
 
 private:
     friend class EntityWatchSetBase;
@@ -60,6 +71,7 @@ public:
     EntityWatchSetBase& operator=(const EntityWatchSetBase&) = delete;
 
     void erase(const OdDbDatabase* db) { m_watches.erase(db); }
+    bool has(const OdDbDatabase* db) const { return find(db) != nullptr; }
     void clear() { m_watches.clear(); }
 
 protected:
@@ -73,7 +85,8 @@ private:
 template <class Watch>
 class EntityWatches : public EntityWatchSetBase {
 public:
-    // The drawing's watch, made (and so filled) on first use.
+    // The drawing's watch, made (and so filled) on first use; what its fill could not read is
+    // noted then.
     Watch& of(OdDbDatabase* db)
     {
         if (EntityChangeWatch* w = find(db)) return static_cast<Watch&>(*w);

@@ -33,7 +33,6 @@
 #include "walls/ddmuro.h"
 #include "walls/demolition.h"
 #include "walls/functional_lines.h"
-#include "walls/wall_neighbourhood.h"
 #include "walls/wall_removal.h"
 
 void cmdEDFHELP();
@@ -124,7 +123,6 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllEntityWatches();
-    forgetAllWallNeighbourhoods();
     setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
@@ -326,7 +324,6 @@ void edfxUnloadDrawing()
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetAllEntityWatches(db);
-        forgetWallNeighbourhood(db);
     }
     undefineLispFunctions();
 }

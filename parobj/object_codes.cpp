@@ -92,7 +92,3 @@ std::vector<OdDbObjectId> objectsWithCode(std::string_view code)
     if (!db) return {};
     return codeIndexes().of(db).find(code);
 }
-
-void forgetObjectCodeIndex(OdDbDatabase* db) { codeIndexes().erase(db); }
-
-void forgetAllObjectCodeIndexes() { codeIndexes().clear(); }

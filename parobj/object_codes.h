@@ -11,7 +11,3 @@
 // The objects of the working drawing whose code equals `code` without regard to case, in id
 // order (what a whole-drawing selection of the schedule application would find).
 std::vector<OdDbObjectId> objectsWithCode(std::string_view code);
-
-// Drops the index of a drawing that closes, or of every drawing when the module unloads.
-void forgetObjectCodeIndex(OdDbDatabase* db);
-void forgetAllObjectCodeIndexes();

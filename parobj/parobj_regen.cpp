@@ -35,11 +35,8 @@ public:
     {
         OdDbObjectPointer<OdDbBlockTable> table(db->getBlockTableId(), OdDb::kForRead);
         if (!table.object()) return;
-        for (const OdDbObjectId& blockId : table->recordIds()) {
-            OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
-            if (block.object())
-                for (const OdDbObjectId& id : block->entityIds()) add(id);
-        }
+        for (const OdDbObjectId& blockId : table->recordIds())
+            for (const OdDbObjectId& id : entitiesOf(blockId)) add(id);
     }
 
     int references(const OdDbObjectId& block)
@@ -56,9 +53,16 @@ private:
     void add(const OdDbObjectId& id)
     {
         if (id.isNull() || id.isErased()) return;
+        // One open for write counts for the block it names now and is read again next time.
+        if (heldForWrite(id)) {
+            if (const auto* ref = odrxCastPtr<OdDbBlockReference>(id.rawObject())) count(id, ref->blockTableRecord());
+            return;
+        }
         OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
-        if (!ref.object()) return;
-        const OdDbObjectId block = ref->blockTableRecord();
+        if (ref.object()) count(id, ref->blockTableRecord());
+    }
+    void count(const OdDbObjectId& id, const OdDbObjectId& block)
+    {
         m_refers.emplace(id, block);
         ++m_count[block];
     }
@@ -302,7 +306,3 @@ bool purgeUnreferencedAnonymousBlock(const std::string& name)
     if (!block.object() || !block->isAnonymous() || block->isLayout()) return false;
     return block->erase() == eOk;
 }
-
-void forgetBlockReferenceWatch(OdDbDatabase* db) { watches().erase(db); }
-
-void forgetAllBlockReferenceWatches() { watches().clear(); }

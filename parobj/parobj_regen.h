@@ -24,7 +24,3 @@ int regenerateParObjInsertChecked(const ads_name entity, const AAR_LAYERC& layer
 // Erases an anonymous block of the working drawing that no block reference names any more;
 // false when it is still used, named or missing.
 bool purgeUnreferencedAnonymousBlock(const std::string& name);
-// Stops counting the block references of a drawing (it is closed) or of every drawing (the
-// module unloads).
-void forgetBlockReferenceWatch(OdDbDatabase* db);
-void forgetAllBlockReferenceWatches();

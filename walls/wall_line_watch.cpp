@@ -39,9 +39,13 @@ public:
     {
         return std::find(m_swept.begin(), m_swept.end(), layers) != m_swept.end();
     }
-    void markSwept(const std::vector<std::string>& layers)
+    // The whole sweep of these layers has run: the LINEs it could not read (open for write)
+    // are looked at by the next sweep. A watch made for this sweep noted them when it was made.
+    void markSwept(const std::vector<std::string>& layers, bool made)
     {
-        if (!swept(layers)) m_swept.push_back(layers);
+        if (swept(layers)) return;
+        if (!made) noteHeldForWrite();
+        m_swept.push_back(layers);
     }
     void sweepChanged(const std::vector<std::string>& layers);
 
@@ -85,7 +89,7 @@ void LineWatch::sweepChanged(const std::vector<std::string>& layers)
     for (const OdDbObjectId& id : takeChanged()) {
         std::string layer;
         OdGePoint3d a, b;
-        if (!readLine(id, layer, a, b)) continue;
+        if (heldForWrite(id) || !readLine(id, layer, a, b)) continue;
         if (matchesAny(layer, layers)) {
             if (a.distanceTo(b) < kTiny) zero.push_back(id);
             continue;
@@ -109,15 +113,12 @@ void sweepZeroLengthLines(const std::vector<std::string>& layerPatterns, const s
 {
     OdDbDatabase* db = gcdbHostApplicationServices()->workingDatabase();
     if (!db) return;
+    const bool made = !watches().has(db);
     LineWatch& w = watches().of(db);
     if (w.swept(layerPatterns)) {
         w.sweepChanged(layerPatterns);
         return;
     }
     fullSweep();
-    w.markSwept(layerPatterns);
+    w.markSwept(layerPatterns, made);
 }
-
-void forgetLineWatch(OdDbDatabase* db) { watches().erase(db); }
-
-void forgetAllLineWatches() { watches().clear(); }

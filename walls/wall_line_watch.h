@@ -7,13 +7,7 @@
 #include <string>
 #include <vector>
 
-class OdDbDatabase;
-
 // Erases every zero-length LINE of model or paper space whose layer matches one of
 // `layerPatterns` (as a selection's layer filter matches it). `fullSweep` does the whole sweep
 // the first time these layers are swept in the drawing (or after a layer changed).
 void sweepZeroLengthLines(const std::vector<std::string>& layerPatterns, const std::function<void()>& fullSweep);
-
-// Stops watching a drawing (it is closed) or every drawing (the module unloads).
-void forgetLineWatch(OdDbDatabase* db);
-void forgetAllLineWatches();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
@@ -169,31 +170,17 @@ PlanBox openingBox(const ads_name e)
     return b;
 }
 
-// Kept current from the database's notifications. The shared entity change watch keeps its set of
-// changed entities at the largest size it ever reached (clearing and walking it cost that much at
-// every question), so an index made before a burst of edits would pay for the burst ever after:
-// this one takes its set by exchange.
-class NeighbourhoodIndex : public OdDbDatabaseReactor {
+// Kept current from the drawing's notifications.
+class NeighbourhoodIndex : public EntityChangeWatch {
 public:
-    explicit NeighbourhoodIndex(OdDbDatabase* db) : db_(db)
+    explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
-        db_->addReactor(this);
-        for (const char* type : {"LINE", "ARC"}) fill(odutBuildList(RTDXF0, type, RTNONE));
-        for (const char* app : {kAperturaApp, kPilastroApp}) fill(odutBuildList(-3, 1001, app, RTNONE));
+        auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
+        for (const char* type : {"LINE", "ARC"})
+            forEachSelected(OdRbList(odutBuildList(RTDXF0, type, RTNONE)).get(), add);
+        for (const char* app : {kAperturaApp, kPilastroApp})
+            forEachSelected(OdRbList(odutBuildList(-3, 1001, app, RTNONE)).get(), add);
     }
-    ~NeighbourhoodIndex() override
-    {
-        if (db_) db_->removeReactor(this);
-    }
-    NeighbourhoodIndex(const NeighbourhoodIndex&) = delete;
-    NeighbourhoodIndex& operator=(const NeighbourhoodIndex&) = delete;
-
-    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { note(o); }
-    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { note(o); }
-    void goodbye(const OdDbDatabase* db) override;
 
     // Wall LINEs by their reach, or wall ARCs by their centre.
     EntityNames faces(bool arcs, const PlanBox& box, double level);
@@ -233,54 +220,34 @@ private:
         }
     };
 
-    void note(const OdDbObject* o)
+    // Open for write now: a candidate of every question until it can be looked at.
+    void hold(const OdDbObjectId& id)
     {
-        if (o && o->isKindOf(OdDbEntity::desc())) changed_.insert(o->objectId());
-    }
-    void fill(resbuf* filter)
-    {
-        OdRbList owned(filter);
-        ads_name ss;
-        if (gcedSSGet("X", nullptr, nullptr, filter, ss) != RTNORM) return;
-        forEachInSelectionAndFree(ss, [this](const ads_name e) {
-            OdDbObjectId id;
-            if (gcdbGetObjectId(id, e) == eOk) add(id, e);
-        });
+        for (Kind* k : {&lines_, &arcs_, &openings_}) k->file(id, Record{});
     }
     void add(const OdDbObjectId& id, const ads_name e);
     void update();
     template <class Keep>
     EntityNames answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep);
 
-    OdDbDatabase* db_;
-    std::unordered_set<OdDbObjectId> changed_;
     Kind lines_, arcs_, openings_;
 };
 
-std::unordered_map<const OdDbDatabase*, std::unique_ptr<NeighbourhoodIndex>>& indexes()
+EntityWatches<NeighbourhoodIndex>& indexes()
 {
-    static std::unordered_map<const OdDbDatabase*, std::unique_ptr<NeighbourhoodIndex>> all;
+    static EntityWatches<NeighbourhoodIndex> all;
     return all;
-}
-
-void NeighbourhoodIndex::goodbye(const OdDbDatabase* db)
-{
-    db_ = nullptr;
-    indexes().erase(db); // deletes this
 }
 
 void NeighbourhoodIndex::update()
 {
-    std::unordered_set<OdDbObjectId> taken;
-    taken.swap(changed_);
-    std::vector<OdDbObjectId> ids(taken.begin(), taken.end());
-    std::sort(ids.begin(), ids.end());
-    for (const OdDbObjectId& id : ids) {
-        lines_.remove(id);
-        arcs_.remove(id);
-        openings_.remove(id);
+    for (const OdDbObjectId& id : takeChanged()) {
+        for (Kind* k : {&lines_, &arcs_, &openings_}) k->remove(id);
         ads_name e;
-        if (!id.isNull() && !id.isErased() && gcdbGetAdsName(e, id) == eOk) add(id, e);
+        if (heldForWrite(id))
+            hold(id);
+        else if (!id.isNull() && !id.isErased() && gcdbGetAdsName(e, id) == eOk)
+            add(id, e);
     }
 }
 
@@ -292,16 +259,15 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
     openings_.remove(id);
     OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
     if (!ent.object()) {
-        // Open for write now: a candidate of every question until it can be looked at.
-        changed_.insert(id);
-        for (Kind* k : {&lines_, &arcs_, &openings_}) k->file(id, Record{});
+        if (heldForWrite(id)) hold(id);
         return;
     }
     // What a whole-drawing selection sees: an entity of model or paper space.
     const OdDbObjectId owner = ent->ownerId();
-    if (owner != db_->getModelSpaceId() && owner != db_->getPaperSpaceId()) return;
+    const OdDbDatabase* db = database();
+    if (owner != db->getModelSpaceId() && owner != db->getPaperSpaceId()) return;
     Record r;
-    r.space = owner == db_->getModelSpaceId() ? 1 : 2;
+    r.space = owner == db->getModelSpaceId() ? 1 : 2;
     if (ent->isKindOf(OdDbLine::desc())) {
         const auto* line = static_cast<const OdDbLine*>(ent.object());
         const OdGePoint3d a = line->startPoint(), b = line->endPoint();
@@ -392,10 +358,7 @@ EntityNames NeighbourhoodIndex::openings(const PlanBox& box)
 NeighbourhoodIndex* indexOfWorkingDrawing()
 {
     OdDbDatabase* db = getWorkingDatabase();
-    if (!db) return nullptr;
-    auto& slot = indexes()[db];
-    if (!slot) slot = std::make_unique<NeighbourhoodIndex>(db);
-    return slot.get();
+    return db ? &indexes().of(db) : nullptr;
 }
 
 } // namespace
@@ -417,7 +380,3 @@ EntityNames openingObjectsNear(const PlanBox& box)
     NeighbourhoodIndex* index = box.empty ? nullptr : indexOfWorkingDrawing();
     return index ? index->openings(box) : EntityNames{};
 }
-
-void forgetWallNeighbourhood(const OdDbDatabase* db) { indexes().erase(db); }
-
-void forgetAllWallNeighbourhoods() { indexes().clear(); }

@@ -1,9 +1,9 @@
 // The wall LINEs and ARCs and the opening and pillar objects of the working drawing near a place. The
 // edits around one opening need only the faces and openings at its jambs; a whole-storey
 // selection there makes every edit cost as much as the drawing is large. Each drawing keeps an
-// index of plan boxes, brought up to date from the database's notifications before each
-// question, and the answers come in the order the whole-drawing selections give, so that a
-// search taking the first match finds the one it found before.
+// index of plan boxes, one of its entity watches, brought up to date before each question, and
+// the answers come in the order the whole-drawing selections give, so that a search taking the
+// first match finds the one it found before.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,3 @@ EntityNames wallArcsCentredNear(double level, const PlanBox& box);
 // the box, in the order of the whole-drawing selection of those applications; entities without
 // readable points are always among them.
 EntityNames openingObjectsNear(const PlanBox& box);
-
-class OdDbDatabase;
-// Drops the index of a drawing that closes, or of every drawing when the module unloads.
-void forgetWallNeighbourhood(const OdDbDatabase* db);
-void forgetAllWallNeighbourhoods();

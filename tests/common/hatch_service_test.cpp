@@ -11,6 +11,7 @@
 
 #include "../tools/dxf_check.h"
 #include "cadhost/svg_plot.h"
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/hatch_service.h"
 #include "common/hostutil.h"
@@ -520,6 +521,35 @@ TEST_F(HatchServiceTest, FindsTheFirstHatchWhoseOutlineMatches)
             ASSERT_EQ(h.openStatus(), eOk);
             EXPECT_EQ(h->patternName(), pattern);
         }
+    }
+}
+
+// A hatch open for write cannot be read, and closing it unchanged tells no one: the search
+// after it is closed finds it, whether the search's index was made while it was held or before.
+TEST_F(HatchServiceTest, AHatchHeldForWriteIsFoundOnceClosed)
+{
+    for (bool indexBefore : {false, true}) {
+        SCOPED_TRACE(indexBefore ? "index made before" : "index made while it is held");
+        forgetAllEntityWatches(db());
+        clearModelSpace();
+        Rings r(rings({kSquare}));
+        double scale = -1, a = 0, p1[3], p2[3], p3[3];
+        std::string pattern, layer;
+        ads_name e = {0, 0};
+        if (indexBefore) {
+            EXPECT_EQ(findHatchByOutline(r.p->head, scale, a, pattern, p1, p2, p3, 0.1, e, layer), 0);
+        }
+        generatePatternHatch(r.p, "TETTI", 0, 3, 0, "ANSI31", 1, 0);
+        const std::vector<OdDbObjectId> hatches = modelSpace("HATCH");
+        ASSERT_EQ(hatches.size(), 1u);
+        {
+            OdDbObjectPointer<OdDbEntity> held(hatches[0], OdDb::kForWrite);
+            ASSERT_EQ(held.openStatus(), eOk);
+            EXPECT_EQ(findHatchByOutline(r.p->head, scale, a, pattern, p1, p2, p3, 0.1, e, layer), 0);
+        } // closed unchanged
+        EXPECT_EQ(findHatchByOutline(r.p->head, scale, a, pattern, p1, p2, p3, 0.1, e, layer), 1);
+        EXPECT_EQ(objectIdOf(e), hatches[0]);
+        EXPECT_DOUBLE_EQ(scale, 3);
     }
 }
 

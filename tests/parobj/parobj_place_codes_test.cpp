@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
@@ -27,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        forgetAllObjectCodeIndexes();
+        forgetAllEntityWatches();
         ParObjTest::TearDown();
     }
     static resbuf* codeXdata(const std::string& code)
@@ -158,7 +159,7 @@ TEST_F(ObjectCodes, AClosedDrawingsIndexIsBuiltAgain)
 {
     object("K", 0);
     EXPECT_EQ(objectsWithCode("K").size(), 1u);
-    forgetObjectCodeIndex(db());
+    forgetAllEntityWatches(db());
     object("K", 10);
     EXPECT_EQ(objectsWithCode("K"), scan("K"));
     EXPECT_EQ(objectsWithCode("K").size(), 2u);

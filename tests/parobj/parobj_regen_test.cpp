@@ -4,11 +4,13 @@
 // class point and which family is rebuilt.
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "parobj_commands_fixture.h"
 #include "parobj/parobj_regen.h"
 
@@ -173,6 +175,48 @@ TEST_F(ParObjRegenTest, OldBlockStaysWhileAnotherReferenceUsesIt)
     ASSERT_EQ(regen(e), 1) << output();
     EXPECT_FALSE(liveBlock(second));
     EXPECT_TRUE(liveBlock(oldBlock));
+}
+
+// A reference open for write cannot be read, and closing it unchanged tells no one: its block
+// is still counted as used, whether the count was made while it was held or it changed since.
+TEST_F(ParObjRegenTest, ABlockStaysWhileAReferenceHeldForWriteUsesIt)
+{
+    ads_name e, first, second;
+    place("finestra", definition(11), 0, false, e);
+    const std::string oldBlock = blockOf(e);
+    auto insert = [&](ads_name out) {
+        OdRbList c(odutBuildList(RTDXF0, "INSERT", 2, oldBlock.c_str(), 8, "0", 10, std::vector<double>{0, 0, 0}.data(),
+                                 RTNONE));
+        ASSERT_EQ(gcdbEntMake(c.get()), RTNORM);
+        ASSERT_EQ(gcdbEntLast(out), RTNORM);
+    };
+    insert(first);
+    ASSERT_EQ(regen(e), 1) << output(); // the old block now shown by the copy alone
+    auto hold = [](const ads_name x) {
+        OdDbObjectId id;
+        EXPECT_EQ(gcdbGetObjectId(id, x), eOk);
+        auto held = std::make_unique<OdDbObjectPointer<OdDbEntity>>(id, OdDb::kForWrite);
+        EXPECT_EQ(held->openStatus(), eOk);
+        return held;
+    };
+
+    forgetAllEntityWatches(database()); // counted afresh while the copy is held
+    auto held = hold(first);
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    held.reset();
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    EXPECT_TRUE(liveBlock(oldBlock));
+
+    insert(second); // a new copy held while the first goes
+    held = hold(second);
+    ASSERT_EQ(gcdbEntDel(first), RTNORM);
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    held.reset();
+    EXPECT_FALSE(purgeUnreferencedAnonymousBlock(oldBlock));
+    EXPECT_TRUE(liveBlock(oldBlock));
+    ASSERT_EQ(gcdbEntDel(second), RTNORM);
+    EXPECT_TRUE(purgeUnreferencedAnonymousBlock(oldBlock));
+    EXPECT_FALSE(liveBlock(oldBlock));
 }
 
 TEST_F(ParObjRegenTest, FailuresSayWhyAndLeaveTheObjectAsItWas)

@@ -1,8 +1,10 @@
 // The zero-length sweep after each wall command: after the first whole sweep of a set of
 // layers, a sweep reads only the LINEs changed since, and still erases exactly what a whole
 // sweep would.
+#include <memory>
 #include <set>
 
+#include "common/entity_change_watch.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "tests/walls/walls_fixture.h"
@@ -14,7 +16,7 @@ class ZeroLengthSweep : public WallsDrawing {
 protected:
     void TearDown() override
     {
-        forgetAllLineWatches();
+        forgetAllEntityWatches();
         WallsDrawing::TearDown();
     }
     static void line(const char* layer, double x0, double y0, double x1, double y1, ads_name out)
@@ -154,9 +156,65 @@ TEST_F(ZeroLengthSweep, AnotherStoreysChangedLineWaitsForThatStoreysSweep)
     EXPECT_EQ(wholeSweeps, 2);
 
     // A drawing closed and opened again is swept whole.
-    forgetLineWatch(db);
+    forgetAllEntityWatches(db);
     sweep(storeyA);
     EXPECT_EQ(wholeSweeps, 3);
+}
+
+// A LINE open for write cannot be read by any sweep, and closing it unchanged tells no one: the
+// sweep after it is closed still erases it, wherever the watch stood when it was held.
+TEST_F(ZeroLengthSweep, ALineHeldForWriteDuringASweepIsSweptOnceClosed)
+{
+    // Held: an existing zero-length LINE open for write; appended: one new, still open after its
+    // space was closed.
+    struct Case {
+        const char* what;
+        bool appended;
+        int sweepsBefore;      // of the case's layers, before the one that meets the held LINE
+        bool otherLayersSwept; // the watch already made, for another storey
+    };
+    const Case cases[] = {
+        {"held while the watch is made", false, 0, false},
+        {"appended while the watch is made", true, 0, false},
+        {"held at the first sweep of another storey", false, 0, true},
+        {"appended at the first sweep of another storey", true, 0, true},
+        {"held at a later sweep", false, 1, false},
+        {"appended before a later sweep", true, 1, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetAllEntityWatches(db);
+        const std::vector<std::string> storey = {"H" + std::to_string(n++)};
+        if (c.otherLayersSwept) sweep({"OTHER"});
+        for (int i = 0; i < c.sweepsBefore; ++i) sweep(storey);
+        ads_name keep;
+        line(storey[0].c_str(), 0, 0, 10, 0, keep);
+        OdDbObjectId held;
+        OdDbLinePtr added;
+        std::unique_ptr<OdDbObjectPointer<OdDbLine>> open;
+        if (c.appended) {
+            added = OdDbLine::createObject();
+            ASSERT_EQ(added->setLayer(storey[0], db), eOk);
+            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+            ASSERT_EQ(ms->appendOdDbEntity(held, added.get()), eOk);
+        } else {
+            ads_name e;
+            line(storey[0].c_str(), 3, 3, 3, 3, e);
+            ASSERT_EQ(gcdbGetObjectId(held, e), eOk);
+            open = std::make_unique<OdDbObjectPointer<OdDbLine>>(held, OdDb::kForWrite);
+            ASSERT_EQ(open->openStatus(), eOk);
+        }
+        sweep(storey);
+        EXPECT_FALSE(held.isErased());
+        if (added) added->close();
+        open.reset(); // closed unchanged
+        const int whole = wholeSweeps;
+        sweep(storey);
+        EXPECT_TRUE(held.isErased());
+        EXPECT_FALSE(read(keep).erased);
+        EXPECT_EQ(wholeSweeps, whole);
+    }
 }
 
 } // namespace

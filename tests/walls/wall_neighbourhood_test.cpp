@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/wallutil.h"
+#include "db/OdDbLines.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -184,6 +187,69 @@ TEST_F(WallNeighbourhood, OpeningsAreFoundByTheirRecordedPointsNotByWhereTheirIn
     EXPECT_EQ(names(boxOf(1340, -31, 1360, -29)), (std::vector<int64_t>{o[1]}));
     gcdbEntDel(o);
     EXPECT_TRUE(names(boxOf(1340, -31, 1360, -29)).empty());
+}
+
+// Nothing can read an entity open for write, and closing it unchanged tells no one: while held it
+// is left out as the storey selection leaves it out, and once closed it is found again, wherever
+// the index stood when it was held.
+TEST_F(WallNeighbourhood, AnEntityHeldForWriteIsFoundOnceClosedUnchanged)
+{
+    struct Case {
+        const char* what;
+        bool appended;    // a new LINE or opening still open after its space was closed
+        bool indexBefore; // the index made before it was held (otherwise while it is held)
+        bool opening;
+    };
+    const Case cases[] = {
+        {"a line held while the index is made", false, false, false},
+        {"a line appended while the index is made", true, false, false},
+        {"a line held after the index was made", false, true, false},
+        {"a line appended after the index was made", true, true, false},
+        {"an opening held while the index is made", false, false, true},
+        {"an opening held after the index was made", false, true, true},
+    };
+    const PlanBox near = boxOf(90, -10, 110, 10), everywhere = boxOf(-1e6, -1e6, 1e6, 1e6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetAllEntityWatches(db);
+        ads_name other, e;
+        ASSERT_TRUE(line({0, 50, 0}, {600, 50, 0}, other));
+        if (c.indexBefore) {
+            EXPECT_EQ(wallLinesNear(0.0, everywhere), storeyLinesIn(everywhere));
+        }
+        OdDbObjectId held;
+        OdDbLinePtr added;
+        std::unique_ptr<OdDbObjectPointer<OdDbEntity>> open;
+        if (c.appended) {
+            added = OdDbLine::createObject();
+            added->setStartPoint(OdGePoint3d(0, 0, 0));
+            added->setEndPoint(OdGePoint3d(200, 0, 0));
+            ASSERT_EQ(added->setLayer("EDFX2DMURI$0", db), eOk);
+            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+            ASSERT_EQ(ms->appendOdDbEntity(held, added.get()), eOk);
+        } else {
+            if (c.opening)
+                ASSERT_TRUE(opening(straightOpening(80, 120, 0, -30), e));
+            else
+                ASSERT_TRUE(line({0, 0, 0}, {200, 0, 0}, e));
+            ASSERT_EQ(gcdbGetObjectId(held, e), eOk);
+            open = std::make_unique<OdDbObjectPointer<OdDbEntity>>(held, OdDb::kForWrite);
+            ASSERT_EQ(open->openStatus(), eOk);
+        }
+        EXPECT_EQ(wallLinesNear(0.0, near), storeyLinesIn(near));
+        EXPECT_EQ(wallLinesNear(0.0, everywhere), storeyLinesIn(everywhere));
+        openingObjectsNear(near);
+        if (added) added->close();
+        open.reset(); // closed unchanged
+        ASSERT_EQ(gcdbGetAdsName(e, held), eOk);
+        const std::pair<int64_t, int64_t> name{e[0], e[1]};
+        const EntityNames lines = wallLinesNear(0.0, near), openings = openingObjectsNear(near);
+        EXPECT_EQ(lines, storeyLinesIn(near));
+        EXPECT_EQ(wallLinesNear(0.0, everywhere), storeyLinesIn(everywhere));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), name), c.opening ? 0 : 1);
+        EXPECT_EQ(std::count(openings.begin(), openings.end(), name), c.opening ? 1 : 0);
+        for (const ads_name* x : {&e, &other}) gcdbEntDel(*x);
+    }
 }
 
 // A face of `pieces` collinear LINEs along y = 0 with an opening between each two, ends at

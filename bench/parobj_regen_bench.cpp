@@ -1,7 +1,8 @@
 // Regenerating every parametric object of a drawing: n doors of the library each rebuilt from
 // its own xdata into a new block, the old block purged (the drawing keeps its size); and
 // "T&utti" of MODIFICA over n doors standing in n walls drawn with MUROD, each door taken out of
-// its wall, regenerated and cut into the wall again.
+// its wall, regenerated and cut into the wall again; and one pillar put across a wall and erased
+// among n walls with doors.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -31,12 +32,22 @@
 #include "parobj/varsection.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "walls/wall_cuts.h"
 #include "walls/wall_drawing.h"
+#include "walls/wall_neighbourhood.h"
 #include "walls/wall_segment.h"
 #include "host/commands.h"
 #include "common/rbutil.h"
 
 namespace {
+
+// Both fixtures need the settings classes, and a class registered twice is refused: one
+// registration per process, whichever benchmark runs first.
+void registerClassesOnce()
+{
+    static const bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(), true);
+    (void)once;
+}
 
 struct Drawing {
     std::unique_ptr<gch::ScriptedSession> session;
@@ -46,8 +57,7 @@ struct Drawing {
 
     explicit Drawing(int n)
     {
-        static bool once = (registerSettingsClasses(), true);
-        (void)once;
+        registerClassesOnce();
         gch::resetHost();
         folder = "/tmp/edfx_regen_bench_" + std::to_string(getpid());
         std::filesystem::create_directories(folder);
@@ -147,13 +157,13 @@ struct WallsWithDoors {
 
     explicit WallsWithDoors(int n)
     {
-        static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(), true);
-        (void)once;
+        registerClassesOnce();
         gch::resetHost();
         gch::registerHostCommand("MUROD", &runMurod);
         gch::registerHostCommand("OGGETTO", &runOggetto);
         gch::registerHostCommand("MODIFICA", &runModifica);
-        gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support;" + EDFX_SOURCE_DIR + "/support/LIBRERIA/APERTURE");
+        gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support;" + EDFX_SOURCE_DIR + "/support/LIBRERIA/APERTURE;" +
+                          EDFX_SOURCE_DIR + "/support/LIBRERIA/STRUTTURE");
         session = std::make_unique<gch::ScriptedSession>();
         setSetupShort(2, 0);
         setSetupReal(69, 30);
@@ -264,6 +274,46 @@ void BM_ModifyAllDoorsInWalls(benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ModifyAllDoorsInWalls)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One pillar put across a wall of the drawing's middle row with OGGETTO (its faces cut at the
+// pillar), then erased with its faces joined again, as the object engine's repair of an erased
+// pillar does (the engine's reactors are not connected here): the work lies at the pillar,
+// however many walls and doors the drawing holds.
+void BM_PillarInsertedAndErasedAmongWalls(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    WallsWithDoors d(n);
+    const int faces = WallsWithDoors::count("LINE"), inserts = WallsWithDoors::count("INSERT");
+    // A wall of the middle row: its faces at y and y - 30, its door at 100 to 180 from x.
+    const int row = (n / d.side) / 2;
+    const double x = 450.0, y = row * 1000.0 - 15.0;
+    PlanBox place;
+    const double corner[2][3] = {{x - 60, y - 60, 0}, {x + 60, y + 60, 0}};
+    place.add(corner[0]);
+    place.add(corner[1]);
+    bool cut = true, erased = true;
+    for (auto _ : state) {
+        for (const std::string& line : {std::string("OGGETTO"), std::string("PILASTRO_R"), WallsWithDoors::point(x, y),
+                                        std::string()})
+            d.session->input().push(line);
+        gch::runCommandLoop();
+        state.PauseTiming();
+        cut = cut && WallsWithDoors::count("LINE") == faces + 2 && WallsWithDoors::count("INSERT") == inserts + 1;
+        state.ResumeTiming();
+        const EntityNames near = openingObjectsNear(place);
+        for (const auto& [n0, n1] : near) {
+            const ads_name e{n0, n1};
+            erased = erasePilastroAndRejoinWallLines(e) && erased;
+        }
+        erased = erased && near.size() == 1;
+    }
+    state.counters["faces"] = faces;
+    // Each time the pillar cut the wall's two faces into four; erased, they are whole again.
+    if (!cut) state.SkipWithError("the pillar did not cut the wall's two faces");
+    if (!erased || WallsWithDoors::count("LINE") != faces || WallsWithDoors::count("INSERT") != inserts)
+        state.SkipWithError("the walls or the objects did not come back as they were");
+}
+BENCHMARK(BM_PillarInsertedAndErasedAmongWalls)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

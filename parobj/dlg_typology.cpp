@@ -7,13 +7,11 @@
 #include "common/textline.h"
 #include "host/gced.h"
 #include "parobj/deffile.h"
+#include "parobj/parobj_replace.h"
 #include "parobj/varsection.h"
 #include "resources/typology_dialog.h"
 
 namespace {
-
-constexpr const char* kNotFound = "Non trovo il file di definizione dell'oggetto";
-constexpr const char* kSyntax = "Errore di sintassi nella sezione";
 
 void setUpColumns(CListCtrl& list)
 {
@@ -230,22 +228,7 @@ void CDlgTipologie::onValueClicked()
 int editTypologies(ParObjContext& context)
 {
     context.mode = 3;
-    const char* name = context.definitionName.c_str();
-    if (!context.definitionFile) {
-        const int loaded = loadDefinitionFile(context, context.definitionName);
-        if (loaded == 0) gcutPrintf("\n%s(.txt) !%s", name, kNotFound);
-        if (loaded != 1) return 0;
-    }
-    if (const int n = readVarSection(true, context); n != 0) {
-        gcutPrintf("\n%s: VAR(%d) %s", name, n, kSyntax);
-        return 0;
-    }
-    deriveObjectClass(context);
-    context.typologies.clear();
-    if (readTipoSection(context) == -1) {
-        gcutPrintf("\n%s: TIPO %s", name, kSyntax);
-        return 0;
-    }
+    if (!loadDefinitionSections(context, true, SectionErrorWording::kNameFirst)) return 0;
 
     CDlgTipologie dlg;
     dlg.setDefinitionName(context.definitionName);

@@ -17,12 +17,14 @@
 #include "parobj/object_codes.h"
 #include "parobj/parobj_input.h"
 #include "parobj/parobj_insert.h"
+#include "parobj/parobj_regen.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 #include "roofs/falda.h"
 #include "walls/facciate.h"
 #include "walls/wall_faces.h"
+#include "walls/wall_neighbourhood.h"
 
 namespace {
 
@@ -167,6 +169,7 @@ int pickRequiredHost(ParObjContext& c, int repetition, const PickerPrompts& prom
 }
 
 bool hasEntity(const ads_name e) { return e[0] != 0 || e[1] != 0; }
+bool sameEntity(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
 void copyName(ads_name to, const ads_name from)
 {
     to[0] = from[0];
@@ -488,8 +491,7 @@ int placeInStraightWall(ParObjContext& c, const double* point)
         applyThickness(c, getDistance2d(c.pickPoint, foot));
 
     c.rotation = normalAngle(c.rotation);
-    const bool side = c.rotation > 0.24 * gPi && c.rotation < 1.24 * gPi;
-    setNumber(c, 16, side != (c.mirrored != 0) ? 1.0 : 0.0);
+    setNumber(c, 16, sideFlag(11, c.rotation, c.mirrored != 0));
     c.hostFacesKnown = 1;
     return 1;
 }
@@ -603,8 +605,7 @@ int placeInCurvedWall(ParObjContext& c)
     setNumber(c, 12, d);
 
     c.rotation = normalAngle(c.rotation);
-    const bool side = c.rotation > 0.75 * gPi && c.rotation < 1.75 * gPi;
-    setNumber(c, 16, side != (c.mirrored != 0) ? 1.0 : 0.0);
+    setNumber(c, 16, sideFlag(12, c.rotation, c.mirrored != 0));
     return 1;
 }
 
@@ -658,12 +659,8 @@ int placeAtWallCorner(ParObjContext& c)
     const double* A0 = seg[0][0];
     const double* B0 = seg[1][0];
 
-    WallSelection lines("LINE", c.baseElevation);
-    if (!lines.ok()) return -1;
-    lines.drop(c.hostEntity);
-    lines.drop(c.hostEntity2);
     bool foundA = false, foundB = false;
-    lines.forEach([&](const ads_name e) {
+    auto consider = [&](const ads_name e) {
         if (foundA && foundB) return;
         double s[3], t[3];
         if (!readLineEntity(e, s, t)) return;
@@ -678,7 +675,25 @@ int placeAtWallCorner(ParObjContext& c)
             copyPoint(seg[3][1], t);
             foundB = true;
         }
-    });
+    };
+    // The faces ending at the two corners are near them; only when they are not is the storey
+    // asked, for its answer and its message.
+    PlanBox near;
+    near.add(A0);
+    near.add(B0);
+    near.grow(planReach(0.0));
+    for (const auto& [n0, n1] : wallLinesNear(c.baseElevation, near)) {
+        const ads_name e{n0, n1};
+        if (!sameEntity(e, c.hostEntity) && !sameEntity(e, c.hostEntity2)) consider(e);
+    }
+    if (!foundA || !foundB) {
+        foundA = foundB = false;
+        WallSelection lines("LINE", c.baseElevation);
+        if (!lines.ok()) return -1;
+        lines.drop(c.hostEntity);
+        lines.drop(c.hostEntity2);
+        lines.forEach(consider);
+    }
     if (!foundA || !foundB) {
         gcutPrintf("%s", kMsgCornerWallsMissing);
         return -1;
@@ -695,7 +710,8 @@ int placeAtWallCorner(ParObjContext& c)
     copyPoint(c.hostPoint1, B0);
     copyPoint(c.hostPoint2, corner);
     c.rotation = normalAngle(c.rotation);
-    setNumber(c, 16, c.rotation > 0.24 * gPi && c.rotation < 1.24 * gPi ? 1.0 : 0.0);
+    // Mirrored, it faces the other way, as its regeneration takes it.
+    setNumber(c, 16, sideFlag(18, c.rotation, c.mirrored != 0));
     return 1;
 }
 

@@ -22,6 +22,14 @@
 #include "parobj/varsection.h"
 #include "projectdata/layers.h"
 
+double sideFlag(int objectClass, double rotation, bool mirrored)
+{
+    const double low = objectClass == 12 ? 0.75 * M_PI : 0.24 * M_PI;
+    const double high = objectClass == 12 ? 1.75 * M_PI : 1.24 * M_PI;
+    const bool between = rotation > low && rotation < high;
+    return between != mirrored ? 1.0 : 0.0;
+}
+
 namespace {
 
 // ---- references to blocks ---------------------------------------------------------------------
@@ -138,16 +146,6 @@ void applyClassPoint(ParObjContext& c, const double* classPoint, double rotation
         c.rotation = rotation + classPoint[0];
         setReserved(c, 30, classPoint[0]);
     }
-}
-
-// The side flag from the rotation: strictly between the class's thresholds the object faces
-// the other way.
-double sideFlag(int objectClass, double rotation, bool mirrored)
-{
-    const double low = objectClass == 12 ? 0.75 * M_PI : 0.24 * M_PI;
-    const double high = objectClass == 12 ? 1.75 * M_PI : 1.24 * M_PI;
-    const bool between = rotation > low && rotation < high;
-    return between != mirrored ? 1.0 : 0.0;
 }
 
 class Regeneration {

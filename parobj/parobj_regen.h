@@ -21,6 +21,10 @@ void regenerateParObjInsert(const ads_name entity, const AAR_LAYERC& layerDefini
 int regenerateParObjInsertChecked(const ads_name entity, const AAR_LAYERC& layerDefinitions, const double* overridePoint,
                                   int overrideMode, const char* familyFilter, DisExportTarget* exportTarget);
 
+// The side flag ($16) at the rotation: strictly between the class's thresholds the object faces
+// the other way, and a mirrored one the other way again.
+double sideFlag(int objectClass, double rotation, bool mirrored);
+
 // Erases an anonymous block of the working drawing that no block reference names any more;
 // false when it is still used, named or missing.
 bool purgeUnreferencedAnonymousBlock(const std::string& name);

@@ -245,21 +245,30 @@ void eraseIfAlive(const ads_name object)
 
 } // namespace
 
-bool loadDefinitionSections(ParObjContext& c, bool takeDefaults)
+bool loadDefinitionSections(ParObjContext& c, bool takeDefaults, SectionErrorWording wording)
 {
+    const char* name = c.definitionName.c_str();
+    const bool nameFirst = wording == SectionErrorWording::kNameFirst;
     if (!c.definitionFile) {
         const int loaded = loadDefinitionFile(c, c.definitionName);
-        if (loaded == 0)
-            gcutPrintf("\n%s(.txt) !%s", c.definitionName.c_str(), "Non trovo il file di definizione dell'oggetto");
+        if (loaded == 0) gcutPrintf("\n%s(.txt) !%s", name, "Non trovo il file di definizione dell'oggetto");
         if (loaded != 1) return false;
     }
     if (const int n = readVarSection(takeDefaults, c); n != 0) {
-        gcutPrintf("\n%s: VAR(%d)", kSyntaxError, n);
+        if (nameFirst)
+            gcutPrintf("\n%s: VAR(%d) %s", name, n, kSyntaxError);
+        else
+            gcutPrintf("\n%s: VAR(%d)", kSyntaxError, n);
         return false;
     }
     deriveObjectClass(c);
+    // Read again, the section replaces what an earlier reading left.
+    c.typologies.clear();
     if (readTipoSection(c) == -1) {
-        gcutPrintf("\n%s: TIPO", kSyntaxError);
+        if (nameFirst)
+            gcutPrintf("\n%s: TIPO %s", name, kSyntaxError);
+        else
+            gcutPrintf("\n%s: TIPO", kSyntaxError);
         return false;
     }
     return true;

@@ -408,7 +408,7 @@ struct ArcPending {
 
 } // namespace
 
-void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult)
+void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, AperturaTag* tags)
 {
     ArcPending ap;
     ap.centres.reset(std::max(joinTolerance * 2.0, 1e-6));
@@ -418,7 +418,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult)
     }
     ap.alive.assign(ap.arcs.size(), 1);
     std::vector<AperturaTag*> arcTags;
-    for (AperturaTag* t = openings; t; t = t->next)
+    for (AperturaTag* t = tags; t; t = t->next)
         if (t->kind == kAperturaArc) arcTags.push_back(t);
 
     auto candidates = [&](const double* centre) {
@@ -573,7 +573,7 @@ void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
     }
     if (!linesOnly) {
         pendingArcs = readArcFaces(floorLevel);
-        buildArcFacades(nullptr, nullptr);
+        buildArcFacades(nullptr, nullptr, openings);
     }
     index_.reset();
 }
@@ -594,6 +594,20 @@ bool linePointsOf(const ads_name e, double* p, double* q)
     if (!isLine || !a || !b) return false;
     copyPoint(p, a->resval.rpoint);
     copyPoint(q, b->resval.rpoint);
+    return true;
+}
+
+bool arcCentreOf(const ads_name e, double* centre)
+{
+    OdRbList list(gcdbEntGet(e));
+    const resbuf* c = nullptr;
+    bool isArc = false;
+    for (const resbuf* r = list.get(); r; r = r->rbnext) {
+        if (r->restype == 0 && r->resval.rstring) isArc = std::strcmp(r->resval.rstring, "ARC") == 0;
+        if (r->restype == 10 && !c) c = r;
+    }
+    if (!isArc || !c) return false;
+    copyPoint(centre, c->resval.rpoint);
     return true;
 }
 
@@ -683,14 +697,26 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
 Facciata* CFACCIATE::buildFacadeOfArc(const ads_name arc)
 {
     freeFacciataArcs(pendingArcs);
-    pendingArcs = readArcFaces(floorLevel);
-    if (!openings) readOpenings(false);
+    pendingArcs = nullptr;
+    double centre[3];
+    if (!arcCentreOf(arc, centre)) return nullptr;
+    // An arc facade joins only arcs and openings about its centre (each within the tolerance of
+    // the arc it grows from): what lies there is what a storey-wide read gives it.
+    PlanBox box;
+    box.add(centre);
+    box.grow(planReach(0.0) + 4.0 * gTolerance);
+    pendingArcs = readArcFacesOf(wallArcsCentredNear(floorLevel, box), floorLevel);
+    AperturaTag* tags = openings;
+    if (!tags) {
+        tags = readOpeningsNear(box);
+        nearbyOpenings_.push_back(tags);
+    }
     FacciataArc* found = nullptr;
     for (FacciataArc* a = pendingArcs; a; a = a->next)
         if (sameEntity(a->entity, arc)) found = a;
     if (!found) return nullptr;
     Facciata* result = nullptr;
-    buildArcFacades(found, &result);
+    buildArcFacades(found, &result, tags);
     index_.reset();
     return result;
 }

@@ -119,7 +119,7 @@ private:
     // The openings of the floor level whose points may lie in the box, in drawing order.
     AperturaTag* readOpeningsNear(const PlanBox& box);
     void chainStraight(Facciata* f, FacciataSegment* first, bool allLevels, class PendingIndex& pending);
-    void buildArcFacades(FacciataArc* only, Facciata** onlyResult);
+    void buildArcFacades(FacciataArc* only, Facciata** onlyResult, AperturaTag* tags);
     FacadeIndex& index();
 
     std::unique_ptr<FacadeIndex> index_;

@@ -1,5 +1,6 @@
 #include "walls/wall_cuts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -127,28 +128,35 @@ void forEachName(const ads_name ss, Fn&& fn)
 
 using Names = std::vector<std::pair<int64_t, int64_t>>;
 
-// The names of a selection, which is freed: edits change the drawing it was made from.
-Names takeNames(ads_name ss)
+Names namesOf(const ads_name ss)
 {
     Names names;
     forEachName(ss, [&](const ads_name e) {
         names.emplace_back(e[0], e[1]);
         return false;
     });
+    return names;
+}
+
+// The names of a selection, which is freed: edits change the drawing it was made from.
+Names takeNames(ads_name ss)
+{
+    Names names = namesOf(ss);
     gcedSSFree(ss);
     return names;
 }
 
-// The first LINE of the selection holding both points.
-void findLineHolding(const ads_name lines, const double* a, const double* b, ads_name out)
+// The first of the LINEs holding both points.
+void findLineHoldingIn(const Names& lines, const double* a, const double* b, ads_name out)
 {
     clearName(out);
-    forEachName(lines, [&](const ads_name e) {
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
         double p[3], q[3];
-        if (!readLine(e, p, q) || !onLine(a, p, q) || !onLine(b, p, q)) return false;
+        if (!readLine(e, p, q) || !onLine(a, p, q) || !onLine(b, p, q)) continue;
         copyName(out, e);
-        return true;
-    });
+        return;
+    }
 }
 
 // One face of a straight opening: the part between the jambs removed.
@@ -205,18 +213,6 @@ void shortenFromJamb(const ads_name face, const double* jamb, const double* corn
     rewriteLine(face, jamb, far, nullptr);
 }
 
-// The first of the LINEs holding both points.
-void findLineHoldingIn(const Names& lines, const double* a, const double* b, ads_name out)
-{
-    clearName(out);
-    for (const auto& [n0, n1] : lines) {
-        ads_name e{n0, n1};
-        double p[3], q[3];
-        if (!readLine(e, p, q) || !onLine(a, p, q) || !onLine(b, p, q)) continue;
-        copyName(out, e);
-        return;
-    }
-}
 
 // The wall LINEs of the level that may touch the points: those a storey-wide search could take.
 Names wallLinesAt(double level, std::initializer_list<const double*> points)
@@ -234,6 +230,28 @@ Names wallArcsAt(double level, const double* centre)
     box.add(centre);
     box.grow(planReach(0.0));
     return wallArcsCentredNear(level, box);
+}
+
+// The pillar outline's corners in order, closed by its last edge.
+std::vector<const VertexNode*> outlineRing(const VertexNode* outline)
+{
+    std::vector<const VertexNode*> ring;
+    for (const VertexNode* v = outline; v; v = v->next) ring.push_back(v);
+    return ring;
+}
+
+// The wall LINEs of the level that may cross the outline or end on or inside it: those the
+// pillar's storey-wide search could take. A point counts as on an edge within that edge's reach.
+Names wallLinesAtOutline(double level, const std::vector<const VertexNode*>& ring)
+{
+    PlanBox box;
+    double longest = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        box.add(ring[i]->pt);
+        longest = std::max(longest, getDistance2d(ring[i]->pt, ring[(i + 1) % ring.size()]->pt));
+    }
+    box.grow(planReach(longest) + gGeTol[0]);
+    return wallLinesNear(level, box);
 }
 
 // Joins the two sides of one face of an erased straight opening.
@@ -293,10 +311,44 @@ bool eraseAndRejoin(const ads_name object, Rejoin&& rejoin)
 
 } // namespace
 
+namespace {
+
+// The faces of a straight opening among the LINEs (the first holding each pair of points).
+void findLineFacesIn(const AperturaTag* tag, const Names& lines, ads_name faceCD, ads_name faceAB)
+{
+    findLineHoldingIn(lines, tag->C, tag->D, faceCD);
+    findLineHoldingIn(lines, tag->A, tag->B, faceAB);
+}
+
+// The inner arc is the first of the opening's radius, the outer one the last of the other.
+void findArcFacesIn(const AperturaTag* tag, const Names& arcs, ads_name inner, ads_name outer)
+{
+    clearName(inner);
+    clearName(outer);
+    for (const auto& [n0, n1] : arcs) {
+        ads_name e{n0, n1};
+        if (!isSet(inner) && arcMatches(e, tag, tag->radius)) copyName(inner, e);
+        if (arcMatches(e, tag, tag->radius + tag->value6)) copyName(outer, e);
+    }
+}
+
+// The LINEs holding D, A, F and C, in that order; true when one is found.
+bool findCornerFacesIn(const AperturaTag* tag, const Names& lines, ads_name faces[4])
+{
+    const double* pts[4] = {tag->D, tag->A, tag->F, tag->C};
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+        findLineHoldingIn(lines, pts[k], pts[k], faces[k]);
+        any = any || isSet(faces[k]);
+    }
+    return any;
+}
+
+} // namespace
+
 void findLineFacesOfAperture(const AperturaTag* tag, const ads_name lines, ads_name faceCD, ads_name faceAB)
 {
-    findLineHolding(lines, tag->C, tag->D, faceCD);
-    findLineHolding(lines, tag->A, tag->B, faceAB);
+    findLineFacesIn(tag, namesOf(lines), faceCD, faceAB);
 }
 
 void cutWallLinesAtAperture(const AperturaTag* tag, const ads_name faceCD, ads_name faceAB)
@@ -309,25 +361,9 @@ void cutWallLinesAtAperture(const AperturaTag* tag, const ads_name faceCD, ads_n
     if (faceAB) copyName(faceAB, last);
 }
 
-namespace {
-
-// The inner arc is the first of the opening's radius, the outer one the last of the other.
-void takeArcFace(const ads_name e, const AperturaTag* tag, ads_name inner, ads_name outer)
-{
-    if (!isSet(inner) && arcMatches(e, tag, tag->radius)) copyName(inner, e);
-    if (arcMatches(e, tag, tag->radius + tag->value6)) copyName(outer, e);
-}
-
-} // namespace
-
 void findArcFacesOfAperture(const AperturaTag* tag, const ads_name arcs, ads_name inner, ads_name outer)
 {
-    clearName(inner);
-    clearName(outer);
-    forEachName(arcs, [&](const ads_name e) {
-        takeArcFace(e, tag, inner, outer);
-        return false;
-    });
+    findArcFacesIn(tag, namesOf(arcs), inner, outer);
 }
 
 void cutArcWallsAtAperture(const AperturaTag* tag, const ads_name inner, const ads_name outer)
@@ -338,17 +374,18 @@ void cutArcWallsAtAperture(const AperturaTag* tag, const ads_name inner, const a
 
 void findCornerApertureFacesInSelection(const AperturaTag* tag, const ads_name lines, ads_name faces[4])
 {
-    const double* pts[4] = {tag->D, tag->A, tag->F, tag->C};
-    for (int k = 0; k < 4; ++k) findLineHolding(lines, pts[k], pts[k], faces[k]);
+    findCornerFacesIn(tag, namesOf(lines), faces);
 }
 
 int findWallLinesAtCornerOpening(const ads_name object, ads_name faces[4])
 {
     AperturaTag* tag = readAperturaTag(object);
     if (!tag) return 0;
+    const double level = insertionZ(object);
+    // Only when nothing is at the jambs does the storey decide whether there are wall LINEs.
+    int found = findCornerFacesIn(tag, wallLinesAt(level, {tag->D, tag->A, tag->F, tag->C}), faces) ? 1 : 0;
     ads_name ss;
-    int found = 0;
-    if (selectOnWallLayers("LINE", ss, insertionZ(object), false)) {
+    if (!found && selectOnWallLayers("LINE", ss, level, false)) {
         findCornerApertureFacesInSelection(tag, ss, faces);
         gcedSSFree(ss);
         found = 1;
@@ -365,14 +402,17 @@ void cutWallLinesAtCornerAperture(const AperturaTag* tag, ads_name faces[4])
     shortenFromJamb(faces[3], tag->C, tag->B);
 }
 
+std::vector<std::pair<int64_t, int64_t>> wallLinesAtPilastro(const VertexNode* outline, double floorLevel)
+{
+    return wallLinesAtOutline(floorLevel, outlineRing(outline));
+}
+
 void cutWallLinesAtPilastro(const VertexNode* outline, double floorLevel)
 {
-    std::vector<const VertexNode*> ring;
-    for (const VertexNode* v = outline; v; v = v->next) ring.push_back(v);
+    const std::vector<const VertexNode*> ring = outlineRing(outline);
     if (ring.size() < 3) return;
-    ads_name ss;
-    if (!selectOnWallLayers("LINE", ss, floorLevel, false)) return;
-    const Names names = takeNames(ss);
+    // A LINE away from the outline is left as it is: the storey has nothing more to give.
+    const Names names = wallLinesAtOutline(floorLevel, ring);
     for (const auto& [n0, n1] : names) {
         ads_name e{n0, n1};
         double p[3], q[3];
@@ -441,13 +481,6 @@ bool eraseApertureAndRejoinWallLines(const ads_name object, ads_name faceCD, ads
 }
 
 namespace {
-
-Names wallNames(const char* type, double level)
-{
-    ads_name ss;
-    if (!selectOnWallLayers(type, ss, level, false)) return {};
-    return takeNames(ss);
-}
 
 // A face of the pillar: its end on the outline first.
 struct Stub {
@@ -536,10 +569,9 @@ bool eraseCornerApertureAndRejoinWallLines(const ads_name object, ads_name faces
 
 void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
 {
-    std::vector<const VertexNode*> ring;
-    for (const VertexNode* v = outline; v; v = v->next) ring.push_back(v);
+    const std::vector<const VertexNode*> ring = outlineRing(outline);
     if (ring.size() < 3) return;
-    auto names = wallNames("LINE", floorLevel);
+    const Names names = wallLinesAtOutline(floorLevel, ring);
     std::vector<bool> taken(names.size(), false);
     std::vector<Stub> stubs;
     for (size_t i = 0; i < ring.size(); ++i) {
@@ -649,36 +681,24 @@ void cutWallsAtObject(const ads_name object, double floorLevel, bool allMode)
     if (!tag) return;
     // The faces are at the jambs; only when none is there is the storey asked (for its message).
     if (kind == kAperturaStraight) {
-        const Names lines = wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D});
         ads_name cd, ab;
-        findLineHoldingIn(lines, tag->C, tag->D, cd);
-        findLineHoldingIn(lines, tag->A, tag->B, ab);
+        findLineFacesIn(tag, wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D}), cd, ab);
         if (isSet(cd) || isSet(ab)) {
             cutWallLinesAtAperture(tag, cd, ab);
             freeAperturaTagList(tag);
             return;
         }
     } else if (kind == kAperturaArc) {
-        ads_name inner{0, 0}, outer{0, 0};
-        for (const auto& [n0, n1] : wallArcsAt(level, tag->insertion)) {
-            ads_name e{n0, n1};
-            takeArcFace(e, tag, inner, outer);
-        }
+        ads_name inner, outer;
+        findArcFacesIn(tag, wallArcsAt(level, tag->insertion), inner, outer);
         if (isSet(inner) || isSet(outer)) {
             cutArcWallsAtAperture(tag, inner, outer);
             freeAperturaTagList(tag);
             return;
         }
     } else if (kind == kAperturaCorner) {
-        const Names lines = wallLinesAt(level, {tag->D, tag->A, tag->F, tag->C});
         ads_name faces[4];
-        const double* pts[4] = {tag->D, tag->A, tag->F, tag->C};
-        bool any = false;
-        for (int k = 0; k < 4; ++k) {
-            findLineHoldingIn(lines, pts[k], pts[k], faces[k]);
-            any = any || isSet(faces[k]);
-        }
-        if (any) {
+        if (findCornerFacesIn(tag, wallLinesAt(level, {tag->D, tag->A, tag->F, tag->C}), faces)) {
             cutWallLinesAtCornerAperture(tag, faces);
             freeAperturaTagList(tag);
             return;

@@ -3,6 +3,10 @@
 // that every piece keeps layer, colour, thickness and all xdata of the face it comes from.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 #include "walls/apertura.h"
@@ -28,6 +32,9 @@ int findWallLinesAtCornerOpening(const ads_name object, ads_name faces[4]);
 void cutWallLinesAtCornerAperture(const AperturaTag* tag, ads_name faces[4]);
 // Kind 17, with the pillar outline at the floor level.
 void cutWallLinesAtPilastro(const VertexNode* outline, double floorLevel);
+// The wall LINEs of the level the pillar's cut or join may take (each crossing the outline or
+// ending on or inside it among them), in the order of the storey's selection.
+std::vector<std::pair<int64_t, int64_t>> wallLinesAtPilastro(const VertexNode* outline, double floorLevel);
 
 // Kind 11 after the opening was erased: each side joined into one LINE again; the kept LINEs
 // of the C-D and A-B sides into the outputs when asked.

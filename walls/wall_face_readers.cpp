@@ -57,6 +57,19 @@ void forEachFace(const char* type, double floorLevel, Fn&& fn)
     gcedSSFree(ss);
 }
 
+// The same for the named entities only, in their order.
+template <class Fn>
+void forEachListed(const std::vector<std::pair<int64_t, int64_t>>& names, Fn&& fn)
+{
+    for (const auto& [n0, n1] : names) {
+        ads_name e{n0, n1};
+        resbuf* list = entityWithAllXdata(e);
+        if (!list) continue;
+        fn(e, list);
+        odutRelRb(list);
+    }
+}
+
 // One LINE face read for `reader` and put in front of the list.
 void readLineFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel& level, WallFaceReader reader,
                       FacciataSegment*& head)
@@ -72,6 +85,16 @@ void readLineFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel&
         }
         return;
     }
+    rec->entity[0] = e[0];
+    rec->entity[1] = e[1];
+    rec->next = head;
+    head = rec;
+}
+
+void readArcFaceInto(const ads_name e, const resbuf* list, const WallFaceLevel& level, FacciataArc*& head)
+{
+    auto* rec = new FacciataArc();
+    readArcFaceRecord(list, level, *rec);
     rec->entity[0] = e[0];
     rec->entity[1] = e[1];
     rec->next = head;
@@ -185,13 +208,7 @@ FacciataSegment* readLineFacesOf(const std::vector<std::pair<int64_t, int64_t>>&
 {
     const WallFaceLevel level = wallFaceLevel(floorLevel);
     FacciataSegment* head = nullptr;
-    for (const auto& [n0, n1] : lines) {
-        ads_name e{n0, n1};
-        resbuf* list = entityWithAllXdata(e);
-        if (!list) continue;
-        readLineFaceInto(e, list, level, reader, head);
-        odutRelRb(list);
-    }
+    forEachListed(lines, [&](const ads_name e, const resbuf* list) { readLineFaceInto(e, list, level, reader, head); });
     return head;
 }
 
@@ -199,14 +216,16 @@ FacciataArc* readArcFaces(double floorLevel)
 {
     const WallFaceLevel level = wallFaceLevel(floorLevel);
     FacciataArc* head = nullptr;
-    forEachFace("ARC", floorLevel, [&](const ads_name e, const resbuf* list) {
-        auto* rec = new FacciataArc();
-        readArcFaceRecord(list, level, *rec);
-        rec->entity[0] = e[0];
-        rec->entity[1] = e[1];
-        rec->next = head;
-        head = rec;
-    });
+    forEachFace("ARC", floorLevel,
+                [&](const ads_name e, const resbuf* list) { readArcFaceInto(e, list, level, head); });
+    return head;
+}
+
+FacciataArc* readArcFacesOf(const std::vector<std::pair<int64_t, int64_t>>& arcs, double floorLevel)
+{
+    const WallFaceLevel level = wallFaceLevel(floorLevel);
+    FacciataArc* head = nullptr;
+    forEachListed(arcs, [&](const ads_name e, const resbuf* list) { readArcFaceInto(e, list, level, head); });
     return head;
 }
 

@@ -55,5 +55,7 @@ FacciataSegment* readLineFacesOf(const std::vector<std::pair<int64_t, int64_t>>&
                                  WallFaceReader reader);
 // Every ARC face of the floor level, likewise; freed with freeFacciataArcs.
 FacciataArc* readArcFaces(double floorLevel);
+// The same for the given ARCs only (wall ARCs of the level, in selection order).
+FacciataArc* readArcFacesOf(const std::vector<std::pair<int64_t, int64_t>>& arcs, double floorLevel);
 void freeFacciataSegments(FacciataSegment* head);
 void freeFacciataArcs(FacciataArc* head);

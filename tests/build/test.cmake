@@ -4,3 +4,5 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
   EDFX_PYTHON="${Python3_EXECUTABLE}"
   EDFX_LAYER_CHECK_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/check_module_layers.py"
   EDFX_MODULE_LAYERS="${_layers}")
+# The benchmark summary of ./dev bench, run on small made-up result folders.
+target_compile_definitions(${TEST_TARGET} PRIVATE EDFX_BENCH_SUMMARY="${PROJECT_SOURCE_DIR}/bench/summary.py")

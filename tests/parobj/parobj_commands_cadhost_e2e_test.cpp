@@ -1,14 +1,19 @@
 // The object commands through the console host on a straight wall of 30 from (0, 0) to
 // (600, 0): a door inserted by name and from the file dialog, widened with MODIFICA (the wall cut
 // follows), copied with COPIAOGG, both changed with "T&utti"; a window replaced by a door with
-// OGGETTOSOST; a typology made with TIPOF and a door inserted with it; each saved drawing read
-// by ezdxf.
+// OGGETTOSOST; a typology made with TIPOF and a door inserted with it; a pillar and an arched
+// opening inserted and erased in the example house among forty other walls; each saved drawing
+// read by ezdxf.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "house_expected.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 
@@ -184,6 +189,72 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
                                         "INSERT PORTA1A[Larga] 220,15 180 W=120", "BLOCKS 1"}));
     const std::string text = dxfcheck::slurp(folder + "/PORTA1A.txt");
     EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
+}
+
+// The example house's walls and forty more in rows above it; a pillar across the long partition
+// and an arched opening in the curved wall, then both erased by windows around them; a corner
+// window placed and replaced. Each cuts or joins only its own walls, as the storey-wide searches
+// did (the rows are those main's build saved before the searches read only what lies at the
+// object).
+TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAndJoinOnlyTheirOwn)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string source = EDFX_SOURCE_DIR;
+    std::string walls = cadhost_test::readFile(source + "/examples/casa_muri.scr");
+    if (!walls.empty() && walls.back() != '\n') walls += '\n';
+    for (int i = 0; i < 40; ++i) {
+        const int x = (i % 10) * 800, y = 2000 + (i / 10) * 600;
+        walls += "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@click 1073\n" + std::to_string(x) +
+                 "," + std::to_string(y) + "\n" + std::to_string(x + 600) + "," + std::to_string(y) + "\n\n";
+    }
+    const std::string objects = "OGGETTO\nPILASTRO_R\n500,600\n\nOGGETTO\nVANOARCO\n1485,400\n0\n";
+    const std::string erase = "ERASE\nW\n440,540\n560,660\n\nERASE\nW\n1280,320\n1560,480\n\n";
+    using Rows = std::multiset<std::string>;
+    auto rows = [&](const std::string& name, const std::string& script) {
+        const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
+        const auto run = runModuleScript("objcmds_" + name, script,
+                                         {"--support", kOpenings, "--support", source + "/support/LIBRERIA/STRUTTURE",
+                                          "--save", dxf});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::string error;
+        const std::filesystem::path own = std::filesystem::path(scratchDir()) / "objcmds_many_walls";
+        std::filesystem::create_directories(own);
+        const Rows got = house::readBack(dxf, own, error);
+        EXPECT_TRUE(error.empty()) << error;
+        return got;
+    };
+    auto change = [](const Rows& before, const Rows& after) {
+        Rows gone, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::inserter(gone, gone.end()));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+        return std::make_pair(gone, added);
+    };
+    const Rows plain = rows("many_walls", walls);
+    ASSERT_EQ(plain.size(), 100u);
+    EXPECT_EQ(plain.count("AUDIT"), 0u);
+    const std::string arc = "ARC EDFX2DMURICA$0 1300,400 ", partition = "LINE EDFX2DTRAMEZZI$0 ";
+    const Rows whole = {partition + "495,405 495,800", partition + "505,0 505,800"};
+    EXPECT_EQ(change(plain, rows("many_walls_objects", walls + objects)),
+              std::make_pair(Rows{arc + "185 270 90", arc + "215 270 90", *whole.begin(), *whole.rbegin()},
+                             Rows{arc + "185 270 15.68", arc + "185 344.32 90", arc + "215 270 15.68",
+                                  arc + "215 344.32 90",
+                                  "INSERT EDFXAPERTURE$0 1300,400 0 block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-",
+                                  "INSERT EDFXSTRUTTURE$0 500,600 0 block EDFX5$_$PARAMETRI- EDFX5$_$PILASTROSTR-",
+                                  partition + "495,405 495,580", partition + "495,620 495,800",
+                                  partition + "505,0 505,580", partition + "505,620 505,800"}));
+    // Erased, each object leaves its walls whole again (the partition's faces joined the other way).
+    EXPECT_EQ(change(plain, rows("many_walls_erased", walls + objects + erase)),
+              std::make_pair(whole, Rows{partition + "495,800 495,405", partition + "505,800 505,0"}));
+    // A corner window at the bottom right corner, then replaced by itself: placed in its corner
+    // again, it cuts the four faces 100 from the corners.
+    const std::string ext = "LINE EDFX2DMURIEST$0 ";
+    EXPECT_EQ(change(plain, rows("many_walls_corner", walls + "OGGETTO\nFINANGOLO\n990,0\n" +
+                                                          "OGGETTOSOST\nFINANGOLO\nW\n880,-50\n1050,120\n\n@ok\n")),
+              std::make_pair(Rows{ext + "-30,-30 1030,-30", ext + "1000,0 1000,800", ext + "1030,-30 1030,830",
+                                  ext + "505,0 1000,0"},
+                             Rows{"INSERT EDFXAPERTURE$0 1000,0 315 block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-",
+                                  ext + "1000,100 1000,800", ext + "1030,100 1030,830", ext + "900,-30 -30,-30",
+                                  ext + "900,0 505,0"}));
 }
 
 } // namespace

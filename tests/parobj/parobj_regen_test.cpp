@@ -12,7 +12,9 @@
 
 #include "common/entity_change_watch.h"
 #include "parobj_commands_fixture.h"
+#include "parobj/parobj_place.h"
 #include "parobj/parobj_regen.h"
+#include "tests/walls/wall_graph_helpers.h"
 
 namespace {
 
@@ -275,6 +277,52 @@ TEST_F(ParObjRegenTest, SideFlagFromTheRotationAndTheMirror)
         const auto end = firstLineEnd(blockOf(e));
         ASSERT_EQ(end.size(), 3u);
         EXPECT_EQ(end[1], k.side);
+    }
+}
+
+// A corner opening placed in an L of two walls 30 thick (inner corner at (500, 300), the L
+// turned by `turn`), plain or mirrored: regeneration gives it the side flag and the block its
+// placement gave it.
+TEST_F(ParObjRegenTest, CornerOpeningKeepsTheSideFlagOfItsPlacementWhenRegenerated)
+{
+    struct Case {
+        double turn;
+        bool mirrored;
+        double rotation, side;
+    };
+    const std::vector<Case> cases = {
+        {0, false, 1.25 * M_PI, 0},
+        {0, true, 1.25 * M_PI, 1},
+        {M_PI, false, 0.25 * M_PI, 1},
+        {M_PI, true, 0.25 * M_PI, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.turn) + (k.mirrored ? " mirrored" : ""));
+        const double c = std::cos(k.turn), sn = std::sin(k.turn);
+        auto at = [&](double x, double y) { return GeomPoint{500 + c * x - sn * y, 300 + sn * x + c * y, 0}; };
+        ads_name inner, outer, e;
+        ASSERT_TRUE(wallgraph_test::line(at(0, 0), at(470, 0), inner));
+        ASSERT_TRUE(wallgraph_test::line(at(-30, -30), at(470, -30), outer));
+        ASSERT_TRUE(wallgraph_test::line(at(0, 370), at(0, 0), e));
+        ASSERT_TRUE(wallgraph_test::line(at(-30, -30), at(-30, 370), e));
+        place("angolo", definition(18), k.rotation, k.mirrored, e);
+        // Placed again in its corner, as a replacement does, with the mirror it stands with.
+        placeObject("angolo", "", {500, 300, k.rotation, k.mirrored}, e, [&](ParObjContext& ctx) {
+            ctx.mirrored = k.mirrored;
+            for (int n = 0; n < 2; ++n) {
+                ctx.hostEntity[n] = inner[n];
+                ctx.hostEntity2[n] = outer[n];
+            }
+            ctx.insertionPoint[0] = 500;
+            ctx.insertionPoint[1] = 300;
+            ctx.baseElevation = 0;
+            ASSERT_EQ(placeAtWallCorner(ctx), 1) << output();
+            EXPECT_NEAR(ctx.rotation, k.rotation, 1e-12);
+        });
+        const auto end = firstLineEnd(blockOf(e));
+        ASSERT_EQ(end.size(), 3u);
+        EXPECT_EQ(end[1], k.side);
+        expectUnchangedRegeneration(e);
     }
 }
 

@@ -1,17 +1,21 @@
 // The wall LINEs and openings near a place: each answer is what the storey-wide selection gives
-// within the place, in its order, however the drawing was changed since the last question; and
-// the facade of one face, built from what lies near it, is the facade the whole storey gives.
+// within the place, in its order, however the drawing was changed since the last question; the
+// facade of one face or arc, built from what lies near it, is the facade the whole storey gives;
+// the LINEs read at a pillar or at a corner opening are those the storey-wide search takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
+#include "common/polygon.h"
 #include "common/wallutil.h"
 #include "db/OdDbLines.h"
 #include "db/OdDbSymbolTable.h"
@@ -23,6 +27,7 @@
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/facciate.h"
+#include "walls/wall_cuts.h"
 #include "walls/wall_neighbourhood.h"
 
 using namespace wallgraph_test;
@@ -296,6 +301,230 @@ TEST_F(WallNeighbourhood, TheFacadeOfOneFaceIsTheOneTheWholeStoreyGives)
             EXPECT_EQ(links, expectedLinks);
             EXPECT_EQ(links, pieces - 1);
             EXPECT_EQ(count, expectedCount);
+            freeFacciataList(f);
+        }
+    }
+}
+
+// Whether the answer holds only names of the storey's selection, in its order.
+void expectInStoreyOrder(const EntityNames& answer, const EntityNames& storey)
+{
+    std::map<std::pair<int64_t, int64_t>, size_t> at;
+    for (size_t i = 0; i < storey.size(); ++i) at[storey[i]] = i;
+    long last = -1;
+    for (const auto& n : answer) {
+        auto it = at.find(n);
+        ASSERT_NE(it, at.end()) << "not in the storey's selection: " << n.second;
+        EXPECT_GT(static_cast<long>(it->second), last) << "out of the storey's order: " << n.second;
+        last = static_cast<long>(it->second);
+    }
+}
+
+EntityNames storeyLines()
+{
+    EntityNames out;
+    ads_name ss;
+    if (selectOnWallLayers("LINE", ss, 0.0, false))
+        forEachInSelectionAndFree(ss, [&](const ads_name e) { out.emplace_back(e[0], e[1]); });
+    return out;
+}
+
+// Lines around four outlines (a square, long thin slabs along x and at 30 degrees whose long
+// edges take a point 30 off their middle as on them, a triangle): every storey LINE the pillar's
+// cut or join would take is read, in the storey's order, and the far ones are not.
+TEST_F(WallNeighbourhood, APillarReadsEveryLineTheStoreyWideSearchWouldTake)
+{
+    const double c30 = std::cos(gPi / 6), s30 = std::sin(gPi / 6);
+    const std::vector<std::vector<P>> outlines = {
+        {{100, -20, 0}, {200, -20, 0}, {200, 50, 0}, {100, 50, 0}},
+        {{0, 0, 0}, {2000, 0, 0}, {2000, 30, 0}, {0, 30, 0}},
+        {{0, 0, 0}, {2000 * c30, 2000 * s30, 0}, {2000 * c30 - 30 * s30, 2000 * s30 + 30 * c30, 0}, {-30 * s30, 30 * c30, 0}},
+        {{0, 0, 0}, {300, 0, 0}, {150, 200, 0}},
+    };
+    const char* layers[] = {"EDFXPARETI$0", "EDFX2DMURI$0", "0", "EDFX2DMURI$1"};
+    for (size_t o = 0; o < outlines.size(); ++o) {
+        SCOPED_TRACE(o);
+        gch::resetHost();
+        SetUp();
+        const std::vector<P>& ring = outlines[o];
+        VertexNode* outline = nullptr;
+        for (const P& v : ring) appendVertex(&outline, v.data(), 0, nullptr, 0);
+        PlanBox box;
+        for (const P& v : ring) box.add(v.data());
+        std::mt19937 random(17 + static_cast<unsigned>(o));
+        std::uniform_real_distribution<double> x(box.x0 - 150, box.x1 + 150), y(box.y0 - 150, box.y1 + 150);
+        ads_name e;
+        std::vector<std::pair<int64_t, int64_t>> far;
+        for (int i = 0; i < 300; ++i) {
+            const char* layer = layers[i % 4];
+            const double z = std::string(layer) == "EDFX2DMURI$1" ? 300.0 : 0.0;
+            ASSERT_TRUE(line({x(random), y(random), z}, {x(random), y(random), z}, e, layer));
+        }
+        // Short lines from points off each edge's middle by 0 to 40, running away from it.
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const P& a = ring[i];
+            const P& b = ring[(i + 1) % ring.size()];
+            const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+            const double nx = (b[1] - a[1]) / len, ny = -(b[0] - a[0]) / len;
+            for (double h : {-0.5, 0.0, 0.5, 20.0, 29.0, 31.0, 40.0}) {
+                const P m = {(a[0] + b[0]) / 2 + h * nx, (a[1] + b[1]) / 2 + h * ny, 0};
+                ASSERT_TRUE(line(m, {m[0] + 10 * nx, m[1] + 10 * ny, 0}, e, layers[i % 2]));
+            }
+        }
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(line({1e5 + i * 700.0, 1e5, 0}, {1e5 + i * 700.0 + 600, 1e5, 0}, e));
+            far.emplace_back(e[0], e[1]);
+        }
+        const EntityNames storey = storeyLines();
+        EntityNames taken; // what the storey-wide cut and join look at
+        for (const auto& [n0, n1] : storey) {
+            const ads_name f{n0, n1};
+            const EntityData d = read(f);
+            bool takes = pointInPolygon(d.p10, outline, 1) == 1 || pointInPolygon(d.p11, outline, 1) == 1;
+            for (size_t i = 0; i < ring.size() && !takes; ++i) {
+                const double* a = ring[i].data();
+                const double* b = ring[(i + 1) % ring.size()].data();
+                double cross[3];
+                takes = intersectLines2d(d.p10, d.p11, a, b, cross, gGeTol, 1) ||
+                        isPointOnSegment2d(d.p10, a, b, gTolerance) || isPointOnSegment2d(d.p11, a, b, gTolerance);
+            }
+            if (takes) taken.emplace_back(n0, n1);
+        }
+        const EntityNames answer = wallLinesAtPilastro(outline, 0.0);
+        expectInStoreyOrder(answer, storey);
+        for (const auto& n : taken) {
+            const ads_name f{n.first, n.second};
+            const EntityData d = read(f);
+            EXPECT_NE(std::find(answer.begin(), answer.end(), n), answer.end())
+                << "missed " << d.p10[0] << "," << d.p10[1] << " " << d.p11[0] << "," << d.p11[1];
+        }
+        for (const auto& n : far) EXPECT_EQ(std::find(answer.begin(), answer.end(), n), answer.end());
+        EXPECT_GT(taken.size(), 20u);
+        EXPECT_LT(answer.size(), storey.size() - far.size());
+        freeVertexList(outline);
+    }
+}
+
+// An L corner (inner faces meeting at B (0, 0), outer ones at E (-30, -30)) drawn in several
+// ways: the faces found at a corner opening are those the storey's selection gives first.
+TEST_F(WallNeighbourhood, ACornerOpeningFindsTheFacesTheStoreySelectionGives)
+{
+    OpeningData d;
+    d.kind = kAperturaCorner;
+    d.corner1 = {0, 0, 0};
+    d.corner2 = {-30, -30, 0};
+    d.jamb1 = {{100, -30, 0}, {100, 0, 0}}; // D then A
+    d.jamb2 = {{-30, 100, 0}, {0, 100, 0}}; // F then C
+    using Lines = std::vector<std::pair<P, P>>;
+    const Lines corner = {{{0, 0, 0}, {400, 0, 0}}, {{0, 0, 0}, {0, 400, 0}}, {{-30, -30, 0}, {400, -30, 0}},
+                          {{-30, -30, 0}, {-30, 400, 0}}};
+    struct Case {
+        const char* what;
+        Lines lines;
+        const char* layer;
+        int faces;
+    };
+    const Case cases[] = {
+        {"the L", corner, "EDFX2DMURI$0", 4},
+        {"each face twice, the second wall layer's drawn first", corner, "EDFXPARETI$0", 4},
+        {"only the inner faces", {corner[0], corner[1]}, "EDFX2DMURI$0", 2},
+        {"wall lines elsewhere only", {{{5000, 0, 0}, {6000, 0, 0}}}, "EDFX2DMURI$0", 0},
+        {"no wall line", {}, "EDFX2DMURI$0", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gch::resetHost();
+        SetUp();
+        ads_name e, o;
+        if (std::string(c.layer) != "EDFX2DMURI$0") {
+            for (const auto& [a, b] : c.lines) ASSERT_TRUE(line(a, b, e, c.layer));
+        }
+        for (const auto& [a, b] : c.lines) ASSERT_TRUE(line(a, b, e));
+        if (c.faces >= 0) {
+            for (int i = 0; i < 40; ++i) ASSERT_TRUE(line({i * 700.0, 3000, 0}, {i * 700.0 + 600, 3000, 0}, e));
+        }
+        ASSERT_TRUE(opening(d, o));
+        ads_name faces[4], expected[4];
+        for (int k = 0; k < 4; ++k) faces[k][0] = faces[k][1] = expected[k][0] = expected[k][1] = 0;
+        const int found = findWallLinesAtCornerOpening(o, faces);
+        ads_name ss;
+        const bool any = selectOnWallLayers("LINE", ss, 0.0, false);
+        EXPECT_EQ(found, any ? 1 : 0);
+        if (any) {
+            AperturaTag* tag = readAperturaTag(o);
+            ASSERT_NE(tag, nullptr);
+            findCornerApertureFacesInSelection(tag, ss, expected);
+            freeAperturaTagList(tag);
+            gcedSSFree(ss);
+        }
+        int set = 0;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(faces[k][1], expected[k][1]) << k;
+            set += faces[k][1] != 0;
+        }
+        EXPECT_EQ(set, std::max(c.faces, 0));
+    }
+}
+
+// A circle of `pieces` arcs of radius 300 and 330 about (0, 0), an arc opening between each two,
+// another wall further out and a circle about another centre: the facade of any of the arcs is
+// the one the whole storey gives.
+TEST_F(WallNeighbourhood, TheFacadeOfOneArcIsTheOneTheWholeStoreyGives)
+{
+    const double k = gPi / 180.0;
+    auto at = [&](double r, double deg) { return P{r * std::cos(deg * k), r * std::sin(deg * k), 0}; };
+    for (int pieces : {1, 3, 8}) {
+        SCOPED_TRACE(pieces);
+        gch::resetHost();
+        SetUp();
+        const double step = 270.0 / pieces;
+        std::vector<std::pair<int64_t, int64_t>> faces;
+        for (int i = 0; i < pieces; ++i) {
+            const double a0 = i * step, a1 = a0 + 0.7 * step;
+            ads_name e, o;
+            for (double r : {300.0, 330.0}) {
+                ASSERT_TRUE(arc({0, 0, 0}, r, a0, a1, e));
+                faces.emplace_back(e[0], e[1]);
+            }
+            if (i + 1 == pieces) continue;
+            OpeningData d;
+            d.kind = kAperturaArc;
+            d.value6 = 30;
+            d.jamb1 = {at(300, a1), at(330, a1)};
+            d.jamb2 = {at(300, a0 + step), at(330, a0 + step)};
+            ASSERT_TRUE(opening(d, o));
+        }
+        ads_name e;
+        ASSERT_TRUE(arc({0, 0, 0}, 900, 0, 180, e));
+        ASSERT_TRUE(arc({5000, 0, 0}, 300, 0, 360, e));
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(line({i * 700.0, 3000, 0}, {i * 700.0 + 600, 3000, 0}, e));
+        CFACCIATE whole;
+        whole.buildFromWallLines(false, false);
+        for (const auto& [n0, n1] : faces) {
+            const ads_name face{n0, n1};
+            const Facciata* expected = whole.findFacadeOfEntity(face);
+            ASSERT_NE(expected, nullptr);
+            CFACCIATE single;
+            Facciata* f = single.buildFacadeOfArc(face);
+            ASSERT_NE(f, nullptr);
+            auto count = [](const Facciata* g, int& arcs, int& links) {
+                arcs = links = 0;
+                for (const FacciataArc* a = g->arcs; a; a = a->next) ++arcs;
+                for (const AperturaLink* l = g->openings; l; l = l->next) ++links;
+            };
+            int arcs = 0, links = 0, expectedArcs = 0, expectedLinks = 0;
+            count(f, arcs, links);
+            count(expected, expectedArcs, expectedLinks);
+            EXPECT_EQ(arcs, expectedArcs);
+            EXPECT_EQ(arcs, pieces);
+            EXPECT_EQ(links, expectedLinks);
+            EXPECT_EQ(links, pieces - 1);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(f->first[j], expected->first[j], 1e-9);
+                EXPECT_NEAR(f->second[j], expected->second[j], 1e-9);
+            }
+            EXPECT_NEAR(f->second[1], 0.0, 1e-9);
+            EXPECT_NEAR(f->second[2], 270.0 * k - 0.3 * step * k, 1e-9);
             freeFacciataList(f);
         }
     }

@@ -1,0 +1,463 @@
+#!/usr/bin/python3
+"""One plain-text summary of a benchmark run made by ./dev bench.
+
+    summary.py RESULTS_DIR OUTPUT_FILE
+
+RESULTS_DIR holds, per benchmark program NAME, NAME.json (Google Benchmark's --benchmark_out),
+NAME.log (what the program printed) and NAME.rc (its exit status), and run.env (the machine's
+load before and after, start and end of the run, QUICK). The summary puts ours and the peer side
+by side, derives growth factors and ratios, and repeats each program's own check of its results.
+Exit status 1 when a check failed (a program's error, a row skipped with an error, a count that
+differs) or a program's results are missing; the targets are reported, not enforced.
+Standard library only: it runs under Debian's /usr/bin/python3.
+"""
+import json
+import os
+import platform
+import re
+import sys
+
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+# Programs in the order of the summary; ./dev bench runs the same list.
+PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
+            "print_scale_bench", "parobj_regen_bench"]
+
+
+class Run:
+    """One program's rows by run name (the median of repetitions when there are some)."""
+
+    def __init__(self, directory, name):
+        self.name = name
+        self.rows = {}
+        self.errors = []
+        self.logs = []
+        self.rcs = []
+        self.context = {}
+        # NAME.* besides NAME: the program's families run one per process.
+        parts = sorted({f.rsplit(".", 1)[0] for f in os.listdir(directory) if f.endswith((".json", ".log", ".rc"))})
+        parts = [p for p in parts if p == name or p.startswith(name + ".")]
+        self.ran = bool(parts)
+        self.present = False
+        for part in parts:
+            self.read_part(directory, part)
+        self.log = "\n".join(self.logs)
+
+    def read_part(self, directory, part):
+        log = os.path.join(directory, part + ".log")
+        rc = os.path.join(directory, part + ".rc")
+        path = os.path.join(directory, part + ".json")
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as f:
+                self.logs.append(f.read())
+        if os.path.exists(rc):
+            with open(rc) as f:
+                text = f.read().strip()
+            self.rcs.append((part, int(text) if text.lstrip("-").isdigit() else -1))
+        if not os.path.exists(path):
+            self.errors.append("%s: no results (see %s.log)" % (part, part))
+            return
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except ValueError as e:
+            self.errors.append("%s.json unreadable (%s): see %s.log" % (part, e, part))
+            return
+        self.present = True
+        self.context = self.context or data.get("context", {})
+        for b in data.get("benchmarks", []):
+            key = re.sub(r"/repeats:\d+", "", b.get("run_name", b["name"]))
+            if b.get("error_occurred"):
+                self.errors.append("%s: %s" % (b["name"], b.get("error_message", "error")))
+            kind = b.get("run_type", "iteration")
+            if kind == "aggregate":
+                if b.get("aggregate_name") != "median":
+                    continue
+            elif key in self.rows:
+                continue  # repetitions shown one by one: the first stands for them
+            self.rows[key] = b
+
+    def get(self, pattern):
+        """Rows whose run name matches pattern (a regular expression from its start)."""
+        rx = re.compile(pattern)
+        return {k: v for k, v in self.rows.items() if rx.match(k)}
+
+    def row(self, key):
+        return self.rows.get(key)
+
+
+def seconds(row):
+    if row is None or row.get("error_occurred"):
+        return None
+    return row["real_time"] * UNIT_SECONDS[row.get("time_unit", "ns")]
+
+
+def fmt_time(s):
+    if s is None:
+        return "-"
+    if s >= 1:
+        return "%.2f s" % s
+    if s >= 1e-3:
+        return "%.2f ms" % (s * 1e3)
+    return "%.1f us" % (s * 1e6)
+
+
+def fmt_ratio(a, b):
+    if a is None or b is None or b == 0:
+        return "-"
+    return "%.2fx" % (a / b)
+
+
+def fmt_num(v, digits=3):
+    if v is None:
+        return "-"
+    if abs(v) >= 1000 or float(v).is_integer():
+        return "%d" % round(v)
+    return "%.*g" % (digits, v)
+
+
+def series(run, name, sizes):
+    """(n, row, seconds, growth from the size before) for the sizes that ran."""
+    prev = None
+    for n in sizes:
+        b = run.row(name % n)
+        t = seconds(b)
+        if b is not None:
+            yield n, b, t, fmt_ratio(t, prev) if prev else "-"
+        prev = t
+
+
+def table(out, header, rows):
+    widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
+    line = lambda r: "  " + "  ".join(str(c).rjust(w) if i else str(c).ljust(w)
+                                      for i, (c, w) in enumerate(zip(r, widths)))
+    out.append(line(header))
+    for r in rows:
+        out.append(line(r))
+
+
+def counter(row, name):
+    if row is None or name not in row:
+        return None
+    return row[name]
+
+
+class Summary:
+    def __init__(self, directory):
+        self.directory = directory
+        self.out = []
+        self.failures = []
+        self.runs = {p: Run(directory, p) for p in PROGRAMS}
+
+    def fail(self, text):
+        self.failures.append(text)
+
+    def checked(self, what, got, expected):
+        """"ok", or "DIFFERS" with the failure noted."""
+        if got == expected:
+            return "ok"
+        self.fail("%s %s, %s expected" % (what, fmt_num(got), fmt_num(expected)))
+        return "DIFFERS"
+
+    def section(self, title):
+        self.out.append("")
+        self.out.append(title)
+        self.out.append("-" * len(title))
+
+    def program(self, name):
+        """The program's run, its failures noted; None when it left nothing to summarise."""
+        r = self.runs[name]
+        if not r.ran:
+            self.out.append("  not run")
+            self.fail("%s: not run" % name)
+            return None
+        for e in r.errors:
+            self.fail(e)
+        for part, rc in r.rcs:
+            if rc != 0:
+                self.fail("%s exited with status %d (see %s.log)" % (part, rc, part))
+                self.out.append("  %s exited with status %d: see %s" %
+                                (part, rc, os.path.join(self.directory, part + ".log")))
+        if not r.present:
+            return None
+        if not r.rows:
+            self.out.append("  no rows")
+            return None
+        return r
+
+    # ------------------------------------------------------------------ walls
+    def walls(self):
+        self.section("wall_bench: MUROD through the command loop")
+        r = self.program("wall_bench")
+        if not r:
+            return
+        rows = []
+        for n, b, t, growth in series(r, "BM_MurodGrid/%d/iterations:1", (100, 1000, 10000)):
+            faces = counter(b, "faces")
+            rows.append([n, fmt_time(t), fmt_time(counter(b, "us_per_wall")), growth, fmt_num(faces),
+                         self.checked("wall_bench grid of %d: faces drawn" % n, faces, 2 * n)])
+        if rows:
+            self.out.append("grids of separate walls (target: growth under 12x for 10x the walls)")
+            table(self.out, ["walls", "time", "per wall", "growth", "faces", "check 2/wall"], rows)
+        rows = []
+        empty = seconds(r.row("BM_MurodInDrawing/0/iterations:20"))
+        for n, b, t, growth in series(r, "BM_MurodInDrawing/%d/iterations:20", (0, 100000, 1000000)):
+            faces = counter(b, "faces")
+            # 21 two-segment walls (the first one and 20 timed), two faces per segment.
+            expected = 4 * (b.get("iterations", 20) + 1)
+            above = "%.2f ms" % ((t - empty) * 1e3) if empty is not None and n else "-"
+            first = counter(b, "first_ms")
+            rows.append([n, fmt_time(t), "-" if first is None else "%.1f ms" % first, above, growth, fmt_num(faces),
+                         self.checked("wall_bench one MUROD in %d: faces drawn" % n, faces, expected)])
+        if rows:
+            self.out.append("one two-segment MUROD in a drawing of n other entities (target: under 10 ms above "
+                            "the empty drawing at 10^6)")
+            table(self.out, ["entities", "per MUROD", "first", "above empty", "growth", "faces", "check"], rows)
+
+    # ------------------------------------------------------------------ DXF
+    def dxf(self):
+        self.section("dxf_bench: DXF read and write, ours beside dxflib and ezdxf (MB/s of the bytes each side "
+                     "read or wrote)")
+        r = self.program("dxf_bench")
+        if not r:
+            return
+
+        def rate(key):
+            b = r.row(key)
+            if b is None or b.get("error_occurred") or "bytes_per_second" not in b:
+                return None
+            return b["bytes_per_second"] / 1e6
+
+        def cell(v):
+            return "-" if v is None else "%.1f" % v
+
+        rows = []
+        for kind in ("lines", "xlines", "mixed"):
+            for n in (100000, 1000000):
+                for op in ("read", "write"):
+                    ours = rate("%sPlatform/%s/%d" % (op, kind, n))
+                    dxflib = rate("%sDxflib/%s/%d" % (op, kind, n))
+                    ezdxf = rate("ezdxfPeer/%s_%s/%d/iterations:1/manual_time" % (op, kind, n))
+                    if ours is None and dxflib is None and ezdxf is None:
+                        continue
+                    keys = ["%sPlatform/%s/%d" % (op, kind, n), "%sDxflib/%s/%d" % (op, kind, n),
+                            "ezdxfPeer/%s_%s/%d/iterations:1/manual_time" % (op, kind, n)]
+                    bad = [k for k in keys if r.row(k) is not None and r.row(k).get("error_occurred")]
+                    rows.append(["%s %s %d" % (op, kind, n), cell(ours), cell(dxflib), cell(ezdxf),
+                                 fmt_ratio(ours, dxflib), fmt_ratio(ours, ezdxf), "DIFFERS" if bad else "ok"])
+        if rows:
+            self.out.append("check: entity count and coordinate sum of model space, every side (a written file "
+                            "read back); target: reading at least 300 MB/s")
+            table(self.out, ["case", "ours", "dxflib", "ezdxf", "ours/dxflib", "ours/ezdxf", "check"], rows)
+        rows = []
+        for kind in ("xlines", "lines"):
+            b = r.row("readMemory/%s/1000000/iterations:1" % kind)
+            if b is None:
+                continue
+            rows.append(["read %s 1000000" % kind, fmt_num(counter(b, "db_MB")), fmt_num(counter(b, "peak_MB")),
+                         "%.2f" % counter(b, "peak/db"), fmt_num(counter(b, "bytes/entity"))])
+        if rows:
+            self.out.append("memory of a read (target: peak at most 1.2 times the database's own)")
+            table(self.out, ["case", "db MB", "peak MB", "peak/db", "bytes/entity"], rows)
+
+    # ------------------------------------------------------------------ geometry
+    def geometry(self):
+        self.section("geom_bench: triangulation (ours, earcut, CGAL CDT, GEOS CDT) and polygon intersection "
+                     "(ours, GEOS)")
+        r = self.program("geom_bench")
+        # Its check of the sides runs before any benchmark, and stops the program when it fails.
+        if self.runs["geom_bench"].ran and "check: every side agrees" not in self.runs["geom_bench"].log:
+            self.fail("geom_bench: its check of the sides did not pass (see geom_bench.log)")
+        if not r:
+            return
+        cases = []
+        for key in r.rows:
+            m = re.match(r"BM_Triangulate/(\d+)/(\d+)$", key)
+            if m:
+                cases.append((int(m.group(1)), int(m.group(2))))
+        rows = []
+        for n, h in sorted(cases):
+            ours = r.row("BM_Triangulate/%d/%d" % (n, h))
+            ear = r.row("BM_Earcut/%d/%d/iterations:1/manual_time" % (n, h))
+            cgal = r.row("BM_CgalTriangulate/%d/%d" % (n, h))
+            geos = r.row("BM_GeosTriangulate/%d/%d" % (n, h))
+            faces = [counter(x, "faces") for x in (ours, ear, cgal, geos) if x is not None]
+            same = all(f == faces[0] for f in faces)
+            if not same:
+                self.fail("geom_bench triangulation %d/%d: triangle counts %s" % (n, h, faces))
+            rows.append(["%d/%d" % (n, h), fmt_time(seconds(ours)), fmt_time(seconds(ear)), fmt_time(seconds(cgal)),
+                         fmt_time(seconds(geos)), fmt_ratio(seconds(ours), seconds(ear)),
+                         fmt_ratio(seconds(ours), seconds(cgal)), fmt_num(counter(ours, "faces")),
+                         "ok" if same else "DIFFERS"])
+        if rows:
+            self.out.append("triangulation, N vertices / H holes (target: no slower than earcut at 10^4, faster "
+                            "at 10^5)")
+            table(self.out, ["N/H", "ours", "earcut", "CGAL", "GEOS", "ours/earcut", "ours/CGAL", "triangles",
+                             "same count"], rows)
+        rows = []
+        cases = []
+        for key in r.rows:
+            m = re.match(r"BM_Intersect/(\d+)/(\d+)$", key)
+            if m:
+                cases.append((int(m.group(2)), int(m.group(1))))
+        for family, n in sorted(cases):
+            ours = r.row("BM_Intersect/%d/%d" % (n, family))
+            geos = r.row("BM_GeosIntersect/%d/%d" % (n, family))
+            po, pg = counter(ours, "pieces"), counter(geos, "pieces")
+            per = lambda row, p: fmt_time(seconds(row) / p) if row is not None and p else "-"
+            rows.append(["%d/%d" % (n, family), fmt_time(seconds(ours)), fmt_time(seconds(geos)),
+                         fmt_ratio(seconds(ours), seconds(geos)), fmt_num(po), fmt_num(pg), per(ours, po),
+                         per(geos, pg)])
+        if rows:
+            self.out.append("polygon intersection, N vertices / family (pieces compared one by one in the check "
+                            "below)")
+            table(self.out, ["N/family", "ours", "GEOS", "ours/GEOS", "pieces", "GEOS pieces", "ours/piece",
+                             "GEOS/piece"], rows)
+        # The program's own check table, as it printed it.
+        check, inside = [], False
+        for l in r.log.splitlines():
+            inside = inside or l.startswith("triangulation (")
+            if inside:
+                check.append(l)
+            if l.startswith("check:"):
+                break
+        if check:
+            self.out.append("the program's check of every side (count, area, pieces):")
+            self.out.extend("  " + l for l in check)
+
+    # ------------------------------------------------------------------ the others
+    def rows_of(self, name, title, counters=(), note=None):
+        self.section(title)
+        r = self.program(name)
+        if not r:
+            return None
+        if note:
+            self.out.append(note)
+        rows = []
+        for key, b in r.rows.items():
+            if b.get("aggregate_name") in ("BigO", "RMS"):
+                continue
+            rows.append([key, fmt_time(seconds(b)) if not b.get("error_occurred") else "ERROR"] +
+                        [(fmt_time if c.startswith("us_per_") else fmt_num)(counter(b, c)) for c in counters])
+        # A rate inverted holds seconds per item, whatever its name says.
+        table(self.out, ["row", "time"] + [c.replace("us_per_", "per ") for c in counters], rows)
+        return r
+
+    def entity_index(self):
+        r = self.rows_of("entity_index_bench", "entity_index_bench: one block changed, then one crossing "
+                         "selection (check: the crossing takes X alone)")
+        if not r:
+            return
+        for nest in (0, 1):
+            a = seconds(r.row("BM_BlockChangedThenCrossing/n:1000/nest:%d" % nest))
+            b = seconds(r.row("BM_BlockChangedThenCrossing/n:100000/nest:%d" % nest))
+            if a and b:
+                self.out.append("  growth from 10^3 to 10^5 inserts, nest %d: %s (flat: about 1x)" %
+                                (nest, fmt_ratio(b, a)))
+
+    def hatch(self):
+        r = self.rows_of("hatch_bench", "hatch_bench: last entity behind erased ones, pattern hatch, hatch search "
+                         "after a burst")
+        if not r:
+            return
+        for prefix, lo, hi in (("BM_EntLastBehindErased", 1000, 100000), ("BM_FindHatchAfterBurst", 1000, 100000)):
+            a = seconds(r.row("%s/%d/iterations:1000" % (prefix, lo)))
+            b = seconds(r.row("%s/%d/iterations:1000" % (prefix, hi)))
+            if a and b:
+                self.out.append("  %s growth from %d to %d: %s" % (prefix, lo, hi, fmt_ratio(b, a)))
+
+    def print_scale(self):
+        self.rows_of("print_scale_bench", "print_scale_bench: print-scale update 1:100 to 1:50 / 1:200 (rows: "
+                     "openings/scale/updates; checks of strata, blocks, 3-D parts, labels inside the program)",
+                     ("strata", "entities_per_opening", "ms_per_run"))
+
+    def parobj_regen(self):
+        r = self.rows_of("parobj_regen_bench", "parobj_regen_bench: every parametric object regenerated; "
+                         "MODIFICA T&utti over doors in walls",
+                         ("us_per_object", "blocks_grew", "us_per_door", "doors", "doors_after", "faces_before",
+                          "faces_after"))
+        if not r:
+            return
+        for key, b in r.get(r"BM_RegenerateAllObjects/").items():
+            if counter(b, "blocks_grew") not in (None, 0):
+                self.fail("parobj_regen_bench %s: the drawing grew by %s blocks" % (key, fmt_num(b["blocks_grew"])))
+        for key, b in r.get(r"BM_ModifyAllDoorsInWalls/").items():
+            n = int(key.split("/")[1])
+            if counter(b, "doors") != n or counter(b, "doors_after") != n:
+                self.fail("parobj_regen_bench %s: doors %s before, %s after, %d expected" %
+                          (key, fmt_num(counter(b, "doors")), fmt_num(counter(b, "doors_after")), n))
+            if counter(b, "faces_after") != counter(b, "faces_before"):
+                self.fail("parobj_regen_bench %s: wall faces %s before, %s after" %
+                          (key, fmt_num(counter(b, "faces_before")), fmt_num(counter(b, "faces_after"))))
+
+    # ------------------------------------------------------------------ the whole
+    def header(self, env):
+        ctx = next((r.context for r in self.runs.values() if r.present), {})
+        cpu = ""
+        try:
+            with open("/proc/cpuinfo") as f:
+                cpu = next((l.split(":", 1)[1].strip() for l in f if l.startswith("model name")), "")
+        except OSError:
+            pass
+        mem = ""
+        try:
+            with open("/proc/meminfo") as f:
+                kb = next((int(l.split()[1]) for l in f if l.startswith("MemTotal:")), 0)
+                mem = "%.1f GB" % (kb / 1e6)
+        except OSError:
+            pass
+        self.out.append("edfx20 benchmarks%s" % (" (QUICK: smallest rows only)" if env.get("QUICK") == "1" else ""))
+        self.out.append("machine: %s, %s CPUs, %s, %s %s; %s build (Google Benchmark library: %s)" %
+                        (cpu or platform.processor(), ctx.get("num_cpus", os.cpu_count()), mem, platform.system(),
+                         platform.release(), env.get("BUILD_TYPE", "?"), ctx.get("library_build_type", "?")))
+        self.out.append("run: %s to %s, under nice %s" % (env.get("START", "?"), env.get("END", "?"),
+                                                           env.get("NICE", "?")))
+        self.out.append("load (1/5/15 min) before: %s; after: %s" % (env.get("LOAD_BEFORE", "?"),
+                                                                      env.get("LOAD_AFTER", "?")))
+        self.out.append("times are the real time of one iteration (the median over repetitions where repeated); "
+                        "raw results: %s" % self.directory)
+
+    def build(self, env):
+        self.header(env)
+        self.walls()
+        self.dxf()
+        self.geometry()
+        self.entity_index()
+        self.hatch()
+        self.print_scale()
+        self.parobj_regen()
+        self.out.append("")
+        if self.failures:
+            self.out.append("RESULT CHECKS FAILED:")
+            self.out.extend("  " + f for f in self.failures)
+        else:
+            self.out.append("every result check passed")
+        return "\n".join(self.out) + "\n"
+
+
+def read_env(directory):
+    env = {}
+    path = os.path.join(directory, "run.env")
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if "=" in line:
+                    k, v = line.rstrip("\n").split("=", 1)
+                    env[k] = v
+    return env
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    s = Summary(argv[1])
+    text = s.build(read_env(argv[1]))
+    with open(argv[2], "w") as f:
+        f.write(text)
+    sys.stdout.write(text)
+    return 1 if s.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

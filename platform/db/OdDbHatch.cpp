@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "db/OdDbHatch.h"
+#include "db/OdDbCurves.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -973,7 +974,16 @@ static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
                 pts.push_back({e.a.x + mx * c + nx * s, e.a.y + my * c + ny * s});
             }
         } else if (e.type == OdDbHatch::kSpline) {
-            for (auto& p : e.ctrl) pts.push_back(p);
+            // The curve itself (its control polygon can reach far outside it); the next edge
+            // starts where it ends.
+            std::vector<OdGePoint3d> ctrl, curve;
+            ctrl.reserve(e.ctrl.size());
+            for (const auto& p : e.ctrl) ctrl.emplace_back(p.x, p.y, 0);
+            if (sampleSpline(e.degree, ctrl, e.knots, e.weights, curve)) {
+                for (size_t j = 0; j + 1 < curve.size(); ++j) pts.push_back({curve[j].x, curve[j].y});
+            } else {
+                for (const auto& p : e.fit.empty() ? e.ctrl : e.fit) pts.push_back(p);
+            }
         }
     }
     return pts;

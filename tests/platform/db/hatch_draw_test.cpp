@@ -127,6 +127,36 @@ TEST(HatchDrawing, EllipseEdgesBoundThePattern)
     }
 }
 
+// A spline edge bounds the pattern by its curve, not by its control polygon: a parabola from
+// (20,0) to (80,0) dipping to -20 (its middle control point at -40), closed by a line.
+TEST(HatchDrawing, SplineEdgesBoundThePatternByTheirCurve)
+{
+    OdDbHatch::Edge spl;
+    spl.type = OdDbHatch::kSpline;
+    spl.degree = 2;
+    spl.knots = {0, 0, 0, 1, 1, 1};
+    spl.ctrl = {{20, 0}, {50, -40}, {80, 0}};
+    OdDbHatch::Edge top;
+    top.a = {80, 0};
+    top.b = {20, 0};
+    OdDbHatchPtr h = OdDbHatch::createObject();
+    ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+    ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, std::vector<OdDbHatch::Edge>{spl, top}), eOk);
+    Segments drawn = draw(h.get());
+    ASSERT_FALSE(drawn.pattern.empty());
+    double total = 0;
+    for (const auto& s : drawn.pattern) {
+        for (const OdGePoint3d& q : {s.first, s.second}) {
+            const double t = (q.x - 20) / 60;
+            EXPECT_GE(q.y, -80 * t * (1 - t) - 1e-9) << q.x;
+            EXPECT_LE(q.y, 1e-9);
+        }
+        total += (s.second - s.first).length();
+    }
+    // The area between the parabola and its chord: 2/3 of 60 x 20.
+    EXPECT_NEAR(total * 3.175, 800.0, 800.0 * 0.06);
+}
+
 TEST(HatchDrawing, DashedFamilyAndSolidFill)
 {
     OdDbHatchPtr h = OdDbHatch::createObject();

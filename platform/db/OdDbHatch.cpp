@@ -2,10 +2,15 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "db/OdDbHatch.h"
+#include "db/OdDbCurves.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -573,16 +578,65 @@ bool readFileText(const std::string& path, std::string& bytes)
     return !f.bad();
 }
 
+// Pattern files as last read, with the patterns asked of each: a file is read again only when
+// its size or time of change on disk differs.
+struct PatternFile {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::string bytes;
+    // Folded pattern name -> its families (none: not in the file).
+    std::unordered_map<std::string, std::optional<std::vector<DefLine>>> patterns;
+};
+
+bool fileStamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time)
+{
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    time = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+std::mutex g_patternFilesLock;
+std::unordered_map<std::string, PatternFile> g_patternFiles;
+
 // The pattern `name` of the pattern file `fileName` found on the support path.
 bool patternFromFile(const std::string& fileName, const std::string& name, std::vector<DefLine>& lines)
 {
-    std::string path, bytes;
-    if (!g_patternFinder || !g_patternFinder(fileName, path) || !readFileText(path, bytes)) return false;
-    return OdDbHatch::readPatternDefinition(bytes, name, lines);
+    lines.clear();
+    std::string path;
+    if (!g_patternFinder || !g_patternFinder(fileName, path)) return false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::lock_guard<std::mutex> lock(g_patternFilesLock);
+    if (!fileStamp(path, size, time)) {
+        g_patternFiles.erase(path);
+        return false;
+    }
+    auto it = g_patternFiles.find(path);
+    if (it == g_patternFiles.end() || it->second.size != size || it->second.time != time) {
+        PatternFile f;
+        if (!readFileText(path, f.bytes)) {
+            g_patternFiles.erase(path);
+            return false;
+        }
+        f.size = size;
+        f.time = time;
+        it = g_patternFiles.insert_or_assign(path, std::move(f)).first;
+    }
+    auto [pat, fresh] = it->second.patterns.try_emplace(odFoldCase(std::string(trimmed(name))));
+    if (fresh) {
+        std::vector<DefLine> found;
+        if (OdDbHatch::readPatternDefinition(it->second.bytes, name, found)) pat->second = std::move(found);
+    }
+    if (!pat->second) return false;
+    lines = *pat->second;
+    return true;
 }
 } // namespace
 
 void OdDbHatch::setPatternFileFinder(PatternFileFinder finder) { g_patternFinder = finder; }
+OdDbHatch::PatternFileFinder OdDbHatch::patternFileFinder() { return g_patternFinder; }
 
 bool OdDbHatch::readPatternDefinition(std::string_view bytes, std::string_view name, std::vector<PatternDefLine>& lines)
 {
@@ -867,6 +921,20 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const
     return ext.isValidExtents() ? eOk : eInvalidExtents;
 }
 
+OdResult OdDbHatch::getDrawnExtents(OdGeExtents3d& ext) const
+{
+    getGeomExtents(ext);
+    bool drawn = false;
+    for (const auto& l : m_loops) {
+        std::vector<OdGePoint2d> pts = flattenHatchLoop(l);
+        // A loop of one point draws nothing.
+        if (pts.size() < 2) continue;
+        drawn = true;
+        for (const auto& p : pts) ext.addPoint(toWcs(m_normal, OdGePoint3d(p.x, p.y, m_elev.z)));
+    }
+    return drawn && ext.isValidExtents() ? eOk : eInvalidExtents;
+}
+
 static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
 {
     std::vector<OdGePoint2d> pts;
@@ -895,8 +963,27 @@ static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
                 double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
                 pts.push_back({e.a.x + e.radius * std::cos(t), e.a.y + e.radius * std::sin(t)});
             }
+        } else if (e.type == OdDbHatch::kEllArc) {
+            // Angles are the ellipse's parameters; clockwise edges keep them negated, as arcs do.
+            double sw = sweepOf(e.start, e.end);
+            const double mx = e.b.x, my = e.b.y;
+            const double nx = -e.b.y * e.radius, ny = e.b.x * e.radius;
+            for (int j = 0; j < 18; ++j) {
+                double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
+                double c = std::cos(t), s = std::sin(t);
+                pts.push_back({e.a.x + mx * c + nx * s, e.a.y + my * c + ny * s});
+            }
         } else if (e.type == OdDbHatch::kSpline) {
-            for (auto& p : e.ctrl) pts.push_back(p);
+            // The curve itself (its control polygon can reach far outside it); the next edge
+            // starts where it ends.
+            std::vector<OdGePoint3d> ctrl, curve;
+            ctrl.reserve(e.ctrl.size());
+            for (const auto& p : e.ctrl) ctrl.emplace_back(p.x, p.y, 0);
+            if (sampleSpline(e.degree, ctrl, e.knots, e.weights, curve)) {
+                for (size_t j = 0; j + 1 < curve.size(); ++j) pts.push_back({curve[j].x, curve[j].y});
+            } else {
+                for (const auto& p : e.fit.empty() ? e.ctrl : e.fit) pts.push_back(p);
+            }
         }
     }
     return pts;

@@ -47,8 +47,8 @@ public:
         e.name.assign(name);
         e.id = id;
         e.table = db->getRegAppTableId();
-        auto* r = odrxCastPtr<OdDbRegAppTableRecord>(id.rawObject());
-        e.recordName = r ? r->m_name : std::string();
+        e.record = odrxCastPtr<OdDbRegAppTableRecord>(id.rawObject());
+        e.recordName = e.record ? e.record->m_name : std::string();
     }
 
 private:
@@ -57,12 +57,13 @@ private:
         std::string name;
         std::string recordName; // as the record spelt it: renaming it ends the entry
         OdDbObjectId id, table;
+        const OdDbSymbolTableRecord* record = nullptr;
     };
     static bool live(OdDbDatabase* db, const Entry& e)
     {
-        if (e.table != db->getRegAppTableId() || e.id.isErased()) return false;
-        auto* r = odrxCastPtr<OdDbRegAppTableRecord>(e.id.rawObject());
-        return r && r->ownerId() == e.table && r->m_name == e.recordName;
+        if (!e.record || e.table != db->getRegAppTableId() || e.id.rawObject() != e.record || e.id.isErased())
+            return false;
+        return e.record->ownerId() == e.table && e.record->m_name == e.recordName;
     }
     static constexpr unsigned kSize = 4;
     Entry m_e[kSize];
@@ -79,6 +80,16 @@ template <class T>
 inline void put(std::vector<uint8_t>& d, T v)
 {
     putBytes(d, &v, sizeof v);
+}
+// A group of a fixed-size value: its code and the value's bytes at once.
+template <class... T>
+inline void putGroup(std::vector<uint8_t>& d, int code, T... v)
+{
+    uint8_t g[1 + (sizeof(T) + ... + 0)];
+    g[0] = static_cast<uint8_t>(code - 1000);
+    size_t at = 1;
+    ((std::memcpy(g + at, &v, sizeof v), at += sizeof v), ...);
+    putBytes(d, g, sizeof g);
 }
 // Lengths take one byte below 128.
 inline void putVar(std::vector<uint8_t>& d, uint32_t v)
@@ -160,32 +171,31 @@ OdResult odDbReadXData(OdDbObject* obj, Filer* f, OdDbXDataAppCache* cache)
             } else {
                 if (used == apps.size()) apps.emplace_back();
                 cur = &apps[used++];
-                cur->app.assign(name);
+                // The slot most often held this application for the object before.
+                if (cur->app != name) cur->app.assign(name);
                 cur->data.clear();
             }
             continue;
         }
         if (!cur) continue;
         std::vector<uint8_t>& d = cur->data;
-        d.push_back(static_cast<uint8_t>(code - 1000));
         switch (odGroupValueKind(code)) {
         case kRbReal:
-            put(d, f->rdDouble());
+            putGroup(d, code, f->rdDouble());
             break;
         case kRbPoint: {
             OdGePoint3d p = f->rdPoint3d();
-            put(d, p.x);
-            put(d, p.y);
-            put(d, p.z);
+            putGroup(d, code, p.x, p.y, p.z);
             break;
         }
         case kRbShort:
-            put(d, f->rdInt16());
+            putGroup(d, code, f->rdInt16());
             break;
         case kRbLong:
-            put(d, static_cast<decltype(resbuf{}.resval.rlong)>(f->rdInt32()));
+            putGroup(d, code, static_cast<decltype(resbuf{}.resval.rlong)>(f->rdInt32()));
             break;
         case kRbBinary: {
+            d.push_back(static_cast<uint8_t>(code - 1000));
             auto b = f->rdBinaryChunk();
             uint16_t n = static_cast<uint16_t>(std::min<size_t>(b.size(), 32767));
             putVar(d, n);
@@ -193,6 +203,7 @@ OdResult odDbReadXData(OdDbObject* obj, Filer* f, OdDbXDataAppCache* cache)
             break;
         }
         default: {
+            d.push_back(static_cast<uint8_t>(code - 1000));
             std::string_view v = text(f, s.value);
             if (code == 1002) {
                 if (v == "{")

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -663,10 +664,44 @@ void BM_CleanCollinearRuns(benchmark::State& st)
 }
 BENCHMARK(BM_CleanCollinearRuns)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMicrosecond);
 
+// --hash: one line per triangulation shape, a hash of every face's corners (their bits) and edge
+// flags in output order, so that a change of speed can be shown to keep every face. "--hash N/H"
+// takes that shape only (one triangulation, for counting its instructions).
+int printFaceHashes(const std::string& only)
+{
+    setGeometricTolerance(1.0);
+    Matrix4x4 I;
+    setIdentityMatrix(&I);
+    for (auto [n, h] : triangulationCases()) {
+        if (!only.empty() && only != shapeName(n, h)) continue;
+        PolygonNode* rings = toRings(makeShape(n, h, kTriangulationSeed));
+        PolygonNode* f = triangulateRings(rings, I);
+        uint64_t hash = 1469598103934665603ull;
+        auto mix = [&](uint64_t x) {
+            for (int k = 0; k < 8; ++k) hash = (hash ^ (x >> (8 * k) & 0xff)) * 1099511628211ull;
+        };
+        long faces = 0;
+        for (const PolygonNode* p = f; p; p = p->next, ++faces)
+            for (const VertexNode* v = p->head; v; v = v->next) {
+                for (double c : v->pt) {
+                    uint64_t bits;
+                    std::memcpy(&bits, &c, sizeof bits);
+                    mix(bits);
+                }
+                mix(static_cast<uint64_t>(v->edge));
+            }
+        std::printf("%s %ld %016llx\n", shapeName(n, h).c_str(), faces, static_cast<unsigned long long>(hash));
+        freePolygonList(f);
+        freePolygonList(rings);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--hash") return printFaceHashes(argc > 2 ? argv[2] : "");
     benchmark::Initialize(&argc, argv);
     // --no_check: the benchmarks alone (for profiling one case).
     bool check = !(argc > 1 && std::string(argv[1]) == "--no_check");

@@ -105,6 +105,8 @@ const AAR_LAYERC& supportLayerDefs(AAR_LAYERC& fresh)
     return f.layerDefs;
 }
 
+} // namespace
+
 bool hasPatternFile(const std::string& pattern)
 {
     std::string found;
@@ -114,6 +116,8 @@ bool hasPatternFile(const std::string& pattern)
     if (fresh) it->second = gcedFindFile((pattern + ".pat").c_str(), found) == RTNORM;
     return it->second;
 }
+
+namespace {
 
 
 // The guards every generator shares: an outline of three vertices or more, in a plane, whose

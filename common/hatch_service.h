@@ -75,5 +75,9 @@ int findHatchByOutline(const VertexNode* outline, double& scale, double& angle, 
 // read once per command: the frame tells the service when a command starts and when it is
 // over (ended, cancelled or failed), nested ones included. Outside a command every hatch
 // reads them again.
+// Whether the support path has the file PATTERN.pat (a custom pattern): looked for once per
+// command, as the other support files.
+bool hasPatternFile(const std::string& pattern);
+
 void hatchCommandStarted();
 void hatchCommandOver();

@@ -210,6 +210,7 @@ public:
         nx_.resize(n_);
         pv_.resize(n_);
         alive_.assign(n_, 1);
+        parkedOn_.assign(n_, -1);
         waiting_.init(n_);
         blockers_.init(n_);
         count_ = n_;
@@ -257,7 +258,10 @@ public:
                 // A vertex leaves the queue only as a non-ear and comes back when its corners or
                 // the edge recorded as blocking it change: every ear stays queued, so each cut
                 // takes the lowest-numbered ear, whichever crossing edge was recorded.
-                if (blocker >= 0) blockers_.push(blocker, p);
+                if (blocker >= 0) {
+                    blockers_.push(blocker, p);
+                    parkedOn_[p] = blocker;
+                }
             }
             if (found < 0) break;
             cut(found);
@@ -281,6 +285,7 @@ private:
     void push(int i)
     {
         if (alive_[i] && !waiting_.has(i)) waiting_.add(i);
+        parkedOn_[i] = -1;
     }
 
     // getAngleBetweenDirections of two directions given by their angles.
@@ -379,8 +384,9 @@ private:
 
     void wake(int edgeStart)
     {
+        // An entry whose vertex was tested again since is stale: that test's answer stands.
         blockers_.visit(edgeStart, [&](int c) {
-            push(c);
+            if (parkedOn_[c] == edgeStart) push(c);
             return 0;
         });
         blockers_.clear(edgeStart);
@@ -397,10 +403,12 @@ private:
         if (count_ <= 8) {
             for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {
-            push(A);
+            // B and P have new diagonals. A and D keep theirs, and only their corners changed:
+            // one still crossed by an unchanged edge stays no ear, whatever its corners.
+            if (parkedOn_[A] < 0) push(A);
             push(B);
             push(P);
-            push(D);
+            if (parkedOn_[D] < 0) push(D);
         }
     }
 
@@ -465,6 +473,9 @@ private:
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;
     std::vector<char> alive_;
+    // The edge whose crossing made a vertex no ear, while that edge stays as it was; -1 for a
+    // vertex waiting or turned down by its corners.
+    std::vector<int> parkedOn_;
     LowestFirst waiting_;
     PooledLists blockers_; // by edge, the vertices it was found to block
     EdgeCells cells_;
@@ -580,6 +591,41 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
 }
 
 // ---------------------------------------------------------------- hole bridging
+
+// getPolygonWinding's answer without its two atan2 per vertex where the ring's turning is sure.
+// That answer compares the sums of each corner's angle measured both ways, which differ by twice
+// the ring's total turn, 2 pi times its rotation index; the index is counted exactly from the
+// quadrants of the edges' directions. Where a corner turns back on itself within rounding, an
+// edge has no length, or the index is 0, the sums decide as they always did.
+int ringWinding(const VertexNode* head)
+{
+    if (!head || !head->next) return getPolygonWinding(head);
+    auto quadrant = [](double x, double y) {
+        return x > 0 && y >= 0 ? 0 : x <= 0 && y > 0 ? 1 : x < 0 && y <= 0 ? 2 : 3;
+    };
+    const VertexNode* tail = head;
+    while (tail->next) tail = tail->next;
+    double ux = head->x - tail->x, uy = head->y - tail->y;
+    long quarters = 0;
+    for (const VertexNode* v = head; v; v = v->next) {
+        const VertexNode* next = v->next ? v->next : head;
+        const double wx = next->x - v->x, wy = next->y - v->y;
+        if ((wx == 0 && wy == 0) || (ux == 0 && uy == 0)) return getPolygonWinding(head);
+        const double cross = ux * wy - uy * wx, dot = ux * wx + uy * wy;
+        if (!(dot >= 0) && !(cross * cross > 1e-18 * (ux * ux + uy * uy) * (wx * wx + wy * wy)))
+            return getPolygonWinding(head);
+        int d = (quadrant(wx, wy) - quadrant(ux, uy)) & 3;
+        if (d == 3)
+            d = -1;
+        else if (d == 2)
+            d = cross > 0 ? 2 : -2;
+        quarters += d;
+        ux = wx;
+        uy = wy;
+    }
+    if (quarters == 0 || quarters % 4 != 0) return getPolygonWinding(head);
+    return quarters > 0 ? 0 : 1;
+}
 
 namespace {
 
@@ -814,7 +860,7 @@ private:
     {
         std::vector<VertexNode*> outer;
         for (VertexNode* q = rings_->head; q; q = q->next) outer.push_back(q);
-        if (getPolygonWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
+        if (ringWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
         const int n = static_cast<int>(outer.size());
         refVertex_ = std::move(outer);
         next_.resize(n);
@@ -830,7 +876,7 @@ private:
     {
         for (PolygonNode* p = rings_->next; p; p = p->next) {
             if (!p->head) continue;
-            Hole h{p, {}, getPolygonWinding(p->head) == 1, false};
+            Hole h{p, {}, ringWinding(p->head) == 1, false};
             for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
             holes_.push_back(std::move(h));
         }

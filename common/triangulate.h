@@ -28,3 +28,7 @@ std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces);
 // ready for the triangulation: order numbers 0.. in `data`, the position of each vertex's ring
 // in `rings` in `index`. *lastOrder receives the last order number.
 VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder);
+
+// getPolygonWinding's answer (0 counter-clockwise, 1 clockwise), bit for bit, mostly without its
+// angles.
+int ringWinding(const VertexNode* head);

@@ -1,6 +1,133 @@
 #include "common/vertexlist.h"
 
+#include <mutex>
+#include <new>
+#include <vector>
+
 #include "common/geom.h"
+
+// ---- node allocation
+
+// Lists are built and freed a node at a time, often tens of thousands at once (a triangulation
+// makes five nodes per face), and the general allocator's slow paths cost more than the work on
+// the nodes. Nodes come from per-thread lists of free slots carved from large chunks; a chunk is
+// never given back, so memory stays at the peak of live nodes. A thread that ends leaves its
+// free slots to the others. Under the sanitizers every node is an allocation of its own, so that
+// a node used after it was freed or never freed is still caught.
+namespace {
+
+#if defined(EDFX_SANITIZE) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+// Slots of one size; each size has its own lists.
+template <size_t SlotSize>
+class NodePool {
+    static_assert(SlotSize >= sizeof(FreeSlot) && SlotSize % alignof(std::max_align_t) == 0);
+
+public:
+    static void* take()
+    {
+        FreeSlot* s = local_;
+        if (!s) s = refill();
+        local_ = s->next;
+        return s;
+    }
+    static void give(void* p) noexcept
+    {
+        FreeSlot* s = static_cast<FreeSlot*>(p);
+        s->next = local_;
+        local_ = s;
+    }
+
+private:
+    static constexpr size_t kSlotsPerChunk = 1024;
+
+    struct Shared {
+        std::mutex lock;
+        FreeSlot* spare = nullptr; // slots left by threads that ended
+        std::vector<void*> chunks; // every chunk, kept for the life of the process
+    };
+    static Shared& shared()
+    {
+        static Shared* s = new Shared; // never destroyed: nodes may be freed during exit
+        return *s;
+    }
+    // On a thread's end its free slots go to the shared spare list.
+    struct Leaver {
+        ~Leaver()
+        {
+            if (!local_) return;
+            FreeSlot* last = local_;
+            while (last->next) last = last->next;
+            Shared& sh = shared();
+            std::lock_guard<std::mutex> g(sh.lock);
+            last->next = sh.spare;
+            sh.spare = local_;
+            local_ = nullptr;
+        }
+    };
+
+    static FreeSlot* refill()
+    {
+        static thread_local Leaver leaver;
+        (void)leaver;
+        Shared& sh = shared();
+        std::lock_guard<std::mutex> g(sh.lock);
+        if (sh.spare) {
+            FreeSlot* s = sh.spare;
+            sh.spare = nullptr;
+            return s;
+        }
+        char* chunk = static_cast<char*>(::operator new(SlotSize * kSlotsPerChunk));
+        sh.chunks.push_back(chunk);
+        FreeSlot* head = nullptr;
+        for (size_t k = kSlotsPerChunk; k-- > 0;) {
+            FreeSlot* s = reinterpret_cast<FreeSlot*>(chunk + k * SlotSize);
+            s->next = head;
+            head = s;
+        }
+        return head;
+    }
+
+    static thread_local FreeSlot* local_;
+};
+
+template <size_t SlotSize>
+thread_local FreeSlot* NodePool<SlotSize>::local_ = nullptr;
+
+constexpr size_t slotSize(size_t size)
+{
+    return (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
+template <class Node>
+void* allocateNode(size_t size)
+{
+    if (!kPooled || size != sizeof(Node)) return ::operator new(size);
+    return NodePool<slotSize(sizeof(Node))>::take();
+}
+
+template <class Node>
+void freeNode(void* p, size_t size) noexcept
+{
+    if (!p) return;
+    if (!kPooled || size != sizeof(Node)) return ::operator delete(p);
+    NodePool<slotSize(sizeof(Node))>::give(p);
+}
+
+} // namespace
+
+void* VertexNode::operator new(size_t size) { return allocateNode<VertexNode>(size); }
+void VertexNode::operator delete(void* p, size_t size) noexcept { freeNode<VertexNode>(p, size); }
+void* PolygonNode::operator new(size_t size) { return allocateNode<PolygonNode>(size); }
+void PolygonNode::operator delete(void* p, size_t size) noexcept { freeNode<PolygonNode>(p, size); }
 
 VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index, unsigned char mark)
 {

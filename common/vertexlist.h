@@ -3,6 +3,7 @@
 // the tail is the head. Lists own their nodes; a null head is a valid empty list everywhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "common/textline.h"
@@ -28,6 +29,10 @@ struct VertexNode {
     void* data;
     int index;
     unsigned char mark;
+
+    // From a pool of node-sized slots (see vertexlist.cpp); delete gives a node back.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 };
 
 struct PolygonNode {
@@ -36,6 +41,9 @@ struct PolygonNode {
     VertexNode* head;
     int value2;  // 0 when created
     void* extra; // null when created
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 };
 
 // A face of four corners (the fourth repeats the first of a triangle).

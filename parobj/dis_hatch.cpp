@@ -16,9 +16,8 @@ namespace {
 // A pattern the host can fill with: SOLID, a predefined one, or one of a .pat file found.
 bool knownPattern(const std::string& pattern)
 {
-    std::string found;
     if (pattern.empty()) return false;
-    if (gcedFindFile((pattern + ".pat").c_str(), found) == RTNORM) return true;
+    if (hasPatternFile(pattern)) return true;
     OdSmartPtr<OdDbHatch> probe = OdDbHatch::createObject();
     return probe->setPattern(OdDbHatch::kPreDefined, pattern) == eOk &&
            (probe->isSolidFill() || probe->evaluateHatch() == eOk);

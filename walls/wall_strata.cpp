@@ -303,8 +303,7 @@ OdSmartPtr<OdDbHatch> makeStratumHatch(const StratumRecord& r, double level)
     h->setHatchStyle(OdDbHatch::kNormal);
     h->setPatternScale(r.scale > 0 && std::isfinite(r.scale) ? r.scale : 1.0);
     h->setPatternAngle(std::isfinite(r.angle) ? r.angle : 0.0);
-    std::string found;
-    const bool custom = gcedFindFile((r.pattern + ".pat").c_str(), found) == RTNORM;
+    const bool custom = hasPatternFile(r.pattern);
     h->setPattern(custom ? OdDbHatch::kCustomDefined : OdDbHatch::kPreDefined, r.pattern);
     int loops = 0;
     for (const PolygonNode* g = r.regions; g; g = g->next) {

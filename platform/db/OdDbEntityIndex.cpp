@@ -85,6 +85,13 @@ struct OdDbEntityIndex::Impl {
     std::unordered_map<OdDbStub*, std::unordered_set<OdDbStub*>> usersOf;
     // Blocks whose entities changed since the last question.
     std::unordered_set<OdDbStub*> changedBlocks;
+    // Boxes of blocks as the bounds function asked for them, forgotten with every change the
+    // reverse index above sees (a changed block and every block showing it).
+    struct BlockBox {
+        bool has = false;
+        OdGeExtents3d ext;
+    };
+    std::unordered_map<OdDbStub*, BlockBox> blockBoxes;
     // Nothing is filed until the first question: a drawing read or built in bulk and never
     // searched costs no entries, and the first question files every entity at once.
     bool built = false;
@@ -258,6 +265,7 @@ struct OdDbEntityIndex::Impl {
         while (!todo.empty()) {
             OdDbStub* b = todo.back();
             todo.pop_back();
+            blockBoxes.erase(b);
             auto u = usersOf.find(b);
             if (u == usersOf.end()) continue;
             for (OdDbStub* user : u->second) {
@@ -289,13 +297,28 @@ struct OdDbEntityIndex::Impl {
             StubVec work;
             work.swap(dirty);
             StubVec busy;
-            for (OdDbStub* s : work) {
-                auto it = entries.find(s);
-                if (it == entries.end()) continue;
-                it->second.dirty = false;
-                unplace(s, it->second);
-                if (!place(s)) busy.push_back(s);
-            }
+            auto placeEach = [&](StubVec::iterator from, StubVec::iterator to) {
+                for (auto w = from; w != to; ++w) {
+                    OdDbStub* s = *w;
+                    auto it = entries.find(s);
+                    if (it == entries.end()) continue;
+                    it->second.dirty = false;
+                    unplace(s, it->second);
+                    if (!place(s)) busy.push_back(s);
+                }
+            };
+            // What lies in blocks (or in other entities) first: the blocks it changes are known
+            // before the inserts of the same round that show them are placed, so each of those
+            // is placed once.
+            auto spaced = std::stable_partition(work.begin(), work.end(), [this](OdDbStub* s) {
+                auto* e = s->object ? odrxCastPtr<OdDbEntity>(s->object) : nullptr;
+                if (!e) return false;
+                OdDbObjectId owner = e->ownerId();
+                return owner != db->getModelSpaceId() && owner != db->getPaperSpaceId();
+            });
+            placeEach(work.begin(), spaced);
+            if (!changedBlocks.empty()) usersOfChangedBlocks();
+            placeEach(spaced, work.end());
             filingAll = false;
             // Entities open for write now are looked at on the next query; until then they are
             // in no answer, as an entity that cannot be opened for read is in no selection.
@@ -311,6 +334,21 @@ OdDbEntityIndex::OdDbEntityIndex(OdDbDatabase* db) : m(std::make_unique<Impl>(db
 OdDbEntityIndex::~OdDbEntityIndex() = default;
 
 void OdDbEntityIndex::setBoundsFunction(BoundsFn f) { boundsFn() = std::move(f); }
+
+bool OdDbEntityIndex::blockBounds(const OdDbObjectId& block, BlockBoundsFn compute, OdGeExtents3d& ext)
+{
+    OdDbStub* s = block.stub();
+    // Changes are followed only once the index is built; before, nothing is kept.
+    if (!s || !m->built) return compute(block, ext);
+    auto it = m->blockBoxes.find(s);
+    if (it == m->blockBoxes.end()) {
+        Impl::BlockBox b;
+        b.has = compute(block, b.ext);
+        it = m->blockBoxes.emplace(s, b).first;
+    }
+    if (it->second.has) ext = it->second.ext;
+    return it->second.has;
+}
 
 void OdDbEntityIndex::touch(const OdDbObject* o)
 {

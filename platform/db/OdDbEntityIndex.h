@@ -43,6 +43,11 @@ public:
     // then a candidate of every query). The host may widen the box to what picks see.
     using BoundsFn = std::function<bool(const OdDbEntity*, OdGeExtents3d&)>;
     static void setBoundsFunction(BoundsFn f);
+    // A block's box as `compute` gives it (false: none), kept until one of the block's entities,
+    // the block itself or a block it shows changes. For bounds functions, which the index calls
+    // while it places entities: an insert of an unchanged block need not draw it again.
+    using BlockBoundsFn = bool (*)(const OdDbObjectId& block, OdGeExtents3d&);
+    bool blockBounds(const OdDbObjectId& block, BlockBoundsFn compute, OdGeExtents3d& ext);
 
     // Number of entities indexed and of entries waiting to be looked at (for tests).
     size_t size();

@@ -2,8 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 #include "db/OdDbHatch.h"
 #include "db/OdDbDatabase.h"
@@ -573,16 +577,65 @@ bool readFileText(const std::string& path, std::string& bytes)
     return !f.bad();
 }
 
+// Pattern files as last read, with the patterns asked of each: a file is read again only when
+// its size or time of change on disk differs.
+struct PatternFile {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::string bytes;
+    // Folded pattern name -> its families (none: not in the file).
+    std::unordered_map<std::string, std::optional<std::vector<DefLine>>> patterns;
+};
+
+bool fileStamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time)
+{
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    time = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+std::mutex g_patternFilesLock;
+std::unordered_map<std::string, PatternFile> g_patternFiles;
+
 // The pattern `name` of the pattern file `fileName` found on the support path.
 bool patternFromFile(const std::string& fileName, const std::string& name, std::vector<DefLine>& lines)
 {
-    std::string path, bytes;
-    if (!g_patternFinder || !g_patternFinder(fileName, path) || !readFileText(path, bytes)) return false;
-    return OdDbHatch::readPatternDefinition(bytes, name, lines);
+    lines.clear();
+    std::string path;
+    if (!g_patternFinder || !g_patternFinder(fileName, path)) return false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::lock_guard<std::mutex> lock(g_patternFilesLock);
+    if (!fileStamp(path, size, time)) {
+        g_patternFiles.erase(path);
+        return false;
+    }
+    auto it = g_patternFiles.find(path);
+    if (it == g_patternFiles.end() || it->second.size != size || it->second.time != time) {
+        PatternFile f;
+        if (!readFileText(path, f.bytes)) {
+            g_patternFiles.erase(path);
+            return false;
+        }
+        f.size = size;
+        f.time = time;
+        it = g_patternFiles.insert_or_assign(path, std::move(f)).first;
+    }
+    auto [pat, fresh] = it->second.patterns.try_emplace(odFoldCase(std::string(trimmed(name))));
+    if (fresh) {
+        std::vector<DefLine> found;
+        if (OdDbHatch::readPatternDefinition(it->second.bytes, name, found)) pat->second = std::move(found);
+    }
+    if (!pat->second) return false;
+    lines = *pat->second;
+    return true;
 }
 } // namespace
 
 void OdDbHatch::setPatternFileFinder(PatternFileFinder finder) { g_patternFinder = finder; }
+OdDbHatch::PatternFileFinder OdDbHatch::patternFileFinder() { return g_patternFinder; }
 
 bool OdDbHatch::readPatternDefinition(std::string_view bytes, std::string_view name, std::vector<PatternDefLine>& lines)
 {
@@ -865,6 +918,20 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const
         }
     }
     return ext.isValidExtents() ? eOk : eInvalidExtents;
+}
+
+OdResult OdDbHatch::getDrawnExtents(OdGeExtents3d& ext) const
+{
+    getGeomExtents(ext);
+    bool drawn = false;
+    for (const auto& l : m_loops) {
+        std::vector<OdGePoint2d> pts = flattenHatchLoop(l);
+        // A loop of one point draws nothing.
+        if (pts.size() < 2) continue;
+        drawn = true;
+        for (const auto& p : pts) ext.addPoint(toWcs(m_normal, OdGePoint3d(p.x, p.y, m_elev.z)));
+    }
+    return drawn && ext.isValidExtents() ? eOk : eInvalidExtents;
 }
 
 static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)

@@ -89,6 +89,7 @@ public:
     // platform's own patterns are known.
     using PatternFileFinder = bool (*)(const std::string& fileName, std::string& path);
     static void setPatternFileFinder(PatternFileFinder finder);
+    static PatternFileFinder patternFileFinder();
     // The line families of the pattern `name` in the bytes of a .pat file ("*NAME, text" header,
     // then "angle, x, y, dx, dy [, dash ...]" lines, ";" comments); false when the file has no
     // pattern of that name (compared without regard to case).
@@ -206,6 +207,10 @@ public:
     OdResult evaluateHatch();
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
+    // The geometric extents together with the loops as drawn (arcs by their chords): the box of
+    // all the hatch draws, for the pattern lines lie within the loops. eInvalidExtents when no
+    // loop draws.
+    OdResult getDrawnExtents(OdGeExtents3d& e) const;
 
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;

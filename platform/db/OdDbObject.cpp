@@ -1,9 +1,10 @@
 #include "db/OdDbObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <thread>
 #include <new>
 #include <string_view>
 
@@ -24,7 +25,8 @@
 namespace {
 // Drawings hold many objects of few sizes that live as long as the drawing: size classes of
 // 8 bytes carved from 64 KB slabs, freed blocks kept for reuse. Under AddressSanitizer every
-// block is a heap block of its own, so a released object read again is reported.
+// block is a heap block of its own, so a released object read again is reported. The lock is
+// a flag: held for a few instructions, and a reader takes it twice per entity.
 class ObjectPool {
 public:
 #ifdef EDFX_ASAN_POOL
@@ -36,7 +38,7 @@ public:
     {
         if (kPlainHeap || n > kMax) return ::operator new(n);
         size_t c = (n + kStep - 1) / kStep;
-        std::lock_guard<std::mutex> g(m_mutex);
+        Hold g(m_lock);
         if (void* p = m_free[c]) {
             m_free[c] = *static_cast<void**>(p);
             return p;
@@ -59,14 +61,23 @@ public:
             return;
         }
         size_t c = (n + kStep - 1) / kStep;
-        std::lock_guard<std::mutex> g(m_mutex);
+        Hold g(m_lock);
         *static_cast<void**>(p) = m_free[c];
         m_free[c] = p;
     }
 
 private:
+    struct Hold {
+        std::atomic_flag& f;
+        explicit Hold(std::atomic_flag& flag) : f(flag)
+        {
+            while (f.test_and_set(std::memory_order_acquire))
+                while (f.test(std::memory_order_relaxed)) std::this_thread::yield();
+        }
+        ~Hold() { f.clear(std::memory_order_release); }
+    };
     static constexpr size_t kStep = 8, kMax = 512, kSlab = 64 * 1024;
-    std::mutex m_mutex;
+    std::atomic_flag m_lock;
     void* m_free[kMax / kStep + 1] = {};
     char* m_cur = nullptr;
     size_t m_left = 0;
@@ -890,7 +901,8 @@ OdResult OdDbObject::dxfInXData(OdDbDxfFiler* f)
     assertWriteEnabled();
     OdDbDatabase* db = database();
     // One list serves every call: its names and buffers keep their memory from object to object.
-    static thread_local std::vector<XApp> t_apps;
+    // The library is loaded with the program, so its thread's copy is found without a call.
+    [[gnu::tls_model("initial-exec")]] static thread_local std::vector<XApp> t_apps;
     std::vector<XApp>& apps = t_apps;
     size_t used = 0;
     forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {

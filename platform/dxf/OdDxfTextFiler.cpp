@@ -659,32 +659,16 @@ bool hexValue(std::string_view value, std::string_view& t, uint64_t& v)
 }
 } // namespace
 
-OdDbHandle OdDxfTextFiler::rdHandle()
+bool OdDxfTextFiler::rdHandleValue(bool pointer, uint64_t& v)
 {
-    if (!m_haveCur) return OdDbHandle();
+    v = 0;
+    if (!m_haveCur) return false;
     std::string_view t;
-    uint64_t v = 0;
-    if (!hexValue(m_value, t, v)) {
-        fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
-        return OdDbHandle();
-    }
-    if (v > OdDbHandle::kMax) {
-        fail(eInvalidDxfCode, odDxfTooLargeHandle(m_value), m_codeLine + 1);
-        return OdDbHandle();
-    }
-    return OdDbHandle(v);
-}
-
-OdDbObjectId OdDxfTextFiler::rdObjectId()
-{
-    if (!m_haveCur) return OdDbObjectId();
-    std::string_view t;
-    uint64_t v = 0;
     if (!hexValue(m_value, t, v)) {
         // Too many digits is a bad handle, not a name.
         bool digits = t.size() > 16;
         for (size_t i = 0; digits && i < t.size(); ++i) digits = hexDigit(t[i]) >= 0;
-        if (digits) {
+        if (!pointer || digits) {
             fail(eInvalidDxfCode, notA(m_value, "a handle", m_code), valueLine());
         } else {
             // No record name is longer than 255 bytes: a longer value can name nothing, and a
@@ -692,13 +676,27 @@ OdDbObjectId OdDxfTextFiler::rdObjectId()
             constexpr size_t kLongestName = 256;
             m_named.push_back({m_code, valueLine(), std::string(t.substr(0, kLongestName))});
         }
-        return OdDbObjectId();
+        v = 0;
+        return false;
     }
     if (v > OdDbHandle::kMax) {
         fail(eInvalidDxfCode, odDxfTooLargeHandle(m_value), m_codeLine + 1);
-        return OdDbObjectId();
+        v = 0;
+        return false;
     }
-    if (v == 0 || !m_db) return OdDbObjectId();
+    return true;
+}
+
+OdDbHandle OdDxfTextFiler::rdHandle()
+{
+    uint64_t v;
+    return rdHandleValue(false, v) ? OdDbHandle(v) : OdDbHandle();
+}
+
+OdDbObjectId OdDxfTextFiler::rdObjectId()
+{
+    uint64_t v;
+    if (!rdHandleValue(true, v) || v == 0 || !m_db) return OdDbObjectId();
     return m_db->getOdDbObjectId(OdDbHandle(v), true);
 }
 

@@ -138,6 +138,9 @@ private:
     void releaseBehind();
     bool number(double& d);
     bool integer(int64_t& v);
+    // The current value as a handle; a pointer (not the object's own handle) given by name is
+    // kept among the named pointers instead of failing. False when it gives no handle.
+    bool rdHandleValue(bool pointer, uint64_t& v);
     void wrCode(int code);
     void wrInteger(int code, int64_t v);
     void wrPlainString(int code, const std::string& s);

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "db/OdDbDatabase.h"
+#include "db/OdDbBlocks.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
@@ -50,13 +52,10 @@ PickArc arcOf(const OdGiPrimitive& p, const OdGeVector3d& start, double sweep)
     return a;
 }
 
-PickGeometry pickGeometry(const OdDbEntity* ent)
+namespace {
+void addPrimitives(PickGeometry& g, const std::vector<OdGiPrimitive>& prims)
 {
-    PickGeometry g;
-    if (!ent) return g;
-    OdGiRecordingWorldDraw wd;
-    wd.drawEntity(ent);
-    for (const OdGiPrimitive& p : wd.primitives()) {
+    for (const OdGiPrimitive& p : prims) {
         switch (p.kind) {
         case OdGiPrimitive::kPolyline:
         case OdGiPrimitive::kPolygon:
@@ -100,9 +99,21 @@ PickGeometry pickGeometry(const OdDbEntity* ent)
             break;
         }
     }
+}
+
+bool drewNothing(const PickGeometry& g) { return g.segments.empty() && g.arcs.empty() && g.ends.empty(); }
+} // namespace
+
+PickGeometry pickGeometry(const OdDbEntity* ent)
+{
+    PickGeometry g;
+    if (!ent) return g;
+    OdGiRecordingWorldDraw wd;
+    wd.drawEntity(ent);
+    addPrimitives(g, wd.primitives());
     if (auto* pt = OdDbPoint::cast(ent).get()) g.nodes.push_back(pt->position());
     // Kinds that draw nothing here (a dimension kept as its groups) are found by their points.
-    if (g.segments.empty() && g.arcs.empty() && g.ends.empty() && !ent->objectId().isNull()) {
+    if (drewNothing(g) && !ent->objectId().isNull()) {
         OdRbList l(objectList(ent->objectId(), nullptr));
         for (const resbuf* r = l.get(); r; r = r->rbnext)
             if (r->restype >= 10 && r->restype <= 18)
@@ -221,7 +232,7 @@ std::vector<OdDbObjectId> visibleOf(std::vector<OdDbObjectId> ids, bool includeO
 
 // The index keeps each entity's box as picks and windows see it: what it draws, its insertion
 // point and its geometric extents together.
-bool pickBounds(const OdDbEntity* e, OdGeExtents3d& ext)
+bool drawnBounds(const OdDbEntity* e, OdGeExtents3d& ext)
 {
     OdGeExtents3d own;
     bool has = e->getGeomExtents(own) == eOk && own.isValidExtents();
@@ -235,8 +246,78 @@ bool pickBounds(const OdDbEntity* e, OdGeExtents3d& ext)
     return ext.isValidExtents();
 }
 
+// What a block's entities draw in the block's own frame, with their extents: the box of an
+// insert of it at the block's base point, unscaled and unturned. False when they draw nothing.
+bool blockContentBounds(const OdDbObjectId& block, OdGeExtents3d& ext)
+{
+    OdDbObjectPointer<OdDbBlockTableRecord> btr(block, OdDb::kForRead);
+    if (!btr.object()) return false;
+    OdSmartPtr<OdDbBlockReference> ref = OdDbBlockReference::createObject();
+    ref->setBlockTableRecord(block);
+    ref->setPosition(btr->origin());
+    PickGeometry g = pickGeometry(ref.get());
+    if (drewNothing(g)) return false;
+    OdGeExtents3d own;
+    ext.reset();
+    if (ref->getGeomExtents(own) == eOk) ext.addExt(own);
+    for (const auto& [a, b] : g.outline()) ext.addPoint(a).addPoint(b);
+    return ext.isValidExtents();
+}
+
+// Moves and uniform enlargements without turning: the box of the moved points is the moved box,
+// and arcs and texts draw as the moved ones.
+bool keepsBoxes(const OdGeMatrix3d& m)
+{
+    const double s = m.entry[0][0];
+    if (!(s > 0) || m.entry[1][1] != s || m.entry[2][2] != s) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i != j && m.entry[i][j] != 0) return false;
+    return m.entry[3][0] == 0 && m.entry[3][1] == 0 && m.entry[3][2] == 0 && m.entry[3][3] == 1 &&
+           std::isfinite(m.entry[0][3]) && std::isfinite(m.entry[1][3]) && std::isfinite(m.entry[2][3]);
+}
+
+// An insert's box from its block's, kept by the index while the block stays as it is, and its
+// attributes: what drawing it would give, without drawing the block again.
+bool insertBounds(const OdDbBlockReference* br, OdGeExtents3d& ext)
+{
+    OdDbDatabase* db = br->database();
+    if (!db) return false;
+    const OdGeMatrix3d xf = br->blockTransform();
+    if (!keepsBoxes(xf)) return false;
+    OdGeExtents3d content;
+    if (!db->entityIndex().blockBounds(br->blockTableRecord(), blockContentBounds, content)) return false;
+    ext = content.transformBy(xf);
+    OdGiRecordingWorldDraw wd;
+    for (const OdDbObjectId& id : br->attributeIds()) {
+        OdDbObjectPointer<OdDbAttribute> a(id, OdDb::kForRead);
+        if (!a.object() || a->isInvisible()) continue;
+        OdGeExtents3d ae;
+        if (a->getGeomExtents(ae) == eOk) ext.addExt(ae);
+        wd.draw(a.object());
+    }
+    PickGeometry g;
+    addPrimitives(g, wd.primitives());
+    for (const auto& [a, b] : g.outline()) ext.addPoint(a).addPoint(b);
+    ext.addPoint(br->position());
+    return ext.isValidExtents();
+}
+
+} // namespace
+
+bool drawnPickBox(const OdDbEntity* e, OdGeExtents3d& ext) { return drawnBounds(e, ext); }
+
+bool pickBox(const OdDbEntity* e, OdGeExtents3d& ext)
+{
+    // The pattern lies within the loops: the loops give the box.
+    if (auto* h = OdDbHatch::cast(e).get(); h && h->getDrawnExtents(ext) == eOk) return true;
+    if (auto* br = OdDbBlockReference::cast(e).get(); br && insertBounds(br, ext)) return true;
+    return drawnBounds(e, ext);
+}
+
+namespace {
 struct BoundsInstaller {
-    BoundsInstaller() { OdDbEntityIndex::setBoundsFunction(pickBounds); }
+    BoundsInstaller() { OdDbEntityIndex::setBoundsFunction(pickBox); }
 };
 const BoundsInstaller gBoundsInstaller;
 } // namespace

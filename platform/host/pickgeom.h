@@ -32,6 +32,11 @@ struct PickGeometry {
 };
 
 PickGeometry pickGeometry(const OdDbEntity* ent);
+// The plan box the entity index keeps of an entity: what it draws, its insertion point and its
+// geometric extents, found without drawing a hatch's pattern or an unchanged block again (the
+// index's kept block boxes are current once it has answered a question). drawnPickBox draws it.
+bool pickBox(const OdDbEntity* ent, OdGeExtents3d& ext);
+bool drawnPickBox(const OdDbEntity* ent, OdGeExtents3d& ext);
 // Plan distance from a point to the geometry.
 double planDistance(const PickGeometry& g, const OdGePoint3d& p);
 // Entities of the current space that picks and windows may take (visible layers), in order.

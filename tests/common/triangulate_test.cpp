@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "common/polygon.h"
 #include "common/triangulate.h"
@@ -308,6 +309,66 @@ TEST_F(Triangulation, ShallowCrossingBlocksTheBridge)
         EXPECT_EQ(fs.size(), contour.size() - 2);
         expectCounterClockwiseCover(fs, area);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The quick winding answers as getPolygonWinding does on rings of every kind: both turns, a
+// pentagram (turning twice), a figure eight (not turning), spikes, repeated points, rings of one
+// and two points, a corner turned back within rounding, then many random rings of snapped
+// points (crossing themselves, with ties and spikes).
+TEST_F(Triangulation, QuickWindingAnswersAsTheAngleSums)
+{
+    auto reversed = [](std::vector<P3> r) {
+        std::reverse(r.begin(), r.end());
+        return r;
+    };
+    std::vector<P3> pentagram;
+    for (int k = 0; k < 5; ++k) pentagram.push_back({std::cos(k * 4 * M_PI / 5), std::sin(k * 4 * M_PI / 5), 0});
+    const std::vector<std::vector<P3>> rings = {
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 0.5, 0}, {0, 2, 0}},
+        pentagram,
+        {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 4, 0}, {2, 8, 0}, {2, 4, 0}, {0, 4, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+        {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+        {{1, 1, 0}},
+        {{0, 0, 0}, {3, 1, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 4, 0}, {2, 8, 0}, {2 + 1e-13, 4, 0}, {0, 4, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {0, 0, 0}, {0, 4, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+    };
+    for (size_t k = 0; k < rings.size(); ++k)
+        for (const std::vector<P3>& r : {rings[k], reversed(rings[k])}) {
+            SCOPED_TRACE(k);
+            VertexNode* l = makeList(r);
+            EXPECT_EQ(ringWinding(l), getPolygonWinding(l));
+            freeVertexList(l);
+        }
+    EXPECT_EQ(ringWinding(nullptr), getPolygonWinding(nullptr));
+    std::mt19937 rng(5);
+    int differ = 0, simple = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 3 + static_cast<int>(rng() % 12), grid = 2 + static_cast<int>(rng() % 6);
+        std::vector<P3> r;
+        for (int i = 0; i < n; ++i) r.push_back({double(rng() % grid), double(rng() % grid), 0});
+        if (round % 3 == 0) { // a star around the middle: no crossings, either turn
+            r.clear();
+            for (int i = 0; i < n; ++i) {
+                double a = (round % 2 ? 1 : -1) * 2 * M_PI * i / n, rr = 1 + (rng() % 100) / 50.0;
+                r.push_back({rr * std::cos(a), rr * std::sin(a), 0});
+            }
+            ++simple;
+        }
+        VertexNode* l = makeList(r);
+        if (ringWinding(l) != getPolygonWinding(l)) ++differ;
+        freeVertexList(l);
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(simple, 1000);
 }
 
 } // namespace

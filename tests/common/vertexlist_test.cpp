@@ -1,3 +1,7 @@
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "common/vertexlist.h"
 #include "geom_test_util.h"
 
@@ -118,6 +122,88 @@ TEST_F(VertexLists, StringListsSortedAndCaseBlind)
     EXPECT_FALSE(equalsNoCase("abc", "abcd"));
     EXPECT_EQ(freeStringList(l), nullptr);
     EXPECT_EQ(replaceWideString("old", "new"), "new");
+}
+
+} // namespace
+
+namespace {
+
+// Nodes made and given back in many orders and on several threads: every live node keeps its
+// own memory and its contents.
+TEST(NodeAllocation, LiveNodesNeverShareMemory)
+{
+    struct Live {
+        std::vector<VertexNode*> v;
+        std::vector<PolygonNode*> p;
+    };
+    auto make = [](Live& l, int count, int base) {
+        for (int i = 0; i < count; ++i) {
+            l.v.push_back(newVertexNode(base + i, -(base + i), 0.5, i, nullptr, base + i, 7));
+            l.p.push_back(newPolygonNode(nullptr));
+            l.p.back()->value = base + i;
+        }
+    };
+    auto intact = [](const Live& l, int base) {
+        std::set<const void*> at;
+        for (size_t i = 0; i < l.v.size(); ++i) {
+            const VertexNode* n = l.v[i];
+            if (n->x != base + static_cast<double>(i) || n->y != -(base + static_cast<double>(i)) ||
+                n->index != base + static_cast<int>(i) || n->mark != 7 || l.p[i]->value != base + static_cast<int>(i))
+                return false;
+            at.insert(n);
+            at.insert(l.p[i]);
+        }
+        return at.size() == 2 * l.v.size();
+    };
+    auto drop = [](Live& l, int step, int from) {
+        Live kept;
+        for (size_t i = 0; i < l.v.size(); ++i)
+            if ((static_cast<int>(i) - from) % step == 0) {
+                delete l.v[i];
+                delete l.p[i];
+            } else {
+                kept.v.push_back(l.v[i]);
+                kept.p.push_back(l.p[i]);
+            }
+        l = kept;
+    };
+    const int kCount = 5000;
+    struct Case {
+        int step, from; // nodes i with (i - from) % step == 0 given back, then new ones made
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {2, 1}, {3, 2}, {7, 0}, {1000, 999}};
+    Live a, b;
+    make(a, kCount, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step * 100 + c.from);
+        drop(a, c.step, c.from);
+        make(b, kCount, 100000);
+        EXPECT_TRUE(intact(b, 100000));
+        std::set<const void*> both(a.v.begin(), a.v.end());
+        for (VertexNode* n : b.v) EXPECT_TRUE(both.insert(n).second);
+        drop(b, 1, 0);
+    }
+    // Made on one thread, given back on another; a thread that ends leaves its slots for reuse.
+    Live t;
+    std::thread maker([&] { make(t, kCount, 500000); });
+    maker.join();
+    EXPECT_TRUE(intact(t, 500000));
+    std::thread churn([] {
+        Live l;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < kCount; ++i) l.v.push_back(newVertexNode(i, i, i, 0, nullptr, i, 0));
+            for (VertexNode* n : l.v) delete n;
+            l.v.clear();
+        }
+    });
+    drop(t, 2, 0);
+    churn.join();
+    make(b, kCount, 900000);
+    EXPECT_TRUE(intact(b, 900000));
+    std::set<const void*> all(a.v.begin(), a.v.end());
+    all.insert(t.v.begin(), t.v.end());
+    for (VertexNode* n : b.v) EXPECT_TRUE(all.insert(n).second);
+    for (Live* l : {&a, &b, &t}) drop(*l, 1, 0);
 }
 
 } // namespace

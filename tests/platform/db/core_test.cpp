@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
@@ -637,3 +641,42 @@ TEST(DbHeader, VariablesKeptByNameIncludingUnknownOnes)
     db->removeReactor(&r);
 }
 } // namespace
+
+// Objects are made on several threads at once (workers of the host): no block of the shared pool
+// may be handed out twice, whatever its size class, while the threads take and give back blocks.
+TEST(DbPool, BlocksTakenOnSeveralThreadsAtOnceAreDistinct)
+{
+    constexpr int kThreads = 4, kRounds = 200, kHeld = 64;
+    const size_t sizes[] = {8, 24, 40, 128, 136, 512, 600};
+    std::vector<std::vector<std::pair<void*, size_t>>> held(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            std::vector<std::pair<void*, size_t>>& mine = held[t];
+            for (int r = 0; r < kRounds; ++r) {
+                for (int k = 0; k < kHeld; ++k) {
+                    size_t n = sizes[(r + k + t) % std::size(sizes)];
+                    void* p = OdDbObject::operator new(n);
+                    std::memset(p, t + 1, n); // a block shared by two threads would be overwritten
+                    mine.push_back({p, n});
+                }
+                // Half is given back at once, the rest stays until the end.
+                for (int k = 0; k < kHeld / 2; ++k) {
+                    auto [p, n] = mine.back();
+                    mine.pop_back();
+                    for (size_t i = 0; i < n; ++i) ASSERT_EQ(static_cast<unsigned char*>(p)[i], t + 1);
+                    OdDbObject::operator delete(p, n);
+                }
+            }
+        });
+    for (std::thread& w : workers) w.join();
+    std::set<void*> seen;
+    for (int t = 0; t < kThreads; ++t)
+        for (auto [p, n] : held[t]) {
+            EXPECT_TRUE(seen.insert(p).second);
+            for (size_t i = 0; i < n; ++i) ASSERT_EQ(static_cast<unsigned char*>(p)[i], t + 1) << "thread " << t;
+        }
+    EXPECT_EQ(seen.size(), size_t(kThreads) * kRounds * kHeld / 2);
+    for (auto& mine : held)
+        for (auto [p, n] : mine) OdDbObject::operator delete(p, n);
+}

@@ -6,6 +6,7 @@
 #include "../host/db_fixture.h"
 #include "db/OdDbBlocks.h"
 #include "db/OdDbDimensions.h"
+#include "db/OdDbHatch.h"
 #include "db/OdDbTexts.h"
 #include "db/OdDbUndo.h"
 #include "host/pickgeom.h"
@@ -87,6 +88,17 @@ protected:
                      return gch::detail::inWindow(id, pa, pb, WindowMode::kCrossing);
                  }))
                 EXPECT_EQ(near.count(s), 1u) << when << " paper " << w[0] << "," << w[1];
+        }
+        // Every insert's kept box is the one drawing it gives.
+        db()->entityIndex().size();
+        for (const OdDbObjectId& id : inSpace(model)) {
+            OdDbObjectPointer<OdDbBlockReference> r(id, OdDb::kForRead);
+            if (!r.object()) continue;
+            OdGeExtents3d kept, drawn;
+            EXPECT_EQ(gch::detail::pickBox(r.object(), kept), gch::detail::drawnPickBox(r.object(), drawn)) << when;
+            EXPECT_TRUE(kept.minPoint().isEqualTo(drawn.minPoint(), OdGeTol(1e-9)) &&
+                        kept.maxPoint().isEqualTo(drawn.maxPoint(), OdGeTol(1e-9)))
+                << when << " insert " << id.handle().ascii();
         }
         for (double x = -1; x <= 222; x += 1.5)
             for (double y : {0.0, 0.5, 1.0, 5.0, 10.0, 10.5, 11.0, 20.0, 30.0, 39.0, 40.0, 45.3, 50.0}) {
@@ -316,6 +328,86 @@ TEST_F(BlockIndexTest, SelectionsAndPicksFollowEveryChangeOfTheBlocksInsertsShow
     for (const OdDbObjectId& id : db()->entityIndex().nearBox(OdDbEntityIndex::kPaper, a[0], a[1], b[0], b[1]))
         near.insert(id.stub());
     EXPECT_EQ(near.count(paperLeaf.stub()), 1u);
+}
+
+
+// The box the index keeps of an insert, taken from its block's kept box when the insert only
+// moves and enlarges it, is the box drawing the insert gives: moved, enlarged, shrunk, turned,
+// mirrored and stretched inserts, with attributes, before and after their blocks change.
+TEST_F(BlockIndexTest, InsertBoxesEqualTheDrawnOnesAsBlocksChange)
+{
+    double c0[3] = {3, 4, 0}, t0[3] = {-2, 6, 0};
+    ASSERT_TRUE(makeBlock("LEAF", {lineList(0, 0, 1, 0)}));
+    ASSERT_TRUE(makeBlock("FIG", {lineList(-5, -1, 8, 2), odutBuildList(RTDXF0, "CIRCLE", 10, c0, 40, 2.5, 0),
+                                  odutBuildList(RTDXF0, "TEXT", 10, t0, 40, 1.5, 1, "Porta", 50, 0.4, 0),
+                                  insertList("LEAF", 10, 10)}));
+    {
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        h->appendLoop(OdDbHatch::kPolyline, {{0, 0}, {6, 0}, {6, 3}, {0, 3}}, {0, 0.8, 0, 0});
+        h->setPattern(OdDbHatch::kPreDefined, "ANSI31");
+        h->setPatternScale(0.05);
+        appendTo("FIG", h);
+    }
+    struct Placed {
+        const char* what;
+        double x, y, scale[3], rotation;
+    };
+    const Placed placed[] = {
+        {"moved", 100, 50, {1, 1, 1}, 0},
+        {"enlarged", -40, 7.25, {2.5, 2.5, 2.5}, 0},
+        {"shrunk far away", 1e6 + 0.3, -3e5, {0.01, 0.01, 0.01}, 0},
+        {"turned", 30, -30, {1, 1, 1}, 0.5},
+        {"turned a quarter", 60, -30, {1, 1, 1}, OdaPI / 2},
+        {"mirrored", 90, -30, {-1, 1, 1}, 0},
+        {"stretched", 120, -30, {2, 0.5, 1}, 0},
+    };
+    std::vector<std::pair<const char*, OdDbObjectId>> inserts;
+    for (const Placed& p : placed) {
+        OdDbObjectId id = insert("FIG", p.x, p.y);
+        OdDbObjectPointer<OdDbBlockReference> r(id, OdDb::kForWrite);
+        r->setScaleFactors(OdGeVector3d(p.scale[0], p.scale[1], p.scale[2]));
+        r->setRotation(p.rotation);
+        inserts.emplace_back(p.what, id);
+    }
+    {
+        double p[3] = {200, 20, 0};
+        RbPtr ins = owned(odutBuildList(RTDXF0, "INSERT", 2, "FIG", 10, p, 66, 1, 0));
+        double q[3] = {240, 21, 0};
+        RbPtr att = owned(odutBuildList(RTDXF0, "ATTRIB", 10, q, 40, 1.0, 1, "Cucina", 2, "NOME", 70, 0, 0));
+        RbPtr seq = owned(odutBuildList(RTDXF0, "SEQEND", 0));
+        ASSERT_EQ(gcdbEntMake(ins.get()), RTNORM);
+        ASSERT_EQ(gcdbEntMake(att.get()), RTNORM);
+        ASSERT_EQ(gcdbEntMake(seq.get()), RTNORM);
+        inserts.emplace_back("with an attribute", inSpace(db()->getModelSpaceId()).back());
+    }
+    auto expectDrawnBoxes = [&](const char* when) {
+        db()->entityIndex().size(); // brings the kept block boxes up to date
+        for (const auto& [what, id] : inserts) {
+            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+            OdGeExtents3d kept, drawn;
+            ASSERT_TRUE(gch::detail::pickBox(e.object(), kept)) << when << " " << what;
+            ASSERT_TRUE(gch::detail::drawnPickBox(e.object(), drawn)) << when << " " << what;
+            const double tol = 1e-12 * std::max(1.0, drawn.maxPoint().asVector().length() +
+                                                         drawn.minPoint().asVector().length());
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(kept.minPoint()[i], drawn.minPoint()[i], tol) << when << " " << what << " " << i;
+                EXPECT_NEAR(kept.maxPoint()[i], drawn.maxPoint()[i], tol) << when << " " << what << " " << i;
+            }
+        }
+    };
+    expectDrawnBoxes("drawn");
+    setEnd(inBlock("FIG"), 40, -9);
+    expectDrawnBoxes("a line of the block longer");
+    setEnd(inBlock("LEAF"), -30, 25);
+    expectDrawnBoxes("the block inside it changed");
+    erase(inBlock("FIG", 1));
+    expectDrawnBoxes("its circle erased");
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> b(block("FIG"), OdDb::kForWrite);
+        b->setOrigin(OdGePoint3d(4, -2, 0));
+    }
+    expectDrawnBoxes("its base point moved");
+    expectAgrees("after the changes");
 }
 
 } // namespace

@@ -2,6 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "db/OdDb.h"
 #include "gi/OdGi.h"
@@ -198,4 +205,163 @@ TEST(HatchPatterns, TooDensePatternFailsTheEvaluation)
         EXPECT_EQ(h->evaluateHatch(), c.result);
         EXPECT_EQ(h->patternLines().empty(), c.result != eOk);
     }
+}
+
+// The box of what a hatch draws, pattern lines and all, is the box its loops give: solid and
+// pattern fills, islands, bulges, arc, ellipse and spline edges, a tilted plane.
+TEST(HatchExtents, LoopsGiveTheBoxOfEverythingDrawn)
+{
+    using Edge = OdDbHatch::Edge;
+    auto line = [](double x0, double y0, double x1, double y1) {
+        Edge e;
+        e.a = {x0, y0};
+        e.b = {x1, y1};
+        return e;
+    };
+    auto arc = [](double cx, double cy, double r, double a0, double a1, bool ccw) {
+        Edge e;
+        e.type = OdDbHatch::kCirArc;
+        e.a = {cx, cy};
+        e.radius = r;
+        e.start = a0;
+        e.end = a1;
+        e.ccw = ccw;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        const char* pattern;
+        double angle;
+        OdGeVector3d normal;
+        std::function<void(OdDbHatch*)> loops;
+    };
+    const std::vector<OdGePoint2d> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<OdGePoint2d> hole{{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+    const Case cases[] = {
+        {"solid square", "SOLID", 0, {0, 0, 1}, [&](OdDbHatch* h) { h->appendLoop(1, square, {0, 0, 0, 0}); }},
+        {"slanted lines, island", "ANSI31", 0.3, {0, 0, 1},
+         [&](OdDbHatch* h) {
+             h->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline, square, {0, 0, 0, 0});
+             h->appendLoop(OdDbHatch::kPolyline, hole, {0, 0, 0, 0});
+         }},
+        {"bulges both ways", "NET", 0, {0, 0, 1},
+         [&](OdDbHatch* h) {
+             h->appendLoop(OdDbHatch::kPolyline, {{-1234.5, 10}, {-1000, 10}, {-1000, 300}, {-1234.5, 300}},
+                           {0.7, 0, -0.4, 0});
+         }},
+        {"dashes, far from the origin", "DASH", 0.7, {0, 0, 1},
+         [&](OdDbHatch* h) {
+             h->appendLoop(OdDbHatch::kPolyline, {{1e6, 1e6}, {1e6 + 37, 1e6 + 5}, {1e6 + 20, 1e6 + 61}}, {});
+         }},
+        {"line and arc edges", "ANSI37", 0, {0, 0, 1},
+         [&](OdDbHatch* h) {
+             h->appendLoop(OdDbHatch::kExternal, std::vector<Edge>{line(0, 0, 50, 0), arc(50, 25, 25, -OdaPI / 2,
+                                                                                            OdaPI / 2, true),
+                                                                   line(50, 50, 0, 50), line(0, 50, 0, 0)});
+             h->appendLoop(OdDbHatch::kDefault,
+                           std::vector<Edge>{arc(20, 25, 10, 0, 2 * OdaPI, false)});
+         }},
+        {"ellipse and spline edges", "LINE", 0.2, {0, 0, 1},
+         [&](OdDbHatch* h) {
+             Edge ell;
+             ell.type = OdDbHatch::kEllArc;
+             ell.a = {50, 0};
+             ell.b = {30, 0};
+             ell.radius = 0.5;
+             ell.start = 0;
+             ell.end = OdaPI;
+             Edge spl;
+             spl.type = OdDbHatch::kSpline;
+             spl.degree = 2;
+             spl.knots = {0, 0, 0, 1, 1, 1};
+             spl.ctrl = {{20, 0}, {50, -40}, {80, 0}};
+             h->appendLoop(OdDbHatch::kExternal, std::vector<Edge>{ell, line(20, 0, 20, 0), spl});
+         }},
+        {"tilted plane", "ANSI31", 0, OdGeVector3d(0.3, -0.2, 1).normal(),
+         [&](OdDbHatch* h) { h->appendLoop(OdDbHatch::kPolyline, square, {0, 0.5, 0, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        h->setNormal(c.normal);
+        h->setElevation(7);
+        h->setPatternAngle(c.angle);
+        c.loops(h.get());
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, c.pattern), eOk);
+        // What drawing gives: every point drawn, with the geometric extents.
+        OdGeExtents3d drawn;
+        ASSERT_EQ(h->getGeomExtents(drawn), eOk);
+        OdGiRecordingWorldDraw wd;
+        h->worldDraw(&wd);
+        size_t patternLines = 0;
+        for (const OdGiPrimitive& p : wd.primitives()) {
+            patternLines += p.points.size() == 2;
+            for (const OdGePoint3d& q : p.points) drawn.addPoint(q);
+        }
+        EXPECT_EQ(patternLines > 0, !h->isSolidFill());
+        OdGeExtents3d loops;
+        ASSERT_EQ(h->getDrawnExtents(loops), eOk);
+        const double size = std::max(1.0, (drawn.maxPoint() - drawn.minPoint()).length());
+        const double tol = 1e-12 * std::max(size, drawn.maxPoint().asVector().length());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(loops.minPoint()[i], drawn.minPoint()[i], tol) << i;
+            EXPECT_NEAR(loops.maxPoint()[i], drawn.maxPoint()[i], tol) << i;
+        }
+    }
+    // Loops that draw nothing give no box.
+    OdDbHatchPtr empty = OdDbHatch::createObject();
+    empty->appendLoop(OdDbHatch::kPolyline, {{5, 5}}, {});
+    OdGeExtents3d none;
+    EXPECT_NE(empty->getDrawnExtents(none), eOk);
+}
+
+// A pattern file is read again when it changes on disk, and not found once it is gone; a
+// pattern added to it is found.
+TEST(HatchPatterns, PatternFilesFollowTheirChangesOnDisk)
+{
+    static std::string path;
+    path = (std::filesystem::temp_directory_path() / ("hatch_pat_" + std::to_string(::getpid()) + ".pat")).string();
+    const OdDbHatch::PatternFileFinder before = OdDbHatch::patternFileFinder();
+    OdDbHatch::setPatternFileFinder([](const std::string&, std::string& found) {
+        found = path;
+        return std::filesystem::exists(path);
+    });
+    struct Step {
+        const char* text; // null: the file removed
+        const char* pattern;
+        OdResult result;
+        double spacing;
+        bool sameTime = false;
+    };
+    const Step steps[] = {
+        {"*PROVA, prova\n0, 0,0, 0,5\n", "PROVA", eOk, 5},
+        // Rewritten with the same size and time: taken as the file already read, not read again.
+        {"*PROVA, prova\n0, 0,0, 0,6\n", "PROVA", eOk, 5, true},
+        {"*PROVA, prova\n0, 0,0, 0,7.25\n", "PROVA", eOk, 7.25},
+        {nullptr, "ALTRO", eKeyNotFound, 0},
+        {"*PROVA, prova\n0, 0,0, 0,7.25\n*ALTRO\n90, 0,0, 0,2\n", "ALTRO", eOk, 2},
+        {"", "PROVA", eKeyNotFound, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.text ? s.text : "(unchanged)") + " " + s.pattern);
+        if (s.text) {
+            const auto was = std::filesystem::exists(path) ? std::filesystem::last_write_time(path)
+                                                           : std::filesystem::file_time_type{};
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << s.text;
+            // Times apart, whatever the clock's step.
+            std::filesystem::last_write_time(path, s.sameTime ? was : was + std::chrono::seconds(1 + (&s - steps)));
+        }
+        if (s.text && !*s.text) std::filesystem::remove(path);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        h->appendLoop(OdDbHatch::kPolyline, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {});
+        h->setPattern(OdDbHatch::kCustomDefined, s.pattern);
+        EXPECT_EQ(h->evaluateHatch(), s.result);
+        if (s.result == eOk) {
+            ASSERT_EQ(h->patternLines().size(), 1u);
+            const auto& f = h->patternLines()[0];
+            EXPECT_NEAR(std::hypot(f.offset.x, f.offset.y), s.spacing, 1e-12);
+        }
+    }
+    OdDbHatch::setPatternFileFinder(before);
+    std::filesystem::remove(path);
 }

@@ -88,6 +88,29 @@ protected:
         ctx->baseElevation = 0.0;
         ctx->hostFacesKnown = 0;
     }
+    // An empty drawing with two wall layers, for a case of a search among the storey's faces:
+    // 'W' names the first, anything else the second.
+    void freshWithTwoWallLayers()
+    {
+        fresh();
+        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
+            obj->listForWrite() = {"2DMURI", "PARETI"};
+            obj->close();
+        }
+    }
+    static const char* wallLayer(char which) { return which == 'W' ? "EDFX2DMURI$0" : "EDFXPARETI$0"; }
+    // The other face the search found is the case's entity `other` (-1: none, said in `message`).
+    void expectOtherFace(int rc, const std::vector<std::array<int64_t, 2>>& drawn, int other, const char* message)
+    {
+        if (other < 0) {
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(count(message), 1) << output();
+            return;
+        }
+        ASSERT_EQ(rc, 1) << output();
+        EXPECT_EQ(ctx->hostEntity2[0], drawn[other][0]);
+        EXPECT_EQ(ctx->hostEntity2[1], drawn[other][1]);
+    }
     static void setChord(double chord)
     {
         int scale = 0;
@@ -330,30 +353,19 @@ TEST_F(PlaceTest, StraightWallTakesTheOtherFaceTheWholeStoreyGives)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        fresh();
-        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
-            obj->listForWrite() = {"2DMURI", "PARETI"};
-            obj->close();
-        }
+        freshWithTwoWallLayers();
         ads_name host, e;
         line({0, 0, 0}, {500, 0, 0}, host);
-        std::vector<std::array<int64_t, 2>> names;
+        std::vector<std::array<int64_t, 2>> drawn;
         for (const Face& f : k.faces) {
-            ASSERT_TRUE(wallgraph_test::line(f.a, f.b, e, f.layer == 'W' ? "EDFX2DMURI$0" : "EDFXPARETI$0"));
-            names.push_back({e[0], e[1]});
+            ASSERT_TRUE(wallgraph_test::line(f.a, f.b, e, wallLayer(f.layer)));
+            drawn.push_back({e[0], e[1]});
         }
         for (int i = 0; i < 40; ++i) line({i * 700.0, 3000, 0}, {i * 700.0 + 600, 3000, 0}, e);
         hostFace(host, {0, 0, 0}, {500, 0, 0}, {200, 0, 0});
         const double point[3] = {200, 0, 0};
-        const int rc = placeInStraightWall(*ctx, point);
-        if (k.other < 0) {
-            EXPECT_EQ(rc, -1);
-            EXPECT_EQ(said(), "Non si riesce ad individuare l'altra facciata del muro");
-            continue;
-        }
-        ASSERT_EQ(rc, 1) << output();
-        EXPECT_EQ(ctx->hostEntity2[0], names[k.other][0]);
-        EXPECT_EQ(ctx->hostEntity2[1], names[k.other][1]);
+        expectOtherFace(placeInStraightWall(*ctx, point), drawn, k.other,
+                        "\nNon si riesce ad individuare l'altra facciata del muro");
     }
 }
 
@@ -408,30 +420,19 @@ TEST_F(PlaceTest, CurvedWallPickTakesTheOtherFaceTheWholeStoreyGives)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        fresh();
-        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
-            obj->listForWrite() = {"2DMURI", "PARETI"};
-            obj->close();
-        }
+        freshWithTwoWallLayers();
         ads_name inner, e;
         ASSERT_TRUE(wallgraph_test::arc({0, 0, 0}, 300, 0, 180, inner));
-        std::vector<std::array<int64_t, 2>> names;
+        std::vector<std::array<int64_t, 2>> drawn;
         for (const Arc& a : k.arcs) {
-            ASSERT_TRUE(wallgraph_test::arc(a.centre, a.radius, 0, 180, e, a.layer == 'W' ? "EDFX2DMURI$0" : "EDFXPARETI$0"));
-            names.push_back({e[0], e[1]});
+            ASSERT_TRUE(wallgraph_test::arc(a.centre, a.radius, 0, 180, e, wallLayer(a.layer)));
+            drawn.push_back({e[0], e[1]});
         }
         for (int i = 0; i < 40; ++i) ASSERT_TRUE(wallgraph_test::arc({i * 1000.0, 3000, 0}, 300, 0, 180, e));
         session->feed({"0,300"});
         const int rc = pickCurvedWallHost(*ctx, 0);
         EXPECT_TRUE(same(ctx->hostEntity, inner));
-        if (k.other < 0) {
-            EXPECT_EQ(rc, -1);
-            EXPECT_EQ(count("\nNon ci sono archi validi nei layer dei muri"), 1);
-            continue;
-        }
-        ASSERT_EQ(rc, 1) << output();
-        EXPECT_EQ(ctx->hostEntity2[0], names[k.other][0]);
-        EXPECT_EQ(ctx->hostEntity2[1], names[k.other][1]);
+        expectOtherFace(rc, drawn, k.other, "\nNon ci sono archi validi nei layer dei muri");
     }
 }
 

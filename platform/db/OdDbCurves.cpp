@@ -293,37 +293,36 @@ OdResult OdDbSpline::setFitPoints(const std::vector<OdGePoint3d>& fit)
     return eOk;
 }
 
-std::vector<OdGePoint3d> OdDbSpline::sample() const
+bool sampleSpline(int p, const std::vector<OdGePoint3d>& ctrl, const std::vector<double>& knots,
+                  const std::vector<double>& weights, std::vector<OdGePoint3d>& out)
 {
-    assertReadEnabled();
-    const std::size_t n = m_ctrl.size();
-    const int p = m_degree;
-    const bool usable = p >= 1 && n >= static_cast<std::size_t>(p) + 1 && m_knots.size() == n + p + 1 &&
-                        (m_weights.empty() || m_weights.size() == n) && m_knots[p] < m_knots[n];
-    if (!usable) return m_fit.empty() ? m_ctrl : m_fit;
+    const std::size_t n = ctrl.size();
+    const bool usable = p >= 1 && n >= static_cast<std::size_t>(p) + 1 && knots.size() == n + p + 1 &&
+                        (weights.empty() || weights.size() == n) && knots[p] < knots[n];
+    if (!usable) return false;
     // de Boor's algorithm, homogeneous for rational splines, over the knots' own range.
-    const double t0 = m_knots[p], t1 = m_knots[n];
+    const double t0 = knots[p], t1 = knots[n];
     const std::size_t steps = std::min<std::size_t>(4096, std::max<std::size_t>(16, n * 8));
-    std::vector<OdGePoint3d> out;
+    out.clear();
     out.reserve(steps + 1);
     std::vector<double> dx(p + 1), dy(p + 1), dz(p + 1), dw(p + 1);
     for (std::size_t s = 0; s <= steps; ++s) {
         double t = t0 + (t1 - t0) * static_cast<double>(s) / static_cast<double>(steps);
         std::size_t k = p;
-        while (k + 1 < n && m_knots[k + 1] <= t) ++k;
+        while (k + 1 < n && knots[k + 1] <= t) ++k;
         for (int j = 0; j <= p; ++j) {
             const std::size_t i = k - p + j;
-            double w = m_weights.empty() ? 1 : m_weights[i];
-            dx[j] = m_ctrl[i].x * w;
-            dy[j] = m_ctrl[i].y * w;
-            dz[j] = m_ctrl[i].z * w;
+            double w = weights.empty() ? 1 : weights[i];
+            dx[j] = ctrl[i].x * w;
+            dy[j] = ctrl[i].y * w;
+            dz[j] = ctrl[i].z * w;
             dw[j] = w;
         }
         for (int r = 1; r <= p; ++r)
             for (int j = p; j >= r; --j) {
                 const std::size_t i = k - p + j;
-                double den = m_knots[i + p - r + 1] - m_knots[i];
-                double a = den > 0 ? (t - m_knots[i]) / den : 0;
+                double den = knots[i + p - r + 1] - knots[i];
+                double a = den > 0 ? (t - knots[i]) / den : 0;
                 dx[j] = (1 - a) * dx[j - 1] + a * dx[j];
                 dy[j] = (1 - a) * dy[j - 1] + a * dy[j];
                 dz[j] = (1 - a) * dz[j - 1] + a * dz[j];
@@ -332,6 +331,14 @@ std::vector<OdGePoint3d> OdDbSpline::sample() const
         double w = dw[p] != 0 ? dw[p] : 1;
         out.emplace_back(dx[p] / w, dy[p] / w, dz[p] / w);
     }
+    return true;
+}
+
+std::vector<OdGePoint3d> OdDbSpline::sample() const
+{
+    assertReadEnabled();
+    std::vector<OdGePoint3d> out;
+    if (!sampleSpline(m_degree, m_ctrl, m_knots, m_weights, out)) return m_fit.empty() ? m_ctrl : m_fit;
     return out;
 }
 

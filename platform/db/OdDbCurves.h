@@ -121,4 +121,9 @@ private:
 typedef OdSmartPtr<OdDbEllipse> OdDbEllipsePtr;
 typedef OdSmartPtr<OdDbSpline> OdDbSplinePtr;
 
+// Points along a B-spline of degree p (rational when weights are given), as SPLINE draws them;
+// false, with out untouched, when the knots do not make a curve of the control points.
+bool sampleSpline(int p, const std::vector<OdGePoint3d>& ctrl, const std::vector<double>& knots,
+                  const std::vector<double>& weights, std::vector<OdGePoint3d>& out);
+
 void odDbRegisterCurveClasses();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "db/OdDbHatch.h"
+#include "db/OdDbCurves.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbGeomUtil.h"
 #include "db/OdDbSymbolTable.h"
@@ -962,8 +963,27 @@ static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
                 double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
                 pts.push_back({e.a.x + e.radius * std::cos(t), e.a.y + e.radius * std::sin(t)});
             }
+        } else if (e.type == OdDbHatch::kEllArc) {
+            // Angles are the ellipse's parameters; clockwise edges keep them negated, as arcs do.
+            double sw = sweepOf(e.start, e.end);
+            const double mx = e.b.x, my = e.b.y;
+            const double nx = -e.b.y * e.radius, ny = e.b.x * e.radius;
+            for (int j = 0; j < 18; ++j) {
+                double t = e.ccw ? e.start + sw * j / 18 : -(e.start + sw * j / 18);
+                double c = std::cos(t), s = std::sin(t);
+                pts.push_back({e.a.x + mx * c + nx * s, e.a.y + my * c + ny * s});
+            }
         } else if (e.type == OdDbHatch::kSpline) {
-            for (auto& p : e.ctrl) pts.push_back(p);
+            // The curve itself (its control polygon can reach far outside it); the next edge
+            // starts where it ends.
+            std::vector<OdGePoint3d> ctrl, curve;
+            ctrl.reserve(e.ctrl.size());
+            for (const auto& p : e.ctrl) ctrl.emplace_back(p.x, p.y, 0);
+            if (sampleSpline(e.degree, ctrl, e.knots, e.weights, curve)) {
+                for (size_t j = 0; j + 1 < curve.size(); ++j) pts.push_back({curve[j].x, curve[j].y});
+            } else {
+                for (const auto& p : e.fit.empty() ? e.ctrl : e.fit) pts.push_back(p);
+            }
         }
     }
     return pts;

@@ -70,6 +70,93 @@ TEST(HatchDrawing, PatternLinesFillTheOutlineAndSkipTheHole)
     }
 }
 
+// Ellipse edges bound the pattern like any other edge: a whole tilted ellipse, and the lower half
+// of one (a clockwise edge) closed by its axis.
+TEST(HatchDrawing, EllipseEdgesBoundThePattern)
+{
+    struct Case {
+        const char* what;
+        OdGePoint2d centre;
+        OdGeVector2d major;
+        double ratio, start, end;
+        bool ccw, closedByAxis;
+        double area;
+    };
+    const Case cases[] = {
+        {"whole, tilted", {50, 20}, {24, 18}, 0.5, 0, 2 * OdaPI, true, false, OdaPI * 30 * 15},
+        {"lower half, clockwise", {50, 0}, {30, 0}, 0.5, 0, OdaPI, false, true, OdaPI * 30 * 15 / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbHatch::Edge e;
+        e.type = OdDbHatch::kEllArc;
+        e.a = c.centre;
+        e.b = {c.major.x, c.major.y};
+        e.radius = c.ratio;
+        e.start = c.start;
+        e.end = c.end;
+        e.ccw = c.ccw;
+        std::vector<OdDbHatch::Edge> edges{e};
+        if (c.closedByAxis) {
+            OdDbHatch::Edge axis;
+            axis.a = {c.centre.x - c.major.x, c.centre.y - c.major.y};
+            axis.b = {c.centre.x + c.major.x, c.centre.y + c.major.y};
+            edges.push_back(axis);
+        }
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+        ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, edges), eOk);
+        Segments drawn = draw(h.get());
+        EXPECT_EQ(drawn.outlines, 1);
+        ASSERT_FALSE(drawn.pattern.empty());
+        // Each end in the ellipse's own axes: within the unit circle, and below the axis for the half.
+        const double a = c.major.length(), b = a * c.ratio;
+        const OdGeVector2d u = c.major / a, v(-u.y, u.x);
+        double total = 0;
+        for (const auto& s : drawn.pattern) {
+            for (const OdGePoint3d& q : {s.first, s.second}) {
+                const double x = (q.x - c.centre.x) * u.x + (q.y - c.centre.y) * u.y;
+                const double y = (q.x - c.centre.x) * v.x + (q.y - c.centre.y) * v.y;
+                EXPECT_LE((x / a) * (x / a) + (y / b) * (y / b), 1 + 1e-9);
+                if (c.closedByAxis) EXPECT_LE(y, 1e-9);
+            }
+            total += (s.second - s.first).length();
+        }
+        // Lines 3.175 apart cover the ellipse's area (its chords lose about 2%).
+        EXPECT_NEAR(total * 3.175, c.area, c.area * 0.06);
+    }
+}
+
+// A spline edge bounds the pattern by its curve, not by its control polygon: a parabola from
+// (20,0) to (80,0) dipping to -20 (its middle control point at -40), closed by a line.
+TEST(HatchDrawing, SplineEdgesBoundThePatternByTheirCurve)
+{
+    OdDbHatch::Edge spl;
+    spl.type = OdDbHatch::kSpline;
+    spl.degree = 2;
+    spl.knots = {0, 0, 0, 1, 1, 1};
+    spl.ctrl = {{20, 0}, {50, -40}, {80, 0}};
+    OdDbHatch::Edge top;
+    top.a = {80, 0};
+    top.b = {20, 0};
+    OdDbHatchPtr h = OdDbHatch::createObject();
+    ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+    ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, std::vector<OdDbHatch::Edge>{spl, top}), eOk);
+    Segments drawn = draw(h.get());
+    ASSERT_FALSE(drawn.pattern.empty());
+    double total = 0;
+    for (const auto& s : drawn.pattern) {
+        for (const OdGePoint3d& q : {s.first, s.second}) {
+            const double t = (q.x - 20) / 60;
+            EXPECT_GE(q.y, -80 * t * (1 - t) - 1e-9) << q.x;
+            EXPECT_LE(q.y, 1e-9);
+        }
+        total += (s.second - s.first).length();
+    }
+    // The area between the parabola and its chord: 2/3 of 60 x 20.
+    EXPECT_NEAR(total * 3.175, 800.0, 800.0 * 0.06);
+}
+
 TEST(HatchDrawing, DashedFamilyAndSolidFill)
 {
     OdDbHatchPtr h = OdDbHatch::createObject();

@@ -1,6 +1,5 @@
 #include "common/vertexlist.h"
 
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -11,9 +10,10 @@
 // Lists are built and freed a node at a time, often tens of thousands at once (a triangulation
 // makes five nodes per face), and the general allocator's slow paths cost more than the work on
 // the nodes. Nodes come from per-thread lists of free slots carved from large chunks; a chunk is
-// never given back, so memory stays at the peak of live nodes. A thread that ends leaves its
-// free slots to the others. Under the sanitizers every node is an allocation of its own, so that
-// a node used after it was freed or never freed is still caught.
+// never given back. The module makes its nodes on one thread: the free slots of a thread that
+// ends are not handed on (a thread-local with a destructor would keep the module from being
+// unloaded). Under the sanitizers every node is an allocation of its own, so that a node used
+// after it was freed or never freed is still caught.
 namespace {
 
 #if defined(EDFX_SANITIZE) || defined(__SANITIZE_ADDRESS__)
@@ -49,44 +49,9 @@ public:
 private:
     static constexpr size_t kSlotsPerChunk = 1024;
 
-    struct Shared {
-        std::mutex lock;
-        FreeSlot* spare = nullptr; // slots left by threads that ended
-        std::vector<void*> chunks; // every chunk, kept for the life of the process
-    };
-    static Shared& shared()
-    {
-        static Shared* s = new Shared; // never destroyed: nodes may be freed during exit
-        return *s;
-    }
-    // On a thread's end its free slots go to the shared spare list.
-    struct Leaver {
-        ~Leaver()
-        {
-            if (!local_) return;
-            FreeSlot* last = local_;
-            while (last->next) last = last->next;
-            Shared& sh = shared();
-            std::lock_guard<std::mutex> g(sh.lock);
-            last->next = sh.spare;
-            sh.spare = local_;
-            local_ = nullptr;
-        }
-    };
-
     static FreeSlot* refill()
     {
-        static thread_local Leaver leaver;
-        (void)leaver;
-        Shared& sh = shared();
-        std::lock_guard<std::mutex> g(sh.lock);
-        if (sh.spare) {
-            FreeSlot* s = sh.spare;
-            sh.spare = nullptr;
-            return s;
-        }
         char* chunk = static_cast<char*>(::operator new(SlotSize * kSlotsPerChunk));
-        sh.chunks.push_back(chunk);
         FreeSlot* head = nullptr;
         for (size_t k = kSlotsPerChunk; k-- > 0;) {
             FreeSlot* s = reinterpret_cast<FreeSlot*>(chunk + k * SlotSize);

@@ -253,15 +253,17 @@ private:
     bool ok_ = false;
 };
 
-// The nearest LINE of the set crossed by the segment through `point` square to a-b, reaching
-// `reach` on each side; its distance (infinity when none) and the crossing point.
-double nearestCrossingLine(const WallSelection& lines, const double* a, const double* b, const double* point,
-                           double reach, ads_name found, double* crossing)
+// The nearest of the LINEs crossed by the segment through `point` square to a-b, reaching
+// `reach` on each side; its distance (infinity when none) and the crossing point. Ties go to the
+// first met.
+template <class Lines>
+double nearestCrossingIn(Lines&& forEachLine, const double* a, const double* b, const double* point, double reach,
+                         ads_name found, double* crossing)
 {
     double ends[6];
     offsetPointBothSides(a, b, point, reach, ends);
     double best = HUGE_VAL;
-    lines.forEach([&](const ads_name e) {
+    forEachLine([&](const ads_name e) {
         double s[3], t[3], x[3];
         if (!readLineEntity(e, s, t)) return;
         if (!intersectLines2d(ends, ends + 3, s, t, x, gGeTol, 1)) return;
@@ -273,6 +275,34 @@ double nearestCrossingLine(const WallSelection& lines, const double* a, const do
         }
     });
     return best;
+}
+
+// The same among the wall LINEs of the level but the host. Those near the segment come in the
+// storey selection's order, so they give its answer; only when none is crossed is the storey
+// asked, for its answer and its message. -1 without wall LINEs at the level.
+double nearestCrossingWallLine(const ads_name host, double level, const double* a, const double* b,
+                               const double* point, double reach, ads_name found, double* crossing)
+{
+    double ends[6];
+    offsetPointBothSides(a, b, point, reach, ends);
+    PlanBox near;
+    near.add(ends);
+    near.add(ends + 3);
+    near.grow(planReach(0.0) + gGeTol[0]);
+    const EntityNames names = wallLinesNear(level, near);
+    const double best = nearestCrossingIn(
+        [&](auto&& fn) {
+            for (const auto& [n0, n1] : names) {
+                const ads_name e{n0, n1};
+                if (!sameEntity(e, host)) fn(e);
+            }
+        },
+        a, b, point, reach, found, crossing);
+    if (best <= reach) return best;
+    WallSelection lines("LINE", level);
+    if (!lines.ok()) return -1;
+    lines.drop(host);
+    return nearestCrossingIn([&](auto&& fn) { lines.forEach(fn); }, a, b, point, reach, found, crossing);
 }
 
 // The ends of the facade of a face LINE at a level, oriented like the face, and the
@@ -400,14 +430,12 @@ int placeInStraightWall(ParObjContext& c, const double* point)
 {
     const double unit = parObjUnitFactor();
     if (!c.hostFacesKnown && hasEntity(c.hostEntity)) {
-        WallSelection lines("LINE", c.baseElevation);
-        if (!lines.ok()) return -1;
-        lines.drop(c.hostEntity);
         ads_name other{0, 0};
         double crossing[3];
         const double reach = 1000.0 * unit;
-        const double best =
-            nearestCrossingLine(lines, c.hostLines[4], c.hostLines[5], c.pickPoint, reach, other, crossing);
+        const double best = nearestCrossingWallLine(c.hostEntity, c.baseElevation, c.hostLines[4], c.hostLines[5],
+                                                    c.pickPoint, reach, other, crossing);
+        if (best < 0) return -1;
         if (best > reach) {
             gcutPrintf("\n%s", kMsgNoOtherFace);
             return -1;
@@ -527,12 +555,9 @@ int pickCurvedWallHost(ParObjContext& c, int repetition)
     copyPoint(c.pickPoint, picked);
     copyPoint(c.insertionPoint, hostArc.center);
 
-    WallSelection arcs("ARC", level);
-    if (!arcs.ok()) return -1;
-    arcs.drop(host);
     ads_name best{0, 0};
     double bestDiff = HUGE_VAL;
-    arcs.forEach([&](const ads_name e) {
+    auto consider = [&](const ads_name e) {
         ArcRecord a;
         if (!readArcEntity(e, &a)) return;
         if (!arePointsCoincident(a.center, hostArc.center, 1) || a.radius < hostArc.radius) return;
@@ -542,7 +567,22 @@ int pickCurvedWallHost(ParObjContext& c, int repetition)
             bestDiff = diff;
             copyName(best, e);
         }
-    });
+    };
+    // The other face shares the centre: the ARCs centred there come in the storey selection's
+    // order and give its answer. Only without one is the storey asked, for its message.
+    PlanBox near;
+    near.add(hostArc.center);
+    near.grow(planReach(0.0));
+    for (const auto& [n0, n1] : wallArcsCentredNear(level, near)) {
+        const ads_name e{n0, n1};
+        if (!sameEntity(e, host)) consider(e);
+    }
+    if (!hasEntity(best)) {
+        WallSelection arcs("ARC", level);
+        if (!arcs.ok()) return -1;
+        arcs.drop(host);
+        arcs.forEach(consider);
+    }
     if (!hasEntity(best)) {
         gcutPrintf("%s", kMsgNoArcs);
         return -1;
@@ -631,13 +671,12 @@ int pickCornerHost(ParObjContext& c, int repetition)
     copyPoint(c.hostLines[5], b);
     getNearerPoint(picked, a, b, c.insertionPoint);
 
-    WallSelection lines("LINE", level);
-    if (!lines.ok()) return -1;
-    lines.drop(host);
     ads_name other{0, 0};
     double crossing[3];
     const double reach = 1000.0 * parObjUnitFactor();
-    if (nearestCrossingLine(lines, a, b, picked, reach, other, crossing) > reach) {
+    const double best = nearestCrossingWallLine(host, level, a, b, picked, reach, other, crossing);
+    if (best < 0) return -1;
+    if (best > reach) {
         gcutPrintf("\n%s", kMsgNoOtherFace);
         return -1;
     }

@@ -24,8 +24,12 @@
 
 double sideFlag(int objectClass, double rotation, bool mirrored)
 {
-    const double low = objectClass == 12 ? 0.75 * M_PI : 0.24 * M_PI;
-    const double high = objectClass == 12 ? 1.75 * M_PI : 1.24 * M_PI;
+    // An object in a curved wall turns with the radius through its middle, a quarter turn from
+    // the wall's run that the other classes turn with: both curved classes, or the flag its
+    // placement gave it would flip at every regeneration.
+    const bool curved = objectClass == 12 || objectClass == 16;
+    const double low = curved ? 0.75 * M_PI : 0.24 * M_PI;
+    const double high = curved ? 1.75 * M_PI : 1.24 * M_PI;
     const bool between = rotation > low && rotation < high;
     return between != mirrored ? 1.0 : 0.0;
 }

@@ -597,20 +597,6 @@ bool linePointsOf(const ads_name e, double* p, double* q)
     return true;
 }
 
-bool arcCentreOf(const ads_name e, double* centre)
-{
-    OdRbList list(gcdbEntGet(e));
-    const resbuf* c = nullptr;
-    bool isArc = false;
-    for (const resbuf* r = list.get(); r; r = r->rbnext) {
-        if (r->restype == 0 && r->resval.rstring) isArc = std::strcmp(r->resval.rstring, "ARC") == 0;
-        if (r->restype == 10 && !c) c = r;
-    }
-    if (!isArc || !c) return false;
-    copyPoint(centre, c->resval.rpoint);
-    return true;
-}
-
 // Every point a chain step compared or may compare: the ends it reached, its faces' ends and
 // its openings' points, with the reach of the final segment for the openings lying on it.
 PlanBox visitedBox(const Facciata* f)
@@ -698,8 +684,9 @@ Facciata* CFACCIATE::buildFacadeOfArc(const ads_name arc)
 {
     freeFacciataArcs(pendingArcs);
     pendingArcs = nullptr;
-    double centre[3];
-    if (!arcCentreOf(arc, centre)) return nullptr;
+    ArcRecord a;
+    if (!readArcEntity(arc, &a)) return nullptr;
+    const double* centre = a.center;
     // An arc facade joins only arcs and openings about its centre (each within the tolerance of
     // the arc it grows from): what lies there is what a storey-wide read gives it.
     PlanBox box;

@@ -19,6 +19,7 @@
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/storeys.h"
 #include "walls/wall_cuts.h"
+#include "walls/wall_neighbourhood.h"
 #include "walls/wall_removal.h" // FacadeFacesService
 
 EDFX_DEFINE_MODULE_CLASS(EDFX_EMUROENT, OdDbEntity)
@@ -68,6 +69,30 @@ bool readLine(const ads_name e, double* p, double* q)
     OdRbList l(gcdbEntGet(e));
     const resbuf* t = l.get() ? findResbufByCode(l.get(), 0) : nullptr;
     return t && t->resval.rstring && std::strcmp(t->resval.rstring, "LINE") == 0 && linePoints(l.get(), p, q);
+}
+
+// The opening's two faces hold its jambs: the wall LINEs there, in the storey selection's order,
+// give the first of the storey holding each pair. The storey is asked only when neither is there.
+void findFacesAtOpening(const AperturaTag* tag, double level, ads_name cd, ads_name ab)
+{
+    cd[0] = cd[1] = ab[0] = ab[1] = 0;
+    PlanBox box;
+    for (const double* p : {tag->A, tag->B, tag->C, tag->D}) box.add(p);
+    box.grow(planReach(0.0));
+    ads_name lines;
+    if (gcedSSAdd(nullptr, nullptr, lines) == RTNORM) {
+        for (const auto& [n0, n1] : wallLinesNear(level, box)) {
+            const ads_name e{n0, n1};
+            gcedSSAdd(e, lines, lines);
+        }
+        findLineFacesOfAperture(tag, lines, cd, ab);
+        gcedSSFree(lines);
+    }
+    if (isSet(cd) || isSet(ab)) return;
+    if (selectOnWallLayers("LINE", lines, level, false)) {
+        findLineFacesOfAperture(tag, lines, cd, ab);
+        gcedSSFree(lines);
+    }
 }
 
 // p moved along the angle by d.
@@ -384,13 +409,14 @@ bool WallFaceMove::cutAwayOldFaces(const resbuf* templ)
     const EDFX_EMUROENT& e = *jig.preview;
     const double* p1 = e.p1;
     const double* p2 = e.p2;
-    ads_name ss;
-    if (!selectOnWallLayers("LINE", ss, level, false)) return true;
-    std::vector<std::array<int64_t, 2>> names;
-    forEachInSelectionAndFree(ss, [&](const ads_name n) { names.push_back({n[0], n[1]}); });
-    for (const auto& n : names) {
+    // A face under the stretch holds one of its ends or has both of its own on it: near it.
+    PlanBox box;
+    box.add(p1);
+    box.add(p2);
+    box.grow(planReach(getDistance3d(p1, p2)));
+    for (const auto& [n0, n1] : wallLinesNear(level, box)) {
         if (failed_) return false;
-        const ads_name line{n[0], n[1]};
+        const ads_name line{n0, n1};
         double y[3], z[3];
         if (!readLine(line, y, z) || !areFourPointsCollinear(p1, p2, y, z, gTolerance)) continue;
         if (onSegment(p1, y, z) && onSegment(p2, y, z)) {
@@ -481,11 +507,8 @@ bool WallFaceMove::regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& l
     }
     AperturaTag* now = readAperturaTag(object);
     if (!now) return fail();
-    ads_name lines, cd{0, 0}, ab{0, 0};
-    if (selectOnWallLayers("LINE", lines, level, false)) {
-        findLineFacesOfAperture(now, lines, cd, ab);
-        gcedSSFree(lines);
-    }
+    ads_name cd{0, 0}, ab{0, 0};
+    findFacesAtOpening(now, level, cd, ab);
     if (!isSet(cd) || !isSet(ab)) {
         freeAperturaTagList(now);
         gcutPrintf("%s", kMsgOpeningsNotModified);

@@ -183,7 +183,7 @@ TEST(NodeAllocation, LiveNodesNeverShareMemory)
         for (VertexNode* n : b.v) EXPECT_TRUE(both.insert(n).second);
         drop(b, 1, 0);
     }
-    // Made on one thread, given back on another; a thread that ends leaves its slots for reuse.
+    // Made on one thread, given back on another; nodes outlive the thread that made them.
     Live t;
     std::thread maker([&] { make(t, kCount, 500000); });
     maker.join();

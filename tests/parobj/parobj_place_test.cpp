@@ -2,6 +2,7 @@
 // rotation, thickness, taper per alignment, dimension positions), curved walls (the angular
 // grid from angle 0), wall corners, roof planes, stair sides and corners, accessories, the
 // pickers' prompts and answers, and the counters of openings and labels.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "parobj/varsection.h"
 #include "parobj_fixture.h"
 #include "projectdata/program_vars.h"
+#include "projectdata/settings_objects.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/storeys.h"
 #include "tests/roofs/roofs_fixture.h"
@@ -85,6 +87,29 @@ protected:
         copyPoint(ctx->pickPoint, pick.data());
         ctx->baseElevation = 0.0;
         ctx->hostFacesKnown = 0;
+    }
+    // An empty drawing with two wall layers, for a case of a search among the storey's faces:
+    // 'W' names the first, anything else the second.
+    void freshWithTwoWallLayers()
+    {
+        fresh();
+        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
+            obj->listForWrite() = {"2DMURI", "PARETI"};
+            obj->close();
+        }
+    }
+    static const char* wallLayer(char which) { return which == 'W' ? "EDFX2DMURI$0" : "EDFXPARETI$0"; }
+    // The other face the search found is the case's entity `other` (-1: none, said in `message`).
+    void expectOtherFace(int rc, const std::vector<std::array<int64_t, 2>>& drawn, int other, const char* message)
+    {
+        if (other < 0) {
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(count(message), 1) << output();
+            return;
+        }
+        ASSERT_EQ(rc, 1) << output();
+        EXPECT_EQ(ctx->hostEntity2[0], drawn[other][0]);
+        EXPECT_EQ(ctx->hostEntity2[1], drawn[other][1]);
     }
     static void setChord(double chord)
     {
@@ -301,6 +326,49 @@ TEST_F(PlaceTest, StraightWallRefusals)
     EXPECT_EQ(placeInStraightWall(*ctx, nullptr), 0);
 }
 
+// The other face is the storey's nearest LINE crossed by the square through the pick, the first
+// of the storey's selection among equals, however far within the reach it lies and whatever else
+// the storey holds. Layers: W the first wall layer, P the second.
+TEST_F(PlaceTest, StraightWallTakesTheOtherFaceTheWholeStoreyGives)
+{
+    struct Face {
+        P a, b;
+        char layer;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Face> faces;
+        int other; // index into faces, -1: none
+    };
+    const Case cases[] = {
+        {"the nearest of three", {{{0, 60, 0}, {500, 60, 0}, 'W'}, {{0, 30, 0}, {500, 30, 0}, 'W'},
+                                   {{0, -40, 0}, {500, -40, 0}, 'W'}}, 1},
+        {"one face twice, the second layer's drawn first", {{{0, 30, 0}, {500, 30, 0}, 'P'},
+                                                             {{0, 30, 0}, {500, 30, 0}, 'W'}}, 1},
+        {"one face twice on one layer", {{{0, 30, 0}, {500, 30, 0}, 'W'}, {{0, 30, 0}, {500, 30, 0}, 'W'}}, 0},
+        {"a short face just crossed", {{{199, 25, 0}, {201, 25, 0}, 'W'}, {{150, 35, 0}, {250, 35, 0}, 'W'}}, 0},
+        {"far out within the reach", {{{-100, 990, 0}, {600, 990, 0}, 'W'}}, 0},
+        {"only beyond the reach", {{{-100, 1010, 0}, {600, 1010, 0}, 'W'}}, -1},
+        {"none crossed", {{{600, 30, 0}, {900, 30, 0}, 'W'}}, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        freshWithTwoWallLayers();
+        ads_name host, e;
+        line({0, 0, 0}, {500, 0, 0}, host);
+        std::vector<std::array<int64_t, 2>> drawn;
+        for (const Face& f : k.faces) {
+            ASSERT_TRUE(wallgraph_test::line(f.a, f.b, e, wallLayer(f.layer)));
+            drawn.push_back({e[0], e[1]});
+        }
+        for (int i = 0; i < 40; ++i) line({i * 700.0, 3000, 0}, {i * 700.0 + 600, 3000, 0}, e);
+        hostFace(host, {0, 0, 0}, {500, 0, 0}, {200, 0, 0});
+        const double point[3] = {200, 0, 0};
+        expectOtherFace(placeInStraightWall(*ctx, point), drawn, k.other,
+                        "\nNon si riesce ad individuare l'altra facciata del muro");
+    }
+}
+
 // ---- curved walls -----------------------------------------------------------------------------
 
 TEST_F(PlaceTest, CurvedWallPickFindsTheConcentricOuterFace)
@@ -326,6 +394,46 @@ TEST_F(PlaceTest, CurvedWallPickFindsTheConcentricOuterFace)
     session->feed({"0,300"});
     EXPECT_EQ(pickCurvedWallHost(*ctx, 0), -1);
     EXPECT_EQ(count("\nNon ci sono archi validi nei layer dei muri"), 1);
+}
+
+// The other face of a curved wall is the storey's concentric ARC through the pick nearest in
+// radius, the first of the storey's selection among equals; W the first wall layer, P the second.
+TEST_F(PlaceTest, CurvedWallPickTakesTheOtherFaceTheWholeStoreyGives)
+{
+    struct Arc {
+        P centre;
+        double radius;
+        char layer;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Arc> arcs;
+        int other; // index into arcs, -1: none
+    };
+    const Case cases[] = {
+        {"the nearest radius", {{{0, 0, 0}, 400, 'W'}, {{0, 0, 0}, 330, 'W'}, {{0, 0, 0}, 360, 'P'}}, 1},
+        {"one face twice, the second layer's drawn first", {{{0, 0, 0}, 330, 'P'}, {{0, 0, 0}, 330, 'W'}}, 1},
+        {"a centre within the tolerance", {{{0.0008, 0, 0}, 320, 'W'}, {{0, 0, 0}, 330, 'W'}}, 0},
+        {"a centre just beyond it", {{{0.0012, 0, 0}, 320, 'W'}, {{0, 0, 0}, 330, 'W'}}, 1},
+        {"another centre only", {{{5, 0, 0}, 320, 'W'}}, -1},
+        {"a smaller radius only", {{{0, 0, 0}, 280, 'W'}}, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        freshWithTwoWallLayers();
+        ads_name inner, e;
+        ASSERT_TRUE(wallgraph_test::arc({0, 0, 0}, 300, 0, 180, inner));
+        std::vector<std::array<int64_t, 2>> drawn;
+        for (const Arc& a : k.arcs) {
+            ASSERT_TRUE(wallgraph_test::arc(a.centre, a.radius, 0, 180, e, wallLayer(a.layer)));
+            drawn.push_back({e[0], e[1]});
+        }
+        for (int i = 0; i < 40; ++i) ASSERT_TRUE(wallgraph_test::arc({i * 1000.0, 3000, 0}, 300, 0, 180, e));
+        session->feed({"0,300"});
+        const int rc = pickCurvedWallHost(*ctx, 0);
+        EXPECT_TRUE(same(ctx->hostEntity, inner));
+        expectOtherFace(rc, drawn, k.other, "\nNon ci sono archi validi nei layer dei muri");
+    }
 }
 
 TEST_F(PlaceTest, CurvedWallGridStartsAtAngleZero)

@@ -14,6 +14,8 @@
 #include "parobj_commands_fixture.h"
 #include "parobj/parobj_place.h"
 #include "parobj/parobj_regen.h"
+#include "projectdata/program_vars.h"
+#include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
 
 namespace {
@@ -268,6 +270,7 @@ TEST_F(ParObjRegenTest, SideFlagFromTheRotationAndTheMirror)
         {11, 0, true, 1},           {11, 0.24 * M_PI, false, 0},  {11, 0.25 * M_PI, false, 1},
         {11, 1.24 * M_PI, false, 0}, {12, M_PI / 2, false, 0},    {12, M_PI, false, 1},
         {12, 1.7 * M_PI, false, 1}, {17, M_PI, false, 1},         {17, 1.5 * M_PI, false, 0},
+        {16, M_PI / 2, false, 0},    {16, 1.5 * M_PI, false, 1},   {16, 1.5 * M_PI, true, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.objectClass) + " " + std::to_string(k.rotation) + (k.mirrored ? " m" : ""));
@@ -318,6 +321,51 @@ TEST_F(ParObjRegenTest, CornerOpeningKeepsTheSideFlagOfItsPlacementWhenRegenerat
             ctx.baseElevation = 0;
             ASSERT_EQ(placeAtWallCorner(ctx), 1) << output();
             EXPECT_NEAR(ctx.rotation, k.rotation, 1e-12);
+        });
+        const auto end = firstLineEnd(blockOf(e));
+        ASSERT_EQ(end.size(), 3u);
+        EXPECT_EQ(end[1], k.side);
+        expectUnchangedRegeneration(e);
+    }
+}
+
+// An object over the whole facade of a curved wall 30 thick, a wall of its own for each case,
+// the facade turned so that its middle lies at `middle`: it turns with the radius through that middle, and
+// regeneration keeps the side flag and the block its placement gave it.
+TEST_F(ParObjRegenTest, CurvedWallObjectKeepsTheSideFlagOfItsPlacementWhenRegenerated)
+{
+    int scale = 0;
+    ASSERT_TRUE(getSetupShort(kSetupSFATSCALA, scale));
+    double chord = 20.0;
+    ASSERT_TRUE(accessPrintScaleFactor(scale, 0, chord, true));
+    struct Case {
+        double middle; // degrees
+        bool mirrored;
+        double side;
+    };
+    const std::vector<Case> cases = {
+        {90, false, 0}, {90, true, 1},   {150, false, 1}, {180, false, 1},
+        {180, true, 0}, {270, false, 1}, {270, true, 0},  {320, false, 0},
+    };
+    double x = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.middle) + (k.mirrored ? " mirrored" : ""));
+        x += 2000;
+        ads_name inner, outer, e;
+        ASSERT_TRUE(wallgraph_test::arc({x, 300, 0}, 300, k.middle - 60, k.middle + 60, inner));
+        ASSERT_TRUE(wallgraph_test::arc({x, 300, 0}, 330, k.middle - 60, k.middle + 60, outer));
+        const double rotation = k.middle * M_PI / 180.0;
+        placeObject("curvo", definition(16), {x, 300, rotation, k.mirrored}, e, [&](ParObjContext& ctx) {
+            ctx.mirrored = k.mirrored;
+            for (int n = 0; n < 2; ++n) {
+                ctx.hostEntity[n] = inner[n];
+                ctx.hostEntity2[n] = outer[n];
+            }
+            ctx.insertionPoint[0] = x;
+            ctx.insertionPoint[1] = 300;
+            ctx.baseElevation = 0;
+            ASSERT_EQ(placeInCurvedWall(ctx), 1) << output();
+            EXPECT_NEAR(ctx.rotation, rotation, 1e-9);
         });
         const auto end = firstLineEnd(blockOf(e));
         ASSERT_EQ(end.size(), 3u);

@@ -122,6 +122,19 @@ Facciata* relink(const std::vector<Facciata*>& v)
     return head;
 }
 
+// The items still alive, linked again in their order.
+template <class T>
+T* relinkAlive(const std::vector<T*>& v, const std::vector<char>& alive)
+{
+    T* head = nullptr;
+    for (size_t i = v.size(); i-- > 0;)
+        if (alive[i]) {
+            v[i]->next = head;
+            head = v[i];
+        }
+    return head;
+}
+
 double leanOf(double taper, double height)
 {
     if (taper == 0.0 || !(height > 0.0)) return 0.0;
@@ -541,13 +554,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, Apertu
         }
     }
     // What was not used stays pending.
-    FacciataArc* head = nullptr;
-    for (size_t i = ap.arcs.size(); i-- > 0;)
-        if (ap.alive[i]) {
-            ap.arcs[i]->next = head;
-            head = ap.arcs[i];
-        }
-    pendingArcs = head;
+    pendingArcs = relinkAlive(ap.arcs, ap.alive);
 }
 
 // ---- building ---------------------------------------------------------------------------------
@@ -663,13 +670,7 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
         auto* f = new Facciata();
         chainStraight(f, px.faces[id], false, px);
         // The faces not chained stay pending, in their order.
-        FacciataSegment* head = nullptr;
-        for (size_t i = px.faces.size(); i-- > 0;)
-            if (px.alive[i]) {
-                px.faces[i]->next = head;
-                head = px.faces[i];
-            }
-        pendingLines = head;
+        pendingLines = relinkAlive(px.faces, px.alive);
         const PlanBox seen = visitedBox(f);
         if (box.contains(seen)) return f;
         freeFacciataList(f);

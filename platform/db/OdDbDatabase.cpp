@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 #include "db/OdDbDictionary.h"
@@ -201,17 +202,27 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
     ++m_numObjects;
     m_modified = true;
     constexpr unsigned kAddEntity = 1, kAddText = 2, kAddMText = 4, kAddDimension = 8, kAddLeader = 16, kAddBlock = 32;
-    if (obj->isA() != m_addClass || m_addGeneration != OdRxClass::hierarchyGeneration()) {
-        m_addClass = obj->isA();
-        m_addGeneration = OdRxClass::hierarchyGeneration();
-        m_addKinds = (obj->isKindOf(OdDbEntity::desc()) ? kAddEntity : 0) |
-                     (obj->isKindOf(OdDbText::desc()) ? kAddText : 0) |
-                     (obj->isKindOf(OdDbMText::desc()) ? kAddMText : 0) |
-                     (obj->isKindOf(OdDbDimension::desc()) ? kAddDimension : 0) |
-                     (obj->isKindOf(OdDbLeader::desc()) ? kAddLeader : 0) |
-                     (obj->isKindOf(OdDbBlockTableRecord::desc()) ? kAddBlock : 0);
+    const OdRxClass* cls = obj->isA();
+    const uint64_t generation = OdRxClass::hierarchyGeneration();
+    const AddKinds* known = nullptr;
+    for (const AddKinds& k : m_addKinds)
+        if (k.cls == cls && k.generation == generation) {
+            known = &k;
+            break;
+        }
+    if (!known) {
+        AddKinds& k = m_addKinds[m_addNext++ % std::size(m_addKinds)];
+        k.cls = cls;
+        k.generation = generation;
+        k.kinds = (obj->isKindOf(OdDbEntity::desc()) ? kAddEntity : 0) |
+                  (obj->isKindOf(OdDbText::desc()) ? kAddText : 0) |
+                  (obj->isKindOf(OdDbMText::desc()) ? kAddMText : 0) |
+                  (obj->isKindOf(OdDbDimension::desc()) ? kAddDimension : 0) |
+                  (obj->isKindOf(OdDbLeader::desc()) ? kAddLeader : 0) |
+                  (obj->isKindOf(OdDbBlockTableRecord::desc()) ? kAddBlock : 0);
+        known = &k;
     }
-    const unsigned kinds = m_addKinds;
+    const unsigned kinds = known->kinds;
     if (kinds & kAddEntity) {
         auto* e = static_cast<OdDbEntity*>(obj);
         if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);

@@ -20,11 +20,13 @@ inline const OdDbField* findPlain(const OdDbFieldTable& t, int code)
     const int16_t i = t.plainAt[code - kFirstCode];
     return i < 0 ? nullptr : &t.fields[static_cast<size_t>(i)];
 }
-// Whether a hook of the table may take a group (known once the index is built).
-inline bool hasHooksIn(const OdDbFieldTable& t)
+// The hooks of the table that may take a group of the code (kOdDbReadStart for the start), in
+// table order.
+inline const std::vector<const OdDbField*>& hooksFor(const OdDbFieldTable& t, int code)
 {
     if (!t.plainAt) findPlainIndexing(t, 0);
-    return t.hooksIn;
+    if (code >= kFirstCode && code <= kLastCode) return t.hookLists[t.hooksAt[code - kFirstCode]];
+    return t.hookLists[code == kOdDbReadStart ? t.hooksAtStart : t.hooksElsewhere];
 }
 
 // The kinds both filers read alike; false for those each reads its own way.
@@ -88,14 +90,62 @@ inline std::string_view valueText(Filer* f, std::string& owned)
     return owned;
 }
 
+// What a group of the code does while the level cur is current (-1 none yet): a plain field,
+// or else the hooks to try in turn (none: the group is skipped).
+struct Choice {
+    const OdDbField* plain;
+};
+Choice choose(const std::vector<const OdDbFieldTable*>& L, int cur, int code, std::vector<const OdDbField*>& hooks);
+// The plan of the levels (built on first use), null for levels no plan holds; and its actions
+// while cur is current.
+OdDbLevelsPlan* findPlan(const std::vector<const OdDbFieldTable*>& L);
+const int16_t* buildActions(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur);
+inline bool planFits(const OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L)
+{
+    if (p.n != L.size()) return false;
+    for (size_t k = 0; k < p.n; ++k)
+        if (p.tables[k] != L[k] || p.serials[k] != L[k]->serial) return false;
+    return true;
+}
+inline OdDbLevelsPlan* planFor(const std::vector<const OdDbFieldTable*>& L)
+{
+    if (L.empty()) return nullptr;
+    const auto& plans = L.back()->plans;
+    if (!plans.empty() && planFits(*plans.front(), L)) return plans.front().get();
+    return findPlan(L);
+}
+inline const int16_t* planActions(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur)
+{
+    if (const int16_t* at = p.at[cur + 1].get()) return at;
+    return buildActions(p, L, cur);
+}
+
+// A group the plan does not index: chosen as the plan would be.
+template <class Filer>
+void readUnplanned(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, int cur, int code, Filer* f)
+{
+    std::vector<const OdDbField*> hooks;
+    if (const OdDbField* fd = choose(L, cur, code, hooks).plain) {
+        readField(obj, *fd, f);
+        return;
+    }
+    for (const OdDbField* h : hooks)
+        if (h->hookIn(obj, f, code)) return;
+}
+
 template <class Filer>
 OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, Filer* f)
 {
     int cur = -1;
     const int n = static_cast<int>(L.size());
-    for (const OdDbFieldTable* t : L)
-        for (const OdDbField& h : t->fields)
-            if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
+    OdDbLevelsPlan* plan = planFor(L);
+    if (plan) {
+        for (const OdDbField* h : plan->startHooks) h->hookIn(obj, f, kOdDbReadStart);
+    } else {
+        for (const OdDbFieldTable* t : L)
+            for (const OdDbField* h : hooksFor(*t, kOdDbReadStart)) h->hookIn(obj, f, kOdDbReadStart);
+    }
+    const int16_t* at = plan ? planActions(*plan, L, cur) : nullptr;
     for (;;) {
         int code = f->nextItem();
         if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -111,26 +161,23 @@ OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L
                 if (L[k]->subclass && s == L[k]->subclassName) j = k;
             for (int k = 0; k <= cur && k < n && j < 0; ++k)
                 if (L[k]->subclass && s == L[k]->subclassName) j = k;
-            if (j >= 0) cur = j;
-            continue;
-        }
-        const OdDbField* fd = cur >= 0 ? findPlain(*L[cur], code) : nullptr;
-        for (int k = n - 1; k >= 0 && !fd; --k)
-            if (k != cur) fd = findPlain(*L[k], code);
-        if (fd) {
-            readField(obj, *fd, f);
-            continue;
-        }
-        bool taken = false;
-        for (int pass = 0; pass < 2 && !taken; ++pass)
-            for (int k = n - 1; k >= 0 && !taken; --k) {
-                if ((pass == 0) != (k == cur) || !hasHooksIn(*L[k])) continue;
-                for (const OdDbField& h : L[k]->fields)
-                    if (h.kind == OdFk::Hook && h.hookIn && h.hookIn(obj, f, code)) {
-                        taken = true;
-                        break;
-                    }
+            if (j >= 0 && j != cur) {
+                cur = j;
+                if (plan) at = planActions(*plan, L, cur);
             }
+            continue;
+        }
+        if (!at || code < kFirstCode || code > kLastCode) {
+            readUnplanned(obj, L, cur, code, f);
+            continue;
+        }
+        const int16_t a = at[code - kFirstCode];
+        if (a > 0) {
+            readField(obj, *plan->plain[static_cast<size_t>(a - 1)], f);
+        } else if (a < 0) {
+            for (const OdDbField* h : plan->hookLists[static_cast<size_t>(-a)])
+                if (h->hookIn(obj, f, code)) break;
+        }
     }
     return f->filerStatus();
 }

@@ -462,8 +462,8 @@ struct OdDbFiling<OdDbHatch> {
     static inline const OdDbFieldTable kHatch{
         "AcDbHatch",
         {ODFLD(10, Point3d, &OdDbHatch::m_elev, 0), ODFLD(210, Vector3d, &OdDbHatch::m_normal, 0, 0, 1),
-         ODHOOK(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn), ODHOOK(loopsOut, loopsIn, nullptr, nullptr),
-         ODHOOK(styleOut, styleIn, nullptr, nullptr), ODHOOK(seedsOut, seedsIn, nullptr, nullptr)}};
+         ODHOOKC(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn, 2, 70, 71), ODHOOKC(loopsOut, loopsIn, nullptr, nullptr, 91),
+         ODHOOKC(styleOut, styleIn, nullptr, nullptr, 75, 76, 52, 41, 77, 78, 47), ODHOOKC(seedsOut, seedsIn, nullptr, nullptr, 98)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbHatch, &OdDbEntity::entityTable(), &OdDbFiling<OdDbHatch>::kHatch)
 

@@ -161,11 +161,11 @@ struct OdDbFiling<OdDbPolyline> {
     }
     static inline const OdDbFieldTable kPolyline{
         "AcDbPolyline",
-        {ODHOOK(plCountOut, plCountIn, nullptr, nullptr), ODFLD(70, Int16, &OdDbPolyline::m_flags, 0),
+        {ODHOOKC(plCountOut, plCountIn, nullptr, nullptr, 90), ODFLD(70, Int16, &OdDbPolyline::m_flags, 0),
          ODHOOK(plConstWidthOut, nullptr, nullptr, nullptr),
          ODFLDF(38, Double, &OdDbPolyline::m_elevation, kFfOptional, 0),
          ODFLDF(39, Double, &OdDbPolyline::m_thickness, kFfOptional, 0),
-         ODHOOK(plVertsOut, plVertsIn, plVertsDwgOut, plVertsDwgIn),
+         ODHOOKC(plVertsOut, plVertsIn, plVertsDwgOut, plVertsDwgIn, kOdDbReadStart, 10, 40, 41, 42, 91, 43),
          ODFLDF(210, Vector3d, &OdDbPolyline::m_normal, kFfOptional, 0, 0, 1)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbPolyline, &OdDbEntity::entityTable(), &OdDbFiling<OdDbPolyline>::kPolyline)
@@ -488,7 +488,7 @@ struct OdDbFiling<OdDb2dPolyline> {
     }
     static inline const OdDbFieldTable kPolyline2{
         nullptr,
-        {ODHOOK(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn),
+        {ODHOOKC(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn, 66),
          ODFLD(10, Point3d, &OdDb2dPolyline::m_elev, 0),
          ODFLDF(39, Double, &OdDb2dPolyline::m_thickness, kFfOptional, 0),
          ODFLD(70, Int16, &OdDb2dPolyline::m_flags70, 0), ODFLDF(40, Double, &OdDb2dPolyline::m_sw, kFfOptional, 0),

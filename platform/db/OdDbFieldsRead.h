@@ -2,6 +2,7 @@
 // final instantiates it for itself (OdDbDxfFiler::readLevels), so the calls per group are
 // bound directly; the others read through the interface.
 #pragma once
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,34 @@ void readUnplanned(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L,
         if (h->hookIn(obj, f, code)) return;
 }
 
+// The level whose subclass marker the text is, looked for after the current one first; -1 none.
+inline int levelNamed(const std::vector<const OdDbFieldTable*>& L, int cur, std::string_view s)
+{
+    const int n = static_cast<int>(L.size());
+    auto same = [&](int k) {
+        const std::string_view m = L[k]->subclassName;
+        return L[k]->subclass && m.size() == s.size() && std::memcmp(m.data(), s.data(), s.size()) == 0;
+    };
+    for (int k = cur + 1; k < n; ++k)
+        if (same(k)) return k;
+    for (int k = 0; k <= cur && k < n; ++k)
+        if (same(k)) return k;
+    return -1;
+}
+
+// The level of the current group's marker. Markers are plain text, which rdString gives as it
+// is: a value that is one needs no conversion.
+template <class Filer>
+int markerLevel(const std::vector<const OdDbFieldTable*>& L, int cur, Filer* f)
+{
+    if constexpr (requires { f->currentValue(); }) {
+        const int j = levelNamed(L, cur, f->currentValue());
+        if (j >= 0) return j;
+    }
+    std::string owned;
+    return levelNamed(L, cur, valueText(f, owned));
+}
+
 template <class Filer>
 OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, Filer* f)
 {
@@ -154,13 +183,7 @@ OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L
             break;
         }
         if (code == 100) {
-            std::string owned;
-            const std::string_view s = valueText(f, owned);
-            int j = -1;
-            for (int k = cur + 1; k < n && j < 0; ++k)
-                if (L[k]->subclass && s == L[k]->subclassName) j = k;
-            for (int k = 0; k <= cur && k < n && j < 0; ++k)
-                if (L[k]->subclass && s == L[k]->subclassName) j = k;
+            const int j = markerLevel(L, cur, f);
             if (j >= 0 && j != cur) {
                 cur = j;
                 if (plan) at = planActions(*plan, L, cur);

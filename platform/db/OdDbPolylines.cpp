@@ -58,10 +58,13 @@ struct OdDbFiling<OdDbPolyline> {
     {
         f->wrInt32(90, static_cast<int32_t>(static_cast<const OdDbPolyline*>(o)->m_verts.size()));
     }
-    static bool plCountIn(OdDbObject*, OdDbDxfFiler* f, int code)
+    static bool plCountIn(OdDbObject* o, OdDbDxfFiler* f, int code)
     {
         if (code != 90) return false;
-        f->rdInt32(); // the vertices themselves tell the count
+        // The vertices themselves tell the count; room for a few is made at once, a count no
+        // vertices follow costs little.
+        const int32_t n = f->rdInt32();
+        static_cast<OdDbPolyline*>(o)->m_verts.reserve(static_cast<size_t>(std::clamp(n, 0, 64)));
         return true;
     }
     static void plConstWidthOut(const OdDbObject* o, OdDbDxfFiler* f)

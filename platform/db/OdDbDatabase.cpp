@@ -680,15 +680,18 @@ void OdDbDatabase::removeReactor(OdDbDatabaseReactor* r)
 void OdDbDatabase::fireObjectAppended(const OdDbObject* o)
 {
     m_index->touch(o);
+    if (m_reactors.empty()) return; // a reader's drawing has none
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectAppended(this, o);
 }
 void OdDbDatabase::fireObjectModified(const OdDbObject* o)
 {
     m_index->touch(o);
+    if (m_reactors.empty()) return; // a reader's drawing has none
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectModified(this, o);
 }
 void OdDbDatabase::fireObjectOpenedForModify(const OdDbObject* o)
 {
+    if (m_reactors.empty()) return;
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectOpenedForModify(this, o);
 }
 void OdDbDatabase::fireObjectErased(const OdDbObject* o, bool e)

@@ -278,27 +278,30 @@ OdDbLevelsPlan* oddbfld::findPlan(const std::vector<const OdDbFieldTable*>& L)
     return last.plans.back().get();
 }
 
-const int16_t* oddbfld::buildActions(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur)
+int16_t* oddbfld::buildActions(OdDbLevelsPlan& p, int cur)
 {
     std::unique_ptr<int16_t[]>& at = p.at[cur + 1];
-    auto a = std::make_unique<int16_t[]>(kLastCode - kFirstCode + 1);
-    std::vector<const OdDbField*> hooks;
-    for (int c = kFirstCode; c <= kLastCode; ++c) {
-        int16_t& act = a[c - kFirstCode];
-        if (const OdDbField* fd = choose(L, cur, c, hooks).plain) {
-            size_t i = std::find(p.plain.begin(), p.plain.end(), fd) - p.plain.begin();
-            if (i == p.plain.size()) p.plain.push_back(fd);
-            act = static_cast<int16_t>(i + 1);
-        } else if (hooks.empty()) {
-            act = 0;
-        } else {
-            size_t i = std::find(p.hookLists.begin(), p.hookLists.end(), hooks) - p.hookLists.begin();
-            if (i == p.hookLists.size()) p.hookLists.push_back(hooks);
-            act = static_cast<int16_t>(-static_cast<int>(i));
-        }
-    }
-    at = std::move(a);
+    constexpr int kCodes = kLastCode - kFirstCode + 1;
+    at = std::make_unique<int16_t[]>(kCodes);
+    std::fill(at.get(), at.get() + kCodes, kOdDbUnresolved);
     return at.get();
+}
+
+int16_t oddbfld::resolveAction(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur, int code)
+{
+    std::vector<const OdDbField*> hooks;
+    int16_t act = 0;
+    if (const OdDbField* fd = choose(L, cur, code, hooks).plain) {
+        size_t i = std::find(p.plain.begin(), p.plain.end(), fd) - p.plain.begin();
+        if (i == p.plain.size()) p.plain.push_back(fd);
+        act = static_cast<int16_t>(i + 1);
+    } else if (!hooks.empty()) {
+        size_t i = std::find(p.hookLists.begin(), p.hookLists.end(), hooks) - p.hookLists.begin();
+        if (i == p.hookLists.size()) p.hookLists.push_back(hooks);
+        act = static_cast<int16_t>(-static_cast<int>(i));
+    }
+    p.at[cur + 1][code - kFirstCode] = act;
+    return act;
 }
 
 OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f)

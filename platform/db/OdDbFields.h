@@ -40,6 +40,8 @@ enum : uint8_t {
 // that repeated groups (vertices, frozen layers ...) replace what was there.
 constexpr int kOdDbReadStart = -32768;
 constexpr int16_t kOdDbCodesEnd = 32767;
+// A code of a plan not yet resolved.
+constexpr int16_t kOdDbUnresolved = -32768;
 
 // Tables of Name fields.
 enum : int { kTblLayer = 1, kTblLinetype = 2, kTblStyle = 3, kTblDimStyle = 4, kTblBlock = 5 };
@@ -73,7 +75,8 @@ struct OdDbLevelsPlan {
     // The hooks called before the groups, in level and table order.
     std::vector<const OdDbField*> startHooks;
     // Per current level (+1, none first): per code 0 nothing, k > 0 plain[k - 1], k < 0 the
-    // hooks of hookLists[-k], tried in turn.
+    // hooks of hookLists[-k], tried in turn; each code resolved when first met. A list is never
+    // changed once made, so its elements stay where they are while more lists are added.
     std::unique_ptr<int16_t[]> at[kMaxLevels + 1];
     std::vector<const OdDbField*> plain;
     std::vector<std::vector<const OdDbField*>> hookLists;

@@ -100,7 +100,8 @@ Choice choose(const std::vector<const OdDbFieldTable*>& L, int cur, int code, st
 // The plan of the levels (built on first use), null for levels no plan holds; and its actions
 // while cur is current.
 OdDbLevelsPlan* findPlan(const std::vector<const OdDbFieldTable*>& L);
-const int16_t* buildActions(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur);
+int16_t* buildActions(OdDbLevelsPlan& p, int cur);
+int16_t resolveAction(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur, int code);
 inline bool planFits(const OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L)
 {
     if (p.n != L.size()) return false;
@@ -115,10 +116,16 @@ inline OdDbLevelsPlan* planFor(const std::vector<const OdDbFieldTable*>& L)
     if (!plans.empty() && planFits(*plans.front(), L)) return plans.front().get();
     return findPlan(L);
 }
-inline const int16_t* planActions(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur)
+inline int16_t* planActions(OdDbLevelsPlan& p, int cur)
 {
-    if (const int16_t* at = p.at[cur + 1].get()) return at;
-    return buildActions(p, L, cur);
+    if (int16_t* at = p.at[cur + 1].get()) return at;
+    return buildActions(p, cur);
+}
+// What a group of the code does while cur is current (see OdDbLevelsPlan::at).
+inline int16_t planAction(OdDbLevelsPlan& p, int16_t* at, const std::vector<const OdDbFieldTable*>& L, int cur, int code)
+{
+    const int16_t a = at[code - kFirstCode];
+    return a != kOdDbUnresolved ? a : resolveAction(p, L, cur, code);
 }
 
 // A group the plan does not index: chosen as the plan would be.
@@ -166,7 +173,6 @@ template <class Filer>
 OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, Filer* f)
 {
     int cur = -1;
-    const int n = static_cast<int>(L.size());
     OdDbLevelsPlan* plan = planFor(L);
     if (plan) {
         for (const OdDbField* h : plan->startHooks) h->hookIn(obj, f, kOdDbReadStart);
@@ -174,7 +180,7 @@ OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L
         for (const OdDbFieldTable* t : L)
             for (const OdDbField* h : hooksFor(*t, kOdDbReadStart)) h->hookIn(obj, f, kOdDbReadStart);
     }
-    const int16_t* at = plan ? planActions(*plan, L, cur) : nullptr;
+    int16_t* at = plan ? planActions(*plan, cur) : nullptr;
     for (;;) {
         int code = f->nextItem();
         if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -186,7 +192,7 @@ OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L
             const int j = markerLevel(L, cur, f);
             if (j >= 0 && j != cur) {
                 cur = j;
-                if (plan) at = planActions(*plan, L, cur);
+                if (plan) at = planActions(*plan, cur);
             }
             continue;
         }
@@ -194,12 +200,14 @@ OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L
             readUnplanned(obj, L, cur, code, f);
             continue;
         }
-        const int16_t a = at[code - kFirstCode];
+        const int16_t a = planAction(*plan, at, L, cur, code);
         if (a > 0) {
             readField(obj, *plan->plain[static_cast<size_t>(a - 1)], f);
         } else if (a < 0) {
-            for (const OdDbField* h : plan->hookLists[static_cast<size_t>(-a)])
-                if (h->hookIn(obj, f, code)) break;
+            // A hook may read another object, whose plan may gain lists meanwhile.
+            const std::vector<const OdDbField*>& hooks = plan->hookLists[static_cast<size_t>(-a)];
+            for (const OdDbField *const *h = hooks.data(), *const *e = h + hooks.size(); h != e; ++h)
+                if ((*h)->hookIn(obj, f, code)) break;
         }
     }
     return f->filerStatus();

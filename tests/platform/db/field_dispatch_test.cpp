@@ -100,12 +100,12 @@ TEST(FieldDispatch, EveryPlannedGroupGoesWhereTheLevelWalkSendsIt)
         EXPECT_EQ(plan->startHooks, start) << k.name;
         int mismatches = 0;
         for (int cur = -1; cur < static_cast<int>(L.size()); ++cur) {
-            const int16_t* at = oddbfld::planActions(*plan, L, cur);
+            int16_t* at = oddbfld::planActions(*plan, cur);
             for (int code = oddbfld::kFirstCode; code <= oddbfld::kLastCode; ++code) {
                 const OdDbField* plain = nullptr;
                 std::vector<const OdDbField*> hooks;
                 walk(L, cur, code, plain, hooks);
-                const int16_t a = at[code - oddbfld::kFirstCode];
+                const int16_t a = oddbfld::planAction(*plan, at, L, cur, code);
                 const OdDbField* planned = a > 0 ? plan->plain[static_cast<size_t>(a - 1)] : nullptr;
                 std::vector<const OdDbField*> plannedHooks;
                 if (a < 0) plannedHooks = plan->hookLists[static_cast<size_t>(-a)];
@@ -134,9 +134,9 @@ TEST(FieldDispatch, LevelsOfTablesMadeLaterGetTheirOwnPlan)
         Levels L{a.get(), &b};
         OdDbLevelsPlan* p = oddbfld::planFor(L);
         ASSERT_NE(p, nullptr);
-        const int16_t* at = oddbfld::planActions(*p, L, 1);
+        int16_t* at = oddbfld::planActions(*p, 1);
         for (int code : {10, 11, 12}) {
-            const int16_t act = at[code - oddbfld::kFirstCode];
+            const int16_t act = oddbfld::planAction(*p, at, L, 1, code);
             EXPECT_EQ(act > 0, code == 10 + round) << "round " << round << " code " << code;
         }
         a.reset();

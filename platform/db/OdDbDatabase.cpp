@@ -499,8 +499,17 @@ OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, c
 {
     // Internal lookups read the table directly: they must work while it is open for write.
     OdDbObject* o = tableId.rawObject();
-    auto* t = o ? odrxCastPtr<OdDbSymbolTable>(o) : nullptr;
-    if (!t) return OdDbObjectId();
+    if (!o) return OdDbObjectId();
+    // Lookups come in runs on one kind of table (an entity's layer): its kind is asked once.
+    const OdRxClass* cls = o->isA();
+    const uint64_t generation = OdRxClass::hierarchyGeneration();
+    if (cls != m_lookupClass || generation != m_lookupGeneration) {
+        m_lookupClass = cls;
+        m_lookupGeneration = generation;
+        m_lookupIsTable = odrxCastPtr<OdDbSymbolTable>(o) != nullptr;
+    }
+    if (!m_lookupIsTable) return OdDbObjectId();
+    auto* t = static_cast<OdDbSymbolTable*>(o);
     OdDbObjectId id;
     // A name asked again (an entity's layer, an xdata application) needs no opening.
     if (t->getRecent(name, id)) return id;

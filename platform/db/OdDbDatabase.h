@@ -229,6 +229,10 @@ private:
     };
     AddKinds m_addKinds[8];
     unsigned m_addNext = 0;
+    // Whether the class of the table last looked in is a symbol table's.
+    mutable const OdRxClass* m_lookupClass = nullptr;
+    mutable uint64_t m_lookupGeneration = 0;
+    mutable bool m_lookupIsTable = false;
     std::vector<OdDbDatabaseReactor*> m_reactors;
     std::unordered_map<std::string, OdDbHeaderValue> m_hdr;
     std::vector<std::string> m_hdrOrder;

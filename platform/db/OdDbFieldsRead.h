@@ -2,6 +2,7 @@
 // final instantiates it for itself (OdDbDxfFiler::readLevels), so the calls per group are
 // bound directly; the others read through the interface.
 #pragma once
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -141,14 +142,28 @@ void readUnplanned(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L,
         if (h->hookIn(obj, f, code)) return;
 }
 
+// Short texts compared in place (a library call costs more than a marker's few words).
+inline bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; ++p, ++q, --n)
+        if (*p != *q) return false;
+    return true;
+}
+
 // The level whose subclass marker the text is, looked for after the current one first; -1 none.
 inline int levelNamed(const std::vector<const OdDbFieldTable*>& L, int cur, std::string_view s)
 {
     const int n = static_cast<int>(L.size());
-    auto same = [&](int k) {
-        const std::string_view m = L[k]->subclassName;
-        return L[k]->subclass && m.size() == s.size() && std::memcmp(m.data(), s.data(), s.size()) == 0;
-    };
+    auto same = [&](int k) { return L[k]->subclass && sameText(L[k]->subclassName, s); };
     for (int k = cur + 1; k < n; ++k)
         if (same(k)) return k;
     for (int k = 0; k <= cur && k < n; ++k)

@@ -377,18 +377,19 @@ void Reader::readBody(OdDbObject* obj, int line)
 
 OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
 {
+    // Registered classes by type name, looked up once per file; runs of one type skip the map
+    // (and the check below, which the type passed).
+    if (m_lastKnown && type == m_lastType && entity == m_lastEntity &&
+        m_lastGeneration == OdRxClass::hierarchyGeneration()) {
+        OdRxObjectPtr made = m_lastKnown->create();
+        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
+    }
     // An unknown type is kept under its name and written back with it: a name the file cannot
     // carry back unchanged (empty, a NUL or another control character) would be another type.
     bool writable = !type.empty();
     for (char ch : type)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) writable = false;
     if (!writable) fault(eInvalidDxfCode, "'" + odDxfShownValue(type) + "' is not a type a drawing can hold", line);
-    // Registered classes by type name, looked up once per file; runs of one type skip the map.
-    if (m_lastKnown && type == m_lastType && entity == m_lastEntity &&
-        m_lastGeneration == OdRxClass::hierarchyGeneration()) {
-        OdRxObjectPtr made = m_lastKnown->create();
-        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
-    }
     auto known = m_types.find(type);
     if (known == m_types.end()) {
         OdRxClass* c = odrxClassByDxfName(type);

@@ -127,15 +127,14 @@ public:
         added_.init(cells);
     }
 
-    // Files id for the segment a-b; a cell whose last id is the same keeps the one it has (at
-    // a fan's apex one id's edge keeps moving).
-    void insert(int id, const double* a, const double* b)
+    // Files id for the segment of the last query that was not stopped (a diagonal found clear
+    // is cut next): the cells are those it visited. A cell whose last id is the same keeps the
+    // one it has (at a fan's apex one id's edge keeps moving).
+    void insertAtLastQuery(int id)
     {
-        layout_.forCells(a, b, [&](size_t c) {
+        for (int c : visited_)
             if (added_.empty(c) ? end_[c] == start_[c] || base_[end_[c] - 1] != id : added_.front(c) != id)
                 added_.push(c, id);
-            return false;
-        });
     }
 
     enum Seen { kNext, kDrop, kStop };
@@ -144,7 +143,9 @@ public:
     template <class F>
     void query(const double* a, const double* b, F&& f)
     {
+        visited_.clear();
         layout_.forCells(a, b, [&](size_t c) {
+            visited_.push_back(static_cast<int>(c));
             for (int k = start_[c]; k < end_[c];) {
                 Seen seen = f(base_[k]);
                 if (seen == kStop) return true;
@@ -162,6 +163,7 @@ private:
     std::vector<int> start_, end_; // a cell's ids in base_: start_[c] .. end_[c]
     std::vector<int> base_;
     PooledLists added_;
+    std::vector<int> visited_; // the cells of the last query
 };
 
 // The vertices waiting for an ear test, lowest number first: a bit per vertex and a bit per
@@ -392,6 +394,7 @@ private:
         blockers_.clear(edgeStart);
     }
 
+    // P's diagonal is the last one queried, found clear.
     void cut(int P)
     {
         int C = nx_[P], D = nx_[C], B = pv_[P], A = pv_[B];
@@ -399,7 +402,7 @@ private:
         wake(P);
         wake(C);
         remove(C);
-        cells_.insert(P, pt(P), pt(D));
+        cells_.insertAtLastQuery(P);
         if (count_ <= 8) {
             for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {

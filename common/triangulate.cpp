@@ -44,6 +44,12 @@ bool segmentsCross(const double* a, const double* b, const double* c, const doub
     return intersectLines2d(a, b, c, d, x, gGeTol, 1) || crossesClearly(a, b, c, d, gGeTol[0]);
 }
 
+// arePointsCoincident(p, q, 0), inline for the crossing searches.
+inline bool samePlanPoint(const double* p, const double* q)
+{
+    return !(std::fabs(p[0] - q[0]) > gTolerance || std::fabs(p[1] - q[1]) > gTolerance);
+}
+
 int edgeFlag(const Vtx& u, const Vtx& w, int last)
 {
     if (u.ring != w.ring) return 1;
@@ -372,8 +378,7 @@ private:
             if (q == P || q == C || q == D || r == P || r == C || r == D) return EdgeCells::kNext;
             const double* s = pt(q);
             const double* e = pt(r);
-            if (arePointsCoincident(s, a, 0) || arePointsCoincident(s, c, 0) || arePointsCoincident(e, a, 0) ||
-                arePointsCoincident(e, c, 0))
+            if (samePlanPoint(s, a) || samePlanPoint(s, c) || samePlanPoint(e, a) || samePlanPoint(e, c))
                 return EdgeCells::kNext;
             if (segmentsCross(a, c, s, e)) {
                 blocker = q;
@@ -493,6 +498,7 @@ private:
 PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, const Matrix4x4* M)
 {
     std::vector<Vtx> v;
+    v.reserve(static_cast<size_t>(countListNodes(list)));
     for (VertexNode* p = list; p; p = p->next)
         v.push_back({{p->x, p->y, p->z}, static_cast<int>(reinterpret_cast<std::intptr_t>(p->data)), p->index});
     freeVertexList(list);

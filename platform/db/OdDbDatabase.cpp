@@ -495,7 +495,7 @@ void OdDbDatabase::setTableIds(const std::string& n, const OdDbObjectId& id)
         m_viewTable = id;
 }
 
-OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, const std::string& name) const
+OdDbObjectId OdDbDatabase::recordIdByName(const OdDbObjectId& tableId, std::string_view name) const
 {
     // Internal lookups read the table directly: they must work while it is open for write.
     OdDbObject* o = tableId.rawObject();
@@ -515,7 +515,7 @@ OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, c
     if (t->getRecent(name, id)) return id;
     bool wasOpen = t->isReadEnabled();
     if (!wasOpen) t->dbOpen(OdDb::kForNotify, true);
-    t->getAt(name, id);
+    t->getAt(std::string(name), id);
     if (!wasOpen) t->close();
     return id;
 }

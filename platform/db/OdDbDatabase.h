@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -122,7 +123,12 @@ public:
     // Tables by their DXF name ("LAYER", "LTYPE", "BLOCK_RECORD" ...).
     OdDbObjectId getSymbolTableId(const std::string& dxfTableName) const;
     // Record lookup, without regard to case: null when absent.
-    OdDbObjectId getSymbolTableRecordId(const OdDbObjectId& tableId, const std::string& name) const;
+    OdDbObjectId getSymbolTableRecordId(const OdDbObjectId& tableId, const std::string& name) const
+    {
+        return recordIdByName(tableId, name);
+    }
+    // The same lookup for a name in place (a reader's group text): a name asked again needs no copy.
+    OdDbObjectId recordIdByName(const OdDbObjectId& tableId, std::string_view name) const;
     OdDbObjectId getLayerId(const std::string& name) const { return getSymbolTableRecordId(m_layerTable, name); }
     OdDbObjectId getLinetypeId(const std::string& name) const { return getSymbolTableRecordId(m_ltypeTable, name); }
     OdDbObjectId getBlockId(const std::string& name) const { return getSymbolTableRecordId(m_blockTable, name); }

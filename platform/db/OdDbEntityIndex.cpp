@@ -350,7 +350,13 @@ bool OdDbEntityIndex::blockBounds(const OdDbObjectId& block, BlockBoundsFn compu
     return it->second.has;
 }
 
-void OdDbEntityIndex::touch(const OdDbObject* o)
+void OdDbEntityIndex::refresh()
+{
+    m_built = true;
+    m->refresh();
+}
+
+void OdDbEntityIndex::touchBuilt(const OdDbObject* o)
 {
     OdDbStub* s = o ? o->dbStub() : nullptr;
     if (!s || !m->built) return;
@@ -379,7 +385,7 @@ std::vector<OdDbObjectId> ids(const StubVec& v)
 std::vector<OdDbObjectId> OdDbEntityIndex::byTypeAndLayer(int spaces, const std::function<bool(const std::string&)>& type,
                                                           const std::function<bool(const OdDbObjectId&)>& layer)
 {
-    m->refresh();
+    refresh();
     StubVec all;
     for (int sp = 0; sp < 2; ++sp) {
         if (!(spaces & (1 << sp))) continue;
@@ -397,7 +403,7 @@ std::vector<OdDbObjectId> OdDbEntityIndex::byTypeAndLayer(int spaces, const std:
 
 std::vector<OdDbObjectId> OdDbEntityIndex::withXData(int spaces, const std::function<bool(const std::string&)>& app)
 {
-    m->refresh();
+    refresh();
     StubVec all;
     for (int sp = 0; sp < 2; ++sp) {
         if (!(spaces & (1 << sp))) continue;
@@ -413,7 +419,7 @@ std::vector<OdDbObjectId> OdDbEntityIndex::withXData(int spaces, const std::func
 
 std::vector<OdDbObjectId> OdDbEntityIndex::nearBox(Space space, double x0, double y0, double x1, double y1)
 {
-    m->refresh();
+    refresh();
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     double pad = 1e-9 * std::max({1.0, std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
@@ -446,7 +452,7 @@ std::vector<OdDbObjectId> OdDbEntityIndex::nearBox(Space space, double x0, doubl
 
 size_t OdDbEntityIndex::size()
 {
-    m->refresh();
+    refresh();
     size_t n = 0;
     for (auto& sp : m->buckets)
         for (auto& [name, layers] : sp)

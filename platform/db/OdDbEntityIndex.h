@@ -25,8 +25,12 @@ public:
     OdDbEntityIndex(const OdDbEntityIndex&) = delete;
     OdDbEntityIndex& operator=(const OdDbEntityIndex&) = delete;
 
-    // Sent by the database for every object appended, modified or erased (or unerased).
-    void touch(const OdDbObject* o);
+    // Sent by the database for every object appended, modified or erased (or unerased). Before
+    // the first question nothing is kept: a read pays no call per object.
+    void touch(const OdDbObject* o)
+    {
+        if (m_built) touchBuilt(o);
+    }
 
     // Entities of the spaces whose type name and layer pass the tests (a null test passes
     // everything), in handle order, model space first. Entities that cannot be looked at now
@@ -55,4 +59,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m;
+    bool m_built = false; // as the index's own: set with it by refresh
+    void touchBuilt(const OdDbObject* o);
+    void refresh();
 };

@@ -137,6 +137,16 @@ void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFile
 }
 
 
+OdDbObjectId oddbfld::recordNamed(OdDbObject* obj, const OdDbField& fd, std::string_view name, OdDbDxfFiler* f)
+{
+    OdDbDatabase* db = f->database() ? f->database() : obj->database();
+    if (!db || name.empty()) return OdDbObjectId();
+    const int tbl = static_cast<int>(fd.def[0]);
+    OdDbObjectId id = db->recordIdByName(tableOf(db, tbl), name);
+    if (id.isNull() && tbl == kTblLayer) id = db->getOrCreateLayer(std::string(name));
+    return id;
+}
+
 void oddbfld::readOtherValue(OdDbObject* obj, const OdDbField& fd, void* m, OdDbDxfFiler* f)
 {
     switch (fd.kind) {
@@ -146,18 +156,9 @@ void oddbfld::readOtherValue(OdDbObject* obj, const OdDbField& fd, void* m, OdDb
     case OdFk::Id:
         *static_cast<OdDbObjectId*>(m) = f->rdObjectId();
         break;
-    case OdFk::Name: {
-        std::string name = f->rdString();
-        OdDbDatabase* db = f->database() ? f->database() : obj->database();
-        OdDbObjectId id;
-        if (db && !name.empty()) {
-            int tbl = static_cast<int>(fd.def[0]);
-            id = db->getSymbolTableRecordId(tableOf(db, tbl), name);
-            if (id.isNull() && tbl == kTblLayer) id = db->getOrCreateLayer(name);
-        }
-        *static_cast<OdDbObjectId*>(m) = id;
+    case OdFk::Name:
+        *static_cast<OdDbObjectId*>(m) = recordNamed(obj, fd, f->rdString(), f);
         break;
-    }
     default:
         break;
     }

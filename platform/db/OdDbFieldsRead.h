@@ -72,11 +72,23 @@ inline bool readPlainValue(void* m, OdFk kind, Filer* f)
 // Angles, ids and record names (odDbReadField).
 void readOtherValue(OdDbObject* obj, const OdDbField& fd, void* m, OdDbDxfFiler* f);
 
+// The record a Name field's text names (a new layer when no layer has the name).
+OdDbObjectId recordNamed(OdDbObject* obj, const OdDbField& fd, std::string_view name, OdDbDxfFiler* f);
+
 template <class Filer>
 inline void readField(OdDbObject* obj, const OdDbField& fd, Filer* f)
 {
     void* m = fd.member(obj);
-    if (!readPlainValue(m, fd.kind, f)) readOtherValue(obj, fd, m, f);
+    if (readPlainValue(m, fd.kind, f)) return;
+    if constexpr (requires(std::string_view v) { f->plainValue(v); }) {
+        // An entity's layer: its text looked up where it lies.
+        std::string_view v;
+        if (fd.kind == OdFk::Name && f->plainValue(v)) {
+            *static_cast<OdDbObjectId*>(m) = recordNamed(obj, fd, v, f);
+            return;
+        }
+    }
+    readOtherValue(obj, fd, m, f);
 }
 
 // The current group's text as rdString gives it; a filer may hand its own text over in place

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
     // Lookup without regard to case; erased records are found only with getErased.
     OdResult getAt(const std::string& name, OdDbObjectId& id, bool getErased = false) const;
     // getAt's answer when the name is one of those last found; false when it is not.
-    bool getRecent(const std::string& name, OdDbObjectId& id) const
+    bool getRecent(std::string_view name, OdDbObjectId& id) const
     {
         for (const Recent& r : m_recent)
             if (r.at < m_records.size() && r.name == name && !m_records[r.at].isErased()) {

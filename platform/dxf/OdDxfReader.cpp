@@ -173,10 +173,15 @@ private:
     bool m_mapped;
     std::unordered_map<std::string, ClassInfo> m_classes;
     std::unordered_map<std::string, OdRxClass*> m_types;
-    std::string m_lastType; // the type last made through m_lastKnown
-    bool m_lastEntity = false;
-    OdRxClass* m_lastKnown = nullptr;
-    uint64_t m_lastGeneration = 0;
+    // The types last made through a registered class: drawings mix a handful of types.
+    struct Made {
+        std::string type;
+        bool entity = false;
+        OdRxClass* cls = nullptr;
+        uint64_t generation = 0;
+    };
+    Made m_made[4];
+    unsigned m_madeNext = 0;
     // Blocks that received a block reference: the only ones the nesting check must walk.
     std::unordered_set<OdDbObjectId> m_refHolders;
     OdRxClass* m_refClass = nullptr; // the class last asked whether it is a reference
@@ -377,13 +382,15 @@ void Reader::readBody(OdDbObject* obj, int line)
 
 OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
 {
-    // Registered classes by type name, looked up once per file; runs of one type skip the map
-    // (and the check below, which the type passed).
-    if (m_lastKnown && type == m_lastType && entity == m_lastEntity &&
-        m_lastGeneration == OdRxClass::hierarchyGeneration()) {
-        OdRxObjectPtr made = m_lastKnown->create();
-        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
-    }
+    // Registered classes by type name, looked up once per file; the types last made skip the
+    // map (and the check below, which they passed).
+    const uint64_t generation = OdRxClass::hierarchyGeneration();
+    for (const Made& k : m_made)
+        if (k.cls && k.generation == generation && k.entity == entity && k.type == type) {
+            OdRxObjectPtr made = k.cls->create();
+            if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
+            break;
+        }
     // An unknown type is kept under its name and written back with it: a name the file cannot
     // carry back unchanged (empty, a NUL or another control character) would be another type.
     bool writable = !type.empty();
@@ -399,10 +406,11 @@ OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
         known = m_types.emplace(type, c).first;
     }
     if (OdRxClass* c = known->second; c && (!entity || c->isDerivedFrom(OdDbEntity::desc()))) {
-        m_lastType = type;
-        m_lastEntity = entity;
-        m_lastKnown = c;
-        m_lastGeneration = OdRxClass::hierarchyGeneration();
+        Made& k = m_made[m_madeNext++ % std::size(m_made)];
+        k.type = type;
+        k.entity = entity;
+        k.cls = c;
+        k.generation = generation;
         OdRxObjectPtr made = c->create();
         if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
     }

@@ -86,19 +86,12 @@ struct OdDbFiling<OdDbPolyline> {
             if (v.bulge != 0) f->wrDouble(42, v.bulge);
         }
     }
-    static bool plVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    // A vertex's own groups; false for any other code.
+    static bool plVertexIn(OdDbPolyline* pl, OdDbDxfFiler* f, int code)
     {
-        auto* pl = static_cast<OdDbPolyline*>(o);
         auto& vs = pl->m_verts;
         switch (code) {
-        case kOdDbReadStart:
-            pl->m_readFresh = true;
-            return false;
         case 10: {
-            if (pl->m_readFresh) {
-                vs.clear();
-                pl->m_readFresh = false;
-            }
             OdDbPolyline::Vertex v;
             v.pt = f->rdPoint2d();
             v.startWidth = v.endWidth = pl->m_constWidth;
@@ -120,6 +113,39 @@ struct OdDbFiling<OdDbPolyline> {
             if (!vs.empty()) vs.back().bulge = d;
             return true;
         }
+        default:
+            return false;
+        }
+    }
+    static bool plVertsIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* pl = static_cast<OdDbPolyline*>(o);
+        auto& vs = pl->m_verts;
+        switch (code) {
+        case kOdDbReadStart:
+            pl->m_readFresh = true;
+            return false;
+        case 10: {
+            if (pl->m_readFresh) {
+                vs.clear();
+                pl->m_readFresh = false;
+            }
+            plVertexIn(pl, f, code);
+            // The run of vertices that follows is this hook's alone: read here, not group by group
+            // through the level dispatch.
+            while (f->filerStatus() == eOk) {
+                const int c = f->nextItem();
+                if (!plVertexIn(pl, f, c)) {
+                    if (c != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
+                    break;
+                }
+            }
+            return true;
+        }
+        case 40:
+        case 41:
+        case 42:
+            return plVertexIn(pl, f, code);
         case 91:
             f->rdInt32();
             return true;

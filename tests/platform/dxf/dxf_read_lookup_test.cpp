@@ -172,3 +172,57 @@ TEST(DxfReadLookups, TheIndexKnowsEveryEntityReadAndFollowsLaterChanges)
     EXPECT_EQ(after.size(), 20u);
     EXPECT_EQ(after.front(), db->getOdDbObjectId(OdDbHandle(0x100)));
 }
+
+// A light polyline's vertices read as one run: widths and bulges stay with their vertex, groups
+// between vertices (ids, a constant width) and after them (the normal, xdata) keep their meaning.
+TEST(DxfReadLookups, PolylineVertexRunsKeepEachGroupWithItsVertex)
+{
+    auto poly = [](const std::string& handle, const std::string& body, const std::string& after) {
+        return group(0, "LWPOLYLINE") + group(5, handle) + group(330, "2") + group(100, "AcDbEntity") +
+               group(8, "Muri") + group(100, "AcDbPolyline") + group(90, "3") + group(70, "1") + body + after;
+    };
+    const std::string v1 = group(10, "1") + group(20, "2") + group(40, "0.5") + group(41, "0.25") + group(42, "1");
+    const std::string v2 = group(10, "3") + group(20, "4") + group(91, "7") + group(42, "-0.5");
+    const std::string v3 = group(10, "5") + group(20, "6") + group(41, "2");
+    std::string s = drawing("AC1027", {});
+    const std::string ents =
+        poly("30", v1 + v2 + v3, group(210, "0") + group(220, "0") + group(230, "-1")) +
+        poly("31", v1 + v2 + v3, group(1001, "ACAD") + group(1000, "nota")) + poly("32", v1 + v2 + v3, "") +
+        poly("33", v1 + group(43, "3") + v2, "");
+    s.insert(s.find("0\nENDSEC\n0\nEOF"), ents);
+    OdDbDatabasePtr db;
+    OdDxfError err;
+    ASSERT_EQ(odDxfReadText(s, db, &err), eOk) << err.message;
+    const struct {
+        const char* handle;
+        unsigned n;
+        double sw[3], ew[3], bulge[3];
+        double nz;
+        bool xdata;
+    } cases[] = {
+        {"30", 3, {0.5, 0, 0}, {0.25, 0, 2}, {1, -0.5, 0}, -1, false},
+        {"31", 3, {0.5, 0, 0}, {0.25, 0, 2}, {1, -0.5, 0}, 1, true},
+        {"32", 3, {0.5, 0, 0}, {0.25, 0, 2}, {1, -0.5, 0}, 1, false},
+        {"33", 2, {3, 3, 0}, {3, 3, 0}, {1, -0.5, 0}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handle);
+        OdDbObjectPointer<OdDbPolyline> pl(db->getOdDbObjectId(OdDbHandle(c.handle)), OdDb::kForRead);
+        ASSERT_TRUE(pl.object());
+        ASSERT_EQ(pl->numVerts(), c.n);
+        for (unsigned i = 0; i < c.n; ++i) {
+            SCOPED_TRACE(i);
+            OdGePoint2d p;
+            ASSERT_EQ(pl->getPointAt(i, p), eOk);
+            EXPECT_EQ(p, OdGePoint2d(1 + 2.0 * i, 2 + 2.0 * i));
+            double sw = -1, ew = -1;
+            ASSERT_EQ(pl->getWidthsAt(i, sw, ew), eOk);
+            EXPECT_EQ(sw, c.sw[i]);
+            EXPECT_EQ(ew, c.ew[i]);
+            EXPECT_EQ(pl->getBulgeAt(i), c.bulge[i]);
+        }
+        EXPECT_EQ(pl->normal().z, c.nz);
+        EXPECT_EQ(pl->hasXData(), c.xdata);
+        EXPECT_EQ(layerName(pl->layerId()), "Muri");
+    }
+}

@@ -231,7 +231,7 @@ inline uint64_t digitsOf(uint64_t w, int k)
 // and 16 after it, 19 in all, read a word at a time. s..e is the value and at least 32 bytes
 // of text follow s, so that every word read lies inside the text; the value is exactly what
 // plainDecimal gives. Anything else is left to it.
-inline bool wordDecimal(const char* s, const char* e, double& out)
+[[gnu::always_inline]] inline bool wordDecimal(const char* s, const char* e, double& out)
 {
     static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -523,29 +523,27 @@ bool OdDxfTextFiler::fillBatch()
     if (m_release && m_pos >= m_releasedTo + kReleaseStep) releaseBehind();
     const char* base = m_text.data();
     const size_t n = m_text.size(), at = m_pos;
-    // Line ends are found 64 bytes at a time, kept as a bitmask of the window last looked at.
-    size_t wAt = kNoWindow;
-    uint64_t wBits = 0;
-    const auto newlineFrom = [&](size_t q) -> size_t {
-        if (const size_t d = q - wAt; d < 64) {
-            if (const uint64_t b = wBits >> d) return q + static_cast<size_t>(__builtin_ctzll(b));
-            q = wAt + 64;
+    // The line ends of a 64-byte window as a bitmask, taken in order: each line ends where the
+    // lowest bit left says.
+    size_t wAt = at;
+    uint64_t bits = newlineBits(base + at, n - at);
+    const auto nextNewline = [&]() -> size_t {
+        while (!bits) {
+            wAt += 64;
+            if (wAt >= n) return n;
+            bits = newlineBits(base + wAt, n - wAt);
         }
-        for (; q < n; q += 64) {
-            wAt = q;
-            wBits = newlineBits(base + q, n - q);
-            if (wBits) return q + static_cast<size_t>(__builtin_ctzll(wBits));
-        }
-        return n;
+        const size_t r = wAt + static_cast<size_t>(__builtin_ctzll(bits));
+        bits &= bits - 1;
+        return r;
     };
     // Groups as writers put them, each with its value line ended: the first other one (the end
     // of the file and faults included) is left to the general reading.
     uint32_t k = 0;
     for (size_t p = at; k < kBatch && p < n;) {
-        // Most code lines are three bytes wide: their end is not looked for.
-        const size_t c = n - p > 5 && base[p + 3] == '\n' ? p + 3 : n - p > 5 && base[p + 4] == '\n' ? p + 4 : newlineFrom(p);
+        const size_t c = nextNewline();
         if (c + 1 >= n) break;
-        const size_t ve = newlineFrom(c + 1);
+        const size_t ve = nextNewline();
         int code;
         if (ve >= n || ve + 1 - at > UINT32_MAX || !codeOf(base + p, c - p, code)) break;
         size_t len = ve - c - 1;
@@ -719,7 +717,8 @@ std::string OdDxfTextFiler::rdString()
     return caret ? odDxfDecodeCaret(v) : std::string(v);
 }
 
-OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
+// The reading of every group of an object: the filer's own calls are inlined into it.
+[[gnu::flatten]] OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
 {
     return oddbfld::readLevels(obj, levels, this);
 }

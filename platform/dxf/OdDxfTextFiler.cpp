@@ -548,8 +548,8 @@ bool OdDxfTextFiler::fillBatch()
         if (ve >= n || ve + 1 - at > UINT32_MAX || !codeOf(base + p, c - p, code)) break;
         size_t len = ve - c - 1;
         if (len && base[ve - 1] == '\r') --len;
-        m_batch[k++] = {static_cast<uint32_t>(p - at), static_cast<uint32_t>(c + 1 - at), static_cast<uint32_t>(len),
-                        static_cast<uint32_t>(ve + 1 - at), code};
+        m_batch[k++] = {static_cast<uint32_t>(c + 1 - at), static_cast<uint32_t>(len), static_cast<uint32_t>(ve + 1 - at),
+                        code};
         p = ve + 1;
     }
     m_batchAt = at;
@@ -563,7 +563,8 @@ inline bool OdDxfTextFiler::readGroup()
     if (m_status != eOk) return false;
     if (m_batchNext == m_batchEnd && !fillBatch()) return readGroupSlow();
     const Group& g = m_batch[m_batchNext++];
-    m_curStart = m_batchAt + g.start;
+    // The groups of a batch follow one another from where it was split.
+    m_curStart = m_pos;
     m_codeLine = m_line;
     m_line += 2;
     m_value = std::string_view(m_text.data() + m_batchAt + g.value, g.len);

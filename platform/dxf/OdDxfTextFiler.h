@@ -171,10 +171,10 @@ private:
     bool m_release = false;
     size_t m_releasedTo = 0;
     static constexpr size_t kNoWindow = SIZE_MAX / 2;
-    // Groups split ahead of the reading: offsets from m_batchAt of the code line, the value
-    // (its CR left out) and the next group. Any move of the position drops them.
+    // Groups split ahead of the reading: offsets from m_batchAt of the value (its CR left out)
+    // and of the next group. Any move of the position drops them.
     struct Group {
-        uint32_t start, value, len, next;
+        uint32_t value, len, next;
         int code;
     };
     static constexpr uint32_t kBatch = 128;

@@ -539,13 +539,15 @@ bool OdDxfTextFiler::fillBatch()
     };
     // Groups as writers put them, each with its value line ended: the first other one (the end
     // of the file and faults included) is left to the general reading.
+    // A value line that ends at or past lim is the general reading's too (the end of the text,
+    // or offsets that would not fit the batch).
+    const size_t lim = n - at >= UINT32_MAX ? at + UINT32_MAX - 1 : n;
     uint32_t k = 0;
-    for (size_t p = at; k < kBatch && p < n;) {
+    for (size_t p = at; k < kBatch;) {
         const size_t c = nextNewline();
-        if (c + 1 >= n) break;
         const size_t ve = nextNewline();
         int code;
-        if (ve >= n || ve + 1 - at > UINT32_MAX || !codeOf(base + p, c - p, code)) break;
+        if (ve >= lim || !codeOf(base + p, c - p, code)) break;
         size_t len = ve - c - 1;
         if (len && base[ve - 1] == '\r') --len;
         m_batch[k++] = {static_cast<uint32_t>(c + 1 - at), static_cast<uint32_t>(len), static_cast<uint32_t>(ve + 1 - at),

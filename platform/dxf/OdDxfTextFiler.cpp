@@ -548,8 +548,8 @@ bool OdDxfTextFiler::fillBatch()
         const size_t ve = nextNewline();
         int code;
         if (ve >= lim || !codeOf(base + p, c - p, code)) break;
-        size_t len = ve - c - 1;
-        if (len && base[ve - 1] == '\r') --len;
+        // An empty value's line ends at c: base[ve - 1] is then its '\n'.
+        const size_t len = ve - c - 1 - (base[ve - 1] == '\r');
         m_batch[k++] = {static_cast<uint32_t>(c + 1 - at), static_cast<uint32_t>(len), static_cast<uint32_t>(ve + 1 - at),
                         code};
         p = ve + 1;

@@ -555,6 +555,7 @@ bool OdDxfTextFiler::fillBatch()
         p = ve + 1;
     }
     m_batchAt = at;
+    m_batchText = base + at;
     m_batchNext = 0;
     m_batchEnd = k;
     return k > 0;
@@ -569,7 +570,7 @@ inline bool OdDxfTextFiler::readGroup()
     m_curStart = m_pos;
     m_codeLine = m_line;
     m_line += 2;
-    m_value = std::string_view(m_text.data() + m_batchAt + g.value, g.len);
+    m_value = std::string_view(m_batchText + g.value, g.len);
     m_pos = m_batchAt + g.next;
     m_code = g.code;
     m_haveCur = true;

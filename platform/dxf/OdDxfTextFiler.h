@@ -180,6 +180,7 @@ private:
     static constexpr uint32_t kBatch = 128;
     Group m_batch[kBatch];
     size_t m_batchAt = 0;
+    const char* m_batchText = nullptr; // the text at m_batchAt
     uint32_t m_batchNext = 0, m_batchEnd = 0;
     size_t m_handleAt = SIZE_MAX; // where the handle last read begins, and its value
     uint64_t m_handleValue = 0;

@@ -141,29 +141,59 @@ inline const char* shortCodeLine(const char* s, const char* end, int& code)
     return d;
 }
 
-// Eight digits at p, as fast_float reads them: false when any byte is no digit.
-inline bool eightDigits(const char* p, uint64_t& value)
+constexpr uint64_t kZeros = 0x3030303030303030ull;
+
+inline uint64_t load8(const char* p)
 {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull) return false;
-    w -= 0x3030303030303030ull;
+    return w;
+}
+
+// The high bit of each byte of w that is no digit (exact up to the first such byte).
+inline uint64_t nonDigits(uint64_t w) { return ((w + 0x4646464646464646ull) | (w - kZeros)) & 0x8080808080808080ull; }
+
+// The first k digits of w (1 to 8), the bytes after them whatever they are.
+inline uint64_t digitsOf(uint64_t w, int k)
+{
+    w = (w - kZeros) << (64 - 8 * k);
     w = w * 10 + (w >> 8);
     w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
          (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
         32;
-    value = static_cast<uint32_t>(w);
+    return static_cast<uint32_t>(w);
+}
+
+// Eight digits at p: false when any byte is no digit.
+inline bool eightDigits(const char* p, uint64_t& value)
+{
+    const uint64_t w = load8(p);
+    if (nonDigits(w)) return false;
+    value = digitsOf(w, 8);
     return true;
 }
 
-// A plain decimal ("-12.375"): up to 19 digits and 22 after the point. Below 2^53 the digits as
-// an integer and the power of ten are both exact doubles and one division rounds correctly;
-// above, the quotient is rounded exactly in integers. Either gives what the general parse
-// gives. Anything else is left to it.
-inline bool plainDecimal(std::string_view t, double& out)
+// The double nearest to -m / 10^after or m / 10^after, for m of at most 19 digits and after up
+// to 22. Below 2^53 m and the power of ten are both exact doubles and one division rounds
+// correctly; above, the quotient is rounded exactly in integers.
+inline double exactDecimal(uint64_t m, int after, bool neg)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double v;
+    if (m <= (1ull << 53)) {
+        v = static_cast<double>(m);
+        if (after) v /= kPow10[after];
+    } else {
+        v = roundedQuotient(m, after);
+    }
+    return neg ? -v : v;
+}
+
+// A plain decimal ("-12.375"): up to 19 digits and 22 after the point, read as the general
+// parse reads it. Anything else is left to it.
+inline bool plainDecimal(std::string_view t, double& out)
+{
     const char* s = t.data();
     const char* end = s + t.size();
     if (s < end && end[-1] == '\r') --end;
@@ -193,38 +223,8 @@ inline bool plainDecimal(std::string_view t, double& out)
             w = w * 10 + static_cast<unsigned>(*d - '0');
     }
     if (d != end || digits > 19 || after > 22) return false;
-    double v;
-    if (w <= (1ull << 53)) {
-        v = static_cast<double>(w);
-        if (after) v /= kPow10[after];
-    } else {
-        v = roundedQuotient(w, after);
-    }
-    out = neg ? -v : v;
+    out = exactDecimal(w, after, neg);
     return true;
-}
-
-constexpr uint64_t kZeros = 0x3030303030303030ull;
-
-inline uint64_t load8(const char* p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-// The high bit of each byte of w that is no digit (exact up to the first such byte).
-inline uint64_t nonDigits(uint64_t w) { return ((w + 0x4646464646464646ull) | (w - kZeros)) & 0x8080808080808080ull; }
-
-// The first k digits of w (1 to 8), the bytes after them whatever they are.
-inline uint64_t digitsOf(uint64_t w, int k)
-{
-    w = (w - kZeros) << (64 - 8 * k);
-    w = w * 10 + (w >> 8);
-    w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-         (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-        32;
-    return static_cast<uint32_t>(w);
 }
 
 // A decimal as writers put coordinates ("-1234.5678901234567"): up to 7 digits before the point
@@ -234,8 +234,6 @@ inline uint64_t digitsOf(uint64_t w, int k)
 [[gnu::always_inline]] inline bool wordDecimal(const char* s, const char* e, double& out)
 {
     static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool neg = *s == '-';
     s += neg;
     uint64_t w = load8(s);
@@ -266,14 +264,7 @@ inline uint64_t digitsOf(uint64_t w, int k)
         after += f;
         if (q != e) return false;
     }
-    double v;
-    if (m <= (1ull << 53)) {
-        v = static_cast<double>(m);
-        if (after) v /= kPow10[after];
-    } else {
-        v = roundedQuotient(m, after);
-    }
-    out = neg ? -v : v;
+    out = exactDecimal(m, after, neg);
     return true;
 }
 

@@ -28,8 +28,9 @@ struct Box {
 // A uniform division of a box into cells, and the cells a segment (grown by a margin) meets.
 class CellLayout {
 public:
-    // multiply: cells found by multiplying with the inverse sizes, not dividing by the sizes;
-    // faster, and the same cells but where a coordinate lies within rounding of a cell's side.
+    // multiply: cells found by multiplying with the inverse sizes, not dividing by the sizes, and
+    // a segment within one column or row taken by its box; faster, and the same cells but where
+    // a coordinate lies within rounding of a cell's side.
     void init(const Box& box, int expected, double margin, bool multiply = false)
     {
         multiply_ = multiply;
@@ -61,6 +62,13 @@ public:
     {
         int x0, y0, x1, y1;
         range(a, b, x0, y0, x1, y1);
+        if (multiply_ && (x0 == x1 || y0 == y1)) {
+            // Over its one column (row) the segment spans its box.
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (f(static_cast<size_t>(y) * nx_ + x)) return true;
+            return false;
+        }
         bool byColumn = (x1 - x0) >= (y1 - y0);
         int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
         int k = byColumn ? 0 : 1, o = 1 - k; // k: the stepping axis, o: the other one

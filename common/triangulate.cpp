@@ -44,6 +44,36 @@ bool segmentsCross(const double* a, const double* b, const double* c, const doub
     return intersectLines2d(a, b, c, d, x, gGeTol, 1) || crossesClearly(a, b, c, d, gGeTol[0]);
 }
 
+// arePointsCoincident(p, q, 0), inline for the crossing searches.
+inline bool samePlanPoint(const double* p, const double* q)
+{
+    return !(std::fabs(p[0] - q[0]) > gTolerance || std::fabs(p[1] - q[1]) > gTolerance);
+}
+
+// Edges that segmentsCross cannot find crossing the segment a-c: their boxes stand further
+// apart than pad (which is above gGeTol), or their ends both lie on one side of its line further
+// than twice the point tolerance (and slack, above the rounding of the products), so that they
+// meet it beyond their own tolerance.
+class ClearOf {
+public:
+    ClearOf(const double* a, const double* c, double pad, double slack)
+        : ax_(a[0]), ay_(a[1]), lox_(std::min(a[0], c[0]) - pad), hix_(std::max(a[0], c[0]) + pad),
+          loy_(std::min(a[1], c[1]) - pad), hiy_(std::max(a[1], c[1]) + pad), ux_(c[0] - a[0]), uy_(c[1] - a[1]),
+          side_((2.0 * gGeTol[0] + slack) * std::sqrt(ux_ * ux_ + uy_ * uy_))
+    {
+    }
+    bool clear(double x0, double y0, double x1, double y1) const
+    {
+        if (std::max(x0, x1) < lox_ || std::min(x0, x1) > hix_ || std::max(y0, y1) < loy_ || std::min(y0, y1) > hiy_)
+            return true;
+        double ds = ux_ * (y0 - ay_) - uy_ * (x0 - ax_), de = ux_ * (y1 - ay_) - uy_ * (x1 - ax_);
+        return (ds > side_ && de > side_) || (ds < -side_ && de < -side_);
+    }
+
+private:
+    double ax_, ay_, lox_, hix_, loy_, hiy_, ux_, uy_, side_;
+};
+
 int edgeFlag(const Vtx& u, const Vtx& w, int last)
 {
     if (u.ring != w.ring) return 1;
@@ -127,15 +157,14 @@ public:
         added_.init(cells);
     }
 
-    // Files id for the segment a-b; a cell whose last id is the same keeps the one it has (at
-    // a fan's apex one id's edge keeps moving).
-    void insert(int id, const double* a, const double* b)
+    // Files id for the segment of the last query that was not stopped (a diagonal found clear
+    // is cut next): the cells are those it visited. A cell whose last id is the same keeps the
+    // one it has (at a fan's apex one id's edge keeps moving).
+    void insertAtLastQuery(int id)
     {
-        layout_.forCells(a, b, [&](size_t c) {
+        for (int c : visited_)
             if (added_.empty(c) ? end_[c] == start_[c] || base_[end_[c] - 1] != id : added_.front(c) != id)
                 added_.push(c, id);
-            return false;
-        });
     }
 
     enum Seen { kNext, kDrop, kStop };
@@ -144,7 +173,9 @@ public:
     template <class F>
     void query(const double* a, const double* b, F&& f)
     {
+        visited_.clear();
         layout_.forCells(a, b, [&](size_t c) {
+            visited_.push_back(static_cast<int>(c));
             for (int k = start_[c]; k < end_[c];) {
                 Seen seen = f(base_[k]);
                 if (seen == kStop) return true;
@@ -162,6 +193,7 @@ private:
     std::vector<int> start_, end_; // a cell's ids in base_: start_[c] .. end_[c]
     std::vector<int> base_;
     PooledLists added_;
+    std::vector<int> visited_; // the cells of the last query
 };
 
 // The vertices waiting for an ear test, lowest number first: a bit per vertex and a bit per
@@ -336,7 +368,8 @@ private:
         return between(out.angle(), b) > between(d.angle(), b);
     }
 
-    bool isEar(int P, int& blocker)
+    // One piece with its search loop, whatever the compiler makes of the code around it.
+    [[gnu::flatten, gnu::noinline]] bool isEar(int P, int& blocker)
     {
         int C = nx_[P], D = nx_[C];
         // C convex; the diagonal P-D inside the corners at P and at D.
@@ -346,12 +379,7 @@ private:
         // The diagonal P-D must cross no edge away from its ends.
         const double* a = pt(P);
         const double* c = pt(D);
-        const double lox = std::min(a[0], c[0]) - pad_, hix = std::max(a[0], c[0]) + pad_;
-        const double loy = std::min(a[1], c[1]) - pad_, hiy = std::max(a[1], c[1]) + pad_;
-        // An edge whose ends both lie on one side of the diagonal's line, further than twice the
-        // point tolerance (and rounding), meets it beyond its own tolerance: no crossing.
-        const double ux = c[0] - a[0], uy = c[1] - a[1];
-        const double side = (2.0 * gGeTol[0] + slack_) * std::sqrt(ux * ux + uy * uy);
+        const ClearOf diagonal(a, c, pad_, slack_);
         if (++tick_ == 0) {
             for (Edge& x : edges_) x.stamp = 0;
             tick_ = 1;
@@ -362,16 +390,11 @@ private:
             if (r < 0) return EdgeCells::kDrop;
             if (x.stamp == tick_) return EdgeCells::kNext;
             x.stamp = tick_;
-            if (std::max(x.x0, x.x1) < lox || std::min(x.x0, x.x1) > hix || std::max(x.y0, x.y1) < loy ||
-                std::min(x.y0, x.y1) > hiy)
-                return EdgeCells::kNext;
-            double ds = ux * (x.y0 - a[1]) - uy * (x.x0 - a[0]), de = ux * (x.y1 - a[1]) - uy * (x.x1 - a[0]);
-            if ((ds > side && de > side) || (ds < -side && de < -side)) return EdgeCells::kNext;
+            if (diagonal.clear(x.x0, x.y0, x.x1, x.y1)) return EdgeCells::kNext;
             if (q == P || q == C || q == D || r == P || r == C || r == D) return EdgeCells::kNext;
             const double* s = pt(q);
             const double* e = pt(r);
-            if (arePointsCoincident(s, a, 0) || arePointsCoincident(s, c, 0) || arePointsCoincident(e, a, 0) ||
-                arePointsCoincident(e, c, 0))
+            if (samePlanPoint(s, a) || samePlanPoint(s, c) || samePlanPoint(e, a) || samePlanPoint(e, c))
                 return EdgeCells::kNext;
             if (segmentsCross(a, c, s, e)) {
                 blocker = q;
@@ -392,6 +415,7 @@ private:
         blockers_.clear(edgeStart);
     }
 
+    // P's diagonal is the last one queried, found clear.
     void cut(int P)
     {
         int C = nx_[P], D = nx_[C], B = pv_[P], A = pv_[B];
@@ -399,7 +423,7 @@ private:
         wake(P);
         wake(C);
         remove(C);
-        cells_.insert(P, pt(P), pt(D));
+        cells_.insertAtLastQuery(P);
         if (count_ <= 8) {
             for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {
@@ -490,6 +514,7 @@ private:
 PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, const Matrix4x4* M)
 {
     std::vector<Vtx> v;
+    v.reserve(static_cast<size_t>(countListNodes(list)));
     for (VertexNode* p = list; p; p = p->next)
         v.push_back({{p->x, p->y, p->z}, static_cast<int>(reinterpret_cast<std::intptr_t>(p->data)), p->index});
     freeVertexList(list);
@@ -827,6 +852,8 @@ private:
         for (const VertexNode* q : all) box_.add(q->x, q->y);
         double span = std::max(box_.maxx - box_.minx, box_.maxy - box_.miny);
         margin_ = std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
+        pad_ = margin_ * 2.0;
+        slack_ = 1e-12 * span;
         pointCount_ = static_cast<int>(all.size());
         // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
         // bridge's visibility test is cheap beside filing an edge in many small cells.
@@ -843,10 +870,12 @@ private:
             edgeTick_ = 1;
         }
         bool blocked = false;
+        const ClearOf bridge(g->pt, h->pt, pad_, slack_);
         edgeCells_.query(g->pt, h->pt, [&](int i) {
             if (edgeStamp_[i] == edgeTick_) return EdgeCells::kNext;
             edgeStamp_[i] = edgeTick_;
             const InputEdge& e = edges_[i];
+            if (bridge.clear(e.a->x, e.a->y, e.b->x, e.b->y)) return EdgeCells::kNext;
             if (e.a == g || e.b == g || e.a == h || e.b == h) return EdgeCells::kNext;
             if (!segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt)) return EdgeCells::kNext;
             blocked = true;
@@ -1120,7 +1149,7 @@ private:
     PolygonNode* rings_;
     std::vector<InputEdge> edges_;
     geomindex::Box box_;
-    double margin_ = 0.0;
+    double margin_ = 0.0, pad_ = 0.0, slack_ = 0.0; // as the ear clipper's
     int pointCount_ = 0, outerCount_ = 0;
     EdgeCells edgeCells_;
     std::vector<unsigned> edgeStamp_; // the last visibility test that looked at each edge

@@ -1,5 +1,6 @@
 #include "db/OdDbBlockNesting.h"
 
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -14,9 +15,27 @@ std::vector<OdDbObjectId> referencedBlocks(const OdDbObjectId& block)
     OdDbBlockTableRecord* btr = nullptr;
     if (odOpenObject(btr, block, OdDb::kForRead) != eOk) return out;
     std::unordered_set<OdDbObjectId> seen;
+    // Only references name blocks: the others need not be opened. A block holds a few classes,
+    // whose kinds are asked once each.
+    struct Known {
+        const OdRxClass* cls;
+        bool reference;
+    };
+    Known known[8];
+    size_t nKnown = 0, next = 0;
     for (const OdDbObjectId& id : btr->entityIds()) {
-        // Only references name blocks: the others need not be opened.
-        if (!odrxCastPtr<OdDbBlockReference>(id.rawObject())) continue;
+        OdDbObject* o = id.rawObject();
+        if (!o) continue;
+        const OdRxClass* cls = o->isA();
+        const Known* k = nullptr;
+        for (size_t i = 0; i < nKnown && !k; ++i)
+            if (known[i].cls == cls) k = &known[i];
+        if (!k) {
+            Known& slot = known[nKnown < std::size(known) ? nKnown++ : next++ % std::size(known)];
+            slot = {cls, odrxCastPtr<OdDbBlockReference>(o) != nullptr};
+            k = &slot;
+        }
+        if (!k->reference) continue;
         OdDbEntity* ent = nullptr;
         if (odOpenObject(ent, id, OdDb::kForRead) != eOk) continue;
         if (auto* ref = odrxCastPtr<OdDbBlockReference>(ent)) {

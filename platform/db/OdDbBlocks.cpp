@@ -114,7 +114,7 @@ struct OdDbFiling<OdDbBlockReference> {
     }
     static inline const OdDbFieldTable kInsert{
         "AcDbBlockReference",
-        {ODHOOK(insAttribsFollowOut, odDbSkipEntitiesFollow, insSubDwgOut, insSubDwgIn),
+        {ODHOOKC(insAttribsFollowOut, odDbSkipEntitiesFollow, insSubDwgOut, insSubDwgIn, 66),
          ODFLD(2, Name, &OdDbBlockReference::m_block, kTblBlock),
          ODFLD(10, Point3d, &OdDbBlockReference::m_position, 0),
          ODFLDF(41, Double, &OdDbBlockReference::m_sx, kFfOptional, 1),

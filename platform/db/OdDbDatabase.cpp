@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 
 #include "db/OdDbDictionary.h"
@@ -201,17 +202,27 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* obj, const OdDbObjectId& ow
     ++m_numObjects;
     m_modified = true;
     constexpr unsigned kAddEntity = 1, kAddText = 2, kAddMText = 4, kAddDimension = 8, kAddLeader = 16, kAddBlock = 32;
-    if (obj->isA() != m_addClass || m_addGeneration != OdRxClass::hierarchyGeneration()) {
-        m_addClass = obj->isA();
-        m_addGeneration = OdRxClass::hierarchyGeneration();
-        m_addKinds = (obj->isKindOf(OdDbEntity::desc()) ? kAddEntity : 0) |
-                     (obj->isKindOf(OdDbText::desc()) ? kAddText : 0) |
-                     (obj->isKindOf(OdDbMText::desc()) ? kAddMText : 0) |
-                     (obj->isKindOf(OdDbDimension::desc()) ? kAddDimension : 0) |
-                     (obj->isKindOf(OdDbLeader::desc()) ? kAddLeader : 0) |
-                     (obj->isKindOf(OdDbBlockTableRecord::desc()) ? kAddBlock : 0);
+    const OdRxClass* cls = obj->isA();
+    const uint64_t generation = OdRxClass::hierarchyGeneration();
+    const AddKinds* known = nullptr;
+    for (const AddKinds& k : m_addKinds)
+        if (k.cls == cls && k.generation == generation) {
+            known = &k;
+            break;
+        }
+    if (!known) {
+        AddKinds& k = m_addKinds[m_addNext++ % std::size(m_addKinds)];
+        k.cls = cls;
+        k.generation = generation;
+        k.kinds = (obj->isKindOf(OdDbEntity::desc()) ? kAddEntity : 0) |
+                  (obj->isKindOf(OdDbText::desc()) ? kAddText : 0) |
+                  (obj->isKindOf(OdDbMText::desc()) ? kAddMText : 0) |
+                  (obj->isKindOf(OdDbDimension::desc()) ? kAddDimension : 0) |
+                  (obj->isKindOf(OdDbLeader::desc()) ? kAddLeader : 0) |
+                  (obj->isKindOf(OdDbBlockTableRecord::desc()) ? kAddBlock : 0);
+        known = &k;
     }
-    const unsigned kinds = m_addKinds;
+    const unsigned kinds = known->kinds;
     if (kinds & kAddEntity) {
         auto* e = static_cast<OdDbEntity*>(obj);
         if (e->layerId().isNull() || e->linetypeId().isNull()) e->setDatabaseDefaults(this);
@@ -488,8 +499,17 @@ OdDbObjectId OdDbDatabase::getSymbolTableRecordId(const OdDbObjectId& tableId, c
 {
     // Internal lookups read the table directly: they must work while it is open for write.
     OdDbObject* o = tableId.rawObject();
-    auto* t = o ? odrxCastPtr<OdDbSymbolTable>(o) : nullptr;
-    if (!t) return OdDbObjectId();
+    if (!o) return OdDbObjectId();
+    // Lookups come in runs on one kind of table (an entity's layer): its kind is asked once.
+    const OdRxClass* cls = o->isA();
+    const uint64_t generation = OdRxClass::hierarchyGeneration();
+    if (cls != m_lookupClass || generation != m_lookupGeneration) {
+        m_lookupClass = cls;
+        m_lookupGeneration = generation;
+        m_lookupIsTable = odrxCastPtr<OdDbSymbolTable>(o) != nullptr;
+    }
+    if (!m_lookupIsTable) return OdDbObjectId();
+    auto* t = static_cast<OdDbSymbolTable*>(o);
     OdDbObjectId id;
     // A name asked again (an entity's layer, an xdata application) needs no opening.
     if (t->getRecent(name, id)) return id;
@@ -669,15 +689,18 @@ void OdDbDatabase::removeReactor(OdDbDatabaseReactor* r)
 void OdDbDatabase::fireObjectAppended(const OdDbObject* o)
 {
     m_index->touch(o);
+    if (m_reactors.empty()) return; // a reader's drawing has none
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectAppended(this, o);
 }
 void OdDbDatabase::fireObjectModified(const OdDbObject* o)
 {
     m_index->touch(o);
+    if (m_reactors.empty()) return; // a reader's drawing has none
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectModified(this, o);
 }
 void OdDbDatabase::fireObjectOpenedForModify(const OdDbObject* o)
 {
+    if (m_reactors.empty()) return;
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->objectOpenedForModify(this, o);
 }
 void OdDbDatabase::fireObjectErased(const OdDbObject* o, bool e)

@@ -220,11 +220,19 @@ private:
     // owner's, which lie on another page.
     uint64_t m_otherPage = ~uint64_t(0);
     OdDbStub* m_otherPageStubs = nullptr;
-    // What an added object of the class last added needs (kAdd* bits): objects come in runs of
-    // one class, whose kind then need not be asked again.
-    const OdRxClass* m_addClass = nullptr;
-    uint64_t m_addGeneration = 0;
-    unsigned m_addKinds = 0;
+    // What an added object needs (kAdd* bits) for the classes last added: a drawing mixes a few
+    // kinds, whose classes then need not be asked again.
+    struct AddKinds {
+        const OdRxClass* cls = nullptr;
+        uint64_t generation = 0;
+        unsigned kinds = 0;
+    };
+    AddKinds m_addKinds[8];
+    unsigned m_addNext = 0;
+    // Whether the class of the table last looked in is a symbol table's.
+    mutable const OdRxClass* m_lookupClass = nullptr;
+    mutable uint64_t m_lookupGeneration = 0;
+    mutable bool m_lookupIsTable = false;
     std::vector<OdDbDatabaseReactor*> m_reactors;
     std::unordered_map<std::string, OdDbHeaderValue> m_hdr;
     std::vector<std::string> m_hdrOrder;

@@ -134,13 +134,13 @@ struct OdDbFiling<OdDbEntity> {
     {
         static const OdDbFieldTable t{"AcDbEntity",
                                       {
-                                          ODHOOK(outPaperSpace, inPaperSpace, nullptr, nullptr),
+                                          ODHOOKC(outPaperSpace, inPaperSpace, nullptr, nullptr, 67),
                                           ODFLD(8, Name, &OdDbEntity::m_layer, kTblLayer),
-                                          ODHOOK(outLinetype, inLinetype, nullptr, nullptr),
-                                          ODHOOK(outColor, inColor, dwgOutEntityExtra, dwgInEntityExtra),
+                                          ODHOOKC(outLinetype, inLinetype, nullptr, nullptr, 6),
+                                          ODHOOKC(outColor, inColor, dwgOutEntityExtra, dwgInEntityExtra, 62, 420),
                                           ODFLDF(370, Int16, &OdDbEntity::m_lweight, kFfOptional, -1),
-                                          ODHOOK(outLtscale, inLtscale, dwgOutLtscale, dwgInLtscale),
-                                          ODHOOK(outVisibility, inVisibility, nullptr, nullptr),
+                                          ODHOOKC(outLtscale, inLtscale, dwgOutLtscale, dwgInLtscale, 48),
+                                          ODHOOKC(outVisibility, inVisibility, nullptr, nullptr, 60),
                                       }};
         return t;
     }

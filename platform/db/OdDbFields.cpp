@@ -1,6 +1,8 @@
 #include "db/OdDbFields.h"
 #include "db/OdDbFieldsRead.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -172,24 +174,134 @@ const OdDbField* scanPlain(const OdDbFieldTable& t, int code)
 }
 } // namespace
 
+namespace {
+bool mayTake(const OdDbField& h, int code)
+{
+    if (!h.inCodes) return true;
+    for (const int16_t* c = h.inCodes; *c != kOdDbCodesEnd; ++c)
+        if (*c == code) return true;
+    return false;
+}
+
+// The table's hooks that may take a group of the code, as an index into its lists: equal lists
+// are kept once.
+uint8_t hookListFor(const OdDbFieldTable& t, const std::vector<const OdDbField*>& hooks, bool (*takes)(const OdDbField&, int), int code)
+{
+    std::vector<const OdDbField*> l;
+    for (const OdDbField* h : hooks)
+        if (takes(*h, code)) l.push_back(h);
+    for (size_t i = 0; i < t.hookLists.size(); ++i)
+        if (t.hookLists[i] == l) return static_cast<uint8_t>(i);
+    // A table has a handful of hooks: their distinct lists fit the index's bytes.
+    t.hookLists.push_back(std::move(l));
+    return static_cast<uint8_t>(t.hookLists.size() - 1);
+}
+
+// Codes outside the index: every hook that declares no codes or one outside it.
+bool takesElsewhere(const OdDbField& h, int)
+{
+    if (!h.inCodes) return true;
+    for (const int16_t* c = h.inCodes; *c != kOdDbCodesEnd; ++c)
+        if (*c != kOdDbReadStart && (*c < oddbfld::kFirstCode || *c > oddbfld::kLastCode)) return true;
+    return false;
+}
+} // namespace
+
 // The first plain field of the code, as scanPlain finds it, from the table's index.
 const OdDbField* oddbfld::findPlainIndexing(const OdDbFieldTable& t, int code)
 {
-    if (code < kFirstCode || code > kLastCode) return scanPlain(t, code);
     if (!t.plainAt) {
-        auto at = std::make_unique<int16_t[]>(kLastCode - kFirstCode + 1);
+        constexpr int kCodes = kLastCode - kFirstCode + 1;
+        auto at = std::make_unique<int16_t[]>(kCodes);
         for (int c = kFirstCode; c <= kLastCode; ++c) at[c - kFirstCode] = -1;
+        std::vector<const OdDbField*> hooks;
         for (size_t i = t.fields.size(); i-- > 0;) {
             const OdDbField& fd = t.fields[i];
-            if (fd.kind == OdFk::Hook) {
-                if (fd.hookIn) t.hooksIn = true;
-            } else if (!(fd.flags & kFfNoRead) && fd.code >= kFirstCode && fd.code <= kLastCode) {
+            if (fd.kind != OdFk::Hook && !(fd.flags & kFfNoRead) && fd.code >= kFirstCode && fd.code <= kLastCode)
                 at[fd.code - kFirstCode] = static_cast<int16_t>(i);
-            }
         }
+        for (const OdDbField& fd : t.fields)
+            if (fd.kind == OdFk::Hook && fd.hookIn) hooks.push_back(&fd);
+        t.hookLists.assign(1, {});
+        auto hooksAt = std::make_unique<uint8_t[]>(kCodes);
+        for (int c = kFirstCode; c <= kLastCode; ++c) hooksAt[c - kFirstCode] = hookListFor(t, hooks, mayTake, c);
+        t.hooksAtStart = hookListFor(t, hooks, mayTake, kOdDbReadStart);
+        t.hooksElsewhere = hookListFor(t, hooks, takesElsewhere, 0);
+        t.hooksAt = std::move(hooksAt);
         t.plainAt = std::move(at);
     }
+    if (code < kFirstCode || code > kLastCode) return scanPlain(t, code);
     return findPlain(t, code);
+}
+
+OdDbFieldTable::OdDbFieldTable(const char* sub, std::vector<OdDbField> f)
+    : subclass(sub), subclassName(sub ? sub : ""), fields(std::move(f)), serial([] {
+          static std::atomic<uint64_t> next{0};
+          return ++next;
+      }())
+{
+}
+
+oddbfld::Choice oddbfld::choose(const std::vector<const OdDbFieldTable*>& L, int cur, int code, std::vector<const OdDbField*>& hooks)
+{
+    const int n = static_cast<int>(L.size());
+    hooks.clear();
+    const OdDbField* fd = cur >= 0 ? findPlain(*L[cur], code) : nullptr;
+    for (int k = n - 1; k >= 0 && !fd; --k)
+        if (k != cur) fd = findPlain(*L[k], code);
+    if (fd) return {fd};
+    // The current level's hooks first, then the other levels' (last first).
+    if (cur >= 0)
+        for (const OdDbField* h : hooksFor(*L[cur], code)) hooks.push_back(h);
+    for (int k = n - 1; k >= 0; --k)
+        if (k != cur)
+            for (const OdDbField* h : hooksFor(*L[k], code)) hooks.push_back(h);
+    return {nullptr};
+}
+
+OdDbLevelsPlan* oddbfld::findPlan(const std::vector<const OdDbFieldTable*>& L)
+{
+    const size_t n = L.size();
+    if (n == 0 || n > OdDbLevelsPlan::kMaxLevels) return nullptr;
+    const OdDbFieldTable& last = *L[n - 1];
+    for (const auto& p : last.plans)
+        if (planFits(*p, L)) return p.get();
+    auto p = std::make_unique<OdDbLevelsPlan>();
+    p->n = n;
+    for (size_t k = 0; k < n; ++k) {
+        p->tables[k] = L[k];
+        p->serials[k] = L[k]->serial;
+        for (const OdDbField* h : hooksFor(*L[k], kOdDbReadStart)) p->startHooks.push_back(h);
+    }
+    p->hookLists.assign(1, {});
+    last.plans.push_back(std::move(p));
+    return last.plans.back().get();
+}
+
+int16_t* oddbfld::buildActions(OdDbLevelsPlan& p, int cur)
+{
+    std::unique_ptr<int16_t[]>& at = p.at[cur + 1];
+    constexpr int kCodes = kLastCode - kFirstCode + 1;
+    at = std::make_unique<int16_t[]>(kCodes);
+    std::fill(at.get(), at.get() + kCodes, kOdDbUnresolved);
+    return at.get();
+}
+
+int16_t oddbfld::resolveAction(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur, int code)
+{
+    std::vector<const OdDbField*> hooks;
+    int16_t act = 0;
+    if (const OdDbField* fd = choose(L, cur, code, hooks).plain) {
+        size_t i = std::find(p.plain.begin(), p.plain.end(), fd) - p.plain.begin();
+        if (i == p.plain.size()) p.plain.push_back(fd);
+        act = static_cast<int16_t>(i + 1);
+    } else if (!hooks.empty()) {
+        size_t i = std::find(p.hookLists.begin(), p.hookLists.end(), hooks) - p.hookLists.begin();
+        if (i == p.hookLists.size()) p.hookLists.push_back(hooks);
+        act = static_cast<int16_t>(-static_cast<int>(i));
+    }
+    p.at[cur + 1][code - kFirstCode] = act;
+    return act;
 }
 
 OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f)
@@ -198,8 +310,7 @@ OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* 
         // Entity lists may leave markers out; files may not.
         if (f->filerType() != OdDb::kBagFiler) return eOk;
     }
-    for (const OdDbField& h : t.fields)
-        if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
+    for (const OdDbField* h : oddbfld::hooksFor(t, kOdDbReadStart)) h->hookIn(obj, f, kOdDbReadStart);
     for (;;) {
         int code = f->nextItem();
         if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -211,13 +322,9 @@ OdResult odDbReadFields(OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* 
             odDbReadField(obj, *fd, f);
             continue;
         }
-        bool taken = false;
-        for (const OdDbField& fd : t.fields)
-            if (fd.kind == OdFk::Hook && fd.hookIn && fd.hookIn(obj, f, code)) {
-                taken = true;
-                break;
-            }
-        (void)taken; // unknown groups are skipped
+        // Unknown groups are skipped.
+        for (const OdDbField* h : oddbfld::hooksFor(t, code))
+            if (h->hookIn(obj, f, code)) break;
     }
     return f->filerStatus();
 }

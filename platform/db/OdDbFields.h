@@ -39,6 +39,9 @@ enum : uint8_t {
 // The code a hook's reader is called with before the groups of an object are read, so
 // that repeated groups (vertices, frozen layers ...) replace what was there.
 constexpr int kOdDbReadStart = -32768;
+constexpr int16_t kOdDbCodesEnd = 32767;
+// A code of a plan not yet resolved.
+constexpr int16_t kOdDbUnresolved = -32768;
 
 // Tables of Name fields.
 enum : int { kTblLayer = 1, kTblLinetype = 2, kTblStyle = 3, kTblDimStyle = 4, kTblBlock = 5 };
@@ -55,20 +58,47 @@ struct OdDbField {
     bool (*hookIn)(OdDbObject*, OdDbDxfFiler*, int code);
     void (*hookDwgOut)(const OdDbObject*, OdDbDwgFiler*);
     void (*hookDwgIn)(OdDbObject*, OdDbDwgFiler*);
+    // The group codes hookIn may take (kOdDbReadStart among them when it uses the start),
+    // ended by kOdDbCodesEnd; null when it may take any.
+    const int16_t* inCodes;
+};
+
+struct OdDbFieldTable;
+
+// What a read does with each group code of a class's levels while one level is current: built
+// once per levels and current level, so that a group costs one look-up.
+struct OdDbLevelsPlan {
+    static constexpr size_t kMaxLevels = 8;
+    size_t n = 0;
+    const OdDbFieldTable* tables[kMaxLevels] = {};
+    uint64_t serials[kMaxLevels] = {};
+    // The hooks called before the groups, in level and table order.
+    std::vector<const OdDbField*> startHooks;
+    // Per current level (+1, none first): per code 0 nothing, k > 0 plain[k - 1], k < 0 the
+    // hooks of hookLists[-k], tried in turn; each code resolved when first met. A list is never
+    // changed once made, so its elements stay where they are while more lists are added.
+    std::unique_ptr<int16_t[]> at[kMaxLevels + 1];
+    std::vector<const OdDbField*> plain;
+    std::vector<std::vector<const OdDbField*>> hookLists;
 };
 
 struct OdDbFieldTable {
-    OdDbFieldTable(const char* sub, std::vector<OdDbField> f)
-        : subclass(sub), subclassName(sub ? sub : ""), fields(std::move(f))
-    {
-    }
+    OdDbFieldTable(const char* sub, std::vector<OdDbField> f);
     const char* subclass; // subclass marker, or null
     std::string_view subclassName;
     std::vector<OdDbField> fields;
-    // Built by the first read: per group code the position of its plain field (-1 none), and
-    // whether any hook reads groups.
+    // Built by the first read: per group code the position of its plain field (-1 none).
     mutable std::unique_ptr<int16_t[]> plainAt;
-    mutable bool hooksIn = false;
+    // Also built then: the hooks that may take a group, in table order, per group code (an
+    // index into hookLists; 0 is the empty list), and those for the start and for codes
+    // outside the index.
+    mutable std::unique_ptr<uint8_t[]> hooksAt;
+    mutable std::vector<std::vector<const OdDbField*>> hookLists;
+    mutable uint8_t hooksAtStart = 0, hooksElsewhere = 0;
+    // Tells this table from one made later at the same address.
+    const uint64_t serial;
+    // The plans of the levels this table ends.
+    mutable std::vector<std::unique_ptr<OdDbLevelsPlan>> plans;
 };
 
 namespace oddbfld {
@@ -84,14 +114,19 @@ void* member(OdDbObject* o)
     using C = typename MemberClass<decltype(M)>::type;
     return &(static_cast<C*>(o)->*M);
 }
+template <int... C>
+inline constexpr int16_t codes[] = {static_cast<int16_t>(C)..., kOdDbCodesEnd};
 } // namespace oddbfld
 
 #define ODFLD(code, kind, mem, ...)                                                                                    \
-    OdDbField { code, OdFk::kind, 0, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
+    OdDbField { code, OdFk::kind, 0, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr, nullptr }
 #define ODFLDF(code, kind, mem, flags, ...)                                                                            \
-    OdDbField { code, OdFk::kind, flags, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr }
+    OdDbField { code, OdFk::kind, flags, &oddbfld::member<mem>, {__VA_ARGS__}, nullptr, nullptr, nullptr, nullptr, nullptr }
 #define ODHOOK(out, in, dout, din)                                                                                     \
-    OdDbField { 0, OdFk::Hook, 0, nullptr, {0, 0, 0}, out, in, dout, din }
+    OdDbField { 0, OdFk::Hook, 0, nullptr, {0, 0, 0}, out, in, dout, din, nullptr }
+// A hook whose reader takes only the group codes given.
+#define ODHOOKC(out, in, dout, din, ...)                                                                               \
+    OdDbField { 0, OdFk::Hook, 0, nullptr, {0, 0, 0}, out, in, dout, din, oddbfld::codes<__VA_ARGS__> }
 
 // Writes the subclass marker and every field of the table.
 void odDbWriteFields(const OdDbObject* obj, const OdDbFieldTable& t, OdDbDxfFiler* f);

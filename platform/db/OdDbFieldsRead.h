@@ -2,6 +2,8 @@
 // final instantiates it for itself (OdDbDxfFiler::readLevels), so the calls per group are
 // bound directly; the others read through the interface.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +22,13 @@ inline const OdDbField* findPlain(const OdDbFieldTable& t, int code)
     const int16_t i = t.plainAt[code - kFirstCode];
     return i < 0 ? nullptr : &t.fields[static_cast<size_t>(i)];
 }
-// Whether a hook of the table may take a group (known once the index is built).
-inline bool hasHooksIn(const OdDbFieldTable& t)
+// The hooks of the table that may take a group of the code (kOdDbReadStart for the start), in
+// table order.
+inline const std::vector<const OdDbField*>& hooksFor(const OdDbFieldTable& t, int code)
 {
     if (!t.plainAt) findPlainIndexing(t, 0);
-    return t.hooksIn;
+    if (code >= kFirstCode && code <= kLastCode) return t.hookLists[t.hooksAt[code - kFirstCode]];
+    return t.hookLists[code == kOdDbReadStart ? t.hooksAtStart : t.hooksElsewhere];
 }
 
 // The kinds both filers read alike; false for those each reads its own way.
@@ -88,14 +92,110 @@ inline std::string_view valueText(Filer* f, std::string& owned)
     return owned;
 }
 
+// What a group of the code does while the level cur is current (-1 none yet): a plain field,
+// or else the hooks to try in turn (none: the group is skipped).
+struct Choice {
+    const OdDbField* plain;
+};
+Choice choose(const std::vector<const OdDbFieldTable*>& L, int cur, int code, std::vector<const OdDbField*>& hooks);
+// The plan of the levels (built on first use), null for levels no plan holds; and its actions
+// while cur is current.
+OdDbLevelsPlan* findPlan(const std::vector<const OdDbFieldTable*>& L);
+int16_t* buildActions(OdDbLevelsPlan& p, int cur);
+int16_t resolveAction(OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L, int cur, int code);
+inline bool planFits(const OdDbLevelsPlan& p, const std::vector<const OdDbFieldTable*>& L)
+{
+    if (p.n != L.size()) return false;
+    for (size_t k = 0; k < p.n; ++k)
+        if (p.tables[k] != L[k] || p.serials[k] != L[k]->serial) return false;
+    return true;
+}
+inline OdDbLevelsPlan* planFor(const std::vector<const OdDbFieldTable*>& L)
+{
+    if (L.empty()) return nullptr;
+    const auto& plans = L.back()->plans;
+    if (!plans.empty() && planFits(*plans.front(), L)) return plans.front().get();
+    return findPlan(L);
+}
+inline int16_t* planActions(OdDbLevelsPlan& p, int cur)
+{
+    if (int16_t* at = p.at[cur + 1].get()) return at;
+    return buildActions(p, cur);
+}
+// What a group of the code does while cur is current (see OdDbLevelsPlan::at).
+inline int16_t planAction(OdDbLevelsPlan& p, int16_t* at, const std::vector<const OdDbFieldTable*>& L, int cur, int code)
+{
+    const int16_t a = at[code - kFirstCode];
+    return a != kOdDbUnresolved ? a : resolveAction(p, L, cur, code);
+}
+
+// A group the plan does not index: chosen as the plan would be.
+template <class Filer>
+void readUnplanned(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, int cur, int code, Filer* f)
+{
+    std::vector<const OdDbField*> hooks;
+    if (const OdDbField* fd = choose(L, cur, code, hooks).plain) {
+        readField(obj, *fd, f);
+        return;
+    }
+    for (const OdDbField* h : hooks)
+        if (h->hookIn(obj, f, code)) return;
+}
+
+// Short texts compared in place (a library call costs more than a marker's few words).
+inline bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; ++p, ++q, --n)
+        if (*p != *q) return false;
+    return true;
+}
+
+// The level whose subclass marker the text is, looked for after the current one first; -1 none.
+inline int levelNamed(const std::vector<const OdDbFieldTable*>& L, int cur, std::string_view s)
+{
+    const int n = static_cast<int>(L.size());
+    auto same = [&](int k) { return L[k]->subclass && sameText(L[k]->subclassName, s); };
+    for (int k = cur + 1; k < n; ++k)
+        if (same(k)) return k;
+    for (int k = 0; k <= cur && k < n; ++k)
+        if (same(k)) return k;
+    return -1;
+}
+
+// The level of the current group's marker. Markers are plain text, which rdString gives as it
+// is: a value that is one needs no conversion.
+template <class Filer>
+int markerLevel(const std::vector<const OdDbFieldTable*>& L, int cur, Filer* f)
+{
+    if constexpr (requires { f->currentValue(); }) {
+        const int j = levelNamed(L, cur, f->currentValue());
+        if (j >= 0) return j;
+    }
+    std::string owned;
+    return levelNamed(L, cur, valueText(f, owned));
+}
+
 template <class Filer>
 OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L, Filer* f)
 {
     int cur = -1;
-    const int n = static_cast<int>(L.size());
-    for (const OdDbFieldTable* t : L)
-        for (const OdDbField& h : t->fields)
-            if (h.kind == OdFk::Hook && h.hookIn) h.hookIn(obj, f, kOdDbReadStart);
+    OdDbLevelsPlan* plan = planFor(L);
+    if (plan) {
+        for (const OdDbField* h : plan->startHooks) h->hookIn(obj, f, kOdDbReadStart);
+    } else {
+        for (const OdDbFieldTable* t : L)
+            for (const OdDbField* h : hooksFor(*t, kOdDbReadStart)) h->hookIn(obj, f, kOdDbReadStart);
+    }
+    int16_t* at = plan ? planActions(*plan, cur) : nullptr;
     for (;;) {
         int code = f->nextItem();
         if (code == OdDbDxfFiler::kEndOfFile) break;
@@ -104,33 +204,26 @@ OdResult readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& L
             break;
         }
         if (code == 100) {
-            std::string owned;
-            const std::string_view s = valueText(f, owned);
-            int j = -1;
-            for (int k = cur + 1; k < n && j < 0; ++k)
-                if (L[k]->subclass && s == L[k]->subclassName) j = k;
-            for (int k = 0; k <= cur && k < n && j < 0; ++k)
-                if (L[k]->subclass && s == L[k]->subclassName) j = k;
-            if (j >= 0) cur = j;
-            continue;
-        }
-        const OdDbField* fd = cur >= 0 ? findPlain(*L[cur], code) : nullptr;
-        for (int k = n - 1; k >= 0 && !fd; --k)
-            if (k != cur) fd = findPlain(*L[k], code);
-        if (fd) {
-            readField(obj, *fd, f);
-            continue;
-        }
-        bool taken = false;
-        for (int pass = 0; pass < 2 && !taken; ++pass)
-            for (int k = n - 1; k >= 0 && !taken; --k) {
-                if ((pass == 0) != (k == cur) || !hasHooksIn(*L[k])) continue;
-                for (const OdDbField& h : L[k]->fields)
-                    if (h.kind == OdFk::Hook && h.hookIn && h.hookIn(obj, f, code)) {
-                        taken = true;
-                        break;
-                    }
+            const int j = markerLevel(L, cur, f);
+            if (j >= 0 && j != cur) {
+                cur = j;
+                if (plan) at = planActions(*plan, cur);
             }
+            continue;
+        }
+        if (!at || code < kFirstCode || code > kLastCode) {
+            readUnplanned(obj, L, cur, code, f);
+            continue;
+        }
+        const int16_t a = planAction(*plan, at, L, cur, code);
+        if (a > 0) {
+            readField(obj, *plan->plain[static_cast<size_t>(a - 1)], f);
+        } else if (a < 0) {
+            // A hook may read another object, whose plan may gain lists meanwhile.
+            const std::vector<const OdDbField*>& hooks = plan->hookLists[static_cast<size_t>(-a)];
+            for (const OdDbField *const *h = hooks.data(), *const *e = h + hooks.size(); h != e; ++h)
+                if ((*h)->hookIn(obj, f, code)) break;
+        }
     }
     return f->filerStatus();
 }

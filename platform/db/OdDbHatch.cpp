@@ -211,9 +211,11 @@ struct OdDbFiling<OdDbHatch> {
         auto* h = static_cast<Hatch*>(o);
         int32_t n = f->rdInt32();
         h->m_loops.clear();
+        // Loops and edges are read in place: a moved edge would copy its vectors' headers.
+        h->m_loops.reserve(static_cast<size_t>(std::clamp(n, 0, 8)));
         for (int32_t li = 0; li < n && li < (1 << 20); ++li) {
             if (!take(f, 92)) break;
-            Hatch::Loop l;
+            Hatch::Loop& l = h->m_loops.emplace_back();
             l.type = f->rdInt32();
             if (l.isPolyline()) {
                 bool hasBulge = false;
@@ -227,19 +229,18 @@ struct OdDbFiling<OdDbHatch> {
                 }
             } else {
                 int32_t ne = take(f, 93) ? f->rdInt32() : 0;
+                l.edges.reserve(static_cast<size_t>(std::clamp(ne, 0, 8)));
                 for (int32_t i = 0; i < ne && i < (1 << 24); ++i) {
                     if (!take(f, 72)) break;
-                    Hatch::Edge e;
+                    Hatch::Edge& e = l.edges.emplace_back();
                     e.type = f->rdInt16();
                     edgeIn(e, f);
-                    l.edges.push_back(std::move(e));
                 }
             }
             if (take(f, 97)) {
                 int32_t ns = f->rdInt32();
                 for (int32_t i = 0; i < ns && take(f, 330); ++i) l.sources.push_back(f->rdObjectId());
             }
-            h->m_loops.push_back(std::move(l));
         }
         return true;
     }
@@ -462,8 +463,8 @@ struct OdDbFiling<OdDbHatch> {
     static inline const OdDbFieldTable kHatch{
         "AcDbHatch",
         {ODFLD(10, Point3d, &OdDbHatch::m_elev, 0), ODFLD(210, Vector3d, &OdDbHatch::m_normal, 0, 0, 1),
-         ODHOOK(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn), ODHOOK(loopsOut, loopsIn, nullptr, nullptr),
-         ODHOOK(styleOut, styleIn, nullptr, nullptr), ODHOOK(seedsOut, seedsIn, nullptr, nullptr)}};
+         ODHOOKC(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn, 2, 70, 71), ODHOOKC(loopsOut, loopsIn, nullptr, nullptr, 91),
+         ODHOOKC(styleOut, styleIn, nullptr, nullptr, 75, 76, 52, 41, 77, 78, 47), ODHOOKC(seedsOut, seedsIn, nullptr, nullptr, 98)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbHatch, &OdDbEntity::entityTable(), &OdDbFiling<OdDbHatch>::kHatch)
 

@@ -55,8 +55,8 @@ template <>
 struct OdDbFiling<OdDbLine> {
     static inline const OdDbFieldTable kLine{
         "AcDbLine",
-        {ODHOOK(outThickness, inThickness, dwgOutThickness, dwgInThickness), ODFLD(10, Point3d, &OdDbLine::m_start, 0),
-         ODFLD(11, Point3d, &OdDbLine::m_end, 0), ODHOOK(outNormal, inNormal, dwgOutNormal, dwgInNormal)}};
+        {ODHOOKC(outThickness, inThickness, dwgOutThickness, dwgInThickness, 39), ODFLD(10, Point3d, &OdDbLine::m_start, 0),
+         ODFLD(11, Point3d, &OdDbLine::m_end, 0), ODHOOKC(outNormal, inNormal, dwgOutNormal, dwgInNormal, 210)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbLine, &OdDbEntity::entityTable(), &OdDbFiling<OdDbLine>::kLine)
 

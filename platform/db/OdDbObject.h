@@ -306,6 +306,13 @@ public:
     void dbSetThickness(double t);
     OdGeVector3d dbNormal() const;
     void dbSetNormal(const OdGeVector3d& n);
+    // Internal: layer and linetype of a new entity set unchecked (readers that checked the
+    // records); the linetype only when none is set.
+    void dbSetNewLayer(const OdDbObjectId& layer, const OdDbObjectId& ltype)
+    {
+        m_layer = layer;
+        if (m_ltype.isNull()) m_ltype = ltype;
+    }
     // Internal: the linetype scale unchecked (readers), in the rare block when not 1.
     double dbLinetypeScale() const;
     void dbSetLinetypeScale(double s);

@@ -58,10 +58,13 @@ struct OdDbFiling<OdDbPolyline> {
     {
         f->wrInt32(90, static_cast<int32_t>(static_cast<const OdDbPolyline*>(o)->m_verts.size()));
     }
-    static bool plCountIn(OdDbObject*, OdDbDxfFiler* f, int code)
+    static bool plCountIn(OdDbObject* o, OdDbDxfFiler* f, int code)
     {
         if (code != 90) return false;
-        f->rdInt32(); // the vertices themselves tell the count
+        // The vertices themselves tell the count; room for a few is made at once, a count no
+        // vertices follow costs little.
+        const int32_t n = f->rdInt32();
+        static_cast<OdDbPolyline*>(o)->m_verts.reserve(static_cast<size_t>(std::clamp(n, 0, 64)));
         return true;
     }
     static void plConstWidthOut(const OdDbObject* o, OdDbDxfFiler* f)
@@ -161,11 +164,11 @@ struct OdDbFiling<OdDbPolyline> {
     }
     static inline const OdDbFieldTable kPolyline{
         "AcDbPolyline",
-        {ODHOOK(plCountOut, plCountIn, nullptr, nullptr), ODFLD(70, Int16, &OdDbPolyline::m_flags, 0),
+        {ODHOOKC(plCountOut, plCountIn, nullptr, nullptr, 90), ODFLD(70, Int16, &OdDbPolyline::m_flags, 0),
          ODHOOK(plConstWidthOut, nullptr, nullptr, nullptr),
          ODFLDF(38, Double, &OdDbPolyline::m_elevation, kFfOptional, 0),
          ODFLDF(39, Double, &OdDbPolyline::m_thickness, kFfOptional, 0),
-         ODHOOK(plVertsOut, plVertsIn, plVertsDwgOut, plVertsDwgIn),
+         ODHOOKC(plVertsOut, plVertsIn, plVertsDwgOut, plVertsDwgIn, kOdDbReadStart, 10, 40, 41, 42, 91, 43),
          ODFLDF(210, Vector3d, &OdDbPolyline::m_normal, kFfOptional, 0, 0, 1)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbPolyline, &OdDbEntity::entityTable(), &OdDbFiling<OdDbPolyline>::kPolyline)
@@ -488,7 +491,7 @@ struct OdDbFiling<OdDb2dPolyline> {
     }
     static inline const OdDbFieldTable kPolyline2{
         nullptr,
-        {ODHOOK(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn),
+        {ODHOOKC(plineMarkerOut, odDbSkipEntitiesFollow, plineSubDwgOut, plineSubDwgIn, 66),
          ODFLD(10, Point3d, &OdDb2dPolyline::m_elev, 0),
          ODFLDF(39, Double, &OdDb2dPolyline::m_thickness, kFfOptional, 0),
          ODFLD(70, Int16, &OdDb2dPolyline::m_flags70, 0), ODFLDF(40, Double, &OdDb2dPolyline::m_sw, kFfOptional, 0),

@@ -37,7 +37,7 @@ struct OdDbFiling<OdDbText> {
          ODFLDF(51, Angle, &OdDbText::m_oblique, kFfOptional, 0),
          ODFLDF(7, Name, &OdDbText::m_style, kFfOptional, kTblStyle),
          ODFLDF(71, Int16, &OdDbText::m_genFlags, kFfOptional, 0),
-         ODFLDF(72, Int16, &OdDbText::m_hmode, kFfOptional, 0), ODHOOK(textAlignOut, textAlignIn, nullptr, nullptr),
+         ODFLDF(72, Int16, &OdDbText::m_hmode, kFfOptional, 0), ODHOOKC(textAlignOut, textAlignIn, nullptr, nullptr, 11),
          ODFLDF(11, Point3d, &OdDbText::m_alignment, kFfNoRead | kFfListOnly, 0, 0, 0),
          ODFLDF(210, Vector3d, &OdDbText::m_normal, kFfOptional, 0, 0, 1)}};
     static inline const OdDbFieldTable kTextB{"AcDbText", {ODFLDF(73, Int16, &OdDbText::m_vmode, kFfOptional, 0)}};

@@ -153,6 +153,10 @@ private:
     void entity(const std::string& type, const OdDbObjectId& btr);
     void entities();
     void takeCommonGroups(OdDbProxyEntity* e);
+    void setFileDefaults(OdDbEntity* e);
+    OdDbObject* m_defaultLayer = nullptr; // the records whose kinds were last asked
+    OdDbObject* m_defaultLtype = nullptr;
+    bool m_defaultsFit = false;
     void objects();
     void finish();
     OdDbBlockTableRecord* btrOf(const OdDbObjectId& id)
@@ -373,18 +377,19 @@ void Reader::readBody(OdDbObject* obj, int line)
 
 OdDbObjectPtr Reader::makeObject(const std::string& type, bool entity, int line)
 {
+    // Registered classes by type name, looked up once per file; runs of one type skip the map
+    // (and the check below, which the type passed).
+    if (m_lastKnown && type == m_lastType && entity == m_lastEntity &&
+        m_lastGeneration == OdRxClass::hierarchyGeneration()) {
+        OdRxObjectPtr made = m_lastKnown->create();
+        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
+    }
     // An unknown type is kept under its name and written back with it: a name the file cannot
     // carry back unchanged (empty, a NUL or another control character) would be another type.
     bool writable = !type.empty();
     for (char ch : type)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) writable = false;
     if (!writable) fault(eInvalidDxfCode, "'" + odDxfShownValue(type) + "' is not a type a drawing can hold", line);
-    // Registered classes by type name, looked up once per file; runs of one type skip the map.
-    if (m_lastKnown && type == m_lastType && entity == m_lastEntity &&
-        m_lastGeneration == OdRxClass::hierarchyGeneration()) {
-        OdRxObjectPtr made = m_lastKnown->create();
-        if (made) return OdDbObjectPtr(static_cast<OdDbObject*>(made.get()));
-    }
     auto known = m_types.find(type);
     if (known == m_types.end()) {
         OdRxClass* c = odrxClassByDxfName(type);
@@ -763,10 +768,7 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
     OdDbObjectPtr o = makeObject(type, true, line);
     if (!o) fault(eInvalidInput, "cannot make an entity of type " + type);
     // What a file's entity without groups 8 and 6 means; the database need not look it up.
-    if (auto* e = static_cast<OdDbEntity*>(o.get()); e->layerId().isNull()) {
-        e->setLayer(m_db->getLayerZeroId());
-        if (e->linetypeId().isNull()) e->setLinetype(m_db->getLinetypeByLayerId());
-    }
+    if (auto* e = static_cast<OdDbEntity*>(o.get()); e->layerId().isNull()) setFileDefaults(e);
     OdDbObjectId id = addObject(o.get(), p.hasHandle ? p.handle : OdDbHandle(), OdDbObjectId(), line);
     readBody(o.get(), line);
     if (m_legacy && o->isProxy()) takeCommonGroups(static_cast<OdDbProxyEntity*>(o.get()));
@@ -813,6 +815,26 @@ void Reader::entity(const std::string& type, const OdDbObjectId& btrId)
     else if (type == "SEQEND")
         m_lastComplex = OdDbObjectId();
     o->close();
+}
+
+// Layer 0 and linetype ByLayer, as setLayer and setLinetype give them to a new entity: the
+// kinds of the two records are asked once per read.
+void Reader::setFileDefaults(OdDbEntity* e)
+{
+    const OdDbObjectId layer = m_db->getLayerZeroId(), ltype = m_db->getLinetypeByLayerId();
+    OdDbObject* lo = layer.rawObject();
+    OdDbObject* to = ltype.rawObject();
+    if (lo != m_defaultLayer || to != m_defaultLtype) {
+        m_defaultLayer = lo;
+        m_defaultLtype = to;
+        m_defaultsFit = lo && to && odrxCastPtr<OdDbLayerTableRecord>(lo) && odrxCastPtr<OdDbLinetypeTableRecord>(to);
+    }
+    if (m_defaultsFit && !lo->isErased() && !to->isErased() && e->isWriteEnabled() && !e->database()) {
+        e->dbSetNewLayer(layer, ltype);
+        return;
+    }
+    e->setLayer(layer);
+    if (e->linetypeId().isNull()) e->setLinetype(ltype);
 }
 
 // A proxy of a file without markers holds every group: the common ones are the entity's.

@@ -2,6 +2,8 @@
 // exactly what their earlier, plainer versions gave: the same bridges, the same faces in the
 // same order with the same edge flags.
 #include <random>
+#include <tuple>
+#include <utility>
 
 #include "geom_test_util.h"
 #include "triangulation_reference.h"
@@ -120,6 +122,43 @@ TEST_F(TriangulationReference, GeneratedPolygonsWithHolesGiveTheSameFaces)
         totalFaces += is.faces.size();
     }
     EXPECT_GT(totalFaces, 10000u);
+}
+
+// Snapped rings touch and run along each other exactly; moved by a few times the point
+// tolerance they pass within it, just beyond it and beyond twice it, where the searches' quick
+// rejections of an edge border on what the crossing test itself decides.
+TEST_F(TriangulationReference, RingsMovedByTheToleranceGiveTheSameFaces)
+{
+    // Everything the comparison above looks at, in one value.
+    auto outcome = [](const Outcome& o) {
+        std::vector<std::pair<double, double>> plan;
+        for (const P3& p : o.contour) plan.push_back({p.x, p.y});
+        return std::make_tuple(o.unbridged, o.ringOrder, plan, o.faces);
+    };
+    const double scales[] = {0.5, 1.0, 2.0, 4.0}; // times gTolerance, each coordinate at most
+    size_t totalFaces = 0;
+    for (double scale : scales)
+        for (unsigned seed = 1; seed < 240; seed += 3) { // the snapped shapes
+            SCOPED_TRACE(scale);
+            SCOPED_TRACE(seed);
+            Shape s = makeShape(seed);
+            std::mt19937 rng(seed * 7 + 1);
+            std::uniform_real_distribution<double> u(-scale * gTolerance, scale * gTolerance);
+            auto move = [&](Ring& r) {
+                for (P3& p : r) p = {p.x + u(rng), p.y + u(rng), p.z};
+            };
+            move(s.outer);
+            for (Ring& h : s.holes) move(h);
+            Outcome was = run(
+                s, [](PolygonNode* r, int* n) { return reference::bridgeHolesIntoContour(r, n); },
+                reference::numberBridgedContour, reference::triangulateVertexListToFaceList);
+            Outcome is = run(
+                s, [](PolygonNode* r, int* n) { return bridgeHolesIntoContour(r, n); }, numberBridgedContour,
+                triangulateVertexListToFaceList);
+            EXPECT_TRUE(outcome(is) == outcome(was));
+            totalFaces += is.faces.size();
+        }
+    EXPECT_GT(totalFaces, 5000u);
 }
 
 } // namespace

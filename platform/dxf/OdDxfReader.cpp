@@ -10,6 +10,7 @@
 #include "db/OdDbBlockNesting.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbFieldsRead.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
@@ -84,6 +85,20 @@ private:
     }
     std::string value() { return std::string(m_f.currentValue()); }
     std::string upperValue() { return upperTrimmed(m_f.currentValue()); }
+    // upperValue of an object's type, made again only when the file spells it otherwise than the
+    // last few (files write types upper-case and trimmed, and mix a handful): stays valid until
+    // the type is made again.
+    const std::string& typeValue()
+    {
+        const std::string_view v = m_f.currentValue();
+        for (const std::string& t : m_types4)
+            if (oddbfld::sameText(v, t)) return t;
+        std::string& t = m_types4[m_typesNext++ % std::size(m_types4)];
+        t = upperTrimmed(v);
+        return t;
+    }
+    std::string m_types4[4]; // as typeValue gives them
+    unsigned m_typesNext = 0;
     static std::string upperTrimmed(std::string_view v)
     {
         size_t b = 0, e = v.size();
@@ -745,7 +760,7 @@ void Reader::blocks()
         m_lastComplex = OdDbObjectId();
         for (;;) {
             expectZero();
-            std::string type = upperValue();
+            const std::string& type = typeValue();
             if (type == "ENDBLK") break;
             if (type == "ENDSEC" || type == "BLOCK") fault(eBadDxfSequence, "ENDBLK missing before '" + type + "'");
             entity(type, btrId);
@@ -888,7 +903,7 @@ void Reader::entities()
     m_lastComplex = OdDbObjectId();
     for (;;) {
         expectZero();
-        std::string type = upperValue();
+        const std::string& type = typeValue();
         if (type == "ENDSEC") return;
         entity(type, OdDbObjectId());
     }

@@ -266,6 +266,35 @@ PolygonNode* newPolygonNode(VertexNode* head)
     return p;
 }
 
+// Many small faces at once (a triangulation): the nodes straight from the pool, without a call
+// per node.
+PolygonNode* newPolygonOfPoints(int count, const double* const* points, const int* edges)
+{
+    VertexNode* head = nullptr;
+    VertexNode** link = &head;
+    for (int k = 0; k < count; ++k) {
+        VertexNode* n = static_cast<VertexNode*>(allocateNode<VertexNode>(sizeof(VertexNode)));
+        n->next = nullptr;
+        n->x = points[k][0];
+        n->y = points[k][1];
+        n->z = points[k][2];
+        n->bulge = 0.0;
+        n->edge = edges[k];
+        n->data = nullptr;
+        n->index = 0;
+        n->mark = 0;
+        *link = n;
+        link = &n->next;
+    }
+    PolygonNode* p = static_cast<PolygonNode*>(allocateNode<PolygonNode>(sizeof(PolygonNode)));
+    p->next = nullptr;
+    p->value = 0;
+    p->head = head;
+    p->value2 = 0;
+    p->extra = nullptr;
+    return p;
+}
+
 PolygonNode* freePolygonList(PolygonNode* head)
 {
     while (head) {

@@ -139,16 +139,16 @@ public:
     {
         const size_t cells = layout_.cellCount();
         std::vector<std::pair<int, int>> filed; // cell, id
-        filed.reserve(static_cast<size_t>(count) * 4);
+        filed.reserve(static_cast<size_t>(count) * 5);
+        start_.assign(cells + 1, 0);
         for (int i = 0; i < count; ++i) {
             auto [a, b] = ends(i);
             layout_.forCells(a, b, [&](size_t c) {
                 filed.push_back({static_cast<int>(c), i});
+                ++start_[c + 1];
                 return false;
             });
         }
-        start_.assign(cells + 1, 0);
-        for (const auto& f : filed) ++start_[f.first + 1];
         for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
         end_.assign(start_.begin() + 1, start_.end());
         base_.resize(filed.size());

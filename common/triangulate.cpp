@@ -834,19 +834,20 @@ private:
     // Edges of every input ring, for the crossing tests of the bridges.
     void indexInputEdges()
     {
-        std::vector<const VertexNode*> all;
+        size_t count = 0;
+        for (PolygonNode* p = rings_; p; p = p->next) count += static_cast<size_t>(countListNodes(p->head));
+        edges_.reserve(count);
+        box_.reset(rings_->head->x, rings_->head->y);
         for (PolygonNode* p = rings_; p; p = p->next)
             for (VertexNode* q = p->head; q; q = q->next) {
                 edges_.push_back({q, q->next ? q->next : p->head});
-                all.push_back(q);
+                box_.add(q->x, q->y);
             }
-        box_.reset(all[0]->x, all[0]->y);
-        for (const VertexNode* q : all) box_.add(q->x, q->y);
         double span = std::max(box_.maxx - box_.minx, box_.maxy - box_.miny);
         margin_ = std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
         pad_ = margin_ * 2.0;
         slack_ = 1e-12 * span;
-        pointCount_ = static_cast<int>(all.size());
+        pointCount_ = static_cast<int>(edges_.size());
         // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
         // bridge's visibility test is cheap beside filing an edge in many small cells.
         edgeCells_.init(box_, static_cast<int>(edges_.size()) / 64 + 1, margin_);

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "db/OdDbDatabase.h"
 #include "db/OdDbFieldsRead.h"
@@ -71,10 +74,19 @@ inline double roundedQuotient(uint64_t w, int after)
                                          476837158203125ull,
                                          2384185791015625ull};
     using u128 = unsigned __int128;
-    const u128 n = static_cast<u128>(w) << 64;
     const uint64_t d = kPow5[after];
-    const u128 q = n / d;
-    const bool below = n % d != 0;
+    // The 128-bit quotient in two steps of 128 by 64 bits whose quotients fit 64 bits.
+    const uint64_t qHi = w / d, r = w % d;
+    uint64_t qLo, rest0;
+#if defined(__x86_64__)
+    asm("divq %4" : "=a"(qLo), "=d"(rest0) : "a"(uint64_t{0}), "d"(r), "r"(d) : "cc");
+#else
+    const u128 n = static_cast<u128>(r) << 64;
+    qLo = static_cast<uint64_t>(n / d);
+    rest0 = static_cast<uint64_t>(n % d);
+#endif
+    const u128 q = static_cast<u128>(qHi) << 64 | qLo;
+    const bool below = rest0 != 0;
     const uint64_t hi = static_cast<uint64_t>(q >> 64);
     const int msb = hi ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(static_cast<uint64_t>(q));
     int drop = msb - 52;
@@ -86,7 +98,12 @@ inline double roundedQuotient(uint64_t w, int after)
         mant >>= 1;
         ++drop;
     }
-    return std::ldexp(static_cast<double>(mant), drop - 64 - after);
+    // mant * 2^(drop - 64 - after) with mant of 53 bits: a normal double (w / 10^22 at least
+    // 2^53 / 10^22), its bits put together directly.
+    const uint64_t bits = static_cast<uint64_t>(drop - 64 - after + 1075) << 52 | (mant & ((1ull << 52) - 1));
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
 }
 
 // The '\n' that ends a code line as writers put it (spaces, up to four digits, maybe a CR),
@@ -124,29 +141,59 @@ inline const char* shortCodeLine(const char* s, const char* end, int& code)
     return d;
 }
 
-// Eight digits at p, as fast_float reads them: false when any byte is no digit.
-inline bool eightDigits(const char* p, uint64_t& value)
+constexpr uint64_t kZeros = 0x3030303030303030ull;
+
+inline uint64_t load8(const char* p)
 {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    if (((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull) return false;
-    w -= 0x3030303030303030ull;
+    return w;
+}
+
+// The high bit of each byte of w that is no digit (exact up to the first such byte).
+inline uint64_t nonDigits(uint64_t w) { return ((w + 0x4646464646464646ull) | (w - kZeros)) & 0x8080808080808080ull; }
+
+// The first k digits of w (1 to 8), the bytes after them whatever they are.
+inline uint64_t digitsOf(uint64_t w, int k)
+{
+    w = (w - kZeros) << (64 - 8 * k);
     w = w * 10 + (w >> 8);
     w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
          (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
         32;
-    value = static_cast<uint32_t>(w);
+    return static_cast<uint32_t>(w);
+}
+
+// Eight digits at p: false when any byte is no digit.
+inline bool eightDigits(const char* p, uint64_t& value)
+{
+    const uint64_t w = load8(p);
+    if (nonDigits(w)) return false;
+    value = digitsOf(w, 8);
     return true;
 }
 
-// A plain decimal ("-12.375"): up to 19 digits and 22 after the point. Below 2^53 the digits as
-// an integer and the power of ten are both exact doubles and one division rounds correctly;
-// above, the quotient is rounded exactly in integers. Either gives what the general parse
-// gives. Anything else is left to it.
-inline bool plainDecimal(std::string_view t, double& out)
+// The double nearest to -m / 10^after or m / 10^after, for m of at most 19 digits and after up
+// to 22. Below 2^53 m and the power of ten are both exact doubles and one division rounds
+// correctly; above, the quotient is rounded exactly in integers.
+inline double exactDecimal(uint64_t m, int after, bool neg)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double v;
+    if (m <= (1ull << 53)) {
+        v = static_cast<double>(m);
+        if (after) v /= kPow10[after];
+    } else {
+        v = roundedQuotient(m, after);
+    }
+    return neg ? -v : v;
+}
+
+// A plain decimal ("-12.375"): up to 19 digits and 22 after the point, read as the general
+// parse reads it. Anything else is left to it.
+inline bool plainDecimal(std::string_view t, double& out)
+{
     const char* s = t.data();
     const char* end = s + t.size();
     if (s < end && end[-1] == '\r') --end;
@@ -176,14 +223,48 @@ inline bool plainDecimal(std::string_view t, double& out)
             w = w * 10 + static_cast<unsigned>(*d - '0');
     }
     if (d != end || digits > 19 || after > 22) return false;
-    double v;
-    if (w <= (1ull << 53)) {
-        v = static_cast<double>(w);
-        if (after) v /= kPow10[after];
-    } else {
-        v = roundedQuotient(w, after);
+    out = exactDecimal(w, after, neg);
+    return true;
+}
+
+// A decimal as writers put coordinates ("-1234.5678901234567"): up to 7 digits before the point
+// and 16 after it, 19 in all, read a word at a time. s..e is the value and at least 32 bytes
+// of text follow s, so that every word read lies inside the text; the value is exactly what
+// plainDecimal gives. Anything else is left to it.
+[[gnu::always_inline]] inline bool wordDecimal(const char* s, const char* e, double& out)
+{
+    static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const bool neg = *s == '-';
+    s += neg;
+    uint64_t w = load8(s);
+    uint64_t nd = nonDigits(w);
+    if (!nd) return false;
+    const int k = __builtin_ctzll(nd) >> 3;
+    if (k == 0) return false;
+    uint64_t m = digitsOf(w, k);
+    const char* q = s + k;
+    int after = 0;
+    if (q != e) {
+        if (*q != '.') return false;
+        ++q;
+        w = load8(q);
+        nd = nonDigits(w);
+        if (!nd) {
+            m = m * kTens[8] + digitsOf(w, 8);
+            q += 8;
+            after = 8;
+            w = load8(q);
+            nd = nonDigits(w);
+            if (!nd) return false;
+        }
+        const int f = __builtin_ctzll(nd) >> 3;
+        if (k + after + f > 19) return false;
+        if (f) m = m * kTens[f] + digitsOf(w, f);
+        q += f;
+        after += f;
+        if (q != e) return false;
     }
-    out = neg ? -v : v;
+    out = exactDecimal(m, after, neg);
     return true;
 }
 
@@ -324,6 +405,7 @@ void OdDxfTextFiler::setText(std::string_view text)
     m_haveCur = m_pushed = m_eof = false;
     m_releasedTo = 0;
     m_handleAt = SIZE_MAX;
+    m_batchNext = m_batchEnd = 0;
     // A byte order mark is not part of the first group code.
     if (m_text.size() >= 3 && m_text.substr(0, 3) == "\xEF\xBB\xBF") m_pos = 3;
 }
@@ -339,6 +421,7 @@ void OdDxfTextFiler::reset(const Mark& m)
 {
     m_pos = m.pos;
     m_line = m.line;
+    m_batchNext = m_batchEnd = 0;
     m_pushed = false;
     m_haveCur = false;
     m_eof = false;
@@ -366,33 +449,123 @@ inline const char* lineEnd(const char* p, const char* end)
 }
 } // namespace
 
+namespace {
+// Bit i set when p[i] is '\n', for the 64 bytes from p or the fewer left before the end of
+// the text (nothing past it is read).
+inline uint64_t newlineBits(const char* p, size_t left)
+{
+    if (left >= 64) {
+#if defined(__SSE2__)
+        const __m128i nl = _mm_set1_epi8('\n');
+        const auto bits16 = [&](int at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))));
+        };
+        return bits16(0) | bits16(16) << 16 | bits16(32) << 32 | bits16(48) << 48;
+#else
+        left = 64;
+#endif
+    }
+    uint64_t bits = 0;
+    for (size_t i = 0; i < left; ++i) bits |= static_cast<uint64_t>(p[i] == '\n') << i;
+    return bits;
+}
+
+// A code line as writers put it (spaces, one to four digits, maybe a CR) of length len, its
+// '\n' excluded: false for anything else, which the general reading then takes.
+inline bool codeOf(const char* s, size_t len, int& code)
+{
+    if (len == 4 && s[3] == '\r') len = 3;
+    if (len == 3) {
+        // "  0", " 10", "100": nearly every line of a file.
+        const unsigned d2 = static_cast<unsigned>(s[2] - '0'), d1 = static_cast<unsigned>(s[1] - '0');
+        if (d2 > 9) return false;
+        if (d1 <= 9) {
+            const unsigned d0 = static_cast<unsigned>(s[0] - '0');
+            if (d0 <= 9)
+                code = static_cast<int>(d0 * 100 + d1 * 10 + d2);
+            else if (s[0] == ' ')
+                code = static_cast<int>(d1 * 10 + d2);
+            else
+                return false;
+            return true;
+        }
+        if (s[0] != ' ' || s[1] != ' ') return false;
+        code = static_cast<int>(d2);
+        return true;
+    }
+    if (len == 4) {
+        // "1001" and the other codes of extended data.
+        uint32_t w4;
+        std::memcpy(&w4, s, 4);
+        const uint64_t w = w4;
+        if (nonDigits(w | 0x3030303000000000ull)) return false;
+        const int v = static_cast<int>(digitsOf(w, 4));
+        if (v > 1071) return false;
+        code = v;
+        return true;
+    }
+    return plainCode(s, s + len, code);
+}
+} // namespace
+
+bool OdDxfTextFiler::fillBatch()
+{
+    if (m_release && m_pos >= m_releasedTo + kReleaseStep) releaseBehind();
+    const char* base = m_text.data();
+    const size_t n = m_text.size(), at = m_pos;
+    // The line ends of a 64-byte window as a bitmask, taken in order: each line ends where the
+    // lowest bit left says.
+    size_t wAt = at;
+    uint64_t bits = newlineBits(base + at, n - at);
+    const auto nextNewline = [&]() -> size_t {
+        while (!bits) {
+            wAt += 64;
+            if (wAt >= n) return n;
+            bits = newlineBits(base + wAt, n - wAt);
+        }
+        const size_t r = wAt + static_cast<size_t>(__builtin_ctzll(bits));
+        bits &= bits - 1;
+        return r;
+    };
+    // Groups as writers put them, each with its value line ended: the first other one (the end
+    // of the file and faults included) is left to the general reading.
+    // A value line that ends at or past lim is the general reading's too (the end of the text,
+    // or offsets that would not fit the batch).
+    const size_t lim = n - at >= UINT32_MAX ? at + UINT32_MAX - 1 : n;
+    uint32_t k = 0;
+    for (size_t p = at; k < kBatch;) {
+        const size_t c = nextNewline();
+        const size_t ve = nextNewline();
+        int code;
+        if (ve >= lim || !codeOf(base + p, c - p, code)) break;
+        // An empty value's line ends at c: base[ve - 1] is then its '\n'.
+        const size_t len = ve - c - 1 - (base[ve - 1] == '\r');
+        m_batch[k++] = {static_cast<uint32_t>(c + 1 - at), static_cast<uint32_t>(len), static_cast<uint32_t>(ve + 1 - at),
+                        code};
+        p = ve + 1;
+    }
+    m_batchAt = at;
+    m_batchText = base + at;
+    m_batchNext = 0;
+    m_batchEnd = k;
+    return k > 0;
+}
+
 inline bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
-    // A code line as writers put it and a value line that ends: everything else, the end of the
-    // file and faults included, is the general reading's.
-    const size_t n = m_text.size();
-    if (const size_t p = m_pos; p < n) {
-        const char* base = m_text.data();
-        const char* end = base + n;
-        int code = 0;
-        if (const char* nl = shortCodeLine(base + p, end, code); nl && end - nl > 1) {
-            const char* v = nl + 1;
-            if (const char* ve = lineEnd(v, end)) {
-                m_curStart = p;
-                m_codeLine = m_line;
-                m_line += 2;
-                const char* e = ve > v && ve[-1] == '\r' ? ve - 1 : ve;
-                m_value = std::string_view(v, static_cast<size_t>(e - v));
-                m_pos = static_cast<size_t>(ve + 1 - base);
-                m_code = code;
-                m_haveCur = true;
-                if (m_release && m_pos >= m_releasedTo + kReleaseStep) releaseBehind();
-                return true;
-            }
-        }
-    }
-    return readGroupSlow();
+    if (m_batchNext == m_batchEnd && !fillBatch()) return readGroupSlow();
+    const Group& g = m_batch[m_batchNext++];
+    // The groups of a batch follow one another from where it was split.
+    m_curStart = m_pos;
+    m_codeLine = m_line;
+    m_line += 2;
+    m_value = std::string_view(m_batchText + g.value, g.len);
+    m_pos = m_batchAt + g.next;
+    m_code = g.code;
+    m_haveCur = true;
+    return true;
 }
 
 bool OdDxfTextFiler::readGroupSlow()
@@ -471,7 +644,7 @@ std::string odDxfTooLargeHandle(std::string_view value)
     return m;
 }
 
-int OdDxfTextFiler::nextItem()
+inline int OdDxfTextFiler::nextGroup()
 {
     if (m_pushed) {
         if (m_objectMode && m_code == 0) return kEndOfFile;
@@ -489,6 +662,8 @@ int OdDxfTextFiler::nextItem()
     }
     return m_code;
 }
+
+int OdDxfTextFiler::nextItem() { return nextGroup(); }
 
 bool OdDxfTextFiler::atEOF()
 {
@@ -537,20 +712,28 @@ std::string OdDxfTextFiler::rdString()
     return caret ? odDxfDecodeCaret(v) : std::string(v);
 }
 
-OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
+// The reading of every group of an object: the filer's own calls are inlined into it.
+[[gnu::flatten]] OdResult OdDxfTextFiler::readLevels(OdDbObject* obj, const std::vector<const OdDbFieldTable*>& levels)
 {
     return oddbfld::readLevels(obj, levels, this);
 }
 
 OdResult OdDxfTextFiler::readXData(OdDbObject* obj) { return odDbReadXData(obj, this, &m_apps); }
 
-bool OdDxfTextFiler::number(double& d)
+inline bool OdDxfTextFiler::number(double& d)
 {
     // What files write for nearly every z and elevation.
     if (m_value.size() == 3 && std::memcmp(m_value.data(), "0.0", 3) == 0) {
         d = 0.0;
         return true;
     }
+    const char* s = m_value.data();
+    if (m_text.data() + m_text.size() - s >= 32 && wordDecimal(s, s + m_value.size(), d)) return true;
+    return numberSlow(d);
+}
+
+bool OdDxfTextFiler::numberSlow(double& d)
+{
     if (plainDecimal(m_value, d)) return true;
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
@@ -622,13 +805,13 @@ OdGePoint3d OdDxfTextFiler::rdPoint3d()
     OdGePoint3d p;
     if (!m_haveCur) return p;
     const int c = m_code;
-    p.x = rdDouble();
-    int n = nextItem();
+    number(p.x);
+    int n = nextGroup();
     if (n == c + 10) {
-        p.y = rdDouble();
-        n = nextItem();
+        number(p.y);
+        n = nextGroup();
         if (n == c + 20)
-            p.z = rdDouble();
+            number(p.z);
         else if (n != kEndOfFile)
             pushBackItem();
     } else if (n != kEndOfFile) {

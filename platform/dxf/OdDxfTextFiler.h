@@ -137,8 +137,12 @@ private:
     // Only nextItem reads a group: its short path is part of it.
     [[gnu::always_inline]] inline bool readGroup();
     [[gnu::noinline]] bool readGroupSlow();
+    [[gnu::always_inline]] inline int nextGroup();
+    // The groups ahead are split a batch at a time, in one tight pass over the text.
+    [[gnu::noinline]] bool fillBatch();
     void releaseBehind();
-    bool number(double& d);
+    [[gnu::always_inline]] inline bool number(double& d);
+    [[gnu::noinline]] bool numberSlow(double& d);
     bool integer(int64_t& v);
     // The current value as a handle; a pointer (not the object's own handle) given by name is
     // kept among the named pointers instead of failing. False when it gives no handle.
@@ -166,6 +170,18 @@ private:
     bool m_legacy = false;
     bool m_release = false;
     size_t m_releasedTo = 0;
+    static constexpr size_t kNoWindow = SIZE_MAX / 2;
+    // Groups split ahead of the reading: offsets from m_batchAt of the value (its CR left out)
+    // and of the next group. Any move of the position drops them.
+    struct Group {
+        uint32_t value, len, next;
+        int code;
+    };
+    static constexpr uint32_t kBatch = 128;
+    Group m_batch[kBatch];
+    size_t m_batchAt = 0;
+    const char* m_batchText = nullptr; // the text at m_batchAt
+    uint32_t m_batchNext = 0, m_batchEnd = 0;
     size_t m_handleAt = SIZE_MAX; // where the handle last read begins, and its value
     uint64_t m_handleValue = 0;
     std::vector<NamedPointer> m_named;

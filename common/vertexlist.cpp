@@ -96,7 +96,7 @@ void PolygonNode::operator delete(void* p, size_t size) noexcept { freeNode<Poly
 
 VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index, unsigned char mark)
 {
-    VertexNode* n = new VertexNode;
+    VertexNode* n = static_cast<VertexNode*>(allocateNode<VertexNode>(sizeof(VertexNode)));
     n->next = nullptr;
     n->x = x;
     n->y = y;
@@ -257,7 +257,7 @@ PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node)
 
 PolygonNode* newPolygonNode(VertexNode* head)
 {
-    PolygonNode* p = new PolygonNode;
+    PolygonNode* p = static_cast<PolygonNode*>(allocateNode<PolygonNode>(sizeof(PolygonNode)));
     p->next = nullptr;
     p->value = 0;
     p->head = head;
@@ -286,13 +286,7 @@ PolygonNode* newPolygonOfPoints(int count, const double* const* points, const in
         *link = n;
         link = &n->next;
     }
-    PolygonNode* p = static_cast<PolygonNode*>(allocateNode<PolygonNode>(sizeof(PolygonNode)));
-    p->next = nullptr;
-    p->value = 0;
-    p->head = head;
-    p->value2 = 0;
-    p->extra = nullptr;
-    return p;
+    return newPolygonNode(head);
 }
 
 PolygonNode* freePolygonList(PolygonNode* head)

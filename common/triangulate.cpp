@@ -139,16 +139,16 @@ public:
     {
         const size_t cells = layout_.cellCount();
         std::vector<std::pair<int, int>> filed; // cell, id
-        filed.reserve(static_cast<size_t>(count) * 4);
+        filed.reserve(static_cast<size_t>(count) * 5);
+        start_.assign(cells + 1, 0);
         for (int i = 0; i < count; ++i) {
             auto [a, b] = ends(i);
             layout_.forCells(a, b, [&](size_t c) {
                 filed.push_back({static_cast<int>(c), i});
+                ++start_[c + 1];
                 return false;
             });
         }
-        start_.assign(cells + 1, 0);
-        for (const auto& f : filed) ++start_[f.first + 1];
         for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
         end_.assign(start_.begin() + 1, start_.end());
         base_.resize(filed.size());
@@ -460,20 +460,9 @@ private:
 
     void emit(int a, int b, int c)
     {
-        int corner[4] = {a, b, c, a};
-        int flags[4] = {flag(a, b), flag(b, c), flag(c, a), 1};
-        VertexNode* headNode = nullptr;
-        VertexNode* lastNode = nullptr;
-        for (int k = 0; k < 4; ++k) {
-            const double* w = corner_[corner[k]].p;
-            VertexNode* n = newVertexNode(w[0], w[1], w[2], flags[k], nullptr, 0, 0);
-            if (lastNode)
-                lastNode->next = n;
-            else
-                headNode = n;
-            lastNode = n;
-        }
-        PolygonNode* f = newPolygonNode(headNode);
+        const double* corners[4] = {corner_[a].p, corner_[b].p, corner_[c].p, corner_[a].p};
+        const int flags[4] = {flag(a, b), flag(b, c), flag(c, a), 1};
+        PolygonNode* f = newPolygonOfPoints(4, corners, flags);
         f->next = faces_;
         faces_ = f;
     }
@@ -752,6 +741,9 @@ struct Hole {
     std::vector<VertexNode*> v;
     bool clockwise;
     bool done;
+    geomindex::Box box;  // in plan
+    int first = 0;       // its first vertex in the bridger's waiting list
+    double keyBound = 0; // at least the key of every vertex of the hole
 };
 
 // Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
@@ -842,19 +834,20 @@ private:
     // Edges of every input ring, for the crossing tests of the bridges.
     void indexInputEdges()
     {
-        std::vector<const VertexNode*> all;
+        size_t count = 0;
+        for (PolygonNode* p = rings_; p; p = p->next) count += static_cast<size_t>(countListNodes(p->head));
+        edges_.reserve(count);
+        box_.reset(rings_->head->x, rings_->head->y);
         for (PolygonNode* p = rings_; p; p = p->next)
             for (VertexNode* q = p->head; q; q = q->next) {
                 edges_.push_back({q, q->next ? q->next : p->head});
-                all.push_back(q);
+                box_.add(q->x, q->y);
             }
-        box_.reset(all[0]->x, all[0]->y);
-        for (const VertexNode* q : all) box_.add(q->x, q->y);
         double span = std::max(box_.maxx - box_.minx, box_.maxy - box_.miny);
         margin_ = std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
         pad_ = margin_ * 2.0;
         slack_ = 1e-12 * span;
-        pointCount_ = static_cast<int>(all.size());
+        pointCount_ = static_cast<int>(edges_.size());
         // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
         // bridge's visibility test is cheap beside filing an edge in many small cells.
         edgeCells_.init(box_, static_cast<int>(edges_.size()) / 64 + 1, margin_);
@@ -905,15 +898,22 @@ private:
     {
         for (PolygonNode* p = rings_->next; p; p = p->next) {
             if (!p->head) continue;
-            Hole h{p, {}, ringWinding(p->head) == 1, false};
-            for (VertexNode* q = p->head; q; q = q->next) h.v.push_back(q);
+            Hole h{p, {}, ringWinding(p->head) == 1, false, {}, 0, 0.0};
+            h.box.reset(p->head->x, p->head->y);
+            for (VertexNode* q = p->head; q; q = q->next) {
+                h.v.push_back(q);
+                h.box.add(q->x, q->y);
+            }
             holes_.push_back(std::move(h));
         }
-        for (size_t k = 0; k < holes_.size(); ++k)
+        for (size_t k = 0; k < holes_.size(); ++k) {
+            holes_[k].first = static_cast<int>(waiting_.size());
+            open_.push_back(static_cast<int>(k));
             for (size_t j = 0; j < holes_[k].v.size(); ++j) {
                 waiting_.push_back({holes_[k].v[j]->x, holes_[k].v[j]->y, static_cast<int>(hv_.size())});
                 hv_.push_back({static_cast<int>(k), static_cast<int>(j), false, 0.0, -1, 0});
             }
+        }
     }
 
     void seedHeap()
@@ -936,9 +936,7 @@ private:
         for (int i = 0, k = -1; i < static_cast<int>(hv_.size()); ++i) {
             if (hv_[i].k != k) {
                 k = hv_[i].k;
-                geomindex::Box b;
-                b.reset(holes_[k].v[0]->x, holes_[k].v[0]->y);
-                for (const VertexNode* q : holes_[k].v) b.add(q->x, q->y);
+                const geomindex::Box& b = holes_[k].box;
                 mid[0] = (b.minx + b.maxx) / 2;
                 mid[1] = (b.miny + b.maxy) / 2;
                 reach = outerRefs_.nearestPlanDistance(mid);
@@ -946,6 +944,7 @@ private:
             const double* q = holeVertex(hv_[i])->pt;
             double off = std::hypot(q[0] - mid[0], q[1] - mid[1]);
             hv_[i].key = std::max(0.0, (reach - off) - 1e-9 * (reach + off));
+            holes_[k].keyBound = std::max(holes_[k].keyBound, hv_[i].key);
             seeds.push_back({hv_[i].key, i, hv_[i].version});
         }
         heap_ = decltype(heap_)(std::greater<Entry>(), std::move(seeds));
@@ -1005,6 +1004,8 @@ private:
         }
         x.evaluated = true;
         x.key = bd;
+        Hole& hole = holes_[x.k];
+        if (!(hole.keyBound >= bd)) hole.keyBound = bd;
         x.ref = bref;
     }
 
@@ -1115,35 +1116,47 @@ private:
         nb.reset(h->x, h->y);
         for (int id = first; id < end; ++id) nb.add(refPt(id)[0], refPt(id)[1]);
         size_t kept = 0;
-        for (const Waiting& w : waiting_) {
-            if (holes_[hv_[w.i].k].done) continue; // dropped from the list
-            waiting_[kept++] = w;
-            const int i = w.i;
-            HoleVertex& x = hv_[i];
-            double dx = std::max({nb.minx - w.x, 0.0, w.x - nb.maxx});
-            double dy = std::max({nb.miny - w.y, 0.0, w.y - nb.maxy});
-            double boxDist = std::sqrt(dx * dx + dy * dy);
-            if (boxDist > x.key) continue;
-            const VertexNode* q = holeVertex(x);
-            bool changed = false;
-            if (!x.evaluated) {
-                // The box of the new references bounds their distance from below.
-                x.key = boxDist;
-                changed = true;
-            } else {
-                for (int id = first; id < end; ++id) {
-                    double d = getDistance3d(refPt(id), q->pt);
-                    if (d > x.key || (d == x.key && x.ref >= 0 && before(x.ref, id))) continue;
-                    if (visible(refVertex_[id], q)) {
-                        x.key = d;
-                        x.ref = id;
-                        changed = true;
-                    }
+        for (int k : open_) {
+            Hole& hole = holes_[k];
+            if (hole.done) continue; // dropped from the list
+            open_[kept++] = k;
+            // The hole's box lies no further from the new references' box than any of its
+            // vertices: where even it is beyond every key of the hole, no vertex can change.
+            double hx = std::max({nb.minx - hole.box.maxx, 0.0, hole.box.minx - nb.maxx});
+            double hy = std::max({nb.miny - hole.box.maxy, 0.0, hole.box.miny - nb.maxy});
+            if (std::sqrt(hx * hx + hy * hy) > hole.keyBound) continue;
+            const int stop = hole.first + static_cast<int>(hole.v.size());
+            for (int at = hole.first; at < stop; ++at) offerTo(waiting_[at], nb, first, end);
+        }
+        open_.resize(kept);
+    }
+
+    void offerTo(const Waiting& w, const geomindex::Box& nb, int first, int end)
+    {
+        const int i = w.i;
+        HoleVertex& x = hv_[i];
+        double dx = std::max({nb.minx - w.x, 0.0, w.x - nb.maxx});
+        double dy = std::max({nb.miny - w.y, 0.0, w.y - nb.maxy});
+        double boxDist = std::sqrt(dx * dx + dy * dy);
+        if (boxDist > x.key) return;
+        const VertexNode* q = holeVertex(x);
+        bool changed = false;
+        if (!x.evaluated) {
+            // The box of the new references bounds their distance from below.
+            x.key = boxDist;
+            changed = true;
+        } else {
+            for (int id = first; id < end; ++id) {
+                double d = getDistance3d(refPt(id), q->pt);
+                if (d > x.key || (d == x.key && x.ref >= 0 && before(x.ref, id))) continue;
+                if (visible(refVertex_[id], q)) {
+                    x.key = d;
+                    x.ref = id;
+                    changed = true;
                 }
             }
-            if (changed) repush(i);
         }
-        waiting_.resize(kept);
+        if (changed) repush(i);
     }
 
     PolygonNode* rings_;
@@ -1164,6 +1177,7 @@ private:
     std::vector<Hole> holes_;
     std::vector<HoleVertex> hv_;
     std::vector<Waiting> waiting_; // in hv_'s order
+    std::vector<int> open_;        // the holes not bridged yet
     double reach_ = 0.0;
     std::vector<unsigned> tested_;
     unsigned testTick_ = 0;

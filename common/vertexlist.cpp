@@ -96,7 +96,7 @@ void PolygonNode::operator delete(void* p, size_t size) noexcept { freeNode<Poly
 
 VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index, unsigned char mark)
 {
-    VertexNode* n = new VertexNode;
+    VertexNode* n = static_cast<VertexNode*>(allocateNode<VertexNode>(sizeof(VertexNode)));
     n->next = nullptr;
     n->x = x;
     n->y = y;
@@ -257,13 +257,36 @@ PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node)
 
 PolygonNode* newPolygonNode(VertexNode* head)
 {
-    PolygonNode* p = new PolygonNode;
+    PolygonNode* p = static_cast<PolygonNode*>(allocateNode<PolygonNode>(sizeof(PolygonNode)));
     p->next = nullptr;
     p->value = 0;
     p->head = head;
     p->value2 = 0;
     p->extra = nullptr;
     return p;
+}
+
+// Many small faces at once (a triangulation): the nodes straight from the pool, without a call
+// per node.
+PolygonNode* newPolygonOfPoints(int count, const double* const* points, const int* edges)
+{
+    VertexNode* head = nullptr;
+    VertexNode** link = &head;
+    for (int k = 0; k < count; ++k) {
+        VertexNode* n = static_cast<VertexNode*>(allocateNode<VertexNode>(sizeof(VertexNode)));
+        n->next = nullptr;
+        n->x = points[k][0];
+        n->y = points[k][1];
+        n->z = points[k][2];
+        n->bulge = 0.0;
+        n->edge = edges[k];
+        n->data = nullptr;
+        n->index = 0;
+        n->mark = 0;
+        *link = n;
+        link = &n->next;
+    }
+    return newPolygonNode(head);
 }
 
 PolygonNode* freePolygonList(PolygonNode* head)

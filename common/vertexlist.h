@@ -90,6 +90,9 @@ int countListNodes(const Node* head)
 
 // Polygon lists.
 PolygonNode* newPolygonNode(VertexNode* head);
+// A polygon node over a new list of count vertices at the given points with the given edge flags
+// (bulge 0, no data, index and mark 0), in that order; next is left null.
+PolygonNode* newPolygonOfPoints(int count, const double* const* points, const int* edges);
 PolygonNode* freePolygonList(PolygonNode* head);
 // Frees only the nodes of a list of references (the hole-bridging result), not the vertices.
 PolygonNode* freePolygonNodes(PolygonNode* head);

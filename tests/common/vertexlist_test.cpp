@@ -1,3 +1,4 @@
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -130,6 +131,41 @@ namespace {
 
 // Nodes made and given back in many orders and on several threads: every live node keeps its
 // own memory and its contents.
+// Built over slots freed dirty, so that every field must be written.
+TEST_F(VertexLists, PolygonOfPointsSetsEveryField)
+{
+    int dummy = 0;
+    for (int k = 0; k < 8; ++k) {
+        PolygonNode* junk = newPolygonNode(newVertexNode(7, 7, 7, 9, &dummy, 5, 3));
+        junk->head->bulge = 2.5;
+        junk->value = junk->value2 = 4;
+        junk->extra = &dummy;
+        freePolygonList(junk);
+    }
+    const double p0[3] = {1, 2, 3}, p1[3] = {-4, 5.5, 0}, p2[3] = {0, -0.0, 1e300};
+    for (int count : {0, 1, 4}) {
+        const double* pts[4] = {p0, p1, p2, p0};
+        const int edges[4] = {0, 1, 1, 0};
+        PolygonNode* f = newPolygonOfPoints(count, pts, edges);
+        EXPECT_EQ(f->next, nullptr);
+        EXPECT_EQ(f->value, 0);
+        EXPECT_EQ(f->value2, 0);
+        EXPECT_EQ(f->extra, nullptr);
+        int k = 0;
+        for (const VertexNode* v = f->head; v; v = v->next, ++k) {
+            ASSERT_LT(k, count);
+            EXPECT_EQ(std::memcmp(v->pt, pts[k], sizeof v->pt), 0);
+            EXPECT_EQ(v->bulge, 0.0);
+            EXPECT_EQ(v->edge, edges[k]);
+            EXPECT_EQ(v->data, nullptr);
+            EXPECT_EQ(v->index, 0);
+            EXPECT_EQ(v->mark, 0);
+        }
+        EXPECT_EQ(k, count);
+        freePolygonList(f);
+    }
+}
+
 TEST(NodeAllocation, LiveNodesNeverShareMemory)
 {
     struct Live {

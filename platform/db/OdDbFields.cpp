@@ -186,16 +186,16 @@ bool mayTake(const OdDbField& h, int code)
 
 // The table's hooks that may take a group of the code, as an index into its lists: equal lists
 // are kept once.
-uint8_t hookListFor(const OdDbFieldTable& t, const std::vector<const OdDbField*>& hooks, bool (*takes)(const OdDbField&, int), int code)
+uint16_t hookListFor(const OdDbFieldTable& t, const std::vector<const OdDbField*>& hooks, bool (*takes)(const OdDbField&, int), int code)
 {
     std::vector<const OdDbField*> l;
     for (const OdDbField* h : hooks)
         if (takes(*h, code)) l.push_back(h);
     for (size_t i = 0; i < t.hookLists.size(); ++i)
-        if (t.hookLists[i] == l) return static_cast<uint8_t>(i);
-    // A table has a handful of hooks: their distinct lists fit the index's bytes.
+        if (t.hookLists[i] == l) return static_cast<uint16_t>(i);
+    // Each list is the hooks of one set of declared codes: far fewer than 2^16 of them.
     t.hookLists.push_back(std::move(l));
-    return static_cast<uint8_t>(t.hookLists.size() - 1);
+    return static_cast<uint16_t>(t.hookLists.size() - 1);
 }
 
 // Codes outside the index: every hook that declares no codes or one outside it.
@@ -224,7 +224,7 @@ const OdDbField* oddbfld::findPlainIndexing(const OdDbFieldTable& t, int code)
         for (const OdDbField& fd : t.fields)
             if (fd.kind == OdFk::Hook && fd.hookIn) hooks.push_back(&fd);
         t.hookLists.assign(1, {});
-        auto hooksAt = std::make_unique<uint8_t[]>(kCodes);
+        auto hooksAt = std::make_unique<uint16_t[]>(kCodes);
         for (int c = kFirstCode; c <= kLastCode; ++c) hooksAt[c - kFirstCode] = hookListFor(t, hooks, mayTake, c);
         t.hooksAtStart = hookListFor(t, hooks, mayTake, kOdDbReadStart);
         t.hooksElsewhere = hookListFor(t, hooks, takesElsewhere, 0);

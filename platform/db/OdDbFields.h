@@ -92,9 +92,9 @@ struct OdDbFieldTable {
     // Also built then: the hooks that may take a group, in table order, per group code (an
     // index into hookLists; 0 is the empty list), and those for the start and for codes
     // outside the index.
-    mutable std::unique_ptr<uint8_t[]> hooksAt;
+    mutable std::unique_ptr<uint16_t[]> hooksAt;
     mutable std::vector<std::vector<const OdDbField*>> hookLists;
-    mutable uint8_t hooksAtStart = 0, hooksElsewhere = 0;
+    mutable uint16_t hooksAtStart = 0, hooksElsewhere = 0;
     // Tells this table from one made later at the same address.
     const uint64_t serial;
     // The plans of the levels this table ends.

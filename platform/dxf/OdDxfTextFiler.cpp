@@ -227,8 +227,8 @@ inline bool plainDecimal(std::string_view t, double& out)
     return true;
 }
 
-// A decimal as writers put coordinates ("-1234.5678901234567"): up to 7 digits before the point
-// and 16 after it, 19 in all, read a word at a time. s..e is the value and at least 32 bytes
+// A decimal as writers put coordinates ("-1234.567890123456"): up to 7 digits before the point
+// and 15 after it, 19 in all, read a word at a time. s..e is the value and at least 32 bytes
 // of text follow s, so that every word read lies inside the text; the value is exactly what
 // plainDecimal gives. Anything else is left to it.
 [[gnu::always_inline]] inline bool wordDecimal(const char* s, const char* e, double& out)

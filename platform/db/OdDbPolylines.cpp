@@ -113,6 +113,9 @@ struct OdDbFiling<OdDbPolyline> {
             if (!vs.empty()) vs.back().bulge = d;
             return true;
         }
+        case 91: // the vertex's id: not kept
+            f->rdInt32();
+            return true;
         default:
             return false;
         }
@@ -145,10 +148,8 @@ struct OdDbFiling<OdDbPolyline> {
         case 40:
         case 41:
         case 42:
-            return plVertexIn(pl, f, code);
         case 91:
-            f->rdInt32();
-            return true;
+            return plVertexIn(pl, f, code);
         case 43: {
             double w = f->rdDouble();
             pl->m_constWidth = w;

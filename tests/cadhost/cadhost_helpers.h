@@ -72,10 +72,16 @@ inline bool inOrder(const std::string& out, const std::vector<std::string>& text
     return true;
 }
 
+// Written beside and renamed into place: tests run in parallel processes share the scratch
+// folder, and one must never run a script another is halfway through rewriting.
 inline void writeFile(const std::string& path, const std::string& text)
 {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
+    const std::string part = path + ".part" + std::to_string(::getpid());
+    {
+        std::ofstream f(part, std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+    std::filesystem::rename(part, path);
 }
 
 // Runs cadhost with the arguments; stdinText becomes its standard input (a file, no terminal).

@@ -192,7 +192,3 @@ std::string odDxfShownValue(std::string_view s);
 std::string odDxfTooLargeHandle(std::string_view value);
 // Control characters are carried as ^X (caret as "^ "), as AutoCAD does.
 std::string odDxfDecodeCaret(std::string_view s);
-
-// The sub-entities written after an entity (ATTRIBs, VERTEX entities, then SEQEND): none when
-// no live one but the SEQEND is left (every attribute erased).
-OdDbObjectIdArray odDxfSubEntitiesToWrite(const OdDbObject* o);

@@ -5,6 +5,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
+#include "common/service_registry.h"
 #include "common/textline.h"
 #include "common/wallutil.h"
 #include "ge/OdGe.h"
@@ -14,11 +15,10 @@
 #include "resources/walls_dialogs.h"
 #include "walls/facciate.h"
 #include "walls/layer_pickers.h"
+#include "walls/services/covering_planes_service.h"
 #include "walls/wall_ids.h"
 
 namespace {
-
-CoveringPlaneSource* gCoveringPlanes = nullptr;
 
 constexpr const char* kNoCovering = "\nNel disegno non ci sono elementi di copertura validi";
 constexpr int kSetupMDPLINESTART = 69;
@@ -46,7 +46,8 @@ void drawCoveringCuts(const char* prompt, int heightItem, const std::string& lay
     else if (st != RTNONE)
         return;
     const double z = level + height;
-    FaldaPlane* planes = collectCoveringPlanesAbove(z, false, false, true, true);
+    CoveringPlanesService* roofs = findService<CoveringPlanesService>();
+    FaldaPlane* planes = roofs ? roofs->collectCoveringPlanesAbove(z, false, false, true, true) : nullptr;
     if (!planes) {
         gcutPrintf("%s", kNoCovering);
         return;
@@ -75,15 +76,6 @@ FaldaPlane* freeFaldaPlaneList(FaldaPlane* head)
         head = next;
     }
     return nullptr;
-}
-
-void setCoveringPlaneSource(CoveringPlaneSource* source) { gCoveringPlanes = source; }
-
-FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
-                                       bool heightTest)
-{
-    if (!gCoveringPlanes) return nullptr;
-    return gCoveringPlanes->collectCoveringPlanesAbove(height, flatten, leaveOutBit8, leaveOutBit4, heightTest);
 }
 
 bool cutPlaneWithElement(double height, const FaldaPlane& element, double* start, double* end)

@@ -739,12 +739,12 @@ void freeWallModelLevel(WallModelLevel* level)
     delete level;
 }
 
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level, bool quiet)
 {
     WallModelLevel* lv = model.addFloorLevelModel(level);
     if (!lv) return nullptr;
     if (countListNodes(lv->faces) < 2) {
-        gcutPrintf("%s", kMsgTooFewWallLines);
+        if (!quiet) gcutPrintf("%s", kMsgTooFewWallLines);
         freeWallModelLevel(lv);
         return nullptr;
     }
@@ -1022,3 +1022,25 @@ void cmdANTEMURI()
     reportWallModelLevel(*lv, journal);
     drawWallModelStrata(model, *lv);
 }
+
+WallStrataServiceImpl::WallStrataServiceImpl() = default;
+WallStrataServiceImpl::~WallStrataServiceImpl() = default;
+
+void WallStrataServiceImpl::begin()
+{
+    model_ = std::make_unique<C_WALLMODELDEFMURI>();
+    model_->readDrawingSettings();
+}
+
+bool WallStrataServiceImpl::drawStoreyStrata(double level)
+{
+    if (!model_) return false;
+    model_->floorLevel = level;
+    // A storey without walls: nothing to draw, nothing said.
+    WallModelLevel* lv = addFloorLevelWithFaces(*model_, level, true);
+    if (!lv) return false;
+    model_->pairFacesIntoWalls(level);
+    return drawWallModelStrata(*model_, *lv);
+}
+
+void WallStrataServiceImpl::end() { model_.reset(); }

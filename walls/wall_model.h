@@ -7,10 +7,12 @@
 // They read C_WALLMODELDEFMURI, WallModelLevel, MuroRec and WallModelFace as laid down here.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/vertexlist.h"
+#include "projectdata/services/wall_strata_service.h"
 #include "walls/apertura.h"
 #include "walls/facciate.h"
 #include "walls/wall_faces.h"
@@ -143,7 +145,22 @@ bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level);
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal);
 
 // addFloorLevelModel, then the level linked at the head of the model's list; null (nothing
-// linked, the level freed, "Numero linee muri insufficienti") when it has fewer than two faces.
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level);
+// linked, the level freed, "Numero linee muri insufficienti" unless quiet) when it has fewer
+// than two faces.
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level, bool quiet = false);
+
+// The strata of every storey drawn again by the print-scale update: one wall model and one
+// load of the wall-type library serve every storey of an update.
+class WallStrataServiceImpl final : public WallStrataService {
+public:
+    WallStrataServiceImpl();
+    ~WallStrataServiceImpl() override;
+    void begin() override;
+    bool drawStoreyStrata(double level) override;
+    void end() override;
+
+private:
+    std::unique_ptr<C_WALLMODELDEFMURI> model_;
+};
 
 void cmdANTEMURI();

@@ -73,6 +73,10 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         {"walls/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
         {"walls/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
         {"common/a.cpp", "#include <walls/wall_drawing.h>\n", "common/a.cpp:1: includes \"walls/wall_drawing.h\""},
+        {"parobj/a.cpp", "int n;\nconst OdDbObject* o = id.rawObject ();\n",
+         "parobj/a.cpp:2: reads an object past its open protocol (rawObject)"},
+        {"walls/a.h", "auto* b = odrxCastPtr<OdDbBlockReference>(ref.rawObject());\n", "walls/a.h:1: reads an object"},
+        {"common/a.cpp", "// rawObject() was the old way\nconst char* t = \"rawObject()\"; int rawObjects(int);\n", ""},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -27,6 +27,7 @@
 #include "projectdata/setup_items.h"
 #include "projectdata/version5.h"
 #include "walls/ddmuro.h"
+#include "ui/afxwin.h"
 #include "win/winprocess.h"
 
 namespace {
@@ -365,6 +366,23 @@ TEST_F(DrawingTest, HelpStartsTheViewerWithThePathAsOneArgument)
     out.clear();
     gch::executeCommandLine("EDFXHELP");
     EXPECT_NE(out.find("HH.EXE \"" + (dir / "Edifex.chm").string() + "\" ERROR:2"), std::string::npos) << out;
+}
+
+// The preferences sheet's help button is the module's help.
+TEST_F(DrawingTest, PreferencesHelpButtonOpensTheHelpFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(EDFX_TEST_SCRATCH) / "guida preferenze";
+    fs::create_directories(dir);
+    std::ofstream(dir / "Edifex.chm") << "chm";
+    gchSetSupportPath(dir.string());
+    load();
+    gcrxEntryPoint(kEdfxLoadDwgMsg, &appId);
+    input.push({"@click " + std::to_string(ID_HELP), "@cancel"});
+    EXPECT_EQ(gch::executeCommandLine("EDFPREF"), RTNORM);
+    ASSERT_EQ(gStarts.size(), 1u) << out;
+    EXPECT_EQ(gStarts[0].program, "HH.EXE");
+    EXPECT_EQ(gStarts[0].args, (std::vector<std::string>{(dir / "Edifex.chm").string()}));
 }
 
 TEST_F(DrawingTest, MissingViewerIsReportedWithFileNotFound)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/geom.h"
+#include "common/service_registry.h"
 #include "db/OdDbEntities.h"
 #include "frame/command_table.h"
 #include "frame/context_menu.h"
@@ -18,7 +19,20 @@
 #include "frame_fixture.h"
 #include "host/commands.h"
 #include "host/docman.h"
+#include "parobj/services/dimension_text_service.h"
+#include "projectdata/services/floor_facades3d_service.h"
+#include "projectdata/services/help_service.h"
+#include "projectdata/services/internal_dimension_service.h"
+#include "projectdata/services/opening_schedule_service.h"
+#include "projectdata/services/parobj_regeneration_service.h"
+#include "projectdata/services/room_label_service.h"
+#include "projectdata/services/wall_strata_service.h"
 #include "rx/OdRxObject.h"
+#include "walls/services/anonymous_block_purge_service.h"
+#include "walls/services/covering_planes_service.h"
+#include "walls/services/facade3d_service.h"
+#include "walls/services/layer_generation_filter_service.h"
+#include "walls/services/parobj_insertion_service.h"
 
 namespace {
 
@@ -157,6 +171,35 @@ TEST_F(FrameTest, SecondRegistrationRaisesError313)
     unload();
     EXPECT_TRUE(moduleClassNamesRegistered().empty());
     EXPECT_EQ(commandsOfGroup("EDFX7"), 0);
+}
+
+// What each layer provides to those below it is there while the module is loaded, and only
+// then; the services whose owners are not built yet are never there.
+TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
+{
+    const std::vector<std::pair<const char*, bool (*)()>> provided = {
+        {"help", &serviceAvailable<HelpService>},
+        {"wall strata", &serviceAvailable<WallStrataService>},
+        {"object regeneration", &serviceAvailable<ParObjRegenerationService>},
+        {"object insertion", &serviceAvailable<ParObjInsertionService>},
+        {"layer generation filter", &serviceAvailable<LayerGenerationFilterService>},
+        {"anonymous block purge", &serviceAvailable<AnonymousBlockPurgeService>},
+        {"covering planes", &serviceAvailable<CoveringPlanesService>},
+        {"3-D facades", &serviceAvailable<Facade3dService>},
+        {"3-D floors", &serviceAvailable<FloorFacades3dService>},
+    };
+    const std::vector<std::pair<const char*, bool (*)()>> notYet = {
+        {"room labels", &serviceAvailable<RoomLabelService>},
+        {"opening schedules", &serviceAvailable<OpeningScheduleService>},
+        {"internal dimensions", &serviceAvailable<InternalDimensionService>},
+        {"dimension texts", &serviceAvailable<DimensionTextService>},
+    };
+    for (const auto& [name, available] : provided) EXPECT_FALSE(available()) << name;
+    load();
+    for (const auto& [name, available] : provided) EXPECT_TRUE(available()) << name;
+    for (const auto& [name, available] : notYet) EXPECT_FALSE(available()) << name;
+    unload();
+    for (const auto& [name, available] : provided) EXPECT_FALSE(available()) << name;
 }
 
 TEST_F(FrameTest, ReactorsAndContextMenuComeAndGoWithTheModule)

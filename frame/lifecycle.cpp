@@ -52,21 +52,6 @@ constexpr LispFunction kLispFunctions[] = {
 };
 constexpr int kLispFunctionCount = static_cast<int>(std::size(kLispFunctions));
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The first four characters of text equal one of the candidates, without regard to case.
-template <std::size_t N>
-bool firstFourIn(const std::string& text, const char* const (&candidates)[N])
-{
-    if (text.size() < 4) return false;
-    for (const char* c : candidates) {
-        bool same = true;
-        for (std::size_t i = 0; i < 4 && same; ++i) same = upperAscii(text[i]) == upperAscii(c[i]);
-        if (same) return true;
-    }
-    return false;
-}
-
 // ---- the ASC_BOUNDS clean-up ----
 
 // The 1001 item of an application in an entity list, or null.
@@ -126,25 +111,7 @@ void unregisterPluginObjects()
     }
 }
 
-int hostVersionFlagFor(const std::string* acadver, const std::string* version)
-{
-    static const char* const kAcadVersions[] = {"18.1", "18.2", "19.0", "19.1", "20.0", "20.1", "21.0", "22.0", "23.0"};
-    static const char* const kYears[] = {"2011", "2012", "2013", "2014", "2015"};
-    if (acadver) return firstFourIn(*acadver, kAcadVersions) ? 1 : 0;
-    if (version) return firstFourIn(*version, kYears) ? 1 : 0;
-    return 0;
-}
-
-void setHostVersionFlag()
-{
-    std::string acadver, version;
-    if (sysVarString("ACADVER", acadver))
-        gHostVersionFlag = hostVersionFlagFor(&acadver, nullptr);
-    else if (sysVarString("VERSION", version))
-        gHostVersionFlag = hostVersionFlagFor(nullptr, &version);
-    else
-        gHostVersionFlag = 0;
-}
+void setHostVersionFlag() { gHostVersionFlag = hostVersionFlag(); }
 
 void loadEdifexMenu()
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/service_registry.h"
 #include "db/OdDbEntities.h"
 #include "frame/command_table.h"
@@ -28,6 +29,7 @@
 #include "projectdata/services/room_label_service.h"
 #include "projectdata/services/wall_strata_service.h"
 #include "rx/OdRxObject.h"
+#include "ui/uidriver.h"
 #include "walls/services/anonymous_block_purge_service.h"
 #include "walls/services/covering_planes_service.h"
 #include "walls/services/facade3d_service.h"
@@ -327,6 +329,28 @@ TEST_F(FrameTest, LoadSetsTheHostVersionFlagFromAcadver)
     gch::setSysVarString("VERSION", "2014");
     load();
     EXPECT_EQ(gHostVersionFlag, 0);
+}
+
+// The layer-definition dialog of an older host has no material column: the command asks the
+// host itself.
+TEST_F(FrameTest, LayerDefinitionDialogLeavesOutTheMaterialsOnAnOlderHost)
+{
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
+    for (const auto& [acadver, materials] : {std::pair{"22.0xyz", false}, std::pair{"24.0s (edfx20)", true}}) {
+        SCOPED_TRACE(acadver);
+        gch::setSysVarString("ACADVER", acadver);
+        load();
+        input.push({"@show", "@cancel"});
+        std::string shown;
+        uiSetOutputSink([&shown](const std::string& text) { shown += text; });
+        EXPECT_EQ(gch::executeCommandLine("DDLCOLOR"), RTNORM);
+        uiSetOutputSink(nullptr);
+        const std::size_t head = shown.find("| Nome originario | Layer | Colore |");
+        ASSERT_NE(head, std::string::npos) << shown.substr(0, 300);
+        const std::string columns = shown.substr(head, shown.find('\n', head) - head);
+        EXPECT_EQ(columns.find("Materiale") != std::string::npos, materials) << columns;
+        unload();
+    }
 }
 
 TEST_F(FrameTest, MenuIsLoadedOnceWithFiledialogAndEchoRestored)

@@ -4,6 +4,7 @@
 
 #include "projectdata/print_scale_hooks.h"
 #include "walls/model/wall_model.h"
+#include "walls/strata/wall_strata.h"
 
 namespace {
 

@@ -16,11 +16,6 @@
 
 namespace {
 
-FindFileFn hostFileSearch()
-{
-    return [](const std::string& name, std::string& path) { return gcedFindFile(name.c_str(), path) == RTNORM; };
-}
-
 // A wall thickness: the whole text a number above zero (a zero or unreadable thickness would
 // put both faces on the path).
 bool readThickness(const std::string& text, double& v)
@@ -41,25 +36,6 @@ std::string formatThickness(double v)
 }
 
 } // namespace
-
-bool loadWallTypeLibraryForDrawing(CListMuri& library)
-{
-    MxtLoadReport report;
-    bool found = library.loadFromMxtFolder(wallTypeFolder(hostFileSearch()), report);
-    for (const std::string& m : report.messages) AfxMessageBox(m);
-    if (!report.wallLayers.empty()) {
-        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
-            auto& list = obj->listForWrite();
-            for (const std::string& l : report.wallLayers) {
-                bool present = false;
-                for (const std::string& e : list) present = present || strcasecmp(e.c_str(), l.c_str()) == 0;
-                if (!present) list.push_back(l);
-            }
-            obj->close();
-        }
-    }
-    return found;
-}
 
 void updateRecentThicknesses(std::array<double, 5>& recent, double v)
 {

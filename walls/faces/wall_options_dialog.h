@@ -9,10 +9,6 @@
 #include "ui/afxwin.h"
 #include "walls/types/walltype_library.h"
 
-// Loads the wall-type library of the support path (messages as message boxes) and appends each
-// type's wall layer to the drawing's wall-layer list. False when the folder holds no file.
-bool loadWallTypeLibraryForDrawing(CListMuri& library);
-
 // Recent thicknesses after a wall of thickness v: v moves to the front (a swap with the first
 // when it is already listed, at its last position; else the others move back).
 void updateRecentThicknesses(std::array<double, 5>& recent, double v);

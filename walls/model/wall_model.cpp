@@ -9,7 +9,6 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/layerutil.h"
-#include "common/sysvars.h"
 #include "common/textline.h"
 #include "common/wallutil.h"
 #include "host/gced.h"
@@ -20,7 +19,6 @@
 #include "walls/faces/wall_face_readers.h"
 #include "walls/faces/wall_options_dialog.h"
 #include "walls/model/wall_pairing.h"
-#include "walls/strata/wall_strata.h"
 
 using walls_index::PointHash;
 using walls_index::SegmentIndex;
@@ -959,11 +957,6 @@ double wallThickness(const MuroRec* wall)
     return (dist(wall->faceB->start) + dist(wall->faceB->end)) / 2.0;
 }
 
-bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level)
-{
-    return drawStratificationBlocks(model, level);
-}
-
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal)
 {
     std::unordered_map<const MuroRec*, int> number;
@@ -997,28 +990,4 @@ void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& j
         gcutPrintf("\nIncrocio in %.2lf,%.2lf: muro %d diviso dal muro %d, nuovo muro %d", c.point[0], c.point[1],
                    number[c.split], number[c.through], number[c.added]);
     gcutPrintf("\nFacciate senza muro: %d", countListNodes(level.faces));
-}
-
-void cmdANTEMURI()
-{
-    ads_name e;
-    double pt[3];
-    int st;
-    do {
-        st = gcedEntSel("\nSelezionare il piano da verificare:", e, pt);
-    } while (st == RTERROR && sysVarInt("ERRNO") == 7);
-    if (st != RTNORM) return;
-    double level = 0.0;
-    if (!getEntityFloorLevel(e, level, nullptr, true)) {
-        gcutPrintf("\nL'oggetto selezionato non individua un piano");
-        return;
-    }
-    C_WALLMODELDEFMURI model;
-    model.readDrawingSettings();
-    WallModelLevel* lv = addFloorLevelWithFaces(model, level);
-    if (!lv) return;
-    WallModelJournal journal;
-    model.pairFacesIntoWalls(level, &journal);
-    reportWallModelLevel(*lv, journal);
-    drawWallModelStrata(model, *lv);
 }

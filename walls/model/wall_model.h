@@ -3,7 +3,7 @@
 // oriented, linked to their neighbours, joined at corners and split where they cross. It is a
 // snapshot built for one command and discarded; nothing in the drawing changes.
 //
-// Users: ANTEMURI (the check below), the wall strata drawing and the wall-type assignment.
+// Users: the wall strata drawing with its check ANTEMURI, and the wall-type assignment.
 // They read C_WALLMODELDEFMURI, WallModelLevel, MuroRec and WallModelFace as laid down here.
 #pragma once
 
@@ -133,11 +133,6 @@ void freeWallModelLevel(WallModelLevel* level);
 // Distance between the two faces of a wall: face B's ends from face A's line, averaged.
 double wallThickness(const MuroRec* wall);
 
-// Where a checked level hands over to the wall strata drawing (walls/strata/wall_strata.*): ANTEMURI
-// calls it after pairing as the check's visible result: drawStratificationBlocks, false when
-// the level has no wall.
-bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level);
-
 // Prints the walls of a paired level: type, priority, thickness, faces, openings, the walls at
 // the two ends; then the corners and crossings of the journal and the faces left unpaired.
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal);
@@ -145,5 +140,3 @@ void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& j
 // addFloorLevelModel, then the level linked at the head of the model's list; null (nothing
 // linked, the level freed, "Numero linee muri insufficienti") when it has fewer than two faces.
 WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level);
-
-void cmdANTEMURI();

@@ -11,7 +11,9 @@
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
+#include "common/sysvars.h"
 #include "common/textline.h"
+#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
@@ -512,4 +514,33 @@ bool drawStratificationBlocks(C_WALLMODELDEFMURI& model, WallModelLevel& level)
         freeStratumRecords(records);
     }
     return true;
+}
+
+bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level)
+{
+    return drawStratificationBlocks(model, level);
+}
+
+void cmdANTEMURI()
+{
+    ads_name e;
+    double pt[3];
+    int st;
+    do {
+        st = gcedEntSel("\nSelezionare il piano da verificare:", e, pt);
+    } while (st == RTERROR && sysVarInt("ERRNO") == 7);
+    if (st != RTNORM) return;
+    double level = 0.0;
+    if (!getEntityFloorLevel(e, level, nullptr, true)) {
+        gcutPrintf("\nL'oggetto selezionato non individua un piano");
+        return;
+    }
+    C_WALLMODELDEFMURI model;
+    model.readDrawingSettings();
+    WallModelLevel* lv = addFloorLevelWithFaces(model, level);
+    if (!lv) return;
+    WallModelJournal journal;
+    model.pairFacesIntoWalls(level, &journal);
+    reportWallModelLevel(*lv, journal);
+    drawWallModelStrata(model, *lv);
 }

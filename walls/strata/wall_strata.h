@@ -54,6 +54,10 @@ StratumRecord* freeStratumRecords(StratumRecord* head);
 // False, with a message, when the level has no wall.
 bool drawStratificationBlocks(C_WALLMODELDEFMURI& model, WallModelLevel& level);
 
+// Where a checked level hands over to the strata drawing: ANTEMURI calls it after pairing as
+// the check's visible result: drawStratificationBlocks, false when the level has no wall.
+bool drawWallModelStrata(C_WALLMODELDEFMURI& model, WallModelLevel& level);
+
 // The strata of one wall, newest (the one next to face B) first; null when its wall type or
 // the scale entry is missing (with a message) or it has no cross section.
 StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall, double floorLevel);
@@ -69,3 +73,6 @@ PolygonNode* buildWallCrossSections(const MuroRec& wall, double floorLevel);
 // Call with nested false and depth 0; pos is left after what was read.
 double evaluateThicknessExpression(C_WALLMODELDEFMURI& model, bool nested, int depth, std::size_t& pos,
                                    std::string_view text, const CListStrati& strata, double wallThickness);
+
+// ANTEMURI: the wall model of the picked storey checked, reported and drawn as strata.
+void cmdANTEMURI();

@@ -18,6 +18,7 @@
 #include "walls/facade/facciate.h"
 #include "walls/faces/wall_faces.h"
 #include "walls/model/wall_model.h"
+#include "walls/strata/wall_strata.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
+#include "common/settings_link.h"
 #include "host/gced.h"
 #include "projectdata/scan_number.h"
 #include "resources/walls_dialogs.h"
-#include "walls/faces/wall_faces.h"
-#include "walls/faces/wall_options_dialog.h"
 
 namespace {
 
@@ -223,7 +222,7 @@ void CDlgStrati::fillTree()
     images_.Create(16, 16, ILC_MASK, 3, 0);
     tree.SetImageList(&images_, TVSIL_NORMAL);
     loadWallTypeLibraryForDrawing(library);
-    wallLayers = currentWallLayerList();
+    wallLayers = commonWallLayers();
     for (const CMuro& t : library) insertType(t);
 }
 

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <strings.h>
 #include <system_error>
 
+#include "common/supportutil.h"
 #include "common/textline.h"
 #include "host/gcdb.h"
+#include "projectdata/settings_objects.h"
+#include "ui/afxwin.h"
 
 namespace fs = std::filesystem;
 
@@ -380,4 +384,23 @@ MxtSaveReport CListMuri::saveAllMxtFiles(const std::string& folder)
         }
     }
     return report;
+}
+
+bool loadWallTypeLibraryForDrawing(CListMuri& library)
+{
+    MxtLoadReport report;
+    bool found = library.loadFromMxtFolder(wallTypeFolder(hostFindFile()), report);
+    for (const std::string& m : report.messages) AfxMessageBox(m);
+    if (!report.wallLayers.empty()) {
+        if (EDFX_LAYERMURI* obj = openLayerMuriObject()) {
+            auto& list = obj->listForWrite();
+            for (const std::string& l : report.wallLayers) {
+                bool present = false;
+                for (const std::string& e : list) present = present || strcasecmp(e.c_str(), l.c_str()) == 0;
+                if (!present) list.push_back(l);
+            }
+            obj->close();
+        }
+    }
+    return found;
 }

@@ -155,3 +155,7 @@ std::vector<std::string> listMxtFiles(const std::string& folder);
 
 // The path of a wall-type file: folder (with or without trailing separator) + base + ext.
 std::string mxtPath(const std::string& folder, std::string_view baseName, std::string_view ext);
+
+// Loads the wall-type library of the support path (messages as message boxes) and appends each
+// type's wall layer to the drawing's wall-layer list. False when the folder holds no file.
+bool loadWallTypeLibraryForDrawing(CListMuri& library);

@@ -30,8 +30,8 @@
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
 #include "views3d/walls3d/model3d.h"
-#include "walls/ddmuro.h"
-#include "walls/wall_model.h"
+#include "walls/edits/ddmuro.h"
+#include "walls/strata/wall_strata.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;

@@ -28,10 +28,10 @@
 #include "projectdata/setup_access.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
-#include "walls/apertura.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/faces/apertura.h"
+#include "walls/faces/wall_faces.h"
 #include "walls/services/facade3d_service.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_faces.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "parobj/services/dimension_text_service.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
+#include "walls/cuts/wall_cuts.h"
 #include "walls/services/facade3d_service.h"
-#include "walls/wall_cuts.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "parobj/parobj_regen.h"
 #include "parobj/varsection.h"
 #include "roofs/falda_openings.h"
+#include "walls/cuts/wall_cuts.h"
 #include "walls/services/facade3d_service.h"
-#include "walls/wall_cuts.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/version5.h"
-#include "walls/ddmuro.h"
+#include "walls/edits/ddmuro.h"
 #include "ui/afxwin.h"
 #include "win/winprocess.h"
 

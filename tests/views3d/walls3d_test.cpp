@@ -15,8 +15,8 @@
 #include "views3d/walls3d/face_store.h"
 #include "views3d/walls3d/model3d.h"
 #include "views3d/walls3d/wall_triangulation.h"
+#include "walls/faces/wall_faces.h"
 #include "walls/services/covering_planes_service.h"
-#include "walls/wall_faces.h"
 
 using namespace walls3d;
 

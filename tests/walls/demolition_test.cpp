@@ -24,7 +24,7 @@
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/demolition.h"
+#include "walls/edits/demolition.h"
 #include "walls/services/anonymous_block_purge_service.h"
 #include "walls/services/layer_generation_filter_service.h"
 #include "walls/services/parobj_insertion_service.h"

@@ -19,9 +19,9 @@
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/walls_fixture.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_move_face.h"
 #include "walls/services/facade3d_service.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_move_face.h"
 
 using namespace wallgraph_test;
 using walledit_test::drawingState;

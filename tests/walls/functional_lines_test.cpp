@@ -10,7 +10,7 @@
 #include "common/service_registry.h"
 #include "projectdata/setup_access.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
 #include "walls/services/covering_planes_service.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/demolition.h"
+#include "walls/edits/demolition.h"
+#include "walls/edits/wall_removal.h"
 #include "walls/services/facade3d_service.h"
-#include "walls/wall_removal.h"
 
 using namespace wallgraph_test;
 using walledit_test::drawingState;

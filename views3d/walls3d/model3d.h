@@ -10,8 +10,8 @@
 #include "projectdata/layer_defs.h"
 #include "projectdata/services/floor_facades3d_service.h"
 #include "views3d/walls3d/face_store.h"
-#include "walls/facciate.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/facciate.h"
+#include "walls/facade/functional_lines.h"
 #include "walls/services/facade3d_service.h"
 
 namespace walls3d {

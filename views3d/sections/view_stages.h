@@ -2,7 +2,8 @@
 // the cutting of segments at faces, the hidden-line pass and the writing of the view's lines,
 // the shadow fills and the hatches of cut areas. The engine (CSezione) runs them in its order
 // and owns them for one view; each reads and fills the engine's state and sets its cancelled
-// flag on a user break or a refused selection.
+// flag on a user break or a refused selection. A stage shows its meter through the engine
+// (startProgress, setProgress), which restores the status bar on every road.
 #pragma once
 
 #include <functional>

@@ -320,13 +320,13 @@ void generateSectionView(SelectionMode mode, bool shadows, const ViewStagesFacto
 
 bool regenerateSectionView(const ads_name entity, const ViewStagesFactory& make)
 {
-    std::unique_ptr<ViewStages> stages = stagesFrom(make);
-    if (!stages) return false;
-    CSezione engine(std::move(stages));
     OdRbList list(getEntityXdata(entity, kAppVistaSez));
     const resbuf* at = list ? findResbufByCode(list.get(), 10) : nullptr;
     SectionViewData d;
     if (!at || !parseViewXdata(findXdataApp(list.get(), kAppVistaSez), d)) return false;
+    std::unique_ptr<ViewStages> stages = stagesFrom(make);
+    if (!stages) return true;
+    CSezione engine(std::move(stages));
     engine.insertionPoint = engine.blockBase = OdGePoint3d(at->resval.rpoint[0], at->resval.rpoint[1], at->resval.rpoint[2]);
     engine.V = d.V;
     engine.shadows = d.shadows;

@@ -188,12 +188,63 @@ inline std::vector<StairModel> fourStairs() { return {straightFlight(), landingF
 
 // Reads the model as a stair INSERT's data (riser rule, base 0) and generates it; false when
 // either step refuses it (its message is on the command line).
-inline bool buildStairFromModel(const StairModel& m)
+inline bool buildStairFromModel(const StairModel& m, CSCALA& stair)
 {
     OdRbList data(stairEntityData(m));
-    CSCALA stair;
     if (!stair.readModeScaleXdata(data.get(), m.insertion, m.rotation, 0)) return false;
     return stair.generateBlockAndInsert(m.rotation);
+}
+inline bool buildStairFromModel(const StairModel& m)
+{
+    CSCALA stair;
+    return buildStairFromModel(m, stair);
+}
+
+// Every field the record stores, equal in the two models; the elements of `moved` lie `by`
+// away from those of `model` (a model read from a drawing against one left in block
+// coordinates by its generation).
+inline void expectSameStoredFields(const CSCALA& model, const CSCALA& moved, const OdGeVector3d& by)
+{
+    EXPECT_EQ(moved.chordLength, model.chordLength);
+    EXPECT_EQ(moved.startHeight, model.startHeight);
+    EXPECT_EQ(moved.specifyRiser, model.specifyRiser);
+    EXPECT_EQ(moved.floorToFloor, model.floorToFloor);
+    EXPECT_EQ(moved.noseType, model.noseType);
+    EXPECT_EQ(moved.structureKind, model.structureKind);
+    EXPECT_EQ(moved.lastTreadAtFloor, model.lastTreadAtFloor);
+    for (auto f : {&CSCALA::noseProjection, &CSCALA::noseThickness, &CSCALA::treadThickness, &CSCALA::riserThickness,
+                   &CSCALA::landingThickness, &CSCALA::flightThickness, &CSCALA::startLevel, &CSCALA::arrivalLevel,
+                   &CSCALA::headroom, &CSCALA::slabThickness, &CSCALA::sectionHeight, &CSCALA::treadLowering,
+                   &CSCALA::riserSetback, &CSCALA::walkLineMarkSize, &CSCALA::arrowSize, &CSCALA::sectionLineSpacing,
+                   &CSCALA::startParapetRight, &CSCALA::startParapetLeft, &CSCALA::arrivalParapetRight,
+                   &CSCALA::arrivalParapetLeft, &CSCALA::sectionLineAngle})
+        EXPECT_EQ(moved.*f, model.*f);
+    EXPECT_EQ(moved.startPlanMode, model.startPlanMode);
+    EXPECT_EQ(moved.arrivalPlanMode, model.arrivalPlanMode);
+    EXPECT_EQ(moved.walkLineStart, model.walkLineStart);
+    for (auto f : {&CSCALA::layerTreads, &CSCALA::layerRisers, &CSCALA::layerStructure, &CSCALA::layerPlan1,
+                   &CSCALA::layerPlan2, &CSCALA::layerPlan3, &CSCALA::layerPlan4})
+        EXPECT_EQ(moved.*f, model.*f);
+    for (auto list : {&CSCALA::steps, &CSCALA::side1, &CSCALA::side2}) {
+        const StairElementList& a = model.*list;
+        const StairElementList& b = moved.*list;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(a[i].kind, b[i].kind);
+            EXPECT_EQ(a[i].landing, b[i].landing);
+            EXPECT_NEAR(b[i].def1.x - by.x, a[i].def1.x, 1e-9);
+            EXPECT_NEAR(b[i].def1.y - by.y, a[i].def1.y, 1e-9);
+            if (a[i].isArc()) {
+                EXPECT_NEAR(b[i].radius(), a[i].radius(), 1e-9);
+                EXPECT_NEAR(b[i].startAngle(), a[i].startAngle(), 1e-9);
+                EXPECT_NEAR(b[i].endAngle(), a[i].endAngle(), 1e-9);
+            } else {
+                EXPECT_NEAR(b[i].def2.x - by.x, a[i].def2.x, 1e-9);
+                EXPECT_NEAR(b[i].def2.y - by.y, a[i].def2.y, 1e-9);
+            }
+        }
+    }
 }
 
 // The last entity made (the stair INSERT after a generation).

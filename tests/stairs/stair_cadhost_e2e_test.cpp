@@ -2,8 +2,9 @@
 // the console host (which also plots it), then read by ezdxf: the stair INSERT with its xdata,
 // the nested blocks, treads at the heights of the riser rule worked out by hand, planar faces,
 // tread areas against the tread polygons widened by the nosing, plan lines on their layers;
-// and read back by the platform into the same model. To look at one:
-//   build/cadhost --module build/edfx20.so build/tests/scratch/test_stairs/stairs_host.dxf -c "" --svg s.svg
+// and read back by the platform into the same model. The host's script is
+// tests/stairs/fixtures/stairs_list.scr; to look at the stairs after a run:
+//   ./dev run build/tests/scratch/test_stairs/stairs_made.dxf --script tests/stairs/fixtures/stairs_list.scr --svg s.svg
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -201,7 +202,8 @@ TEST_F(StairsSaved, FourStairsThroughTheHostReadByEzdxfAndBackIntoTheirModels)
 
     // The host opens the drawing, lists the stairs and saves and plots it.
     const cadhost_test::HostRun host = cadhost_test::runCadhost(
-        {"--module", EDFX_MODULE, "--quiet", made, "-c", "LIST\nALL\n\n", "--save", saved, "--svg", svg});
+        {"--module", EDFX_MODULE, "--quiet", made, "--script", std::string(EDFX_SOURCE_DIR) + "/tests/stairs/fixtures/stairs_list.scr",
+         "--save", saved, "--svg", svg});
     ASSERT_EQ(host.status, 0) << host.out << host.err;
     EXPECT_NE(host.out.find("EDFX6$_$MODE_SCALE-"), std::string::npos) << host.out;
 

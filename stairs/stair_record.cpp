@@ -281,8 +281,8 @@ bool CSCALA::readModeScaleXdata(const resbuf* entityData, const OdGePoint3d& ins
 
 resbuf* CSCALA::buildModeScaleXdata(const OdGePoint3d& ins)
 {
-    for (const char* a : {kAppModeScaleRecord, kAppStairIsolTratt, kAppStairDetCompScale, kAppStairPoligFalda,
-                          kAppStairInfoScaleSt3d})
+    for (const char* a : {kAppModeScaleRecord, kAppIsolTratt, kAppDetCompScale, kAppPoligFalda,
+                          kAppInfoScaleSt3d})
         gcdbRegApp(a);
 
     OdRbList x(odutBuildList(-3, 1001, kAppModeScaleRecord, 1040, chordLength, 1040, startHeight, 1070,
@@ -324,12 +324,12 @@ resbuf* CSCALA::buildModeScaleXdata(const OdGePoint3d& ins)
             appendItems(x, odutBuildList(1011, xyz(it->p), RTNONE));
         }
     };
-    outline(kAppStairIsolTratt, hatchFreeRing, false);
-    outline(kAppStairDetCompScale, roomDeductionRing, false);
-    outline(kAppStairPoligFalda, slabOpeningRing, true);
+    outline(kAppIsolTratt, hatchFreeRing, false);
+    outline(kAppDetCompScale, roomDeductionRing, false);
+    outline(kAppPoligFalda, slabOpeningRing, true);
 
     if (!rings3d.empty()) {
-        appendItems(x, odutBuildList(1001, kAppStairInfoScaleSt3d, RTNONE));
+        appendItems(x, odutBuildList(1001, kAppInfoScaleSt3d, RTNONE));
         const OdGeVector3d move = ins.asVector();
         auto group = [&](const std::vector<const StairVertex*>& vs) {
             appendItems(x, odutBuildList(1002, "{", RTNONE));

@@ -5,13 +5,10 @@
 // walls and roofs. An INSERT is a stair exactly when it carries EDFX6$_$MODE_SCALE-.
 #pragma once
 
+#include "parobj/parobj_insert.h" // kAppIsolTratt, kAppDetCompScale, kAppPoligFalda, kAppInfoScaleSt3d
 #include "projectdata/storey_stairs.h"
 
 inline constexpr const char* kAppModeScaleRecord = kStairApp;
-inline constexpr const char* kAppStairIsolTratt = "EDFX5$_$ISOLTRATT-";
-inline constexpr const char* kAppStairDetCompScale = "EDFX7$_$DETCOMPSCALE-";
-inline constexpr const char* kAppStairPoligFalda = "EDFX5$_$POLIGFALDA-";
-inline constexpr const char* kAppStairInfoScaleSt3d = "EDFX7$_$INFOSCALEST3D-";
 
 // The IFC tag of every stair INSERT.
 inline constexpr int kStairIfcClass = 3;

@@ -67,6 +67,37 @@ TEST_F(StairPlan, TheSectionFallsOnTheStepOfTheSectionHeight)
     }
 }
 
+TEST_F(StairPlan, TheArrivalStoreyShowsTheStairFromTheSecondSectionLineOn)
+{
+    StairModel m = landingFlight(); // arrival plan mode 0, arrival 288 above the start
+    CSCALA s;
+    plan(m, s);
+    ASSERT_FALSE(s.planArrival.empty());
+    EXPECT_EQ(s.arrivalPlanMode, 0);
+    auto has = [](const std::vector<PlanSegment>& l, double y) {
+        for (const PlanSegment& p : l)
+            if (std::fabs(p.first.y - y) < 1e-9 && std::fabs(p.second.y - y) < 1e-9 &&
+                std::fabs(p.first.distanceTo(p.second) - 120.0) < 1e-9)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(withCode(s.planArrival, 2), 0.0));   // the first step line beyond
+    EXPECT_TRUE(has(withCode(s.planArrival, 4), 540.0)); // the last one in the outline
+    // The steps below the section are not drawn, those above between the parapets.
+    auto stepAt = [&](double y) {
+        for (const PlanSegment& p : withCode(s.planArrival, 1))
+            if (std::fabs(p.first.y - y) < 1e-9 && std::fabs(p.second.y - y) < 1e-9) return true;
+        return false;
+    };
+    EXPECT_FALSE(stepAt(30.0));
+    EXPECT_TRUE(stepAt(360.0));
+    // The same levels: no arrival plan.
+    m.arrivalLevel = m.startLevel;
+    CSCALA one;
+    plan(m, one);
+    EXPECT_TRUE(one.planArrival.empty());
+}
+
 TEST_F(StairPlan, TheWalkingLineFollowsTheFlight)
 {
     // A straight flight: one line from the middle of the first step line to that of the last,

@@ -197,7 +197,7 @@ TEST_F(StairRecord, TheWrittenRecordReadsBackAndCarriesOnlyTheCompanionsWithData
     OdRbList bare(s.buildModeScaleXdata(m.insertion));
     EXPECT_TRUE(findXdataApp(bare.get(), kAppModeScaleRecord));
     for (const char* a :
-         {kAppStairIsolTratt, kAppStairDetCompScale, kAppStairPoligFalda, kAppStairInfoScaleSt3d})
+         {kAppIsolTratt, kAppDetCompScale, kAppPoligFalda, kAppInfoScaleSt3d})
         EXPECT_FALSE(findXdataApp(bare.get(), a)) << a;
     // The side arc as centre and (radius, start angle, end angle).
     resbuf* r = findXdataApp(bare.get(), kAppModeScaleRecord);

@@ -107,13 +107,13 @@ bool CSCALA::generateBlockAndInsert(double rotation)
         return false;
     }
 
-    // 1. Block coordinates: the first step's first point is the origin.
+    // Block coordinates: the first step's first point is the origin.
     const OdGePoint3d origin = steps.front().def1;
     shiftStairElements(side2, origin.x, origin.y);
     shiftStairElements(side1, origin.x, origin.y);
     shiftStairElements(steps, origin.x, origin.y);
 
-    // 2., 3. The layers, each name replaced by the layer it is defined as.
+    // The layers, each name replaced by the layer it is defined as.
     AAR_LAYERC defs;
     readSupportLayerDefs(defs);
     std::vector<std::string*> layers{&layerTreads};
@@ -125,7 +125,7 @@ bool CSCALA::generateBlockAndInsert(double rotation)
             return false;
         }
 
-    // 4. The plan drawing of the two storeys.
+    // The plan drawing of the two storeys.
     buildPlanDrawing();
 
     MadeBlocks made;
@@ -135,13 +135,13 @@ bool CSCALA::generateBlockAndInsert(double rotation)
         return false;
     };
 
-    // 5. The arrival block.
+    // The arrival block.
     std::string arrivalBlock;
     if (!planArrival.empty()) {
         if (!beginBlock() || !writePlan(*this, planArrival) || !endBlock(arrivalBlock, made)) return fail();
     }
 
-    // 6. The main block.
+    // The main block.
     if (!beginBlock() || !writePlan(*this, planStart)) return fail();
     treads = buildTreadPolygons(steps, noseType, 0.0);
     if (!facesFromRings(treads, layerTreads)) return fail();
@@ -162,7 +162,7 @@ bool CSCALA::generateBlockAndInsert(double rotation)
     std::string mainBlock;
     if (!endBlock(mainBlock, made)) return fail();
 
-    // 7. The outer block.
+    // The outer block.
     std::string startLayer = layerBase, arrivalLayer = layerBase;
     getStoreyLayerName(startLayer, startLevel);
     getStoreyLayerName(arrivalLayer, arrivalLevel);
@@ -173,7 +173,7 @@ bool CSCALA::generateBlockAndInsert(double rotation)
         return fail();
     if (!endBlock(outerBlock, made)) return fail();
 
-    // 8. The stair INSERT with its record.
+    // The stair INSERT with its record.
     const OdGePoint3d at(origin.x, origin.y, startLevel);
     OdRbList insert(odutBuildList(RTDXF0, "INSERT", 2, outerBlock.c_str(), 8, layerBase.c_str(), 10, xyz(at), 50,
                                   rotation, RTNONE));

@@ -69,9 +69,9 @@ void registerOnce()
 {
     static WallStrataServiceImpl strata;
     static ParObjRegenerationServiceImpl engine;
-    static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(),
-                        registerService<WallStrataService>(strata), registerService<ParObjRegenerationService>(engine),
-                        true);
+    static bool once =
+        (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(),
+         registerService<WallStrataService>(strata), registerService<ParObjRegenerationService>(engine), true);
     (void)once;
 }
 

@@ -12,7 +12,4 @@ void cmdGRUPPIG()
 
 void cmdLIBRERIA() { runLibrerieDialog(); }
 
-void cmdDDLCOLOR()
-{
-    runLayercDialog(hostVersionFlag());
-}
+void cmdDDLCOLOR() { runLayercDialog(hostVersionFlag()); }

@@ -153,7 +153,8 @@ double distanceToLine2d(const double* p, const double* a, const double* b)
 
 void regenerateFacade(const ads_name face, double level)
 {
-    if (Facade3dService* s = findService<Facade3dService>(); s && isSet(face)) s->regenerateFacadeFacesAfterEdit(face, level);
+    if (Facade3dService* s = findService<Facade3dService>(); s && isSet(face))
+        s->regenerateFacadeFacesAfterEdit(face, level);
 }
 
 // Class 11: the face the opening is measured on (the one nearer the pick point) becomes the host.

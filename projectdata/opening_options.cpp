@@ -424,7 +424,8 @@ bool applyOpeningOptions(OpeningOptionsPage page, const std::array<double, 7>& v
             return false;
         }
         changed.push_back(std::move(before));
-        if (auto* engine = findService<ParObjRegenerationService>()) engine->regenerateParObjInsert(ent, layerDefinitions, {});
+        if (auto* engine = findService<ParObjRegenerationService>())
+            engine->regenerateParObjInsert(ent, layerDefinitions, {});
     }
     gcutPrintf("\nAperture modificate: %d", static_cast<int>(changed.size()));
     return true;

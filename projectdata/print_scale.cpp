@@ -403,7 +403,8 @@ void rebuildRoomAnnotations()
         std::vector<std::string> texts;
         bool haveNumber = false, inApp = false;
         for (resbuf* rb = list.get(); rb; rb = rb->rbnext) {
-            if (rb->restype == 10) ctx.insertionPoint = OdGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
+            if (rb->restype == 10)
+                ctx.insertionPoint = OdGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
             else if (rb->restype == 50) ctx.angle = rb->resval.rreal;
             else if (rb->restype == 8 && !inApp) ctx.layer = rb->resval.rstring;
             else if (rb->restype == 1001) inApp = true;

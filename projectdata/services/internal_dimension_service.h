@@ -11,6 +11,6 @@ class InternalDimensionService {
 public:
     virtual ~InternalDimensionService() = default;
     // The stored values in their order; last is -1 when the record has none.
-    virtual void insertDimensionObject(const OdGePoint3d& point, double a, double b, int16_t c,
-                                       const std::string& name, double d, int16_t last) = 0;
+    virtual void insertDimensionObject(const OdGePoint3d& point, double a, double b, int16_t c, const std::string& name,
+                                       double d, int16_t last) = 0;
 };

@@ -283,8 +283,8 @@ TEST_F(HouseTest, OpeningsAskForTheirHostFacadesToBeRebuiltIn3d)
     service.faces.clear();
     run({"INSOGGETTO", "FINANGOLO", "990,0"});
     // Both faces of both walls at the corner.
-    EXPECT_EQ(service.faces, (std::multiset<std::string>{"505,0-1000,0@0", "180,-30-1030,-30@0",
-                                                         "1000,0-1000,800@0", "1030,-30-1030,830@0"}));
+    EXPECT_EQ(service.faces, (std::multiset<std::string>{"505,0-1000,0@0", "180,-30-1030,-30@0", "1000,0-1000,800@0",
+                                                         "1030,-30-1030,830@0"}));
 }
 
 TEST_F(HouseTest, RepeatedWindowsEndWithEnterAtTheWallPrompt)

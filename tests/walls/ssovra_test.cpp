@@ -246,7 +246,10 @@ void recordRegeneration(const ads_name e)
 }
 
 struct RecordingEngine final : ParObjRegenerationService {
-    void regenerateParObjInsert(const ads_name e, const AAR_LAYERC&, std::string_view) override { recordRegeneration(e); }
+    void regenerateParObjInsert(const ads_name e, const AAR_LAYERC&, std::string_view) override
+    {
+        recordRegeneration(e);
+    }
 };
 
 class SuperimposedRun : public WallsDrawing {

@@ -185,8 +185,7 @@ void markObjectDemolished(const ads_name object)
             if (!parentKept) continue;
         } else {
             LayerSpec spec;
-            parentKept = isLayerGenerated(layer) &&
-                         ensureLayerExists(layer, setup.defs, false, 0.0, false, &spec);
+            parentKept = isLayerGenerated(layer) && ensureLayerExists(layer, setup.defs, false, 0.0, false, &spec);
             if (!parentKept) continue;
             if (spec.needsCreating) pending.push_back(spec);
         }
@@ -320,7 +319,8 @@ void cmdRIPRIAPER()
                 app->rbnext = after;
                 gcdbEntMod(l.get());
             }
-            if (auto* engine = findService<ParObjRegenerationService>()) engine->regenerateParObjInsert(e, setup.defs, {});
+            if (auto* engine = findService<ParObjRegenerationService>())
+                engine->regenerateParObjInsert(e, setup.defs, {});
             OdRbList now(gcdbEntGet(e));
             if (now.get() && textOf(now.get(), 2) != demolishedBlock) purgeBlockIfUnreferenced(demolishedBlock);
             continue;

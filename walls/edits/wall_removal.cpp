@@ -537,8 +537,7 @@ void CCANCMURO::regenerate3d()
 {
     Facade3dService* model3d = mode == kWallRemovalErase ? findService<Facade3dService>() : nullptr;
     if (!model3d) return;
-    for (const TouchedFace* t = touchedFacades; t; t = t->next)
-        model3d->eraseFacadeFaces(*t->facade, graph.floorLevel);
+    for (const TouchedFace* t = touchedFacades; t; t = t->next) model3d->eraseFacadeFaces(*t->facade, graph.floorLevel);
     for (const TouchedFace* t = touchedFaces; t; t = t->next)
         model3d->regenerateFacadeFacesAfterEdit(t->face, graph.floorLevel);
 }

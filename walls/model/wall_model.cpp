@@ -18,12 +18,20 @@
 #include "walls/facade/facade_index.h"
 #include "walls/faces/wall_face_readers.h"
 #include "walls/faces/wall_options_dialog.h"
+#include "walls/faces/wall_thresholds.h"
 #include "walls/model/wall_pairing.h"
 
+using walls_index::endPointCell;
 using walls_index::PointHash;
 using walls_index::SegmentIndex;
 
 namespace {
+
+// Two faces nearer than this many drawing tolerances are no wall: it is thinner than any built.
+constexpr double kThinnestWall = 500.0;
+// A point lies inside a face, not at its end, when it is farther than this many drawing
+// tolerances from both ends.
+constexpr double kAwayFromEnds = 1000.0;
 
 bool hasEntity(const AperturaTag* t) { return t->entity[0] != 0 || t->entity[1] != 0; }
 
@@ -141,8 +149,8 @@ struct ChainState {
     double joinTol = 0.0, maxGap = 0.0, storeyHeight = 0.0;
 
     ChainState(FacciataSegment* head, AperturaTag* openings, const PolygonNode* pil, double height, double gap)
-        : ends(std::max(gTolerance * 4.0, 1e-6)), farEnds(std::max(gap, gTolerance * 4.0)),
-          tagPoints(std::max(gTolerance * 4.0, 1e-6)), pillars(pil), joinTol(100.0 * gTolerance), maxGap(gap),
+        : ends(endPointCell()), farEnds(std::max(gap, gTolerance * 4.0)),
+          tagPoints(endPointCell()), pillars(pil), joinTol(wallJoinTolerance()), maxGap(gap),
           storeyHeight(height)
     {
         for (FacciataSegment* s = head; s; s = s->next) {
@@ -184,7 +192,8 @@ struct ChainState {
 
     bool sameWall(int id, int ref) const
     {
-        return std::fabs(lines[id]->wallId - lines[ref]->wallId) <= 0.1 && std::fabs(lean[id] - lean[ref]) <= gTolerance &&
+        return std::fabs(lines[id]->wallId - lines[ref]->wallId) <= kSameWallIdSlack &&
+               std::fabs(lean[id] - lean[ref]) <= gTolerance &&
                foldedType[id] == foldedType[ref];
     }
 
@@ -193,7 +202,7 @@ struct ChainState {
     {
         segments.around(p, gTolerance * 2.0, scratch);
         for (int id : scratch)
-            if (alive[id] && isPointOnSegmentAwayFromEnds(p, lines[id]->start, lines[id]->end, 1000.0 * gTolerance))
+            if (alive[id] && isPointOnSegmentAwayFromEnds(p, lines[id]->start, lines[id]->end, kAwayFromEnds * gTolerance))
                 return true;
         for (const PolygonNode* pn = pillars; pn; pn = pn->next)
             for (const VertexNode* v = pn->head; v; v = v->next) {
@@ -415,7 +424,7 @@ struct WallIndex {
 
 void linkNeighbours(WallIndex& wi)
 {
-    PointHash ends(std::max(gTolerance * 4.0, 1e-6));
+    PointHash ends(endPointCell());
     for (size_t i = 0; i < wi.walls.size(); ++i)
         for (WallModelFace* f : {wi.walls[i]->faceA, wi.walls[i]->faceB}) {
             ends.insert(static_cast<int>(i), f->start);
@@ -495,7 +504,7 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
                         ev.second = Q;
                         double p[3] = {0, 0, 0};
                         if (intersectInfiniteLines(X->start, X->end, Y->start, Y->end, p) &&
-                            isPointOnSegmentAwayFromEnds(p, Y->start, Y->end, 1000.0 * gTolerance)) {
+                            isPointOnSegmentAwayFromEnds(p, Y->start, Y->end, kAwayFromEnds * gTolerance)) {
                             moveEnd(X, eR, p);
                             moveEnd(Y, eQ, p);
                             ev.joined = true;
@@ -518,7 +527,7 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
 // both its points, so a gap that moves to a new piece of a cut face needs no bookkeeping.
 class GapIndex {
 public:
-    explicit GapIndex(const std::vector<MuroRec*>& walls) : points_(std::max(gTolerance * 4.0, 1e-6))
+    explicit GapIndex(const std::vector<MuroRec*>& walls) : points_(endPointCell())
     {
         for (const MuroRec* w : walls)
             for (const WallModelFace* f : {w->faceA, w->faceB})
@@ -568,7 +577,7 @@ double along(const WallModelFace* f, const double* p)
 // The first LINE of a face that starts at or beyond the gap's end, or null.
 FacciataSegment* firstBeyond(WallModelFace* f, const WallModelGap* g)
 {
-    const double at = along(f, g->end) - 100.0 * gTolerance;
+    const double at = along(f, g->end) - wallJoinTolerance();
     for (FacciataSegment* s = f->segments; s; s = s->next)
         if (along(f, s->start) >= at) return s;
     return nullptr;
@@ -865,7 +874,7 @@ void C_WALLMODELDEFMURI::pairFacesIntoWalls(double level, WallModelJournal* jour
         pf[i].wallId = faces[i]->wallId;
         pf[i].typeName = faces[i]->segments ? faces[i]->segments->wallType : std::string(kGenericWallType);
     }
-    const PairingLimits limits{500.0 * gTolerance, maxWallDistance};
+    const PairingLimits limits{kThinnestWall * gTolerance, maxWallDistance};
     const auto pairs = pairFaces(pf, limits);
 
     std::vector<AperturaTag*> levelTags;

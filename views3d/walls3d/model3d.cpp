@@ -28,7 +28,6 @@ namespace walls3d {
 
 namespace {
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
 constexpr int kSetupCHIUSURA_SUP = 78;
 constexpr int kSetupVIS_MUROCURVO = 79;
 constexpr int kSetupM3D_CLOSECOL = 80;
@@ -69,7 +68,7 @@ bool faceOfLevel(const StoredFace& f, const std::string& layer, double level, do
         return zmin >= level - storeyHeight / 2 - gTolerance && zmin < level + storeyHeight - gTolerance;
     }
     double l = 0.0;
-    return !parseStoreyLayerName(layer, l, nullptr) || std::fabs(l - level) <= kTiny;
+    return !parseStoreyLayerName(layer, l, nullptr) || std::fabs(l - level) <= kGeomEpsilon;
 }
 
 } // namespace
@@ -101,7 +100,7 @@ void Model3dContext::load()
 CFACCIATE& Model3dContext::graph(double level, const double* height, const int* marcapiano)
 {
     for (auto& g : graphs_)
-        if (std::fabs(g->floorLevel - level) <= kTiny && !height && !marcapiano) return *g;
+        if (std::fabs(g->floorLevel - level) <= kGeomEpsilon && !height && !marcapiano) return *g;
     auto g = std::make_unique<CFACCIATE>();
     g->floorLevel = level;
     g->storeyHeight = height ? *height : getStoreyHeightAtLevel(level);
@@ -151,7 +150,7 @@ void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level)
     VertexNode* quad = nullptr;
     double minx = std::min(a[0], b[0]), maxx = std::max(a[0], b[0]);
     double miny = std::min(a[1], b[1]), maxy = std::max(a[1], b[1]);
-    if (std::fabs(facade->lean) > kTiny && first) {
+    if (std::fabs(facade->lean) > kGeomEpsilon && first) {
         const double w = std::fabs(std::tan(facade->lean) * height);
         const double n[2] = {-d[1] * w, d[0] * w};
         const double* s = facade->first;
@@ -246,7 +245,7 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
             double l = 0.0;
             bool known = false;
             VertexNode* outline = readPilastroOutline(e, &l, &known);
-            if (!outline || std::fabs(l - level) > kTiny) {
+            if (!outline || std::fabs(l - level) > kGeomEpsilon) {
                 freeVertexList(outline);
                 return;
             }

@@ -22,7 +22,6 @@ namespace {
 
 using namespace walls3d;
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
 constexpr const char* kPromptStorey = "\nSelezionare oggetto del piano da generare, Invio per piano attuale o "
                                       "[definizione Piano/Falda/Singole facciate]:";
 constexpr const char* kMsgNoStorey = "\nL'oggetto selezionato non individua un piano";
@@ -160,7 +159,7 @@ void cmdST3D()
                 double pts[9];
                 if (!askPlanePoints(pts)) return;
                 double a, b, c, d;
-                if (!getPlaneThroughPointArray(pts, &a, &b, &c, &d) || std::fabs(c) < kTiny) {
+                if (!getPlaneThroughPointArray(pts, &a, &b, &c, &d) || std::fabs(c) < kGeomEpsilon) {
                     gcutPrintf("%s", kMsgBadPlane);
                     return;
                 }
@@ -173,7 +172,7 @@ void cmdST3D()
                 double rp[3];
                 VertexNode* outline = gcedEntSel(kPromptElement, r, rp) == RTNORM ? readFaldaOutlinePoints(r) : nullptr;
                 double a = 0, b = 0, c = 0, d = 0;
-                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kTiny;
+                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kGeomEpsilon;
                 freeVertexList(outline);
                 if (!ok) {
                     gcutPrintf("%s", kMsgNotElement);

@@ -22,6 +22,7 @@
 #include "host/gced.h"
 #include "projectdata/program_vars.h"
 #include "walls/edits/demolition.h"
+#include "walls/faces/wall_thresholds.h"
 #include "walls/services/parobj_insertion_service.h"
 
 namespace {
@@ -172,7 +173,7 @@ std::vector<Point> chainPoints(const ads_name picked, double maxChord)
     std::vector<ChainPiece> pieces;
     OdRbList filter(odutBuildList(0, "LINE,ARC", RTNONE));
     ads_name ss{0, 0};
-    const double join = 100.0 * gTolerance;
+    const double join = wallJoinTolerance();
     EndIndex index(join);
     if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) == RTNORM) {
         int32_t n = 0;

@@ -27,6 +27,15 @@ void copyName(ads_name to, const ads_name from)
 }
 void clearName(ads_name e) { e[0] = e[1] = 0; }
 
+// Faces of the removed wall reaching past the stretch by up to this many wall thicknesses are
+// erased too...
+constexpr double kCoveredReach = 3.0;
+// ...at a slanted junction only up to this many thicknesses times the tangent of its angle.
+constexpr double kCoveredSlant = 1.7;
+// Neighbours are closed on their intersection only when it lies within this many thicknesses
+// of the stretch's end; farther, the wall is left open.
+constexpr double kHealReach = 2.0;
+
 // A LINE's list for a new entity: every group but the original's identity and owner, the
 // two points replaced.
 resbuf* newLineList(const resbuf* list, const double* a, const double* b)
@@ -377,8 +386,8 @@ void CCANCMURO::eraseCoveredOf(Facciata* f, int startIndex)
 {
     const double t = thickness;
     auto allowance = [&](int side) {
-        if (!isSet(neighbour[side]) && !isSet(neighbour[side + 2])) return 3.0 * t;
-        return std::min(3.0 * t, 1.7 * t * std::tan(junctionAngle[startIndex + side]));
+        if (!isSet(neighbour[side]) && !isSet(neighbour[side + 2])) return kCoveredReach * t;
+        return std::min(kCoveredReach * t, kCoveredSlant * t * std::tan(junctionAngle[startIndex + side]));
     };
     const double len = getDistance3d(stretchStart, stretchEnd);
     auto pushed = [&](const double* from, const double* away, double d, double* out) {
@@ -499,7 +508,7 @@ void CCANCMURO::healSide(int side)
     if (!intersectInfiniteLines(p1, q1, p2, q2, c)) return;
     c[2] = p1[2];
     const double* end = side == 0 ? stretchStart : stretchEnd;
-    if (!(getDistance3d(c, end) < 2.0 * thickness)) return; // left open
+    if (!(getDistance3d(c, end) < kHealReach * thickness)) return; // left open
     const double* kept1 = getDistance3d(p1, c) >= getDistance3d(q1, c) ? p1 : q1;
     const double* kept2 = getDistance3d(p2, c) >= getDistance3d(q2, c) ? p2 : q2;
     recordTouchedFace(first);

@@ -16,6 +16,7 @@
 #include "walls/facade/facciate.h"
 #include "walls/faces/layer_pickers.h"
 #include "walls/faces/wall_ids.h"
+#include "walls/faces/wall_thresholds.h"
 #include "walls/services/covering_planes_service.h"
 
 namespace {
@@ -142,10 +143,8 @@ int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* 
 
 int snapPointToSingleLine(double* point, const std::string& layer, double level, bool wallsOnly)
 {
-    const double r = 0.3 * setupRealOr(kSetupMDPLINESTART, 30.0);
     double c1[3], c2[3];
-    getPolarPoint(point, 0.75 * gPi, r, c1);
-    getPolarPoint(point, -0.25 * gPi, r, c2);
+    crossingWindowAround(point, kAtWallLineShare * setupRealOr(kSetupMDPLINESTART, 30.0), c1, c2);
     ads_name ss;
     if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return RTCAN;
     int count = 0;

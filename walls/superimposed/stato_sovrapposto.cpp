@@ -222,8 +222,8 @@ private:
     OpeningList &exO, &deO;
     double oEx[3], oDe[3], ins[3];
     std::vector<SsCommonSegment> commons;
-    walls_index::PointHash commonEnds{std::max(gTolerance * 4.0, 1e-6)};
-    walls_index::PointHash exEnds{std::max(gTolerance * 4.0, 1e-6)}, deEnds{std::max(gTolerance * 4.0, 1e-6)};
+    walls_index::PointHash commonEnds{walls_index::endPointCell()};
+    walls_index::PointHash exEnds{walls_index::endPointCell()}, deEnds{walls_index::endPointCell()};
     std::unique_ptr<SsOutlineChainer> exChain, deChain;
     Stop stop = Stop::None;
 };
@@ -251,7 +251,7 @@ bool Superimposition::makeLayers()
 
 void Superimposition::equalOpenings()
 {
-    walls_index::PointHash byA(std::max(gTolerance * 4.0, 1e-6));
+    walls_index::PointHash byA(walls_index::endPointCell());
     for (size_t j = 0; j < deO.items.size(); ++j) byA.insert(static_cast<int>(j), deO.items[j]->A);
     std::vector<int> near;
     for (size_t i = 0; i < exO.items.size() && go(); ++i) {

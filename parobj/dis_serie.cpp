@@ -241,7 +241,9 @@ int evaluateSeriesVariables(ParObjVariableList& series, int index, ParObjContext
     for (ParObjVariable& v : series) {
         double value = 0.0;
         std::string text;
-        if (evaluateExpression(false, unit, v.description, value, text, context.variables, index) < 0) {
+        ExprErrors errors;
+        if (evaluateExpression(false, unit, v.description, value, text, errors, context.variables, index) < 0) {
+            printExprErrors(errors);
             gcutPrintf("\n%s: SERIE_VARN", "Errore di sintassi");
             return 0;
         }

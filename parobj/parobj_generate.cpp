@@ -65,14 +65,6 @@ int setupShort(int item, int fallback = 0)
     return v;
 }
 
-// A reserved variable set (made when the definition does not declare it).
-void assign(ParObjContext& c, int number, double value)
-{
-    if (ParObjVariable* v = c.variables.find(number))
-        v->value = value;
-    else
-        setVariable(number, kVarReserved, 0, 'R', {}, value, {}, 0, 0, c.variables);
-}
 void assignText(ParObjContext& c, int number, const std::string& text)
 {
     if (ParObjVariable* v = c.variables.find(number))
@@ -103,7 +95,7 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
             if (h->restype == 1040) {
                 if (h->resval.rreal > kSmallReal) {
                     c.dimensionTextHeight = h->resval.rreal;
-                    assign(c, 17, h->resval.rreal);
+                    setReservedValue(c, 17, h->resval.rreal);
                 }
                 break;
             }
@@ -389,17 +381,17 @@ Step Generation::repetition(int rep)
 
     // Where the object stands, for the definition to read.
     if (isSet(c.hostEntity)) assignText(c, 11030, entityLayer(c.hostEntity));
-    assign(c, 10025, c.insertionPoint[0]);
-    assign(c, 10026, c.insertionPoint[1]);
+    setReservedValue(c, 10025, c.insertionPoint[0]);
+    setReservedValue(c, 10026, c.insertionPoint[1]);
     {
         double fixed[3];
         getActiveFixedPoint(c, fixed);
-        assign(c, 10007, fixed[0]);
-        assign(c, 10008, fixed[1]);
+        setReservedValue(c, 10007, fixed[0]);
+        setReservedValue(c, 10008, fixed[1]);
     }
-    assign(c, 30, c.rotation);
+    setReservedValue(c, 30, c.rotation);
     const double pi = std::numbers::pi;
-    assign(c, 5001, (c.rotation > 0.74 * pi && c.rotation < 1.74 * pi) ? 1.0 : 0.0);
+    setReservedValue(c, 5001, (c.rotation > 0.74 * pi && c.rotation < 1.74 * pi) ? 1.0 : 0.0);
 
     switch (c.placementClass) {
     case 11:
@@ -417,7 +409,7 @@ Step Generation::repetition(int rep)
     case 47:
     case 48:
         if (c.placementClass != 47 || !c.keepPlacement)
-            assign(c, 23,
+            setReservedValue(c, 23,
                    c.insertionPoint[0] * valueOf(c, 20) + c.insertionPoint[1] * valueOf(c, 21) + valueOf(c, 23));
         c.rotation = 0.0;
         break;

@@ -540,7 +540,7 @@ int readDis3dFaceRecord(DisRun& run)
     if (readNumber(run, true, flags, real) < 1) return kDis3dFaceError;
     claimRecordLayer(run, frame);
     return makeDisFace(run, frame.layer, frame.writtenLayer, c, flags, true, true) == RTNORM ? kDisDone
-                                                                                           : kDis3dFaceError;
+                                                                                             : kDis3dFaceError;
 }
 
 int readDisPfaceBody(DisRun& run, const DisRecordFrame& frame, const PfaceRules& rules)

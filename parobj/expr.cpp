@@ -423,8 +423,7 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
 }
 
 int evaluateExpression(bool scaled, double unitFactor, std::string_view expression, double& outValue,
-                       std::string& outText, ExprErrors& errors, const ParObjVariableList& variables,
-                       int seriesIndex)
+                       std::string& outText, ExprErrors& errors, const ParObjVariableList& variables, int seriesIndex)
 {
     ExprCursor cur;
     cur.text = expression;

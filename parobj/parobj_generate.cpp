@@ -439,9 +439,8 @@ bool Generation::applyPlacementClass()
     case 47:
     case 48:
         if (c.placementClass != 47 || !c.keepPlacement)
-            setReservedValue(c, 23,
-                             c.insertionPoint[0] * valueOf(c, 20) + c.insertionPoint[1] * valueOf(c, 21) +
-                                 valueOf(c, 23));
+            setReservedValue(
+                c, 23, c.insertionPoint[0] * valueOf(c, 20) + c.insertionPoint[1] * valueOf(c, 21) + valueOf(c, 23));
         c.rotation = 0.0;
         return true;
     case 20:

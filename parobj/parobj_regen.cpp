@@ -102,7 +102,6 @@ BlockReferenceWatch& watchOf(OdDbDatabase* db) { return watches().of(db); }
 
 bool isOpening(int k) { return k == 11 || k == 12 || k == 18; }
 
-
 // The items of an application in an entity list read with every application's xdata.
 resbuf* appItems(resbuf* list, const char* app)
 {

@@ -301,8 +301,7 @@ struct StoreyMove {
 // host refuses moves nothing at all (false, after the message). `sourceKept` is set when an
 // object stays on the source storey.
 bool planStoreyMoves(const std::vector<OdDbObjectId>& objects, const std::vector<OdDbObjectId>& stairs,
-                     const AAR_LAYERC& defs, double destinationLevel, std::vector<StoreyMove>& moves,
-                     bool& sourceKept)
+                     const AAR_LAYERC& defs, double destinationLevel, std::vector<StoreyMove>& moves, bool& sourceKept)
 {
     bool refused = false;
     for (const OdDbObjectId& id : objects) {

@@ -195,7 +195,11 @@ TEST_F(ExpressionTest, HostileExpressionsEndWithAnError)
     EXPECT_EQ(evaluateExpression(false, 1.0, hugeText, value, text, errors, vars), 1);
     EXPECT_EQ(text.size(), kExprTextChars);
     text.clear();
-    EXPECT_EQ(evaluateExpression(false, 1.0, "99999999999999999999999999999999999999999999999*99999999999999999999999999999999999999999999999", value, text, errors, vars), 1);
+    EXPECT_EQ(evaluateExpression(
+                  false, 1.0,
+                  "99999999999999999999999999999999999999999999999*99999999999999999999999999999999999999999999999",
+                  value, text, errors, vars),
+              1);
     EXPECT_TRUE(std::isfinite(value));
 }
 
@@ -210,13 +214,14 @@ TEST_F(ExpressionTest, ErrorsSayWhatAndWhereAndTheBatchShowsThem)
     } cases[] = {
         {"$1 $2", {{ExprErrorCode::MissingOperator, 3}}, "\nErrore: manca operatore nell'espressione"},
         {"$1 2", {{ExprErrorCode::InvalidCharacter, 4}}, "\nErrore: carattere non valido nell'espressione"},
-        {"(1+2", {{ExprErrorCode::UnbalancedParentheses, 4}},
-         "\nErrore: parentesi dell'espressione non bilanciate"},
-        {"$1 $", {{ExprErrorCode::MissingOperator, 3}, {ExprErrorCode::InvalidVariable, 4}},
+        {"(1+2", {{ExprErrorCode::UnbalancedParentheses, 4}}, "\nErrore: parentesi dell'espressione non bilanciate"},
+        {"$1 $",
+         {{ExprErrorCode::MissingOperator, 3}, {ExprErrorCode::InvalidVariable, 4}},
          "\nErrore: manca operatore nell'espressione\nErrore: valore numerico in espressione non valido"},
         {"2*q", {{ExprErrorCode::InvalidLiteral, 3}}, "\nErrore di sintassi nella sezione"},
         {"e(0 0 x)", {{ExprErrorCode::InvalidTextOperand, 6}}, "\nErrore: codice $ in espressione non valido :TEXT"},
-        {"d(1 0 \"ab\" $11)", {{ExprErrorCode::InvalidTextWidth, 14}},
+        {"d(1 0 \"ab\" $11)",
+         {{ExprErrorCode::InvalidTextWidth, 14}},
          "\nErrore: codice $ in espressione non valido :d()"},
         {"j(5)", {{ExprErrorCode::InvalidCharCode, 2}}, ""},
         {"(<$1 $99)", {{ExprErrorCode::InvalidComparison, 8}}, ""},

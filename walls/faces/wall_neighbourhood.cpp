@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/box_grid.h"
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
@@ -66,77 +67,24 @@ double planReach(double length)
 
 namespace {
 
-constexpr int kMinLevel = -4, kMaxLevel = 60;
-
-// Boxes in a loose grid, one level per power of two of their size, each in the cell of its
-// centre.
+// Boxes of entities in the loose grid.
 class BoxGrid {
 public:
-    struct Place {
-        int level = 0;
-        uint64_t cell = 0;
-    };
-    Place insert(const OdDbObjectId& id, const PlanBox& b)
-    {
-        Place p;
-        p.level = levelOf(b.size());
-        const double cs = std::ldexp(1.0, p.level);
-        p.cell = key(std::floor((b.x0 + b.x1) / 2 / cs), std::floor((b.y0 + b.y1) / 2 / cs));
-        levels_[p.level][p.cell].push_back(id);
-        return p;
-    }
-    void erase(const OdDbObjectId& id, const Place& p)
-    {
-        auto lv = levels_.find(p.level);
-        if (lv == levels_.end()) return;
-        auto c = lv->second.find(p.cell);
-        if (c == lv->second.end()) return;
-        std::erase(c->second, id);
-        if (c->second.empty()) lv->second.erase(c);
-        if (lv->second.empty()) levels_.erase(lv);
-    }
-    // Every id whose cell may hold a box meeting `b` grown by `reach(cell size)`.
+    using Place = LooseBoxGrid<OdDbObjectId>::Place;
+    Place insert(const OdDbObjectId& id, const PlanBox& b) { return grid_.insert(id, b.x0, b.y0, b.x1, b.y1); }
+    void erase(const OdDbObjectId& id, const Place& p) { grid_.erase(id, p); }
     template <class Reach, class Fn>
     void query(const PlanBox& b, Reach&& reach, Fn&& fn) const
     {
-        for (const auto& [level, cells] : levels_) {
-            const double cs = std::ldexp(1.0, level);
-            const double r = cs / 2 + reach(cs);
-            const double x0 = std::floor((b.x0 - r) / cs), x1 = std::floor((b.x1 + r) / cs);
-            const double y0 = std::floor((b.y0 - r) / cs), y1 = std::floor((b.y1 + r) / cs);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4.0 * static_cast<double>(cells.size()) + 64.0) {
-                for (const auto& [k, ids] : cells)
-                    for (const OdDbObjectId& id : ids) fn(id);
-                continue;
-            }
-            for (double x = x0; x <= x1; ++x)
-                for (double y = y0; y <= y1; ++y)
-                    if (auto c = cells.find(key(x, y)); c != cells.end())
-                        for (const OdDbObjectId& id : c->second) fn(id);
-        }
+        grid_.query(b.x0, b.y0, b.x1, b.y1, reach, fn);
     }
     static bool placeable(const PlanBox& b)
     {
-        constexpr double kFar = 1e15;
-        return !b.empty && std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1) &&
-               std::fabs(b.x0) < kFar && std::fabs(b.x1) < kFar && std::fabs(b.y0) < kFar && std::fabs(b.y1) < kFar &&
-               levelOf(b.size()) <= kMaxLevel;
+        return !b.empty && LooseBoxGrid<OdDbObjectId>::placeable(b.x0, b.y0, b.x1, b.y1);
     }
 
 private:
-    static int levelOf(double size)
-    {
-        if (size <= std::ldexp(1.0, kMinLevel)) return kMinLevel;
-        int e = 0;
-        const double f = std::frexp(size, &e);
-        return f == 0.5 ? e - 1 : e;
-    }
-    static uint64_t key(double ix, double iy)
-    {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int64_t>(ix))) << 32) |
-               static_cast<uint32_t>(static_cast<int64_t>(iy));
-    }
-    std::map<int, std::unordered_map<uint64_t, std::vector<OdDbObjectId>>> levels_;
+    LooseBoxGrid<OdDbObjectId> grid_;
 };
 
 bool hasApp(const OdDbObject* o, const char* app)

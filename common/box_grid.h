@@ -1,0 +1,84 @@
+// Plan boxes in a loose grid, one level per power of two of their size, each filed in the cell
+// of its centre: the spatial part of the indexes that keep entity records of a drawing and
+// answer "what may meet this box" while entities come and go.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+template <class Id>
+class LooseBoxGrid {
+public:
+    struct Place {
+        int level = 0;
+        uint64_t cell = 0;
+    };
+    // Boxes are given by their corners (x0 <= x1, y0 <= y1); only placeable ones.
+    Place insert(const Id& id, double x0, double y0, double x1, double y1)
+    {
+        Place p;
+        p.level = levelOf(std::max(x1 - x0, y1 - y0));
+        const double cs = std::ldexp(1.0, p.level);
+        p.cell = key(std::floor((x0 + x1) / 2 / cs), std::floor((y0 + y1) / 2 / cs));
+        levels_[p.level][p.cell].push_back(id);
+        return p;
+    }
+    void erase(const Id& id, const Place& p)
+    {
+        auto lv = levels_.find(p.level);
+        if (lv == levels_.end()) return;
+        auto c = lv->second.find(p.cell);
+        if (c == lv->second.end()) return;
+        std::erase(c->second, id);
+        if (c->second.empty()) lv->second.erase(c);
+        if (lv->second.empty()) levels_.erase(lv);
+    }
+    // Every id whose cell may hold a box meeting the box grown by `reach(cell size)`.
+    template <class Reach, class Fn>
+    void query(double bx0, double by0, double bx1, double by1, Reach&& reach, Fn&& fn) const
+    {
+        for (const auto& [level, cells] : levels_) {
+            const double cs = std::ldexp(1.0, level);
+            const double r = cs / 2 + reach(cs);
+            const double x0 = std::floor((bx0 - r) / cs), x1 = std::floor((bx1 + r) / cs);
+            const double y0 = std::floor((by0 - r) / cs), y1 = std::floor((by1 + r) / cs);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4.0 * static_cast<double>(cells.size()) + 64.0) {
+                for (const auto& [k, ids] : cells)
+                    for (const Id& id : ids) fn(id);
+                continue;
+            }
+            for (double x = x0; x <= x1; ++x)
+                for (double y = y0; y <= y1; ++y)
+                    if (auto c = cells.find(key(x, y)); c != cells.end())
+                        for (const Id& id : c->second) fn(id);
+        }
+    }
+    // Finite, not absurdly far or large: what the grid can file (others are kept loose).
+    static bool placeable(double x0, double y0, double x1, double y1)
+    {
+        constexpr double kFar = 1e15;
+        return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) &&
+               std::fabs(x0) < kFar && std::fabs(x1) < kFar && std::fabs(y0) < kFar && std::fabs(y1) < kFar &&
+               levelOf(std::max(x1 - x0, y1 - y0)) <= kMaxLevel;
+    }
+
+private:
+    static constexpr int kMinLevel = -4, kMaxLevel = 60;
+    static int levelOf(double size)
+    {
+        if (size <= std::ldexp(1.0, kMinLevel)) return kMinLevel;
+        int e = 0;
+        const double f = std::frexp(size, &e);
+        return f == 0.5 ? e - 1 : e;
+    }
+    static uint64_t key(double ix, double iy)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int64_t>(ix))) << 32) |
+               static_cast<uint32_t>(static_cast<int64_t>(iy));
+    }
+    std::map<int, std::unordered_map<uint64_t, std::vector<Id>>> levels_;
+};

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "resources/module_resources.h"
 #include "ui/afxwin.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::vector<DlgControl> labelEntryControls()
         c.push_back({CtlKind::Edit, kLabelEditIds[i], "", 120, y, 120, 12, ES_AUTOHSCROLL});
         // The 11th and the 15th list keep their entries sorted.
         const DWORD sort = (i == 10 || i == 14) ? CBS_SORT : 0;
-        c.push_back({CtlKind::ComboBox, kLabelListIds[i], "", 250, y, 120, 80, CBS_DROPDOWN | CBS_AUTOHSCROLL | sort});
+        c.push_back({CtlKind::ComboBox, kLabelListIds[i], "", 250, y, 120, 12, CBS_DROPDOWN | CBS_AUTOHSCROLL | sort});
     }
     c.push_back({CtlKind::CheckBox, kIdcLabelNonResidential, "&Superficie Non Residenziale", 7, 290, 110, 10});
     c.push_back({CtlKind::CheckBox, kIdcLabelHeated, "Ambiente riscaldato", 120, 290, 90, 10});
@@ -37,12 +38,12 @@ std::vector<DlgControl> labelEntryControls()
 
 HINSTANCE roomsResourceModule()
 {
+    // With the module's own resources, whose strings the dialog's controls use.
     static HINSTANCE module = [] {
-        if (HINSTANCE m = findResourceModule("edfx20_rooms")) return m;
         static const std::vector<DlgControl> controls = labelEntryControls();
         static const DlgTemplate dialogs[] = {
             {kIddLabelEntry, "Descrizione vano", 380, 390, controls.data(), controls.size()}};
-        return registerResourceModule("edfx20_rooms", dialogs, 1, nullptr, 0);
+        return registerResourceModule(gModuleResources->name, dialogs, 1, nullptr, 0);
     }();
     return module;
 }

@@ -25,12 +25,14 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/storeys.h"
 #include "rooms/label_types.h"
 #include "rooms/roof_volume.h"
 #include "rooms/room_calc.h"
+#include "rooms/room_tables.h"
 #include "tests/cadhost/cadhost_helpers.h"
 
 namespace roomtest {
@@ -115,6 +117,8 @@ inline int roomCommand(bool flatCeiling)
     room.tableName = fieldText(room, kVarTableName);
     room.roomNumber = std::atoi(fieldText(room, kVarRoomNumber).c_str());
     room.areaToNetArea = std::atoi(fieldText(room, kVarAreaSwitch).c_str()) == 0;
+    // Room tables are made by their own commands: here a table's head is only looked for.
+    if (!room.tableHeadDefinition.empty()) findRoomTable(room);
 
     double p[3];
     gcedInitGet(1, "Polilinea");

@@ -44,6 +44,7 @@ for e in msp.query("INSERT"):
         print("LABEL", e.dxf.handle, e.dxf.layer, len(items), " ".join(v(x) for x in items[1:28]))
         for a in e.attribs:
             print("ATTRIB", e.dxf.handle, a.dxf.tag, v(a.dxf.text))
+            print("HEIGHT", e.dxf.handle, repr(a.dxf.height))
         if e.has_xdata("EDFX5$_$POLILINE-"):
             p = [t.value for t in e.get_xdata("EDFX5$_$POLILINE-")]
             print("LINK", e.dxf.handle, p[0], p[1])
@@ -73,6 +74,7 @@ struct Label {
     int items = 0;
     std::vector<std::string> values; // variables 60 ... 84, leader, ceiling
     std::map<std::string, std::string> attribs;
+    double textHeight = 0;
     std::string contour;
     double value(int variable) const { return std::stod(values.at(static_cast<std::size_t>(variable - 60))); }
     std::string text(int variable) const { return values.at(static_cast<std::size_t>(variable - 60)).substr(2); }
@@ -109,6 +111,7 @@ Facts readFacts(const std::string& dxf)
             w >> handle >> t >> value;
             f.labels.back().attribs[t] = value.substr(0, 2) == "S:" ? value.substr(2) : value;
         }
+        if (tag == "HEIGHT" && !f.labels.empty()) w >> handle >> f.labels.back().textHeight;
         if (tag == "LINK" && !f.labels.empty()) {
             std::string fromPolyline;
             w >> handle >> fromPolyline >> f.labels.back().contour;
@@ -302,6 +305,27 @@ TEST_F(HouseRooms, ARoomUnderAPitchHasTheVolumeOfAPrismUnderAPlane)
     std::string bytes;
     ASSERT_TRUE(readFileBytes(report, bytes));
     EXPECT_NE(bytes.find("Unit\xE0 immobiliare:Casa\t\tVano numero:1\r\n"), std::string::npos) << bytes;
+}
+
+TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabels)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    open(houseDrawing());
+    room("250,200", "Cucina");
+    room("1250,400", "Studio");
+    const Facts at50 = readFacts(throughTheHost("casa_scala50"));
+    // The console host's module changes the print scale to 1:100 with the room texts ticked.
+    const Facts at100 =
+        readFacts(throughTheHost("casa_scala100", "FSCALA\n@select 1047 100\n@check 1039 1\n@ok\n"));
+    ASSERT_EQ(at50.labels.size(), 2u);
+    ASSERT_EQ(at100.labels.size(), 2u) << hostOutput;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Label &before = at50.labels[i], &after = at100.labels[i];
+        EXPECT_NE(after.handle, before.handle);
+        EXPECT_EQ(after.values, before.values);
+        EXPECT_EQ(after.attribs, before.attribs);
+        EXPECT_DOUBLE_EQ(after.textHeight, 2 * before.textHeight);
+    }
 }
 
 TEST_F(HouseRooms, APointInNoRoomWritesNothingAndUndoGivesTheDrawingBack)

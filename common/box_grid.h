@@ -13,6 +13,12 @@
 template <class Id>
 class LooseBoxGrid {
 public:
+    // Boxes smaller than 2^smallestLevel are filed with that size: a grid of points is asked
+    // about boxes much larger than they are, and its cells should not be much smaller.
+    explicit LooseBoxGrid(int smallestLevel = kMinLevel) : smallest_(std::max(smallestLevel, kMinLevel)) {}
+    // The level whose cells are at least `size` wide.
+    static int levelFor(double size) { return levelOf(size); }
+
     struct Place {
         int level = 0;
         uint64_t cell = 0;
@@ -21,7 +27,7 @@ public:
     Place insert(const Id& id, double x0, double y0, double x1, double y1)
     {
         Place p;
-        p.level = levelOf(std::max(x1 - x0, y1 - y0));
+        p.level = std::max(levelOf(std::max(x1 - x0, y1 - y0)), smallest_);
         const double cs = std::ldexp(1.0, p.level);
         p.cell = key(std::floor((x0 + x1) / 2 / cs), std::floor((y0 + y1) / 2 / cs));
         levels_[p.level][p.cell].push_back(id);
@@ -80,5 +86,6 @@ private:
         return (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int64_t>(ix))) << 32) |
                static_cast<uint32_t>(static_cast<int64_t>(iy));
     }
+    int smallest_ = kMinLevel;
     std::map<int, std::unordered_map<uint64_t, std::vector<Id>>> levels_;
 };

@@ -9,6 +9,7 @@
 #include "common/box_grid.h"
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
+#include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
 #include "db/OdDbDatabase.h"
@@ -85,7 +86,8 @@ private:
     };
     struct Kind {
         std::unordered_map<OdDbObjectId, Record> records;
-        LooseBoxGrid<OdDbObjectId> grid;
+        // Pillars and stairs are filed by a point, asked about by rooms: cells of about a metre.
+        LooseBoxGrid<OdDbObjectId> grid{LooseBoxGrid<OdDbObjectId>::levelFor(1e5 * gTolerance)};
         std::unordered_set<OdDbObjectId> loose; // without a box: candidates of every question
         void remove(const OdDbObjectId& id)
         {

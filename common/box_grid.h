@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 template <class Id>
@@ -15,6 +16,7 @@ class LooseBoxGrid {
 public:
     // Boxes smaller than 2^smallestLevel are filed with that size: a grid of points is asked
     // about boxes much larger than they are, and its cells should not be much smaller.
+    static constexpr int kMinLevel = -4, kMaxLevel = 60;
     explicit LooseBoxGrid(int smallestLevel = kMinLevel) : smallest_(std::max(smallestLevel, kMinLevel)) {}
     // The level whose cells are at least `size` wide.
     static int levelFor(double size) { return levelOf(size); }
@@ -73,7 +75,6 @@ public:
     }
 
 private:
-    static constexpr int kMinLevel = -4, kMaxLevel = 60;
     static int levelOf(double size)
     {
         if (size <= std::ldexp(1.0, kMinLevel)) return kMinLevel;
@@ -88,4 +89,36 @@ private:
     }
     int smallest_ = kMinLevel;
     std::map<int, std::unordered_map<uint64_t, std::vector<Id>>> levels_;
+};
+
+// Records by id, each filed in the grid by its box (members box with x0, y0, x1, y1 and empty,
+// place, boxed); a record without a box the grid can file stays loose, a candidate of every
+// question.
+template <class Id, class Record>
+struct BoxedRecords {
+    explicit BoxedRecords(int smallestLevel = LooseBoxGrid<Id>::kMinLevel) : grid(smallestLevel) {}
+    std::unordered_map<Id, Record> records;
+    LooseBoxGrid<Id> grid;
+    std::unordered_set<Id> loose;
+
+    void remove(const Id& id)
+    {
+        auto it = records.find(id);
+        if (it == records.end()) return;
+        if (it->second.boxed)
+            grid.erase(id, it->second.place);
+        else
+            loose.erase(id);
+        records.erase(it);
+    }
+    void file(const Id& id, Record r)
+    {
+        const auto& b = r.box;
+        r.boxed = !b.empty && LooseBoxGrid<Id>::placeable(b.x0, b.y0, b.x1, b.y1);
+        if (r.boxed)
+            r.place = grid.insert(id, b.x0, b.y0, b.x1, b.y1);
+        else
+            loose.insert(id);
+        records[id] = r;
+    }
 };

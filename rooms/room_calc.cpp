@@ -19,6 +19,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
+#include "walls/facade/facade_index.h"
 
 namespace {
 
@@ -355,15 +356,7 @@ void CCALCVANI::updateContourPolyline(const VisitedFacade* facades)
         }
         out.emplace_back(OdGePoint3d(p[0], p[1], p[2]), bulge);
     };
-    auto ends = [](const Facciata* f, double* p1, double* p2) {
-        if (f->straight()) {
-            copyPoint(p1, f->first);
-            copyPoint(p2, f->second);
-        } else {
-            const ArcRecord a = f->arc();
-            getArcEndPoints(&a, p1, p2);
-        }
-    };
+    auto ends = [](const Facciata* f, double* p1, double* p2) { FacadeIndex::endPoints(f, p1, p2); };
     const std::size_t n = walk.size();
     std::size_t start = n;
     for (std::size_t i = 0; i < n && start == n; ++i)

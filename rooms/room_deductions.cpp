@@ -142,26 +142,21 @@ double computeRoomDeductions(const VertexNode* contour, double floorLevel)
         }
     }
 
-    for (const auto& [n0, n1] : stairNames) {
-        const ads_name s{n0, n1};
-        double at[3];
-        if (covered.count(n0) || !atLevel(s, floorLevel, true) || !insertionPoint(s, at) ||
-            !pointInPolygon(at, contour, 1))
-            continue;
-        OwnedVertexList outline = pointsOfApp(s, kAppStairDeduction, floorLevel);
-        sum += areaOf(outline.get());
-        drawContourHighlight(outline.get(), -5, false);
-    }
-    for (const auto& [n0, n1] : pillarNames) {
-        const ads_name p{n0, n1};
-        double at[3];
-        if (covered.count(n0) || !atLevel(p, floorLevel, false) || !insertionPoint(p, at) ||
-            !pointInPolygon(at, contour, 0))
-            continue;
-        OwnedVertexList outline(readPilastroOutline(p));
-        sum += areaOf(outline.get());
-        drawContourHighlight(outline.get(), -5, false);
-    }
+    // Stairs and pillars of the level standing in the room, each by its own outline.
+    auto deduct = [&](const EntityNames& names, bool stair, int onEdge, auto&& outlineOf) {
+        for (const auto& [n0, n1] : names) {
+            const ads_name e{n0, n1};
+            double at[3];
+            if (covered.count(n0) || !atLevel(e, floorLevel, stair) || !insertionPoint(e, at) ||
+                !pointInPolygon(at, contour, onEdge))
+                continue;
+            OwnedVertexList outline = outlineOf(e);
+            sum += areaOf(outline.get());
+            drawContourHighlight(outline.get(), -5, false);
+        }
+    };
+    deduct(stairNames, true, 1, [&](const ads_name e) { return pointsOfApp(e, kAppStairDeduction, floorLevel); });
+    deduct(pillarNames, false, 0, [](const ads_name e) { return OwnedVertexList(readPilastroOutline(e)); });
     return sum;
 }
 

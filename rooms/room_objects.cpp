@@ -84,31 +84,9 @@ private:
         bool boxed = false;
         uint8_t space = 1;
     };
-    struct Kind {
-        std::unordered_map<OdDbObjectId, Record> records;
-        // Pillars and stairs are filed by a point, asked about by rooms: cells of about a metre.
-        LooseBoxGrid<OdDbObjectId> grid{LooseBoxGrid<OdDbObjectId>::levelFor(1e5 * gTolerance)};
-        std::unordered_set<OdDbObjectId> loose; // without a box: candidates of every question
-        void remove(const OdDbObjectId& id)
-        {
-            auto it = records.find(id);
-            if (it == records.end()) return;
-            if (it->second.boxed)
-                grid.erase(id, it->second.place);
-            else
-                loose.erase(id);
-            records.erase(it);
-        }
-        void file(const OdDbObjectId& id, Record r)
-        {
-            const PlanBox& b = r.box;
-            r.boxed = !b.empty && LooseBoxGrid<OdDbObjectId>::placeable(b.x0, b.y0, b.x1, b.y1);
-            if (r.boxed)
-                r.place = grid.insert(id, b.x0, b.y0, b.x1, b.y1);
-            else
-                loose.insert(id);
-            records[id] = r;
-        }
+    // Pillars and stairs are filed by a point and asked about by rooms: cells of about a metre.
+    struct Kind : BoxedRecords<OdDbObjectId, Record> {
+        Kind() : BoxedRecords(LooseBoxGrid<OdDbObjectId>::levelFor(1e5 * gTolerance)) {}
     };
 
     void update()

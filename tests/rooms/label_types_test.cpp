@@ -12,6 +12,7 @@
 #include "rooms/label_types.h"
 #include "rooms/room_calc.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/rooms/room_fixture.h"
 
 namespace {
 
@@ -148,15 +149,7 @@ protected:
         gchSetSupportPath("");
         gch::resetHost();
     }
-    // UTF-8 text written as the 8-bit file it stands for.
-    void write(const std::string& name, const std::string& text)
-    {
-        std::vector<std::string> utf8;
-        std::size_t at = 0;
-        for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-            utf8.push_back(text.substr(at, nl - at));
-        std::ofstream(dir / name, std::ios::binary) << encodeTextLines(utf8);
-    }
+    void write(const std::string& name, const std::string& text) { roomtest::writeSupportText(dir / name, text); }
     std::filesystem::path dir;
     std::unique_ptr<gch::ScriptedSession> session;
 };

@@ -77,6 +77,16 @@ inline const std::string& houseDrawing()
     return dxf;
 }
 
+// UTF-8 text written as the 8-bit support file it stands for (Windows-1252, CR LF).
+inline void writeSupportText(const std::filesystem::path& path, const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(text.substr(at, nl - at));
+    std::ofstream(path, std::ios::binary) << encodeTextLines(lines);
+}
+
 inline int setupShortOr(int item, int fallback)
 {
     int v = fallback;

@@ -46,14 +46,7 @@ protected:
         wallgraph_test::line(c, d, e);
         wallgraph_test::line(d, a, e);
     }
-    void write(const std::string& name, const std::string& text)
-    {
-        std::vector<std::string> utf8;
-        std::size_t at = 0;
-        for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-            utf8.push_back(text.substr(at, nl - at));
-        std::ofstream(dir / name, std::ios::binary) << encodeTextLines(utf8);
-    }
+    void write(const std::string& name, const std::string& text) { roomtest::writeSupportText(dir / name, text); }
     // The last room label of the drawing.
     static bool lastLabel(ads_name out)
     {

@@ -67,26 +67,6 @@ double planReach(double length)
 
 namespace {
 
-// Boxes of entities in the loose grid.
-class BoxGrid {
-public:
-    using Place = LooseBoxGrid<OdDbObjectId>::Place;
-    Place insert(const OdDbObjectId& id, const PlanBox& b) { return grid_.insert(id, b.x0, b.y0, b.x1, b.y1); }
-    void erase(const OdDbObjectId& id, const Place& p) { grid_.erase(id, p); }
-    template <class Reach, class Fn>
-    void query(const PlanBox& b, Reach&& reach, Fn&& fn) const
-    {
-        grid_.query(b.x0, b.y0, b.x1, b.y1, reach, fn);
-    }
-    static bool placeable(const PlanBox& b)
-    {
-        return !b.empty && LooseBoxGrid<OdDbObjectId>::placeable(b.x0, b.y0, b.x1, b.y1);
-    }
-
-private:
-    LooseBoxGrid<OdDbObjectId> grid_;
-};
-
 bool hasApp(const OdDbObject* o, const char* app)
 {
     resbuf* x = o->xData(app);
@@ -137,36 +117,12 @@ public:
 private:
     struct Record {
         PlanBox box;
-        BoxGrid::Place place;
+        LooseBoxGrid<OdDbObjectId>::Place place;
         bool boxed = false;
         uint8_t space = 1;
         double length = 0; // a LINE's, for its reach
     };
-    using Records = std::unordered_map<OdDbObjectId, Record>;
-    struct Kind {
-        Records records;
-        BoxGrid grid;
-        std::unordered_set<OdDbObjectId> loose; // without a box: candidates of every question
-        void remove(const OdDbObjectId& id)
-        {
-            auto it = records.find(id);
-            if (it == records.end()) return;
-            if (it->second.boxed)
-                grid.erase(id, it->second.place);
-            else
-                loose.erase(id);
-            records.erase(it);
-        }
-        void file(const OdDbObjectId& id, Record r)
-        {
-            r.boxed = BoxGrid::placeable(r.box);
-            if (r.boxed)
-                r.place = grid.insert(id, r.box);
-            else
-                loose.insert(id);
-            records[id] = r;
-        }
-    };
+    using Kind = BoxedRecords<OdDbObjectId, Record>;
 
     // Open for write now: a candidate of every question until it can be looked at.
     void hold(const OdDbObjectId& id)
@@ -256,7 +212,8 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
     };
     // A line filed at a level may be longer than the cell (up to its diagonal), so its reach is
     // bounded by that of twice the cell size.
-    kind.grid.query(box, [ownReach](double cs) { return ownReach ? planReach(2 * cs) : 0.0; }, take);
+    kind.grid.query(box.x0, box.y0, box.x1, box.y1, [ownReach](double cs) { return ownReach ? planReach(2 * cs) : 0.0; },
+                    take);
     for (const OdDbObjectId& id : kind.loose) take(id);
     // The whole-drawing selection's order: model space first, then by handle.
     std::sort(found.begin(), found.end());

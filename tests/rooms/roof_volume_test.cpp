@@ -210,3 +210,28 @@ TEST(TriangleReport, LinesByHand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnderRoofs, RoofPlanesAboveTheFloorAndThoseWithoutAPlaneSaid)
+{
+    ads_name e;
+    rooftest::makeElement(rooftest::singlePitch(), e); // over 0..600 x 0..400, from 300 up
+    rooftest::ElementSpec below;
+    below.rings = {{{0, 0, -20}, {600, 0, -20}, {600, 400, -20}, {0, 400, -20}}};
+    rooftest::makeElement(below, e); // under the floor: not over the room
+    rooftest::ElementSpec profile = rooftest::singlePitch();
+    profile.flagWord = 16; // a profile element, no surface
+    rooftest::makeElement(profile, e);
+    rooftest::ElementSpec wall;
+    wall.rings = {{{0, 0, 0}, {600, 0, 0}, {600, 0, 300}, {0, 0, 300}}}; // vertical
+    rooftest::makeElement(wall, e);
+    const std::vector<RoofPlane> planes = collectRoofPlanes(0.0);
+    ASSERT_EQ(planes.size(), 1u);
+    EXPECT_NEAR(planes[0].heightAt(100, 0), 300, 1e-9);
+    EXPECT_NEAR(planes[0].heightAt(100, 400), 300 + std::tan(30 * gPi / 180) * 400, 1e-6);
+    for (const OdGePoint3d& p : planes[0].outline) EXPECT_EQ(p.z, 0.0);
+    EXPECT_NE(output().find("non ha un piano utilizzabile"), std::string::npos) << output();
+}
+
+} // namespace

@@ -128,6 +128,41 @@ TEST_F(RoomLabel, ItsDataItemByItemAndItsAttributesAtTheTurnedPoint)
     EXPECT_EQ(attributes, 8);
 }
 
+TEST_F(RoomLabel, EveryLabelTypeOfTheModuleShowsItsRoom)
+{
+    struct Case {
+        const char* type;
+        std::vector<std::string> tags;
+    };
+    const Case cases[] = {
+        {"TMS_TAB1", {"DESTINAZIONE", "NUMERO", "SUPERFICIE", "ALTEZZA", "VOLUME", "SUP_ILLUMINANTE",
+                      "SUP_VENTILANTE", "PERIMETRO"}},
+        {"tms_tab2", {"DESTINAZIONE", "NUMERO", "SUPERFICIE", "SUP_ILLUMINANTE", "SUP_VENTILANTE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        open("");
+        walls();
+        setSetupString(19, c.type);
+        run({"VANOPROVA", "@ok", "300,200", "", ""});
+        ads_name label;
+        ASSERT_TRUE(lastLabel(label)) << output();
+        std::vector<std::string> tags;
+        std::string area;
+        ads_name a{label[0], label[1]}, next;
+        while (gcdbEntNext(a, next) == RTNORM) {
+            a[0] = next[0];
+            a[1] = next[1];
+            OdRbList l(gcdbEntGet(a));
+            if (std::string(findResbufByCode(l.get(), 0)->resval.rstring) != "ATTRIB") break;
+            tags.push_back(findResbufByCode(l.get(), 2)->resval.rstring);
+            if (tags.back() == "SUPERFICIE") area = findResbufByCode(l.get(), 1)->resval.rstring;
+        }
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(area, "24.00"); // 600 x 400 in square metres
+    }
+}
+
 TEST_F(RoomLabel, RegeneratedFromItsOwnDataKeepingImposedValuesAndItsContour)
 {
     setSetupShort(130, 1);

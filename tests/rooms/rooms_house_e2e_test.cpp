@@ -134,7 +134,7 @@ Facts readFacts(const std::string& dxf)
 }
 
 // The sum of the chords the print scale's chord length makes of an arc, with vertices at the
-// multiples of the step angle (Part of the contour, as the walls divide arcs).
+// multiples of the step angle, as the walls divide the arcs of a contour.
 double chordsOfArc(double radius, double start, double end, double chord)
 {
     const double step = 2 * std::asin(std::min(chord, radius) / (2 * radius));

@@ -267,12 +267,17 @@ void Reader::run()
             entities();
         else if (name == "OBJECTS")
             objects();
-        else {
-            // THUMBNAILIMAGE, ACDSDATA and sections of other programs are skipped.
+        else if (name == "THUMBNAILIMAGE" || name == "ACDSDATA") {
+            // The preview picture and the modeler's own data of the format are not kept.
             for (;;) {
                 skipToZero();
                 if (upperValue() == "ENDSEC") break;
             }
+        } else {
+            // Skipping a section that is not known (a damaged name, another program's data)
+            // would lose what it holds without a word and a save would write the drawing
+            // without it.
+            fault(eBadDxfSequence, "unknown section '" + value() + "': the drawing is not read", m_f.valueLine());
         }
     }
     finish();

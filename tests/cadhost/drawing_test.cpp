@@ -337,3 +337,55 @@ TEST(CadhostDrawing, ASavedDrawingIsReopenedEditedAndSavedAgain)
     EXPECT_NE((c.out + c.err).find("line"), std::string::npos) << c.out << c.err;
     EXPECT_FALSE(std::ifstream(out).good());
 }
+
+// A section whose name is damaged or unknown would vanish on the next save: the drawing is
+// refused with the line of the name, and neither the drawing nor the plot is written. The
+// format's own preview section is no drawing data and is passed over.
+TEST(CadhostDrawing, AnUnknownSectionIsRefusedWithItsLineNeverDropped)
+{
+    std::string good = scratch("sezioni.dxf");
+    HostRun a = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n100,0\n\nCIRCLE\n50,50\n10", "--save", good});
+    ASSERT_EQ(a.status, 0) << a.err;
+    const std::string text = readFile(good);
+    const std::size_t at = text.find("\nENTITIES\n");
+    ASSERT_NE(at, std::string::npos);
+    const int nameLine = static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n')) + 1;
+    struct Case {
+        const char* name;      // what stands in the place of ENTITIES
+        bool read;             // whether the drawing opens
+    };
+    const Case cases[] = {{"ENTITIEZ", false}, {"ENTITIE", false}, {"ALTRIDATI", false}, {"entities", true}};
+    for (const Case& c : cases) {
+        std::string damaged = scratch(std::string("sezione_") + c.name + ".dxf");
+        std::string saved = scratch(std::string("sezione_") + c.name + "_out.dxf");
+        std::string svg = scratch(std::string("sezione_") + c.name + "_out.svg");
+        writeFile(damaged, text.substr(0, at + 1) + c.name + text.substr(at + 9));
+        fs::remove(saved);
+        fs::remove(svg);
+        HostRun r = runCadhost({"--no-module", "--quiet", damaged, "-c", "", "--save", saved, "--svg", svg});
+        if (c.read) {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            auto lines = dxfSummary(saved);
+            EXPECT_EQ(count(joined(lines), "\nLINE ") + count(joined(lines), "\nCIRCLE "), 2u) << joined(lines);
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("line " + std::to_string(nameLine) + ": unknown section '" + c.name + "'"),
+                  std::string::npos)
+            << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(saved)) << c.name;
+        EXPECT_FALSE(fs::exists(svg)) << c.name;
+    }
+
+    // A preview picture is no data of the drawing: both entities stay.
+    std::string withPreview = scratch("sezione_anteprima.dxf"), saved = scratch("sezione_anteprima_out.dxf");
+    const std::size_t objects = text.find("  0\nSECTION\n  2\nOBJECTS\n");
+    ASSERT_NE(objects, std::string::npos);
+    writeFile(withPreview, text.substr(0, objects) + "  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n4\n310\n00FF00FF\n  0\nENDSEC\n" +
+                               text.substr(objects));
+    HostRun p = runCadhost({"--no-module", "--quiet", withPreview, "-c", "", "--save", saved});
+    ASSERT_EQ(p.status, 0) << p.err;
+    auto lines = dxfSummary(saved);
+    EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
+    EXPECT_EQ(count(joined(lines), "\nLINE ") + count(joined(lines), "\nCIRCLE "), 2u) << joined(lines);
+}

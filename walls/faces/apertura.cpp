@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "common/geom.h"
 #include "common/storey_layer.h"
@@ -54,6 +55,19 @@ VertexNode* lastNode(VertexNode* v)
 {
     while (v && v->next) v = v->next;
     return v;
+}
+
+// The opening's range runs counter-clockwise from its start angle to its end angle, whichever
+// jamb the object lists first: it is the range through the middle of the chord between the
+// jambs, as the re-join takes it.
+void orderArcOpeningAngles(AperturaTag* t)
+{
+    double mid[3];
+    getMidpoint(t->C, t->D, mid);
+    if (getDistance2d(t->insertion, mid) <= gTolerance) return; // half a circle: either way
+    const double through = getAngle2d(t->insertion, mid);
+    if (getCcwSweep(t->startAngle, through) <= getCcwSweep(t->startAngle, t->endAngle)) return;
+    std::swap(t->startAngle, t->endAngle);
 }
 
 bool collinearPlan(const double* p, const double* q, const double* a, const double* b)
@@ -178,6 +192,7 @@ AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion,
         t->startAngle = getAngle2d(t->insertion, j1first);
         t->endAngle = getAngle2d(t->insertion, j2first);
         t->radius = getDistance2d(t->insertion, j1first);
+        orderArcOpeningAngles(t);
         break;
     case kAperturaCorner:
         copyPoint(t->A, j1last);

@@ -1,7 +1,9 @@
 // The example house with its library objects (examples/casa.scr), drawn through the console host
 // where the example draws it and at other origins and angles, read back by ezdxf in the house's
 // own coordinates: the arched opening opens the curved wall over its own range and INTERROMPI
-// "Tutto" run again cuts nothing more.
+// "Tutto" run again cuts nothing more; the wall strata beside the corner window are bands of
+// wall, with no loop of no area and no line of no length, and cover the walls less their
+// openings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +125,90 @@ TEST(ExampleHouseOpenings, TheArchedOpeningOpensItsOwnRangeOfTheCurvedWallOnce)
         // Cutting again finds the opening's range already open: nothing changes.
         const Saved again = readBack(run(name + "_tutto", "INTERROMPI\nTutto\nINTERROMPI\nTutto\n", house));
         EXPECT_EQ(arcsOf(again, f), kOpenedArcs);
+    }
+}
+
+// The loops and lines of the strata blocks, in the house's coordinates.
+struct Strata {
+    std::vector<std::vector<Pt>> loops;
+    std::vector<std::pair<Pt, Pt>> lines;
+    int blocks = 0;
+};
+
+Strata strataOf(const Saved& s, const Frame& f)
+{
+    Strata st;
+    for (const std::string& l : s.lines) {
+        std::istringstream in(l);
+        std::string kind;
+        in >> kind;
+        if (kind == "BLOCK") {
+            ++st.blocks;
+        } else if (kind == "LINE") {
+            double x0, y0, x1, y1;
+            in >> x0 >> y0 >> x1 >> y1;
+            st.lines.push_back({f.back(x0, y0), f.back(x1, y1)});
+        } else if (kind == "LOOP") {
+            std::string layer;
+            in >> layer;
+            std::vector<Pt> loop;
+            for (double x, y; in >> x >> y;) loop.push_back(f.back(x, y));
+            st.loops.push_back(loop);
+        }
+    }
+    return st;
+}
+
+double loopArea(const std::vector<Pt>& v)
+{
+    double a = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Pt& p = v[i];
+        const Pt& q = v[(i + 1) % v.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(a) / 2;
+}
+
+int distinctCorners(const std::vector<Pt>& v)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (std::hypot(v[i].x - v[(i + 1) % v.size()].x, v[i].y - v[(i + 1) % v.size()].y) > 1e-6) ++n;
+    return n;
+}
+
+TEST(ExampleHouseOpenings, StrataBesideTheCornerWindowAreBandsOfWall)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    int n = 0;
+    for (const Frame& f : drawing_frame::frames()) {
+        SCOPED_TRACE(f.name());
+        std::string out;
+        const std::string dxf = run("casa_strati" + std::to_string(++n),
+                                    drawing_frame::houseScript(f) + "ANTEMURI\n" + f.pt(0, 100) + "\n", "", {}, &out);
+        EXPECT_EQ(out.find("troppo denso"), std::string::npos) << out;
+        const Saved s = readBack(dxf);
+        EXPECT_EQ(s.auditErrors, 0);
+        EXPECT_EQ(s.auditFixes, 0);
+        const Strata st = strataOf(s, f);
+        // The eight walls of the house: four outer walls, three pieces of partition, the
+        // straight part of the concrete wall.
+        EXPECT_EQ(st.blocks, 8);
+        double area = 0;
+        for (const auto& loop : st.loops) {
+            EXPECT_GE(distinctCorners(loop), 3) << "a loop of " << loop.size() << " points";
+            EXPECT_GT(loopArea(loop), 1e-3) << "a loop of no area at " << loop.front().x << "," << loop.front().y;
+            area += loopArea(loop);
+        }
+        for (const auto& [a, b] : st.lines)
+            EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 1e-3) << "a line of no length at " << a.x << "," << a.y;
+        // Every stratum is hatched at 1:50: the bands cover the walls in plan less the openings.
+        // The outer ring 1060 x 860 less 1000 x 800, less the door (80 x 30), the two windows
+        // (100 x 30 each) and the corner window (130 x 130 less the room's 100 x 100 corner);
+        // the partitions (10 x 760 and 10 x 495); the concrete wall's straight part (200 x 30).
+        const double outer = 1060.0 * 860 - 1000.0 * 800 - 80 * 30 - 2 * 100 * 30 - (130.0 * 130 - 100 * 100);
+        EXPECT_NEAR(area, outer + 10 * 760 + 10 * 495 + 200 * 30, 1e-3);
     }
 }
 

@@ -1,6 +1,10 @@
-// The example house in a new drawing (its walls, examples/casa_muri.scr) through the console
-// host, then M3D: the saved 3DFACEs read by ezdxf stand a new drawing's storey high, 275 cm or
-// 2750 mm, and cover each facade exactly, length x height.
+// The example house in a new drawing, its walls alone and with its library objects
+// (examples/casa_muri.scr, examples/casa.scr), drawn through the console host where the example
+// draws it and at other origins and angles, then M3D: the saved 3DFACEs read by ezdxf, brought
+// back into the house's coordinates, stand a new drawing's storey high (275 cm, or 2750 mm) and
+// cover every facade exactly, length x height less its openings, with nothing in an opening;
+// the corner window opens both walls it turns, the arched opening its own range of both arcs of
+// the curved wall.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +68,8 @@ Ring clip(Ring r, double u0, double u1, double z0, double z1)
 struct Opening {
     double u0, u1, sill, head;
 };
+
+constexpr double kDoorHead = 210, kWindowSill = 90, kWindowHead = 230;
 
 // A facade of the house: a straight one from a to b, or an arc round (1300, 400) of radius r
 // from 270 to 90 degrees, measured in degrees from 270.
@@ -163,6 +169,44 @@ TEST(ExampleHouseM3d, ANewDrawingsWallsStandAStoreyHigh)
                                                             {"curved inner", {}, {}, 185},
                                                             {"curved outer", {}, {}, 215}})
             expectCovered(faces, Frame{}, fc, c.storey);
+    }
+}
+
+TEST(ExampleHouseM3d, EveryFacadeIsCoveredLessItsOpeningsWithTheCornerWindowAndTheArch)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    // The door (jambs 100 and 180 on both faces of the front wall), the windows (605..705 in
+    // the back wall, 150..250 in the right wall), the corner window (100 of each wall from the
+    // room's corner at 1000, 0: to 900 and 100 inside, to the outer corner outside) and the
+    // arched opening (half an angle of asin(50/185) each side of 0 degrees, up to 230).
+    const double arch = std::asin(50.0 / 185) * 180 / drawing_frame::kPi;
+    const Opening door{100, 180, 0, kDoorHead};
+    const std::vector<FacadeCase> cases = {
+        {"front outer", {-30, -30}, {1030, -30}, 0, {{130, 210, 0, kDoorHead}, {930, 1060, kWindowSill, kWindowHead}}},
+        {"front inner, left", {0, 0}, {495, 0}, 0, {door}},
+        {"front inner, right", {505, 0}, {1000, 0}, 0, {{395, 495, kWindowSill, kWindowHead}}},
+        {"right outer",
+         {1030, -30},
+         {1030, 830},
+         0,
+         {{0, 130, kWindowSill, kWindowHead}, {180, 280, kWindowSill, kWindowHead}}},
+        {"right inner",
+         {1000, 0},
+         {1000, 800},
+         0,
+         {{0, 100, kWindowSill, kWindowHead}, {150, 250, kWindowSill, kWindowHead}}},
+        {"back outer", {-30, 830}, {1030, 830}, 0, {{635, 735, kWindowSill, kWindowHead}}},
+        {"back inner, right", {505, 800}, {1000, 800}, 0, {{100, 200, kWindowSill, kWindowHead}}},
+        {"left outer", {-30, -30}, {-30, 830}, 0, {}},
+        {"curved inner", {}, {}, 185, {{90 - arch, 90 + arch, 0, kWindowHead}}},
+        {"curved outer", {}, {}, 215, {{90 - arch, 90 + arch, 0, kWindowHead}}},
+    };
+    int n = 0;
+    for (const Frame& fr : drawing_frame::frames()) {
+        SCOPED_TRACE(fr.name());
+        const std::vector<Face> faces = m3dOf("casa_m3d" + std::to_string(++n), drawing_frame::houseScript(fr));
+        ASSERT_FALSE(faces.empty());
+        for (const FacadeCase& fc : cases) expectCovered(faces, fr, fc);
     }
 }
 

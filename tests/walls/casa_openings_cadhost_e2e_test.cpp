@@ -3,7 +3,8 @@
 // own coordinates: the arched opening opens the curved wall over its own range and INTERROMPI
 // "Tutto" run again cuts nothing more; the wall strata beside the corner window are bands of
 // wall, with no loop of no area and no line of no length, and cover the walls less their
-// openings.
+// openings; with the outer walls' wall-type file damaged, DEFMURI's "Disegna" names the type of
+// those walls and draws the others.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -209,6 +210,59 @@ TEST(ExampleHouseOpenings, StrataBesideTheCornerWindowAreBandsOfWall)
         // the partitions (10 x 760 and 10 x 495); the concrete wall's straight part (200 x 30).
         const double outer = 1060.0 * 860 - 1000.0 * 800 - 80 * 30 - 2 * 100 * 30 - (130.0 * 130 - 100 * 100);
         EXPECT_NEAR(area, outer + 10 * 760 + 10 * 495 + 200 * 30, 1e-3);
+    }
+}
+
+// The wall types of the support folder with MuroEsterno30.mxt replaced by `damaged`; the
+// folder, which holds edfxDconfig.cfg and so is the wall-type folder when it comes first.
+std::string damagedTypes(const std::string& name, const std::string& damaged)
+{
+    const std::string dir = cadhost_test::scratchDir() + "/" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto& e : std::filesystem::directory_iterator(std::string(EDFX_SOURCE_DIR) + "/support"))
+        if (e.path().extension() == ".mxt" || e.path().filename() == "edfxDconfig.cfg")
+            std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string());
+    cadhost_test::writeFile(dir + "/MuroEsterno30.mxt", damaged);
+    return dir;
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(ExampleHouseOpenings, ADamagedWallTypeFileIsNamedByTheTypeOfItsWalls)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string good = cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/support/MuroEsterno30.mxt");
+    struct Damage {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Damage> damages = {
+        {"cut short inside a stratum", good.substr(0, good.find("ANSI31"))},
+        {"garbage", std::string("\x01\xff garbage\r\n\r\n", 14)},
+    };
+    int n = 0;
+    for (const Frame& f : drawing_frame::frames()) {
+        SCOPED_TRACE(f.name());
+        const std::string house = run("casa_tipi" + std::to_string(++n), drawing_frame::houseScript(f));
+        int k = 0;
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(d.name);
+            const std::string types = damagedTypes("tipi_rotti" + std::to_string(n) + std::to_string(++k), d.text);
+            std::string out;
+            const std::string dxf = run("casa_tipi_rotti" + std::to_string(n) + std::to_string(k),
+                                        "DEFMURI\n@click 1061\n", house, {"--support", types}, &out);
+            EXPECT_NE(out.find("Errore nel file: MuroEsterno30"), std::string::npos) << out;
+            // The four outer walls name their own type; partitions and the concrete wall are drawn.
+            EXPECT_EQ(count(out, "Non trovo la definizione del muro: Muro esterno 30"), 4u) << out;
+            EXPECT_EQ(out.find("Muro Generico"), std::string::npos) << out;
+            EXPECT_EQ(strataOf(readBack(dxf), f).blocks, 4);
+        }
     }
 }
 

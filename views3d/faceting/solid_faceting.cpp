@@ -323,6 +323,17 @@ FacetingReport facetSolid(const OdDbEntity& solid, const FacetingRules& rules, S
         std::vector<OdDbEntityPtr> pieces;
         report.explode = solid.explode(pieces);
         if (report.explode != eOk) return report;
+        return facetPieces(pieces, rules, sink);
+    } catch (const std::bad_alloc&) {
+        report.explode = eOutOfMemory;
+    }
+    return report;
+}
+
+FacetingReport facetPieces(const std::vector<OdDbEntityPtr>& pieces, const FacetingRules& rules, SolidFaceSink& sink)
+{
+    FacetingReport report;
+    try {
         PieceReader reader(rules, sink, report);
         for (const OdDbEntityPtr& p : pieces)
             if (const OdDbSurface* s = odrxCastPtr<OdDbSurface>(p.get())) reader.surface(*s);

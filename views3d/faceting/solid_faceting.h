@@ -14,6 +14,7 @@
 #include "ge/OdGePoint3d.h"
 #include "ge/OdGeVector3d.h"
 #include "rx/OdResult.h"
+#include "rx/OdRxObject.h"
 
 class OdDbEntity;
 
@@ -104,6 +105,9 @@ struct FacetingReport {
 // curves are what the regions' arcs are divided by). Throws nothing: an allocation that fails
 // is answered with eOutOfMemory.
 FacetingReport facetSolid(const OdDbEntity& solid, const FacetingRules& rules, SolidFaceSink& sink);
+// The same on the pieces of an exploded solid.
+FacetingReport facetPieces(const std::vector<OdSmartPtr<OdDbEntity>>& pieces, const FacetingRules& rules,
+                           SolidFaceSink& sink);
 
 // The message for a solid whose faceting left something out ("" when nothing was left out);
 // `handle` names the solid.

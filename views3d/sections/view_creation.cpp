@@ -36,6 +36,21 @@ bool isWallLayer(const CSezione& e, int layer)
     return l && startsWithNoCase(l->name, "EDFX3DMURI");
 }
 
+// Where the segments stand in a list, by segment number.
+class Positions {
+public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    void set(int id, size_t at)
+    {
+        if (static_cast<size_t>(id) >= v_.size()) v_.resize(static_cast<size_t>(id) + 1, kNone);
+        v_[static_cast<size_t>(id)] = at;
+    }
+    size_t of(int id) const { return static_cast<size_t>(id) < v_.size() ? v_[static_cast<size_t>(id)] : kNone; }
+
+private:
+    std::vector<size_t> v_;
+};
+
 // A grid of the segments of a list over the view box.
 PlanGrid gridOf(const CSezione& e, const std::vector<int>& ids)
 {
@@ -52,8 +67,8 @@ void mergeLayerCutLines(CSezione& e, std::vector<int>& lines)
     std::vector<ViewSegment>& S = e.lists.segments;
     const double t = e.distanceTolerance;
     PlanGrid grid = gridOf(e, lines);
-    std::unordered_map<int, size_t> pos;
-    for (size_t i = 0; i < lines.size(); ++i) pos[lines[i]] = i;
+    Positions pos;
+    for (size_t i = 0; i < lines.size(); ++i) pos.set(lines[i], i);
     std::vector<int> found;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int a = lines[i];
@@ -61,10 +76,10 @@ void mergeLayerCutLines(CSezione& e, std::vector<int>& lines)
             changed = false;
             found.clear();
             grid.querySegment(S[a].start, S[a].end, [&](int b) {
-                const auto at = pos.find(b);
-                if (at != pos.end() && at->second > i && S[b].alive) found.push_back(b);
+                const size_t at = pos.of(b);
+                if (at != Positions::kNone && at > i && S[b].alive) found.push_back(b);
             });
-            std::sort(found.begin(), found.end(), [&](int x, int y) { return pos[x] < pos[y]; });
+            std::sort(found.begin(), found.end(), [&](int x, int y) { return pos.of(x) < pos.of(y); });
             for (int b : found) {
                 ViewSegment& A = S[a];
                 ViewSegment& B = S[b];
@@ -108,7 +123,7 @@ public:
     OverlapResolver(CSezione& e, std::vector<int>& order) : e_(e), S_(e.lists.segments), order_(order)
     {
         grid_ = gridOf(e, order);
-        for (size_t i = 0; i < order.size(); ++i) pos_[order[i]] = i;
+        for (size_t i = 0; i < order.size(); ++i) pos_.set(order[i], i);
     }
 
     bool run()
@@ -122,9 +137,10 @@ public:
             if (!S_[v].alive) continue;
             found.clear();
             grid_.querySegment(S_[v].start, S_[v].end, [&](int u) {
-                if (pos_[u] > vi && S_[u].alive) found.push_back(u);
+                const size_t at = pos_.of(u);
+                if (at != Positions::kNone && at > vi && S_[u].alive) found.push_back(u);
             });
-            std::sort(found.begin(), found.end(), [&](int x, int y) { return pos_[x] < pos_[y]; });
+            std::sort(found.begin(), found.end(), [&](int x, int y) { return pos_.of(x) < pos_.of(y); });
             const size_t snapshotEnd = order_.size();
             for (int u : found) {
                 if (!pair(v, u, t)) break;
@@ -141,7 +157,7 @@ private:
     {
         const int id = static_cast<int>(S_.size());
         S_.push_back(s);
-        pos_[id] = order_.size();
+        pos_.set(id, order_.size());
         order_.push_back(id);
         grid_.insertSegment(id, s.start, s.end);
     }
@@ -221,7 +237,7 @@ private:
     std::vector<ViewSegment>& S_;
     std::vector<int>& order_;
     PlanGrid grid_;
-    std::unordered_map<int, size_t> pos_;
+    Positions pos_;
 };
 
 // Segments of one kind on one line that meet end to end become one.
@@ -231,9 +247,9 @@ void absorbTouchingSegments(CSezione& e, std::vector<int>& order)
     const double t = e.distanceTolerance;
     SegmentEnds ends;
     ends.init(e.cellSize);
-    std::unordered_map<int, size_t> pos;
+    Positions pos;
     for (size_t i = 0; i < order.size(); ++i) {
-        pos[order[i]] = i;
+        pos.set(order[i], i);
         ends.add(0, order[i], S[order[i]].start);
         ends.add(0, order[i], S[order[i]].end);
     }
@@ -251,8 +267,8 @@ void absorbTouchingSegments(CSezione& e, std::vector<int>& order)
             bool atEnd = true, farIsEnd = true;
             auto look = [&](const OdGePoint3d& p, bool sEnd) {
                 ends.near(0, p, [&](int u) {
-                    const auto at = pos.find(u);
-                    if (at == pos.end() || at->second <= i || at->second >= bestPos) return;
+                    const size_t at = pos.of(u);
+                    if (at == Positions::kNone || at <= i || at >= bestPos) return;
                     const ViewSegment& U = S[u];
                     if (!U.alive || U.kind != s.kind) return;
                     if (classifyPointOnSegment2d(s.start, s.end, U.start, true, t, kEps) == PointOnSegment::NotCollinear ||
@@ -261,7 +277,7 @@ void absorbTouchingSegments(CSezione& e, std::vector<int>& order)
                     const bool startTouches = planDistance(U.start, p) <= t, endTouches = planDistance(U.end, p) <= t;
                     if (!startTouches && !endTouches) return;
                     best = u;
-                    bestPos = at->second;
+                    bestPos = at;
                     atEnd = sEnd;
                     farIsEnd = startTouches;
                 });

@@ -52,8 +52,11 @@ void PlanGrid::init(double minx, double miny, double maxx, double maxy, size_t e
     const double cells = std::max(1.0, static_cast<double>(expected) / 2.0);
     double size = std::sqrt(w * h / cells);
     if (!(size > 0.0)) size = std::max(w, h);
-    nx_ = std::clamp(static_cast<int>(w / size) + 1, 1, 1024);
-    ny_ = std::clamp(static_cast<int>(h / size) + 1, 1, 1024);
+    // Square cells whatever the box's shape (a long elevation gets many columns and few rows),
+    // no more of them than the records call for.
+    const double most = std::max(4.0 * cells, 16.0);
+    nx_ = static_cast<int>(std::clamp(w / size + 1, 1.0, most));
+    ny_ = static_cast<int>(std::clamp(h / size + 1, 1.0, std::max(1.0, most / nx_)));
     cw_ = w / nx_;
     ch_ = h / ny_;
     minx_ = minx;

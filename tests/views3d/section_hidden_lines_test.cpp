@@ -352,3 +352,75 @@ TEST_F(HiddenLines, CrossingFacesGiveTheirCommonLineOnlyWithIntersectionsOn)
         EXPECT_EQ(common, on);
     }
 }
+
+TEST_F(HiddenLines, WhatLiesInsideACutBodyIsNotDrawn)
+{
+    // A box across the section plane (world y = -1000) with a smaller one inside it beyond the
+    // plane: the cut outline of the large box closes, and the small box, inside the cut part,
+    // is not drawn.
+    std::vector<Quad> scene = box(0, -50, 0, 100, 100, 100);
+    const auto inner = box(30, 20, 30, 40, 20, 40);
+    scene.insert(scene.end(), inner.begin(), inner.end());
+    for (Quad& q : scene)
+        for (OdGePoint3d& c : q.c) c.y -= 1000; // the plane of the view at world y = -1000
+    const Outcome o = run(scene);
+    int cut = 0, insideInner = 0;
+    for (const ViewSegment& s : o.visible) {
+        cut += s.kind < 0;
+        const bool in = std::min(s.start.x, s.end.x) > 25 && std::max(s.start.x, s.end.x) < 75 &&
+                        std::min(s.start.y, s.end.y) > 25 && std::max(s.start.y, s.end.y) < 75;
+        insideInner += in;
+    }
+    EXPECT_EQ(cut, 4);
+    EXPECT_EQ(insideInner, 0);
+}
+
+TEST(CutContours, ClosedChainsDepthFirstWithinTheirBudget)
+{
+    setGeometricTolerance(1.0);
+    auto seg = [](double x0, double y0, double x1, double y1) {
+        ViewSegment s;
+        s.kind = kCutKind;
+        s.start = OdGePoint3d(x0, y0, 0);
+        s.end = OdGePoint3d(x1, y1, 0);
+        return s;
+    };
+    CutLineGroup square;
+    square.lines = {seg(0, 0, 10, 0), seg(10, 10, 10, 0), seg(0, 10, 10, 10), seg(0, 0, 0, 10), seg(0, 0, 10, 10)};
+    square.used.assign(square.lines.size(), 0);
+    const CutContourTest any = [](const std::vector<CutVertex>&, const std::vector<int>&) { return true; };
+    std::vector<CutVertex> c;
+    ASSERT_TRUE(chainCutContour(square, 0, 1e-4, 150, any, c));
+    // From the first line on, the first line that goes on each time: 0, 1 (reversed), 2, 3.
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[1].point, OdGePoint3d(10, 0, 0));
+    EXPECT_EQ(c[2].point, OdGePoint3d(10, 10, 0));
+    // A limit of three lines finds the triangle through the diagonal instead.
+    ASSERT_TRUE(chainCutContour(square, 0, 1e-4, 3, any, c));
+    EXPECT_EQ(c.size(), 3u);
+    // The outline with a line inside it is refused; without, accepted.
+    std::vector<CutVertex> outline = {{{0, 0, 0}, 0}, {{10, 0, 0}, 0}, {{10, 10, 0}, 0}, {{0, 10, 0}, 0}};
+    const ViewSegment inside = seg(2, 2, 5, 5), across = seg(5, 5, 20, 5);
+    EXPECT_FALSE(isCutContourAcceptable(outline, {&inside}, 1e-4));
+    EXPECT_TRUE(isCutContourAcceptable(outline, {&across}, 1e-4));
+    outline[0].used = outline[1].used = outline[2].used = 1;
+    EXPECT_FALSE(isCutContourAcceptable(outline, {}, 1e-4)) << "an outline of lines used before";
+
+    // A grid of lines branching at every junction, and no chain acceptable: the search gives
+    // up at its budget instead of trying every path.
+    CutLineGroup grid;
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            grid.lines.push_back(seg(i, j, i, j + 1));
+            grid.lines.push_back(seg(j, i, j + 1, i));
+        }
+    grid.used.assign(grid.lines.size(), 0);
+    long tried = 0;
+    const CutContourTest none = [&](const std::vector<CutVertex>&, const std::vector<int>&) {
+        ++tried;
+        return false;
+    };
+    EXPECT_FALSE(chainCutContour(grid, 0, 1e-4, 150, none, c, 20000));
+    EXPECT_LE(tried, 20000);
+    EXPECT_GT(tried, 0);
+}

@@ -484,6 +484,164 @@ void groupConnectedCutLines(CSezione& e, const std::vector<int>& order)
     }
 }
 
+namespace {
+
+// Inside the polygon or on its outline within t (in plan).
+bool insideOrOn(const std::vector<CutVertex>& poly, const OdGePoint3d& p, double t)
+{
+    bool in = false;
+    const size_t n = poly.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const OdGePoint3d& a = poly[i].point;
+        const OdGePoint3d& b = poly[j].point;
+        if (isPointOnSegment2d(&p.x, &a.x, &b.x, t)) return true;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+} // namespace
+
+bool chainCutContour(const CutLineGroup& group, int start, double t, int limit, const CutContourTest& accept,
+                     std::vector<CutVertex>& out, long budget)
+{
+    const std::vector<ViewSegment>& L = group.lines;
+    if (start < 0 || static_cast<size_t>(start) >= L.size() || limit < 1) return false;
+    // The lines by their ends, to find those that go on from a point.
+    SegmentEnds ends;
+    ends.init(std::max(t, 1e-9) * 1000.0);
+    for (size_t i = 0; i < L.size(); ++i) {
+        ends.add(0, static_cast<int>(i), L[i].start);
+        ends.add(0, static_cast<int>(i), L[i].end);
+    }
+    auto nextFrom = [&](const OdGePoint3d& p, std::vector<int>& c) {
+        c.clear();
+        ends.near(0, p, [&](int i) {
+            if (planDistance(L[i].start, p) <= t || planDistance(L[i].end, p) <= t) c.push_back(i);
+        });
+        std::sort(c.begin(), c.end());
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+    };
+    struct Step {
+        int line;
+        bool reversed;              // entered at its end
+        std::vector<int> candidates; // the lines that may follow, in the group's order
+        size_t next = 0;
+    };
+    std::vector<unsigned char> inPath(L.size(), 0);
+    std::vector<Step> path;
+    auto farEnd = [&](const Step& s) { return s.reversed ? L[s.line].start : L[s.line].end; };
+    auto nearEnd = [&](const Step& s) { return s.reversed ? L[s.line].end : L[s.line].start; };
+    path.push_back({start, false, {}, 0});
+    inPath[start] = 1;
+    nextFrom(farEnd(path.back()), path.back().candidates);
+    const OdGePoint3d origin = L[start].start;
+    std::vector<CutVertex> contour;
+    std::vector<int> lines;
+    while (!path.empty()) {
+        if (--budget < 0) return false;
+        Step& top = path.back();
+        // Closed: back at the start line's start.
+        if (path.size() > 1 && planDistance(farEnd(top), origin) <= t && top.next == 0) {
+            contour.clear();
+            lines.clear();
+            for (const Step& s : path) {
+                contour.push_back({nearEnd(s), group.used.empty() ? 0 : group.used[s.line]});
+                lines.push_back(s.line);
+            }
+            if (accept(contour, lines)) {
+                out = contour;
+                return true;
+            }
+        }
+        bool advanced = false;
+        while (top.next < top.candidates.size() && static_cast<int>(path.size()) < limit) {
+            const int c = top.candidates[top.next++];
+            if (inPath[c]) continue;
+            const OdGePoint3d at = farEnd(top);
+            const bool reversed = planDistance(L[c].start, at) > t;
+            Step s{c, reversed, {}, 0};
+            inPath[c] = 1;
+            path.push_back(std::move(s));
+            nextFrom(farEnd(path.back()), path.back().candidates);
+            advanced = true;
+            break;
+        }
+        if (advanced) continue;
+        // A step that leads nowhere is undone.
+        inPath[path.back().line] = 0;
+        path.pop_back();
+    }
+    return false;
+}
+
+bool isCutContourAcceptable(const std::vector<CutVertex>& contour, const std::vector<const ViewSegment*>& others,
+                            double t)
+{
+    int fresh = 0;
+    for (const CutVertex& v : contour) fresh += v.used == 0;
+    if (fresh < 2 || contour.size() < 3) return false;
+    for (const ViewSegment* s : others)
+        if (insideOrOn(contour, s->start, t) && insideOrOn(contour, s->end, t)) return false;
+    return true;
+}
+
+void buildCutContours(CSezione& e, double t)
+{
+    std::vector<CutLineGroup>& groups = e.lists.cutGroups;
+    for (CutLineGroup& g : groups) {
+        // The layer's lines of the other groups, for the test of what lies inside.
+        std::vector<const ViewSegment*> layerOthers;
+        for (const CutLineGroup& h : groups)
+            if (&h != &g && h.layer == g.layer)
+                for (const ViewSegment& s : h.lines) layerOthers.push_back(&s);
+        for (size_t i = 0; i < g.lines.size(); ++i) {
+            if (g.used[i]) continue;
+            std::vector<CutVertex> contour;
+            const CutContourTest accept = [&](const std::vector<CutVertex>& c, const std::vector<int>& lines) {
+                std::vector<unsigned char> in(g.lines.size(), 0);
+                for (int k : lines) in[static_cast<size_t>(k)] = 1;
+                std::vector<const ViewSegment*> others = layerOthers;
+                for (size_t k = 0; k < g.lines.size(); ++k)
+                    if (!in[k]) others.push_back(&g.lines[k]);
+                return isCutContourAcceptable(c, others, t);
+            };
+            if (!chainCutContour(g, static_cast<int>(i), t, e.chainLimit, accept, contour)) continue;
+            g.used[i] = 1;
+            std::vector<OdGePoint3d> loop;
+            for (const CutVertex& v : contour) loop.push_back(v.point);
+            e.lists.cutLoops.push_back(std::move(loop));
+        }
+    }
+}
+
+void removeLinesInsideCutAreas(CSezione& e, std::vector<int>& order)
+{
+    std::vector<ViewSegment>& S = e.lists.segments;
+    const double t = gTolerance;
+    for (const std::vector<OdGePoint3d>& loop : e.lists.cutLoops) {
+        std::vector<CutVertex> poly;
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const OdGePoint3d& p : loop) {
+            poly.push_back({p, 0});
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        if (poly.size() < 3) continue;
+        for (int id : order) {
+            ViewSegment& s = S[id];
+            if (!s.alive || s.kind < 0) continue;
+            if (std::min(s.start.x, s.end.x) < x0 - t || std::max(s.start.x, s.end.x) > x1 + t ||
+                std::min(s.start.y, s.end.y) < y0 - t || std::max(s.start.y, s.end.y) > y1 + t)
+                continue;
+            if (insideOrOn(poly, s.start, t) && insideOrOn(poly, s.end, t)) s.alive = false;
+        }
+    }
+    order.erase(std::remove_if(order.begin(), order.end(), [&](int id) { return !S[id].alive; }), order.end());
+}
+
 bool visibleExtent(const CSezione& e, OdGePoint2d& lo, OdGePoint2d& hi)
 {
     bool any = false;
@@ -519,6 +677,7 @@ void createViewEntities(CSezione& e, bool boxMode)
         collectCutLinesByObject(e, order);
         splitCutLinesAtJunctions(e, order);
         groupConnectedCutLines(e, order);
+        buildCutContours(e, e.distanceTolerance);
     }
     OverlapResolver overlaps(e, order);
     const bool done = overlaps.run();
@@ -538,6 +697,10 @@ void createViewEntities(CSezione& e, bool boxMode)
         return OdGePoint3d((p.x - lo.x) * H + e.insertionPoint.x, (p.y - lo.y) * H + e.insertionPoint.y, 0.0);
     };
     for (OdGePoint3d& p : e.levelPoints) p = map(p);
+    removeLinesInsideCutAreas(e, order);
+    storeOrder();
+    for (std::vector<OdGePoint3d>& loop : L.cutLoops)
+        for (OdGePoint3d& p : loop) p = map(p);
 
     e.startProgress(kMeterCreate);
     absorbTouchingSegments(e, order);

@@ -139,6 +139,8 @@ struct ViewLists {
     std::vector<ViewSegment> extra;                            // head = back
     std::vector<int> visible;                                  // head = back
     std::vector<CutLineGroup> cutGroups;
+    // Closed outlines of cut parts (view coordinates until the view's lines are placed).
+    std::vector<std::vector<OdGePoint3d>> cutLoops;
 };
 
 // The buckets a record of bucket k meets: every bucket for 0, else 0 and k (in that order).

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
 
 using namespace cadhost_test;
 namespace fs = std::filesystem;
@@ -388,4 +389,60 @@ TEST(CadhostDrawing, AnUnknownSectionIsRefusedWithItsLineNeverDropped)
     auto lines = dxfSummary(saved);
     EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
     EXPECT_EQ(count(joined(lines), "\nLINE ") + count(joined(lines), "\nCIRCLE "), 2u) << joined(lines);
+}
+
+// Solids of an AutoCAD 2013 or later drawing keep their modeler data in the ACDSDATA section:
+// opened and saved here, each solid keeps its own bytes (a cube and a box of other size, one in a
+// block), which ezdxf, an independent reader, reads back as the same solids.
+TEST(CadhostDrawing, SolidsKeepTheirModelerDataSectionThroughOpenAndSave)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const std::string dir = scratchDir();
+    const std::string make =
+        "import sys, ezdxf\n"
+        "from ezdxf.render import forms\n"
+        "from ezdxf.acis import api as acis\n"
+        "for ver in ('R2013', 'R2018'):\n"
+        "    d = ezdxf.new(ver)\n"
+        "    s = d.modelspace().add_3dsolid(dxfattribs={'layer': 'CUBO'})\n"
+        "    acis.export_dxf(s, [acis.body_from_mesh(forms.cube().scale_uniform(100))])\n"
+        "    b = d.blocks.new('SCATOLA').add_3dsolid()\n"
+        "    acis.export_dxf(b, [acis.body_from_mesh(forms.cube().scale(300, 200, 50))])\n"
+        "    d.modelspace().add_blockref('SCATOLA', (1000, 0))\n"
+        "    d.saveas(sys.argv[1] + '/solidi_' + ver + '.dxf')\n";
+    const dxfcheck::Run made = dxfcheck::run({"/usr/bin/python3", "-c", make, dir});
+    ASSERT_TRUE(made.ok()) << made.err;
+    // Each solid of the file: its layer, the length of its data, the hash of the data, the size
+    // of the box around the vertices of the body the data makes.
+    const std::string solids =
+        "import sys, ezdxf, hashlib\n"
+        "from ezdxf.acis import api as acis\n"
+        "d = ezdxf.readfile(sys.argv[1])\n"
+        "a = d.audit()\n"
+        "print('errors', len(a.errors))\n"
+        "for layout in [d.modelspace()] + [b for b in d.blocks if not b.name.startswith('*')]:\n"
+        "    for e in layout.query('3DSOLID'):\n"
+        "        sab = e.sab\n"
+        "        v = [p for b in acis.load_dxf(e) for m in acis.mesh_from_body(b) for p in m.vertices]\n"
+        "        box = [round(max(p[i] for p in v) - min(p[i] for p in v), 6) for i in range(3)] if v else []\n"
+        "        print(layout.name, e.dxf.layer, len(sab), hashlib.sha1(sab).hexdigest(), box)\n";
+    for (const char* ver : {"R2013", "R2018"}) {
+        SCOPED_TRACE(ver);
+        const std::string in = dir + "/solidi_" + ver + ".dxf", out = dir + "/solidi_" + ver + "_salvato.dxf";
+        const dxfcheck::Run before = dxfcheck::run({"/usr/bin/python3", "-c", solids, in});
+        ASSERT_TRUE(before.ok()) << before.err;
+        ASSERT_NE(before.out.find("[100.0, 100.0, 100.0]"), std::string::npos) << before.out;
+        ASSERT_NE(before.out.find("[300.0, 200.0, 50.0]"), std::string::npos) << before.out;
+        fs::remove(out);
+        HostRun r = runCadhost({"--no-module", "--quiet", in, "-c", "", "--save", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const dxfcheck::Run after = dxfcheck::run({"/usr/bin/python3", "-c", solids, out});
+        ASSERT_TRUE(after.ok()) << after.err;
+        EXPECT_EQ(after.out, before.out);
+        // Saved again from the saved file, the data stays (the section is read as it is written).
+        const std::string again = dir + "/solidi_" + ver + "_risalvato.dxf";
+        HostRun r2 = runCadhost({"--no-module", "--quiet", out, "-c", "", "--save", again});
+        ASSERT_EQ(r2.status, 0) << r2.err;
+        EXPECT_EQ(dxfcheck::run({"/usr/bin/python3", "-c", solids, again}).out, before.out);
+    }
 }

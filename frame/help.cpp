@@ -32,6 +32,7 @@ void cmdEDFHELP()
     char found[260] = {};
     if (gcedFindFile(kHelpFile, found, sizeof found) != RTNORM) {
         gcutPrintf("\nNon trovo il file di aiuto %s", kHelpFile);
+        gcedFailCommand();
         return;
     }
     // The path goes to the viewer as one argument, never through a shell: blanks and shell
@@ -40,6 +41,8 @@ void cmdEDFHELP()
     viewer.program = kHelpViewer;
     viewer.args = {found};
     const ProcessResult r = startProcess(viewer);
-    if (!r.started)
+    if (!r.started) {
         gcutPrintf("%s ERROR:%ld", displayCommandLine(kHelpViewer, viewer.args[0]).c_str(), static_cast<long>(r.error));
+        gcedFailCommand();
+    }
 }

@@ -149,7 +149,7 @@ TEST(CadhostSave, SavedFilesCarryTheTrueExtentsOfModelSpace)
     };
     const std::vector<Case> cases = {
         {"2013", drawn, "(-20, 0, 0) (100, 60, 0)"},
-        {"R12", drawn + "SAVEAS\nDXF\nVersion\nR12\n" + dir + "/R12.dxf\n", "(-20, 0, 0) (100, 60, 0)"},
+        {"R12", drawn + "SAVEAS\nDXF\nVersion\nR12\n16\n" + dir + "/R12.dxf\n", "(-20, 0, 0) (100, 60, 0)"},
         {"2000", drawn + "SAVEAS\n2000\n" + dir + "/2000.dxf\n", "(-20, 0, 0) (100, 60, 0)"},
         {"erased", drawn + "ERASE\nALL\n\nCIRCLE\n0,0\n5\n", "(-5, -5, 0) (5, 5, 0)"},
         {"empty", "", "(1e+20, 1e+20, 1e+20) (-1e+20, -1e+20, -1e+20)"},
@@ -161,7 +161,7 @@ TEST(CadhostSave, SavedFilesCarryTheTrueExtentsOfModelSpace)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string saved = dir + "/" + c.name + ".dxf";
-        std::vector<std::string> args = {"--no-module", "--quiet", "-c", "FILEDIA\n0\n" + c.script};
+        std::vector<std::string> args = {"--no-module", "--quiet", "-c", c.script};
         if (c.script.find("SAVEAS") == std::string::npos) args.insert(args.end(), {"--save", saved});
         const HostRun r = runCadhost(args);
         ASSERT_EQ(r.status, 0) << r.out << r.err;

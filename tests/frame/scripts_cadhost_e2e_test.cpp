@@ -21,7 +21,7 @@ std::string anUnavailableCommand()
 {
     const HostRun list = runCadhost({"--module", EDFX_MODULE, "--list-commands"});
     std::smatch m;
-    const std::regex row("\nEDFX\t([^\t]+)\t[^\t]*\t[0-9]+\tunavailable\n");
+    const std::regex row("\nEDFX[^\t]*\t([^\t]+)\t[^\t]*\t[0-9]+\tunavailable\n");
     return std::regex_search(list.out, m, row) ? m[1].str() : std::string();
 }
 

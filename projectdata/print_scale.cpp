@@ -139,6 +139,8 @@ BOOL CDlgFScala::OnInitDialog()
     }
     m_newScale.setDecimals(0);
     m_newScale.setSignRules(0, 1);
+    // The drawing stores a scale in 16 bits (and SFATSCALA is a 16-bit item).
+    m_newScale.setStoredRange(1, kLargestPrintScale);
     table = readPrintScaleTable();
     currentScale = currentPrintScale();
     fillScaleList(m_list, table, currentScale);
@@ -189,8 +191,10 @@ void CDlgFScala::onSelChange()
 
 void CDlgFScala::onAdd()
 {
-    const int scale = static_cast<int>(std::lround(m_newScale.getValue()));
-    if (scale <= 0) return;
+    const double typed = m_newScale.getValue();
+    if (!(typed >= 0.5)) return;
+    if (!m_newScale.validate(true)) return;
+    const int scale = static_cast<int>(std::lround(typed));
     if (findScale(table, scale)) {
         AfxMessageBox(kIdsScalaPresente, MB_OK | MB_ICONERROR);
         return;

@@ -190,6 +190,39 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
     }
 }
 
+// The decimals are 16-bit items: a number beyond what they hold keeps the sheet open with a
+// message that gives the range, where it used to be cut to 32767 without a word.
+TEST(PreferencesSheetThroughTheHost, ADecimalsBoxRefusesWhatItsItemCannotHold)
+{
+    struct Case {
+        int page;
+        const char* value;
+        const char* item;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {2, "40000", "SCIFRE_QUOTE", "0"},
+        {4, "99999999999", "CIFRE_COMPUTO", "2"},
+        {4, "32768", "CIFRE_COMPUTO", "2"},
+        {2, "32767", "SCIFRE_QUOTE", "32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const bool refused = std::string(c.stored) != c.value;
+        HostRun r = cadhost_test::runModuleScript(
+            "pref_16bit",
+            "EDFPREF\n@page " + std::to_string(c.page) + "\n@set 1015 " + c.value + "\n@ok\n" +
+                (refused ? "@show\n@cancel\n" : "") + "(edfxgetvar \"" + c.item + "\")\n",
+            {});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(shows(r.out, "Valore non valido: ammessi i valori da 1 a 32767"), refused) << r.out;
+        if (refused) EXPECT_TRUE(shows(r.out, "1015 edit \"" + std::string(c.value) + "\" focus")) << r.out;
+        const std::vector<std::string> all = lines(r.out);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back(), c.stored) << r.out;
+    }
+}
+
 TEST(PreferencesSheetThroughTheHost, SpSiBelowOneIsShownAsEightAndReplacedOnlyWithNotice)
 {
     HostRun r = cadhost_test::runModuleScript(

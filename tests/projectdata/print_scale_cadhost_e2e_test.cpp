@@ -224,4 +224,48 @@ TEST(PrintScaleThroughTheHost, TheDialogAddsAndDeletesScales)
     }
 }
 
+// A scale the drawing cannot store (its denominator is 16-bit, in the table and in SFATSCALA) is
+// refused in the dialog with a message that gives the range, and the box keeps the focus until
+// it holds one that fits; the largest that fits is taken.
+TEST(PrintScaleThroughTheHost, AScaleTheDrawingCannotStoreIsRefused)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const char* kScales = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for o in doc.objects:
+    if o.dxftype() == 'EDFX_FSCALA':
+        print(' '.join(str(t.value) for sub in o.xtags.subclasses for t in sub if t.code == 170))
+)";
+    struct Case {
+        const char* typed;
+        const char* scales; // the count, then the rows
+        const char* current;
+    };
+    const Case cases[] = {
+        {"32768", "3 50 100 200", "200"},
+        {"40000", "3 50 100 200", "200"},
+        {"99999999999", "3 50 100 200", "200"},
+        {"32767", "3 50 100 32767", "32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const bool refused = std::string(c.current) == "200";
+        const std::string dxf = cadhost_test::scratchDir() + "/fscala_16bit.dxf";
+        HostRun r = cadhost_test::runModuleScript("fscala_16bit",
+                                                  "FSCALA\n@set 1046 " + std::string(c.typed) + "\n@click 5\n@show\n" +
+                                                      (refused ? "@set 1046 200\n@click 5\n" : "") +
+                                                      "@ok\n(edfxgetvar \"SFATSCALA\")\n",
+                                                  {"--save", dxf});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(shows(r.out, "Valore non valido: ammessi i valori da 1 a 32767"), refused) << r.out;
+        EXPECT_EQ(shows(r.out, refused ? "1047 listbox [*\"50\", \"100\"]" : "1047 listbox [\"50\", \"100\", *\"32767\"]"),
+                  true)
+            << r.out;
+        EXPECT_TRUE(r.out.size() >= 2 && r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1) == std::string(c.current) + "\n")
+            << r.out;
+        EXPECT_EQ(python(kScales, dxf), std::string(c.scales) + "\n");
+    }
+}
+
 } // namespace

@@ -223,6 +223,37 @@ TEST(PreferencesSheetThroughTheHost, ADecimalsBoxRefusesWhatItsItemCannotHold)
     }
 }
 
+// The pillar pattern's picker lists the patterns the .pat files define, not the files: with
+// the host's gcadiso.pat in the support folder beside a file of two patterns of the user's,
+// no "gcadiso" nor "miei", each ISO pattern once, and the user's patterns by their names.
+TEST(PreferencesSheetThroughTheHost, ThePatternPickerListsPatternsNotFiles)
+{
+    const std::filesystem::path folder = std::filesystem::path(cadhost_test::scratchDir()) / "pref_modelli";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::filesystem::path(EDFX_SOURCE_DIR) / "support", folder,
+                          std::filesystem::copy_options::recursive);
+    cadhost_test::writeFile((folder / "miei.pat").string(),
+                            "*MATTONI, mattoni a vista\r\n0, 0,0, 0,10\r\n*PIASTRELLE\r\n90, 0,0, 0,20\r\n");
+    HostRun r = cadhost_test::runModuleScript(
+        "pref_modelli", "EDFPREF\n@page 3\n@click 1543\n@show\n@select 1001 PIASTRELLE\n@ok\n@ok\n"
+                        "(edfxgetvar \"MODHATCHPILASTRI\")\n",
+        {"--support", folder.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const size_t at = r.out.find("1001 listbox [");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string list = r.out.substr(at, r.out.find('\n', at) - at);
+    for (const char* name : {"\"gcadiso\"", "\"miei\""}) EXPECT_FALSE(shows(list, name)) << list;
+    for (const char* name : {"\"MATTONI\"", "\"PIASTRELLE\"", "\"ANSI31\"", "\"AR-CONC\""}) {
+        const size_t first = list.find(name);
+        EXPECT_NE(first, std::string::npos) << name << " " << list;
+        EXPECT_EQ(list.find(name, first + 1), std::string::npos) << name << " twice: " << list;
+    }
+    const std::vector<std::string> all = lines(r.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "\"PIASTRELLE\"") << r.out;
+}
+
 TEST(PreferencesSheetThroughTheHost, SpSiBelowOneIsShownAsEightAndReplacedOnlyWithNotice)
 {
     HostRun r = cadhost_test::runModuleScript(

@@ -584,6 +584,7 @@ void rebuildInternalDimensionSymbols()
         gcutPrintf("\nSimboli delle quote interne non rigenerabili: servizio non disponibile, simboli lasciati come sono.");
         return;
     }
+    std::vector<std::string> replaced; // the blocks of the symbols made again
     for (const auto& o : symbols) {
         const ads_name e = {o[0], o[1]};
         OdRbList xd(getEntityXdata(e, kAppQuoteInt));
@@ -605,9 +606,11 @@ void rebuildInternalDimensionSymbols()
             case 5: last = rb->resval.rint; break;
             }
         }
+        replaced.push_back(insertBlockName(e));
         gcdbEntDel(e);
         dimensions->insertDimensionObject(pt, a, b, c, name, d, last);
     }
+    purgeUnreferencedAnonymousBlocks(replaced);
 }
 
 void regenerateHatchesOfKind(int kind)
@@ -618,6 +621,7 @@ void regenerateHatchesOfKind(int kind)
     else if (kind == 3) factorIndex = 6;
     else return;
     const double factor = getPrintScaleFactor(factorIndex);
+    std::vector<std::string> replaced; // the blocks of the wall-face hatches made again
     for (const auto& o : entitiesWithApp(kAppTratteggi)) {
         const ads_name e = {o[0], o[1]};
         int16_t mode = 0;
@@ -627,6 +631,7 @@ void regenerateHatchesOfKind(int kind)
         PolygonNode* rings = readHatchXdata(e, mode, scale, angle, pattern, p1, p2, p3, layer, shift);
         if (!rings) continue;
         if (mode == kind) {
+            if (kind == kHatchWallFace) replaced.push_back(insertBlockName(e));
             gcdbEntDel(e);
             if (kind == 3) {
                 generatePatternHatchAnonymousBlock(rings, layer, angle, factor, pattern, shift != 0.0 ? &shift : nullptr);
@@ -636,6 +641,7 @@ void regenerateHatchesOfKind(int kind)
         }
         freePolygonList(rings);
     }
+    purgeUnreferencedAnonymousBlocks(replaced);
 }
 
 void runPrintScaleUpdates(unsigned m)

@@ -157,6 +157,8 @@ TEST(PreferencesSheetThroughTheHost, AnnullaWritesNothing)
 }
 
 // A refused box keeps the sheet open on its page with the focus on the box; nothing is written.
+// The decimals are 16-bit items: a number beyond what they hold is refused with the range told,
+// where it used to be cut to 32767 without a word.
 TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
 {
     struct Refusal {
@@ -166,12 +168,17 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
         const char* shown;
         const char* item;
         const char* stored;
+        const char* message = "";
     };
+    const char* const kDecimals = "Valore non valido: ammessi i valori da 1 a 32767";
     const Refusal cases[] = {
         {4, "@set 1021 0", "Computo", "1021 edit \"0\" focus", "SET_COMP_SP_SI", "0.0"},
         {3, "@set 1019 0", "Parametrico/Layer scale", "1019 edit \"0\" focus", "SET_DIMQPFISSO", "10.0"},
         {3, "@set 1016 0", "Parametrico/Layer scale", "1016 edit \"0\" focus", "SFTMTCM", "1.0"},
         {2, "@set 1027 -3", "Quotature", "1027 edit \"-3\" focus", "SQSOGLIA_TEDIT", "30.0"},
+        {2, "@set 1015 40000", "Quotature", "1015 edit \"40000\" focus", "SCIFRE_QUOTE", "0", kDecimals},
+        {4, "@set 1015 99999999999", "Computo", "1015 edit \"99999999999\" focus", "CIFRE_COMPUTO", "2", kDecimals},
+        {4, "@set 1015 32768", "Computo", "1015 edit \"32768\" focus", "CIFRE_COMPUTO", "2", kDecimals},
     };
     for (const Refusal& c : cases) {
         // The refusal is met leaving for page 0, then on OK; Annulla closes the sheet.
@@ -187,40 +194,15 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
         EXPECT_TRUE(shows(last, "page \"" + std::string(c.title) + "\"")) << c.set << "\n" << last;
         EXPECT_TRUE(shows(last, c.shown)) << c.set << "\n" << last;
         EXPECT_TRUE(shows(last, std::string("\n") + c.stored + "\n")) << c.set << "\n" << last;
+        if (*c.message) EXPECT_TRUE(shows(r.out, c.message)) << c.set << "\n" << r.out;
     }
-}
-
-// The decimals are 16-bit items: a number beyond what they hold keeps the sheet open with a
-// message that gives the range, where it used to be cut to 32767 without a word.
-TEST(PreferencesSheetThroughTheHost, ADecimalsBoxRefusesWhatItsItemCannotHold)
-{
-    struct Case {
-        int page;
-        const char* value;
-        const char* item;
-        const char* stored;
-    };
-    const Case cases[] = {
-        {2, "40000", "SCIFRE_QUOTE", "0"},
-        {4, "99999999999", "CIFRE_COMPUTO", "2"},
-        {4, "32768", "CIFRE_COMPUTO", "2"},
-        {2, "32767", "SCIFRE_QUOTE", "32767"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        const bool refused = std::string(c.stored) != c.value;
-        HostRun r = cadhost_test::runModuleScript(
-            "pref_16bit",
-            "EDFPREF\n@page " + std::to_string(c.page) + "\n@set 1015 " + c.value + "\n@ok\n" +
-                (refused ? "@show\n@cancel\n" : "") + "(edfxgetvar \"" + c.item + "\")\n",
-            {});
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(shows(r.out, "Valore non valido: ammessi i valori da 1 a 32767"), refused) << r.out;
-        if (refused) EXPECT_TRUE(shows(r.out, "1015 edit \"" + std::string(c.value) + "\" focus")) << r.out;
-        const std::vector<std::string> all = lines(r.out);
-        ASSERT_FALSE(all.empty());
-        EXPECT_EQ(all.back(), c.stored) << r.out;
-    }
+    // The largest the decimals hold is taken.
+    HostRun r = cadhost_test::runModuleScript("pref_16bit", "EDFPREF\n@page 2\n@set 1015 32767\n@ok\n"
+                                                            "(edfxgetvar \"SCIFRE_QUOTE\")\n",
+                                              {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(shows(r.out, "Valore non valido")) << r.out;
+    EXPECT_EQ(lines(r.out).back(), "32767") << r.out;
 }
 
 // The pillar pattern's picker lists the patterns the .pat files define, not the files: with

@@ -268,4 +268,56 @@ for o in doc.objects:
     }
 }
 
+// Every update that makes INSERTs again takes their old blocks with them: after updates run
+// twice in one session the drawing holds no anonymous block that nothing inserts, and as many
+// as one update makes.
+TEST(PrintScaleThroughTheHost, UpdatesLeaveNoBlockThatNothingInserts)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const char* kBlocks = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+named = set()
+for b in doc.blocks:
+    for e in b:
+        if e.dxftype() == 'INSERT': named.add(e.dxf.name.upper())
+anonymous = [b.name for b in doc.blocks if b.name.startswith('*U')]
+print('ANONIMI', len(anonymous))
+for n in anonymous:
+    if n.upper() not in named: print('LIBERO', n)
+)";
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string hatched = dir + "/fscala_blocchi_tratteggi.dxf";
+    python(kMakeDrawing, hatched);
+    const std::string house = cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa.scr");
+    struct Case {
+        std::string name, drawing, script, update;
+    };
+    const std::vector<Case> cases = {
+        {"fscala_blocchi_strati", "", kHouse, "@check 1044 1\n"},
+        {"fscala_blocchi_tutto", "", house, "@click 3\n@check 1044 1\n@check 1045 1\n"},
+        {"fscala_blocchi_tratteggi", hatched, "", "@check 1041 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> extra = {"--support", std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE",
+                                          "--support", std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/STRUTTURE"};
+        if (!c.drawing.empty()) extra.push_back(c.drawing);
+        std::string counts[2];
+        for (int times = 1; times <= 2; ++times) {
+            std::string script = c.script;
+            for (int k = 0; k < times; ++k)
+                script += "FSCALA\n@select 1047 " + std::string(k % 2 ? "100" : "50") + "\n" + c.update + "@ok\n";
+            const std::string dxf = dir + "/" + c.name + std::to_string(times) + ".dxf";
+            std::vector<std::string> args = extra;
+            args.insert(args.end(), {"--save", dxf});
+            HostRun r = cadhost_test::runModuleScript(c.name, script, args);
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            counts[times - 1] = python(kBlocks, dxf);
+            EXPECT_FALSE(shows(counts[times - 1], "LIBERO")) << counts[times - 1];
+        }
+        EXPECT_EQ(counts[1], counts[0]);
+    }
+}
+
 } // namespace

@@ -204,6 +204,31 @@ TEST_F(ViewSetup, RefusalsAndCancelLeaveTheViewAndTheCameraLayer)
     EXPECT_EQ(v["mode"], "0");
 }
 
+// Enter at the camera prompt of a drawing without a camera: the message for what the last
+// entity is (no camera), or the one for a drawing without entities.
+TEST_F(ViewSetup, EnterWithoutACameraSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* lines; // drawn before PROSP
+        const char* message;
+        const char* notThis;
+    };
+    const Case cases[] = {
+        {"a line only", "LINE\n0,0\n10,0\n\n", "Oggetto non è un apparecchio fotografico", "Non è stato modificato"},
+        {"nothing", "", "Non è stato modificato l'apparecchio attuale", "Oggetto non è"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = dir + "/prosp_invio.scr";
+        cadhost_test::writeFile(script, std::string(c.lines) + "PROSP\n\n");
+        cadhost_test::HostRun r = cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--script", script});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.notThis), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(ViewSetup, SectionFromALineAndFromASymbol)
 {
     std::string out;

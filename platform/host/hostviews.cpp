@@ -78,9 +78,9 @@ OdDbObjectId activeRecord(OdDbDatabase* db)
     return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
 }
 
-bool finite(const OdGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool finite(const OdGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool allFinite(const OdGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool allFinite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool allFinite(const OdGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace
 
@@ -96,8 +96,8 @@ void takeSavedView(GcApDocument* doc, OdDbDatabase* db)
     if (!rec.object()) return;
     // A record no view can be made of (a hostile file's among them) leaves the default.
     if (rec->m_viewDir.isZeroLength() || !(rec->m_height > 0) || !std::isfinite(rec->m_height) ||
-        !finite(rec->m_viewDir) || !finite(rec->m_center) || !finite(rec->m_target) || !std::isfinite(rec->m_lens) ||
-        !std::isfinite(rec->m_twist))
+        !allFinite(rec->m_viewDir) || !allFinite(rec->m_center) || !allFinite(rec->m_target) ||
+        !std::isfinite(rec->m_lens) || !std::isfinite(rec->m_twist))
         return;
     const ViewValues v = viewOf(rec.object());
     rec.close();

@@ -349,7 +349,6 @@ int uiChooseFile(const FileChooserRequest& rq, std::string& chosen)
     return IDOK;
 }
 
-
 int uiChooseAciColor(int initial, bool allowByLayerBlock, int& chosen)
 {
     std::string arg;

@@ -307,9 +307,8 @@ bool AtomicFileSet::replace(const std::string& path, std::string_view bytes, std
         return false;
     }
     Staged s;
-    if (!stageTemporary(
-            path, FdWriter([&](int fd, std::string&) { return writeAllToFd(fd, bytes); }), 0666, s.target,
-            s.temporary, s.fd, error)) {
+    if (!stageTemporary(path, FdWriter([&](int fd, std::string&) { return writeAllToFd(fd, bytes); }), 0666, s.target,
+                        s.temporary, s.fd, error)) {
         m_failed = error;
         discard();
         return false;

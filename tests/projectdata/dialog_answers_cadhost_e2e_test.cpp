@@ -26,7 +26,8 @@ std::string lastLine(const std::string& text)
     const size_t end = text.find_last_not_of("\n");
     if (end == std::string::npos) return {};
     const size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 class DialogAnswers : public ::testing::Test {
@@ -121,7 +122,8 @@ TEST_F(DialogAnswers, AtColorAnswersEveryColourChooser)
     // A wall type's colour in the wall-type editor.
     r = run("defmxt", "DEFMXT\n@select 1010 Tramezzo 8\n@click 1004\n@click 1023\n@color 6\n@ok\n@ok\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(cadhost_test::readFile((folder / "Tramezzo8.mxt").string()).substr(0, 26), "Tramezzo 8\r\nTramezzo8\r\n6\r\n");
+    EXPECT_EQ(cadhost_test::readFile((folder / "Tramezzo8.mxt").string()).substr(0, 26),
+              "Tramezzo 8\r\nTramezzo8\r\n6\r\n");
 }
 
 TEST_F(DialogAnswers, AColourAChooserCannotTakeFailsTheRunAndTheNextLinesStayTheDialogs)

@@ -197,8 +197,9 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
         if (*c.message) EXPECT_TRUE(shows(r.out, c.message)) << c.set << "\n" << r.out;
     }
     // The largest the decimals hold is taken.
-    HostRun r = cadhost_test::runModuleScript("pref_16bit", "EDFPREF\n@page 2\n@set 1015 32767\n@ok\n"
-                                                            "(edfxgetvar \"SCIFRE_QUOTE\")\n",
+    HostRun r = cadhost_test::runModuleScript("pref_16bit",
+                                              "EDFPREF\n@page 2\n@set 1015 32767\n@ok\n"
+                                              "(edfxgetvar \"SCIFRE_QUOTE\")\n",
                                               {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(shows(r.out, "Valore non valido")) << r.out;
@@ -217,10 +218,11 @@ TEST(PreferencesSheetThroughTheHost, ThePatternPickerListsPatternsNotFiles)
                           std::filesystem::copy_options::recursive);
     cadhost_test::writeFile((folder / "miei.pat").string(),
                             "*MATTONI, mattoni a vista\r\n0, 0,0, 0,10\r\n*PIASTRELLE\r\n90, 0,0, 0,20\r\n");
-    HostRun r = cadhost_test::runModuleScript(
-        "pref_modelli", "EDFPREF\n@page 3\n@click 1543\n@show\n@select 1001 PIASTRELLE\n@ok\n@ok\n"
-                        "(edfxgetvar \"MODHATCHPILASTRI\")\n",
-        {"--support", folder.string()});
+    HostRun r =
+        cadhost_test::runModuleScript("pref_modelli",
+                                      "EDFPREF\n@page 3\n@click 1543\n@show\n@select 1001 PIASTRELLE\n@ok\n@ok\n"
+                                      "(edfxgetvar \"MODHATCHPILASTRI\")\n",
+                                      {"--support", folder.string()});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const size_t at = r.out.find("1001 listbox [");
     ASSERT_NE(at, std::string::npos) << r.out;

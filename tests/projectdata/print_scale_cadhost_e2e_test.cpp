@@ -259,10 +259,12 @@ for o in doc.objects:
                                                   {"--save", dxf});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(shows(r.out, "Valore non valido: ammessi i valori da 1 a 32767"), refused) << r.out;
-        EXPECT_EQ(shows(r.out, refused ? "1047 listbox [*\"50\", \"100\"]" : "1047 listbox [\"50\", \"100\", *\"32767\"]"),
-                  true)
+        EXPECT_EQ(
+            shows(r.out, refused ? "1047 listbox [*\"50\", \"100\"]" : "1047 listbox [\"50\", \"100\", *\"32767\"]"),
+            true)
             << r.out;
-        EXPECT_TRUE(r.out.size() >= 2 && r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1) == std::string(c.current) + "\n")
+        EXPECT_TRUE(r.out.size() >= 2 &&
+                    r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1) == std::string(c.current) + "\n")
             << r.out;
         EXPECT_EQ(python(kScales, dxf), std::string(c.scales) + "\n");
     }

@@ -163,8 +163,8 @@ TEST_F(ViewSetup, AReopenedDrawingKeepsItsSavedView)
                                  "v.dxf.center = (float(sys.argv[3]), float(sys.argv[4]))\n"
                                  "v.dxf.height = float(sys.argv[5])\n"
                                  "doc.saveas(sys.argv[2])\n";
-    const std::vector<std::vector<std::string>> foreign = {{"500", "250", "1000"}, {"40", "30", "0"},
-                                                          {"40", "30", "-5"}};
+    const std::vector<std::vector<std::string>> foreign = {
+        {"500", "250", "1000"}, {"40", "30", "0"}, {"40", "30", "-5"}};
     for (const auto& f : foreign) {
         const std::string path = dir + "/altro_" + std::to_string(cases.size()) + ".dxf";
         dxfcheck::Run w = dxfcheck::run({"/usr/bin/python3", "-c", kSetView, drawing, path, f[0], f[1], f[2]});

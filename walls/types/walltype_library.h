@@ -151,7 +151,6 @@ bool parseMxtFile(const std::string& folder, CMuro& type, std::string* wallLayer
 // The file's bytes: Windows-1252, CR LF line ends.
 std::string formatMxt(const CMuro& type);
 
-
 // Base names of the .mxt files of a folder (extension without regard to case), in name order.
 std::vector<std::string> listMxtFiles(const std::string& folder);
 

@@ -160,7 +160,8 @@ Resolved resolve(std::string_view typed)
 struct RunningCmd {
     std::string name;
     bool cancelled = false;
-    bool failed = false; // its handler said it could not do its work
+    // Its handler could not do its work, or an answer it could not do without was refused.
+    bool failed = false;
 };
 
 struct CmdContext {
@@ -223,10 +224,10 @@ int runResolved(const Resolved& r)
     }
     // A command this one sent and left waiting is finished by the user.
     drainPending(ctx);
-    if (ctx->failed) st = RTERROR; // an answer of its list was refused
-    // A command that is not available yet, or whose handler could not do its work, failed
-    // whatever its handler returned; a cancel stays a cancel.
-    if (st == RTNORM && (rc.failed || !r.available)) st = RTERROR;
+    if (ctx->failed || rc.failed) st = RTERROR; // an answer of its list, or of a chooser, was refused
+    // A command that is not available yet fails whatever its handler returned; a cancel stays a
+    // cancel.
+    if (st == RTNORM && !r.available) st = RTERROR;
     if (st == RTNORM)
         odedEditor()->fireCommandEnded(rc.name.c_str());
     else if (st == RTCAN)
@@ -377,6 +378,15 @@ bool noteCommandFailed()
     gCurrent->running.back()->failed = true;
     return true;
 }
+
+} // namespace detail
+
+void failRunningCommands()
+{
+    for (RunningCmd* rc : gAllRunning) rc->failed = true;
+}
+
+namespace detail {
 
 bool runTransparent(std::string_view name, bool& handled)
 {

@@ -6,6 +6,7 @@
 #include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/panes.h"
+#include "projectdata/registry_vars.h"
 #include "projectdata/scan_number.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
@@ -366,6 +367,7 @@ int handleLispEdfxsetvar()
                 }
             if (!present) lib->listForWrite().emplace_back(folder);
             lib->close();
+            rememberUserListedLibraryFolders({std::string(folder)});
         }
         gcedRetNil();
         return RTNORM;

@@ -127,7 +127,8 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
 
 #ifdef EDFX_MODULE
 // Runs the module in cadhost over a script file written from lines; extra goes before --script.
-inline HostRun runModuleScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra)
+inline HostRun runModuleScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra,
+                               const std::map<std::string, std::string>& env = {})
 {
     const std::string scr = scratchDir() + "/" + name + ".scr";
     writeFile(scr, lines);
@@ -135,7 +136,7 @@ inline HostRun runModuleScript(const std::string& name, const std::string& lines
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("--script");
     args.push_back(scr);
-    return runCadhost(args);
+    return runCadhost(args, "", env);
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "common/wallutil.h"
@@ -28,9 +29,9 @@
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "walls/cuts/wall_cuts.h"
-#include "walls/edits/wall_removal.h"
 #include "walls/faces/apertura.h"
 #include "walls/faces/wall_faces.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
 // their 3-D faces again; a face the cut erased is skipped by the service.
 void regenerateFacades(const ads_name* faces, int count, double level)
 {
-    FacadeFacesService* service = facadeFacesService();
+    Facade3dService* service = findService<Facade3dService>();
     if (!service) return;
     for (int i = 0; i < count; ++i)
         if (isSet(faces[i])) service->regenerateFacadeFacesAfterEdit(faces[i], level);

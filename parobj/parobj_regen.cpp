@@ -65,13 +65,11 @@ private:
     void add(const OdDbObjectId& id)
     {
         if (id.isNull() || id.isErased()) return;
+        OdDbObjectPointer<OdDbBlockReference> ref;
+        if (!openToRead(ref, id)) return;
         // One open for write counts for the block it names now and is read again next time.
-        if (heldForWrite(id)) {
-            if (const auto* ref = odrxCastPtr<OdDbBlockReference>(id.rawObject())) count(id, ref->blockTableRecord());
-            return;
-        }
-        OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
-        if (ref.object()) count(id, ref->blockTableRecord());
+        if (ref->isWriteEnabled()) keepChanged(id);
+        count(id, ref->blockTableRecord());
     }
     void count(const OdDbObjectId& id, const OdDbObjectId& block)
     {

@@ -8,12 +8,12 @@
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
+#include "common/service_registry.h"
 #include "common/triangulate.h"
 #include "common/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
 #include "projectdata/layers.h"
-#include "projectdata/preferences_storeys.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
@@ -22,7 +22,7 @@
 #include "views3d/walls3d/wall_triangulation.h"
 #include "walls/faces/apertura.h"
 #include "walls/faces/wall_faces.h"
-#include "walls/edits/wall_removal.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace walls3d {
 
@@ -211,8 +211,8 @@ void regenerateFacadeFaces(Model3dContext& ctx, Facciata* facade, CFACCIATE& gra
     const std::string layer = ctx.facadeLayer(facade, level);
     // A facade raised to the roof follows the covering planes again; with none left it falls
     // back to the storey height rather than being left without faces.
-    FaldaPlane* planes =
-        facade->auto3dType == 2 ? collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
+    CoveringPlanesService* roofs = facade->auto3dType == 2 ? findService<CoveringPlanesService>() : nullptr;
+    FaldaPlane* planes = roofs ? roofs->collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
     if (facade->straight()) buildStraightFacade(ctx.store, facade, layer, level, graph.storeyHeight, planes);
     else
         buildArcFacadeFaces(ctx.store, facade, layer, planes ? 1 : 0, ctx.chord, ctx.invisibleChordEdges, level,
@@ -399,32 +399,23 @@ void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapian
         if (f->auto3dType != 0) regenerateFacadeFaces(ctx, f, g);
 }
 
-namespace {
-
-class FacadeService : public FacadeFacesService {
-public:
-    void eraseFacadeFaces(const Facciata& facade, double floorLevel) override
-    {
-        Model3dContext ctx;
-        ctx.store.load();
-        walls3d::eraseFacadeFaces(ctx, &facade, floorLevel);
-    }
-    void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) override
-    {
-        OdRbList list(gcdbEntGet(face));
-        if (!list) return;
-        walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr);
-    }
-};
-
-FacadeService gService;
-
-} // namespace
-
-void connectFacadeServices(bool connect)
+void Facade3dServiceImpl::eraseFacadeFaces(const Facciata& facade, double floorLevel)
 {
-    setFacadeFacesService(connect ? &gService : nullptr);
-    setFloorFacadeRegenerator(connect ? &regenerateFloorFacadeFaces : nullptr);
+    Model3dContext ctx;
+    ctx.store.load();
+    walls3d::eraseFacadeFaces(ctx, &facade, floorLevel);
+}
+
+void Facade3dServiceImpl::regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel)
+{
+    OdRbList list(gcdbEntGet(face));
+    if (!list) return;
+    walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr);
+}
+
+void FloorFacades3dServiceImpl::regenerateFloorFacadeFaces(double floorLevel, double storeyHeight, int marcapiano)
+{
+    walls3d::regenerateFloorFacadeFaces(floorLevel, storeyHeight, marcapiano);
 }
 
 } // namespace walls3d

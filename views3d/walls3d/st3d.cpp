@@ -6,6 +6,7 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
+#include "common/service_registry.h"
 #include "common/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
@@ -15,6 +16,7 @@
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/facade/functional_lines.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace {
 
@@ -39,7 +41,11 @@ struct PlaneList {
     ~PlaneList() { freeFaldaPlaneList(head); }
 };
 
-FaldaPlane* coveringPlanesAbove(double level) { return collectCoveringPlanesAbove(level, true, true, false, true); }
+FaldaPlane* coveringPlanesAbove(double level)
+{
+    CoveringPlanesService* roofs = findService<CoveringPlanesService>();
+    return roofs ? roofs->collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
+}
 
 FaldaPlane* unboundedPlane(double a, double b, double c, double d)
 {

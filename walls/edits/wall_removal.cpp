@@ -7,16 +7,16 @@
 
 #include "common/geom.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/storeys.h"
+#include "walls/edits/demolition.h"
 #include "walls/faces/apertura.h"
 #include "walls/faces/wall_faces.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
-
-FacadeFacesService* gFacadeFaces = nullptr;
-MarkObjectDemolishedFn gMarkDemolished = nullptr;
 
 bool isSet(const ads_name e) { return e[0] || e[1]; }
 bool sameName(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
@@ -107,10 +107,6 @@ void appendTouched(TouchedFace*& head, Facciata* f, const ads_name face)
 }
 
 } // namespace
-
-void setFacadeFacesService(FacadeFacesService* service) { gFacadeFaces = service; }
-FacadeFacesService* facadeFacesService() { return gFacadeFaces; }
-void setMarkObjectDemolished(MarkObjectDemolishedFn fn) { gMarkDemolished = fn; }
 
 double getJunctionAngleOffset(const double* a, const double* b, const double* faceStart, const double* faceEnd)
 {
@@ -336,8 +332,8 @@ void CCANCMURO::removeOpeningsInStretch()
         if (!inside || !isSet(t->entity)) continue;
         if (mode == kWallRemovalErase) {
             eraseFace(t->entity);
-        } else if (gMarkDemolished) {
-            gMarkDemolished(t->entity);
+        } else {
+            markObjectDemolished(t->entity);
         }
         if (t->kind == kAperturaCorner) rejoinAtCornerOpening(t);
     }
@@ -548,11 +544,11 @@ bool CCANCMURO::removeWall(const ads_name face, const double* point)
 
 void CCANCMURO::regenerate3d()
 {
-    if (mode != kWallRemovalErase || !gFacadeFaces) return;
-    for (const TouchedFace* t = touchedFacades; t; t = t->next)
-        gFacadeFaces->eraseFacadeFaces(*t->facade, graph.floorLevel);
+    Facade3dService* model3d = mode == kWallRemovalErase ? findService<Facade3dService>() : nullptr;
+    if (!model3d) return;
+    for (const TouchedFace* t = touchedFacades; t; t = t->next) model3d->eraseFacadeFaces(*t->facade, graph.floorLevel);
     for (const TouchedFace* t = touchedFaces; t; t = t->next)
-        gFacadeFaces->regenerateFacadeFacesAfterEdit(t->face, graph.floorLevel);
+        model3d->regenerateFacadeFacesAfterEdit(t->face, graph.floorLevel);
 }
 
 void cmdCMURO()

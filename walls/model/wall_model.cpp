@@ -772,12 +772,12 @@ void freeWallModelLevel(WallModelLevel* level)
     delete level;
 }
 
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level, bool quiet)
 {
     WallModelLevel* lv = model.addFloorLevelModel(level);
     if (!lv) return nullptr;
     if (countListNodes(lv->faces) < 2) {
-        gcutPrintf("%s", kMsgTooFewWallLines);
+        if (!quiet) gcutPrintf("%s", kMsgTooFewWallLines);
         freeWallModelLevel(lv);
         return nullptr;
     }

@@ -543,3 +543,25 @@ void cmdANTEMURI()
     reportWallModelLevel(*lv, journal);
     drawWallModelStrata(model, *lv);
 }
+
+WallStrataServiceImpl::WallStrataServiceImpl() = default;
+WallStrataServiceImpl::~WallStrataServiceImpl() = default;
+
+void WallStrataServiceImpl::begin()
+{
+    model_ = std::make_unique<C_WALLMODELDEFMURI>();
+    model_->readDrawingSettings();
+}
+
+bool WallStrataServiceImpl::drawStoreyStrata(double level)
+{
+    if (!model_) return false;
+    model_->floorLevel = level;
+    // A storey without walls: nothing to draw, nothing said.
+    WallModelLevel* lv = addFloorLevelWithFaces(*model_, level, true);
+    if (!lv) return false;
+    model_->pairFacesIntoWalls(level);
+    return drawWallModelStrata(*model_, *lv);
+}
+
+void WallStrataServiceImpl::end() { model_.reset(); }

@@ -11,6 +11,7 @@
 #include "common/geom.h"
 #include "common/hatch_service.h"
 #include "common/hostutil.h"
+#include "common/service_registry.h"
 #include "common/vertexlist.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
@@ -19,7 +20,7 @@
 #include "host/gced.h"
 #include "projectdata/layers.h"
 #include "projectdata/opening_options.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "walls/faces/wall_ids.h"
@@ -528,7 +529,7 @@ bool CStatoSovrap::drawOpeningCopy(const AperturaTag* opening, const double* ins
         if (!keepOpeningOptions) reals = {{10001, 1.0}, {10002, 0.0}, {10003, 1.0}, {10004, 1.0}, {10005, 1.0}};
         setParaspecPairs(e.object(), {{11030, layer}}, reals);
     }
-    regenerateParObjFromBelow(copy, layerDefs, nullptr, 0, nullptr);
+    if (auto* engine = findService<ParObjRegenerationService>()) engine->regenerateParObjInsert(copy, layerDefs, {});
     return true;
 }
 

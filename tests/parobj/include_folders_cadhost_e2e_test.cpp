@@ -50,12 +50,13 @@ TEST(IncludeFoldersThroughHost, IncludesOutsideTheFoldersAreRefusedAndNeverRewri
         cadhost_test::writeFile((dir / "supporto" / "PROVA.txt").string(), def);
         const std::string dxf = (dir / "prova.dxf").string();
         fs::remove(dxf);
-        // The length changed in the dialog, as the user does it.
+        // The length changed in the dialog, as the user does it; saved whatever happens. Where the
+        // object is refused, the answers meant for it meet the command prompt and fail there.
         const std::string script =
-            c.inserted ? "OGGETTO\nPROVA\nParametri\n@set 115 120\n@ok\n100,100\n\n" : "OGGETTO\nPROVA\n";
-        const cadhost_test::HostRun r = cadhost_test::runModuleScript(
-            "include_folders", script, {"--support", (dir / "supporto").string(), "--save", dxf});
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
+            "OGGETTO\nPROVA\nParametri\n@set 115 120\n@ok\n100,100\n\nSAVEAS\nDXF\n16\n" + dxf + "\n";
+        const cadhost_test::HostRun r =
+            cadhost_test::runModuleScript("include_folders", script, {"--support", (dir / "supporto").string()});
+        EXPECT_EQ(r.status, c.inserted ? 0 : 1) << r.out << r.err;
         const std::string saved = cadhost_test::savedDrawingPart(dxf);
         ASSERT_FALSE(saved.empty()) << r.err;
         EXPECT_EQ(saved.find("\nINSERT\n") != std::string::npos, c.inserted) << r.out;

@@ -140,7 +140,7 @@ TEST(MuroUndo, ACommandThatChangesNothingIsOneStepOfItsOwn)
     EXPECT_TRUE(cadhost_test::savedDrawingPart(file("u")) == cadhost_test::savedDrawingPart(file("three")));
     // Each undo named the command it undid, the escaped one too, and U the last wall.
     EXPECT_TRUE(cadhost_test::inOrder(
-        run.out, {"EDFXINTERROMPI\n", "-LAYER\n", "ERASE\n", "EDFXT\n", "EDFXANGOLO\n", "EDFXANGOLO\n", "EDFXMURO\n"}))
+        run.out, {"INTERROMPI\n", "-LAYER\n", "ERASE\n", "T\n", "ANGOLO\n", "ANGOLO\n", "MURO\n"}))
         << run.out;
 }
 

@@ -71,7 +71,7 @@ std::vector<std::string> savedSummary(const std::string& name, const std::string
     const auto run = runModuleScript("objcmds_" + name, script, args);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     if (output) *output = run.out;
-    const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run read = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
     std::vector<std::string> lines;
     std::string line;
@@ -187,7 +187,7 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
     EXPECT_EQ(savedSummary("typology", script, {folder}),
               (std::vector<std::string>{"FACE -15 0-100", "FACE -15 220-600", "FACE 15 0-100", "FACE 15 220-600",
                                         "INSERT PORTA1A[Larga] 220,15 180 W=120", "BLOCKS 1"}));
-    const std::string text = dxfcheck::slurp(folder + "/PORTA1A.txt");
+    const std::string text = testfiles::readFile(folder + "/PORTA1A.txt");
     EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
 }
 

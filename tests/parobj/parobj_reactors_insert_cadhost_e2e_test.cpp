@@ -57,7 +57,7 @@ std::vector<std::string> objectHandles(const std::string& dxf)
                                     "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
                                     "    if e.dxftype() == 'INSERT' and e.has_xdata('EDFX5$_$PARAMETRI-'):\n"
                                     "        print(e.dxf.handle)\n");
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run r = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::vector<std::string> handles;
     std::string h;

@@ -56,7 +56,7 @@ Saved runAndRead(const std::string& name, const std::string& script)
     const std::string library = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
     const auto run = runModuleScript("replace_" + name, script, {"--support", library, "--save", dxf});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run read = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
     Saved s{run.out, {}};
     std::string line;

@@ -74,7 +74,7 @@ for e in msp:
 
 std::string python(const std::string& code, const std::string& arg)
 {
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", code, arg});
+    dxfcheck::Run r = dxfcheck::python({"-c", code, arg});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }

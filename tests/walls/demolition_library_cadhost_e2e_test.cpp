@@ -56,7 +56,7 @@ for s in doc.blocks.get(e.dxf.name):
     print("E", s.dxftype(), " ".join("%s=%s" % (k, r(v)) for k, v in sorted(a.items())), extra)
 for b in doc.blocks: print("B", b.name)
 )PY";
-    dxfcheck::Run run = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
+    dxfcheck::Run run = dxfcheck::python({"-c", code, dxf});
     EXPECT_TRUE(run.ok()) << run.err;
     SavedDoor d;
     std::istringstream in(run.out);

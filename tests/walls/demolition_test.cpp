@@ -20,7 +20,7 @@
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/test_files.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/demolition.h"
 
@@ -238,18 +238,18 @@ TEST(HoleDefinition, OpenChainsFlatVerticesAndWinding)
 
 TEST(HoleDefinition, FileIsMadeWholeAndNeverOverAnother)
 {
-    const std::string dir = cadhost_test::scratchDir() + "/demol_hole_files/";
+    const std::string dir = testfiles::scratchDir() + "/demol_hole_files/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     CFOROMURO h;
     const double origin[3] = {0, 0, 0};
     h.setProfile({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, origin);
     ASSERT_EQ(h.writeHoleDefinitionFile(dir, "A"), 0);
-    EXPECT_EQ(cadhost_test::readFile(dir + "A.TXT"), h.holeDefinitionText());
+    EXPECT_EQ(testfiles::readFile(dir + "A.TXT"), h.holeDefinitionText());
     // An existing file is left as it is.
-    cadhost_test::writeFile(dir + "B.TXT", "someone else's");
+    testfiles::writeFile(dir + "B.TXT", "someone else's");
     EXPECT_EQ(h.writeHoleDefinitionFile(dir, "B"), 254);
-    EXPECT_EQ(cadhost_test::readFile(dir + "B.TXT"), "someone else's");
+    EXPECT_EQ(testfiles::readFile(dir + "B.TXT"), "someone else's");
     EXPECT_EQ(h.writeHoleDefinitionFile(dir + "missing/", "C"), 254);
     EXPECT_FALSE(std::filesystem::exists(dir + "missing/C.TXT"));
 }
@@ -267,7 +267,7 @@ int recordInsert(const char* name, const double* atPoint)
 {
     InsertCall c;
     c.name = name;
-    c.text = cadhost_test::readFile(gConfigFolder + name + ".TXT");
+    c.text = testfiles::readFile(gConfigFolder + name + ".TXT");
     c.pointGiven = atPoint != nullptr;
     gInserted.push_back(c);
     return 0;
@@ -291,10 +291,10 @@ protected:
     {
         WallsDrawing::SetUp();
         setGeometricTolerance(1.0);
-        gConfigFolder = cadhost_test::scratchDir() + "/demol_config_" + std::to_string(getpid()) + "/";
+        gConfigFolder = testfiles::scratchDir() + "/demol_config_" + std::to_string(getpid()) + "/";
         std::filesystem::remove_all(gConfigFolder);
         std::filesystem::create_directories(gConfigFolder);
-        cadhost_test::writeFile(gConfigFolder + "edfxDconfig.cfg", "; test\r\n");
+        testfiles::writeFile(gConfigFolder + "edfxDconfig.cfg", "; test\r\n");
         gchSetSupportPath(gConfigFolder.substr(0, gConfigFolder.size() - 1) + ";" + std::string(EDFX_SOURCE_DIR) +
                           "/support");
         gInserted.clear();

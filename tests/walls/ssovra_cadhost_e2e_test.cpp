@@ -54,7 +54,7 @@ struct Saved {
 Saved readSaved(const std::string& dxf)
 {
     Saved s;
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", kReader, dxf});
+    dxfcheck::Run r = dxfcheck::python({"-c", kReader, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::istringstream in(r.out);
     std::string kind, layer;

@@ -92,7 +92,7 @@ Strata readStrata(const std::string& dxf)
 {
     const std::string script = scratchDir() + "/strata_reader.py";
     writeFile(script, kReader);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     Strata s;
     std::istringstream in(r.out);

@@ -133,7 +133,7 @@ protected:
         EXPECT_EQ(odDxfWriteFile(gcdbHostApplicationServices()->workingDatabase(), dxf), eOk);
         const std::string reader = (dir / "leggi.py").string();
         std::ofstream(reader) << kReader;
-        const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+        const dxfcheck::Run r = dxfcheck::python({reader, dxf});
         EXPECT_TRUE(r.ok()) << r.err;
         Rows got;
         std::istringstream lines(r.out);

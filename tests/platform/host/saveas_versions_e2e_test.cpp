@@ -3,7 +3,6 @@
 // extension gets ".dxf".
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "tests/cadhost/cadhost_helpers.h"
@@ -23,20 +22,13 @@ std::string ezdxfReport(const std::string& path)
                        "a = doc.audit()\n"
                        "t = [e.dxf.text for e in doc.modelspace() if e.dxftype() == 'TEXT']\n"
                        "print(doc.loaded_dxfversion, doc.dxfversion, len(a.errors), t[0] if t else '-')\n";
-    std::string cmd = "/usr/bin/python3 -c \"$EDFX_PROG\" '" + path + "' 2>&1";
-    setenv("EDFX_PROG", prog, 1);
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    const dxfcheck::Run r = dxfcheck::python({"-c", prog, path});
+    return r.out + r.err;
 }
 
 TEST(SaveasVersions, EachVersionWithItsHeaderAndEncoding)
 {
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     struct Case {
         const char* asked;   // the answers to SAVEAS's format prompts
         const char* acadver; // in the file

@@ -24,27 +24,6 @@ std::size_t count(const std::string& s, const std::string& what)
     return n;
 }
 
-// ezdxf's summary of a DXF file: audit errors, layers, one line per model-space entity.
-std::vector<std::string> dxfSummary(const std::string& path)
-{
-    std::string cmd = "/usr/bin/python3 " + kSource + "/tests/cadhost/fixtures/dxf_summary.py '" + path + "' 2>&1";
-    std::vector<std::string> lines;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    char buf[4096];
-    std::string cur;
-    while (fgets(buf, sizeof buf, p)) {
-        cur += buf;
-        if (!cur.empty() && cur.back() == '\n') {
-            cur.pop_back();
-            lines.push_back(cur);
-            cur.clear();
-        }
-    }
-    pclose(p);
-    return lines;
-}
-
 bool has(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -32,9 +32,9 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/storeys.h"
-#include "walls/wall_drawing.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_segment.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_segment.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Checks the module's folder layers: a folder includes only its own layer and the layers below
 it, the platform only through its public headers, and never the platform's internals (gch::,
-and the gch-prefixed functions of the host headers, which a real host does not offer).
+and the gch-prefixed functions of the host headers, which a real host does not offer). A folder
+kept in sub-folders holds its sources only in them, and a sub-folder includes of its folder only
+itself and the sub-folders before it.
 
-usage: check_module_layers.py SOURCE_DIR LAYER... [--stamp FILE]
-A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first.
+usage: check_module_layers.py SOURCE_DIR LAYER... [--parts FOLDER=SUB,SUB...]... [--stamp FILE]
+A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first;
+--parts lists the sub-folders of a one-folder layer, bottom first.
 Prints one line per fault and exits 1 when there is any."""
 
 import os
@@ -46,10 +49,25 @@ def strip_comments(text):
     return "".join(out)
 
 
-def faults_of_file(path, rel, own_layer, layer_of):
+def part_of(rel, parts_of):
+    """The sub-folder of a parted folder that rel lies in, or None for an unparted folder;
+    "" when rel lies in a parted folder but in none of its sub-folders."""
+    pieces = rel.replace(os.sep, "/").split("/")
+    parts = parts_of.get(pieces[0])
+    if parts is None:
+        return None
+    return pieces[1] if len(pieces) > 2 and pieces[1] in parts else ""
+
+
+def faults_of_file(path, rel, own_layer, layer_of, parts_of):
     faults = []
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
+    own_folder = rel.replace(os.sep, "/").split("/", 1)[0]
+    own_part = part_of(rel, parts_of)
+    if own_part == "":
+        listed = ", ".join(parts_of[own_folder])
+        faults.append(f"{rel}: lies outside the sub-folders of {own_folder}/ ({listed})")
     for number, line in enumerate(text.splitlines(), 1):
         m = INCLUDE.match(line)
         if not m:
@@ -64,6 +82,13 @@ def faults_of_file(path, rel, own_layer, layer_of):
             faults.append(f"{rel}:{number}: includes \"{target}\", which is no public header of the host")
         elif layer_of[folder] > own_layer:
             faults.append(f"{rel}:{number}: includes \"{target}\" of a later layer ({folder}/)")
+        elif folder == own_folder and own_part:
+            parts = parts_of[folder]
+            part = part_of(target, parts_of)
+            if not part:
+                faults.append(f"{rel}:{number}: includes \"{target}\", which lies in no sub-folder of {folder}/")
+            elif parts.index(part) > parts.index(own_part):
+                faults.append(f"{rel}:{number}: includes \"{target}\" of a later sub-folder ({folder}/{part}/)")
     for number, line in enumerate(strip_comments(text).splitlines(), 1):
         if INTERNAL.search(line):
             faults.append(f"{rel}:{number}: uses the platform's internals (gch::)")
@@ -72,7 +97,7 @@ def faults_of_file(path, rel, own_layer, layer_of):
     return faults
 
 
-def check(source_dir, layers):
+def check(source_dir, layers, parts_of):
     layer_of = {}
     for index, layer in enumerate(layers):
         for folder in layer.split("+"):
@@ -87,7 +112,7 @@ def check(source_dir, layers):
                     continue
                 path = os.path.join(dirpath, name)
                 rel = os.path.relpath(path, source_dir)
-                faults += faults_of_file(path, rel, layer_of[folder], layer_of)
+                faults += faults_of_file(path, rel, layer_of[folder], layer_of, parts_of)
     return faults
 
 
@@ -97,10 +122,16 @@ def main(argv):
         i = argv.index("--stamp")
         stamp = argv[i + 1]
         del argv[i : i + 2]
+    parts_of = {}
+    while "--parts" in argv:
+        i = argv.index("--parts")
+        folder, _, listed = argv[i + 1].partition("=")
+        parts_of[folder] = [p for p in listed.split(",") if p]
+        del argv[i : i + 2]
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    faults = check(argv[1], argv[2:])
+    faults = check(argv[1], argv[2:], parts_of)
     for fault in faults:
         print(fault)
     if faults:

@@ -30,10 +30,10 @@
 #include "parobj/dis_interp.h"
 #include "parobj/parobj_generate.h"
 #include "projectdata/parobj_hooks.h"
-#include "walls/ddmuro.h"
-#include "walls/demolition.h"
-#include "walls/functional_lines.h"
-#include "walls/wall_removal.h"
+#include "walls/edits/ddmuro.h"
+#include "walls/edits/demolition.h"
+#include "walls/facade/functional_lines.h"
+#include "walls/edits/wall_removal.h"
 
 void cmdEDFHELP();
 

@@ -6,7 +6,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/version5.h"
-#include "walls/ddmuro.h"
+#include "walls/edits/ddmuro.h"
 #include "win/winprocess.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "projectdata/print_scale_hooks.h"
-#include "walls/wall_model.h"
+#include "walls/model/wall_model.h"
+#include "walls/strata/wall_strata.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "host/commands.h"
 #include "parobj/parobj_reactors.h"
 #include "projectdata/view_modes.h"
-#include "walls/ddmuro.h"
+#include "walls/edits/ddmuro.h"
 
 edfxPrmtReactorED gPrmtReactorED;
 edfxPrmtReactorDB gPrmtReactorDB;

@@ -27,10 +27,10 @@
 #include "projectdata/setup_access.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
-#include "walls/apertura.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_removal.h"
+#include "walls/faces/apertura.h"
+#include "walls/faces/wall_faces.h"
 
 namespace {
 

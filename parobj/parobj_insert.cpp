@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/entutil.h"
 #include "common/geom.h"
 #include "common/layerutil.h"
 #include "common/textline.h"
@@ -21,7 +22,7 @@ class Items {
 public:
     explicit Items(const char* app)
     {
-        if (!OdRbList(gcdbTblSearch("APPID", app, 0))) gcdbRegApp(app);
+        registerAppIfMissing(app);
         text(1001, app);
     }
     void text(int code, std::string_view t)

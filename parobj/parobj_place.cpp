@@ -22,9 +22,9 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 #include "roofs/falda.h"
-#include "walls/facciate.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_neighbourhood.h"
+#include "walls/facade/facciate.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_neighbourhood.h"
 
 namespace {
 

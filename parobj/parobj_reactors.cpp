@@ -14,8 +14,8 @@
 #include "host/gcdb.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_removal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/vertexlist.h"
 #include "db/OdDbDatabase.h"
 #include "db/resbuf.h"
-#include "walls/apertura.h"
+#include "walls/faces/apertura.h"
 
 // The reactors' own kinds beside the object classes.
 inline constexpr int kRepairStretchedDimension = -100;

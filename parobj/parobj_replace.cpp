@@ -20,8 +20,8 @@
 #include "parobj/parobj_regen.h"
 #include "parobj/varsection.h"
 #include "roofs/falda_openings.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_removal.h"
 
 namespace {
 

@@ -22,23 +22,9 @@
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storey_stairs.h"
 #include "projectdata/storeys.h"
-#include "ui/uiresource.h"
+#include "resources/traslap_dialog.h"
 
 namespace {
-
-const DlgControl kTraslap1Controls[] = {
-    {CtlKind::Static, CDlgTraslap1::IDC_LABEL, "Scegliere il piano da traslare:", 7, 7, 120, 8},
-    {CtlKind::ListBox, CDlgTraslap1::IDC_LIST, "", 7, 18, 120, 90, LBS_SORT | LBS_NOTIFY},
-    {CtlKind::Button, IDOK, "OK", 134, 18, 50, 14, BS_DEFPUSHBUTTON},
-    {CtlKind::Button, IDCANCEL, "&Annulla", 134, 36, 50, 14},
-};
-const DlgTemplate kTraslapDialogs[] = {makeDlgTemplate(CDlgTraslap1::IDD, "Trasla piano", 190, 115, kTraslap1Controls)};
-
-HINSTANCE traslapResources()
-{
-    static HINSTANCE module = registerResourceModule("edfx20", kTraslapDialogs, std::size(kTraslapDialogs), nullptr, 0);
-    return module;
-}
 
 const char* const kNotOnStorey = "\nGli oggetti selezionati non appartengono ad un piano";
 const char* const kNoStoreyFromObject = "\nNon è possibile ricavare un piano dall'oggetto selezionato";
@@ -209,7 +195,7 @@ void CDlgTraslap1::OnOK()
 
 bool chooseStoreyText(const std::vector<std::string>& texts, bool destination, std::string& chosen)
 {
-    CResourceScope scope(traslapResources());
+    CResourceScope scope(traslapResourceModule());
     CDlgTraslap1 dlg;
     dlg.setEntries(texts, destination);
     if (dlg.DoModal() != IDOK || dlg.result().empty()) return false;

@@ -10,7 +10,7 @@
 
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
 
 inline constexpr const char* kAppVFalda = "EDFX5$_$VFALDA-";
 inline constexpr const char* kAppPoligFalda = "EDFX5$_$POLIGFALDA-";

@@ -22,7 +22,7 @@ struct CheckResult {
 CheckResult runCheck(const fs::path& root)
 {
     std::vector<std::string> args = {EDFX_LAYER_CHECK_SCRIPT, root.string()};
-    std::istringstream layers(EDFX_MODULE_LAYERS);
+    std::istringstream layers(EDFX_LAYER_CHECK_ARGS);
     for (std::string layer; layers >> layer;) args.push_back(layer);
     const dxfcheck::Run run = dxfcheck::python(args);
     return {run.exitCode, run.out + run.err};
@@ -63,12 +63,25 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
          "walls/a.cpp:2: calls gchFilterMatches"},
         {"parobj/a.cpp", "// gchWorkingDatabase was the old way\nint gchx; int Mygch; GchDrawingReader r;\n", ""},
         {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
-        {"frame/a.cpp", "#include \"walls/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
+        {"frame/a.cpp", "#include \"walls/faces/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
         {"common/a.cpp", "#include \"projectdata/storeys.h\"\n", ""}, // one layer
         {"projectdata/a.cpp", "#include \"common/geom.h\"\n#include \"host/gced.h\"\n#include \"db/resbuf.h\"\n", ""},
-        {"walls/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
-        {"walls/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
+        {"walls/faces/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
+        {"walls/faces/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
         {"common/a.cpp", "#include <walls/wall_drawing.h>\n", "common/a.cpp:1: includes \"walls/wall_drawing.h\""},
+        // walls/ keeps its sources in its sub-folders, each using only itself and those before it.
+        {"walls/a.cpp", "int n;\n", "walls/a.cpp: lies outside the sub-folders of walls/"},
+        {"walls/misc/a.h", "int n;\n", "walls/misc/a.h: lies outside the sub-folders of walls/"},
+        {"walls/faces/a.cpp", "int n;\n#include \"walls/model/wall_model.h\"\n",
+         "walls/faces/a.cpp:2: includes \"walls/model/wall_model.h\" of a later sub-folder (walls/model/)"},
+        {"walls/model/a.cpp", "#include \"walls/wall_faces.h\"\n",
+         "walls/model/a.cpp:1: includes \"walls/wall_faces.h\", which lies in no sub-folder of walls/"},
+        {"walls/model/a.cpp",
+         "#include \"b.h\"\n#include \"walls/model/b.h\"\n#include \"walls/faces/wall_faces.h\"\n"
+         "#include \"walls/types/walltype_library.h\"\n#include \"projectdata/storeys.h\"\n",
+         ""},
+        {"parobj/a.cpp", "#include \"walls/superimposed/stato_sovrapposto.h\"\n", ""},
+        {"common/a.cpp", "#include \"walls/types/walltype_library.h\"\n", "of a later layer (walls/)"},
     };
     int n = 0;
     for (const Case& c : cases) {

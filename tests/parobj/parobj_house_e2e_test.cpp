@@ -20,9 +20,9 @@
 #include "parobj_fixture.h"
 #include "projectdata/settings_objects.h"
 #include "tests/tools/dxf_check.h"
-#include "walls/facciate.h"
-#include "walls/wall_removal.h"
-#include "walls/wall_drawing.h"
+#include "walls/facade/facciate.h"
+#include "walls/edits/wall_removal.h"
+#include "walls/faces/wall_drawing.h"
 
 namespace {
 

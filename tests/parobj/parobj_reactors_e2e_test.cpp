@@ -28,8 +28,8 @@
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_removal.h"
 
 namespace {
 

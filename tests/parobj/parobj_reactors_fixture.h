@@ -13,7 +13,7 @@
 #include "dis_fixture.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/varsection.h"
-#include "walls/wall_cuts.h"
+#include "walls/cuts/wall_cuts.h"
 
 namespace reactortest {
 

@@ -26,8 +26,8 @@
 #include "roofs/falda_openings.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_removal.h"
 
 using namespace wallgraph_test;
 

@@ -20,7 +20,7 @@
 #include "projectdata/settings_objects.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
-#include "walls/wall_drawing.h"
+#include "walls/faces/wall_drawing.h"
 
 namespace {
 

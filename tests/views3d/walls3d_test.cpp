@@ -14,7 +14,7 @@
 #include "views3d/walls3d/face_store.h"
 #include "views3d/walls3d/model3d.h"
 #include "views3d/walls3d/wall_triangulation.h"
-#include "walls/wall_faces.h"
+#include "walls/faces/wall_faces.h"
 
 using namespace walls3d;
 

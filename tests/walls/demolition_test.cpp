@@ -22,7 +22,7 @@
 #include "projectdata/setup_items.h"
 #include "tests/tools/test_files.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/demolition.h"
+#include "walls/edits/demolition.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/drawing_state.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_move_face.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_move_face.h"
+#include "walls/edits/wall_removal.h"
 
 using namespace wallgraph_test;
 using walledit_test::drawingState;

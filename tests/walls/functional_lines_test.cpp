@@ -8,7 +8,7 @@
 #include "common/geom.h"
 #include "projectdata/setup_access.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "projectdata/setup_access.h"
 #include "tests/walls/ssovra_plan.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/stato_sovrapposto.h"
+#include "walls/superimposed/stato_sovrapposto.h"
 
 using wallgraph_test::P;
 

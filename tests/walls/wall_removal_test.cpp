@@ -13,7 +13,7 @@
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/drawing_state.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_removal.h"
+#include "walls/edits/wall_removal.h"
 
 using namespace wallgraph_test;
 using walledit_test::drawingState;

@@ -165,8 +165,7 @@ void intersectLineWithPlaneByNormal(const double* a, const double* b, const doub
 void markFacadeAutomatic3dType(const Facciata* facade, int type)
 {
     if (!facade) return;
-    if (resbuf* rec = gcdbTblSearch("APPID", kAuto3dTypeApp, 0)) odutRelRb(rec);
-    else gcdbRegApp(kAuto3dTypeApp);
+    registerAppIfMissing(kAuto3dTypeApp);
     auto mark = [&](const ads_name e) {
         if (!e[0] && !e[1]) return;
         OdRbList old(getEntityXdata(e, kAuto3dTypeApp));

@@ -20,9 +20,9 @@
 #include "projectdata/storeys.h"
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/wall_triangulation.h"
-#include "walls/apertura.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_removal.h"
+#include "walls/faces/apertura.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/edits/wall_removal.h"
 
 namespace walls3d {
 

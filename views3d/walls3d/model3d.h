@@ -9,8 +9,8 @@
 
 #include "projectdata/layer_defs.h"
 #include "views3d/walls3d/face_store.h"
-#include "walls/facciate.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/facciate.h"
+#include "walls/facade/functional_lines.h"
 
 namespace walls3d {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/vertexlist.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
 
 namespace walls3d {
 

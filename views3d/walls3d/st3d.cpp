@@ -14,7 +14,7 @@
 #include "roofs/falda.h"
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
 
 namespace {
 

@@ -1,0 +1,269 @@
+#include "walls/facade/functional_lines.h"
+
+#include <cmath>
+
+#include "common/entutil.h"
+#include "common/geom.h"
+#include "common/hostutil.h"
+#include "common/textline.h"
+#include "common/wallutil.h"
+#include "ge/OdGe.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "projectdata/setup_access.h"
+#include "resources/walls_dialogs.h"
+#include "walls/facade/facciate.h"
+#include "walls/faces/layer_pickers.h"
+#include "walls/faces/wall_ids.h"
+
+namespace {
+
+CoveringPlaneSource* gCoveringPlanes = nullptr;
+
+constexpr const char* kNoCovering = "\nNel disegno non ci sono elementi di copertura validi";
+constexpr int kSetupMDPLINESTART = 69;
+constexpr int kSetupSETCOP_LAYERCOSTR = 188;
+constexpr int kSetupSETCOP_ALTLCOSTR = 189;
+constexpr int kSetupSETCOP_ALTQLFUN = 190;
+
+bool isSuitableLine(const ads_name e, const std::string& layer, double level, bool wallsOnly)
+{
+    double at = level;
+    if (checkWallEntity(e, "LINE", false, at, true, false)) return true;
+    return !wallsOnly && checkEntityTypeAndLayer(e, "LINE", layer, false);
+}
+
+// TLFUN and LTETTI: the chords of the covering elements at `height` above the floor, as LINEs at
+// the floor level or at the cut height.
+void drawCoveringCuts(const char* prompt, int heightItem, const std::string& layerBase, bool storeySuffix,
+                      bool atCutHeight)
+{
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    double height = 0.0;
+    const int st = getDistanceWithSetupDefault(height, prompt, heightItem);
+    if (st == RTNORM)
+        setSetupReal(heightItem, height);
+    else if (st != RTNONE)
+        return;
+    const double z = level + height;
+    FaldaPlane* planes = collectCoveringPlanesAbove(z, false, false, true, true);
+    if (!planes) {
+        gcutPrintf("%s", kNoCovering);
+        return;
+    }
+    const std::string layer = ensureCommandLayer(layerBase, storeySuffix, level, false);
+    int made = 0;
+    for (const FaldaPlane* p = planes; p; p = p->next) {
+        double a[3], b[3];
+        if (!cutPlaneWithElement(z, *p, a, b)) continue;
+        a[2] = b[2] = atCutHeight ? z : level;
+        ads_name e;
+        made += makeChainLine(e, a, b, layer) ? 1 : 0;
+    }
+    freeFaldaPlaneList(planes);
+    if (made == 0) gcutPrintf("%s", kNoCovering);
+}
+
+} // namespace
+
+FaldaPlane* freeFaldaPlaneList(FaldaPlane* head)
+{
+    while (head) {
+        FaldaPlane* next = head->next;
+        freeVertexList(head->outline);
+        delete head;
+        head = next;
+    }
+    return nullptr;
+}
+
+void setCoveringPlaneSource(CoveringPlaneSource* source) { gCoveringPlanes = source; }
+
+FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
+                                       bool heightTest)
+{
+    if (!gCoveringPlanes) return nullptr;
+    return gCoveringPlanes->collectCoveringPlanesAbove(height, flatten, leaveOutBit8, leaveOutBit4, heightTest);
+}
+
+bool cutPlaneWithElement(double height, const FaldaPlane& element, double* start, double* end)
+{
+    // The line where the planes meet runs along n x (0, 0, 1) at z = height.
+    const double a = element.a, b = element.b, c = element.c, d = element.d;
+    const double h2 = a * a + b * b;
+    if (std::sqrt(h2) <= gTol.equalVector()) return false; // a horizontal element
+    const double k = -(d + c * height) / h2;
+    const double l0[3] = {a * k, b * k, height};
+    const double l1[3] = {l0[0] - b, l0[1] + a, height};
+    bool haveA = false, haveB = false;
+    double A[3]{}, B[3]{};
+    for (const VertexNode* v = element.outline; v; v = v->next) {
+        const VertexNode* w = v->next ? v->next : element.outline;
+        double x[3];
+        if (!intersectInfiniteLines(l0, l1, v->pt, w->pt, x)) continue;
+        x[2] = height;
+        if (!isPointOnSegment(x, v->pt, w->pt)) continue;
+        if (!haveA) {
+            copyPoint(A, x);
+            haveA = true;
+        } else if (!haveB) {
+            if (arePointsCoincident(x, A, 1)) continue;
+            copyPoint(B, x);
+            haveB = true;
+        } else {
+            const double da = getDistance3d(x, A), db = getDistance3d(x, B), ab = getDistance3d(A, B);
+            if (db < da && da > ab)
+                copyPoint(B, x);
+            else if (da < db && db > ab)
+                copyPoint(A, x);
+        }
+    }
+    if (!haveB) return false;
+    copyPoint(start, A);
+    copyPoint(end, B);
+    return true;
+}
+
+bool makeChainLine(ads_name entity, const double* start, const double* end, const std::string& layer)
+{
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, start, 11, end, 39, 0.0, RTNONE));
+    return gcdbEntMake(l.get()) == RTNORM && gcdbEntLast(entity) == RTNORM;
+}
+
+int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* point, double level, bool wallsOnly)
+{
+    const char* prompt =
+        wallsOnly ? "\nSelezionare una linea dei muri:" : "\nSelezionare una linea dei muri o una linea funzionale:";
+    const char* refusal = wallsOnly ? "\nL'entità non è una linea o non appartiene ai muri."
+                                    : "\nL'entità non è una linea o non appartiene ai muri e alle linee funzionali";
+    for (;;) {
+        const int st = gcedEntSel(prompt, entity, point);
+        if (st == RTNORM) {
+            if (isSuitableLine(entity, layer, level, wallsOnly)) return RTNORM;
+            gcutPrintf("%s", refusal);
+            continue;
+        }
+        if (st == RTERROR && getSetIntSysVar("ERRNO", -1) == 7) continue; // a miss asks again
+        return RTCAN;
+    }
+}
+
+int snapPointToSingleLine(double* point, const std::string& layer, double level, bool wallsOnly)
+{
+    const double r = 0.3 * setupRealOr(kSetupMDPLINESTART, 30.0);
+    double c1[3], c2[3];
+    getPolarPoint(point, 0.75 * gPi, r, c1);
+    getPolarPoint(point, -0.25 * gPi, r, c2);
+    ads_name ss;
+    if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return RTCAN;
+    int count = 0;
+    double a[3]{}, b[3]{};
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        if (count > 1 || !isSuitableLine(e, layer, level, wallsOnly)) return;
+        if (++count == 1) readLineEntity(e, a, b);
+    });
+    if (count != 1) return RTCAN;
+    double foot[3];
+    projectPointOnLine2d(point, a, b, foot);
+    point[0] = foot[0];
+    point[1] = foot[1];
+    return RTNORM;
+}
+
+int drawLineChain(const double* previousPoint, int depth, const std::string& layer, double level, bool wallsOnly)
+{
+    for (;;) {
+        double pt[3]{};
+        int st;
+        if (depth == 0) {
+            gcedInitGet(0, "Selezione");
+            st = gcedGetPoint(nullptr, "\nPunto iniziale oppure [Selezione o Invio]:", pt);
+        } else {
+            gcedInitGet(0, "Selezione Annulla");
+            st = gcedGetPoint(previousPoint, "\nPunto finale oppure [Selezione/Annulla]", pt);
+        }
+        bool selection = st == RTNONE && depth == 0;
+        if (st == RTKWORD) {
+            std::string kw;
+            gcedGetInput(kw);
+            if (equalsNoCase(kw, "Annulla")) return kChainUndo;
+            selection = true;
+        }
+        if (st == RTNORM) {
+            pt[2] = level;
+            if (snapPointToSingleLine(pt, layer, level, wallsOnly) == RTNORM && depth > 0) {
+                ads_name e;
+                makeChainLine(e, previousPoint, pt, layer);
+                return kChainFinished; // the chain ends on a line
+            }
+        } else if (st == RTNONE && depth > 0) {
+            return kChainFinished;
+        } else if (selection) {
+            ads_name line;
+            double picked[3];
+            if (pickWallOrFunctionalLine(layer, line, picked, level, wallsOnly) != RTNORM) return kChainCancelled;
+            double a[3], b[3];
+            if (!readLineEntity(line, a, b)) return kChainCancelled;
+            const bool aNearer = getDistance2d(picked, a) <= getDistance2d(picked, b);
+            const double* base = aNearer ? a : b;
+            const double* other = aNearer ? b : a;
+            gcedInitGet(RSG_NONULL, nullptr);
+            double along = 0.0;
+            if (gcedGetDist(base, "\nDistanza dal vertice più vicino della linea selezionata:", &along) != RTNORM)
+                return kChainCancelled;
+            getPolarPoint(base, getAngle2d(base, other), along, pt);
+            pt[2] = level;
+            if (depth > 0) {
+                ads_name e;
+                makeChainLine(e, previousPoint, pt, layer);
+                return kChainFinished;
+            }
+        } else {
+            return kChainCancelled;
+        }
+        if (depth == 0) return drawLineChain(pt, 1, layer, level, wallsOnly);
+        ads_name mine;
+        if (!makeChainLine(mine, previousPoint, pt, layer)) return kChainCancelled;
+        const int r = drawLineChain(pt, depth + 1, layer, level, wallsOnly);
+        if (r == kChainFinished) return r;
+        gcdbEntDel(mine);
+        if (r != kChainUndo) return kChainCancelled;
+    }
+}
+
+void cmdTLFUN()
+{
+    drawCoveringCuts("\nAltezza dalla quota pavimento dove calcolare le linee funzionali", kSetupSETCOP_ALTQLFUN,
+                     kFunctionalLayerBase, true, false);
+}
+
+void cmdLTETTI()
+{
+    std::string layer;
+    if (!getSetupString(kSetupSETCOP_LAYERCOSTR, layer) || layer.empty()) layer = "LCOSTRUZIONE";
+    drawCoveringCuts("\nAltezza dalla quota pavimento dove calcolare le linee di costruzione", kSetupSETCOP_ALTLCOSTR,
+                     layer, false, true);
+}
+
+void cmdLFUN()
+{
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    const std::string layer = ensureCommandLayer(kFunctionalLayerBase, true, level, true);
+    drawLineChain(nullptr, 0, layer, level, false);
+}
+
+void cmdLNMURO()
+{
+    std::string chosen;
+    {
+        CResourceScope scope(wallsResourceModule());
+        CDlgSelezLayer picker;
+        picker.planNames = 1;
+        if (picker.DoModal() != IDOK) return;
+        chosen = picker.chosenName;
+    }
+    if (chosen.empty()) return;
+    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    const std::string layer = ensureCommandLayer(chosen, true, level, true);
+    drawLineChain(nullptr, 0, layer, level, true);
+}

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "house_expected.h"
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -53,7 +53,7 @@ for line in sorted(out):
 print("BLOCKS", sum(1 for b in doc.blocks if b.name.startswith("*U")))
 )PY";
 
-const std::string kOpenings = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
+const std::string kOpenings = cadhost_test::libraryFolder("APERTURE");
 const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@click 1073\n0,0\n600,0\n\n";
 // A door of the library on the inner face (y = 15), its left jamb 100 from the wall's start.
 const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
@@ -166,7 +166,7 @@ TEST(ObjectCommandsThroughHost, WindowReplacedByADoorInItsPlace)
     std::string out;
     EXPECT_EQ(savedSummary("replaced", kWall + window + "OGGETTOSOST\nPORTA1A\n100,0\n\n", {kOpenings}, &out),
               with("INSERT PORTA1A 200,15 180 W=100"));
-    const std::string pillars = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/STRUTTURE";
+    const std::string pillars = cadhost_test::libraryFolder("STRUTTURE");
     EXPECT_EQ(savedSummary("other_class", kWall + window + "OGGETTOSOST\nPILASTRO_R\n100,0\n\n", {kOpenings, pillars},
                            &out),
               with("INSERT FINESTRA1 200,15 180 W=100"));
@@ -179,7 +179,7 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
     // A copy of the library door: the command writes the typology into its file.
     const std::string folder = scratchDir() + "/objcmds_typology";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt",
+    std::filesystem::copy_file(kOpenings + "/PORTA1A.txt",
                                folder + "/PORTA1A.txt", std::filesystem::copy_options::overwrite_existing);
     const std::string script = kWall +
                                "TIPOF\nPORTA1A\n@set 1067 Larga\n@click 3\n@select 1066 Larghezza\n@click 8\n"
@@ -199,8 +199,7 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
 TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAndJoinOnlyTheirOwn)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
-    const std::string source = EDFX_SOURCE_DIR;
-    std::string walls = cadhost_test::readFile(source + "/examples/casa_muri.scr");
+    std::string walls = testfiles::exampleScript("casa_muri.scr");
     if (!walls.empty() && walls.back() != '\n') walls += '\n';
     for (int i = 0; i < 40; ++i) {
         const int x = (i % 10) * 800, y = 2000 + (i / 10) * 600;
@@ -213,7 +212,7 @@ TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAn
     auto rows = [&](const std::string& name, const std::string& script) {
         const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
         const auto run = runModuleScript("objcmds_" + name, script,
-                                         {"--support", kOpenings, "--support", source + "/support/LIBRERIA/STRUTTURE",
+                                         {"--support", kOpenings, "--support", cadhost_test::libraryFolder("STRUTTURE"),
                                           "--save", dxf});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         std::string error;

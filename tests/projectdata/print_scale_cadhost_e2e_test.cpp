@@ -157,7 +157,7 @@ int countLines(const std::string& text, const std::string& start)
     return n;
 }
 
-const std::string kHouse = cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+const std::string kHouse = testfiles::exampleScript("casa_muri.scr");
 
 TEST(PrintScaleThroughTheHost, WallStrataFollowTheScaleAndTheThreeDFacesStay)
 {

@@ -71,4 +71,18 @@ inline void writeFile(const std::string& path, const std::string& text)
     std::filesystem::rename(part, path);
 }
 
+// The text of a script of examples/, as a user types it into the host.
+inline std::string exampleScript(const std::string& name)
+{
+    return readFile(std::string(EDFX_SOURCE_DIR) + "/examples/" + name);
+}
+// The same, one input a line.
+inline std::vector<std::string> exampleScriptLines(const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(exampleScript(name));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 } // namespace testfiles

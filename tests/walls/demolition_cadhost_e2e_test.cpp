@@ -27,10 +27,7 @@ const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
 
 std::string house()
 {
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testfiles::exampleScript("casa_muri.scr");
 }
 
 std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/demol_" + name + ".dxf"; }

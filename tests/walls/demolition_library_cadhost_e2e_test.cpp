@@ -91,7 +91,7 @@ TEST(DemolitionOfALibraryDoorThroughHost, RestoredDoorIsRebuiltAsTheLibraryMakes
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     // PORTA1A 100 from the end of the short partition (faces at y 395 and 405).
-    const std::string house = cadhost_test::readFile((kSource / "examples" / "casa_muri.scr").string());
+    const std::string house = testfiles::exampleScript("casa_muri.scr");
     const std::string fresh = runWithOpeningLibrary("demol_lib_fresh", house + "OGGETTO\nPORTA1A\n200,395\n100\n", "");
     const SavedDoor inserted = savedDoor(fresh);
     ASSERT_FALSE(inserted.content.empty());

@@ -44,10 +44,7 @@ inline const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
 // The script that draws the example house.
 inline std::string house()
 {
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testfiles::exampleScript("casa_muri.scr");
 }
 
 using Face = savedlines::SavedLine;

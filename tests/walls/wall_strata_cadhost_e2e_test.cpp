@@ -267,7 +267,7 @@ std::map<std::string, TypeWant> shippedAt50()
     };
 }
 
-const std::string kHouse = readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+const std::string kHouse = testfiles::exampleScript("casa_muri.scr");
 const std::string kCheck = "ANTEMURI\n0,100\n";
 
 size_t countOnLayer(const std::vector<cadhost_test::SvgElement>& svg, const std::string& layer)

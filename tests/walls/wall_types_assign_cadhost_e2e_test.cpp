@@ -23,7 +23,7 @@ namespace {
 // the storey at 300.
 std::string houseScript()
 {
-    return cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr") +
+    return testfiles::exampleScript("casa_muri.scr") +
            "-LAYER\nM\nEDFX2DMURI$0\n\nLINE\n2000,0\n2100,0\n\n"
            "-LAYER\nM\nEDFX2DMURI$300\n\nLINE\n1150,600\n1250,600\n\n-LAYER\nS\n0\n\n";
 }

@@ -8,6 +8,7 @@
 #endif
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,9 +67,10 @@ inline bool fileExists(const std::string& p)
     return stat(p.c_str(), &st) == 0;
 }
 
-// The python interpreter of this test process (tests/tools/python_server.py): started at the
-// first check and ended with the process; the checks of a whole table cost one start. A
-// script runs as its own program would: argv, exit status, output and errors of its own.
+// The python interpreter of this test process (tests/tools/python_server.py), taken at the
+// first check: a process forked for it by the server of the ctest run when one listens
+// (EDFX_PYTHON_SOCKET), else one started for this process alone; it ends with the process.
+// A script runs as its own program would: argv, exit status, output and errors of its own.
 class PythonServer {
 public:
     static PythonServer& instance()
@@ -99,8 +101,31 @@ public:
 
 private:
     PythonServer() = default;
+    // The server of the run, when it listens.
+    bool connectToRun()
+    {
+#ifdef EDFX_PYTHON_SOCKET
+        sockaddr_un at{};
+        at.sun_family = AF_UNIX;
+        const std::string path = EDFX_PYTHON_SOCKET;
+        if (path.size() >= sizeof at.sun_path) return false;
+        path.copy(at.sun_path, path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+            close(fd);
+            return false;
+        }
+        fd_ = fd;
+        buffer_.clear();
+        return true;
+#else
+        return false;
+#endif
+    }
     bool start()
     {
+        if (connectToRun()) return true;
         int fds[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
         const std::string server = std::string(EDFX_TEST_TOOLS) + "/python_server.py";

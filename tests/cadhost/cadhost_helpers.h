@@ -77,6 +77,14 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
     return r;
 }
 
+// The script lines that save the drawing as it stands in the middle of a script (an old file of
+// that name removed first, so that SAVEAS asks nothing more).
+inline std::string saveAs(const std::string& file)
+{
+    std::filesystem::remove(file);
+    return "SAVEAS\nDXF\n16\n" + file + "\n";
+}
+
 // ezdxf's summary of a DXF file (tests/cadhost/fixtures/dxf_summary.py): the audit's errors, the
 // layers, one line per model-space entity; what the reader wrote on its errors comes last.
 inline std::vector<std::string> dxfSummary(const std::string& path)

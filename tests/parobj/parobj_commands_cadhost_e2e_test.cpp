@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "house_expected.h"
 #include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/tools/table_rows.h"
 
 namespace {
 
@@ -58,19 +60,11 @@ const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@fo
 // A door of the library on the inner face (y = 15), its left jamb 100 from the wall's start.
 const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
 
-// The reader's lines for the drawing a script saves, run with `support` first on the path.
-std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
-                                      const std::vector<std::string>& support, std::string* output = nullptr)
+// The reader's lines for a saved drawing.
+std::vector<std::string> summaryOf(const std::string& dxf)
 {
     const std::string reader = scratchDir() + "/objcmds_reader.py";
     cadhost_test::writeFile(reader, kReader);
-    const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
-    std::vector<std::string> args;
-    for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
-    args.insert(args.end(), {"--save", dxf});
-    const auto run = runModuleScript("objcmds_" + name, script, args);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    if (output) *output = run.out;
     const dxfcheck::Run read = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
     std::vector<std::string> lines;
@@ -86,11 +80,64 @@ std::vector<std::string> savedSummary(const std::string& name, const std::string
     return lines;
 }
 
+std::vector<std::string> supportArgs(const std::vector<std::string>& support)
+{
+    std::vector<std::string> args;
+    for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
+    return args;
+}
+
+// The reader's lines for the drawing a script saves, run with `support` first on the path.
+std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
+                                      const std::vector<std::string>& support, std::string* output = nullptr)
+{
+    const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
+    std::vector<std::string> args = supportArgs(support);
+    args.insert(args.end(), {"--save", dxf});
+    const auto run = runModuleScript("objcmds_" + name, script, args);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    if (output) *output = run.out;
+    return summaryOf(dxf);
+}
+
 struct Case {
     const char* name;
     std::string script;
     std::vector<std::string> expected;
 };
+
+// The reader's lines for each row's drawing, by the row's name. A row whose script goes on
+// from an earlier row's takes that row's host run, which saves the drawing where each of its
+// rows' scripts ends: the later row starts from exactly what the earlier one left.
+std::map<std::string, std::vector<std::string>> savedSummaries(const std::vector<Case>& cases,
+                                                               const std::vector<std::string>& support)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    std::vector<bool> taken(cases.size(), false);
+    for (std::size_t first = 0; first < cases.size(); ++first) {
+        if (taken[first]) continue;
+        std::vector<std::size_t> chain = {first};
+        taken[first] = true;
+        for (std::size_t next = first + 1; next < cases.size(); ++next) {
+            const std::string& done = cases[chain.back()].script;
+            if (!taken[next] && cases[next].script.size() > done.size() && cases[next].script.starts_with(done)) {
+                chain.push_back(next);
+                taken[next] = true;
+            }
+        }
+        std::string script, name = "objcmds";
+        std::size_t at = 0;
+        for (std::size_t i : chain) {
+            script += cases[i].script.substr(at) + cadhost_test::saveAs(scratchDir() + "/objcmds_" + cases[i].name + ".dxf");
+            at = cases[i].script.size();
+            name += std::string("_") + cases[i].name;
+        }
+        const auto run = runModuleScript(name.substr(0, 120), script, supportArgs(support));
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+        for (std::size_t i : chain) out[cases[i].name] = summaryOf(scratchDir() + "/objcmds_" + cases[i].name + ".dxf");
+    }
+    return out;
+}
 
 TEST(ObjectCommandsThroughHost, DoorsInsertedModifiedAndCopiedInAWall)
 {
@@ -145,10 +192,9 @@ TEST(ObjectCommandsThroughHost, DoorsInsertedModifiedAndCopiedInAWall)
         // Cancel in the dialog changes nothing.
         {"cancelled", kWall + kDoorByName + "MODIFICA\n100,0\n@set 115 120\n@cancel\n", with(door80, "BLOCKS 1")},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        EXPECT_EQ(savedSummary(k.name, k.script, {kOpenings}), k.expected);
-    }
+    const auto summaries = savedSummaries(cases, {kOpenings});
+    testrows::forEachRow(cases, [](const Case& k) { return k.name; },
+                         [&](const Case& k) { EXPECT_EQ(summaries.at(k.name), k.expected); });
 }
 
 TEST(ObjectCommandsThroughHost, WindowReplacedByADoorInItsPlace)

@@ -32,11 +32,7 @@ std::string house()
 
 std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/demol_" + name + ".dxf"; }
 
-std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
+using cadhost_test::saveAs;
 
 cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "",
                           const std::vector<std::string>& extra = {})

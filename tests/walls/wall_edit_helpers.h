@@ -18,12 +18,7 @@
 
 namespace walledit_test {
 
-// Saves the drawing as it stands in the middle of a script.
-inline std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
+using cadhost_test::saveAs;
 
 // Runs the script in the console host (on `drawing` when given) from scratch files named
 // prefix + name, saving the drawing to prefix + name + ".dxf"; the host must succeed.

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks the module's folder layers: a folder includes only its own layer and the layers below
 it, the platform only through its public headers, and never the platform's internals (gch::,
-and the gch-prefixed functions of the host headers, which a real host does not offer). A folder
-kept in sub-folders holds its sources only in them, and a sub-folder includes of its folder only
-itself and the sub-folders before it.
+and the gch-prefixed functions of the host headers, which a real host does not offer), nor an
+object past its open protocol (OdDbObjectId::rawObject, which a real drawing database does not
+offer: objects are opened for read, write or notify). A folder kept in sub-folders holds its
+sources only in them, and a sub-folder includes of its folder only itself and the sub-folders
+before it.
 
 usage: check_module_layers.py SOURCE_DIR LAYER... [--parts FOLDER=SUB,SUB...]... [--stamp FILE]
 A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first;
@@ -21,6 +23,7 @@ SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 INTERNAL = re.compile(r"\bgch\s*::|\busing\s+namespace\s+gch\b")
 HOST_ONLY = re.compile(r"\bgch[A-Z]\w*")
+PAST_OPEN = re.compile(r"\brawObject\s*\(")
 
 
 def strip_comments(text):
@@ -94,6 +97,8 @@ def faults_of_file(path, rel, own_layer, layer_of, parts_of):
             faults.append(f"{rel}:{number}: uses the platform's internals (gch::)")
         for name in HOST_ONLY.findall(line):
             faults.append(f"{rel}:{number}: calls {name}, which a real host does not offer")
+        if PAST_OPEN.search(line):
+            faults.append(f"{rel}:{number}: reads an object past its open protocol (rawObject)")
     return faults
 
 

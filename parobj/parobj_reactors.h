@@ -49,8 +49,3 @@ enum class CommandOrigin {
 // alone. The end of a cancelled or failed command is handled as its end.
 void parObjCommandWillStart(const char* name);
 void parObjCommandEnded(const char* name, CommandOrigin origin, bool view);
-
-// The refresh of a stretched dimension's text belongs to the drafting tools; until they
-// connect it such records are dropped.
-using DimensionTextRefresher = void (*)(const ads_name dimension);
-void setDimensionTextRefresher(DimensionTextRefresher refresher);

@@ -82,6 +82,11 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
          ""},
         {"parobj/a.cpp", "#include \"walls/superimposed/stato_sovrapposto.h\"\n", ""},
         {"common/a.cpp", "#include \"walls/types/walltype_library.h\"\n", "of a later layer (walls/)"},
+        {"parobj/a.cpp", "int n;\nconst OdDbObject* o = id.rawObject ();\n",
+         "parobj/a.cpp:2: reads an object past its open protocol (rawObject)"},
+        {"walls/cuts/a.h", "auto* b = odrxCastPtr<OdDbBlockReference>(ref.rawObject());\n",
+         "walls/cuts/a.h:1: reads an object"},
+        {"common/a.cpp", "// rawObject() was the old way\nconst char* t = \"rawObject()\"; int rawObjects(int);\n", ""},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -237,6 +237,27 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
     EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
 }
 
+// A door whose drawing breaks halfway through a wire figure on a layer of its own: the user is
+// told which section failed, the wall stays whole, and neither the door nor the layer the broken
+// figure named is left in the drawing.
+TEST(ObjectCommandsThroughHost, ADoorWhoseDrawingBreaksLeavesNothingBehind)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string folder = scratchDir() + "/objcmds_broken";
+    std::filesystem::create_directories(folder);
+    std::string text = testfiles::readFile(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt");
+    const std::size_t dis = text.find("\r\nDIS\r\n");
+    const std::size_t end = text.find("\r\nEND\r\n", dis);
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end + 2, "PLINE\r\n2DGUASTO\r\n3 2\r\n(0 0 0) (10 0 0) (10 10 0) (1 2) (2 9)\r\n");
+    cadhost_test::writeFile(folder + "/PORTA1A.txt", text);
+    std::string out;
+    EXPECT_EQ(savedSummary("broken", kWall + kDoorByName, {folder}, &out),
+              (std::vector<std::string>{"FACE -15 0-600", "FACE 15 0-600", "BLOCKS 0"}));
+    EXPECT_NE(out.find("Errore di sintassi nella sezione, -13: DIS"), std::string::npos) << out;
+    EXPECT_EQ(testfiles::readFile(scratchDir() + "/objcmds_broken.dxf").find("2DGUASTO"), std::string::npos);
+}
+
 // The example house's walls and forty more in rows above it; a pillar across the long partition
 // and an arched opening in the curved wall, then both erased by windows around them; a corner
 // window placed and replaced. Each cuts or joins only its own walls, as the storey-wide searches

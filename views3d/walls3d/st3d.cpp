@@ -6,6 +6,7 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
+#include "common/service_registry.h"
 #include "common/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
@@ -15,12 +16,12 @@
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/facade/functional_lines.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace {
 
 using namespace walls3d;
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
 constexpr const char* kPromptStorey = "\nSelezionare oggetto del piano da generare, Invio per piano attuale o "
                                       "[definizione Piano/Falda/Singole facciate]:";
 constexpr const char* kMsgNoStorey = "\nL'oggetto selezionato non individua un piano";
@@ -40,7 +41,11 @@ struct PlaneList {
     ~PlaneList() { freeFaldaPlaneList(head); }
 };
 
-FaldaPlane* coveringPlanesAbove(double level) { return collectCoveringPlanesAbove(level, true, true, false, true); }
+FaldaPlane* coveringPlanesAbove(double level)
+{
+    CoveringPlanesService* roofs = findService<CoveringPlanesService>();
+    return roofs ? roofs->collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
+}
 
 FaldaPlane* unboundedPlane(double a, double b, double c, double d)
 {
@@ -154,7 +159,7 @@ void cmdST3D()
                 double pts[9];
                 if (!askPlanePoints(pts)) return;
                 double a, b, c, d;
-                if (!getPlaneThroughPointArray(pts, &a, &b, &c, &d) || std::fabs(c) < kTiny) {
+                if (!getPlaneThroughPointArray(pts, &a, &b, &c, &d) || std::fabs(c) < kGeomEpsilon) {
                     gcutPrintf("%s", kMsgBadPlane);
                     return;
                 }
@@ -167,7 +172,7 @@ void cmdST3D()
                 double rp[3];
                 VertexNode* outline = gcedEntSel(kPromptElement, r, rp) == RTNORM ? readFaldaOutlinePoints(r) : nullptr;
                 double a = 0, b = 0, c = 0, d = 0;
-                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kTiny;
+                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kGeomEpsilon;
                 freeVertexList(outline);
                 if (!ok) {
                     gcutPrintf("%s", kMsgNotElement);

@@ -482,6 +482,12 @@ bool eraseApertureAndRejoinWallLines(const ads_name object, ads_name faceCD, ads
 
 namespace {
 
+// Two faces left at a pillar that run within about 24 degrees of one direction are taken as in
+// line and not extended to a corner: |sin| below this (sin 23.6 degrees)...
+constexpr double kInLineSine = 0.4;
+// ...and cos above this (cos 24.5 degrees).
+constexpr double kInLineCosine = 0.91;
+
 // A face of the pillar: its end on the outline first.
 struct Stub {
     ads_name e{0, 0};
@@ -626,7 +632,7 @@ void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
         const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
         if (lu <= 0 || lv <= 0) continue;
         const double sine = (ux * vy - uy * vx) / (lu * lv), cosine = (ux * vx + uy * vy) / (lu * lv);
-        if (std::fabs(sine) < 0.4 && cosine > 0.91) continue; // nearly in line
+        if (std::fabs(sine) < kInLineSine && cosine > kInLineCosine) continue;
         double x[3];
         if (!intersectInfiniteLines(s.a, s.b, t.a, t.b, x)) continue;
         x[2] = s.a[2];

@@ -14,6 +14,7 @@
 #include "resources/walls_dialogs.h"
 #include "walls/facade/facciate.h"
 #include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_thresholds.h"
 
 CDlgDDMuro* gDlgDDMuro = nullptr;
 
@@ -440,7 +441,7 @@ void CDlgDDMuro::selectPerimeter()
     graph.floorLevel = level;
     graph.storeyHeight = getStoreyHeightAtLevel(level);
     graph.marcapiano = getStoreyMarcapianoAtLevel(level);
-    graph.joinTolerance = 100.0 * gTolerance;
+    graph.joinTolerance = wallJoinTolerance();
     graph.buildFromWallLines(false, false);
     graph.insertPilastroOutlines();
     Facciata* facade = graph.findFacadeOfEntity(picked);

@@ -8,6 +8,7 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
@@ -16,12 +17,14 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/layers.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "walls/cuts/wall_cuts.h"
 #include "walls/edits/wall_removal.h"
 #include "walls/faces/apertura.h"
+#include "walls/services/anonymous_block_purge_service.h"
+#include "walls/services/layer_generation_filter_service.h"
 
 namespace {
 
@@ -78,6 +81,13 @@ const DemolitionSetup& currentSetup(std::optional<DemolitionSetup>& own)
     return gCommandSetup ? *gCommandSetup : own.emplace();
 }
 
+// Without the object engine every layer passes its filter.
+bool isLayerGenerated(const std::string& layer)
+{
+    auto* engine = findService<LayerGenerationFilterService>();
+    return !engine || engine->isLayerGenerated(layer);
+}
+
 } // namespace
 
 std::string demolitionLayerName(const std::string& layer, const std::string& mark, bool suffix)
@@ -115,8 +125,8 @@ void purgeBlockIfUnreferenced(const std::string& blockName)
 {
     if (blockName.empty() || blockName[0] != '*') return;
     // The engine keeps the references counted; the scan is for a drawing without it.
-    if (anonymousBlockPurgerConnected()) {
-        purgeAnonymousBlockFromBelow(blockName);
+    if (auto* engine = findService<AnonymousBlockPurgeService>()) {
+        engine->purgeUnreferencedAnonymousBlock(blockName);
         return;
     }
     OdDbDatabase* db = getWorkingDatabase();
@@ -175,8 +185,7 @@ void markObjectDemolished(const ads_name object)
             if (!parentKept) continue;
         } else {
             LayerSpec spec;
-            parentKept = isLayerGeneratedFromBelow(layer.c_str()) &&
-                         ensureLayerExists(layer, setup.defs, false, 0.0, false, &spec);
+            parentKept = isLayerGenerated(layer) && ensureLayerExists(layer, setup.defs, false, 0.0, false, &spec);
             if (!parentKept) continue;
             if (spec.needsCreating) pending.push_back(spec);
         }
@@ -310,14 +319,15 @@ void cmdRIPRIAPER()
                 app->rbnext = after;
                 gcdbEntMod(l.get());
             }
-            regenerateParObjFromBelow(e, setup.defs, nullptr, 0, nullptr);
+            if (auto* engine = findService<ParObjRegenerationService>())
+                engine->regenerateParObjInsert(e, setup.defs, {});
             OdRbList now(gcdbEntGet(e));
             if (now.get() && textOf(now.get(), 2) != demolishedBlock) purgeBlockIfUnreferenced(demolishedBlock);
             continue;
         }
         std::string restored;
         if (!restoredLayerName(textOf(l.get(), 8), setup.mark, setup.suffix, restored)) continue;
-        if (!isLayerGeneratedFromBelow(restored.c_str())) continue;
+        if (!isLayerGenerated(restored)) continue;
         replaceResbufItem(l.get(), 8, restored);
         gcdbEntMod(l.get());
     }

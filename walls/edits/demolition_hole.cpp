@@ -15,13 +15,15 @@
 #include "common/geom.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/supportutil.h"
 #include "common/sysvars.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "projectdata/parobj_hooks.h"
 #include "projectdata/program_vars.h"
 #include "walls/edits/demolition.h"
+#include "walls/faces/wall_thresholds.h"
+#include "walls/services/parobj_insertion_service.h"
 
 namespace {
 
@@ -171,7 +173,7 @@ std::vector<Point> chainPoints(const ads_name picked, double maxChord)
     std::vector<ChainPiece> pieces;
     OdRbList filter(odutBuildList(0, "LINE,ARC", RTNONE));
     ads_name ss{0, 0};
-    const double join = 100.0 * gTolerance;
+    const double join = wallJoinTolerance();
     EndIndex index(join);
     if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) == RTNORM) {
         int32_t n = 0;
@@ -387,7 +389,8 @@ int CFOROMURO::writeHoleDefinition()
         gcutPrintf("%s", kMsgNoConfigurationFolder);
         return 255;
     }
-    if (!parObjInserterConnected()) {
+    ParObjInsertionService* engine = findService<ParObjInsertionService>();
+    if (!engine) {
         gcutPrintf("%s", kMsgNoObjectEngine);
         return 253;
     }
@@ -398,7 +401,7 @@ int CFOROMURO::writeHoleDefinition()
     }
     ads_name lastBefore{0, 0};
     if (gcdbEntLast(lastBefore) != RTNORM) lastBefore[0] = lastBefore[1] = 0;
-    insertParObjByNameFromBelow(name.c_str(), nullptr);
+    engine->insertParObjByName(name);
     std::remove((folder + holeFileName(name)).c_str());
     renameInsertedDefinition(name, lastBefore);
     return 0;

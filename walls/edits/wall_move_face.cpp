@@ -10,17 +10,19 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/layer_defs.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/storeys.h"
 #include "walls/cuts/wall_cuts.h"
-#include "walls/edits/wall_removal.h" // FacadeFacesService
+#include "walls/edits/wall_removal.h" // kMsgNoOppositeFacade
 #include "walls/faces/wall_neighbourhood.h"
+#include "walls/services/facade3d_service.h"
 
 EDFX_DEFINE_MODULE_CLASS(EDFX_EMUROENT, OdDbEntity)
 
@@ -501,10 +503,12 @@ bool WallFaceMove::regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& l
             if (gcdbEntMod(a.get()) != RTNORM) return fail();
         }
     }
-    if (!regenerateParObjFromBelow(object, layerDefs, nullptr, 0, nullptr)) {
+    ParObjRegenerationService* engine = findService<ParObjRegenerationService>();
+    if (!engine) {
         gcutPrintf("%s", kMsgNoObjectEngine);
         return fail();
     }
+    engine->regenerateParObjInsert(object, layerDefs, {});
     AperturaTag* now = readAperturaTag(object);
     if (!now) return fail();
     ads_name cd{0, 0}, ab{0, 0};
@@ -586,7 +590,7 @@ bool WallFaceMove::apply()
 
 void WallFaceMove::regenerate3d()
 {
-    FacadeFacesService* service = facadeFacesService();
+    Facade3dService* service = findService<Facade3dService>();
     if (!service) return;
     for (const Facciata* f : {facade, startNeighbour, endNeighbour})
         if (f) service->eraseFacadeFaces(*f, level);

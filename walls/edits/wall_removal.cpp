@@ -7,16 +7,16 @@
 
 #include "common/geom.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/storeys.h"
+#include "walls/edits/demolition.h"
 #include "walls/faces/apertura.h"
 #include "walls/faces/wall_faces.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
-
-FacadeFacesService* gFacadeFaces = nullptr;
-MarkObjectDemolishedFn gMarkDemolished = nullptr;
 
 bool isSet(const ads_name e) { return e[0] || e[1]; }
 bool sameName(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
@@ -26,6 +26,15 @@ void copyName(ads_name to, const ads_name from)
     to[1] = from[1];
 }
 void clearName(ads_name e) { e[0] = e[1] = 0; }
+
+// Faces of the removed wall reaching past the stretch by up to this many wall thicknesses are
+// erased too...
+constexpr double kCoveredReach = 3.0;
+// ...at a slanted junction only up to this many thicknesses times the tangent of its angle.
+constexpr double kCoveredSlant = 1.7;
+// Neighbours are closed on their intersection only when it lies within this many thicknesses
+// of the stretch's end; farther, the wall is left open.
+constexpr double kHealReach = 2.0;
 
 // A LINE's list for a new entity: every group but the original's identity and owner, the
 // two points replaced.
@@ -98,10 +107,6 @@ void appendTouched(TouchedFace*& head, Facciata* f, const ads_name face)
 }
 
 } // namespace
-
-void setFacadeFacesService(FacadeFacesService* service) { gFacadeFaces = service; }
-FacadeFacesService* facadeFacesService() { return gFacadeFaces; }
-void setMarkObjectDemolished(MarkObjectDemolishedFn fn) { gMarkDemolished = fn; }
 
 double getJunctionAngleOffset(const double* a, const double* b, const double* faceStart, const double* faceEnd)
 {
@@ -327,8 +332,8 @@ void CCANCMURO::removeOpeningsInStretch()
         if (!inside || !isSet(t->entity)) continue;
         if (mode == kWallRemovalErase) {
             eraseFace(t->entity);
-        } else if (gMarkDemolished) {
-            gMarkDemolished(t->entity);
+        } else {
+            markObjectDemolished(t->entity);
         }
         if (t->kind == kAperturaCorner) rejoinAtCornerOpening(t);
     }
@@ -381,8 +386,8 @@ void CCANCMURO::eraseCoveredOf(Facciata* f, int startIndex)
 {
     const double t = thickness;
     auto allowance = [&](int side) {
-        if (!isSet(neighbour[side]) && !isSet(neighbour[side + 2])) return 3.0 * t;
-        return std::min(3.0 * t, 1.7 * t * std::tan(junctionAngle[startIndex + side]));
+        if (!isSet(neighbour[side]) && !isSet(neighbour[side + 2])) return kCoveredReach * t;
+        return std::min(kCoveredReach * t, kCoveredSlant * t * std::tan(junctionAngle[startIndex + side]));
     };
     const double len = getDistance3d(stretchStart, stretchEnd);
     auto pushed = [&](const double* from, const double* away, double d, double* out) {
@@ -503,7 +508,7 @@ void CCANCMURO::healSide(int side)
     if (!intersectInfiniteLines(p1, q1, p2, q2, c)) return;
     c[2] = p1[2];
     const double* end = side == 0 ? stretchStart : stretchEnd;
-    if (!(getDistance3d(c, end) < 2.0 * thickness)) return; // left open
+    if (!(getDistance3d(c, end) < kHealReach * thickness)) return; // left open
     const double* kept1 = getDistance3d(p1, c) >= getDistance3d(q1, c) ? p1 : q1;
     const double* kept2 = getDistance3d(p2, c) >= getDistance3d(q2, c) ? p2 : q2;
     recordTouchedFace(first);
@@ -539,11 +544,11 @@ bool CCANCMURO::removeWall(const ads_name face, const double* point)
 
 void CCANCMURO::regenerate3d()
 {
-    if (mode != kWallRemovalErase || !gFacadeFaces) return;
-    for (const TouchedFace* t = touchedFacades; t; t = t->next)
-        gFacadeFaces->eraseFacadeFaces(*t->facade, graph.floorLevel);
+    Facade3dService* model3d = mode == kWallRemovalErase ? findService<Facade3dService>() : nullptr;
+    if (!model3d) return;
+    for (const TouchedFace* t = touchedFacades; t; t = t->next) model3d->eraseFacadeFaces(*t->facade, graph.floorLevel);
     for (const TouchedFace* t = touchedFaces; t; t = t->next)
-        gFacadeFaces->regenerateFacadeFacesAfterEdit(t->face, graph.floorLevel);
+        model3d->regenerateFacadeFacesAfterEdit(t->face, graph.floorLevel);
 }
 
 void cmdCMURO()

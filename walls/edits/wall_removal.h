@@ -28,26 +28,6 @@ struct TouchedFace {
     ads_name face{0, 0};
 };
 
-// The 3-D model's services a removal asks for at its end. The 3-D subsystem provides them;
-// until it is connected nothing is regenerated.
-class FacadeFacesService {
-public:
-    virtual ~FacadeFacesService() = default;
-    // Erases the 3DFACEs standing on the facade.
-    virtual void eraseFacadeFaces(const Facciata& facade, double floorLevel) = 0;
-    // Rebuilds the 3DFACEs of the face's facade where automatic 3-D is on; a face no longer in
-    // the drawing (the removal erased it) is skipped.
-    virtual void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) = 0;
-};
-// The service in use (null: none); the caller keeps it alive while it is set.
-void setFacadeFacesService(FacadeFacesService* service);
-FacadeFacesService* facadeFacesService();
-
-// Where demolition marks an opening instead of erasing it; without one the opening is left
-// as it is.
-using MarkObjectDemolishedFn = void (*)(const ads_name object);
-void setMarkObjectDemolished(MarkObjectDemolishedFn fn);
-
 class CCANCMURO {
 public:
     explicit CCANCMURO(int mode);

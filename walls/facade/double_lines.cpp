@@ -18,6 +18,9 @@ namespace {
 constexpr double kFar = 3.4028234663852886e38;
 // Beyond this an index would only cost: every facade is a candidate anyway.
 constexpr double kLargestReach = 1e12;
+// The facade across a wall runs within about 24 degrees of parallel: |sin| of the angle between
+// the two at most this (sin 23.6 degrees).
+constexpr double kParallelSine = 0.4;
 
 // |sin| and cos of the angle between the directions of two straight facades, in plan.
 void directionAngle(const Facciata* f, const Facciata* g, double& sn, double& cs)
@@ -117,7 +120,7 @@ INT_PTR CDlgDMuri::DoModal()
 
 // ---- facades ----------------------------------------------------------------------------------
 
-DoubleLineFacades::DoubleLineFacades(CFACCIATE& graph, double reach) : ends_(std::max(gTolerance * 4.0, 1e-6))
+DoubleLineFacades::DoubleLineFacades(CFACCIATE& graph, double reach) : ends_(walls_index::endPointCell())
 {
     for (Facciata* f = graph.facades; f; f = f->next) list_.push_back(f);
     state_.assign(list_.size(), 0);
@@ -148,7 +151,7 @@ Facciata* DoubleLineFacades::findNextWallFacade(double minimum, double maximum, 
             if (gi == fi || !g->straight() || state_[gi] == 2) continue;
             double sn, cs;
             directionAngle(f, g, sn, cs);
-            if (sn > 0.4 || endsTouch(f, g)) continue;
+            if (sn > kParallelSine || endsTouch(f, g)) continue;
             double pf[3], pg[3];
             if (!overlapPair(f, g, pf, pg) || onlyEndContact(f, g, pf, pg)) continue;
             const double dist = getDistance2d(pf, pg);

@@ -15,6 +15,11 @@
 
 namespace walls_index {
 
+// The cell of a hash of end points: a few tolerances, so that ends that coincide share a cell or
+// lie in neighbouring ones, and never below a millionth, so that a drawing without tolerance
+// still hashes.
+inline double endPointCell() { return std::max(gTolerance * 4.0, 1e-6); }
+
 // Ids by the cells of their points, in one open-addressing table (no allocation per cell); a
 // point near a cell border is found from every cell its search square meets.
 class PointHash {
@@ -192,7 +197,7 @@ inline void indexStraightFacades(walls_index::SegmentIndex& index, const std::ve
 
 class FacadeIndex {
 public:
-    explicit FacadeIndex(CFACCIATE& g) : ends(std::max(gTolerance * 4.0, 1e-6))
+    explicit FacadeIndex(CFACCIATE& g) : ends(walls_index::endPointCell())
     {
         for (Facciata* f = g.facades; f; f = f->next) list.push_back(f);
         order.reserve(list.size() * 2);

@@ -23,16 +23,20 @@
 #include "walls/facade/facade_index.h"
 #include "walls/faces/wall_face_readers.h"
 #include "walls/faces/wall_neighbourhood.h"
+#include "walls/faces/wall_thresholds.h"
 
+using walls_index::endPointCell;
 using walls_index::PointHash;
 using walls_index::SegmentIndex;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFar = 3.4028234663852886e38;
-
-
+// A facade end this many drawing tolerances from a pillar's outline lies on it.
+constexpr double kOnPillarOutline = 10.0;
+// Functional lines are split where they cross farther than this from the ends, in drawing
+// tolerances times the unit factor: lines that merely meet near their ends stay whole.
+constexpr double kCrossingAwayFromEnds = 10000.0;
 
 bool sameEntity(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
 
@@ -177,7 +181,7 @@ CFACCIATE::CFACCIATE()
     marcapiano = getStoreyMarcapianoAtLevel(floorLevel);
     chordLength = getPrintScaleFactor(0);
     maxWallDistance = getSetupReal(kSetupDISCMURO, v) ? v : 60.0;
-    joinTolerance = 100.0 * gTolerance;
+    joinTolerance = wallJoinTolerance();
 }
 
 CFACCIATE::~CFACCIATE() { clear(); }
@@ -566,7 +570,7 @@ void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
     pendingLines = readLineFaces(floorLevel, WallFaceReader::kGraph);
     readOpenings(allLevels);
     {
-        PendingIndex px(pendingLines, openings, std::max(gTolerance * 4.0, 1e-6));
+        PendingIndex px(pendingLines, openings, endPointCell());
         for (size_t i = 0; i < px.faces.size(); ++i) {
             if (!px.alive[i]) continue;
             px.alive[i] = 0;
@@ -661,7 +665,7 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
             tags = readOpeningsNear(box);
             nearbyOpenings_.push_back(tags);
         }
-        PendingIndex px(pendingLines, tags, std::max(gTolerance * 4.0, 1e-6));
+        PendingIndex px(pendingLines, tags, endPointCell());
         int id = -1;
         for (size_t i = 0; i < px.faces.size(); ++i)
             if (sameEntity(px.faces[i]->entity, line)) id = static_cast<int>(i);
@@ -745,6 +749,10 @@ void mergeSegmentInto(Facciata* f, FacciataSegment* s, const double* c, const do
     }
 }
 
+using PillarRing = std::vector<GeomPoint>;
+using OutlinePiece = std::pair<GeomPoint, GeomPoint>;
+
+// A straight facade that ends on a pillar's outline.
 struct Contact {
     Facciata* facade;
     double p[3], q[3]; // on the outline, the other end
@@ -753,7 +761,7 @@ struct Contact {
 };
 
 // Position of a point along a closed outline of n vertices; -1 when it lies on no edge.
-double outlinePosition(const std::vector<GeomPoint>& ring, const double* p, double tol)
+double outlinePosition(const PillarRing& ring, const double* p, double tol)
 {
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
@@ -767,11 +775,286 @@ double outlinePosition(const std::vector<GeomPoint>& ring, const double* p, doub
     return -1.0;
 }
 
+// The pillar's outline at its own level without repeated corners; empty when the pillar stands
+// on another floor level or has no area.
+PillarRing readPillarRing(const ads_name pillar, double floorLevel)
+{
+    PillarRing ring;
+    double level = 0.0;
+    bool known = false;
+    VertexNode* outline = readPilastroOutline(pillar, &level, &known);
+    if (!outline) return ring;
+    if (!known) level = outline->z;
+    if (std::fabs(level - floorLevel) > gTolerance) {
+        freeVertexList(outline);
+        return ring;
+    }
+    for (VertexNode* v = outline; v; v = v->next)
+        if (ring.empty() || !arePointsCoincident(ring.back().data(), v->pt, 0)) ring.push_back({v->x, v->y, level});
+    freeVertexList(outline);
+    if (ring.size() > 1 && arePointsCoincident(ring.front().data(), ring.back().data(), 0)) ring.pop_back();
+    if (ring.size() < 3) ring.clear();
+    return ring;
+}
+
+// The straight facades that end on the outline (within tol), in the graph's list order.
+std::vector<Contact> findContacts(const PillarRing& ring, FacadeIndex& ix, double tol)
+{
+    double lo[3] = {ring[0][0], ring[0][1], 0}, hi[3] = {ring[0][0], ring[0][1], 0};
+    for (const GeomPoint& p : ring) {
+        lo[0] = std::min(lo[0], p[0]);
+        lo[1] = std::min(lo[1], p[1]);
+        hi[0] = std::max(hi[0], p[0]);
+        hi[1] = std::max(hi[1], p[1]);
+    }
+    const double centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
+    ix.segments.around(centre, getDistance2d(lo, hi) / 2 + tol, ix.scratch);
+    std::vector<Contact> contacts;
+    for (int id : ix.scratch) {
+        Facciata* f = ix.list[id];
+        if (!f->straight()) continue;
+        const double ps = outlinePosition(ring, f->first, tol), pe = outlinePosition(ring, f->second, tol);
+        if (ps < 0 && pe < 0) continue;
+        Contact c{f, {}, {}};
+        // The first edge in outline order decides which end touches.
+        const bool startFirst = ps >= 0 && (pe < 0 || std::floor(ps) <= std::floor(pe));
+        copyPoint(c.p, startFirst ? f->first : f->second);
+        copyPoint(c.q, startFirst ? f->second : f->first);
+        c.at = startFirst ? ps : pe;
+        contacts.push_back(c);
+    }
+    return contacts;
+}
+
+// Pairs the two faces of each wall that ends on the pillar: both leave the outline in nearly
+// the same direction; of the candidates the one nearest across the wall wins.
+void pairWallFaces(std::vector<Contact>& contacts)
+{
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        if (contacts[i].pair >= 0) continue;
+        int chosen = -1;
+        double chosenFoot[3]{};
+        for (size_t j = i + 1; j < contacts.size(); ++j) {
+            if (contacts[j].pair >= 0) continue;
+            double sn, cs;
+            angleBetween(contacts[i].p, contacts[i].q, contacts[j].p, contacts[j].q, sn, cs);
+            if (!(std::fabs(sn) < kSameWallSine && cs > kSameWallCosine)) continue;
+            double foot[3];
+            projectPointOnLine2d(contacts[j].p, contacts[i].p, contacts[i].q, foot);
+            if (chosen < 0 || getDistance2d(chosenFoot, foot) > getDistance2d(contacts[j].p, foot)) {
+                chosen = static_cast<int>(j);
+                copyPoint(chosenFoot, foot);
+            }
+        }
+        if (chosen >= 0) {
+            contacts[i].pair = chosen;
+            contacts[chosen].pair = static_cast<int>(i);
+        }
+    }
+}
+
+// The pieces of the outline from contact a forward to contact b, those of no length left out.
+std::vector<OutlinePiece> outlineStretch(const PillarRing& ring, const Contact& a, const Contact& b)
+{
+    const size_t n = ring.size();
+    std::vector<OutlinePiece> pieces;
+    auto put = [&](const double* p, const double* q) {
+        if (getDistance2d(p, q) > gTolerance) pieces.push_back({{p[0], p[1], p[2]}, {q[0], q[1], q[2]}});
+    };
+    const int ea = static_cast<int>(std::floor(a.at)) % static_cast<int>(n);
+    const int eb = static_cast<int>(std::floor(b.at)) % static_cast<int>(n);
+    if (ea == eb && b.at >= a.at) {
+        put(a.p, b.p);
+        return pieces;
+    }
+    put(a.p, ring[(ea + 1) % n].data());
+    for (int i = (ea + 1) % static_cast<int>(n); i != eb; i = (i + 1) % static_cast<int>(n))
+        put(ring[i].data(), ring[(i + 1) % n].data());
+    put(ring[eb].data(), b.p);
+    return pieces;
+}
+
+double piecesLength(const std::vector<OutlinePiece>& pieces)
+{
+    double l = 0;
+    for (const auto& [p, q] : pieces) l += getDistance2d(p.data(), q.data());
+    return l;
+}
+
+// The stretches of the outline between consecutive contact points that are facades: a stretch
+// between the two faces of one wall lies inside the wall, except that with only that pair on the
+// pillar the shorter way round is the one inside.
+std::vector<OutlinePiece> piecesOutsideWalls(const PillarRing& ring, const std::vector<Contact>& contacts)
+{
+    std::vector<int> byPos(contacts.size());
+    for (size_t i = 0; i < byPos.size(); ++i) byPos[i] = static_cast<int>(i);
+    std::stable_sort(byPos.begin(), byPos.end(), [&](int a, int b) { return contacts[a].at < contacts[b].at; });
+    std::vector<OutlinePiece> outside;
+    const size_t m = byPos.size();
+    for (size_t k = 0; k < m; ++k) {
+        const int ia = byPos[k], ib = byPos[(k + 1) % m];
+        const auto pieces = outlineStretch(ring, contacts[ia], contacts[ib]);
+        if (contacts[ia].pair == ib &&
+            (m != 2 || piecesLength(pieces) <= piecesLength(outlineStretch(ring, contacts[ib], contacts[ia]))))
+            continue;
+        outside.insert(outside.end(), pieces.begin(), pieces.end());
+    }
+    return outside;
+}
+
+// A facade along one piece of a pillar's outline, with one face of the storey's default data.
+Facciata* pillarFacade(const double* a, const double* b, const CFACCIATE& g)
+{
+    Facciata* f = newStraight(a, b);
+    f->faces = defaultFace(a, b, g);
+    return f;
+}
+
+// Merges the new pillar facades into the straight facades they continue in line; a piece that
+// bridges two facades joins them into one. Pieces that continue nothing are appended.
+class PillarMerge {
+public:
+    PillarMerge(Facciata* facades, double joinTolerance)
+        : list_(facadeVector(facades)), dead_(list_.size(), 0), ends_(endPointCell()),
+          joinTolerance_(joinTolerance)
+    {
+        for (size_t i = 0; i < list_.size(); ++i)
+            if (list_[i]->straight()) {
+                ends_.insert(static_cast<int>(i), list_[i]->first);
+                ends_.insert(static_cast<int>(i), list_[i]->second);
+            }
+    }
+
+    void add(Facciata* piece)
+    {
+        bool atEnd = false;
+        const int into = mergeIntoContinued(piece, atEnd);
+        if (into < 0) {
+            append(piece);
+            return;
+        }
+        freeFacciataList(piece);
+        double* at = atEnd ? list_[into]->second : list_[into]->first;
+        absorbFacadeBeyond(into, atEnd);
+        ends_.insert(into, at);
+    }
+
+    // The facades left, in their order.
+    Facciata* facades() const
+    {
+        std::vector<Facciata*> live;
+        for (size_t i = 0; i < list_.size(); ++i)
+            if (!dead_[i]) live.push_back(list_[i]);
+        return relink(live);
+    }
+
+private:
+    // The facades with an end near a or b, by position.
+    void around(const double* a, const double* b)
+    {
+        ends_.near(a, gTolerance * 2, near_);
+        ends_.near(b, gTolerance * 2, more_);
+        near_.insert(near_.end(), more_.begin(), more_.end());
+        std::sort(near_.begin(), near_.end());
+        near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
+    }
+
+    // Moves the piece's face onto the first facade it continues in line, at that facade's end
+    // (atEnd) or start; the facade's position, or -1 when it continues none.
+    int mergeIntoContinued(Facciata* piece, bool& atEnd)
+    {
+        around(piece->first, piece->second);
+        for (int id : near_) {
+            Facciata* f = list_[id];
+            if (dead_[id] || !f->straight()) continue;
+            double c[3], d[3];
+            copyPoint(c, piece->first);
+            copyPoint(d, piece->second);
+            if (isCollinearContinuation(f->first, f->second, c, d, joinTolerance_, 1)) {
+                atEnd = true;
+            } else {
+                copyPoint(c, piece->first);
+                copyPoint(d, piece->second);
+                if (!isCollinearContinuation(f->second, f->first, c, d, joinTolerance_, 1)) continue;
+            }
+            ends_.erase(id, atEnd ? f->second : f->first);
+            mergeSegmentInto(f, piece->faces, c, d, atEnd);
+            piece->faces = nullptr;
+            return id;
+        }
+        return -1;
+    }
+
+    void append(Facciata* piece)
+    {
+        const int id = static_cast<int>(list_.size());
+        list_.push_back(piece);
+        dead_.push_back(0);
+        ends_.insert(id, piece->first);
+        ends_.insert(id, piece->second);
+    }
+
+    // When the grown end of facade `into` now meets another facade in line, that one's faces
+    // and openings join it and the other facade goes.
+    void absorbFacadeBeyond(int into, bool atEnd)
+    {
+        Facciata* merged = list_[into];
+        double* at = atEnd ? merged->second : merged->first;
+        const double* from = atEnd ? merged->first : merged->second;
+        ends_.near(at, gTolerance * 2, near_);
+        int otherId = -1;
+        for (int id : near_) {
+            Facciata* f = list_[id];
+            if (id == into || dead_[id] || !f->straight()) continue;
+            double c[3], d[3];
+            copyPoint(c, f->first);
+            copyPoint(d, f->second);
+            if (isCollinearContinuation(from, at, c, d, joinTolerance_, 1)) {
+                otherId = id;
+                break;
+            }
+        }
+        if (otherId < 0) return;
+        Facciata* other = list_[otherId];
+        // The faces of the second facade, in order going away from the joint.
+        std::vector<FacciataSegment*> faces;
+        for (FacciataSegment* s = other->faces; s; s = s->next) faces.push_back(s);
+        const bool outward = arePointsCoincident(other->first, at, 1);
+        if (!outward) std::reverse(faces.begin(), faces.end());
+        double far[3], joint[3];
+        copyPoint(far, outward ? other->second : other->first);
+        copyPoint(joint, at);
+        for (FacciataSegment* s : faces) {
+            s->next = nullptr;
+            double c[3], d[3];
+            const bool startNear = getDistance3d(s->start, joint) <= getDistance3d(s->end, joint);
+            copyPoint(c, startNear ? s->start : s->end);
+            copyPoint(d, startNear ? s->end : s->start);
+            mergeSegmentInto(merged, s, c, d, atEnd);
+        }
+        copyPoint(at, far);
+        for (AperturaLink* l = other->openings; l; l = l->next)
+            if (!isLinked(merged, l->tag)) linkOpening(merged, l->tag);
+        other->faces = nullptr;
+        ends_.erase(otherId, other->first);
+        ends_.erase(otherId, other->second);
+        dead_[otherId] = 1;
+        other->next = nullptr;
+        freeFacciataList(other);
+        list_[otherId] = nullptr;
+    }
+
+    std::vector<Facciata*> list_;
+    std::vector<char> dead_;
+    PointHash ends_;
+    std::vector<int> near_, more_;
+    double joinTolerance_;
+};
+
 } // namespace
 
 void CFACCIATE::insertPilastroOutlines()
 {
-    const double tol = 10.0 * gTolerance;
     std::vector<Facciata*> added, rings;
     auto eachPillar = [&](auto&& fn) {
         if (!pillarsKnown_) return forEachEntityWithApp(kPilastroApp, fn);
@@ -781,124 +1064,17 @@ void CFACCIATE::insertPilastroOutlines()
         }
     };
     eachPillar([&](const ads_name e) {
-        double level = 0.0;
-        bool known = false;
-        VertexNode* outline = readPilastroOutline(e, &level, &known);
-        if (!outline) return;
-        if (!known) level = outline->z;
-        if (std::fabs(level - floorLevel) > gTolerance) {
-            freeVertexList(outline);
-            return;
-        }
-        std::vector<GeomPoint> ring;
-        for (VertexNode* v = outline; v; v = v->next)
-            if (ring.empty() || !arePointsCoincident(ring.back().data(), v->pt, 0)) ring.push_back({v->x, v->y, level});
-        freeVertexList(outline);
-        if (ring.size() > 1 && arePointsCoincident(ring.front().data(), ring.back().data(), 0)) ring.pop_back();
-        if (ring.size() < 3) return;
-
-        // Facades that end on the outline, in list order.
-        FacadeIndex& ix = index();
-        double lo[3] = {ring[0][0], ring[0][1], 0}, hi[3] = {ring[0][0], ring[0][1], 0};
-        for (const GeomPoint& p : ring) {
-            lo[0] = std::min(lo[0], p[0]);
-            lo[1] = std::min(lo[1], p[1]);
-            hi[0] = std::max(hi[0], p[0]);
-            hi[1] = std::max(hi[1], p[1]);
-        }
-        const double centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
-        ix.segments.around(centre, getDistance2d(lo, hi) / 2 + tol, ix.scratch);
-        std::vector<Contact> contacts;
-        for (int id : ix.scratch) {
-            Facciata* f = ix.list[id];
-            if (!f->straight()) continue;
-            const double ps = outlinePosition(ring, f->first, tol), pe = outlinePosition(ring, f->second, tol);
-            if (ps < 0 && pe < 0) continue;
-            Contact c{f, {}, {}};
-            // The first edge in outline order decides which end touches.
-            const bool startFirst = ps >= 0 && (pe < 0 || std::floor(ps) <= std::floor(pe));
-            copyPoint(c.p, startFirst ? f->first : f->second);
-            copyPoint(c.q, startFirst ? f->second : f->first);
-            c.at = startFirst ? ps : pe;
-            contacts.push_back(c);
-        }
-        const size_t n = ring.size();
-        auto addPiece = [&](const double* a, const double* b) {
-            if (getDistance2d(a, b) <= gTolerance) return;
-            Facciata* f = newStraight(a, b);
-            f->faces = defaultFace(a, b, *this);
-            added.push_back(f);
-        };
+        const PillarRing ring = readPillarRing(e, floorLevel);
+        if (ring.empty()) return;
+        std::vector<Contact> contacts = findContacts(ring, index(), kOnPillarOutline * gTolerance);
         if (contacts.size() < 2) {
             // A free pillar: a closed ring of facades of its own.
-            for (size_t i = 0; i < n; ++i) {
-                Facciata* f = newStraight(ring[i].data(), ring[(i + 1) % n].data());
-                f->faces = defaultFace(f->first, f->second, *this);
-                rings.push_back(f);
-            }
+            for (size_t i = 0; i < ring.size(); ++i)
+                rings.push_back(pillarFacade(ring[i].data(), ring[(i + 1) % ring.size()].data(), *this));
             return;
         }
-        // Pair the two faces of each wall that ends on the pillar.
-        for (size_t i = 0; i < contacts.size(); ++i) {
-            if (contacts[i].pair >= 0) continue;
-            int chosen = -1;
-            double chosenFoot[3]{};
-            for (size_t j = i + 1; j < contacts.size(); ++j) {
-                if (contacts[j].pair >= 0) continue;
-                double sn, cs;
-                angleBetween(contacts[i].p, contacts[i].q, contacts[j].p, contacts[j].q, sn, cs);
-                if (!(std::fabs(sn) < 0.36 && cs > 0.93)) continue;
-                double foot[3];
-                projectPointOnLine2d(contacts[j].p, contacts[i].p, contacts[i].q, foot);
-                if (chosen < 0 || getDistance2d(chosenFoot, foot) > getDistance2d(contacts[j].p, foot)) {
-                    chosen = static_cast<int>(j);
-                    copyPoint(chosenFoot, foot);
-                }
-            }
-            if (chosen >= 0) {
-                contacts[i].pair = chosen;
-                contacts[chosen].pair = static_cast<int>(i);
-            }
-        }
-        // Stretches of the outline between consecutive contact points: inside a wall when the
-        // two contacts are the faces of one wall, else facades.
-        std::vector<int> byPos(contacts.size());
-        for (size_t i = 0; i < byPos.size(); ++i) byPos[i] = static_cast<int>(i);
-        std::stable_sort(byPos.begin(), byPos.end(), [&](int a, int b) { return contacts[a].at < contacts[b].at; });
-        // The pieces of the outline from contact a to contact b.
-        auto stretch = [&](const Contact& a, const Contact& b) {
-            std::vector<std::pair<GeomPoint, GeomPoint>> pieces;
-            auto put = [&](const double* p, const double* q) {
-                if (getDistance2d(p, q) > gTolerance) pieces.push_back({{p[0], p[1], p[2]}, {q[0], q[1], q[2]}});
-            };
-            const int ea = static_cast<int>(std::floor(a.at)) % static_cast<int>(n);
-            const int eb = static_cast<int>(std::floor(b.at)) % static_cast<int>(n);
-            if (ea == eb && b.at >= a.at) {
-                put(a.p, b.p);
-                return pieces;
-            }
-            put(a.p, ring[(ea + 1) % n].data());
-            for (int i = (ea + 1) % static_cast<int>(n); i != eb; i = (i + 1) % static_cast<int>(n))
-                put(ring[i].data(), ring[(i + 1) % n].data());
-            put(ring[eb].data(), b.p);
-            return pieces;
-        };
-        auto length = [](const std::vector<std::pair<GeomPoint, GeomPoint>>& v) {
-            double l = 0;
-            for (const auto& [p, q] : v) l += getDistance2d(p.data(), q.data());
-            return l;
-        };
-        const size_t m = byPos.size();
-        for (size_t k = 0; k < m; ++k) {
-            const int ia = byPos[k], ib = byPos[(k + 1) % m];
-            const auto pieces = stretch(contacts[ia], contacts[ib]);
-            if (contacts[ia].pair == ib) {
-                // The two faces of one wall: the stretch between them lies inside the wall; with
-                // only that pair on the pillar the shorter way round is the one inside.
-                if (m != 2 || length(pieces) <= length(stretch(contacts[ib], contacts[ia]))) continue;
-            }
-            for (const auto& [p, q] : pieces) addPiece(p.data(), q.data());
-        }
+        pairWallFaces(contacts);
+        for (const auto& [p, q] : piecesOutsideWalls(ring, contacts)) added.push_back(pillarFacade(p.data(), q.data(), *this));
     });
     // Rings of free pillars go to the head of the list, each edge in turn.
     for (Facciata* f : rings) {
@@ -907,108 +1083,9 @@ void CFACCIATE::insertPilastroOutlines()
     }
     index_.reset();
     if (added.empty()) return;
-
-    // New pieces that continue an existing straight facade are merged into it; a piece that
-    // bridges two facades joins the second one too. Others are appended as they are.
-    std::vector<Facciata*> list = facadeVector(facades);
-    std::vector<char> dead(list.size(), 0);
-    PointHash ends(std::max(gTolerance * 4.0, 1e-6));
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->straight()) {
-            ends.insert(static_cast<int>(i), list[i]->first);
-            ends.insert(static_cast<int>(i), list[i]->second);
-        }
-    std::vector<int> near, more;
-    auto around = [&](const double* a, const double* b) {
-        ends.near(a, gTolerance * 2, near);
-        ends.near(b, gTolerance * 2, more);
-        near.insert(near.end(), more.begin(), more.end());
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
-    };
-    for (Facciata* nf : added) {
-        around(nf->first, nf->second);
-        int into = -1;
-        bool atEnd = false;
-        for (int id : near) {
-            Facciata* f = list[id];
-            if (dead[id] || !f->straight()) continue;
-            double c[3], d[3];
-            copyPoint(c, nf->first);
-            copyPoint(d, nf->second);
-            if (isCollinearContinuation(f->first, f->second, c, d, joinTolerance, 1)) {
-                atEnd = true;
-            } else {
-                copyPoint(c, nf->first);
-                copyPoint(d, nf->second);
-                if (!isCollinearContinuation(f->second, f->first, c, d, joinTolerance, 1)) continue;
-            }
-            ends.erase(id, atEnd ? f->second : f->first);
-            mergeSegmentInto(f, nf->faces, c, d, atEnd);
-            nf->faces = nullptr;
-            into = id;
-            break;
-        }
-        if (into < 0) {
-            const int id = static_cast<int>(list.size());
-            list.push_back(nf);
-            dead.push_back(0);
-            ends.insert(id, nf->first);
-            ends.insert(id, nf->second);
-            continue;
-        }
-        freeFacciataList(nf);
-        Facciata* merged = list[into];
-        double* at = atEnd ? merged->second : merged->first;
-        const double* from = atEnd ? merged->first : merged->second;
-        ends.near(at, gTolerance * 2, near);
-        int otherId = -1;
-        for (int id : near) {
-            Facciata* f = list[id];
-            if (id == into || dead[id] || !f->straight()) continue;
-            double c[3], d[3];
-            copyPoint(c, f->first);
-            copyPoint(d, f->second);
-            if (isCollinearContinuation(from, at, c, d, joinTolerance, 1)) {
-                otherId = id;
-                break;
-            }
-        }
-        if (otherId >= 0) {
-            Facciata* other = list[otherId];
-            // The faces of the second facade, in order going away from the joint.
-            std::vector<FacciataSegment*> faces;
-            for (FacciataSegment* s = other->faces; s; s = s->next) faces.push_back(s);
-            const bool outward = arePointsCoincident(other->first, at, 1);
-            if (!outward) std::reverse(faces.begin(), faces.end());
-            double far[3], joint[3];
-            copyPoint(far, outward ? other->second : other->first);
-            copyPoint(joint, at);
-            for (FacciataSegment* s : faces) {
-                s->next = nullptr;
-                double c[3], d[3];
-                const bool startNear = getDistance3d(s->start, joint) <= getDistance3d(s->end, joint);
-                copyPoint(c, startNear ? s->start : s->end);
-                copyPoint(d, startNear ? s->end : s->start);
-                mergeSegmentInto(merged, s, c, d, atEnd);
-            }
-            copyPoint(at, far);
-            for (AperturaLink* l = other->openings; l; l = l->next)
-                if (!isLinked(merged, l->tag)) linkOpening(merged, l->tag);
-            other->faces = nullptr;
-            ends.erase(otherId, other->first);
-            ends.erase(otherId, other->second);
-            dead[otherId] = 1;
-            other->next = nullptr;
-            freeFacciataList(other);
-            list[otherId] = nullptr;
-        }
-        ends.insert(into, at);
-    }
-    std::vector<Facciata*> live;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!dead[i]) live.push_back(list[i]);
-    facades = relink(live);
+    PillarMerge merge(facades, joinTolerance);
+    for (Facciata* piece : added) merge.add(piece);
+    facades = merge.facades();
     index_.reset();
 }
 
@@ -1176,7 +1253,7 @@ void CFACCIATE::addFunctionalLines()
         });
     if (fun.empty()) return;
     // Crossings among the functional lines (few per storey: plain pairs).
-    const double away = unitFactor * 10000.0 * gTolerance;
+    const double away = unitFactor * kCrossingAwayFromEnds * gTolerance;
     for (size_t j = 1; j < fun.size(); ++j)
         for (size_t i = 0; i < j; ++i) {
             Facciata *a = fun[i], *b = fun[j];
@@ -1226,7 +1303,7 @@ void CFACCIATE::addFunctionalLines()
 void CFACCIATE::orientFacades()
 {
     std::vector<Facciata*> list = facadeVector(facades);
-    PointHash ends(std::max(gTolerance * 4.0, 1e-6));
+    PointHash ends(endPointCell());
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]->straight()) {
             ends.insert(static_cast<int>(i), list[i]->first);
@@ -1270,7 +1347,7 @@ void CFACCIATE::orientFacades()
             if (l == s || !l->straight()) continue;
             double sn, cs;
             angleBetween(s->first, s->second, l->first, l->second, sn, cs);
-            if (std::fabs(cs) < 0.93) continue;
+            if (std::fabs(cs) < kSameWallCosine) continue;
             double f1[3], f2[3];
             projectPointOnLine2d(l->first, s->first, s->second, f1);
             projectPointOnLine2d(l->second, s->first, s->second, f2);

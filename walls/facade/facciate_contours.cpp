@@ -18,6 +18,13 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFar = 3.4028234663852886e38;
+// Half the perpendicular drawn through a point to find the facade nearest to it: longer than any
+// storey is wide.
+constexpr double kPerpendicularHalf = 100000.0;
+// Half the bar drawn across an open end of a highlighted contour, in centimetres.
+constexpr double kOpenEndBarHalf = 20.0;
+// The opposite facade is looked for this far each way across the wall, in centimetres.
+constexpr double kOppositeReach = 1000.0;
 
 double wrap(double a)
 {
@@ -158,8 +165,8 @@ Facciata* CFACCIATE::findNearestFacadeFromPoint(const double* point, double& dir
             const double h = std::hypot(dx, dy);
             if (!(h > 0)) continue;
             const double nx = -dy / h, ny = dx / h;
-            const double a[3] = {point[0] - 100000.0 * nx, point[1] - 100000.0 * ny, point[2]};
-            const double b[3] = {point[0] + 100000.0 * nx, point[1] + 100000.0 * ny, point[2]};
+            const double a[3] = {point[0] - kPerpendicularHalf * nx, point[1] - kPerpendicularHalf * ny, point[2]};
+            const double b[3] = {point[0] + kPerpendicularHalf * nx, point[1] + kPerpendicularHalf * ny, point[2]};
             double x[3];
             if (!intersectLines2d(a, b, f->first, f->second, x, gGeTol, 1)) continue;
             x[2] = point[2];
@@ -442,7 +449,7 @@ void drawContourHighlight(const VertexNode* contour, int status, bool message)
     }
     double unit = 1.0;
     if (!getSetupReal(kSetupSFTMTCM, unit) || !(unit > 0)) unit = 1.0;
-    const double half = 20.0 * unit;
+    const double half = kOpenEndBarHalf * unit;
     // A bar across each open end, perpendicular to its edge.
     auto bar = [&](const double* end, const double* toward) {
         const double dx = toward[0] - end[0], dy = toward[1] - end[1];
@@ -471,7 +478,7 @@ Facciata* CFACCIATE::findOppositeFacade(const double* point, Facciata* facade, d
     const double dx = facade->second[0] - facade->first[0], dy = facade->second[1] - facade->first[1];
     const double h = std::hypot(dx, dy);
     if (!(h > 0)) return nullptr;
-    const double reach = 1000.0 * unitFactor;
+    const double reach = kOppositeReach * unitFactor;
     const double nx = -dy / h * reach, ny = dx / h * reach;
     const double a[3] = {point[0] - nx, point[1] - ny, point[2]}, b[3] = {point[0] + nx, point[1] + ny, point[2]};
     FacadeIndex& ix = index();

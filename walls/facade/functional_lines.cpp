@@ -5,6 +5,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
+#include "common/service_registry.h"
 #include "common/textline.h"
 #include "common/wallutil.h"
 #include "ge/OdGe.h"
@@ -15,10 +16,10 @@
 #include "walls/facade/facciate.h"
 #include "walls/faces/layer_pickers.h"
 #include "walls/faces/wall_ids.h"
+#include "walls/faces/wall_thresholds.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace {
-
-CoveringPlaneSource* gCoveringPlanes = nullptr;
 
 constexpr const char* kNoCovering = "\nNel disegno non ci sono elementi di copertura validi";
 constexpr int kSetupMDPLINESTART = 69;
@@ -46,7 +47,8 @@ void drawCoveringCuts(const char* prompt, int heightItem, const std::string& lay
     else if (st != RTNONE)
         return;
     const double z = level + height;
-    FaldaPlane* planes = collectCoveringPlanesAbove(z, false, false, true, true);
+    CoveringPlanesService* roofs = findService<CoveringPlanesService>();
+    FaldaPlane* planes = roofs ? roofs->collectCoveringPlanesAbove(z, false, false, true, true) : nullptr;
     if (!planes) {
         gcutPrintf("%s", kNoCovering);
         return;
@@ -75,15 +77,6 @@ FaldaPlane* freeFaldaPlaneList(FaldaPlane* head)
         head = next;
     }
     return nullptr;
-}
-
-void setCoveringPlaneSource(CoveringPlaneSource* source) { gCoveringPlanes = source; }
-
-FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
-                                       bool heightTest)
-{
-    if (!gCoveringPlanes) return nullptr;
-    return gCoveringPlanes->collectCoveringPlanesAbove(height, flatten, leaveOutBit8, leaveOutBit4, heightTest);
 }
 
 bool cutPlaneWithElement(double height, const FaldaPlane& element, double* start, double* end)
@@ -150,10 +143,8 @@ int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* 
 
 int snapPointToSingleLine(double* point, const std::string& layer, double level, bool wallsOnly)
 {
-    const double r = 0.3 * setupRealOr(kSetupMDPLINESTART, 30.0);
     double c1[3], c2[3];
-    getPolarPoint(point, 0.75 * gPi, r, c1);
-    getPolarPoint(point, -0.25 * gPi, r, c2);
+    crossingWindowAround(point, kAtWallLineShare * setupRealOr(kSetupMDPLINESTART, 30.0), c1, c2);
     ads_name ss;
     if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return RTCAN;
     int count = 0;

@@ -9,7 +9,8 @@
 #include "db/resbuf.h"
 
 // The plane of one roof, slab, vault or 3-D stair element: a x + b y + c z + d = 0 (unit normal)
-// and its closed outline. A list and each record's outline belong to whoever received them.
+// and its closed outline. A list and each record's outline belong to whoever received them
+// (the roofs subsystem hands them out: walls/services/covering_planes_service.h).
 // The roof collectors that answer for one INSERT name it in `entity`; the others leave it zero.
 struct FaldaPlane {
     ads_name entity = {0, 0};
@@ -18,22 +19,6 @@ struct FaldaPlane {
     VertexNode* outline = nullptr;
 };
 FaldaPlane* freeFaldaPlaneList(FaldaPlane* head);
-
-// What the walls ask of the roofs subsystem: the planes of its covering elements. The roofs
-// layer implements it and the frame hands it over at load; until then there are none.
-class CoveringPlaneSource {
-public:
-    virtual ~CoveringPlaneSource() = default;
-    // The roof and slab elements (INSERTs with EDFX5$_$VFALDA-), vaults and 3-D stair rings:
-    // flag bits 8 and 4 left out when asked; with the height test only elements with an outline
-    // vertex above `height`; with `flatten` every vertex at z = height. Null when none.
-    virtual FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
-                                                   bool heightTest) = 0;
-};
-// Null restores "not available".
-void setCoveringPlaneSource(CoveringPlaneSource* source);
-FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
-                                       bool heightTest);
 
 // The chord in which the horizontal plane z = `height` cuts the element: true with two distinct
 // ends on its outline (the outermost crossings of a concave outline).

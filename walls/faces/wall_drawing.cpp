@@ -18,11 +18,13 @@
 #include "projectdata/setup_access.h"
 #include "walls/faces/wall_faces.h"
 #include "walls/faces/wall_line_watch.h"
+#include "walls/faces/wall_thresholds.h"
 
 namespace {
 
 constexpr double kTiny = kWallTiny;
-constexpr double kPi = 3.14159265358979323846;
+// The other face of a wall met at a corner is looked for this many wall thicknesses around.
+constexpr double kCornerPartnerReach = 10.0;
 // No lower bound for a value the jig asks.
 constexpr double kAnyValue = -std::numeric_limits<double>::infinity();
 
@@ -76,8 +78,8 @@ bool meetsAsCorner(AJIG_MURO& jig, WallJunction& j, const double* point)
     const double dx = j.b[0] - j.a[0], dy = j.b[1] - j.a[1], l = std::hypot(dx, dy);
     if (l < kTiny) return false;
     const double along = ((point[0] - j.a[0]) * dx + (point[1] - j.a[1]) * dy) / l;
-    if (along > 0.3 * t) return false;
-    return findCornerPartner(jig.ctx, j, 10.0 * std::fmax(t, jig.current().endThickness));
+    if (along > kAtWallLineShare * t) return false;
+    return findCornerPartner(jig.ctx, j, kCornerPartnerReach * std::fmax(t, jig.current().endThickness));
 }
 
 // Gives a split wall line back its far end and removes the copy.
@@ -476,10 +478,8 @@ bool loadWallDrawingOptions(AJIG_MURO& jig, EDFX_MUROJ& rec, bool showDialog)
 
 bool findWallLineAtPoint(AJIG_MURO& jig, bool atEnd, const double* point)
 {
-    const double d = 0.3 * jig.current().startThickness;
     double c1[3], c2[3];
-    getPolarPoint(point, 0.75 * kPi, d, c1);
-    getPolarPoint(point, -0.25 * kPi, d, c2);
+    crossingWindowAround(point, kAtWallLineShare * jig.current().startThickness, c1, c2);
     resbuf filter{nullptr, 0, {}};
     filter.resval.rstring = const_cast<char*>("LINE");
     ads_name ss;

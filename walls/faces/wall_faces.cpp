@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "common/geom.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
 #include "host/gcdb.h"
@@ -11,6 +12,9 @@
 #include "projectdata/setup_access.h"
 
 namespace {
+
+// A pick that misses a wall face looks for one this far around it, in centimetres.
+constexpr double kPickWindowReach = 5.0;
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
@@ -110,6 +114,12 @@ bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, 
     return c.ok;
 }
 
+void crossingWindowAround(const double* point, double reach, double* upperLeft, double* lowerRight)
+{
+    getPolarPoint(point, 0.75 * gPi, reach, upperLeft);
+    getPolarPoint(point, -0.25 * gPi, reach, lowerRight);
+}
+
 int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level, bool levelCheck,
                           const char* keywords, double* pickedPoint, std::string* keyword)
 {
@@ -143,10 +153,8 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
         if (passes(entity)) return 1;
         double unit = 1.0;
         if (!getSetupReal(kSetupSFTMTCM, unit) || !(unit > 0.0)) unit = 1.0;
-        const double d = 5.0 * unit;
         double c1[3], c2[3];
-        gcutPolar(pt, 0.75 * 3.14159265358979323846, d, c1);
-        gcutPolar(pt, -0.25 * 3.14159265358979323846, d, c2);
+        crossingWindowAround(pt, kPickWindowReach * unit, c1, c2);
         ads_name ss;
         if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return 0;
         int32_t n = 0;

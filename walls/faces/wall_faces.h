@@ -17,7 +17,7 @@ inline constexpr const char* kWall3dOptionsApp = "EDFX5$_$DDMURO-";
 inline constexpr const char* kWallIdentifierApp = "EDFX13CAD$_$RECTANGLINE-";
 inline constexpr const char* kGenericWallType = "Muro Generico";
 // Lines shorter than this are no faces (2^-23).
-inline constexpr double kWallTiny = 1.1920928955078125e-7;
+inline constexpr double kWallTiny = kGeomEpsilon;
 
 // Position of a layer's base in the wall-layer list (leading "EDFX" skipped, cut at the first
 // "$", compared without regard to case); -1 when none matches or the base is too long.
@@ -55,6 +55,10 @@ WallFaceXdata readWallFaceXdata(const resbuf* entityList, int defaultEdgeVisibil
 // must lie at `level`; without it the face's level is passed out.
 int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level, bool levelCheck,
                           const char* keywords, double* pickedPoint, std::string* keyword = nullptr);
+
+// The corners of the crossing window that looks for lines around a point: the square about it
+// whose half-diagonal is `reach`, its upper left and its lower right corner.
+void crossingWindowAround(const double* point, double reach, double* upperLeft, double* lowerRight);
 
 // The wall-face check on an entity: a LINE (or ARC) on a wall layer at the level (levelCheck)
 // or any level (the level passed out); lines carrying a wall identifier refused when asked.

@@ -18,12 +18,20 @@
 #include "walls/facade/facade_index.h"
 #include "walls/faces/wall_face_readers.h"
 #include "walls/faces/wall_options_dialog.h"
+#include "walls/faces/wall_thresholds.h"
 #include "walls/model/wall_pairing.h"
 
+using walls_index::endPointCell;
 using walls_index::PointHash;
 using walls_index::SegmentIndex;
 
 namespace {
+
+// Two faces nearer than this many drawing tolerances are no wall: it is thinner than any built.
+constexpr double kThinnestWall = 500.0;
+// A point lies inside a face, not at its end, when it is farther than this many drawing
+// tolerances from both ends.
+constexpr double kAwayFromEnds = 1000.0;
 
 bool hasEntity(const AperturaTag* t) { return t->entity[0] != 0 || t->entity[1] != 0; }
 
@@ -141,8 +149,8 @@ struct ChainState {
     double joinTol = 0.0, maxGap = 0.0, storeyHeight = 0.0;
 
     ChainState(FacciataSegment* head, AperturaTag* openings, const PolygonNode* pil, double height, double gap)
-        : ends(std::max(gTolerance * 4.0, 1e-6)), farEnds(std::max(gap, gTolerance * 4.0)),
-          tagPoints(std::max(gTolerance * 4.0, 1e-6)), pillars(pil), joinTol(100.0 * gTolerance), maxGap(gap),
+        : ends(endPointCell()), farEnds(std::max(gap, gTolerance * 4.0)),
+          tagPoints(endPointCell()), pillars(pil), joinTol(wallJoinTolerance()), maxGap(gap),
           storeyHeight(height)
     {
         for (FacciataSegment* s = head; s; s = s->next) {
@@ -184,7 +192,8 @@ struct ChainState {
 
     bool sameWall(int id, int ref) const
     {
-        return std::fabs(lines[id]->wallId - lines[ref]->wallId) <= 0.1 && std::fabs(lean[id] - lean[ref]) <= gTolerance &&
+        return std::fabs(lines[id]->wallId - lines[ref]->wallId) <= kSameWallIdSlack &&
+               std::fabs(lean[id] - lean[ref]) <= gTolerance &&
                foldedType[id] == foldedType[ref];
     }
 
@@ -193,7 +202,7 @@ struct ChainState {
     {
         segments.around(p, gTolerance * 2.0, scratch);
         for (int id : scratch)
-            if (alive[id] && isPointOnSegmentAwayFromEnds(p, lines[id]->start, lines[id]->end, 1000.0 * gTolerance))
+            if (alive[id] && isPointOnSegmentAwayFromEnds(p, lines[id]->start, lines[id]->end, kAwayFromEnds * gTolerance))
                 return true;
         for (const PolygonNode* pn = pillars; pn; pn = pn->next)
             for (const VertexNode* v = pn->head; v; v = v->next) {
@@ -204,138 +213,164 @@ struct ChainState {
     }
 };
 
-// Grows the face from its first LINE at both ends.
+// A face being grown from its first LINE, with the tails its lists grow at.
+struct FaceGrowth {
+    WallModelFace* w;
+    int firstId;
+    ChainState& cs;
+    FacciataSegment* segTail;
+    WallModelGap* gapTail = nullptr;
+
+    double* end(bool atStart) const { return atStart ? w->start : w->end; }
+    const double* other(bool atStart) const { return atStart ? w->end : w->start; }
+
+    // LINE id joins the face at one end, oriented along it: `near` its point at the face, `far`
+    // its other point, where the face now ends.
+    void addLine(int id, const double* near, const double* far, bool atStart)
+    {
+        FacciataSegment* s = cs.lines[id];
+        cs.alive[id] = 0;
+        if (atStart) {
+            copyPoint(s->start, far);
+            copyPoint(s->end, near);
+            s->next = w->segments;
+            w->segments = s;
+        } else {
+            copyPoint(s->start, near);
+            copyPoint(s->end, far);
+            segTail->next = s;
+            segTail = s;
+        }
+        copyPoint(end(atStart), far);
+    }
+
+    // A LINE of the same wall that continues the face at this end; false when none does.
+    bool growByLine(bool atStart)
+    {
+        const double* e = end(atStart);
+        double c[3], d[3];
+        cs.ends.near(e, gTolerance * 2.0, cs.scratch);
+        for (int id : cs.scratch) {
+            if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
+            copyPoint(c, cs.lines[id]->start);
+            copyPoint(d, cs.lines[id]->end);
+            if (isCollinearContinuation(other(atStart), e, c, d, cs.joinTol, 0)) {
+                addLine(id, c, d, atStart);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    enum class Bridged { None, GoOn, Stop };
+
+    // An opening whose jamb pair continues the face at this end: the face ends at its far jamb,
+    // and stops there when the opening is half of a corner opening.
+    Bridged growByOpening(bool atStart)
+    {
+        double* e = end(atStart);
+        AperturaTag* bridged = nullptr;
+        cs.tagPoints.near(e, gTolerance * 2.0, cs.scratch);
+        for (int id : cs.scratch) {
+            AperturaTag* t = cs.tags[id];
+            if (isLinked(w, t)) continue;
+            double* tried[2][2] = {{t->B, t->A}, {t->D, t->C}};
+            if (!atStart) {
+                tried[0][0] = t->A, tried[0][1] = t->B;
+                tried[1][0] = t->C, tried[1][1] = t->D;
+            }
+            for (auto& pair : tried)
+                if (isCollinearContinuation(other(atStart), e, pair[0], pair[1], cs.joinTol, 1)) {
+                    copyPoint(e, pair[1]);
+                    bridged = t;
+                    break;
+                }
+            if (bridged) break;
+        }
+        if (!bridged) return Bridged::None;
+        linkOpening(w, bridged);
+        return hasEntity(bridged) ? Bridged::GoOn : Bridged::Stop;
+    }
+
+    // The nearest LINE of the same wall beyond a short gap at this end, the gap recorded; false
+    // when there is none or the gap may not be bridged.
+    bool growAcrossGap(bool atStart)
+    {
+        double* e = end(atStart);
+        const double* o = other(atStart);
+        int best = -1;
+        double bestGap = 0.0, bc[3], bd[3], c[3], d[3];
+        cs.farEnds.near(e, cs.maxGap, cs.scratch);
+        for (int id : cs.scratch) {
+            if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
+            copyPoint(c, cs.lines[id]->start);
+            copyPoint(d, cs.lines[id]->end);
+            if (!isCollinearWithinGap(o, e, c, d, cs.joinTol, cs.maxGap)) continue;
+            // Only beyond this end: a LINE behind it would fold the face back on itself.
+            const double ox = e[0] - o[0], oy = e[1] - o[1];
+            if ((c[0] - e[0]) * ox + (c[1] - e[1]) * oy <= 0.0) continue;
+            const double g = getDistance3d(e, c);
+            if (best < 0 || g < bestGap) {
+                best = id;
+                bestGap = g;
+                copyPoint(bc, c);
+                copyPoint(bd, d);
+            }
+        }
+        if (best < 0 || cs.gapBlocked(e)) return false;
+        auto* gap = new WallModelGap();
+        if (atStart) {
+            copyPoint(gap->start, bc);
+            copyPoint(gap->end, e);
+            gap->next = w->gaps;
+            w->gaps = gap;
+            if (!gapTail) gapTail = gap;
+        } else {
+            copyPoint(gap->start, e);
+            copyPoint(gap->end, bc);
+            (gapTail ? gapTail->next : w->gaps) = gap;
+            gapTail = gap;
+        }
+        addLine(best, bc, bd, atStart);
+        return true;
+    }
+
+    // The openings lying on the grown face that no end reached.
+    void linkOpeningsOnFace()
+    {
+        cs.tagOnSegment.along(w->start, w->end, cs.scratch);
+        int last = -1;
+        for (int id : cs.scratch) {
+            if (id / 4 == last) continue;
+            last = id / 4;
+            AperturaTag* t = cs.tags[last];
+            if (isLinked(w, t)) continue;
+            auto on = [&](const double* p) { return isPointOnSegment(p, w->start, w->end) != 0; };
+            if ((on(t->A) && on(t->B)) || (on(t->C) && on(t->D))) linkOpening(w, t);
+        }
+    }
+};
+
+// Grows the face from its first LINE at both ends: by LINEs that continue it, across the
+// openings that interrupt it and over short gaps of the same wall.
 void chainFace(WallModelFace* w, int firstId, ChainState& cs)
 {
     FacciataSegment* first = cs.lines[firstId];
     cs.alive[firstId] = 0;
-    const double refLean = cs.lean[firstId];
     w->segments = first;
     copyPoint(w->start, first->start);
     copyPoint(w->end, first->end);
     w->wallId = first->wallId;
-    w->lean = refLean;
-    FacciataSegment* segTail = first;
-    WallModelGap* gapTail = nullptr;
-
-    for (int side = 0; side < 2; ++side) {
-        const bool atStart = side == 0;
+    w->lean = cs.lean[firstId];
+    FaceGrowth grow{w, firstId, cs, first};
+    for (bool atStart : {true, false})
         for (;;) {
-            double* end = atStart ? w->start : w->end;
-            const double* other = atStart ? w->end : w->start;
-            // (a) a LINE continuing the face at this end.
-            int found = -1;
-            double c[3], d[3];
-            cs.ends.near(end, gTolerance * 2.0, cs.scratch);
-            for (int id : cs.scratch) {
-                if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
-                copyPoint(c, cs.lines[id]->start);
-                copyPoint(d, cs.lines[id]->end);
-                if (isCollinearContinuation(other, end, c, d, cs.joinTol, 0)) {
-                    found = id;
-                    break;
-                }
-            }
-            if (found >= 0) {
-                FacciataSegment* s = cs.lines[found];
-                cs.alive[found] = 0;
-                if (atStart) {
-                    copyPoint(s->start, d);
-                    copyPoint(s->end, c);
-                    s->next = w->segments;
-                    w->segments = s;
-                } else {
-                    copyPoint(s->start, c);
-                    copyPoint(s->end, d);
-                    segTail->next = s;
-                    segTail = s;
-                }
-                copyPoint(end, d);
-                continue;
-            }
-            // (b) an opening whose jamb pair continues it.
-            AperturaTag* bridged = nullptr;
-            cs.tagPoints.near(end, gTolerance * 2.0, cs.scratch);
-            for (int id : cs.scratch) {
-                AperturaTag* t = cs.tags[id];
-                if (isLinked(w, t)) continue;
-                double* tried[2][2] = {{t->B, t->A}, {t->D, t->C}};
-                if (!atStart) {
-                    tried[0][0] = t->A, tried[0][1] = t->B;
-                    tried[1][0] = t->C, tried[1][1] = t->D;
-                }
-                for (auto& pair : tried)
-                    if (isCollinearContinuation(other, end, pair[0], pair[1], cs.joinTol, 1)) {
-                        copyPoint(end, pair[1]);
-                        bridged = t;
-                        break;
-                    }
-                if (bridged) break;
-            }
-            if (bridged) {
-                linkOpening(w, bridged);
-                if (hasEntity(bridged)) continue;
-                break; // half of a corner opening: the face ends at the corner
-            }
-            // (c) the nearest LINE of the same wall beyond a short gap.
-            int best = -1;
-            double bestGap = 0.0, bc[3], bd[3];
-            cs.farEnds.near(end, cs.maxGap, cs.scratch);
-            for (int id : cs.scratch) {
-                if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
-                copyPoint(c, cs.lines[id]->start);
-                copyPoint(d, cs.lines[id]->end);
-                if (!isCollinearWithinGap(other, end, c, d, cs.joinTol, cs.maxGap)) continue;
-                // Only beyond this end: a LINE behind it would fold the face back on itself.
-                const double ox = end[0] - other[0], oy = end[1] - other[1];
-                if ((c[0] - end[0]) * ox + (c[1] - end[1]) * oy <= 0.0) continue;
-                const double g = getDistance3d(end, c);
-                if (best < 0 || g < bestGap) {
-                    best = id;
-                    bestGap = g;
-                    copyPoint(bc, c);
-                    copyPoint(bd, d);
-                }
-            }
-            if (best < 0 || cs.gapBlocked(end)) break;
-            FacciataSegment* s = cs.lines[best];
-            cs.alive[best] = 0;
-            auto* gap = new WallModelGap();
-            if (atStart) {
-                copyPoint(gap->start, bc);
-                copyPoint(gap->end, end);
-                gap->next = w->gaps;
-                w->gaps = gap;
-                if (!gapTail) gapTail = gap;
-                copyPoint(s->start, bd);
-                copyPoint(s->end, bc);
-                s->next = w->segments;
-                w->segments = s;
-            } else {
-                copyPoint(gap->start, end);
-                copyPoint(gap->end, bc);
-                (gapTail ? gapTail->next : w->gaps) = gap;
-                gapTail = gap;
-                copyPoint(s->start, bc);
-                copyPoint(s->end, bd);
-                segTail->next = s;
-                segTail = s;
-            }
-            copyPoint(end, bd);
+            if (grow.growByLine(atStart)) continue;
+            const FaceGrowth::Bridged b = grow.growByOpening(atStart);
+            if (b == FaceGrowth::Bridged::GoOn) continue;
+            if (b == FaceGrowth::Bridged::Stop || !grow.growAcrossGap(atStart)) break;
         }
-    }
-
-    // Further openings lying on the face.
-    cs.tagOnSegment.along(w->start, w->end, cs.scratch);
-    int last = -1;
-    for (int id : cs.scratch) {
-        if (id / 4 == last) continue;
-        last = id / 4;
-        AperturaTag* t = cs.tags[last];
-        if (isLinked(w, t)) continue;
-        auto on = [&](const double* p) { return isPointOnSegment(p, w->start, w->end) != 0; };
-        if ((on(t->A) && on(t->B)) || (on(t->C) && on(t->D))) linkOpening(w, t);
-    }
+    grow.linkOpeningsOnFace();
     for (FacciataSegment* s = w->segments; s; s = s->next) {
         if (s->externalSide) w->externalSide = 1;
         if (s->auto3dType > 0) w->auto3dType = s->auto3dType;
@@ -415,7 +450,7 @@ struct WallIndex {
 
 void linkNeighbours(WallIndex& wi)
 {
-    PointHash ends(std::max(gTolerance * 4.0, 1e-6));
+    PointHash ends(endPointCell());
     for (size_t i = 0; i < wi.walls.size(); ++i)
         for (WallModelFace* f : {wi.walls[i]->faceA, wi.walls[i]->faceB}) {
             ends.insert(static_cast<int>(i), f->start);
@@ -495,7 +530,7 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
                         ev.second = Q;
                         double p[3] = {0, 0, 0};
                         if (intersectInfiniteLines(X->start, X->end, Y->start, Y->end, p) &&
-                            isPointOnSegmentAwayFromEnds(p, Y->start, Y->end, 1000.0 * gTolerance)) {
+                            isPointOnSegmentAwayFromEnds(p, Y->start, Y->end, kAwayFromEnds * gTolerance)) {
                             moveEnd(X, eR, p);
                             moveEnd(Y, eQ, p);
                             ev.joined = true;
@@ -518,7 +553,7 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
 // both its points, so a gap that moves to a new piece of a cut face needs no bookkeeping.
 class GapIndex {
 public:
-    explicit GapIndex(const std::vector<MuroRec*>& walls) : points_(std::max(gTolerance * 4.0, 1e-6))
+    explicit GapIndex(const std::vector<MuroRec*>& walls) : points_(endPointCell())
     {
         for (const MuroRec* w : walls)
             for (const WallModelFace* f : {w->faceA, w->faceB})
@@ -568,7 +603,7 @@ double along(const WallModelFace* f, const double* p)
 // The first LINE of a face that starts at or beyond the gap's end, or null.
 FacciataSegment* firstBeyond(WallModelFace* f, const WallModelGap* g)
 {
-    const double at = along(f, g->end) - 100.0 * gTolerance;
+    const double at = along(f, g->end) - wallJoinTolerance();
     for (FacciataSegment* s = f->segments; s; s = s->next)
         if (along(f, s->start) >= at) return s;
     return nullptr;
@@ -737,12 +772,12 @@ void freeWallModelLevel(WallModelLevel* level)
     delete level;
 }
 
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level)
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level, bool quiet)
 {
     WallModelLevel* lv = model.addFloorLevelModel(level);
     if (!lv) return nullptr;
     if (countListNodes(lv->faces) < 2) {
-        gcutPrintf("%s", kMsgTooFewWallLines);
+        if (!quiet) gcutPrintf("%s", kMsgTooFewWallLines);
         freeWallModelLevel(lv);
         return nullptr;
     }
@@ -865,7 +900,7 @@ void C_WALLMODELDEFMURI::pairFacesIntoWalls(double level, WallModelJournal* jour
         pf[i].wallId = faces[i]->wallId;
         pf[i].typeName = faces[i]->segments ? faces[i]->segments->wallType : std::string(kGenericWallType);
     }
-    const PairingLimits limits{500.0 * gTolerance, maxWallDistance};
+    const PairingLimits limits{kThinnestWall * gTolerance, maxWallDistance};
     const auto pairs = pairFaces(pf, limits);
 
     std::vector<AperturaTag*> levelTags;

@@ -138,5 +138,6 @@ double wallThickness(const MuroRec* wall);
 void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& journal);
 
 // addFloorLevelModel, then the level linked at the head of the model's list; null (nothing
-// linked, the level freed, "Numero linee muri insufficienti") when it has fewer than two faces.
-WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level);
+// linked, the level freed, "Numero linee muri insufficienti" unless quiet) when it has fewer
+// than two faces.
+WallModelLevel* addFloorLevelWithFaces(C_WALLMODELDEFMURI& model, double level, bool quiet = false);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/textline.h"
+#include "walls/faces/wall_thresholds.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ double faceOverlap(const PairingFace& p, const PairingFace& q)
 
 bool mayPairFaces(const PairingFace& p, const PairingFace& q, const PairingLimits& limits)
 {
-    if (std::fabs(p.wallId - q.wallId) > 0.1) return false;
+    if (std::fabs(p.wallId - q.wallId) > kSameWallIdSlack) return false;
     double lp = planLength(p), lq = planLength(q);
     if (lp <= 0.0 || lq <= 0.0) return false;
     double dot = (p.end[0] - p.start[0]) * (q.end[0] - q.start[0]) +
                  (p.end[1] - p.start[1]) * (q.end[1] - q.start[1]);
-    if (std::fabs(dot / (lp * lq)) < 0.93) return false;
+    if (std::fabs(dot / (lp * lq)) < kSameWallCosine) return false;
     double d = std::max(distanceToLine(p.start, p.end, q.start), distanceToLine(p.start, p.end, q.end));
     if (d < limits.minDistance || d > limits.maxDistance) return false;
     return foldCaseUtf8(p.typeName) == foldCaseUtf8(q.typeName);

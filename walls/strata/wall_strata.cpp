@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
 constexpr const char* kTooDense = "\nTratteggio troppo denso, usare un fattore di scala maggiore";
 constexpr const char* kUndefinedLayer = "ldadefinire";
 
@@ -76,7 +75,7 @@ struct ThicknessEvaluation {
             if (depth + k->height > kStrataMaxDepth) return fail();
             deepest = std::max(deepest, depth + k->height);
         }
-        if (std::fabs(k->value) < kTiny) return fail();
+        if (std::fabs(k->value) < kGeomEpsilon) return fail();
         return k->value;
     }
 
@@ -146,7 +145,7 @@ bool crossSegment(const double* u, const double* v, const double* p, const doubl
     const double lx = q[0] - p[0], ly = q[1] - p[1];
     const double den = dx * ly - dy * lx;
     const double len = std::hypot(dx, dy);
-    if (!(len > 0.0) || std::fabs(den) < kTiny * len * std::hypot(lx, ly)) return false;
+    if (!(len > 0.0) || std::fabs(den) < kGeomEpsilon * len * std::hypot(lx, ly)) return false;
     const double t = ((p[0] - u[0]) * ly - (p[1] - u[1]) * lx) / den;
     if (t * len < -gTolerance || (t - 1.0) * len > gTolerance) return false;
     out[0] = u[0] + t * dx;
@@ -462,7 +461,7 @@ StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall,
         rec->layer = st.layer;
         if (!st.hatchPattern.empty() && st.hatchPattern[0] == '-') {
             rec->pattern = st.hatchPattern.substr(1);
-            rec->angle = std::fabs(d) < kTiny ? 0.0 : d;
+            rec->angle = std::fabs(d) < kGeomEpsilon ? 0.0 : d;
         } else {
             rec->pattern = st.hatchPattern;
         }
@@ -544,3 +543,25 @@ void cmdANTEMURI()
     reportWallModelLevel(*lv, journal);
     drawWallModelStrata(model, *lv);
 }
+
+WallStrataServiceImpl::WallStrataServiceImpl() = default;
+WallStrataServiceImpl::~WallStrataServiceImpl() = default;
+
+void WallStrataServiceImpl::begin()
+{
+    model_ = std::make_unique<C_WALLMODELDEFMURI>();
+    model_->readDrawingSettings();
+}
+
+bool WallStrataServiceImpl::drawStoreyStrata(double level)
+{
+    if (!model_) return false;
+    model_->floorLevel = level;
+    // A storey without walls: nothing to draw, nothing said.
+    WallModelLevel* lv = addFloorLevelWithFaces(*model_, level, true);
+    if (!lv) return false;
+    model_->pairFacesIntoWalls(level);
+    return drawWallModelStrata(*model_, *lv);
+}
+
+void WallStrataServiceImpl::end() { model_.reset(); }

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/vertexlist.h"
+#include "projectdata/services/wall_strata_service.h"
 
 class C_WALLMODELDEFMURI;
 class CListStrati;
@@ -76,3 +78,17 @@ double evaluateThicknessExpression(C_WALLMODELDEFMURI& model, bool nested, int d
 
 // ANTEMURI: the wall model of the picked storey checked, reported and drawn as strata.
 void cmdANTEMURI();
+
+// The strata of every storey drawn again by the print-scale update: one wall model and one
+// load of the wall-type library serve every storey of an update.
+class WallStrataServiceImpl final : public WallStrataService {
+public:
+    WallStrataServiceImpl();
+    ~WallStrataServiceImpl() override;
+    void begin() override;
+    bool drawStoreyStrata(double level) override;
+    void end() override;
+
+private:
+    std::unique_ptr<C_WALLMODELDEFMURI> model_;
+};

@@ -34,8 +34,8 @@ constexpr const char* kMsgNotAWallLine = "\nOggetto selezionato non è una linea
 constexpr const char* kGenericPicture = "GENMURO";
 
 // The dialog's window placement, kept while the module is loaded.
-WINDOWPLACEMENT g_defMuriPlacement;
-bool g_defMuriFirstOpening = true;
+WINDOWPLACEMENT gDefMuriPlacement;
+bool gDefMuriFirstOpening = true;
 
 void drawSegment(OdGiWorldDraw* wd, const double* a, const double* b)
 {
@@ -348,7 +348,7 @@ std::string CDlgDefMuri::pictureOfRow(int row) const
 BOOL CDlgDefMuri::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (!g_defMuriFirstOpening) SetWindowPlacement(&g_defMuriPlacement);
+    if (!gDefMuriFirstOpening) SetWindowPlacement(&gDefMuriPlacement);
     list.InsertColumn(0, "Descrizione muro", LVCFMT_LEFT, 180);
     list.InsertColumn(1, "Colore", LVCFMT_LEFT, 30);
     list.InsertColumn(2, "Priorità", LVCFMT_LEFT, 20);
@@ -377,8 +377,8 @@ void CDlgDefMuri::onSelectionChanged()
 
 void CDlgDefMuri::finish(int chosen)
 {
-    GetWindowPlacement(&g_defMuriPlacement);
-    g_defMuriFirstOpening = false;
+    GetWindowPlacement(&gDefMuriPlacement);
+    gDefMuriFirstOpening = false;
     action = chosen;
     EndDialog(IDOK);
 }

@@ -11,6 +11,7 @@
 #include "common/geom.h"
 #include "common/hatch_service.h"
 #include "common/hostutil.h"
+#include "common/service_registry.h"
 #include "common/vertexlist.h"
 #include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
@@ -19,7 +20,7 @@
 #include "host/gced.h"
 #include "projectdata/layers.h"
 #include "projectdata/opening_options.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "walls/faces/wall_ids.h"
@@ -221,8 +222,8 @@ private:
     OpeningList &exO, &deO;
     double oEx[3], oDe[3], ins[3];
     std::vector<SsCommonSegment> commons;
-    walls_index::PointHash commonEnds{std::max(gTolerance * 4.0, 1e-6)};
-    walls_index::PointHash exEnds{std::max(gTolerance * 4.0, 1e-6)}, deEnds{std::max(gTolerance * 4.0, 1e-6)};
+    walls_index::PointHash commonEnds{walls_index::endPointCell()};
+    walls_index::PointHash exEnds{walls_index::endPointCell()}, deEnds{walls_index::endPointCell()};
     std::unique_ptr<SsOutlineChainer> exChain, deChain;
     Stop stop = Stop::None;
 };
@@ -250,7 +251,7 @@ bool Superimposition::makeLayers()
 
 void Superimposition::equalOpenings()
 {
-    walls_index::PointHash byA(std::max(gTolerance * 4.0, 1e-6));
+    walls_index::PointHash byA(walls_index::endPointCell());
     for (size_t j = 0; j < deO.items.size(); ++j) byA.insert(static_cast<int>(j), deO.items[j]->A);
     std::vector<int> near;
     for (size_t i = 0; i < exO.items.size() && go(); ++i) {
@@ -528,7 +529,7 @@ bool CStatoSovrap::drawOpeningCopy(const AperturaTag* opening, const double* ins
         if (!keepOpeningOptions) reals = {{10001, 1.0}, {10002, 0.0}, {10003, 1.0}, {10004, 1.0}, {10005, 1.0}};
         setParaspecPairs(e.object(), {{11030, layer}}, reals);
     }
-    regenerateParObjFromBelow(copy, layerDefs, nullptr, 0, nullptr);
+    if (auto* engine = findService<ParObjRegenerationService>()) engine->regenerateParObjInsert(copy, layerDefs, {});
     return true;
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
-
 bool same(const double* p, const double* q) { return arePointsCoincident(p, q, 1) != 0; }
 double length(const SsSegment& s) { return getDistance3d(s.a, s.b); }
 
@@ -26,7 +24,7 @@ bool related(const SsSegment& g, const SsSegment& h)
     double farthest = 0.0;
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j) farthest = std::max(farthest, getDistance3d(p[i], p[j]));
-    return farthest < length(g) + length(h) - kTiny;
+    return farthest < length(g) + length(h) - kGeomEpsilon;
 }
 
 double cosine(const SsSegment& g, const SsSegment& h)
@@ -143,7 +141,7 @@ namespace {
 // segments of `to` to the end of `to`; the ends of `to` are looked up through a hash.
 void moveBridges(SsSegments& from, SsSegments& to, size_t count, double maxThickness)
 {
-    walls_index::PointHash ends(std::max(gTolerance * 4.0, 1e-6));
+    walls_index::PointHash ends(walls_index::endPointCell());
     for (size_t i = 0; i < to.size(); ++i) {
         if (to[i].removed) continue;
         ends.insert(static_cast<int>(i), to[i].a);
@@ -267,7 +265,7 @@ int classifyOpeningPair(AperturaTag* x, AperturaTag* y)
 
 SsOutlineChainer::SsOutlineChainer(SsSegments& segments, const std::vector<AperturaTag*>& openings, long searchBudget,
                                    long totalBudget)
-    : m_segments(segments), m_openings(openings), m_ends(std::max(gTolerance * 4.0, 1e-6)),
+    : m_segments(segments), m_openings(openings), m_ends(walls_index::endPointCell()),
       m_onPath(segments.size(), 0), m_searchBudget(searchBudget), m_totalLeft(totalBudget)
 {
     for (size_t i = 0; i < segments.size(); ++i) {

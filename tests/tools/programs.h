@@ -6,10 +6,11 @@
 #ifndef EDFX_E2E
 #error "this test starts other programs: put it in a file named *_e2e_test.cpp (see tests/tools/README.md)"
 #endif
+
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,10 @@ public:
     Run run(const std::vector<std::string>& args)
     {
         Run r;
+        if (args.empty()) {
+            r.err = "python_server: no script given";
+            return r;
+        }
         if (fd_ < 0 && !start()) {
             r.err = "python_server: /usr/bin/python3 could not be started";
             return r;

@@ -29,6 +29,7 @@
 #include "resources/string_table.h"
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
+#include "rooms/rooms_services.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/edits/ddmuro.h"
 #include "walls/strata/wall_strata.h"
@@ -138,6 +139,7 @@ struct ModuleServices {
     ParObjInsertionServiceImpl parObjInsertion;
     LayerGenerationFilterServiceImpl layerGenerationFilter;
     AnonymousBlockPurgeServiceImpl anonymousBlockPurge;
+    RoomLabelServiceImpl roomLabels;
     CoveringPlanesServiceImpl coveringPlanes;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
@@ -154,6 +156,7 @@ void registerModuleServices()
     registerService<ParObjInsertionService>(s.parObjInsertion);
     registerService<LayerGenerationFilterService>(s.layerGenerationFilter);
     registerService<AnonymousBlockPurgeService>(s.anonymousBlockPurge);
+    registerService<RoomLabelService>(s.roomLabels);
     registerService<CoveringPlanesService>(s.coveringPlanes);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);

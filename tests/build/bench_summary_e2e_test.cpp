@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",        "entity_index_bench",
-                                 "hatch_bench", "print_scale_bench", "parobj_regen_bench"};
+const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
+                                 "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench"};
 
 struct Summary {
     int status = -1;

@@ -1249,7 +1249,10 @@ void CFACCIATE::addFunctionalLines()
     if (selectAllOfTypeOnLayer("LINE", layer, false, ss, false))
         forEachInSelectionAndFree(ss, [&](const ads_name e) {
             double a[3], b[3];
-            if (readLineEntity(e, a, b) && getDistance3d(a, b) >= kGeomEpsilon) fun.push_back(newStraight(a, b));
+            if (readLineEntity(e, a, b) && getDistance3d(a, b) >= kGeomEpsilon) {
+                fun.push_back(newStraight(a, b));
+                fun.back()->functional = 1;
+            }
         });
     if (fun.empty()) return;
     // Crossings among the functional lines (few per storey: plain pairs).
@@ -1267,6 +1270,7 @@ void CFACCIATE::addFunctionalLines()
                 cut = a;
             if (!cut) continue;
             fun.push_back(newStraight(x, cut->second));
+            fun.back()->functional = 1;
             copyPoint(cut->second, x);
         }
     // Wall facades split where a functional line ends inside them.

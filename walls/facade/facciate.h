@@ -28,6 +28,7 @@ struct Facciata {
     Facciata* next = nullptr;
     int kind = 1; // 1 straight, 0 arc
     int reversed = 0;
+    int functional = 0; // 1: a functional line closing a room where no wall stands
     double first[3]{};  // start, or the centre of an arc
     double second[3]{}; // end, or radius, start angle, end angle
     FacciataSegment* faces = nullptr;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/box_grid.h"
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
@@ -66,79 +67,6 @@ double planReach(double length)
 
 namespace {
 
-constexpr int kMinLevel = -4, kMaxLevel = 60;
-
-// Boxes in a loose grid, one level per power of two of their size, each in the cell of its
-// centre.
-class BoxGrid {
-public:
-    struct Place {
-        int level = 0;
-        uint64_t cell = 0;
-    };
-    Place insert(const OdDbObjectId& id, const PlanBox& b)
-    {
-        Place p;
-        p.level = levelOf(b.size());
-        const double cs = std::ldexp(1.0, p.level);
-        p.cell = key(std::floor((b.x0 + b.x1) / 2 / cs), std::floor((b.y0 + b.y1) / 2 / cs));
-        levels_[p.level][p.cell].push_back(id);
-        return p;
-    }
-    void erase(const OdDbObjectId& id, const Place& p)
-    {
-        auto lv = levels_.find(p.level);
-        if (lv == levels_.end()) return;
-        auto c = lv->second.find(p.cell);
-        if (c == lv->second.end()) return;
-        std::erase(c->second, id);
-        if (c->second.empty()) lv->second.erase(c);
-        if (lv->second.empty()) levels_.erase(lv);
-    }
-    // Every id whose cell may hold a box meeting `b` grown by `reach(cell size)`.
-    template <class Reach, class Fn>
-    void query(const PlanBox& b, Reach&& reach, Fn&& fn) const
-    {
-        for (const auto& [level, cells] : levels_) {
-            const double cs = std::ldexp(1.0, level);
-            const double r = cs / 2 + reach(cs);
-            const double x0 = std::floor((b.x0 - r) / cs), x1 = std::floor((b.x1 + r) / cs);
-            const double y0 = std::floor((b.y0 - r) / cs), y1 = std::floor((b.y1 + r) / cs);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4.0 * static_cast<double>(cells.size()) + 64.0) {
-                for (const auto& [k, ids] : cells)
-                    for (const OdDbObjectId& id : ids) fn(id);
-                continue;
-            }
-            for (double x = x0; x <= x1; ++x)
-                for (double y = y0; y <= y1; ++y)
-                    if (auto c = cells.find(key(x, y)); c != cells.end())
-                        for (const OdDbObjectId& id : c->second) fn(id);
-        }
-    }
-    static bool placeable(const PlanBox& b)
-    {
-        constexpr double kFar = 1e15;
-        return !b.empty && std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1) &&
-               std::fabs(b.x0) < kFar && std::fabs(b.x1) < kFar && std::fabs(b.y0) < kFar && std::fabs(b.y1) < kFar &&
-               levelOf(b.size()) <= kMaxLevel;
-    }
-
-private:
-    static int levelOf(double size)
-    {
-        if (size <= std::ldexp(1.0, kMinLevel)) return kMinLevel;
-        int e = 0;
-        const double f = std::frexp(size, &e);
-        return f == 0.5 ? e - 1 : e;
-    }
-    static uint64_t key(double ix, double iy)
-    {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int64_t>(ix))) << 32) |
-               static_cast<uint32_t>(static_cast<int64_t>(iy));
-    }
-    std::map<int, std::unordered_map<uint64_t, std::vector<OdDbObjectId>>> levels_;
-};
-
 bool hasApp(const OdDbObject* o, const char* app)
 {
     resbuf* x = o->xData(app);
@@ -189,36 +117,12 @@ public:
 private:
     struct Record {
         PlanBox box;
-        BoxGrid::Place place;
+        LooseBoxGrid<OdDbObjectId>::Place place;
         bool boxed = false;
         uint8_t space = 1;
         double length = 0; // a LINE's, for its reach
     };
-    using Records = std::unordered_map<OdDbObjectId, Record>;
-    struct Kind {
-        Records records;
-        BoxGrid grid;
-        std::unordered_set<OdDbObjectId> loose; // without a box: candidates of every question
-        void remove(const OdDbObjectId& id)
-        {
-            auto it = records.find(id);
-            if (it == records.end()) return;
-            if (it->second.boxed)
-                grid.erase(id, it->second.place);
-            else
-                loose.erase(id);
-            records.erase(it);
-        }
-        void file(const OdDbObjectId& id, Record r)
-        {
-            r.boxed = BoxGrid::placeable(r.box);
-            if (r.boxed)
-                r.place = grid.insert(id, r.box);
-            else
-                loose.insert(id);
-            records[id] = r;
-        }
-    };
+    using Kind = BoxedRecords<OdDbObjectId, Record>;
 
     // Open for write now: a candidate of every question until it can be looked at.
     void hold(const OdDbObjectId& id)
@@ -308,7 +212,8 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
     };
     // A line filed at a level may be longer than the cell (up to its diagonal), so its reach is
     // bounded by that of twice the cell size.
-    kind.grid.query(box, [ownReach](double cs) { return ownReach ? planReach(2 * cs) : 0.0; }, take);
+    kind.grid.query(box.x0, box.y0, box.x1, box.y1, [ownReach](double cs) { return ownReach ? planReach(2 * cs) : 0.0; },
+                    take);
     for (const OdDbObjectId& id : kind.loose) take(id);
     // The whole-drawing selection's order: model space first, then by handle.
     std::sort(found.begin(), found.end());

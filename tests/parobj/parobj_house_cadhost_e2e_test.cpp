@@ -41,7 +41,7 @@ TEST(ExampleHouseWithOpenings, TheLibraryIsOnTheDefaultPath)
     std::filesystem::create_directories(dir);
     const std::string dxf = (dir / "casa.dxf").string();
     const cadhost_test::HostRun run = cadhost_test::runCadhost(
-        {"--module", EDFX_MODULE, "--quiet", "--script", (kSource / "examples" / "casa.scr").string(), "--save", dxf});
+        {"--module", EDFX_MODULE, "--quiet", "--script", (std::filesystem::path(EDFX_SOURCE_DIR) / "examples" / "casa.scr").string(), "--save", dxf});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
     if (dxfcheck::haveEzdxf()) {

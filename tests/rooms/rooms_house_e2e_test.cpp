@@ -118,7 +118,7 @@ Facts readFacts(const std::string& dxf)
     Facts f;
     const std::string script = cadhost_test::scratchDir() + "/room_facts.py";
     cadhost_test::writeFile(script, kRoomFacts);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {

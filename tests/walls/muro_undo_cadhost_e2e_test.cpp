@@ -17,10 +17,8 @@ namespace {
 // The MURO commands of the example script, each with its scripted answers.
 std::vector<std::string> muroCommands()
 {
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
     std::vector<std::string> cmds;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : testfiles::exampleScriptLines("casa_muri.scr")) {
         if (line == "MURO") cmds.emplace_back();
         if (!cmds.empty()) cmds.back() += line + "\n";
     }

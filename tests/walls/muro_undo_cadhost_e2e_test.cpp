@@ -136,8 +136,7 @@ TEST(MuroUndo, ACommandThatChangesNothingIsOneStepOfItsOwn)
     for (const Case& c : cases)
         EXPECT_TRUE(cadhost_test::savedDrawingPart(file(c.name)) == four) << c.name << " undid more than itself";
     EXPECT_TRUE(cadhost_test::savedDrawingPart(file("u")) == cadhost_test::savedDrawingPart(file("three")));
-    // Each undo named the command it undid by its local name, the escaped one too, and U the last
-    // wall.
+    // Each undo named the command it undid, the escaped one too, and U the last wall.
     EXPECT_TRUE(cadhost_test::inOrder(
         run.out, {"INTERROMPI\n", "-LAYER\n", "ERASE\n", "T\n", "ANGOLO\n", "ANGOLO\n", "MURO\n"}))
         << run.out;

@@ -153,15 +153,17 @@ void exportWholeDrawing(CIfcFile& model, const AAR_PIANI& storeys, Progress& pro
         if (addFloorLevelWithFaces(walls, s.level, true)) walls.pairFacesIntoWalls(s.level);
         model.addStorey(s.level, s.height);
     }
+    std::set<OpeningKey> filled;
     for (IfcStoreyRec& storey : model.storeys) {
         progress.step();
         WallModelLevel* level = walls.findLevel(storey.floorLevel);
         if (!level) continue;
+        StoreyCoveringPlanes covering(storey.floorLevel);
         for (const MuroRec* w = level->walls; w; w = w->next) {
             if (!w->faceA || w->faceA->kind != 1) continue; // arc walls are not exported
-            addWall(model, storey, *w, storey.floorLevel, storey.storeyHeight);
+            addWall(model, storey, *w, storey.floorLevel, storey.storeyHeight, filled, covering);
             for (const AperturaTag* t = w->openings; t; t = t->next)
-                if (t->kind != kAperturaArc) pool.take(t->entity);
+                if (t->kind != kAperturaArc) pool.take(openingEntity(*t));
         }
     }
 

@@ -3,7 +3,10 @@
 // two commands IFCOUT (the whole drawing) and CREAIFC (a selection).
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/resbuf.h"
@@ -13,20 +16,43 @@
 // The unit vector in plan that a tapered face leans along, away from the wall's other face.
 OdGeVector3d prepareTaperedFace(const WallModelFace& face, const WallModelFace& other);
 
+// The roof, slab, vault and stair planes over a storey, collected once for all its walls when
+// the first face that rises to them asks.
+struct FaldaPlane;
+class StoreyCoveringPlanes {
+public:
+    explicit StoreyCoveringPlanes(double level) : level_(level) {}
+    ~StoreyCoveringPlanes();
+    StoreyCoveringPlanes(const StoreyCoveringPlanes&) = delete;
+    StoreyCoveringPlanes& operator=(const StoreyCoveringPlanes&) = delete;
+    const FaldaPlane* get();
+
+private:
+    double level_;
+    FaldaPlane* planes_ = nullptr;
+    bool made_ = false;
+};
+
 // The outline of a face in world coordinates: its lower edge from end to start, then its upper
-// edge from start to end (following the covering planes for a face that rises to them),
-// leaning by its taper above the floor, its ends on the planes of the faces joined to them.
-// Empty for a face of no length.
+// edge from start to end. The edges follow the roof elements the face's lines carry as limits,
+// else the lines' own bottoms and tops; a face that rises to the covering planes follows them.
+// It leans by its taper above the floor and its ends lie on the planes of the faces joined to
+// them. Empty for a face of no length.
 IfcPolygon buildWallFacePolygon(const WallModelFace& face, const OdGeVector3d& lean, double floorLevel,
-                                double storeyHeight);
+                                double storeyHeight, StoreyCoveringPlanes& covering);
 
 // Vertices closer than `distance` to the one before (cyclically) removed, then those on the
 // segment joining their neighbours while more than three remain.
 void removeShortEdges(IfcPolygon& polygon, double distance);
 void removeVerticesOnSegments(IfcPolygon& polygon);
 
-// A wall of the wall model with its openings (kinds 11 and 18), doors and windows.
-void addWall(CIfcFile& model, IfcStoreyRec& storey, const MuroRec& wall, double floorLevel, double storeyHeight);
+// A wall of the wall model with its openings (kinds 11 and 18), doors and windows; `filled`
+// holds the openings whose door or window is written already.
+using OpeningKey = std::pair<std::int64_t, std::int64_t>;
+void addWall(CIfcFile& model, IfcStoreyRec& storey, const MuroRec& wall, double floorLevel, double storeyHeight,
+             std::set<OpeningKey>& filled, StoreyCoveringPlanes& covering);
+// The INSERT of an opening of the wall model: its own, or the corner opening a half comes from.
+const std::int64_t* openingEntity(const AperturaTag& t);
 
 // Roof and slab rings, z relative to the floor level: -1 when the element cannot be exported,
 // 1 sloped, 0 flat. The lower rings (outline first, then holes) and the upper ones, raised by

@@ -1,6 +1,7 @@
 // Walls of the wall model as prisms between the outlines of their two faces, their openings as
 // prisms between the opening's outlines on the two faces, doors and windows as the faces of
 // their blocks.
+#include <algorithm>
 #include <cmath>
 
 #include "common/entutil.h"
@@ -10,6 +11,7 @@
 #include "parobj/parobj_insert.h"
 #include "projectdata/ifc_propertyset.h"
 #include "roofs/falda.h"
+#include "roofs/wall_limits.h"
 #include "views3d/sections/view_geometry.h"
 #include "views3d/walls3d/plane_profile.h"
 
@@ -130,24 +132,58 @@ OdGeVector3d prepareTaperedFace(const WallModelFace& face, const WallModelFace& 
     return n.dotProduct(toOther) > 0 ? -n : n;
 }
 
-IfcPolygon buildWallFacePolygon(const WallModelFace& face, const OdGeVector3d& lean, double level, double height)
+StoreyCoveringPlanes::~StoreyCoveringPlanes() { freeFaldaPlaneList(planes_); }
+
+const FaldaPlane* StoreyCoveringPlanes::get()
+{
+    if (!made_) planes_ = collectCoveringPlanesFromDrawing(level_, true, true, false, true);
+    made_ = true;
+    return planes_;
+}
+
+namespace {
+
+std::vector<OdGePoint3d> profilePoints(VertexNode* profile)
+{
+    std::vector<OdGePoint3d> out;
+    for (VertexNode* v = profile; v; v = v->next) out.emplace_back(v->x, v->y, v->z);
+    freeVertexList(profile);
+    return out;
+}
+
+// The edge under (or over) the roof elements the face's lines carry as their limit; empty
+// when they carry none.
+std::vector<OdGePoint3d> limitEdge(const WallModelFace& face, bool upper, double level, double height)
+{
+    bool highest = false;
+    double h = height;
+    FaldaPlane* planes = collectAssociatedLimitPlanes(face.segments, highest, h, upper);
+    if (!planes) return {};
+    // Where no element covers the face the edge keeps its own height: the floor or the top.
+    std::vector<OdGePoint3d> edge = profilePoints(
+        walls3d::buildLimitProfileAlongSegment(face.start, face.end, planes, upper ? level + h : level, highest));
+    freeFaldaPlaneList(planes);
+    return edge;
+}
+
+} // namespace
+
+IfcPolygon buildWallFacePolygon(const WallModelFace& face, const OdGeVector3d& lean, double level, double height,
+                                StoreyCoveringPlanes& covering)
 {
     if (at(face.start).distanceTo(at(face.end)) <= gTolerance) return {};
-    std::vector<OdGePoint3d> lower, upper;
-    edgeFromLines(face, false, level, lower);
+    std::vector<OdGePoint3d> lower = limitEdge(face, false, level, height);
+    if (lower.size() < 2) {
+        lower.clear();
+        edgeFromLines(face, false, level, lower);
+    }
     std::reverse(lower.begin(), lower.end()); // from the end back to the start
     const bool underRoofs = face.auto3dType >= 2;
-    if (underRoofs) {
-        FaldaPlane* planes = collectCoveringPlanesFromDrawing(level, true, true, false, true);
-        VertexNode* top = walls3d::buildPlaneTopProfile(face.start, face.end, planes, level + height);
-        for (VertexNode* v = top; v; v = v->next) upper.emplace_back(v->x, v->y, v->z);
-        freeVertexList(top);
-        freeFaldaPlaneList(planes);
-        if (upper.size() < 2) {
-            upper.clear();
-            edgeFromLines(face, true, level + height, upper);
-        }
-    } else {
+    std::vector<OdGePoint3d> upper = limitEdge(face, true, level, height);
+    if (upper.size() < 2 && underRoofs)
+        upper = profilePoints(walls3d::buildPlaneTopProfile(face.start, face.end, covering.get(), level + height));
+    if (upper.size() < 2) {
+        upper.clear();
         edgeFromLines(face, true, level + height, upper);
     }
     if (!underRoofs) {
@@ -179,6 +215,8 @@ IfcPolygon buildWallFacePolygon(const WallModelFace& face, const OdGeVector3d& l
 
 namespace {
 
+OpeningKey keyOfOpening(const ads_name e) { return {e[0], e[1]}; }
+
 // The orthogonal projection of `from` onto the plane of `onto`.
 IfcPolygon projectOutlineOntoPlane(const IfcPolygon& onto, const IfcPolygon& from)
 {
@@ -205,19 +243,20 @@ bool outlinesCorrespond(const IfcPolygon& a, const IfcPolygon& b)
     return true;
 }
 
-void exportOpening(CIfcFile& model, IfcStoreyRec& storey, IfcWallRec& wall, const AperturaTag& tag,
-                   const VertexNode* first, const VertexNode* second, double level)
+void exportOpening(CIfcFile& model, IfcStoreyRec& storey, IfcWallRec& wall, const ads_name entity,
+                   const VertexNode* first, const VertexNode* second, double level, std::set<OpeningKey>& filled)
 {
     std::string family;
     int number = 0;
-    readOpeningScheduleXdata(tag.entity, family, number);
+    readOpeningScheduleXdata(entity, family, number);
     if (family.empty()) return;
     IfcOpeningRec* op = model.addOpeningRecord(wall, wall.openings, toPolygon(first, level), toPolygon(second, level));
     if (!op) return;
     const bool window = family == "FINESTRE", door = family == "PORTE";
-    if (!window && !door) return;
+    // The two halves of a corner window are voids of their two walls; the window fills the first.
+    if ((!window && !door) || !filled.insert(keyOfOpening(entity)).second) return;
     double width = 0.0, height = 0.0;
-    readOpeningSizes(tag.entity, width, height);
+    readOpeningSizes(entity, width, height);
     // Objects that leave their overall sizes at 0 have them in their outline: the span along the
     // wall and the height from sill to lintel.
     if (width <= gTolerance || height <= gTolerance) {
@@ -231,14 +270,14 @@ void exportOpening(CIfcFile& model, IfcStoreyRec& storey, IfcWallRec& wall, cons
         if (height <= gTolerance) height = zmax - zmin;
     }
     std::vector<IfcPolygon> faces;
-    for (const sections::InsertFace& f : sections::collectInsertFaces(tag.entity, level, sections::InsertFaceMode::DrawnOnly)) {
+    for (const sections::InsertFace& f : sections::collectInsertFaces(entity, level, sections::InsertFaceMode::DrawnOnly)) {
         IfcPolygon p;
         for (const sections::InsertFaceVertex& v : f) p.push_back(v.point);
         faces.push_back(std::move(p));
     }
     std::string n, d, t;
     IfcPropertySetList sets;
-    readIfcPropertySetXdata(tag.entity, model.propertySetTemplates, n, d, t, sets);
+    readIfcPropertySetXdata(entity, model.propertySetTemplates, n, d, t, sets);
     // Without faces of its own the door or window is left out; its void stays in the wall.
     model.addDoorOrWindowRecord(storey, *op, window ? CIfcFile::FillKind::Window : CIfcFile::FillKind::Door, faces,
                                 height, width, quoteIfcText(n), quoteIfcText(d), quoteIfcText(t), sets);
@@ -246,7 +285,13 @@ void exportOpening(CIfcFile& model, IfcStoreyRec& storey, IfcWallRec& wall, cons
 
 } // namespace
 
-void addWall(CIfcFile& model, IfcStoreyRec& storey, const MuroRec& wall, double level, double height)
+const std::int64_t* openingEntity(const AperturaTag& t)
+{
+    return t.entity[0] || t.entity[1] ? t.entity : t.cornerOf;
+}
+
+void addWall(CIfcFile& model, IfcStoreyRec& storey, const MuroRec& wall, double level, double height,
+             std::set<OpeningKey>& filled, StoreyCoveringPlanes& covering)
 {
     if (!wall.faceA || !wall.faceB) return;
     const WallModelFace& fa = *wall.faceA;
@@ -255,8 +300,8 @@ void addWall(CIfcFile& model, IfcStoreyRec& storey, const MuroRec& wall, double 
     OdGePoint3d axisEnd = at(fa.end) + (at(fb.end) - at(fa.end)) * 0.5;
     axisStart.z = axisEnd.z = 0.0;
     // Both faces lean along their own direction, each away from the other.
-    IfcPolygon a = buildWallFacePolygon(fa, prepareTaperedFace(fa, fb), level, height);
-    IfcPolygon b = buildWallFacePolygon(fb, prepareTaperedFace(fb, fa), level, height);
+    IfcPolygon a = buildWallFacePolygon(fa, prepareTaperedFace(fa, fb), level, height, covering);
+    IfcPolygon b = buildWallFacePolygon(fb, prepareTaperedFace(fb, fa), level, height, covering);
     removeVerticesOnSegments(a);
     removeVerticesOnSegments(b);
     if (a.size() < 3 || b.size() < 3) return; // a face of no length makes no solid
@@ -276,12 +321,12 @@ void addWall(CIfcFile& model, IfcStoreyRec& storey, const MuroRec& wall, double 
     IfcWallRec& w = model.addWallRecord(storey, axisStart, axisEnd, a, b, wall.wallType);
     for (const AperturaTag* t = wall.openings; t; t = t->next) {
         if (t->kind == kAperturaStraight) {
-            exportOpening(model, storey, w, *t, t->faceOutline[0], t->faceOutline[1], level);
+            exportOpening(model, storey, w, openingEntity(*t), t->faceOutline[0], t->faceOutline[1], level, filled);
         } else if (t->kind == kAperturaCorner) {
             // The part of a corner opening on this wall's two faces.
             const VertexNode* oa = selectApertureOutlineForFace(fa.start, fa.end, t);
             const VertexNode* ob = selectApertureOutlineForFace(fb.start, fb.end, t);
-            if (oa && ob && oa != ob) exportOpening(model, storey, w, *t, oa, ob, level);
+            if (oa && ob && oa != ob) exportOpening(model, storey, w, t->entity, oa, ob, level, filled);
         }
     }
 }

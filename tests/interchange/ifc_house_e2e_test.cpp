@@ -185,11 +185,12 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     EXPECT_EQ(w.storeys[0].first, "Quota Pavimento 0");
     EXPECT_EQ(w.count.at("IFCWALL"), 8); // every straight wall; the arc wall's curve is not exported
     EXPECT_EQ(w.count.at("IFCDOOR"), 2); // the door in its wall, the arch opening of the arc wall as an object
-    EXPECT_GE(w.count.at("IFCWINDOW"), 2);
+    EXPECT_EQ(w.count.at("IFCWINDOW"), 3); // the corner window once, filling the first of its two voids
     EXPECT_EQ(w.count.at("IFCSPACE"), 3);
     EXPECT_EQ(w.count.at("IFCSTAIR"), 1);
     EXPECT_EQ(w.count.at("IFCSLAB"), 6); // the slab, four hip pitches, the pitch at 30 %
-    EXPECT_EQ(w.count.at("IFCOPENINGELEMENT"), 4); // door, two windows, the slab's hole
+    // The door, two windows, the corner window's void in each of its walls, the slab's hole.
+    EXPECT_EQ(w.count.at("IFCOPENINGELEMENT"), 6);
     std::set<std::string> guids;
     for (const std::string& g : w.globalIds) {
         GUID back;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_drawing.h"
 #include "common/geom.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -22,25 +23,7 @@
 
 namespace {
 
-constexpr const char* kLayer = "EDFX2DMURI$0";
-
-void make(resbuf* list)
-{
-    gcdbEntMake(list);
-    odutRelRb(list);
-}
-
-void line(double x0, double y0, double x1, double y1)
-{
-    const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
-    make(odutBuildList(RTDXF0, "LINE", 8, kLayer, 10, a, 11, b, RTNONE));
-}
-
-resbuf* tailOf(resbuf* r)
-{
-    while (r->rbnext) r = r->rbnext;
-    return r;
-}
+using namespace benchdrawing;
 
 // An opening from x0 to x1 in the wall whose faces lie at ya and yb, with its outline on both
 // faces and the schedule data of a plain opening.
@@ -63,14 +46,6 @@ void opening(double x0, double x1, double ya, double yb)
         1001, kAppAbInfissiObj, 1000, "VANO", 1000, "APERTURE", 1000, "T", 1000, "", 1000, "", 1040, 0.0, 1000, "A-",
         1070, 1, 1040, 100.0, 1040, 210.0, RTNONE);
     make(head);
-}
-
-void block(const char* name)
-{
-    const double o[3] = {0, 0, 0}, b[3] = {1, 0, 0};
-    make(odutBuildList(RTDXF0, "BLOCK", 2, name, 70, 0, 10, o, RTNONE));
-    make(odutBuildList(RTDXF0, "LINE", 10, o, 11, b, RTNONE));
-    make(odutBuildList(RTDXF0, "ENDBLK", RTNONE));
 }
 
 void makeWalls(int rows, int cols)

@@ -1,6 +1,7 @@
 // IFCOUT and CREAIFC: the model built from the drawing storey by storey, then written once.
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "common/entutil.h"
@@ -26,6 +27,12 @@ namespace {
 
 using EntityKey = std::pair<std::int64_t, std::int64_t>;
 EntityKey keyOf(const ads_name e) { return {e[0], e[1]}; }
+struct EntityKeyHash {
+    std::size_t operator()(const EntityKey& k) const
+    {
+        return std::hash<std::int64_t>()(k.first) ^ (std::hash<std::int64_t>()(k.second) * 0x9E3779B97F4A7C15ull);
+    }
+};
 
 // The block references no specialised pass has taken: in drawing order, taken out in O(1).
 class InsertPool {
@@ -52,7 +59,7 @@ public:
 
 private:
     std::vector<EntityKey> order_;
-    std::set<EntityKey> left_;
+    std::unordered_set<EntityKey, EntityKeyHash> left_;
 };
 
 // The meter of the status bar, cycling 1..20 while the work goes on.
@@ -60,12 +67,16 @@ class Progress {
 public:
     Progress() { gcedSetStatusBarProgressMeter(kMsgIfcProgress, 0, 20); }
     ~Progress() { gcedRestoreStatusBar(); }
-    void step()
+    // True once the user broke off: nothing is written after that.
+    bool step()
     {
         pos_ = pos_ >= 20 ? 1 : pos_ + 1;
         gcedSetStatusBarProgressMeterPos(pos_);
+        if (!cancelled && gcedUsrBrk()) cancelled = true;
+        return cancelled;
     }
     void reset() { pos_ = 1; }
+    bool cancelled = false;
 
 private:
     int pos_ = 0;
@@ -167,6 +178,7 @@ void exportWholeDrawing(CIfcFile& model, const AAR_PIANI& storeys, Progress& pro
         }
     }
 
+    if (progress.cancelled) return;
     // Roofs and slabs.
     pool.forEachLeft([&](const ads_name e) {
         if (!hasXdata(e, kAppVFalda)) return;
@@ -196,10 +208,13 @@ void exportWholeDrawing(CIfcFile& model, const AAR_PIANI& storeys, Progress& pro
         addStair(model, e, model.findStorey(level), false);
     });
 
+    if (progress.cancelled) return;
     // Rooms: the labels of each storey around their contours.
-    std::vector<EntityKey> labels;
+    std::vector<std::pair<EntityKey, double>> labels; // with the floor level of their layer
     pool.forEachLeft([&](const ads_name e) {
-        if (hasXdata(e, kAppRoomLabel)) labels.push_back(keyOf(e));
+        double level = 0.0;
+        if (hasXdata(e, kAppRoomLabel) && getEntityFloorLevel(e, level, nullptr, false))
+            labels.emplace_back(keyOf(e), level);
     });
     if (!labels.empty()) {
         for (const AA_PIANO& s : storeys) {
@@ -208,13 +223,10 @@ void exportWholeDrawing(CIfcFile& model, const AAR_PIANI& storeys, Progress& pro
             if (!storey) continue;
             CFACCIATE graph;
             bool built = false;
-            for (const EntityKey& k : labels) {
+            for (const auto& [k, level] : labels) {
                 ads_name e = {k.first, k.second};
-                double level = 0.0;
                 // Labels of this storey within the tolerance, as every level comparison is made.
-                if (!pool.has(e) || !getEntityFloorLevel(e, level, nullptr, false) ||
-                    !isNearlyEqual(level, s.level, gTolerance))
-                    continue;
+                if (!pool.has(e) || !isNearlyEqual(level, s.level, gTolerance)) continue;
                 CIfcFile::RoomValues room;
                 if (!readRoomValues(e, room)) continue;
                 OdRbList data(gcdbEntGet(e));
@@ -237,9 +249,9 @@ void exportWholeDrawing(CIfcFile& model, const AAR_PIANI& storeys, Progress& pro
         }
     }
 
+    if (progress.cancelled) return;
     pool.forEachLeft([&](const ads_name e) {
-        progress.step();
-        addGenericElement(model, e, storeyOf(model, e, true));
+        if (!progress.step()) addGenericElement(model, e, storeyOf(model, e, true));
     });
 }
 
@@ -255,6 +267,10 @@ void cmdIFCOUT()
     std::string path = model.header.outputPath;
     Progress progress;
     exportWholeDrawing(model, storeys, progress);
+    if (progress.cancelled) {
+        gcutPrintf("%s", kMsgIfcCancelled);
+        return;
+    }
     if (path.empty()) {
         if (!askOutputPath(path)) return;
         model.header.fileName = splitIfcPath(path).name;
@@ -284,7 +300,10 @@ void cmdCREAIFC()
     for (const OdDbObjectId& id : chosen) {
         ads_name e;
         if (gcdbGetAdsName(e, id) != eOk) continue;
-        progress.step();
+        if (progress.step()) {
+            gcutPrintf("%s", kMsgIfcCancelled);
+            return;
+        }
         addGenericElement(model, e, storeyOf(model, e, true));
     }
     writeModel(model, path, true);

@@ -158,13 +158,15 @@ std::vector<MergeFace> mergeFacesAcrossSharedEdges(std::vector<MergeFace> faces)
     }
     // Invisible directed edges (start, end) -> face.
     std::map<std::pair<PointKey, PointKey>, std::size_t> edges;
-    auto index = [&](std::size_t fi) {
-        const MergeFace& f = live[fi].face;
-        for (std::size_t i = 0; i < f.points.size(); ++i)
-            if (!f.visible[i]) edges[{keyOf(f.points[i]), keyOf(f.points[(i + 1) % f.points.size()])}] = fi;
+    auto edgeKey = [](const MergeFace& f, std::size_t i) {
+        return std::make_pair(keyOf(f.points[i]), keyOf(f.points[(i + 1) % f.points.size()]));
     };
-    for (std::size_t i = 0; i < live.size(); ++i)
-        if (live[i].normal.length() > 0) index(i);
+    for (std::size_t fi = 0; fi < live.size(); ++fi)
+        if (live[fi].normal.length() > 0)
+            for (std::size_t i = 0; i < live[fi].face.points.size(); ++i)
+                if (!live[fi].face.visible[i]) edges[edgeKey(live[fi].face, i)] = fi;
+    // Each face takes in its coplanar neighbours edge by edge; what it took is never looked at
+    // again, and no face is walked twice.
     for (std::size_t fi = 0; fi < live.size(); ++fi) {
         if (!live[fi].alive || live[fi].normal.length() == 0) continue;
         for (std::size_t i = 0; i < live[fi].face.points.size(); ++i) {
@@ -174,7 +176,8 @@ std::vector<MergeFace> mergeFacesAcrossSharedEdges(std::vector<MergeFace> faces)
             const OdGePoint3d b = f.points[i], b2 = f.points[(i + 1) % n];
             auto it = edges.find({keyOf(b2), keyOf(b)});
             if (it == edges.end() || it->second == fi || !live[it->second].alive) continue;
-            Live& g = live[it->second];
+            const std::size_t gi = it->second;
+            Live& g = live[gi];
             if (g.normal.dotProduct(live[fi].normal) < 1 - 1e-9 || std::fabs(g.offset - live[fi].offset) > gTolerance)
                 continue;
             // q -> q2 is G's edge b2 -> b; G's vertices after q2 around to before q go between b and b2.
@@ -185,20 +188,22 @@ std::vector<MergeFace> mergeFacesAcrossSharedEdges(std::vector<MergeFace> faces)
                 ++q;
             if (q == m) continue;
             const std::size_t q2 = (q + 1) % m;
-            IfcPolygon pts(f.points.begin(), f.points.begin() + static_cast<long>(i) + 1);
-            std::vector<bool> vis(f.visible.begin(), f.visible.begin() + static_cast<long>(i) + 1);
-            vis.back() = g.face.visible[q2];
+            edges.erase(edgeKey(f, i));
+            edges.erase(edgeKey(g.face, q));
+            IfcPolygon chain;
+            std::vector<bool> chainVisible;
             for (std::size_t k = (q2 + 1) % m; k != q; k = (k + 1) % m) {
-                pts.push_back(g.face.points[k]);
-                vis.push_back(g.face.visible[k]);
+                chain.push_back(g.face.points[k]);
+                chainVisible.push_back(g.face.visible[k]);
             }
-            pts.insert(pts.end(), f.points.begin() + static_cast<long>(i) + 1, f.points.end());
-            vis.insert(vis.end(), f.visible.begin() + static_cast<long>(i) + 1, f.visible.end());
+            // G's remaining edges now belong to F.
+            for (std::size_t k = q2; k != q; k = (k + 1) % m)
+                if (!g.face.visible[k]) edges[edgeKey(g.face, k)] = fi;
+            f.visible[i] = g.face.visible[q2];
+            f.points.insert(f.points.begin() + static_cast<long>(i) + 1, chain.begin(), chain.end());
+            f.visible.insert(f.visible.begin() + static_cast<long>(i) + 1, chainVisible.begin(), chainVisible.end());
             g.alive = false;
-            f.points = std::move(pts);
-            f.visible = std::move(vis);
-            index(fi); // its new edges
-            i = static_cast<std::size_t>(-1); // look along the grown face again (its own edges only)
+            --i; // the edge leaving b changed: look at it again
         }
     }
     std::vector<MergeFace> out;

@@ -78,6 +78,7 @@ void addGenericElement(CIfcFile& model, const ads_name insert, IfcStoreyRec* sto
 inline constexpr const char* kMsgIfcWritten = "\nScrittura file <%s> terminato";
 inline constexpr const char* kMsgIfcCannotOpen = "\nFile non apribile:<%s>";
 inline constexpr const char* kMsgIfcWriteFailed = "\nErrore nella scrittura del file <%s>: file non scritto";
+inline constexpr const char* kMsgIfcCancelled = "\nEsportazione IFC interrotta: nessun file scritto";
 inline constexpr const char* kMsgIfcProgress = "Analisi disegno e scrittura IFC";
 
 void cmdIFCOUT();

@@ -142,7 +142,12 @@ std::string stepQuoted(std::string_view s)
         if (cp == '\'') out += "''";
         else if (cp == '\\') out += "\\\\";
         else if (cp < 0x20) out += ' '; // control characters have no place in a STEP string
-        else out += static_cast<char>(cp);
+        else if (cp < 0x7F) out += static_cast<char>(cp);
+        else { // the upper half of Latin-1 in the exchange form, which every reader decodes
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\X\\%02X", cp);
+            out += buf;
+        }
     }
     closeWide();
     out += '\'';

@@ -30,8 +30,9 @@ std::string makeIfcGlobalId();
 // The GUID a GlobalId stands for, for checks: false when it is not 22 digits of the alphabet.
 bool expandIfcGlobalId(std::string_view id, GUID& out);
 
-// A text between apostrophes as the file holds it: apostrophes and backslashes doubled, Latin-1
-// characters written as one byte each, any character beyond Latin-1 in the \X2\ form.
+// A text between apostrophes as the file holds it: apostrophes and backslashes doubled, the
+// upper half of Latin-1 in the \X\ form and any character beyond Latin-1 in the \X2\ form, so
+// that the file holds printable ASCII only.
 std::string stepQuoted(std::string_view utf8);
 // "$" for a text equal to "$" (or empty); otherwise stepQuoted.
 std::string quoteIfcText(std::string_view utf8);

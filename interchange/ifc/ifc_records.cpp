@@ -15,6 +15,14 @@ void startElement(IfcElementRec& e, std::string name, std::string description, s
     e.objectType = std::move(objectType);
 }
 
+// Whether any face has an area to show: more than two vertices.
+bool anyDrawnFace(const std::vector<IfcPolygon>& faces)
+{
+    for (const IfcPolygon& f : faces)
+        if (f.size() > 2) return true;
+    return false;
+}
+
 } // namespace
 
 IfcWallRec& CIfcFile::addWallRecord(IfcStoreyRec& storey, const OdGePoint3d& axisStart, const OdGePoint3d& axisEnd,
@@ -66,9 +74,7 @@ IfcDoorWindowRec* CIfcFile::addDoorOrWindowRecord(IfcStoreyRec& storey, IfcOpeni
                                                   const std::string& name, const std::string& description,
                                                   const std::string& objectType, const IfcPropertySetList& sets)
 {
-    std::size_t drawn = 0;
-    for (const IfcPolygon& f : faces) drawn += f.size() > 2;
-    if (drawn == 0) return nullptr;
+    if (!anyDrawnFace(faces)) return nullptr;
     std::unique_ptr<IfcDoorWindowRec>& slot = kind == FillKind::Window ? opening.window : opening.door;
     slot = std::make_unique<IfcDoorWindowRec>();
     IfcDoorWindowRec& d = *slot;
@@ -106,9 +112,7 @@ IfcStairRec* CIfcFile::addStairRecord(IfcStoreyRec* storey, const std::vector<If
                                       const std::string& name, const std::string& description,
                                       const std::string& objectType, const IfcPropertySetList& sets)
 {
-    std::size_t drawn = 0;
-    for (const IfcPolygon& f : faces) drawn += f.size() > 2;
-    if (drawn == 0) return nullptr;
+    if (!anyDrawnFace(faces)) return nullptr;
     IfcStairRec& s = stairs.emplace_back();
     startElement(s, name, description, objectType);
     s.propertySets = makePropertySets(sets, s.number);
@@ -124,9 +128,7 @@ IfcGenericElementRec* CIfcFile::addGenericRecord(IfcStoreyRec* storey, const std
                                                  const IfcPropertySetList& sets)
 {
     if (classCode < 0 || classCode >= kIfcObjectClassCount) return nullptr;
-    std::size_t drawn = 0;
-    for (const IfcPolygon& f : faces) drawn += f.size() > 2;
-    if (drawn == 0) return nullptr;
+    if (!anyDrawnFace(faces)) return nullptr;
     IfcGenericElementRec& g = genericElements.emplace_back();
     std::string n = name;
     if (classCode == 0 && n == "$") n = "'Nome Proxy non presente'";

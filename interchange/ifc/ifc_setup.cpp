@@ -32,36 +32,6 @@ constexpr const char* kTextDefaults[16] = {
 
 bool filerOk(OdDbDwgFiler* f) { return f->filerStatus() == eOk; }
 
-// One value by its type code from a DWG stream into the item (or nowhere).
-void readDwgValue(OdDbDwgFiler* f, int16_t code, IfcSetupItem* item)
-{
-    switch (code) {
-    case kSetupText: {
-        std::string s = f->rdString();
-        if (item && filerOk(f)) item->setText(s);
-        break;
-    }
-    case kSetupPoint: {
-        const double x = f->rdDouble(), y = f->rdDouble(), z = f->rdDouble();
-        if (item && filerOk(f)) item->setPoint({x, y, z});
-        break;
-    }
-    case kSetupReal: {
-        const double v = f->rdDouble();
-        if (item && filerOk(f)) item->setReal(v);
-        break;
-    }
-    case kSetupShort: {
-        const int16_t v = f->rdInt16();
-        if (item && filerOk(f)) item->setShort(v);
-        break;
-    }
-    default:
-        if (item) item->setTypeCode(code);
-        break;
-    }
-}
-
 } // namespace
 
 std::string defaultIfcFileName(std::string_view name)
@@ -119,7 +89,7 @@ OdResult EDFX_IFC_SETUP::dwgInFields(OdDbDwgFiler* f)
     for (int i = 0; i < n && filerOk(f); ++i) {
         const int16_t code = f->rdInt16();
         if (!filerOk(f)) break;
-        readDwgValue(f, code, i < kIfcSetupItemCount ? &m_items[static_cast<std::size_t>(i)] : nullptr);
+        if (!rdSetupValue(f, code, i < kIfcSetupItemCount ? &m_items[static_cast<std::size_t>(i)] : nullptr)) break;
     }
     return f->filerStatus();
 }
@@ -131,17 +101,7 @@ void EDFX_IFC_SETUP::dwgOutFields(OdDbDwgFiler* f) const
     f->wrInt16(kIfcSetupItemCount);
     for (const IfcSetupItem& i : m_items) {
         f->wrInt16(i.typeCode());
-        switch (i.typeCode()) {
-        case kSetupText: f->wrString(i.text()); break;
-        case kSetupPoint:
-            f->wrDouble(i.point().x);
-            f->wrDouble(i.point().y);
-            f->wrDouble(i.point().z);
-            break;
-        case kSetupReal: f->wrDouble(i.real()); break;
-        case kSetupShort: f->wrInt16(i.shortValue()); break;
-        default: break;
-        }
+        wrSetupValue(f, i);
     }
 }
 
@@ -151,29 +111,8 @@ OdResult EDFX_IFC_SETUP::dxfInFields(OdDbDxfFiler* f)
     if (r != eOk) return r;
     if (!f->atSubclassData(kIfcSetupKey)) return f->filerStatus();
     fillDefaults();
-    for (IfcSetupItem& item : m_items) {
-        const int code = f->nextItem();
-        if (code == kSetupText) {
-            std::string s = f->rdString();
-            if (f->filerStatus() != eOk) break;
-            item.setText(s);
-        } else if (code == kSetupPoint) {
-            const OdGePoint3d p = f->rdPoint3d();
-            if (f->filerStatus() != eOk) break;
-            item.setPoint({p.x, p.y, p.z});
-        } else if (code == kSetupReal) {
-            const double v = f->rdDouble();
-            if (f->filerStatus() != eOk) break;
-            item.setReal(v);
-        } else if (code == kSetupShort) {
-            const int16_t v = f->rdInt16();
-            if (f->filerStatus() != eOk) break;
-            item.setShort(v);
-        } else {
-            if (code != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
-            break;
-        }
-    }
+    for (IfcSetupItem& item : m_items)
+        if (!rdDxfSetupItem(f, item)) break;
     return f->filerStatus();
 }
 

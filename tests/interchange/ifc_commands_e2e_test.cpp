@@ -8,26 +8,13 @@
 #include <sstream>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/interchange/ifc_file_reading.h"
 #include "tests/rooms/room_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
-
-int countOf(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using namespace ifctest;
 
 // The example house opened in the host and the script run on it.
 cadhost_test::HostRun onTheHouse(const std::string& name, const std::string& script)

@@ -14,16 +14,22 @@
 #include <set>
 #include <sstream>
 
+#include "host/userbreak.h"
+#include "interchange/ifc/ifc_export.h"
 #include "interchange/ifc/ifc_model.h"
+#include "interchange/ifc/ifc_setup.h"
 #include "projectdata/settings_objects.h"
+#include "walls/model/wall_model.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_fixture.h"
 #include "tests/stairs/stair_fixture.h"
+#include "tests/interchange/ifc_file_reading.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ifctest;
 
 std::string tool(const std::string& rel) { return std::string(EDFX_TEST_TOOLS) + "/" + rel; }
 
@@ -88,52 +94,23 @@ WebIfc readWithWebIfc(const std::string& file)
     return w;
 }
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
-
-// The data lines by number: entity name and attribute text.
-std::map<int, std::pair<std::string, std::string>> dataLines(const std::string& file)
-{
-    std::map<int, std::pair<std::string, std::string>> out;
-    std::istringstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] != '#') continue;
-        const std::size_t eq = line.find(" = "), open = line.find('(');
-        out[std::atoi(line.c_str() + 1)] = {line.substr(eq + 3, open - eq - 3),
-                                            line.substr(open + 1, line.rfind(')') - open - 1)};
-    }
-    return out;
-}
-
-std::vector<int> refsIn(const std::string& s)
-{
-    std::vector<int> r;
-    for (std::size_t i = s.find('#'); i != std::string::npos; i = s.find('#', i + 1)) r.push_back(std::atoi(s.c_str() + i + 1));
-    return r;
-}
-
 // The script that sets the file and exports the current drawing.
-std::string exportScript(const std::string& folder, const std::string& name, const char* lengthRadio = "1515")
+std::string exportScript(const std::string& folder, const std::string& name, const std::string& more = "")
 {
-    return "IFCGEN\n@set 1501 " + folder + "/\n@set 1502 " + name + "\n@click " + lengthRadio + "\n@ok\nIFCOUT\n";
+    return "IFCGEN\n@set 1501 " + folder + "/\n@set 1502 " + name + "\n" + more + "@ok\nIFCOUT\n";
 }
 
 class IfcHouse : public roomtest::RoomDrawing {
 protected:
     // The drawing saved, then exported by the console host; the file's path.
-    std::string exportThroughHost(const std::string& name, const std::string& before = "")
+    std::string exportThroughHost(const std::string& name, const std::string& more = "")
     {
         const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
         save(dxf);
         std::vector<std::string> extra = roomtest::hostSupportArgs();
         extra.push_back(dxf);
         const cadhost_test::HostRun r =
-            cadhost_test::runModuleScript(name, before + exportScript(cadhost_test::scratchDir(), name), extra);
+            cadhost_test::runModuleScript(name, exportScript(cadhost_test::scratchDir(), name, more), extra);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         hostOutput = r.out;
         return cadhost_test::scratchDir() + "/" + name + ".ifc";
@@ -171,8 +148,44 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
                                      std::atan(0.3) * 180 / gPi, 300)};
     rooftest::makeElement(pitch, e);
     ASSERT_TRUE(stairtest::buildStairFromModel(stairtest::straightFlight()));
+    // A storey above with one wall of two faces.
+    for (const auto& [a, b] : {std::pair<OdGePoint3d, OdGePoint3d>{{0, 0, 300}, {1000, 0, 300}},
+                               std::pair<OdGePoint3d, OdGePoint3d>{{1000, 30, 300}, {0, 30, 300}}}) {
+        const double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
+        resbuf* l = odutBuildList(RTDXF0, "LINE", 8, "EDFX2DMURI$300", 10, p, 11, q, RTNONE);
+        ASSERT_EQ(gcdbEntMake(l), RTNORM);
+        odutRelRb(l);
+    }
 
-    const std::string ifc = exportThroughHost("casa_ifc");
+    // What the wall model gives for the ground storey's straight walls: the two faces' mean
+    // length times the thickness and the storey height, less each opening's outline area times
+    // the thickness (square metres and cubic metres).
+    double modelVolume = 0.0;
+    {
+        C_WALLMODELDEFMURI walls;
+        walls.readDrawingSettings();
+        ASSERT_NE(addFloorLevelWithFaces(walls, 0.0, true), nullptr);
+        walls.pairFacesIntoWalls(0.0);
+        for (const MuroRec* m = walls.findLevel(0.0)->walls; m; m = m->next) {
+            if (m->faceA->kind != 1) continue;
+            auto len = [](const WallModelFace* f) { return std::hypot(f->end[0] - f->start[0], f->end[1] - f->start[1]); };
+            const double t = wallThickness(m);
+            double v = (len(m->faceA) + len(m->faceB)) / 2 * t * 300;
+            for (const AperturaTag* o = m->openings; o; o = o->next) {
+                double zmin = 1e300, zmax = -1e300, span = 0;
+                for (const VertexNode* a = o->faceOutline[0]; a; a = a->next) {
+                    zmin = std::min(zmin, a->z), zmax = std::max(zmax, a->z);
+                    for (const VertexNode* b = o->faceOutline[0]; b; b = b->next)
+                        span = std::max(span, std::hypot(a->x - b->x, a->y - b->y));
+                }
+                if (o->kind == 11 && o->faceOutline[0]) v -= span * (zmax - zmin) * t;
+            }
+            modelVolume += v * 1e-6;
+        }
+    }
+
+    // A building name beyond ASCII, and beyond Latin-1.
+    const std::string ifc = exportThroughHost("casa_ifc", "@page 1\n@set 1512 Città ΔΣ\n");
     EXPECT_NE(hostOutput.find("Scrittura file <" + ifc + "> terminato"), std::string::npos) << hostOutput;
     ASSERT_TRUE(fs::exists(ifc));
     const std::string text = readText(ifc);
@@ -181,9 +194,14 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     const WebIfc w = readWithWebIfc(ifc);
     EXPECT_EQ(w.count.at("IFCPROJECT"), 1) << w.out;
     EXPECT_EQ(w.count.at("IFCBUILDING"), 1);
-    ASSERT_EQ(w.storeys.size(), 1u);
-    EXPECT_EQ(w.storeys[0].first, "Quota Pavimento 0");
-    EXPECT_EQ(w.count.at("IFCWALL"), 8); // every straight wall; the arc wall's curve is not exported
+    EXPECT_NE(w.out.find("\"Città ΔΣ\""), std::string::npos) << w.out;
+    // Every storey at its elevation in metres, the highest first.
+    ASSERT_EQ(w.storeys.size(), 2u);
+    EXPECT_EQ(w.storeys[0].first, "Quota Pavimento 3");
+    EXPECT_DOUBLE_EQ(w.storeys[0].second, 3.0);
+    EXPECT_EQ(w.storeys[1].first, "Quota Pavimento 0");
+    EXPECT_DOUBLE_EQ(w.storeys[1].second, 0.0);
+    EXPECT_EQ(w.count.at("IFCWALL"), 9); // every straight wall; the arc wall's curve is not exported
     EXPECT_EQ(w.count.at("IFCDOOR"), 2); // the door in its wall, the arch opening of the arc wall as an object
     EXPECT_EQ(w.count.at("IFCWINDOW"), 3); // the corner window once, filling the first of its two voids
     EXPECT_EQ(w.count.at("IFCSPACE"), 3);
@@ -204,7 +222,7 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     for (const auto& [id, m] : w.meshes) {
         const std::string& type = lines.at(id).first;
         EXPECT_GT(m.triangles, 0) << type;
-        if (type == "IFCWALL") wallVolume += m.volume;
+        if (type == "IFCWALL" && m.minz < 2.9) wallVolume += m.volume; // the ground storey
         if (type == "IFCSLAB") {
             slabsWithVolume += m.volume > 0;
             if (m.minz > 2.99) pitchVolume = std::max(pitchVolume, m.volume);
@@ -213,13 +231,8 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     EXPECT_EQ(slabsWithVolume, 6);
     // The pitch at 30 %: plan area times the vertical thickness 20 / cos(atan 0.3) = 20.88.
     EXPECT_NEAR(pitchVolume, 6.0 * 4.0 * 0.2088, 0.002);
-    // The walls of the house: their prisms less the openings, as the wall model gives them
-    // (outer 30 thick on 1000 x 800, partitions 10 thick, the straight part of the arc wall),
-    // 3 m high: web-ifc cuts the openings away.
-    const double outer = 0.3 * (2 * 10.3 + 2 * 7.7) * 3.0;
-    const double partitions = 0.1 * (7.7 + 4.95 - 0.1) * 3.0;
-    EXPECT_GT(wallVolume, 0.8 * (outer + partitions));
-    EXPECT_LT(wallVolume, 1.2 * (outer + partitions + 0.3 * 2.0 * 3.0));
+    // web-ifc cuts the openings out of the walls' breps: the volumes the wall model gives.
+    EXPECT_NEAR(wallVolume, modelVolume, 0.005 * modelVolume);
 
     // Each space's footprint, from its Curve2D points, has the room's area.
     for (const auto& [id, line] : lines) {
@@ -249,8 +262,9 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     // Assimp: the tree below the building.
     const dxfcheck::Run info = dxfcheck::run({"/usr/bin/assimp", "info", ifc});
     EXPECT_TRUE(info.ok()) << info.out << info.err;
-    EXPECT_NE(info.out.find("IfcBuilding_Nomecostruzione"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("IfcBuilding_Citt"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("IfcBuildingStorey_QuotaPavimento0"), std::string::npos);
+    EXPECT_NE(info.out.find("IfcBuildingStorey_QuotaPavimento3"), std::string::npos);
     EXPECT_NE(info.out.find("IfcWall_"), std::string::npos);
     EXPECT_NE(info.out.find("IfcOpeningElement_"), std::string::npos);
 #ifdef EDFX_IFCPP_CHECK
@@ -258,6 +272,25 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     EXPECT_TRUE(ifcpp.ok()) << ifcpp.out << ifcpp.err;
     EXPECT_EQ(ifcpp.out.find("DANGLING"), std::string::npos) << ifcpp.out;
 #endif
+}
+
+TEST_F(IfcHouse, ABreakDuringTheExportWritesNoFile)
+{
+    open(roomtest::houseDrawing());
+    const std::string path = cadhost_test::scratchDir() + "/interrotto.ifc";
+    fs::remove(path);
+    EDFX_IFC_SETUP* s = openIfcSetupObject(false);
+    ASSERT_NE(s, nullptr);
+    s->itemForWrite(kIfcFolder).setText(cadhost_test::scratchDir() + "/");
+    s->itemForWrite(kIfcFileName).setText("interrotto");
+    s->close();
+    gch::scheduleUserBreak(3); // while the storeys and walls are read
+    cmdIFCOUT();
+    gch::scheduleUserBreak(0);
+    EXPECT_NE(output().find("Esportazione IFC interrotta: nessun file scritto"), std::string::npos) << output();
+    EXPECT_FALSE(fs::exists(path));
+    cmdIFCOUT(); // and the next one runs whole
+    EXPECT_TRUE(fs::exists(path)) << output();
 }
 
 // A drawing of two walls, one with a door, written as the golden file has it: identifiers,

@@ -19,8 +19,11 @@
 #include "interchange/ifc/ifc_model.h"
 #include "interchange/ifc/ifc_setup.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/interchange/ifc_file_reading.h"
 
 namespace {
+
+using namespace ifctest;
 
 class IfcModel : public ::testing::Test {
 protected:
@@ -38,20 +41,6 @@ protected:
     }
     std::unique_ptr<gch::ScriptedSession> session;
 };
-
-// The data lines of a written file by number: entity name and the text between its parentheses.
-std::map<int, std::pair<std::string, std::string>> dataLines(const std::string& file)
-{
-    std::map<int, std::pair<std::string, std::string>> out;
-    std::istringstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] != '#') continue;
-        const std::size_t eq = line.find(" = "), open = line.find('(');
-        out[std::atoi(line.c_str() + 1)] = {line.substr(eq + 3, open - eq - 3),
-                                            line.substr(open + 1, line.rfind(')') - open - 1)};
-    }
-    return out;
-}
 
 TEST(IfcGlobalId, TwentyTwoDigitsThatGiveTheGuidBackAndNoNullGuid)
 {
@@ -105,7 +94,7 @@ TEST(IfcTexts, QuotedAsTheFileNeedsThem)
         {"C:\\dati", "'C:\\\\dati'"},
         {"$", "$"},
         {"", "$"},
-        {"Unità", "'Unit\xe0'"},             // Latin-1: one byte
+        {"Unità", "'Unit\\X\\E0'"},          // the upper half of Latin-1
         {"Δ=1", "'\\X2\\0394\\X0\\=1'"},     // beyond Latin-1
         {"a😀", "'a\\X2\\D83DDE00\\X0\\'"}, // beyond 16 bits: both halves
     };

@@ -1,4 +1,5 @@
 // IFCOUT and CREAIFC: the model built from the drawing storey by storey, then written once.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_set>
@@ -88,26 +89,23 @@ bool hasXdata(const ads_name e, const char* app)
     return xd.get() && findXdataApp(xd.get(), app);
 }
 
-// The drawing's storeys, brought up to date from the layers and sorted highest first; every
-// storey a layer names is kept, and a drawing without the table gets one at level 0.
+// The drawing's storeys brought up to date from the layers (a storey a layer names is added);
+// the export takes them highest first, levels within the tolerance as one storey. The table
+// itself is only added to: sorting it would drop a storey whose level another one has.
 AAR_PIANI updatedStoreys()
 {
     AAR_PIANI copy;
     if (EDFX_PIANI* p = openPianiObject(false)) {
         AAR_PIANI& t = p->storeysForWrite();
         rebuildFromLayerTable(t);
-        // Levels within the tolerance are one storey: the first is kept, none is lost silently.
-        sortByLevelDescending(t);
-        AAR_PIANI merged;
-        for (const AA_PIANO& s : t) {
-            bool same = false;
-            for (const AA_PIANO& m : merged) same = same || isNearlyEqual(m.level, s.level, gTolerance);
-            if (!same) merged.push_back(s);
-        }
-        copy = merged;
+        copy = t;
         p->close();
     }
-    return copy;
+    std::stable_sort(copy.begin(), copy.end(), [](const AA_PIANO& a, const AA_PIANO& b) { return a.level > b.level; });
+    AAR_PIANI merged;
+    for (const AA_PIANO& s : copy)
+        if (merged.empty() || !isNearlyEqual(merged.back().level, s.level, gTolerance)) merged.push_back(s);
+    return merged;
 }
 
 // The storey of an entity's floor level, or none.
@@ -147,9 +145,10 @@ bool askOutputPath(std::string& path)
     return ok && !path.empty();
 }
 
-void startModel(CIfcFile*& model, AAR_PIANI& storeys)
+// The settings (the defaults kept when they cannot be read) and the storeys.
+void startModel(CIfcFile& model, AAR_PIANI& storeys)
 {
-    (void)model->loadSettings();
+    (void)model.loadSettings();
     storeys = updatedStoreys();
 }
 
@@ -261,9 +260,8 @@ void cmdIFCOUT()
 {
     gIfcEntityCounter = 0;
     CIfcFile model;
-    CIfcFile* m = &model;
     AAR_PIANI storeys;
-    startModel(m, storeys);
+    startModel(model, storeys);
     std::string path = model.header.outputPath;
     Progress progress;
     exportWholeDrawing(model, storeys, progress);
@@ -289,9 +287,8 @@ void cmdCREAIFC()
     if (!askOutputPath(path)) return;
     gIfcEntityCounter = 0;
     CIfcFile model;
-    CIfcFile* m = &model;
     AAR_PIANI storeys;
-    startModel(m, storeys);
+    startModel(model, storeys);
     model.header.outputPath = path;
     model.header.fileName = splitIfcPath(path).name;
     Progress progress;

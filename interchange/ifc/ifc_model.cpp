@@ -444,7 +444,7 @@ int CIfcFile::placementOf(IfcStoreyRec* storey) const
     return storey ? storey->placement.number : buildingPlacement.number;
 }
 
-// ---- pieces --------------------------------------------------------------------------------------
+// ---- points, faces, shapes, property sets -------------------------------------------------------
 
 IfcPointRec CIfcFile::formatIfcPoint(const OdGePoint3d& p, double factor) const
 {

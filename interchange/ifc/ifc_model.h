@@ -341,7 +341,7 @@ public:
     std::deque<IfcGenericElementRec> genericElements;
     IfcPropertySetList propertySetTemplates;
 
-    // ---- pieces the builders share ----
+    // ---- what the builders share ----
     IfcPointRec formatIfcPoint(const OdGePoint3d& p, double factor) const;
     IfcFaceRec makeIfcFace(const IfcPolygon& polygon) const;
     std::string real(double value) const { return formatIfcReal(value, realDigits); }

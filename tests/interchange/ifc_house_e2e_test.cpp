@@ -293,6 +293,38 @@ TEST_F(IfcHouse, ABreakDuringTheExportWritesNoFile)
     EXPECT_TRUE(fs::exists(path)) << output();
 }
 
+TEST_F(IfcHouse, StoreysHighestFirstAndTheDrawingsTableKeepsEveryStorey)
+{
+    EDFX_PIANI* p = openPianiObject(false);
+    ASSERT_NE(p, nullptr);
+    AAR_PIANI& t = p->storeysForWrite();
+    t.clear();
+    for (const auto& [level, height] : {std::pair{0.0, 275.0}, {300.0, 250.0}, {300.0, 260.0}, {600.0, 200.0},
+                                        {600.0004, 210.0}}) {
+        AA_PIANO s;
+        s.level = level, s.height = height;
+        t.push_back(s);
+    }
+    p->close();
+    EDFX_IFC_SETUP* s = openIfcSetupObject(false);
+    ASSERT_NE(s, nullptr);
+    s->itemForWrite(kIfcFolder).setText(cadhost_test::scratchDir() + "/");
+    s->itemForWrite(kIfcFileName).setText("piani");
+    s->close();
+    cmdIFCOUT();
+    const std::string text = readText(cadhost_test::scratchDir() + "/piani.ifc");
+    std::vector<std::string> storeys;
+    for (const auto& [id, line] : dataLines(text))
+        if (line.first == "IFCBUILDINGSTOREY") storeys.push_back(line.second.substr(line.second.rfind(", ") + 2));
+    // Levels within the tolerance are one storey in the file.
+    EXPECT_EQ(storeys, (std::vector<std::string>{"6.", "3.", "0."})) << text;
+    p = openPianiObject(true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->storeys().size(), 5u);
+    EXPECT_EQ(p->storeys()[2].height, 260.0);
+    p->close();
+}
+
 // A drawing of two walls, one with a door, written as the golden file has it: identifiers,
 // timestamps and the creation date masked.
 std::string masked(std::string text)

@@ -12,7 +12,7 @@
 namespace {
 
 // A face from start to end of LINEs with (end x, bottom, top) along the x axis at y.
-struct FaceSpec {
+struct FaceLines {
     double y;
     std::vector<std::array<double, 3>> lines;
     double lean = 0.0;
@@ -30,22 +30,22 @@ struct OwnedFace {
     }
 };
 
-void fill(OwnedFace& f, const FaceSpec& spec, double x0, double dx, double dy)
+void fill(OwnedFace& f, const FaceLines& given, double x0, double dx, double dy)
 {
-    f.face.start[0] = x0 + dx, f.face.start[1] = spec.y + dy;
+    f.face.start[0] = x0 + dx, f.face.start[1] = given.y + dy;
     FacciataSegment** tail = &f.face.segments;
     double from = x0;
-    for (const auto& l : spec.lines) {
+    for (const auto& l : given.lines) {
         auto* s = new FacciataSegment();
-        s->start[0] = from + dx, s->start[1] = spec.y + dy;
-        s->end[0] = l[0] + dx, s->end[1] = spec.y + dy;
+        s->start[0] = from + dx, s->start[1] = given.y + dy;
+        s->end[0] = l[0] + dx, s->end[1] = given.y + dy;
         s->bottom = l[1], s->top = l[2];
         *tail = s;
         tail = &s->next;
         from = l[0];
     }
-    f.face.end[0] = from + dx, f.face.end[1] = spec.y + dy;
-    f.face.lean = spec.lean;
+    f.face.end[0] = from + dx, f.face.end[1] = given.y + dy;
+    f.face.lean = given.lean;
 }
 
 class WallOutline : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/interchange/ifc_file_reading.h"
 #include "tests/rooms/room_fixture.h"
+#include "tests/rooms/room_house.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "walls/model/wall_model.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_fixture.h"
+#include "tests/rooms/room_house.h"
 #include "tests/stairs/stair_fixture.h"
 #include "tests/interchange/ifc_file_reading.h"
 #include "tests/tools/dxf_check.h"

@@ -18,7 +18,6 @@
 #include "interchange/ifc/ifc_export.h"
 #include "interchange/ifc/ifc_model.h"
 #include "interchange/ifc/ifc_setup.h"
-#include "tests/cadhost/cadhost_helpers.h"
 #include "tests/interchange/ifc_file_reading.h"
 
 namespace {
@@ -276,7 +275,7 @@ TEST_F(IfcModel, SettingsObjectDefaultsFilingAndTheFieldChecks)
     s->itemForWrite(kIfcProjectName).setText("Casa Rossi d'Italia");
     s->itemForWrite(kIfcAreaUnit).setShort(1);
     s->close();
-    const std::string dxf = cadhost_test::scratchDir() + "/ifc_setup.dxf";
+    const std::string dxf = std::string(EDFX_TEST_SCRATCH) + "/ifc_setup.dxf";
     ASSERT_EQ(odDxfWriteFile(gchWorkingDatabase(), dxf), eOk);
     gch::resetHost();
     gcDocManager->appendDocument(dxf);

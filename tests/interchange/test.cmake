@@ -1,5 +1,8 @@
 # IFC++ (Debian's libifcplusplus-dev) reads the exported files in a small checker of our own,
-# built here only; without it the tests leave that reader out.
+# built for the end-to-end tests only; without it they leave that reader out.
+if(NOT TEST_E2E)
+  return()
+endif()
 find_library(EDFX_IFCPP_LIB IfcPlusPlus PATHS /usr/lib/ifcplusplus)
 if(EDFX_IFCPP_LIB AND EXISTS /usr/include/ifcpp/reader/ReaderSTEP.h AND NOT TARGET ifcpp_check)
   add_executable(ifcpp_check ${PROJECT_SOURCE_DIR}/tests/tools/ifcpp/ifcpp_check.cc)

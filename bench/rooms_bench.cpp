@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_drawing.h"
 #include "common/geom.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -21,25 +22,7 @@
 
 namespace {
 
-constexpr const char* kLayer = "EDFX2DMURI$0";
-
-void make(resbuf* list)
-{
-    gcdbEntMake(list);
-    odutRelRb(list);
-}
-
-void line(double x0, double y0, double x1, double y1)
-{
-    const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
-    make(odutBuildList(RTDXF0, "LINE", 8, kLayer, 10, a, 11, b, RTNONE));
-}
-
-resbuf* tailOf(resbuf* r)
-{
-    while (r->rbnext) r = r->rbnext;
-    return r;
-}
+using namespace benchdrawing;
 
 // A door across a partition whose faces lie at x - 5 and x + 5, jambs at y0 and y1, with the
 // schedule data the object engine writes on it.
@@ -78,14 +61,6 @@ void deductionArea(double x0, double y0, double x1, double y1)
     const double p[4][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     make(odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 4, 70, 1, 10, p[0],
                        10, p[1], 10, p[2], 10, p[3], -3, 1001, kAppDetraiPoligoni, 1070, 1, RTNONE));
-}
-
-void block(const char* name)
-{
-    const double o[3] = {0, 0, 0}, b[3] = {1, 0, 0};
-    make(odutBuildList(RTDXF0, "BLOCK", 2, name, 70, 0, 10, o, RTNONE));
-    make(odutBuildList(RTDXF0, "LINE", 10, o, 11, b, RTNONE));
-    make(odutBuildList(RTDXF0, "ENDBLK", RTNONE));
 }
 
 struct Storey {

@@ -31,10 +31,3 @@ EDFX_PREVIEW_ENTITY(EDFX_OBJ_SCALAJ)
 
 #undef EDFX_PREVIEW_ENTITY
 
-// Settings of the IFC export, kept in "EDIFEX_6" beside the other settings objects.
-class EDFX_IFC_SETUP : public OdDbObject {
-    EDFX_DECLARE_MODULE_CLASS(EDFX_IFC_SETUP);
-
-public:
-    ~EDFX_IFC_SETUP() override;
-};

@@ -143,13 +143,10 @@ void edfxReportUnavailable(const char* globalName)
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
-    U(IFCOUT)                                                                                                          \
-    U(IFCGEN)                                                                                                          \
     U(ESPORTASU)                                                                                                       \
     U(IMPORTAIFC)                                                                                                      \
     U(PROPSET)                                                                                                         \
-    U(PROPOGGETTO)                                                                                                     \
-    U(CREAIFC)
+    U(PROPOGGETTO)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

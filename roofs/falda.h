@@ -92,6 +92,9 @@ double computeRingSlopePercent(const VertexNode* ring, int& kind);
 FaldaPlane* collectCoveringPlanesFromDrawing(double height, bool flatten, bool excludeBit8, bool excludeBit4,
                                              bool requireAbove);
 FaldaPlane* collectRoofElementsAbove(double height);
+// The plane of one roof or slab element with its outline (not flattened), naming the element;
+// null when it carries no element data, its flag word is above 15 or its outline has no plane.
+FaldaPlane* faldaPlaneOfElement(const ads_name element);
 // What the walls ask for covering planes: the collector over the whole drawing.
 class CoveringPlanesServiceImpl final : public CoveringPlanesService {
 public:

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
-                                 "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench"};
+                                 "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
+                                 "ifc_bench"};
 
 struct Summary {
     int status = -1;
@@ -82,8 +83,13 @@ TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
                           row("readDxflib/lines/100000", 40, "\"bytes_per_second\":7.5e7") + "," +
                           row("filerGroups/padded_fast", 10, "\"bytes_per_second\":1.0e9") + "," +
                           row("filerGroups/unpadded_general", 25, "\"bytes_per_second\":4.0e8");
+    r.rows["ifc_bench"] = row("BM_IfcOut/10/10", 20, "\"walls\":100,\"lines\":10130") + "," +
+                          row("BM_IfcOut/20/50", 140, "\"walls\":1000,\"lines\":101030") + "," +
+                          row("BM_PlainLines/1000", 35, "\"lines\":101022");
     const Summary s = r.run();
     EXPECT_EQ(s.status, 0) << s.output;
+    EXPECT_NE(s.output.find("7.00x"), std::string::npos) << "growth of IFCOUT from 100 to 1000 walls\n" << s.output;
+    EXPECT_NE(s.output.find("4.00x"), std::string::npos) << "IFCOUT against the plain lines\n" << s.output;
     EXPECT_EQ(s.output, s.file);
     EXPECT_NE(s.output.find("load (1/5/15 min) before: 1.00 2.00 3.00; after: 4.00 5.00 6.00"), std::string::npos);
     EXPECT_NE(s.output.find("8.00x"), std::string::npos) << "growth of the grid from 100 to 1000 walls\n" << s.output;
@@ -122,6 +128,8 @@ TEST(BenchSummary, AFailedCheckFailsTheRun)
          row("BM_ModifyAllDoorsInWalls/100/iterations:1", 60,
              "\"doors\":100,\"doors_after\":99,\"faces_before\":400,\"faces_after\":400"),
          0, nullptr, nullptr, "99 after"},
+        {"walls", "ifc_bench", row("BM_IfcOut/20/50", 140, "\"walls\":999,\"lines\":100929"), 0, nullptr, nullptr,
+         "walls written 999, 1000 expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

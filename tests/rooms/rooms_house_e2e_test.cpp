@@ -19,36 +19,12 @@
 #include "tests/cadhost/library_host_run.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_fixture.h"
+#include "tests/rooms/room_house.h"
 #include "tests/tools/dxf_check.h"
 
 using namespace roomtest;
 
 namespace {
-
-// The module's label types and the object library on the host's support path.
-std::vector<std::string> hostSupportArgs()
-{
-    std::vector<std::string> args = {"--support", source("support/tab")};
-    const std::vector<std::string> library = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
-    args.insert(args.end(), library.begin(), library.end());
-    return args;
-}
-
-// The example house drawn once per test program by the console host.
-const std::string& houseDrawing()
-{
-    static const std::string dxf = [] {
-        const std::string path = cadhost_test::scratchDir() + "/casa_vani.dxf";
-        std::vector<std::string> extra = hostSupportArgs();
-        extra.push_back("--save");
-        extra.push_back(path);
-        const cadhost_test::HostRun r = cadhost_test::runModuleScript("casa_vani", testfiles::exampleScript("casa.scr") + kHouseExtras, extra);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        return path;
-    }();
-    return dxf;
-}
-
 
 // For every room label: its values; for its attributes tag and text; for every opening the
 // room items of its schedule data; for every contour polyline its area with its arcs.

@@ -15,6 +15,9 @@ inline constexpr int kAperturaCorner = 18;
 
 struct AperturaTag {
     ads_name entity{0, 0};
+    // A half of a corner opening, which the wall model makes for each of its two walls, has no
+    // entity of its own (a face ends there); this names the corner opening's INSERT.
+    ads_name cornerOf{0, 0};
     int kind = 0;
     double level = 0.0;
     int value1 = 1;

@@ -58,18 +58,9 @@ void edfxReportUnavailable(const char* globalName)
     U(GENSC)                                                                                                           \
     U(VPIANO)                                                                                                          \
     U(ESTRAIV)                                                                                                         \
-    U(UNITAMB)                                                                                                         \
-    U(UNITAMBR)                                                                                                        \
-    U(MTABELLA)                                                                                                        \
-    U(TOTAB)                                                                                                           \
     U(DDCOMP)                                                                                                          \
-    U(MODETI)                                                                                                          \
     U(DEFETI)                                                                                                          \
-    U(UNITAMBV)                                                                                                        \
     U(INFOVANO)                                                                                                        \
-    U(CNOMETAB)                                                                                                        \
-    U(ETIFIX)                                                                                                          \
-    U(RINETIVANI)                                                                                                      \
     U(TABDATI)                                                                                                         \
     U(XDATI)                                                                                                           \
     U(FABC)                                                                                                            \

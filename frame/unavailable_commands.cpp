@@ -56,8 +56,6 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFSCALA)                                                                                                        \
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
-    U(VPIANO)                                                                                                          \
-    U(ESTRAIV)                                                                                                         \
     U(DDCOMP)                                                                                                          \
     U(DEFETI)                                                                                                          \
     U(INFOVANO)                                                                                                        \
@@ -69,7 +67,6 @@ void edfxReportUnavailable(const char* globalName)
     U(INDABC)                                                                                                          \
     U(TOTABC)                                                                                                          \
     U(XABC)                                                                                                            \
-    U(DETRAIPOLI)                                                                                                      \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \

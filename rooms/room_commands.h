@@ -10,3 +10,6 @@ void cmdETIFIX();
 void cmdCNOMETAB();
 void cmdMTABELLA();
 void cmdTOTAB();
+void cmdESTRAIV();
+void cmdDETRAIPOLI();
+void cmdVPIANO();

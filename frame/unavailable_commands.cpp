@@ -57,8 +57,6 @@ void edfxReportUnavailable(const char* globalName)
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
     U(DDCOMP)                                                                                                          \
-    U(DEFETI)                                                                                                          \
-    U(INFOVANO)                                                                                                        \
     U(TABDATI)                                                                                                         \
     U(XDATI)                                                                                                           \
     U(FABC)                                                                                                            \

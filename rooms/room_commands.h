@@ -13,3 +13,5 @@ void cmdTOTAB();
 void cmdESTRAIV();
 void cmdDETRAIPOLI();
 void cmdVPIANO();
+void cmdINFOVANO();
+void cmdDEFETI();

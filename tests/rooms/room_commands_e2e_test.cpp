@@ -205,6 +205,54 @@ with open(sys.argv[1], newline="", encoding="cp1252") as f:
     for (const TablePart& row : d.rows) EXPECT_TRUE(shown(row.attribs.at("SUPERFICIE")));
 }
 
+TEST_F(RoomCommandsHouse, ALabelTypeDefinedWithDefetiLabelsTheNextRoom)
+{
+    // The label types in a folder of their own, with the configuration beside it, so that
+    // DEFETI rewrites this UA_DEF.DLC and the preferences list this folder's types.
+    const std::filesystem::path dir = std::filesystem::path(cadhost_test::scratchDir()) / "defeti";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(source("support/tab"), dir / "tab");
+    std::filesystem::copy_file(source("support/edfxDconfig.cfg"), dir / "edfxDconfig.cfg");
+    writeSupportText(dir / "tab" / "VANO_NUOVO.ua", "eti=ETIVANO2\ntab=TABVANI\nrec=RECVANI\ntot=TOTVANI\nend\n");
+    const std::string script = "DEFETI\n@click 5\n@set 102 VANO_NUOVO\n@set 101 Vano nuovo\n"
+                               "@click 5\n@select 1059 $75\n@set 1056 Uso del vano:\n@ok\n"
+                               "@click 5\n@select 1059 $79\n@set 1056 Tabella:\n@ok\n"
+                               "@click 5\n@select 1059 $78\n@set 1056 Numero:\n@ok\n"
+                               "@ok\n@ok\n"
+                               "EDFPREF\n@page 4\n@select 1083 VANO_NUOVO\n@ok\n"
+                               "UNITAMB\n@set 153 Ripostiglio\n@set 154 Nuova\n@set 155 3\n@ok\n1600,800\n\n"
+                               "250,200\n\n\n";
+    const std::string dxf = cadhost_test::scratchDir() + "/tipo_nuovo.dxf";
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "tipo_nuovo", script,
+        {"--support", (dir / "tab").string(), "--support", dir.string(), "--support",
+         source("support/LIBRERIA/APERTURE"), "--support", source("support/LIBRERIA/STRUTTURE"), "--save", dxf,
+         houseDrawing()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The file has the new type after the others, its fields in the order they were added.
+    std::string bytes;
+    ASSERT_TRUE(readFileBytes((dir / "tab" / "UA_DEF.DLC").string(), bytes));
+    EXPECT_NE(bytes.find("[TMS_TAB1]"), std::string::npos);
+    EXPECT_NE(bytes.find("[VANO_NUOVO]\r\nVano nuovo\r\n$75\r\nT_EDIT\r\nUso del vano:\r\n$79\r\nT_EDIT\r\n"
+                         "Tabella:\r\n$78\r\nT_EDIT\r\nNumero:\r\n[END]\r\n"),
+              std::string::npos)
+        << bytes;
+    const Facts f = readFacts(dxf);
+    EXPECT_EQ(f.audit, "");
+    ASSERT_EQ(f.labels.size(), 1u) << r.out;
+    const Label& l = f.labels[0];
+    EXPECT_EQ(l.text(75), "Ripostiglio");
+    EXPECT_EQ(l.text(79), "Nuova");
+    EXPECT_EQ(l.value(78), 3);
+    EXPECT_NEAR(l.value(60), 495 * 395 - 30 * 40, 1e-6);
+    EXPECT_EQ(l.attribs.at("DESTINAZIONE"), "Ripostiglio");
+    ASSERT_EQ(f.heads.size(), 1u);
+    EXPECT_EQ(f.heads[0].items.at(0), "S:VANO_NUOVO");
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0].attribs.at("SUPERFICIE"), l.attribs.at("SUPERFICIE"));
+}
+
 TEST_F(RoomCommandsHouse, TheStoreyAreaIsTheOuterOutlinesWithoutDeductions)
 {
     std::string said;

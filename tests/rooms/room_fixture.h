@@ -101,7 +101,9 @@ inline constexpr RoomCommand kRoomCommands[] = {
     {"UNITAMBR", hostCommand<cmdUNITAMBR>},     {"MODETI", hostCommand<cmdMODETI>},
     {"RINETIVANI", hostCommand<cmdRINETIVANI>}, {"ETIFIX", hostCommand<cmdETIFIX>},
     {"CNOMETAB", hostCommand<cmdCNOMETAB>},     {"MTABELLA", hostCommand<cmdMTABELLA>},
-    {"TOTAB", hostCommand<cmdTOTAB>},
+    {"TOTAB", hostCommand<cmdTOTAB>},           {"ESTRAIV", hostCommand<cmdESTRAIV>},
+    {"DETRAIPOLI", hostCommand<cmdDETRAIPOLI>}, {"VPIANO", hostCommand<cmdVPIANO>},
+    {"INFOVANO", hostCommand<cmdINFOVANO>},     {"DEFETI", hostCommand<cmdDEFETI>},
 };
 
 // A host with the drawing of a file (or a new one) bound to the current document, the room

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/supportutil.h"
+#include "host/gced.h"
 #include "parobj/parobj_dialog.h"
 #include "resources/rooms_dialogs.h"
 #include "rooms/label_dialog.h"
@@ -229,7 +230,7 @@ void CDlgGestEti::onSelectionChanged()
     const int sel = typeList_.GetCurSel();
     if (sel < 0) return;
     typeList_.GetText(sel, selectedName);
-    if (HBITMAP bitmap = loadObjectBitmap("IDB__", "IDB__", selectedName)) picture_.SetBitmap(bitmap);
+    if (HBITMAP bitmap = loadObjectBitmap("_", "IDB__", selectedName)) picture_.SetBitmap(bitmap);
 }
 
 bool CDlgGestEti::editType(CArrayDefEti& type, int self)
@@ -285,6 +286,7 @@ void cmdDEFETI()
     CArrayUnitaAmb all;
     if (!all.loadFromFile(kLabelFieldsFile)) {
         refuse(kIdsNoLabelTypes);
+        gcedFailCommand();
         return;
     }
     CDlgGestEti dlg;

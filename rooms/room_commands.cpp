@@ -156,7 +156,10 @@ void runRoomCommand(bool flatCeiling, std::vector<RoofPlane> roofPlanes)
     room.flatCeiling = flatCeiling;
     room.roofPlanes = std::move(roofPlanes);
     const bool labelsOnly = setupShortOr(kItemLabelsOnly, 0) != 0;
-    if (!room.readLabelTypeFile() || !room.readLabelFieldDefinitions()) return;
+    if (!room.readLabelTypeFile() || !room.readLabelFieldDefinitions()) {
+        gcedFailCommand(); // a label type the support files do not give
+        return;
+    }
     for (;;) {
         prepareFields(room);
         if (!room.editLabelFields()) return;

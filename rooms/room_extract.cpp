@@ -118,21 +118,42 @@ double scaleLabelValue(int variable, double value, double s)
 
 void highlightEntityByName(const ads_name entity) { highlightEntity(entity, 0); }
 
-void cmdESTRAIV()
+bool askExtractionFile(const char* extension, std::string& path)
 {
-    std::string pattern;
-    if (!readTemplate(pattern)) return;
     std::string name = sysVarString("DWGNAME");
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && name.size() - dot - 1 == 3)
         name.resize(dot);
     resbuf answer{};
-    if (gcedGetFileD("Nome del file di estrazione", name.c_str(), "csv", 3, &answer) != RTNORM) return;
-    std::string path;
+    if (gcedGetFileD("Nome del file di estrazione", name.c_str(), extension, 3, &answer) != RTNORM) return false;
+    path.clear();
     if (answer.restype == RTSTR && answer.resval.rstring) {
         path = answer.resval.rstring;
         std::free(answer.resval.rstring);
     }
-    if (path.empty()) return;
+    return !path.empty();
+}
+
+bool writeHostTextFile(const std::string& path, const std::string& text)
+{
+    std::string bytes;
+    for (char c : utf8ToCp1252(text)) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    if (writeFileBytesAtomic(path, bytes)) return true;
+    gcutPrintf("\nImpossibile scrivere il file %s", path.c_str());
+    return false;
+}
+
+void cmdESTRAIV()
+{
+    std::string pattern;
+    if (!readTemplate(pattern)) {
+        gcedFailCommand();
+        return;
+    }
+    std::string path;
+    if (!askExtractionFile("csv", path)) return;
 
     const double s = unitRatio();
     std::string text;
@@ -156,18 +177,13 @@ void cmdESTRAIV()
         });
         gcedSSFree(ss);
     }
-    // A text file of the host's platform: one byte a character, CR LF.
-    std::string bytes;
-    for (char c : utf8ToCp1252(text)) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
-    }
-    if (!writeFileBytesAtomic(path, bytes)) {
-        gcutPrintf("\nImpossibile scrivere il file %s", path.c_str());
+    if (!writeHostTextFile(path, text)) {
+        gcedFailCommand();
         return;
     }
     if (broken) {
         gcutPrintf("%s: Error", kTemplate);
+        gcedFailCommand();
         return;
     }
     gcutPrintf("\n%d record dei vani estratti", written);

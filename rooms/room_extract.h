@@ -4,6 +4,8 @@
 // (VPIANO).
 #pragma once
 
+#include <string>
+
 #include "db/resbuf.h"
 
 // A label value in units of measurement, `s` metres per drawing unit: areas (60, 61, 62, 64,
@@ -11,3 +13,10 @@
 double scaleLabelValue(int variable, double value, double s);
 // The entity highlighted as a whole.
 void highlightEntityByName(const ads_name entity);
+
+// The extraction file asked with the host's file dialog ("Nome del file di estrazione", the
+// drawing's name without its extension as default): false when the user gave none.
+bool askExtractionFile(const char* extension, std::string& path);
+// UTF-8 text written as a text file of the host's platform (one byte a character, CR LF); false
+// after saying so when it cannot be written.
+bool writeHostTextFile(const std::string& path, const std::string& text);

@@ -81,6 +81,7 @@ void cmdCNOMETAB()
     room.tables = &index;
     room.tableName = newName;
     if (!rebuildHead(room, head, false)) return;
+    index.removeHead(EntityName(head[0], head[1]));
     // The total of the old name goes with the table: made again under the new name once the
     // labels carry it, so no total of the old name stays behind.
     std::vector<EntityName> oldTotals;

@@ -214,13 +214,13 @@ TEST_F(HouseRooms, ARoomUnderAPitchHasTheVolumeOfAPrismUnderAPlane)
     EXPECT_NE(bytes.find("Unit\xE0 immobiliare:Casa\t\tVano numero:1\r\n"), std::string::npos) << bytes;
 }
 
-TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabels)
+TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabelsAndTheirTable)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     open(houseDrawing());
     room("250,200", "Cucina");
     room("1250,400", "Studio");
-    const std::string drawing50 = throughTheHost("casa_scala50");
+    const std::string drawing50 = throughTheHost("casa_scala50", "TOTAB\n1700,905\n");
     const Facts at50 = readFacts(drawing50);
     // The console host's module changes the print scale to 1:100 with the room texts ticked.
     const Facts at100 =
@@ -234,6 +234,16 @@ TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabels)
         EXPECT_EQ(after.attribs, before.attribs);
         EXPECT_DOUBLE_EQ(after.textHeight, 2 * before.textHeight);
     }
+    // The table's head and total are made again too, the rows with their labels.
+    ASSERT_EQ(at50.heads.size(), 1u);
+    ASSERT_EQ(at100.heads.size(), 1u);
+    EXPECT_NE(at100.heads[0].handle, at50.heads[0].handle);
+    EXPECT_EQ(at100.heads[0].items, at50.heads[0].items);
+    ASSERT_EQ(at50.totals.size(), 1u);
+    ASSERT_EQ(at100.totals.size(), 1u);
+    EXPECT_NE(at100.totals[0].handle, at50.totals[0].handle);
+    EXPECT_EQ(at100.totals[0].attribs, at50.totals[0].attribs);
+    EXPECT_EQ(at100.rows.size(), 2u);
 }
 
 TEST_F(HouseRooms, APointInNoRoomWritesNothingAndUndoGivesTheDrawingBack)

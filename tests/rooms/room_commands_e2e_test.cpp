@@ -4,7 +4,7 @@
 // UNITAMBR recomputing every label, row and total; RINETIVANI renumbering rows with their labels;
 // CNOMETAB renaming the table with its labels, rows and its one total; ESTRAIV writing the rooms
 // into a csv file read by Python's csv module; VPIANO reporting the outer outline's area.
-//   ./dev run build/tests/scratch/test_rooms/tabella_rinominata.dxf --svg t.svg   to look at it
+//   ./dev run build/tests/scratch/test_rooms_e2e/tabella_rinominata.dxf --svg t.svg   to look at it
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,7 +170,7 @@ with open(sys.argv[1], newline="", encoding="cp1252") as f:
 )PY";
     const std::string script = cadhost_test::scratchDir() + "/vani_csv.py";
     cadhost_test::writeFile(script, reader);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, csv});
+    const dxfcheck::Run r = dxfcheck::python({script, csv});
     ASSERT_TRUE(r.ok()) << r.err;
     std::istringstream in(r.out);
     std::size_t rows = 0;
@@ -270,7 +270,7 @@ print(repr((max(xs) - min(xs)) * (max(ys) - min(ys))))
 )PY";
     const std::string script = cadhost_test::scratchDir() + "/piano_estensione.py";
     cadhost_test::writeFile(script, extents);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, houseDrawing()});
+    const dxfcheck::Run r = dxfcheck::python({script, houseDrawing()});
     ASSERT_TRUE(r.ok()) << r.err;
     const double outline = std::stod(r.out);
     const std::size_t at = said.find("SUPERFICIE=");

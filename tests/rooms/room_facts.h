@@ -1,6 +1,7 @@
-// What ezdxf reads of a drawing with rooms: every room label with its values and attributes,
-// the openings' room items, the contour polylines, the under-roof triangles, the room tables'
-// heads, rows and totals with their attributes; the audit's findings.
+// The example house drawn by the console host for the rooms, and what ezdxf reads of a drawing
+// with rooms: every room label with its values and attributes, the openings' room items, the
+// contour polylines, the under-roof triangles, the room tables' heads, rows and totals with their
+// attributes; the audit's findings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,37 @@
 #include <string>
 #include <vector>
 
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
+#include "tests/rooms/room_fixture.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/tools/test_files.h"
 
 namespace roomtest {
+
+// The module's label types and the object library on the host's support path.
+inline std::vector<std::string> hostSupportArgs()
+{
+    std::vector<std::string> args = {"--support", source("support/tab")};
+    const std::vector<std::string> library = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
+    args.insert(args.end(), library.begin(), library.end());
+    return args;
+}
+
+// The example house drawn once per test program by the console host.
+inline const std::string& houseDrawing()
+{
+    static const std::string dxf = [] {
+        const std::string path = cadhost_test::scratchDir() + "/casa_vani.dxf";
+        std::vector<std::string> extra = hostSupportArgs();
+        extra.push_back("--save");
+        extra.push_back(path);
+        const cadhost_test::HostRun r =
+            cadhost_test::runModuleScript("casa_vani", testfiles::exampleScript("casa.scr") + kHouseExtras, extra);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return path;
+    }();
+    return dxf;
+}
 
 // For every room label: its values; for its attributes tag and text; for every opening the
 // room items of its schedule data; for every contour polyline its area with its arcs.
@@ -95,7 +123,7 @@ inline Facts readFacts(const std::string& dxf)
     Facts f;
     const std::string script = cadhost_test::scratchDir() + "/room_facts.py";
     cadhost_test::writeFile(script, kRoomFacts);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {

@@ -7,7 +7,7 @@
 // polylines. A room under a pitch gets the volume of a prism under a plane, and its
 // triangles reach the report. A point in no room writes nothing, and UNDO gives the drawing
 // back as it was.
-//   ./dev run build/tests/scratch/test_rooms/casa_etichette.dxf --svg e.svg   to look at it
+//   ./dev run build/tests/scratch/test_rooms_e2e/casa_etichette.dxf --svg e.svg   to look at it
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 
 #include "projectdata/program_vars.h"
 #include "roofs/falda.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_facts.h"
 #include "tests/rooms/room_fixture.h"

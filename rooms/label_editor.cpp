@@ -294,5 +294,5 @@ void cmdDEFETI()
     dlg.types = all;
     if (dlg.DoModal() != IDOK) return;
     // A file that cannot be written is said on the command line; the old one stays.
-    dlg.types.saveToFile(kLabelFieldsFile);
+    if (!dlg.types.saveToFile(kLabelFieldsFile)) gcedFailCommand();
 }

@@ -238,6 +238,17 @@ TEST_F(RoomCommands, RenamingATableLeavesNoTotalOfTheOldName)
     const auto heads = withApp(kAppRoomTable);
     run({"CNOMETAB", "2100,105", "nuova", "CNOMETAB", "2100,105", ""});
     EXPECT_EQ(withApp(kAppRoomTable), heads);
+    // MTABELLA builds the head again with its parameters: its number typed, its rows as they were.
+    const auto rows = withApp(kAppRoomTableRow);
+    run({"MTABELLA", "2100,105", "@set 115 4", "@ok"});
+    const auto rebuilt = withApp(kAppRoomTable);
+    ASSERT_EQ(rebuilt.size(), 1u) << output();
+    EXPECT_NE(rebuilt.begin()->first, heads.begin()->first);
+    EXPECT_EQ(rebuilt.begin()->second, (std::vector<std::string>{"TMS_TAB1", "Nuova", "4"}));
+    EXPECT_EQ(withApp(kAppRoomTableRow), rows);
+    // A pick of no table is refused and asked again.
+    run({"TOTAB", "300,200", "*cancel*"});
+    EXPECT_NE(output().find("Oggetto selezionato non è una tabella vani"), std::string::npos);
 }
 
 TEST_F(RoomCommands, ATemplateTokenThatIsNoLabelVariableStopsTheExtraction)

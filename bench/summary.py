@@ -403,13 +403,15 @@ class Summary:
                           (key, fmt_num(counter(b, "faces_before")), fmt_num(counter(b, "faces_after"))))
 
     def rooms(self):
-        self.section("rooms_bench: every room of a generated storey measured at a point")
+        self.section("rooms_bench: every room of a generated storey measured at a point, every label recomputed")
         r = self.program("rooms_bench")
         if not r:
             return
         self.out.append("rooms of 10^2, 10^3 and 10^4 (target: growth within 15x for 10x the rooms)")
         for family, what in (("BM_MeasureEveryRoomOfAStorey", "graph built and every room measured"),
-                             ("BM_MeasureInABuiltGraph", "every room measured in a graph built once")):
+                             ("BM_MeasureInABuiltGraph", "every room measured in a graph built once"),
+                             ("BM_RecomputeEveryLabelOfAStorey",
+                              "UNITAMBR Tutto: every label measured again, its label and row replaced, one total")):
             rows, prev = [], None
             for n, args in ((100, "10/10"), (1000, "20/50"), (10000, "100/100")):
                 b = r.row("%s/%s" % (family, args))
@@ -421,11 +423,17 @@ class Summary:
                              fmt_ratio(t, prev) if prev else "-"])
                 if family == "BM_MeasureEveryRoomOfAStorey":
                     rows[-1].append(self.checked("rooms_bench %d rooms: rooms measured" % n, counter(b, "rooms"), n))
+                if family == "BM_RecomputeEveryLabelOfAStorey":
+                    checks = [self.checked("rooms_bench %d rooms: labels" % n, counter(b, "labels"), n),
+                              self.checked("rooms_bench %d rooms: rows" % n, counter(b, "rows"), n),
+                              self.checked("rooms_bench %d rooms: totals" % n, counter(b, "totals"), 1)]
+                    rows[-1].append(" ".join(checks))
                 prev = t
             if rows:
                 self.out.append("  " + what)
                 header = ["rooms", "time", "per room", "growth"]
-                table(self.out, header + (["check"] if family == "BM_MeasureEveryRoomOfAStorey" else []), rows)
+                checked = family in ("BM_MeasureEveryRoomOfAStorey", "BM_RecomputeEveryLabelOfAStorey")
+                table(self.out, header + (["check"] if checked else []), rows)
 
     def ifc(self):
         self.section("ifc_bench: IFCOUT of generated storeys of walls with an opening each")

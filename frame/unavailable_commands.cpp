@@ -56,20 +56,7 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFSCALA)                                                                                                        \
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
-    U(VPIANO)                                                                                                          \
-    U(ESTRAIV)                                                                                                         \
-    U(UNITAMB)                                                                                                         \
-    U(UNITAMBR)                                                                                                        \
-    U(MTABELLA)                                                                                                        \
-    U(TOTAB)                                                                                                           \
     U(DDCOMP)                                                                                                          \
-    U(MODETI)                                                                                                          \
-    U(DEFETI)                                                                                                          \
-    U(UNITAMBV)                                                                                                        \
-    U(INFOVANO)                                                                                                        \
-    U(CNOMETAB)                                                                                                        \
-    U(ETIFIX)                                                                                                          \
-    U(RINETIVANI)                                                                                                      \
     U(TABDATI)                                                                                                         \
     U(XDATI)                                                                                                           \
     U(FABC)                                                                                                            \
@@ -78,7 +65,6 @@ void edfxReportUnavailable(const char* globalName)
     U(INDABC)                                                                                                          \
     U(TOTABC)                                                                                                          \
     U(XABC)                                                                                                            \
-    U(DETRAIPOLI)                                                                                                      \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \

@@ -19,6 +19,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
+#include "parobj/parobj_regen.h"
 #include "walls/facade/facade_index.h"
 
 namespace {
@@ -103,6 +104,7 @@ CCALCVANI::CCALCVANI()
 CCALCVANI::~CCALCVANI()
 {
     if (engine) freeParObjContext(engine);
+    for (const std::string& block : replacedBlocks) purgeUnreferencedAnonymousBlock(block);
 }
 
 double CCALCVANI::fieldNumber(int variable, double fallback) const

@@ -307,6 +307,11 @@ const LibraryCase kCases[] = {
      {"POLYLINE 2DFINESTRE_M 0,0,0 78,0,0 78,98,0 0,98,0 closed", "POLYLINE 2DFINESTRE_M 8,8,0 70,8,0 70,90,0 8,90,0 closed",
       "3DFACE 3DFINESTRE 0,0,0 78,0,0 78,0,12 0,0,12", "3DFACE 3DFINESTRE_V 8,8,12 70,8,12 70,90,12 8,90,12"},
      2, 6, 1, 0, 0, 0, 0},
+    // Turned a quarter by its angle: the rectangle turns about the origin, the text with it.
+    {"LUCERNARIO_RUOTATO", "LUCERNARIO", 48, -1, {{30, 1.5707963267948966}},
+     {{"LINE", 2}, {"POLYLINE", 2}, {"TEXT", 1}, {"3DFACE", 9}},
+     {"POLYLINE 2DFINESTRE_M 0,0,0 0,78,0 -98,78,0 -98,0,0 closed", "TEXT 2DFINESTRE_M 78x98 12,39,0"},
+     2, 6, 1, 0, 0, 0, 0},
     {"VANO", "VANO", 11, -1, {},
      {{"LINE", 2}, {"TEXT", 1}, {"3DFACE", 4}},
      {"LINE 2DAPERTURE_M 90,0,0 90,30,0", "3DFACE 3DAPERTURE_M 90,0,210 0,0,210 0,30,210 90,30,210"},

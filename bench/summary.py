@@ -250,6 +250,18 @@ class Summary:
                             "read back); target: reading at least 300 MB/s")
             table(self.out, ["case", "ours", "dxflib", "ezdxf", "ours/dxflib", "ours/ezdxf", "check"], rows)
         rows = []
+        for what, fast, general in (("code lines", "filerGroups/padded_fast", "filerGroups/unpadded_general"),
+                                    ("decimals", "filerNumbers/plain_fast", "filerNumbers/signed_general")):
+            f, g = seconds(r.row(fast)), seconds(r.row(general))
+            if f is None and g is None:
+                continue
+            rows.append([what, fmt_time(f), fmt_time(g), fmt_ratio(g, f)])
+        if rows:
+            self.out.append("the text filer's fast paths beside the general parse of the same groups, in the same run "
+                            "(time to split a text of 1.3 million groups; its 800000 decimals read too in the second "
+                            "row)")
+            table(self.out, ["groups", "fast path", "general parse", "gain"], rows)
+        rows = []
         for kind in ("xlines", "lines"):
             b = r.row("readMemory/%s/1000000/iterations:1" % kind)
             if b is None:

@@ -429,7 +429,7 @@ void CDlgPrefDatiPiano::onNew()
         AfxMessageBox(kIdsQuotaPresente);
         return;
     }
-    const double height = storeyUnitFactor() * 275.0;
+    const double height = defaultStoreyHeight();
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", height);
     const int row = insertRowInOrder(level, text, "ON", "");
@@ -461,7 +461,7 @@ void CDlgPrefDatiPiano::onCopy()
     if (!askLevel(level)) return;
     const std::string destText = formatRealTrimmed(level);
     if (rowOfLevelText(destText) < 0) {
-        const double height = storeyUnitFactor() * 275.0;
+        const double height = defaultStoreyHeight();
         char text[64];
         std::snprintf(text, sizeof text, "%.2f", height);
         insertRowInOrder(level, text, "ON", marca);

@@ -257,8 +257,8 @@ TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAn
     const Rows whole = {partition + "495,405 495,800", partition + "505,0 505,800"};
     EXPECT_EQ(change(plain, rows("many_walls_objects", walls + objects)),
               std::make_pair(Rows{arc + "185 270 90", arc + "215 270 90", *whole.begin(), *whole.rbegin()},
-                             Rows{arc + "185 270 15.68", arc + "185 344.32 90", arc + "215 270 15.68",
-                                  arc + "215 344.32 90",
+                             Rows{arc + "185 270 344.32", arc + "185 15.68 90", arc + "215 270 344.32",
+                                  arc + "215 15.68 90",
                                   "INSERT EDFXAPERTURE$0 1300,400 0 block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-",
                                   "INSERT EDFXSTRUTTURE$0 500,600 0 block EDFX5$_$PARAMETRI- EDFX5$_$PILASTROSTR-",
                                   partition + "495,405 495,580", partition + "495,620 495,800",

@@ -284,8 +284,9 @@ void buildStraight(FaceStore& store, Facciata* facade, const std::string& layer,
     // opening runs right across it; the openings left inside a piece become its holes.
     PolygonNode* pieces = nullptr;
     if (facade->openings) {
-        // An outline that only touches the face's bottom or top (a door on the floor) is pushed
-        // just past it, so that the cutter sees it cross the border and makes a notch.
+        // An outline that only touches the face's bottom or top (a door on the floor), or its
+        // end (a corner window), is pushed just past it, so that the cutter sees it cross the
+        // border and makes a notch.
         double zmin = ring->y, zmax = ring->y;
         for (const VertexNode* v = ring; v; v = v->next) zmin = std::min(zmin, v->y), zmax = std::max(zmax, v->y);
         const double push = kPushPastBorder * (zmax - zmin);
@@ -293,6 +294,12 @@ void buildStraight(FaceStore& store, Facciata* facade, const std::string& layer,
             for (VertexNode* v = selectApertureOutlineForFace(facade->first, facade->second, l->tag); v; v = v->next) {
                 if (std::fabs(v->z - zmin) <= kTouchesBorder * tol) v->z = zmin - push;
                 else if (std::fabs(v->z - zmax) <= kTouchesBorder * tol) v->z = zmax + push;
+                const double u = pl.u(v->pt);
+                const double out = std::fabs(u) <= kTouchesBorder * tol            ? -push
+                                   : std::fabs(u - length) <= kTouchesBorder * tol ? push
+                                                                                   : 0.0;
+                v->x += out * pl.d[0];
+                v->y += out * pl.d[1];
             }
         VertexNode* world = toVertical(ring, pl);
         freeVertexList(ring);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "common/geom.h"
 #include "common/storey_layer.h"
@@ -54,6 +55,72 @@ VertexNode* lastNode(VertexNode* v)
 {
     while (v && v->next) v = v->next;
     return v;
+}
+
+// The opening's range runs counter-clockwise from its start angle to its end angle, whichever
+// jamb the object lists first: it is the range through the middle of the chord between the
+// jambs, as the re-join takes it.
+void orderArcOpeningAngles(AperturaTag* t)
+{
+    double mid[3];
+    getMidpoint(t->C, t->D, mid);
+    if (getDistance2d(t->insertion, mid) <= gTolerance) return; // half a circle: either way
+    const double through = getAngle2d(t->insertion, mid);
+    if (getCcwSweep(t->startAngle, through) <= getCcwSweep(t->startAngle, t->endAngle)) return;
+    std::swap(t->startAngle, t->endAngle);
+}
+
+// Whether the point lies, in plan, on the line through a and b.
+bool onPlanLine(const double* p, const double* a, const double* b)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double l = std::hypot(dx, dy);
+    if (!(l > 0.0)) return false;
+    return std::fabs(dx * (p[1] - a[1]) - dy * (p[0] - a[0])) / l <= gTolerance;
+}
+
+// The vertices of the outline on the line through a and b, in order and with their flags.
+VertexNode* partOnPlanLine(const VertexNode* outline, const double* a, const double* b, int* kept)
+{
+    VertexNode* head = nullptr;
+    *kept = 0;
+    for (const VertexNode* v = outline; v; v = v->next)
+        if (onPlanLine(v->pt, a, b)) {
+            appendVertex(&head, v->pt, v->edge, nullptr, 0);
+            ++*kept;
+        }
+    return head;
+}
+
+// A corner opening gets one outline per face, in the plane of that face: a definition may give
+// one outline for each side that turns the corner, or leave the second wall's outlines out.
+// Each face takes the part of the outline that lies on its line, its own slot's outline first.
+void splitCornerFaceOutlines(AperturaTag* t)
+{
+    VertexNode* given[4];
+    for (int k = 0; k < 4; ++k) given[k] = std::exchange(t->faceOutline[k], nullptr);
+    const double* lines[4][2] = {{t->A, t->B}, {t->D, t->E}, {t->B, t->C}, {t->E, t->F}};
+    for (int k = 0; k < 4; ++k) {
+        const double* a = lines[k][0];
+        const double* b = lines[k][1];
+        int best = 0;
+        VertexNode* part = partOnPlanLine(given[k], a, b, &best);
+        for (int g = 0; g < 4 && best < 3; ++g) {
+            if (g == k) continue;
+            int n = 0;
+            VertexNode* other = partOnPlanLine(given[g], a, b, &n);
+            if (n > best) {
+                freeVertexList(part);
+                part = other;
+                best = n;
+            } else {
+                freeVertexList(other);
+            }
+        }
+        if (best < 3) part = freeVertexList(part);
+        t->faceOutline[k] = part;
+    }
+    for (VertexNode* g : given) freeVertexList(g);
 }
 
 bool collinearPlan(const double* p, const double* q, const double* a, const double* b)
@@ -178,6 +245,7 @@ AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion,
         t->startAngle = getAngle2d(t->insertion, j1first);
         t->endAngle = getAngle2d(t->insertion, j2first);
         t->radius = getDistance2d(t->insertion, j1first);
+        orderArcOpeningAngles(t);
         break;
     case kAperturaCorner:
         copyPoint(t->A, j1last);
@@ -186,6 +254,7 @@ AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion,
         copyPoint(t->D, j1first);
         copyPoint(t->E, corner[1]);
         copyPoint(t->F, j2first);
+        splitCornerFaceOutlines(t);
         break;
     default:
         copyPoint(t->A, j1last);

@@ -30,7 +30,8 @@ struct AperturaTag {
     VertexNode* faceOutline[4]{};
     double insertion[3]{};
     double A[3]{};                                     // kinds 11 and 18
-    double startAngle = 0.0, endAngle = 0.0, radius = 0.0; // kind 12
+    // Kind 12: the opening runs counter-clockwise from startAngle to endAngle on its arc.
+    double startAngle = 0.0, endAngle = 0.0, radius = 0.0;
     double B[3]{}, C[3]{}, D[3]{}, E[3]{}, F[3]{};
     AperturaTag* next = nullptr;
 };

@@ -209,6 +209,17 @@ VertexNode* buildRegion(const VertexNode* first, const VertexNode* second, Bound
     return head;
 }
 
+// Two cross sections at the same place: the solid stretch between them is empty (a corner
+// window's jamb on the wall's own end), and a band there would be a loop of no area.
+bool sameSection(const VertexNode* s1, const VertexNode* s2)
+{
+    const VertexNode* e1 = s1;
+    const VertexNode* e2 = s2;
+    while (e1->next) e1 = e1->next;
+    while (e2->next) e2 = e2->next;
+    return arePointsCoincident(s1->pt, s2->pt, 0) && arePointsCoincident(e1->pt, e2->pt, 0);
+}
+
 double distanceFromLine2d(const double* p, const double* a, const double* b)
 {
     const double l = getDistance2d(a, b);
@@ -222,24 +233,13 @@ bool pairOnOneFace(const double* p, const double* q, const WallModelFace* a, con
     return (onFace(p, a) && onFace(q, a)) || (onFace(p, b) && onFace(q, b));
 }
 
-// A jamb from face A to face B: its outline when that runs between the jamb's two points,
-// else the two points.
-VertexNode* jambSection(const VertexNode* outline, const double* onOneFace, const double* onOther,
-                        const WallModelFace* faceA, double level, int tag)
+// A jamb across the wall, from face A to face B: its outline, which runs between that jamb's
+// own points on the two faces. The points A to D are no guide: chaining the faces reorders each
+// face's pair along its face, so that A and C may belong to different jambs.
+VertexNode* jambSection(const VertexNode* outline, const WallModelFace* faceA, double level, int tag)
 {
     VertexNode* s = nullptr;
-    const VertexNode* last = outline;
-    while (last && last->next) last = last->next;
-    const bool useOutline =
-        outline && last != outline &&
-        ((arePointsCoincident(outline->pt, onOther, 0) && arePointsCoincident(last->pt, onOneFace, 0)) ||
-         (arePointsCoincident(outline->pt, onOneFace, 0) && arePointsCoincident(last->pt, onOther, 0)));
-    if (useOutline) {
-        for (const VertexNode* v = outline; v; v = v->next) appendVertex(&s, v->x, v->y, level, 0, nullptr, tag);
-    } else {
-        appendVertex(&s, onOther[0], onOther[1], level, 0, nullptr, tag);
-        appendVertex(&s, onOneFace[0], onOneFace[1], level, 0, nullptr, tag);
-    }
+    for (const VertexNode* v = outline; v; v = v->next) appendVertex(&s, v->x, v->y, level, 0, nullptr, tag);
     VertexNode* end = s;
     while (end->next) end = end->next;
     if (distanceFromLine2d(end->pt, faceA->start, faceA->end) < distanceFromLine2d(s->pt, faceA->start, faceA->end))
@@ -387,10 +387,10 @@ PolygonNode* buildWallCrossSections(const MuroRec& wall, double floorLevel)
     };
     int number = 0;
     for (const AperturaTag* t = wall.openings; t; t = t->next) {
-        if (!pairOnOneFace(t->A, t->B, a, b) || !pairOnOneFace(t->C, t->D, a, b)) continue;
+        if (!t->jamb1 || !t->jamb2 || !pairOnOneFace(t->A, t->B, a, b) || !pairOnOneFace(t->C, t->D, a, b)) continue;
         ++number;
-        insert(jambSection(t->jamb1, t->A, t->C, a, floorLevel, number));
-        insert(jambSection(t->jamb2, t->B, t->D, a, floorLevel, number));
+        insert(jambSection(t->jamb1, a, floorLevel, number));
+        insert(jambSection(t->jamb2, a, floorLevel, number));
     }
     return start;
 }
@@ -475,6 +475,7 @@ StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall,
         for (PolygonNode* s1 = sections; s1 && s1->next; s1 = s1->next->next) {
             PolygonNode* s2 = s1->next;
             if (s1->head->index == s2->head->index) continue; // an opening
+            if (sameSection(s1->head, s2->head)) continue;
             PolygonNode* region = newPolygonNode(buildRegion(s1->head, s2->head, near, far, floorLevel, drawNear));
             region->next = rec->regions;
             rec->regions = region;

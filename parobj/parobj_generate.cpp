@@ -548,15 +548,7 @@ ApertureFit Generation::openingFit()
     AperturaTag* tag = parseAperturaTagXdata(tagXdata.get(), c.insertionPoint, nullptr, nullptr);
     // Without both jambs the walls cannot be cut at it, nor told whether it fits.
     if (!tag) return ApertureFit::kFits;
-    ApertureFit fit = checkApertureFit(tag, c.baseElevation, isSet(c.standsFor) ? c.standsFor : nullptr);
-    // A straight opening is measured along the face picked: it must stay on that face, not
-    // run past its end onto the next wall.
-    if (fit == ApertureFit::kFits && k == 11 && c.hostFacesKnown) {
-        const double* a = c.hostLines[4];
-        const double* b = c.hostLines[5];
-        auto on = [&](const double* p, const double* q) { return isPointOnSegment(p, a, b) && isPointOnSegment(q, a, b); };
-        if (!on(tag->C, tag->D) && !on(tag->A, tag->B)) fit = ApertureFit::kOutsideWall;
-    }
+    const ApertureFit fit = checkApertureFit(tag, c.baseElevation, isSet(c.standsFor) ? c.standsFor : nullptr);
     freeAperturaTagList(tag);
     return fit;
 }

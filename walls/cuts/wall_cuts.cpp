@@ -893,6 +893,33 @@ ApertureFit checkApertureFit(const AperturaTag* tag, double level, const ads_nam
     }
 }
 
+bool apertureGapInWalls(const AperturaTag* tag, double level)
+{
+    if (!tag) return false;
+    auto endsAtJamb = [&](const double* p, const double* q) {
+        for (const double* j : {tag->C, tag->D})
+            if (arePointsCoincident(p, j, 0) || arePointsCoincident(q, j, 0)) return true;
+        return false;
+    };
+    if (tag->kind == kAperturaArc) {
+        for (const auto& [n0, n1] : wallArcsAt(level, tag->insertion)) {
+            ads_name e{n0, n1};
+            ArcRecord arc;
+            double p[3], q[3];
+            if (!readArc(e, arc)) continue;
+            getArcEndPoints(&arc, p, q);
+            if (endsAtJamb(p, q)) return true;
+        }
+        return false;
+    }
+    for (const auto& [n0, n1] : wallLinesAt(level, {tag->C, tag->D})) {
+        ads_name e{n0, n1};
+        double p[3], q[3];
+        if (readLine(e, p, q) && endsAtJamb(p, q)) return true;
+    }
+    return false;
+}
+
 const char* apertureFitMessage(ApertureFit fit)
 {
     switch (fit) {

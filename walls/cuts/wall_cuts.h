@@ -49,6 +49,8 @@ void cmdINTERROMPI();
 enum class ApertureFit { kFits, kOutsideWall, kAcrossJunction, kOverOpening, kOverPillar };
 // `standsFor`, when given, is the object the opening is placed again for: it is left out.
 ApertureFit checkApertureFit(const AperturaTag* tag, double level, const ads_name standsFor);
+// Whether a face of the level ends at one of the opening's jambs: the walls are cut there.
+bool apertureGapInWalls(const AperturaTag* tag, double level);
 // What the user is told of a refused place ("\n" first); empty for kFits.
 const char* apertureFitMessage(ApertureFit fit);
 

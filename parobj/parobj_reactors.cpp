@@ -512,15 +512,16 @@ void parObjObjectErased(const OdDbDatabase*, const OdDbObject* object, bool eras
 void parObjObjectOpenedForModify(const OdDbDatabase*, const OdDbObject* object)
 {
     if (gPlacingMoved || !isOpeningInsert(object)) return;
+    // A command of the module that sends the host's edits places what it moves itself.
     bool nested = false;
-    if (isMoveCommand(innermostCommand(nested).c_str())) noteMoved(object, false);
+    if (isMoveCommand(innermostCommand(nested).c_str()) && !nested) noteMoved(object, false);
 }
 
 void parObjObjectAppended(const OdDbDatabase*, const OdDbObject* object)
 {
     if (gPlacingMoved || !isOpeningInsert(object)) return;
     bool nested = false;
-    if (isCopyCommand(innermostCommand(nested).c_str())) noteMoved(object, true);
+    if (isCopyCommand(innermostCommand(nested).c_str()) && !nested) noteMoved(object, true);
 }
 
 void parObjObjectModified(const OdDbDatabase*, const OdDbObject* object)

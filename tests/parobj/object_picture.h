@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ inline std::vector<Segment> planSegments(const std::vector<OdGiPrimitive>& primi
         if (closed && pts.size() > 2) out.push_back({pts.back().x, pts.back().y, pts.front().x, pts.front().y});
     };
     auto arc = [&](const OdGePoint3d& c, double r, double from, double sweep) {
-        const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (5.0 * M_PI / 180.0))));
+        const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (5.0 * std::numbers::pi / 180.0))));
         std::vector<OdGePoint3d> pts;
         for (int i = 0; i <= n; ++i) {
             const double a = from + sweep * i / n;
@@ -61,7 +62,7 @@ inline std::vector<Segment> planSegments(const std::vector<OdGiPrimitive>& primi
             chain(p.points, true);
             break;
         case OdGiPrimitive::kCircle:
-            arc(p.center, p.radius, 0.0, 2.0 * M_PI);
+            arc(p.center, p.radius, 0.0, 2.0 * std::numbers::pi);
             break;
         case OdGiPrimitive::kArc: {
             const double sweep = p.normal.z < 0 ? -p.sweep : p.sweep;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -289,7 +290,7 @@ TEST_F(OpeningPlaceTest, OnATurnedWallAwayFromTheHouse)
             std::string type;
             double x1, y1, x2, y2;
             w >> type >> x1 >> y1 >> x2 >> y2;
-            EXPECT_NEAR(std::atan2(y2 - y1, x2 - x1) * 180 / M_PI, 30.0, 0.1) << l;
+            EXPECT_NEAR(std::atan2(y2 - y1, x2 - x1) * 180 / std::numbers::pi, 30.0, 0.1) << l;
             (set == &gone ? goneLength : addedLength) += std::hypot(x2 - x1, y2 - y1);
         }
     EXPECT_NEAR(goneLength - addedLength, 160.0, 0.5);

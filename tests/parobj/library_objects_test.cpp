@@ -474,7 +474,7 @@ TEST_P(LibraryPictureTest, PicturesAreThePlanOfTheObjectsOwnBlock)
         const std::filesystem::path file = kPictures / (prefix + std::string(k.name) + ".bmp");
         if (write) {
             std::filesystem::create_directories(kPictures);
-            ASSERT_TRUE(writeBmp24(file.string(), made)) << file;
+            ASSERT_TRUE(objpicture::writeTwoColourBmp(file.string(), made)) << file;
         }
         std::string error;
         HBITMAP stored = loadPictureFile(file.string(), &error);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -112,6 +113,32 @@ inline Bitmap drawPicture(const std::vector<Segment>& segments)
         }
     }
     return b;
+}
+
+// Writes the picture as a two-colour BMP (paper and ink, row 0 at the bottom as BMP rows go):
+// the object pictures are line drawings, and a few kilobytes each.
+inline bool writeTwoColourBmp(const std::string& path, const Bitmap& b)
+{
+    const int rowBytes = ((b.width + 31) / 32) * 4;
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes) * b.height;
+    const std::uint32_t offset = 14 + 40 + 8;
+    std::vector<unsigned char> out;
+    auto u16 = [&](std::uint32_t v) { out.push_back(v & 0xFF), out.push_back((v >> 8) & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    out.push_back('B'), out.push_back('M');
+    u32(offset + pixelBytes), u32(0), u32(offset);
+    u32(40), u32(static_cast<std::uint32_t>(b.width)), u32(static_cast<std::uint32_t>(b.height)), u16(1), u16(1);
+    u32(0), u32(pixelBytes), u32(2835), u32(2835), u32(2), u32(2);
+    for (std::uint32_t c : {kPaper, kInk}) out.push_back(c & 0xFF), out.push_back((c >> 8) & 0xFF), out.push_back((c >> 16) & 0xFF), out.push_back(0);
+    for (int y = b.height - 1; y >= 0; --y) {
+        std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes), 0);
+        for (int x = 0; x < b.width; ++x)
+            if ((b.pixel(x, y) & 0xFFFFFF) != (kPaper & 0xFFFFFF)) row[static_cast<std::size_t>(x / 8)] |= 0x80 >> (x % 8);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(f);
 }
 
 // Pixels that differ between two pictures of the same size; every pixel when the sizes differ.

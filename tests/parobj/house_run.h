@@ -46,10 +46,11 @@ inline std::string runOn(const std::string& name, const std::string& script, con
     return dxf;
 }
 
-// The example house, saved once.
+// The example house, saved once by each test process (ctest runs the tests of a program in
+// processes of their own, at once: each needs a file of its own).
 inline const std::string& houseDrawing()
 {
-    static const std::string dxf = runOn("casa_base", exampleScript(), "");
+    static const std::string dxf = runOn("casa_base_" + std::to_string(::getpid()), exampleScript(), "");
     return dxf;
 }
 

@@ -40,7 +40,7 @@ std::map<std::string, Object> readObjects(const std::string& dxf)
 {
     const std::string py = cadhost_test::scratchDir() + "/blocchi_oggetti.py";
     cadhost_test::writeFile(py, kObjectBlocks);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+    const dxfcheck::Run r = dxfcheck::python({py, dxf});
     EXPECT_TRUE(r.ok()) << r.err << r.out;
     std::map<std::string, Object> out;
     std::istringstream lines(r.out);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/supportutil.h"
+#include "db/OdDbDatabase.h"
 #include "host/gcdb.h"
 #include "library_objects_fixture.h"
 #include "object_picture.h"

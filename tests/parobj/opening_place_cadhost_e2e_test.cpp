@@ -50,7 +50,7 @@ Saved readBack(const std::string& dxf)
 {
     const std::string py = cadhost_test::scratchDir() + "/opening_place_reader.py";
     cadhost_test::writeFile(py, kReader);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+    const dxfcheck::Run r = dxfcheck::python({py, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     Saved s;
     std::istringstream in(r.out);

@@ -83,7 +83,7 @@ std::map<std::string, Element> readElements(const std::string& dxf)
 {
     const std::string py = cadhost_test::scratchDir() + "/falde_facce.py";
     cadhost_test::writeFile(py, kElementFaces);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+    const dxfcheck::Run r = dxfcheck::python({py, dxf});
     EXPECT_TRUE(r.ok()) << r.err << r.out;
     EXPECT_EQ(r.out.find("AUDIT"), std::string::npos) << r.out;
     std::map<std::string, Element> out;

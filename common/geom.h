@@ -95,6 +95,10 @@ int intersectLines2d(const double* a1, const double* a2, const double* b1, const
 int intersectInfiniteLines(const double* a1, const double* a2, const double* b1, const double* b2, double* out);
 int intersectLineCircle2d(const double* a, const double* b, const double* center, double radius, double* out1,
                           double* out2);
+// Two convex polygons in plan (either winding, z ignored) that overlap by more than `depth`
+// along every direction that could part them: polygons that only touch, or share an edge, do
+// not overlap.
+bool convexPlanPolygonsOverlap(const GeomPoint* a, int na, const GeomPoint* b, int nb, double depth);
 
 // Arcs.
 void getArcEndPoints(const ArcRecord* arc, double* outStart, double* outEnd);

@@ -175,6 +175,47 @@ inline const LibraryCase kCases[] = {
       "LINE 2DPORTE_M -40,-15,0 -20,-5,0", "LINE 2DPORTE_M -40,-15,0 -20,-25,0",
       "3DFACE 3DPORTE -5,-5,0 85,-5,0 85,-5,215 -5,-5,215"},
      3, 4, 1, 2, 2, 4, 4},
+    // Entrance door 100 x 220 in a wall of 30: frame 8, leaf 84 hinged at (8, 0) over a
+    // threshold 3 high across the wall between the frame's posts.
+    {"PORTAING", "PORTAING", 11, -1, {},
+     {{"LINE", 2}, {"POLYLINE", 4}, {"ARC", 1}, {"TEXT", 1}, {"3DFACE", 12}},
+     {"POLYLINE 2DPORTE_M 8,0,0 92,0,0 92,30,0 8,30,0 closed", "POLYLINE 2DPORTE_M 8,0,0 14,0,0 14,-84,0 8,-84,0 closed",
+      "ARC 2DPORTE_M 8,0,0 84 270 360", "TEXT 2DPORTE_M 100x220 50,30,0",
+      "3DFACE 3DPORTE 8,-6,3 92,-6,3 92,-6,212 8,-6,212", "3DFACE 3DPORTE 8,0,3 92,0,3 92,30,3 8,30,3"},
+     3, 5, 1, 2, 2, 4, 4},
+    // Fixed window: posts of 7 at both jambs and a double pane between them, no leaf.
+    {"FINFISSA", "FINFISSA", 11, -1, {},
+     {{"LINE", 6}, {"POLYLINE", 2}, {"TEXT", 1}, {"3DFACE", 5}},
+     {"POLYLINE 2DFINESTRE_M 0,5,0 7,5,0 7,12,0 0,12,0 closed", "LINE 2DFINESTRE_M 7,7.5,0 93,7.5,0",
+      "LINE 2DFINESTRE_M 7,9.5,0 93,9.5,0", "3DFACE 3DFINESTRE_V 7,8.5,97 93,8.5,97 93,8.5,223 7,8.5,223"},
+     3, 4, 1, 2, 2, 4, 4},
+    // Tilt-and-turn window: the leaf of 88 swings in on the left; in elevation the marks of the
+    // turn meet the hinged side at mid height, those of the tilt the bottom rail at mid width.
+    {"FINANTARIB", "FINANTARIB", 11, -1, {},
+     {{"LINE", 9}, {"POLYLINE", 1}, {"ARC", 1}, {"TEXT", 1}, {"3DFACE", 5}},
+     {"LINE 2DFINESTRE_M 6,5,0 6,-83,0", "ARC 2DFINESTRE_M 6,5,0 88 270 360", "LINE 3DFINESTRE 94,4,96 6,4,160",
+      "LINE 3DFINESTRE 94,4,224 6,4,160", "LINE 3DFINESTRE 94,4,224 50,4,96", "LINE 3DFINESTRE 6,4,224 50,4,96"},
+     3, 5, 1, 2, 2, 4, 4},
+    // Round arch of 100 springing at 180 in a straight wall of 30: the crown at 230, the
+    // intrados in six faces through the wall; the holes in both faces follow the arch.
+    {"ARCO", "ARCO", 11, -1, {},
+     {{"LINE", 4}, {"TEXT", 1}, {"3DFACE", 9}},
+     {"LINE 2DCONTORNI 0,0,0 100,0,0", "TEXT 2DAPERTURE_M 100x230 50,30,0",
+      "3DFACE 3DAPERTURE_M 100,0,0 100,0,180 100,30,180 100,30,0",
+      "3DFACE 3DAPERTURE_M 25,0,223.3 50,0,230 50,30,230 25,30,223.3"},
+     3, 4, 1, 2, 2, 9, 9},
+    // Roof window 78 x 98 in plan, placed on no pitch (the plane z = 0): a frame of 8 rising 12
+    // above the plane around the glass, and the rectangle it cuts into its pitch.
+    {"LUCERNARIO", "LUCERNARIO", 48, -1, {},
+     {{"LINE", 2}, {"POLYLINE", 2}, {"TEXT", 1}, {"3DFACE", 9}},
+     {"POLYLINE 2DFINESTRE_M 0,0,0 78,0,0 78,98,0 0,98,0 closed", "POLYLINE 2DFINESTRE_M 8,8,0 70,8,0 70,90,0 8,90,0 closed",
+      "3DFACE 3DFINESTRE 0,0,0 78,0,0 78,0,12 0,0,12", "3DFACE 3DFINESTRE_V 8,8,12 70,8,12 70,90,12 8,90,12"},
+     2, 6, 1, 0, 0, 0, 0},
+    // Turned a quarter by its angle: the rectangle turns about the origin, the text with it.
+    {"LUCERNARIO_RUOTATO", "LUCERNARIO", 48, -1, {{30, 1.5707963267948966}},
+     {{"LINE", 2}, {"POLYLINE", 2}, {"TEXT", 1}, {"3DFACE", 9}},
+     {"POLYLINE 2DFINESTRE_M 0,0,0 0,78,0 -98,78,0 -98,0,0 closed", "TEXT 2DFINESTRE_M 78x98 12,39,0"},
+     2, 6, 1, 0, 0, 0, 0},
     {"VANO", "VANO", 11, -1, {},
      {{"LINE", 2}, {"TEXT", 1}, {"3DFACE", 4}},
      {"LINE 2DAPERTURE_M 90,0,0 90,30,0", "3DFACE 3DAPERTURE_M 90,0,210 0,0,210 0,30,210 90,30,210"},

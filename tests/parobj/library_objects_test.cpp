@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/supportutil.h"
+#include "db/OdDbDatabase.h"
+#include "host/gcdb.h"
 #include "library_objects_fixture.h"
+#include "object_picture.h"
 #include "tests/tools/test_files.h"
 
 namespace {
@@ -85,6 +90,72 @@ TEST_F(LibraryObjectTest, GlassGivesTheLightingAreaWithinTheBand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Libreria, LibraryObjectTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Each object's pictures, "IDB_" + name and "IDB__" + name in the object picture library
+// (support/edfxObjBmp.dll), are the plan its own block draws with the definition's defaults:
+// made again here and compared with the stored ones, so that a picture stays true when its
+// definition changes. With EDFX_WRITE_PICTURES=1 (./dev pictures) they are written anew.
+class LibraryPictureTest : public LibraryObjectTest {};
+
+const std::filesystem::path kPictures = kLibrary.parent_path() / "edfxObjBmp.dll";
+
+// The first case of each definition: the one with its defaults.
+std::vector<LibraryCase> defaultCases()
+{
+    std::vector<LibraryCase> v;
+    std::set<std::string> seen;
+    for (const LibraryCase& k : kCases)
+        if (k.values.empty() && !k.typology && seen.insert(k.name).second) v.push_back(k);
+    return v;
+}
+
+TEST_P(LibraryPictureTest, PicturesAreThePlanOfTheObjectsOwnBlock)
+{
+    const LibraryCase& k = GetParam();
+    generate(k);
+    if (HasFatalFailure()) return;
+    insertAtOrigin();
+    if (HasFatalFailure()) return;
+    OdGiRecordingWorldDraw wd;
+    {
+        OdDbDatabase* db = gcdbHostApplicationServices()->workingDatabase();
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+        ASSERT_TRUE(ms.object());
+        const auto ids = ms->entityIds();
+        ASSERT_FALSE(ids.empty());
+        OdDbObjectPointer<OdDbEntity> insert(ids.back(), OdDb::kForRead);
+        ASSERT_TRUE(insert.object());
+        ASSERT_TRUE(wd.drawEntity(insert.object()));
+    }
+    const std::vector<objpicture::Segment> plan = objpicture::planSegments(wd.primitives());
+    ASSERT_FALSE(plan.empty()) << k.name << " draws no plan";
+    const Bitmap made = objpicture::drawPicture(plan);
+    const bool write = std::getenv("EDFX_WRITE_PICTURES") && std::string(std::getenv("EDFX_WRITE_PICTURES")) == "1";
+    for (const char* prefix : {"IDB_", "IDB__"}) {
+        const std::filesystem::path file = kPictures / (prefix + std::string(k.name) + ".bmp");
+        if (write) {
+            std::filesystem::create_directories(kPictures);
+            ASSERT_TRUE(objpicture::writeTwoColourBmp(file.string(), made)) << file;
+        }
+        std::string error;
+        HBITMAP stored = loadPictureFile(file.string(), &error);
+        ASSERT_TRUE(stored) << file << ": " << error << " (./dev pictures makes it)";
+        // A pixel or two may round the other way with another compiler's arithmetic.
+        EXPECT_LE(objpicture::differingPixels(*stored, made), 8) << file << " is not the plan of " << k.name
+                                                                 << " any more: ./dev pictures makes it again";
+    }
+    // The dialogs find them on the support path, as a picture library.
+    gchSetSupportPath(kLibrary.parent_path().string());
+    HBITMAP shown = loadObjectBitmap("", "IDB_", k.name);
+    HBITMAP grid = loadObjectBitmap("_", "IDB__", k.name);
+    gchSetSupportPath(dir.string());
+    ASSERT_TRUE(shown && grid) << k.name;
+    EXPECT_EQ(shown->width, objpicture::kWidth);
+    EXPECT_EQ(grid->height, objpicture::kHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libreria, LibraryPictureTest, ::testing::ValuesIn(defaultCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

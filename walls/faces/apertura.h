@@ -3,6 +3,9 @@
 // pillar.
 #pragma once
 
+#include <vector>
+
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 
@@ -56,3 +59,8 @@ VertexNode* readPilastroOutline(const ads_name entity, double* level = nullptr, 
 double apertureShareOnFace(const AperturaTag* tag, const double* p, const double* q);
 // The face outline of the opening for a face line p-q, or null.
 VertexNode* selectApertureOutlineForFace(const double* p, const double* q, const AperturaTag* tag);
+
+// The plan the opening takes in its walls, as convex pieces: the quadrilateral between its
+// jambs (straight), one in each wall (corner), pieces of the ring sector between its jambs the
+// shorter way round (arc). None for a record it cannot tell.
+std::vector<std::vector<GeomPoint>> apertureFootprint(const AperturaTag* tag);

@@ -409,6 +409,27 @@ bool HipRoofSolver::crossesChains(const Pt& a, const Pt& b) const
     return false;
 }
 
+bool HipRoofSolver::insideClosedPitch(const Pt& x, int r) const
+{
+    for (int i = 0; i < static_cast<int>(planes.size()); ++i) {
+        const std::vector<int>& ch = planes[i].chain;
+        if (i == r || ch.size() < 4 || ch.back() != planes[i].e1id) continue;
+        bool inside = false;
+        double nearest = 1e300;
+        for (size_t k = 0; k + 1 < ch.size(); ++k) {
+            const Pt& a = pool_[ch[k]];
+            const Pt& b = pool_[ch[k + 1]];
+            if ((a.y > x.y) != (b.y > x.y) && x.x < a.x + (x.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+            const double len = dist2(a, b);
+            double t = len > 0 ? ((x.x - a.x) * (b.x - a.x) + (x.y - a.y) * (b.y - a.y)) / (len * len) : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(x.x - a.x - t * (b.x - a.x), x.y - a.y - t * (b.y - a.y)));
+        }
+        if (inside && nearest > tol_) return true;
+    }
+    return false;
+}
+
 int HipRoofSolver::nextOpen(int after) const
 {
     for (int i = after + 1; i < static_cast<int>(planes.size()); ++i)
@@ -416,9 +437,32 @@ int HipRoofSolver::nextOpen(int after) const
     return -1;
 }
 
+bool HipRoofSolver::pitchesTileOutline() const
+{
+    auto area = [this](const std::vector<int>& ids, size_t count) {
+        double a = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Pt& p = pool_[ids[i]];
+            const Pt& q = pool_[ids[(i + 1) % count]];
+            a += p.x * q.y - q.x * p.y;
+        }
+        return a / 2;
+    };
+    double outline = 0, pitches = 0;
+    for (const PitchPlane& pl : planes) {
+        outline += pl.e1.x * pl.e2.y - pl.e2.x * pl.e1.y;
+        if (pl.merged) continue;
+        const double a = area(pl.chain, pl.chain.size() - 1);
+        if (a <= 0) return false;
+        pitches += a;
+    }
+    return std::fabs(outline / 2 - pitches) <= tol_ * 10.0;
+}
+
 bool HipRoofSolver::traceFrom(int r)
 {
-    if (r < 0) return true;
+    // Every chain closed: the pitches must cover the outline once, without a gap.
+    if (r < 0) return pitchesTileOutline();
     return traceRidges(planes[r].e1id, planes[r].e2id, r, -1);
 }
 
@@ -460,6 +504,10 @@ bool HipRoofSolver::traceRidges(int p, int q, int r, int arrival)
         const Pt c = cross(sub(Q, P), sub(O, Q));
         if (std::fabs(c.x) <= tol_ && std::fabs(c.y) <= tol_ && std::fabs(c.z) <= tol_) continue;
         if (crossesChains(Q, O)) continue;
+        // Chains that do not cross may still overlap: an edge that runs into a pitch already
+        // closed would give two pitches over one piece of plan.
+        const Pt mid{(Q.x + O.x) / 2, (Q.y + O.y) / 2, (Q.z + O.z) / 2};
+        if (insideClosedPitch(O, r) || insideClosedPitch(mid, r)) continue;
         pl.chain.push_back(bestFar);
         if (traceRidges(q, bestFar, r, touching[best])) return true;
         pl.chain.pop_back();

@@ -121,6 +121,8 @@ private:
     bool coincident2d(const Pt& a, const Pt& b) const;
     bool crossesEaves(const Pt& a, const Pt& b, int r, int except) const;
     bool crossesChains(const Pt& a, const Pt& b) const;
+    bool insideClosedPitch(const Pt& x, int r) const;
+    bool pitchesTileOutline() const;
     bool traceFrom(int r);
     int nextOpen(int after) const;
     int firstOpen() const { return nextOpen(-1); }

@@ -1,8 +1,9 @@
 // The hip-roof solver against CGAL's straight skeleton at equal slopes: over a table of
 // outlines, every ridge, hip and valley the solver traces lies on the skeleton's edges and
 // every skeleton edge on the solver's (within 1e-6 of the outline's size), the pitches tile the
-// outline, and every pitch vertex lies on its pitch's plane. Outlines where the solver's own
-// rules give another answer say which and why.
+// outline, and every pitch vertex lies on its pitch's plane. Where two pitches have collinear
+// eaves they are one plane, and where they part is no roof edge on either side. Outlines where
+// the solver's own rules give another answer say which and why.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,21 +59,39 @@ Solved solve(const std::vector<Pt>& outline, hiproof::SolverMonitor* monitor = n
     return s;
 }
 
-// The roof's inner edges: every pitch edge but the eaves (the first edge of each ring).
-std::vector<Edge> roofEdges(const std::vector<Pitch>& pitches)
-{
-    std::vector<Edge> out;
-    for (const Pitch& p : pitches)
-        for (size_t i = 1; i < p.ring.size(); ++i) out.push_back({p.ring[i], p.ring[(i + 1) % p.ring.size()]});
-    return out;
-}
-
-double diameter(const std::vector<Pt>& o)
+double diameterOf(const std::vector<Pt>& o)
 {
     double d = 0;
     for (const Pt& a : o)
         for (const Pt& b : o) d = std::max(d, std::hypot(a.x - b.x, a.y - b.y));
     return d;
+}
+
+// The roof's inner edges: every pitch edge but the eaves (the first edge of each ring), and but
+// an edge between two pitches of collinear eaves (one plane: where they part is no roof edge).
+std::vector<Edge> roofEdges(const std::vector<Pitch>& pitches, const std::vector<Pt>& corners)
+{
+    const size_t n = corners.size();
+    auto eavesCollinear = [&](const Pitch& a, const Pitch& b) {
+        return collinearEdges(corners[a.edge], corners[(a.edge + 1) % n], corners[b.edge], corners[(b.edge + 1) % n],
+                              1e-9 * diameterOf(corners));
+    };
+    auto onRing = [](const Pt& p, const std::vector<Pt>& ring) {
+        for (size_t i = 0; i < ring.size(); ++i)
+            if (distanceToSegment(p, ring[i], ring[(i + 1) % ring.size()]) < 1e-9) return true;
+        return false;
+    };
+    std::vector<Edge> out;
+    for (const Pitch& p : pitches)
+        for (size_t i = 1; i < p.ring.size(); ++i) {
+            const Edge e{p.ring[i], p.ring[(i + 1) % p.ring.size()]};
+            const Pt mid{(e.a.x + e.b.x) / 2, (e.a.y + e.b.y) / 2, (e.a.z + e.b.z) / 2};
+            bool flat = false;
+            for (const Pitch& q : pitches)
+                flat = flat || (&q != &p && eavesCollinear(p, q) && onRing(mid, q.ring));
+            if (!flat) out.push_back(e);
+        }
+    return out;
 }
 
 // Every end and middle of each edge of `a` lies on an edge of `b`.
@@ -97,7 +116,7 @@ bool coveredBy(const std::vector<Edge>& a, const std::vector<Edge>& b, double to
 // each vertex lies on its pitch's plane (rising at the slope from its eaves line).
 void expectSoundRoof(const Solved& s)
 {
-    const double size = diameter(s.corners);
+    const double size = diameterOf(s.corners);
     double total = 0;
     for (const Pitch& p : s.pitches) {
         const Pt& e1 = s.corners[p.edge];
@@ -116,10 +135,10 @@ void expectSoundRoof(const Solved& s)
 
 void expectSkeleton(const Solved& s)
 {
-    const double size = diameter(s.corners);
+    const double size = diameterOf(s.corners);
     const std::vector<Edge> skeleton = skeletonEdges(s.corners, kSlope, 1e-9 * size);
     ASSERT_FALSE(skeleton.empty());
-    const std::vector<Edge> roof = roofEdges(s.pitches);
+    const std::vector<Edge> roof = roofEdges(s.pitches, s.corners);
     std::string why;
     EXPECT_TRUE(coveredBy(roof, skeleton, 1e-6 * size, why)) << "a roof edge off the skeleton: " << why;
     EXPECT_TRUE(coveredBy(skeleton, roof, 1e-6 * size, why)) << "a skeleton edge off the roof: " << why;
@@ -142,6 +161,7 @@ std::vector<Case> agreeingCases()
     std::mt19937 rng(20261228);
     std::vector<Case> c = {
         {"rectangle 20 x 10", rectangle(20, 10)},
+        {"rectangle 106 x 86, its hips crossing inside", rectangle(106, 86)},
         {"rectangle 20 x 10 clockwise", pts({{0, 0}, {0, 10}, {20, 10}, {20, 0}})},
         {"square far from the origin", pts({{5000, 3000}, {5600, 3000}, {5600, 3600}, {5000, 3600}})},
         {"L", pts({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}})},
@@ -153,7 +173,8 @@ std::vector<Case> agreeingCases()
         {"cross of collinear arms", pts({{10, 0}, {20, 0}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {20, 30}, {10, 30},
                                          {10, 20}, {0, 20}, {0, 10}, {10, 10}})},
     };
-    for (int n : {5, 9}) c.push_back({"random star", randomStar(n, rng)});
+    for (int n : {5, 9, 14}) c.push_back({"random star", randomStar(n, rng)});
+    c.push_back({"comb of 4 teeth, collinear bases", comb(4, 3, 2, 6, 5)});
     std::vector<Pt> regular;
     for (int i = 0; i < 23; ++i) regular.push_back({std::cos(i * 2 * 3.14159265358979323846 / 23) * 10, std::sin(i * 2 * 3.14159265358979323846 / 23) * 10, 0});
     c.push_back({"regular 23-gon", regular});
@@ -172,7 +193,8 @@ std::vector<Differing> differingCases()
     std::mt19937 rng(20261228);
     randomStar(5, rng);
     randomStar(9, rng);
-    const std::vector<Pt> star14 = randomStar(14, rng), star23 = randomStar(23, rng);
+    randomStar(14, rng);
+    const std::vector<Pt> star23 = randomStar(23, rng);
     std::vector<Pt> comb23 = comb(4, 3, 2, 6, 5);
     comb23.insert(comb23.begin() + 1, {{4, 0, 0}, {9, 0, 0}, {15, 0, 0}});
     return {
@@ -188,10 +210,6 @@ std::vector<Differing> differingCases()
         // A skeleton face that reaches past the wedge of its eaves' half angles: the wedge
         // test refuses its far segments and the pitch is emptied.
         {"random star of 23", star23, SolveOutcome::TooManyRemoved},
-        // The first set of non-crossing chains, each taking the candidate nearest its eaves
-        // start, is another roof: chains that do not cross may still overlap.
-        {"random star of 14", star14, SolveOutcome::Solved},
-        {"comb of 4 teeth, collinear bases", comb(4, 3, 2, 6, 5), SolveOutcome::Solved},
     };
 }
 

@@ -117,7 +117,7 @@ const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddSolaio, "Dati di costruzione del solaio", 250, 184, kDlg152),
     makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
 };
-const StringResource kStrings[] = {{1, "Assegnazione limiti"}, {kIdsRoofBadLayer, "Nome del layer non valido"}};
+const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
 
 } // namespace
 

@@ -49,7 +49,6 @@ enum : int {
     kIdcTPADWallRadio = 1027,
     kIdcTPADSnap = 1025,
     kIdcTPADDegrees = 1033,
-    kIdsRoofBadLayer = 1012,
 };
 
 // The resource module holding them (registered on first use).

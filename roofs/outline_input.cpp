@@ -506,7 +506,7 @@ void collectJoinedLinesAndArcs(const ads_name picked, ads_name set)
         }
     };
     endsOf(picked);
-    OdRbList filter(odutBuildList(-4, "<OR", 0, "LINE", 0, "ARC", -4, "OR>", RTNONE));
+    OdRbList filter(odutBuildList(RTDXF0, "LINE,ARC", RTNONE));
     const double m = std::max(gTolerance, kEps) * 2;
     while (!ends.empty()) {
         const std::array<double, 3> e = ends.back();

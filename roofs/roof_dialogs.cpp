@@ -8,6 +8,7 @@
 #include "projectdata/preferences_fields.h"
 #include "projectdata/setup_access.h"
 #include "resources/roofs_dialogs.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void validateLayerNameField(CDataExchange* dx, int control)
     dx->m_pDlgWnd->GetDlgItemText(control, name);
     if (gcdbSNValid(name.c_str(), 0) == RTNORM) return;
     dx->PrepareEditCtrl(control);
-    showResourceMessageBox(kIdsRoofBadLayer, MB_OK | MB_ICONEXCLAMATION);
+    showResourceMessageBox(kIdsInvalidLayerName, MB_OK | MB_ICONEXCLAMATION);
     dx->Fail();
 }
 

@@ -16,7 +16,7 @@ Pt cross(const Pt& a, const Pt& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - 
 double dot(const Pt& a, const Pt& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double norm(const Pt& a) { return std::sqrt(dot(a, a)); }
 double dist3(const Pt& a, const Pt& b) { return norm(sub(a, b)); }
-double dist2(const Pt& a, const Pt& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dist2(const Pt& a, const Pt& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 double angle2(const Pt& from, const Pt& to)
 {
     const double a = std::atan2(to.y - from.y, to.x - from.x);
@@ -39,7 +39,8 @@ double heightOn(const Plane& pl, double x, double y) { return -(pl.a * x + pl.b 
 bool meet(const Line3& l1, const Line3& l2, const Plane& pl, Pt& out)
 {
     const double c = l1.dir.x * l2.dir.y - l1.dir.y * l2.dir.x;
-    const double n1 = std::hypot(l1.dir.x, l1.dir.y), n2 = std::hypot(l2.dir.x, l2.dir.y);
+    const double n1 = std::sqrt(l1.dir.x * l1.dir.x + l1.dir.y * l1.dir.y),
+                 n2 = std::sqrt(l2.dir.x * l2.dir.x + l2.dir.y * l2.dir.y);
     if (std::fabs(c) <= kParallel * n1 * n2 || n1 == 0 || n2 == 0) return false;
     const double ox = l2.origin.x - l1.origin.x, oy = l2.origin.y - l1.origin.y;
     const double t = (ox * l2.dir.y - oy * l2.dir.x) / c;
@@ -54,7 +55,7 @@ bool segmentsMeet(const Pt& a, const Pt& b, const Pt& c, const Pt& d, double tol
 {
     const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
     const double den = rx * sy - ry * sx;
-    const double lr = std::hypot(rx, ry), ls = std::hypot(sx, sy);
+    const double lr = std::sqrt(rx * rx + ry * ry), ls = std::sqrt(sx * sx + sy * sy);
     auto onSeg = [&](const Pt& p, const Pt& s0, const Pt& s1, double len) {
         if (len == 0) return dist2(p, s0) <= tol;
         const double t = ((p.x - s0.x) * (s1.x - s0.x) + (p.y - s0.y) * (s1.y - s0.y)) / (len * len);
@@ -162,6 +163,7 @@ bool HipRoofSolver::buildPitchPlanes(const std::vector<Pt>& k, double s)
         pl.e2 = k[(i + 1) % n];
         const Pt& prev = k[(i + n - 1) % n];
         const Pt& after = k[(i + 2) % n];
+        pl.eavesAngle = angle2(pl.e1, pl.e2);
         pl.beta1 = std::max(kPi / 3, 0.5 * ccw(angle2(pl.e1, pl.e2), angle2(pl.e1, prev)));
         pl.beta2 = std::max(kPi / 3, 0.5 * ccw(angle2(pl.e2, after), angle2(pl.e2, pl.e1)));
         const double len = dist2(pl.e1, pl.e2);
@@ -236,9 +238,10 @@ int HipRoofSolver::rejectCandidateSegment(const Pt& x, const Pt& y, int r, int n
     const Pt xe{x.x, x.y, ez}, ye{y.x, y.y, ez};
     auto wedgeReasons = [&](const Pt& p) {
         if (coincident2d(p, pl.e1) || coincident2d(p, pl.e2)) return 0;
-        const double a1 = ccw(angle2(pl.e1, pl.e2), angle2(pl.e1, p)) - kEps;
+        const double a1 = ccw(pl.eavesAngle, angle2(pl.e1, p)) - kEps;
         if (a1 < kEps || a1 > pl.beta1) return 1;
-        const double a2 = ccw(angle2(pl.e2, p), angle2(pl.e2, pl.e1)) - kEps;
+        const double back = pl.eavesAngle < kPi ? pl.eavesAngle + kPi : pl.eavesAngle - kPi;
+        const double a2 = ccw(angle2(pl.e2, p), back) - kEps;
         if (a2 < kEps || a2 > pl.beta2) return 2;
         return 0;
     };
@@ -269,10 +272,23 @@ void HipRoofSolver::computeCandidateSegments()
         const int m = static_cast<int>(pl.lines.size());
         std::vector<Pt> at(static_cast<size_t>(m) * m), onEaves(m);
         std::vector<char> meets(static_cast<size_t>(m) * m, 0), meetsEaves(m, 0);
+        // Whether a point can end a candidate at all (above the eaves, inside the wedge): each
+        // point ends many candidates, so it is decided once.
+        const double ez = pl.e1.z;
+        const double back = pl.eavesAngle < kPi ? pl.eavesAngle + kPi : pl.eavesAngle - kPi;
+        auto usable = [&](const Pt& p) {
+            if (p.z < ez - kEps) return false;
+            const Pt pe{p.x, p.y, ez};
+            if (coincident2d(pe, pl.e1) || coincident2d(pe, pl.e2)) return true;
+            const double a1 = ccw(pl.eavesAngle, angle2(pl.e1, pe)) - kEps;
+            const double a2 = ccw(angle2(pl.e2, pe), back) - kEps;
+            return a1 >= kEps && a1 <= pl.beta1 && a2 >= kEps && a2 <= pl.beta2;
+        };
         for (int i = 0; i < m; ++i) {
-            meetsEaves[i] = meet(pl.lines[i], lr, pl.plane, onEaves[i]);
+            meetsEaves[i] = meet(pl.lines[i], lr, pl.plane, onEaves[i]) && usable(onEaves[i]);
             for (int j = 0; j < m; ++j)
-                if (i != j) meets[i * m + j] = meet(pl.lines[i], pl.lines[j], pl.plane, at[i * m + j]);
+                if (i != j)
+                    meets[i * m + j] = meet(pl.lines[i], pl.lines[j], pl.plane, at[i * m + j]) && usable(at[i * m + j]);
         }
         held_.clear();
         std::vector<Segment> found;
@@ -282,6 +298,8 @@ void HipRoofSolver::computeCandidateSegments()
             held_.insert(pairKey(xid, yid));
             found.push_back({pool_[xid], pool_[yid], xid, yid, 0});
         };
+        // A line's points that cannot end a candidate are passed over: the test of each
+        // candidate would refuse them for their height or their wedge.
         for (int l1 = 0; l1 < m && !breakFlag; ++l1)
             for (int l2 = 0; l2 < m && !breakFlag; ++l2) {
                 if (l1 == l2 || !meets[l1 * m + l2]) continue;
@@ -415,17 +433,23 @@ bool HipRoofSolver::insideClosedPitch(const Pt& x, int r) const
         const std::vector<int>& ch = planes[i].chain;
         if (i == r || ch.size() < 4 || ch.back() != planes[i].e1id) continue;
         bool inside = false;
-        double nearest = 1e300;
         for (size_t k = 0; k + 1 < ch.size(); ++k) {
             const Pt& a = pool_[ch[k]];
             const Pt& b = pool_[ch[k + 1]];
             if ((a.y > x.y) != (b.y > x.y) && x.x < a.x + (x.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-            const double len = dist2(a, b);
-            double t = len > 0 ? ((x.x - a.x) * (b.x - a.x) + (x.y - a.y) * (b.y - a.y)) / (len * len) : 0;
-            t = std::clamp(t, 0.0, 1.0);
-            nearest = std::min(nearest, std::hypot(x.x - a.x - t * (b.x - a.x), x.y - a.y - t * (b.y - a.y)));
         }
-        if (inside && nearest > tol_) return true;
+        if (!inside) continue;
+        double nearest = 1e300; // squared
+        for (size_t k = 0; k + 1 < ch.size(); ++k) {
+            const Pt& a = pool_[ch[k]];
+            const Pt& b = pool_[ch[k + 1]];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            double t = l2 > 0 ? ((x.x - a.x) * dx + (x.y - a.y) * dy) / l2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = x.x - a.x - t * dx, ey = x.y - a.y - t * dy;
+            nearest = std::min(nearest, ex * ex + ey * ey);
+        }
+        if (nearest > tol_ * tol_) return true;
     }
     return false;
 }

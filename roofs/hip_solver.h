@@ -69,6 +69,7 @@ struct PitchPlane {
     int e1id = -1, e2id = -1;
     int edge = 0; // index of the eaves edge in the corner table (e1 = corner[edge])
     double beta1 = 0, beta2 = 0;
+    double eavesAngle = 0; // direction e1 -> e2
     std::vector<Line3> lines;
     std::vector<Segment> candidates; // in list order (the head first)
     std::vector<int> chain;          // point ids, oldest first (e1, e2, ...)

@@ -63,6 +63,17 @@ VertexNode* lastOf(VertexNode* head)
     return head;
 }
 
+// A closed chain ends on its first point again: once is enough for a ring.
+void dropRepeatedClosingVertex(VertexNode* ring)
+{
+    VertexNode* t = lastOf(ring);
+    if (!ring || t == ring || !arePointsCoincident(t->pt, ring->pt, 0)) return;
+    VertexNode* prev = ring;
+    while (prev->next != t) prev = prev->next;
+    prev->next = nullptr;
+    delete t;
+}
+
 PolygonNode* lastRing(PolygonNode* head)
 {
     while (head && head->next) head = head->next;
@@ -117,6 +128,38 @@ void AJIG_COP::dropFloatingVertex()
         *link = nullptr;
         delete r;
     }
+}
+
+void AJIG_COP::placeVertex()
+{
+    ++vertexNumber;
+    VertexNode* v = newVertexNode(current->x, current->y, current->z, kFaldaEdgeVisible, nullptr, 0, 0);
+    setRingIndex(v, ringIndex);
+    current->next = v;
+    lastPoint = toGe(current);
+    current = v;
+}
+
+void AJIG_COP::takeBackVertex()
+{
+    if (vertexNumber <= 1) return;
+    PolygonNode* r = lastRing(rings);
+    VertexNode* placed = nullptr;
+    VertexNode* before = nullptr;
+    for (VertexNode* v = r->head; v && v->next; v = v->next) {
+        before = placed;
+        placed = v;
+    }
+    // The last placed vertex takes the floating position; the floating node goes.
+    placed->x = current->x;
+    placed->y = current->y;
+    placed->z = current->z;
+    placed->edge = current->edge;
+    placed->next = nullptr;
+    delete current;
+    current = placed;
+    --vertexNumber;
+    if (before) lastPoint = toGe(before);
 }
 
 int AJIG_COP::firstRingCount() const { return rings ? countListNodes(rings->head) : 0; }
@@ -289,12 +332,7 @@ bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts)
             VertexNode* prev = nullptr;
             for (VertexNode* v = r->head; v && v != jig.current; v = v->next) prev = v;
             if (prev && std::hypot(prev->x - jig.current->x, prev->y - jig.current->y) <= gTolerance) continue;
-            ++jig.vertexNumber;
-            VertexNode* v = newVertexNode(jig.current->x, jig.current->y, jig.current->z, kFaldaEdgeVisible, nullptr, 0, 0);
-            setRingIndex(v, jig.ringIndex);
-            jig.current->next = v;
-            jig.lastPoint = toGe(jig.current);
-            jig.current = v;
+            jig.placeVertex();
             continue;
         }
         switch (outcome) {
@@ -302,28 +340,10 @@ bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts)
             jig.current->edge = jig.current->edge >= 0 ? -1 : 1;
             jig.inputMode = jig.lastMode;
             break;
-        case kUndo: {
+        case kUndo:
             jig.inputMode = jig.lastMode;
-            if (jig.vertexNumber <= 1) break;
-            PolygonNode* r = lastRing(jig.rings);
-            VertexNode* placed = nullptr;
-            VertexNode* before = nullptr;
-            for (VertexNode* v = r->head; v && v->next; v = v->next) {
-                before = placed;
-                placed = v;
-            }
-            // The last placed vertex takes the floating position; the floating node goes.
-            placed->x = jig.current->x;
-            placed->y = jig.current->y;
-            placed->z = jig.current->z;
-            placed->edge = jig.current->edge;
-            placed->next = nullptr;
-            delete jig.current;
-            jig.current = placed;
-            --jig.vertexNumber;
-            if (before) jig.lastPoint = toGe(before);
+            jig.takeBackVertex();
             break;
-        }
         case kContour:
             if (VertexNode* ring = pickClosedOutline(prompts.contourPick, 0, 3))
                 takePickedRing(jig, ring);
@@ -570,14 +590,7 @@ VertexNode* pickClosedOutline(const char* prompt, int arcMode, int segmentsMode)
                     delete h;
                 }
                 if (VertexNode* tail = lastOf(ring)) tail->next = half;
-                // The closing vertex repeats the first.
-                VertexNode* t = lastOf(ring);
-                if (ring && t != ring && arePointsCoincident(t->pt, ring->pt, 0)) {
-                    VertexNode* prev = ring;
-                    while (prev->next != t) prev = prev->next;
-                    prev->next = nullptr;
-                    delete t;
-                }
+                dropRepeatedClosingVertex(ring);
             }
             if (countListNodes(ring) <= 2) {
                 freeVertexList(ring);
@@ -599,51 +612,9 @@ VertexNode* pickClosedOutline(const char* prompt, int arcMode, int segmentsMode)
             gcutPrintf("%s", kMsgOnlyCurvesOrPolylines);
             continue;
         }
-        if (!segments) return nullptr;
-        ContourSegment* first = segments;
-        ContourSegment* rest = first->next;
-        first->next = nullptr;
-        VertexNode* initial = nullptr;
-        double S[3], E[3];
-        if (first->kind == 1) {
-            getContourArcEndPoints(first, S, E);
-            initial = parts > 1 ? nullptr
-                                : approximateArcByChords(maxChord, first->first, first->second[0], first->second[1],
-                                                         first->second[2], nullptr, 1, first->normal);
-            if (parts > 1) {
-                const double sweep = getCcwSweep(first->second[1], first->second[2]);
-                for (int i = 0; i <= parts; ++i) {
-                    const double a = first->second[1] + sweep * i / parts;
-                    const double local[3] = {first->first[0] + first->second[0] * std::cos(a),
-                                             first->first[1] + first->second[0] * std::sin(a), first->first[2]};
-                    appendVertex(&initial, local, kEdgeArcChord, nullptr, 0);
-                }
-            }
-            if (!initial) {
-                freeContourSegments(first);
-                freeContourSegments(rest);
-                gcedAlert(kMsgArcTooFine);
-                return nullptr;
-            }
-            for (VertexNode* v = initial; v; v = v->next) v->edge = kEdgeArcChord;
-        } else {
-            std::memcpy(S, first->first, sizeof S);
-            std::memcpy(E, first->second, sizeof E);
-            appendVertex(&initial, S, kEdgeLineEnd, nullptr, 0);
-            appendVertex(&initial, E, kEdgeLineEnd, nullptr, 0);
-        }
-        freeContourSegments(first);
-        VertexNode* ring = chainSegmentsIntoContour(parts, rest, S, E, initial, segmentsMode, maxChord, nullptr);
-        freeContourSegments(rest);
+        VertexNode* ring = chainContourFromFirstSegment(segments, parts, maxChord, segmentsMode);
         if (!ring) return nullptr;
-        // The closing vertex repeats the first.
-        VertexNode* t = lastOf(ring);
-        if (t != ring && arePointsCoincident(t->pt, ring->pt, 0)) {
-            VertexNode* prev = ring;
-            while (prev->next != t) prev = prev->next;
-            prev->next = nullptr;
-            delete t;
-        }
+        dropRepeatedClosingVertex(ring);
         return ring;
     }
 }

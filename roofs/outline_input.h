@@ -78,6 +78,10 @@ public:
     void startRing();
     // The floating vertex leaves the ring list.
     void dropFloatingVertex();
+    // The floating vertex stays where it was put; a new one follows it.
+    void placeVertex();
+    // "Annulla": the last placed vertex goes, the rubber band starts from the one before.
+    void takeBackVertex();
     void updatePitchPlane();
     void setRingHeightsOnPlane(double pa, double pb, double pc, double pd);
     // After the outline: asks for the plane of the pitch and puts every vertex on it.

@@ -216,28 +216,10 @@ VertexNode* inputHipVertices(AJIG_COP& jig)
         jig.drag();
         const int outcome = jig.inputMode;
         if (outcome == kHipVertex) {
-            ++jig.vertexNumber;
-            VertexNode* v = newVertexNode(jig.current->x, jig.current->y, jig.current->z, kFaldaEdgeVisible, nullptr, 0, 0);
-            jig.current->next = v;
-            jig.lastPoint = OdGePoint3d(jig.current->x, jig.current->y, jig.current->z);
-            jig.current = v;
+            jig.placeVertex();
         } else if (outcome == kUndo) {
             jig.inputMode = kHipVertex;
-            if (jig.vertexNumber <= 1) continue;
-            VertexNode* placed = nullptr;
-            VertexNode* before = nullptr;
-            for (VertexNode* v = jig.rings->head; v && v->next; v = v->next) {
-                before = placed;
-                placed = v;
-            }
-            placed->x = jig.current->x;
-            placed->y = jig.current->y;
-            placed->z = jig.current->z;
-            placed->next = nullptr;
-            delete jig.current;
-            jig.current = placed;
-            --jig.vertexNumber;
-            if (before) jig.lastPoint = OdGePoint3d(before->x, before->y, before->z);
+            jig.takeBackVertex();
         } else if (outcome == kEnd) {
             jig.dropFloatingVertex();
             if (!jig.rings) return nullptr;

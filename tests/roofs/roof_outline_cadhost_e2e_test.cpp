@@ -237,26 +237,86 @@ TEST_F(RoofOutlineHouse, HipRoofOverTheOuterPerimeter)
     cadhost_test::writeFile(scr, "VPOINT\n1,-1,1\n");
     const cadhost_test::HostRun v = cadhost_test::runCadhost({"--quiet", "--script", scr, "--svg", svg, out});
     ASSERT_EQ(v.status, 0) << v.out << v.err;
-    const double s2 = std::sqrt(2.0), s6 = std::sqrt(6.0);
-    std::set<std::pair<long, long>> projected;
+    std::vector<std::array<double, 3>> corners;
     for (const auto& f : faces)
-        for (const P3& p : f) projected.insert({std::lround((p.x + p.y) / s2 * 10), std::lround((-p.x + p.y + 2 * p.z) / s6 * 10)});
-    int drawn = 0;
-    for (const auto& e : cadhost_test::parseSvg(cadhost_test::readFile(svg))) {
-        if ((e.name != "polygon" && e.name != "polyline") || e.attr("data-layer").rfind("3DTETTI", 0) != 0) continue;
-        ++drawn;
-        std::istringstream pts(e.attr("points"));
-        for (std::string xy; pts >> xy;) {
-            const auto comma = xy.find(',');
-            const double x = std::stod(xy.substr(0, comma)), y = -std::stod(xy.substr(comma + 1));
-            bool found = false;
-            for (long dx : {-1L, 0L, 1L})
-                for (long dy : {-1L, 0L, 1L})
-                    found = found || projected.count({std::lround(x * 10) + dx, std::lround(y * 10) + dy});
-            EXPECT_TRUE(found) << xy;
+        for (const P3& p : f) corners.push_back({p.x, p.y, p.z});
+    const cadhost_test::ProjectedPlot plot = cadhost_test::checkPlotAgainstCorners(svg, "3DTETTI", corners, 10);
+    EXPECT_TRUE(plot.strays.empty()) << plot.strays.front();
+    EXPECT_GT(plot.drawn, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The hip roof from typed vertices in a new drawing: what the command says and what it builds.
+TEST_F(RoofOutlineHouse, HipRoofFromTypedVertices)
+{
+    auto points = [](std::initializer_list<const char*> l) {
+        std::string s;
+        for (const char* p : l) s += std::string(p) + "\n";
+        return s;
+    };
+    std::string many;
+    for (int i = 0; i < 24; ++i) {
+        const double a = i * 2 * 3.14159265358979323846 / 24;
+        many += std::to_string(500 * std::cos(a)) + "," + std::to_string(500 * std::sin(a)) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* said; // null: nothing to say
+        int pitches;
+    };
+    const std::string rect = points({"0,0", "2000,0", "2000,1000", "0,1000"});
+    const std::vector<Case> cases = {
+        {"rectangle", "TPAD\n@set 105 0\n@click 4\n" + rect + "\n", nullptr, 4},
+        {"clockwise, a point given twice", "TPAD\n@set 105 0\n@click 4\n" + points({"0,0", "0,1000", "0,1000", "2000,1000", "2000,0"}) + "\n",
+         nullptr, 4},
+        {"a vertex taken back", "TPAD\n@set 105 0\n@click 4\n" + points({"0,0", "2000,0", "3000,500", "A", "2000,1000", "0,1000"}) + "\n",
+         nullptr, 4},
+        {"24 vertices", "TPAD\n@click 4\n" + many + "\n", "24:Numero punti eccessivo.", 0},
+        {"two vertices", "TPAD\n@click 4\n" + points({"0,0", "100,0", "100,0", "0,0"}) + "\n",
+         "Numero punti non sufficienti", 0},
+        {"a corner between collinear edges", "TPAD\n@click 4\n" + points({"0,0", "800,0", "2000,0", "2000,1000", "0,1000"}) + "\n",
+         "Tetto non costruibile! Eliminato troppi segmenti.", 0},
+        {"Escape while solving", "USRBRK\n30\nTPAD\n@click 4\n" + rect + "\n", "Generazione tetto interrotta!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = cadhost_test::scratchDir() + "/roofs_tpad_typed.dxf";
+        const cadhost_test::HostRun r = cadhost_test::runModuleScript("roofs_tpad_typed", c.script, {"--save", out});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        if (c.said) EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        const std::vector<Element> els = readElements(out);
+        ASSERT_EQ(static_cast<int>(els.size()), c.pitches) << r.out;
+        for (const Element& e : els) {
+            // With the overhang at 0 the eaves are the outline; the ridge of 1000 at y 500.
+            for (size_t i = 2; i < e.rings[0].size(); ++i) {
+                EXPECT_NEAR(e.rings[0][i].y, 500.0, 1e-9);
+                EXPECT_NEAR(e.rings[0][i].z, 650.0 + 150.0, 1e-9);
+            }
         }
     }
-    EXPECT_GT(drawn, 0);
+}
+
+// Heights given at the wall line: H 650, overhang 20, slope 30 percent put the eaves corners at
+// 644, 20 outside the outline.
+TEST_F(RoofOutlineHouse, HipRoofHeightAtTheWallLine)
+{
+    const std::string out = cadhost_test::scratchDir() + "/roofs_tpad_wall.dxf";
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "roofs_tpad_wall", "TPAD\n@check 1027 1\n@click 4\n0,0\n2000,0\n2000,1000\n0,1000\n\n", {"--save", out});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<Element> els = readElements(out);
+    ASSERT_EQ(els.size(), 4u) << r.out;
+    for (const Element& e : els)
+        for (size_t i = 0; i < 2; ++i) {
+            const P3& p = e.rings[0][i];
+            EXPECT_NEAR(p.z, 644.0, 1e-9);
+            EXPECT_NEAR(std::fabs(p.x - 1000.0), 1020.0, 1e-9);
+            EXPECT_NEAR(std::fabs(p.y - 500.0), 520.0, 1e-9);
+        }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Rooms measured and labelled until the room commands come: the test entry point VANOPROVA
 // runs the road of a room command on the current drawing as a user meets it (the label dialog,
 // then "\nPunto interno al vano da calcolare oppure [Polilinea]:", then the label's insertion
-// point), flat ceiling or, as VANOPROVAV, under the roof pitches of the floor level. The example
-// house is drawn by the console host from examples/casa.scr, with functional lines closing the
-// curved room and a pillar standing free in the first room.
+// point), flat ceiling or, as VANOPROVAV, under the roof pitches of the floor level. What the
+// example house of examples/casa.scr gets besides: functional lines closing the curved room and a
+// pillar standing free in the first room.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,7 +33,6 @@
 #include "rooms/roof_volume.h"
 #include "rooms/room_calc.h"
 #include "rooms/room_tables.h"
-#include "tests/cadhost/cadhost_helpers.h"
 
 namespace roomtest {
 
@@ -46,36 +45,12 @@ inline std::string supportPath()
            source("support/LIBRERIA/STRUTTURE") + ";" + source("support");
 }
 
-inline std::vector<std::string> hostSupportArgs()
-{
-    return {"--support", source("support/tab"), "--support", source("support/LIBRERIA/APERTURE"), "--support",
-            source("support/LIBRERIA/STRUTTURE")};
-}
-
 // What the test adds to the example house: the curved room closed by functional lines from
 // the ends of its inner face, and a pillar 30 x 40 free in the first room at (350, 250).
 inline const char* kHouseExtras = "-LAYER\nMake\nEDFX2DLFUN$0\n\n"
                                   "LINE\n1100,215\n1100,585\n1300,585\n\n"
                                   "-LAYER\nSet\n0\n\n"
                                   "OGGETTO\nPILASTRO_R\n350,250\n\n";
-
-// The example house drawn once per test program by the console host.
-inline const std::string& houseDrawing()
-{
-    static const std::string dxf = [] {
-        std::ifstream in(source("examples/casa.scr"), std::ios::binary);
-        std::stringstream script;
-        script << in.rdbuf();
-        const std::string path = cadhost_test::scratchDir() + "/casa_vani.dxf";
-        std::vector<std::string> extra = hostSupportArgs();
-        extra.push_back("--save");
-        extra.push_back(path);
-        const cadhost_test::HostRun r = cadhost_test::runModuleScript("casa_vani", script.str() + kHouseExtras, extra);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        return path;
-    }();
-    return dxf;
-}
 
 // UTF-8 text written as the 8-bit support file it stands for (Windows-1252, CR LF).
 inline void writeSupportText(const std::filesystem::path& path, const std::string& text)

@@ -7,7 +7,7 @@
 // polylines. A room under a pitch gets the volume of a prism under a plane, and its
 // triangles reach the report. A point in no room writes nothing, and UNDO gives the drawing
 // back as it was.
-//   ./dev run build/tests/scratch/test_rooms/casa_etichette.dxf --svg e.svg   to look at it
+//   ./dev run build/tests/scratch/test_rooms_e2e/casa_etichette.dxf --svg e.svg   to look at it
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 
 #include "projectdata/program_vars.h"
 #include "roofs/falda.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_fixture.h"
 #include "tests/tools/dxf_check.h"
@@ -23,6 +24,31 @@
 using namespace roomtest;
 
 namespace {
+
+// The module's label types and the object library on the host's support path.
+std::vector<std::string> hostSupportArgs()
+{
+    std::vector<std::string> args = {"--support", source("support/tab")};
+    const std::vector<std::string> library = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
+    args.insert(args.end(), library.begin(), library.end());
+    return args;
+}
+
+// The example house drawn once per test program by the console host.
+const std::string& houseDrawing()
+{
+    static const std::string dxf = [] {
+        const std::string path = cadhost_test::scratchDir() + "/casa_vani.dxf";
+        std::vector<std::string> extra = hostSupportArgs();
+        extra.push_back("--save");
+        extra.push_back(path);
+        const cadhost_test::HostRun r = cadhost_test::runModuleScript("casa_vani", testfiles::exampleScript("casa.scr") + kHouseExtras, extra);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return path;
+    }();
+    return dxf;
+}
+
 
 // For every room label: its values; for its attributes tag and text; for every opening the
 // room items of its schedule data; for every contour polyline its area with its arcs.
@@ -92,7 +118,7 @@ Facts readFacts(const std::string& dxf)
     Facts f;
     const std::string script = cadhost_test::scratchDir() + "/room_facts.py";
     cadhost_test::writeFile(script, kRoomFacts);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {

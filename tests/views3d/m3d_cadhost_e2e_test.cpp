@@ -55,7 +55,7 @@ TEST(M3dThroughHost, ExampleHouseFacadesCoveredExactlyWithCornersSharedAndEdgesB
 {
     ASSERT_TRUE(dxfcheck::haveEzdxf());
     const std::string base = wallhost_test::runAndSave(
-                                 "m3d_base", cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"))
+                                 "m3d_base", testfiles::exampleScript("casa_muri.scr"))
                                  .dxf;
     // Storey 300 high drawing only the lower horizontal edges; a door and a window across the
     // front wall (inner face y = 0, outer face y = -30).

@@ -77,7 +77,7 @@ TEST_F(StoreyLayersFile, SavedDrawingKeepsTheStoreyAndViewModeStates)
                        "for l in sorted(doc.layers, key=lambda l: l.dxf.name):\n"
                        "    if l.dxf.name.upper().startswith('EDFX'):\n"
                        "        print(l.dxf.name, int(l.is_frozen()), int(l.is_off()), l.color)\n";
-    dxfcheck::Run run = dxfcheck::run({"/usr/bin/python3", "-c", code, file});
+    dxfcheck::Run run = dxfcheck::python({"-c", code, file});
     ASSERT_TRUE(run.ok()) << run.err;
     EXPECT_EQ(run.out, "EDFX2DMURI$0 0 0 1\nEDFX2DMURI$300 1 0 1\nEDFX3DMURI$0 0 1 3\nEDFX3DMURI$300 1 1 3\n");
 }

@@ -200,7 +200,7 @@ TEST(CadhostSave, SavedFilesCarryTheTrueExtentsOfModelSpace)
         if (c.script.find("SAVEAS") == std::string::npos) args.insert(args.end(), {"--save", saved});
         const HostRun r = runCadhost(args);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", "-c", reader, saved});
+        const dxfcheck::Run read = dxfcheck::python({"-c", reader, saved});
         ASSERT_TRUE(read.ok()) << read.err;
         EXPECT_EQ(read.out, std::string(c.extents) + "\n");
     }

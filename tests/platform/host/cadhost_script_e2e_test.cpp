@@ -14,31 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cadhost_test::dxfSummary;
 using cadhost_test::HostRun;
 using cadhost_test::runCadhost;
-
-// From the source folder: __FILE__ is relative when the build runs through ccache.
-const fs::path kSummary = fs::path(EDFX_SOURCE_DIR) / "tests/cadhost/fixtures/dxf_summary.py";
-
-std::vector<std::string> dxfSummary(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::string cmd = "/usr/bin/python3 '" + kSummary.string() + "' '" + path + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    char buf[4096];
-    std::string cur;
-    while (fgets(buf, sizeof buf, p)) {
-        cur += buf;
-        if (cur.back() == '\n') {
-            cur.pop_back();
-            lines.push_back(cur);
-            cur.clear();
-        }
-    }
-    pclose(p);
-    return lines;
-}
 
 std::string joined(const std::vector<std::string>& v)
 {

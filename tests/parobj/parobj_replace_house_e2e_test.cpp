@@ -16,7 +16,7 @@
 #include "host/gcdb.h"
 #include "parobj/parobj_generate.h"
 #include "parobj/parobj_replace.h"
-#include "parobj_fixture.h"
+#include "house_fixture.h"
 #include "projectdata/settings_objects.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
@@ -24,19 +24,6 @@
 
 namespace {
 
-const std::filesystem::path kSource = std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path();
-
-int runMuro()
-{
-    cmdMURO();
-    return RTNORM;
-}
-int runInsertion()
-{
-    std::string name;
-    if (gcedGetString(0, "\nNome dell'oggetto:", name) == RTNORM && !name.empty()) insertParObjByName(name);
-    return RTNORM;
-}
 // The replacement as the object commands start it: a context for the new definition.
 int runReplacement()
 {
@@ -94,38 +81,13 @@ std::ostream& operator<<(std::ostream& o, const Change& c)
     return o;
 }
 
-class ReplaceHouseTest : public ParObjTest {
+class ReplaceHouseTest : public HouseDrawing {
 protected:
+    ReplaceHouseTest() : HouseDrawing({"APERTURE"}) {}
     void SetUp() override
     {
-        ParObjTest::SetUp();
-        gchSetSupportPath((kSource / "support").string());
-        setSetupShort(261, 0);
-        EDFX_LIBOBJOPT* lib = openLibObjOptObject(false);
-        ASSERT_TRUE(lib);
-        lib->listForWrite().clear();
-        lib->listForWrite().push_back((kSource / "support" / "LIBRERIA" / "APERTURE").string());
-        lib->close();
-        gch::registerHostCommand("MURO", &runMuro);
-        gch::registerHostCommand("INSOGGETTO", &runInsertion);
-        gch::registerHostCommand("SOSTOGGETTO", &runReplacement);
-    }
-    void TearDown() override
-    {
-        for (const char* c : {"MURO", "INSOGGETTO", "SOSTOGGETTO"}) gch::unregisterHostCommand(c);
-        ParObjTest::TearDown();
-    }
-    void drawHouse()
-    {
-        std::ifstream in(kSource / "examples" / "casa_muri.scr");
-        std::vector<std::string> walls;
-        for (std::string line; std::getline(in, line);) walls.push_back(line);
-        run(walls);
-    }
-    void run(const std::vector<std::string>& lines)
-    {
-        for (const auto& l : lines) session->input().push(l);
-        gch::runCommandLoop();
+        HouseDrawing::SetUp();
+        addCommand("SOSTOGGETTO", &runReplacement);
     }
     Rows saved(const std::string& name)
     {
@@ -133,7 +95,7 @@ protected:
         EXPECT_EQ(odDxfWriteFile(gcdbHostApplicationServices()->workingDatabase(), dxf), eOk);
         const std::string reader = (dir / "leggi.py").string();
         std::ofstream(reader) << kReader;
-        const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+        const dxfcheck::Run r = dxfcheck::python({reader, dxf});
         EXPECT_TRUE(r.ok()) << r.err;
         Rows got;
         std::istringstream lines(r.out);
@@ -145,7 +107,7 @@ protected:
 TEST_F(ReplaceHouseTest, AWindowBecomesADoorInItsPlaceInTheWallAndTheCutFollows)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-    drawHouse();
+    drawWalls();
     const Rows walls = saved("muri");
     // The window of 100 in the top wall, 100 from the partition's face at x = 505.
     run({"INSOGGETTO", "FINESTRA1", "700,800", "100"});
@@ -183,7 +145,7 @@ TEST_F(ReplaceHouseTest, AWindowBecomesADoorInItsPlaceInTheWallAndTheCutFollows)
 TEST_F(ReplaceHouseTest, CornerAndArchedOpeningsFindTheirWallsAgainAndTheOtherClassIsReported)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-    drawHouse();
+    drawWalls();
     run({"INSOGGETTO", "FINANGOLO", "990,0", "INSOGGETTO", "VANOARCO", "1485,400", "0"});
     const Rows before = saved("prima");
     // Each replacement selects both objects: the one of the other class is reported and stays.

@@ -3,10 +3,10 @@
 // extension gets ".dxf".
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/table_rows.h"
 
 namespace {
 
@@ -23,20 +23,13 @@ std::string ezdxfReport(const std::string& path)
                        "a = doc.audit()\n"
                        "t = [e.dxf.text for e in doc.modelspace() if e.dxftype() == 'TEXT']\n"
                        "print(doc.loaded_dxfversion, doc.dxfversion, len(a.errors), t[0] if t else '-')\n";
-    std::string cmd = "/usr/bin/python3 -c \"$EDFX_PROG\" '" + path + "' 2>&1";
-    setenv("EDFX_PROG", prog, 1);
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    const dxfcheck::Run r = dxfcheck::python({"-c", prog, path});
+    return r.out + r.err;
 }
 
 TEST(SaveasVersions, EachVersionWithItsHeaderAndEncoding)
 {
-    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     struct Case {
         const char* asked;   // the answers to SAVEAS's format prompts
         const char* acadver; // in the file
@@ -52,21 +45,24 @@ TEST(SaveasVersions, EachVersionWithItsHeaderAndEncoding)
     const std::string dir = cadhost_test::scratchDir();
     // "Città €" is in the code page; Omega is not and goes as \U+03A9.
     const std::string text = "Citt\xC3\xA0 \xE2\x82\xAC \xCE\xA9";
-    int n = 0;
+    // One drawing saved in every version by one host run: SAVEAS leaves the drawing as it was.
+    // Without an extension: each file is its name with ".dxf".
+    auto base = [&](const Case& c) { return dir + "/saveas_" + std::to_string(&c - cases); };
+    std::string script = "_TEXT\n1,2\n2.5\n0\n" + text + "\n";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.asked);
-        // Without an extension: the file is the name with ".dxf".
-        const std::string base = dir + "/saveas_" + std::to_string(n++);
-        const std::string path = base + ".dxf";
-        fs::remove(path);
+        fs::remove(base(c) + ".dxf");
         std::string fmt = c.asked;
         if (fmt.back() != '\n') fmt += "\n";
-        std::string script = "_TEXT\n1,2\n2.5\n0\n" + text + "\n_SAVEAS\n" + fmt + base + "\n";
-        HostRun r = runCadhost({"--no-module", "-c", script});
-        ASSERT_EQ(r.status, 0) << r.err << r.out;
-        EXPECT_EQ(r.out.find("is not written here"), std::string::npos) << r.out;
+        script += "_SAVEAS\n" + fmt + base(c) + "\n";
+    }
+    HostRun r = runCadhost({"--no-module", "-c", script});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("is not written here"), std::string::npos) << r.out;
+    testrows::forEachRow(cases, [](const Case& c) { return c.asked; }, [&](const Case& c) {
+        const std::string path = base(c) + ".dxf";
+        EXPECT_EQ(r.out.find("is not written here; " + path), std::string::npos) << r.out;
         ASSERT_TRUE(fs::exists(path)) << r.out;
-        EXPECT_FALSE(fs::exists(base));
+        EXPECT_FALSE(fs::exists(base(c)));
         const std::string file = cadhost_test::readFile(path);
         EXPECT_NE(file.find(std::string("$ACADVER\n  1\n") + c.acadver + "\n"), std::string::npos);
         const std::string expectedText = c.ansi ? "Citt\xE0 \x80 \\U+03A9" : text;
@@ -74,7 +70,7 @@ TEST(SaveasVersions, EachVersionWithItsHeaderAndEncoding)
         // ezdxf decodes the code page and leaves \U+ as it is, as its own files of these versions carry it.
         const std::string seen = c.ansi ? "Citt\xC3\xA0 \xE2\x82\xAC \\U+03A9" : text;
         EXPECT_EQ(ezdxfReport(path), std::string(c.acadver) + " " + c.ezdxfAs + " 0 " + seen + "\n");
-    }
+    });
 }
 
 } // namespace

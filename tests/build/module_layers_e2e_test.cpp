@@ -2,12 +2,13 @@
 // trees made here, one fault (or one allowed case) each.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include <sys/wait.h>
+#include "tests/tools/programs.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +21,11 @@ struct CheckResult {
 
 CheckResult runCheck(const fs::path& root)
 {
-    const std::string cmd = std::string(EDFX_PYTHON) + " " + EDFX_LAYER_CHECK_SCRIPT + " '" + root.string() + "' " +
-                            EDFX_LAYER_CHECK_ARGS + " 2>&1";
-    CheckResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    const int rc = pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return r;
+    std::vector<std::string> args = {EDFX_LAYER_CHECK_SCRIPT, root.string()};
+    std::istringstream layers(EDFX_LAYER_CHECK_ARGS);
+    for (std::string layer; layers >> layer;) args.push_back(layer);
+    const dxfcheck::Run run = dxfcheck::python(args);
+    return {run.exitCode, run.out + run.err};
 }
 
 void writeFile(const fs::path& path, const std::string& text)

@@ -3,13 +3,12 @@
 // success. Result folders are made here, one fault each.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
-#include <sys/wait.h>
+#include "tests/tools/programs.h"
 
 namespace fs = std::filesystem;
 
@@ -60,14 +59,9 @@ struct Results {
         std::ofstream(dir / "run.env") << "QUICK=0\nLOAD_BEFORE=1.00 2.00 3.00\nLOAD_AFTER=4.00 5.00 6.00\n";
         Summary s;
         const fs::path out = dir / "summary.txt";
-        const std::string cmd = std::string(EDFX_PYTHON) + " " + EDFX_BENCH_SUMMARY + " '" + dir.string() + "' '" +
-                                out.string() + "' 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return s;
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) s.output += buf;
-        const int rc = pclose(p);
-        s.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        const dxfcheck::Run run = dxfcheck::python({EDFX_BENCH_SUMMARY, dir.string(), out.string()});
+        s.output = run.out + run.err;
+        s.status = run.exitCode;
         std::ifstream in(out);
         s.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return s;

@@ -83,9 +83,13 @@ TEST(Vplayer, FrozenLayersAreKeptOnTheViewportsCurrentAllAndSelected)
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     HostRun first = runCadhost({"--no-module", "--quiet", in, "--save", out, "-c", "VPLAYER\nF\nMURI\nA\n\n"});
     ASSERT_EQ(first.status, 0) << first.err;
-    HostRun ez = runShell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile(\\\"" + out +
-                          "\\\"); print(sorted((v.dxf.id, list(v.frozen_layers)) for v in d.entitydb.values() if "
-                          "v.dxftype() == \\\"VIEWPORT\\\" and v.dxf.id > 1))\"");
-    EXPECT_EQ(ez.status, 0) << ez.out;
+    const dxfcheck::Run ez = dxfcheck::python(
+        {"-c",
+         "import sys, ezdxf\n"
+         "d = ezdxf.readfile(sys.argv[1])\n"
+         "print(sorted((v.dxf.id, list(v.frozen_layers)) for v in d.entitydb.values()\n"
+         "             if v.dxftype() == \"VIEWPORT\" and v.dxf.id > 1))\n",
+         out});
+    EXPECT_EQ(ez.exitCode, 0) << ez.out << ez.err;
     EXPECT_NE(ez.out.find("[(2, ['MURI']), (3, ['MURI'])]"), std::string::npos) << ez.out;
 }

@@ -25,27 +25,6 @@ std::size_t count(const std::string& s, const std::string& what)
     return n;
 }
 
-// ezdxf's summary of a DXF file: audit errors, layers, one line per model-space entity.
-std::vector<std::string> dxfSummary(const std::string& path)
-{
-    std::string cmd = "/usr/bin/python3 " + kSource + "/tests/cadhost/fixtures/dxf_summary.py '" + path + "' 2>&1";
-    std::vector<std::string> lines;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    char buf[4096];
-    std::string cur;
-    while (fgets(buf, sizeof buf, p)) {
-        cur += buf;
-        if (!cur.empty() && cur.back() == '\n') {
-            cur.pop_back();
-            lines.push_back(cur);
-            cur.clear();
-        }
-    }
-    pclose(p);
-    return lines;
-}
-
 bool has(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -410,7 +389,7 @@ TEST(CadhostDrawing, SolidsKeepTheirModelerDataSectionThroughOpenAndSave)
         "    acis.export_dxf(b, [acis.body_from_mesh(forms.cube().scale(300, 200, 50))])\n"
         "    d.modelspace().add_blockref('SCATOLA', (1000, 0))\n"
         "    d.saveas(sys.argv[1] + '/solidi_' + ver + '.dxf')\n";
-    const dxfcheck::Run made = dxfcheck::run({"/usr/bin/python3", "-c", make, dir});
+    const dxfcheck::Run made = dxfcheck::python({"-c", make, dir});
     ASSERT_TRUE(made.ok()) << made.err;
     // Each solid of the file: its layer, the length of its data, the hash of the data, the size
     // of the box around the vertices of the body the data makes.
@@ -429,20 +408,20 @@ TEST(CadhostDrawing, SolidsKeepTheirModelerDataSectionThroughOpenAndSave)
     for (const char* ver : {"R2013", "R2018"}) {
         SCOPED_TRACE(ver);
         const std::string in = dir + "/solidi_" + ver + ".dxf", out = dir + "/solidi_" + ver + "_salvato.dxf";
-        const dxfcheck::Run before = dxfcheck::run({"/usr/bin/python3", "-c", solids, in});
+        const dxfcheck::Run before = dxfcheck::python({"-c", solids, in});
         ASSERT_TRUE(before.ok()) << before.err;
         ASSERT_NE(before.out.find("[100.0, 100.0, 100.0]"), std::string::npos) << before.out;
         ASSERT_NE(before.out.find("[300.0, 200.0, 50.0]"), std::string::npos) << before.out;
         fs::remove(out);
         HostRun r = runCadhost({"--no-module", "--quiet", in, "-c", "", "--save", out});
         ASSERT_EQ(r.status, 0) << r.err;
-        const dxfcheck::Run after = dxfcheck::run({"/usr/bin/python3", "-c", solids, out});
+        const dxfcheck::Run after = dxfcheck::python({"-c", solids, out});
         ASSERT_TRUE(after.ok()) << after.err;
         EXPECT_EQ(after.out, before.out);
         // Saved again from the saved file, the data stays (the section is read as it is written).
         const std::string again = dir + "/solidi_" + ver + "_risalvato.dxf";
         HostRun r2 = runCadhost({"--no-module", "--quiet", out, "-c", "", "--save", again});
         ASSERT_EQ(r2.status, 0) << r2.err;
-        EXPECT_EQ(dxfcheck::run({"/usr/bin/python3", "-c", solids, again}).out, before.out);
+        EXPECT_EQ(dxfcheck::python({"-c", solids, again}).out, before.out);
     }
 }

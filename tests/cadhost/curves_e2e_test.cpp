@@ -107,13 +107,16 @@ TEST(Curves, EllipsesAndSplinesAreSavedReadBackAndPlotted)
 
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     EXPECT_TRUE(dxfcheck::ezdxfCheck(dxf).ok()) << dxfcheck::ezdxfCheck(dxf).out << dxfcheck::ezdxfCheck(dxf).err;
-    HostRun ez = runShell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.readfile(\\\"" + dxf +
-                          "\\\"); m = d.modelspace(); e = m.query(\\\"ELLIPSE\\\")[0]; "
-                          "print(\\\"E\\\", tuple(e.dxf.center), tuple(e.dxf.major_axis), e.dxf.ratio, "
-                          "round(e.dxf.end_param, 6)); "
-                          "[print(\\\"S\\\", s.dxf.degree, len(s.control_points), len(s.knots), list(s.weights), "
-                          "len(s.fit_points)) for s in m.query(\\\"SPLINE\\\")]\"");
-    EXPECT_EQ(ez.status, 0) << ez.out;
+    const dxfcheck::Run ez = dxfcheck::python(
+        {"-c",
+         "import sys, ezdxf\n"
+         "m = ezdxf.readfile(sys.argv[1]).modelspace()\n"
+         "e = m.query(\"ELLIPSE\")[0]\n"
+         "print(\"E\", tuple(e.dxf.center), tuple(e.dxf.major_axis), e.dxf.ratio, round(e.dxf.end_param, 6))\n"
+         "for s in m.query(\"SPLINE\"):\n"
+         "    print(\"S\", s.dxf.degree, len(s.control_points), len(s.knots), list(s.weights), len(s.fit_points))\n",
+         dxf});
+    EXPECT_EQ(ez.exitCode, 0) << ez.out << ez.err;
     EXPECT_NE(ez.out.find("E (10.0, 20.0, 0.0) (30.0, 0.0, 0.0) 0.5 3.141593"), std::string::npos) << ez.out;
     EXPECT_NE(ez.out.find("S 3 5 9 [1.0, 2.0, 1.0, 2.0, 1.0] 0"), std::string::npos) << ez.out;
     EXPECT_NE(ez.out.find("S 3 0 0 [] 3"), std::string::npos) << ez.out;

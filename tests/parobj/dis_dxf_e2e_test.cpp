@@ -67,7 +67,7 @@ TEST_F(DisTest, DoorBlockReadBackByEzdxf)
     const std::string dxf = (dir / "porta.dxf").string(), py = (dir / "leggi.py").string();
     ASSERT_EQ(odDxfWriteFile(database(), dxf), eOk);
     std::ofstream(py) << kReader;
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+    const dxfcheck::Run r = dxfcheck::python({py, dxf});
     ASSERT_TRUE(r.ok()) << r.out << r.err;
     const std::string expected = "INSERTS 1\n"
                                  "BLOCK *U\n"

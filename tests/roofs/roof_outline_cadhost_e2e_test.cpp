@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -12,7 +13,7 @@
 
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
-#include "tests/walls/drawing_frame.h"
+#include "tests/cadhost/library_host_run.h"
 
 namespace {
 
@@ -96,13 +97,12 @@ double facesArea(const std::vector<std::vector<P3>>& faces)
 const std::string& houseDrawing()
 {
     static const std::string dxf = [] {
-        const std::string base = cadhost_test::scratchDir() + "/roofs_house.dxf";
-        std::vector<std::string> args = drawing_frame::librarySupport();
-        args.insert(args.end(), {"--save", base});
-        const cadhost_test::HostRun r =
-            cadhost_test::runModuleScript("roofs_house", drawing_frame::houseScript(drawing_frame::Frame{}), args);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        const std::string out = cadhost_test::scratchDir() + "/roofs_house_lines.dxf";
+        // One house per test process: ctest runs the tests in parallel processes.
+        const std::string tag = std::to_string(::getpid());
+        const std::filesystem::path dir = std::filesystem::path(cadhost_test::scratchDir()) / ("roofs_house" + tag);
+        cadhost_test::runExampleHouse(dir);
+        const std::string base = (dir / "casa.dxf").string();
+        const std::string out = cadhost_test::scratchDir() + "/roofs_house_lines" + tag + ".dxf";
         const std::string py = cadhost_test::scratchDir() + "/roofs_add_lines.py";
         cadhost_test::writeFile(py, R"PY(
 import sys
@@ -123,7 +123,7 @@ doc.saveas(sys.argv[2])
 
 cadhost_test::HostRun runOnHouse(const std::string& name, const std::string& script, const std::string& saved)
 {
-    std::vector<std::string> args = drawing_frame::librarySupport();
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
     args.insert(args.end(), {houseDrawing(), "--save", saved});
     return cadhost_test::runModuleScript(name, script, args);
 }
@@ -287,7 +287,9 @@ TEST_F(RoofOutlineHouse, HipRoofFromTypedVertices)
         const std::string out = cadhost_test::scratchDir() + "/roofs_tpad_typed.dxf";
         const cadhost_test::HostRun r = cadhost_test::runModuleScript("roofs_tpad_typed", c.script, {"--save", out});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        if (c.said) EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        if (c.said) {
+            EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        }
         const std::vector<Element> els = readElements(out);
         ASSERT_EQ(static_cast<int>(els.size()), c.pitches) << r.out;
         for (const Element& e : els) {

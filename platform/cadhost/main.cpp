@@ -40,7 +40,7 @@ const char* kUsageText =
     "  --script FILE        take every input from FILE, then exit\n"
     "  -c TEXT              the same with the lines of TEXT\n"
     "  --save FILE.dxf      save the drawing after the script\n"
-    "  --svg FILE.svg       plot model space in plan after the script\n"
+    "  --svg FILE.svg       plot model space in the current view after the script\n"
     "  --monochrome         plot in black only (with --svg)\n"
     "  --support DIR        put DIR first on the support search path (repeatable); after them come\n"
     "                       support/, its library folders (support/LIBRERIA/*) and the drawing's folder\n"

@@ -52,6 +52,12 @@ struct PolylineVertex {
 ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count, int closed, double elevation,
                                              const double* normal, const double* point);
 
+// The closed contour chained from the first segment (consumed): its arc in n equal parts
+// (n > 1) or chords up to maxChord, all with kEdgeArcChord ("\nApprossimazione muro curvo troppo
+// alta" and null when it gives none), a line as its two end points; null below minCount
+// vertices or when the chain does not close (after the message).
+VertexNode* chainContourFromFirstSegment(ContourSegment* segments, int n, double maxChord, int minCount);
+
 // The closed boundary of a polyline from its segments (first segment first; consumed):
 // arcs in n equal parts (n > 1) or chords up to maxChord; short edges and vertices on
 // straight runs removed.

@@ -29,9 +29,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
-    U(SOLAIO)                                                                                                          \
-    U(T3D)                                                                                                             \
-    U(TPAD)                                                                                                            \
     U(TCOP)                                                                                                            \
     U(TCAP)                                                                                                            \
     U(ECOP)                                                                                                            \
@@ -45,7 +42,6 @@ void edfxReportUnavailable(const char* globalName)
     U(GENRS)                                                                                                           \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
-    U(PROFZ)                                                                                                           \
     U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \

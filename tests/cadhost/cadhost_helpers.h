@@ -12,10 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +232,38 @@ inline HostRun runShell(const std::string& command)
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The plot of a view from VPOINT 1,-1,1 against the 3-D corners it shows: every point of every
+// polygon and polyline drawn on a layer that begins with `layerPrefix` must be the parallel
+// projection of one of `corners`, to within 1 / `grid` (and a cell either side).
+struct ProjectedPlot {
+    int drawn = 0;                    // polygons and polylines on the layers
+    std::vector<std::string> strays;  // plotted points that project no corner
+};
+inline ProjectedPlot checkPlotAgainstCorners(const std::string& svgPath, const std::string& layerPrefix,
+                                             const std::vector<std::array<double, 3>>& corners, double grid)
+{
+    const double s2 = std::sqrt(2.0), s6 = std::sqrt(6.0);
+    std::set<std::pair<long, long>> projected;
+    for (const auto& p : corners)
+        projected.insert({std::lround((p[0] + p[1]) / s2 * grid), std::lround((-p[0] + p[1] + 2 * p[2]) / s6 * grid)});
+    ProjectedPlot out;
+    for (const auto& e : parseSvg(readFile(svgPath))) {
+        if ((e.name != "polygon" && e.name != "polyline") || e.attr("data-layer").rfind(layerPrefix, 0) != 0) continue;
+        ++out.drawn;
+        std::istringstream pts(e.attr("points"));
+        for (std::string xy; pts >> xy;) {
+            const auto comma = xy.find(',');
+            const double x = std::stod(xy.substr(0, comma)), y = -std::stod(xy.substr(comma + 1));
+            bool found = false;
+            for (long dx : {-1L, 0L, 1L})
+                for (long dy : {-1L, 0L, 1L})
+                    found = found || projected.count({std::lround(x * grid) + dx, std::lround(y * grid) + dy});
+            if (!found) out.strays.push_back(xy);
+        }
+    }
+    return out;
 }
 
 } // namespace cadhost_test

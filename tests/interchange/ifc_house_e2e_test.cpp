@@ -132,8 +132,15 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     if (!haveWebIfc() || !haveAssimp() || !dxfcheck::haveEzdxf()) GTEST_SKIP() << "readers missing (./dev setup)";
     open(roomtest::houseDrawing());
     setStoreyHeight(0, 300);
-    for (const char* p : {"250,200", "250,600", "750,400"})
-        run({"VANOPROVA", "@select 1063 Cucina", "@set 154 Casa", "@set 155 270", "@ok", p, "", ""});
+    // The first label places the room table's head, beside the house.
+    bool tablePlaced = false;
+    for (const char* p : {"250,200", "250,600", "750,400"}) {
+        std::vector<std::string> lines = {"UNITAMB", "@select 1063 Cucina", "@set 154 Casa", "@set 155 270", "@ok"};
+        if (!tablePlaced) lines.insert(lines.end(), {"1600,800", ""});
+        tablePlaced = true;
+        lines.insert(lines.end(), {p, "", ""});
+        run(lines);
+    }
     ads_name e;
     rooftest::ElementSpec slab = rooftest::slabWithHole();
     slab.flagWord = 3; // on the storey

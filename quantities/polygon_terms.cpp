@@ -10,6 +10,7 @@
 
 #include "common/box_grid.h"
 #include "common/geom.h"
+#include "common/geomindex.h"
 #include "common/polygon.h"
 #include "db/resbuf.h"
 #include "host/gcdb.h"
@@ -84,8 +85,13 @@ public:
     int count = 0;
     LooseBoxGrid<int> edges;
     // Edges by the direction of their line (modulo pi), in bins: the rays only meet parallel edges.
-    std::unordered_map<int64_t, int> directions;
+    std::unordered_map<int64_t, std::vector<int>> directions;
     double binWidth = 1e-6;
+    // The same edges in the cells they pass, for the questions along one segment.
+    geomindex::CellLayout layout;
+    std::vector<std::vector<int>> cells;
+    std::vector<unsigned> stamp;
+    unsigned stampNow = 0;
 
     explicit Ring(const VertexNode* list)
     {
@@ -98,6 +104,11 @@ public:
         }
         head = count ? 0 : -1;
         binWidth = std::max(gTolerance, 1e-9);
+        geomindex::Box box;
+        if (count) box.reset(n[0].p.x, n[0].p.y);
+        for (const Node& v : n) box.add(v.p.x, v.p.y);
+        layout.init(box, std::max(count, 1), 2 * gTolerance);
+        cells.resize(layout.cellCount());
         for (int i = 0; i < count; ++i) fileEdge(i);
     }
 
@@ -117,13 +128,32 @@ public:
     {
         const P2 a = at(i), b = at(next(i));
         n[i].place = edges.insert(i, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-        ++directions[directionBin(i)];
+        directions[directionBin(i)].push_back(i);
+        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+        layout.forCells(pa, pb, [&](std::size_t c) {
+            cells[c].push_back(i);
+            return false;
+        });
     }
     void unfileEdge(int i)
     {
+        const P2 a = at(i), b = at(next(i));
+        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+        layout.forCells(pa, pb, [&](std::size_t c) {
+            std::vector<int>& v = cells[c];
+            auto it = std::find(v.begin(), v.end(), i);
+            if (it != v.end()) {
+                *it = v.back();
+                v.pop_back();
+            }
+            return false;
+        });
         edges.erase(i, n[i].place);
         auto it = directions.find(directionBin(i));
-        if (it != directions.end() && --it->second == 0) directions.erase(it);
+        if (it != directions.end()) {
+            std::erase(it->second, i);
+            if (it->second.empty()) directions.erase(it);
+        }
     }
     // Edges whose boxes may meet the box.
     template <class Fn>
@@ -136,17 +166,44 @@ public:
             if (eb.meets(b)) fn(e);
         });
     }
-    bool hasParallel(int i) const
+    // Edges in the cells along the segments, each once.
+    template <class Fn>
+    void edgesAlong(std::initializer_list<std::pair<P2, P2>> segments, Fn&& fn)
     {
+        stamp.resize(n.size(), 0);
+        ++stampNow;
+        for (const auto& [a, b] : segments) {
+            const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+            layout.forCells(pa, pb, [&](std::size_t c) {
+                for (int e : cells[c])
+                    if (stamp[e] != stampNow) {
+                        stamp[e] = stampNow;
+                        if (n[e].alive) fn(e);
+                    }
+                return false;
+            });
+        }
+    }
+    // The other edges whose direction lies within a bin of this one's; stops counting (and
+    // gives up the list) beyond `most`.
+    int parallelEdges(int i, std::vector<int>& out, std::size_t most) const
+    {
+        out.clear();
         const int64_t bin = directionBin(i);
         const int64_t wrap = static_cast<int64_t>(std::floor(gPi / binWidth));
-        int others = -1; // the edge itself
+        int count = 0;
         for (int64_t shift : {int64_t{0}, int64_t{-wrap}, int64_t{wrap}})
             for (int64_t k = bin + shift - 1; k <= bin + shift + 1; ++k) {
                 auto it = directions.find(k);
-                if (it != directions.end()) others += it->second;
+                if (it == directions.end()) continue;
+                for (int e : it->second)
+                    if (e != i) {
+                        ++count;
+                        if (out.size() <= most) out.push_back(e);
+                    }
             }
-        return others > 0;
+        if (out.size() > most) out.clear();
+        return count;
     }
 
     // Unlinks node i (its edge and the one into it replaced by one edge).
@@ -246,33 +303,45 @@ Candidate evaluateEdge(const Ring& r, int i)
         if (f != i && f != j && onSegment(r.at(f), A, B)) vertexOn = true;
     });
     if (vertexOn) return c;
-    if (!r.hasParallel(i)) {
+    // Few parallel edges are tried one by one; many (an orthogonal plan) through the index.
+    constexpr std::size_t kFewParallel = 24;
+    std::vector<int> parallel;
+    const int parallels = r.parallelEdges(i, parallel, kFewParallel);
+    if (parallels == 0) {
         c.noHit = true;
         return c;
     }
     const P2 u{(B.x - A.x) / len, (B.y - A.y) / len};
     const P2 nrm{-u.y, u.x};
+    const double sinTolerance = std::sin(gTolerance);
     // The nearest parallel edge that the ray from `from` meets; growing boxes along the ray.
     auto castRay = [&](P2 from) {
         double best = HUGE_VAL;
+        auto tryEdge = [&](int e) {
+            const P2 p = r.at(e), q = r.at(r.next(e));
+            if (coincident(p, A) || coincident(p, B) || coincident(q, A) || coincident(q, B)) return;
+            const double l = dist(p, q);
+            if (l <= 0.0) return;
+            const double cross = ((q.x - p.x) * u.y - (q.y - p.y) * u.x) / l;
+            if (std::fabs(cross) > sinTolerance) return; // not parallel
+            const double t = (p.x - from.x) * nrm.x + (p.y - from.y) * nrm.y;
+            if (t < -gTolerance || t > kRayLength + gTolerance) return;
+            const P2 hit{from.x + nrm.x * t, from.y + nrm.y * t};
+            if (!onSegment(hit, p, q)) return;
+            best = std::min(best, std::max(t, 0.0));
+        };
+        if (!parallel.empty()) {
+            for (int e : parallel) tryEdge(e);
+            if (best != HUGE_VAL) c.reach.add({from.x + nrm.x * best, from.y + nrm.y * best});
+            else c.reach.add({from.x + nrm.x * kRayLength, from.y + nrm.y * kRayLength});
+            return best;
+        }
         for (double reach = std::max(len, 16 * gTolerance);; reach *= 2) {
             const double lim = std::min(reach, kRayLength);
             const P2 to{from.x + nrm.x * lim, from.y + nrm.y * lim};
             Box b = Box::of(from);
             b.add(to);
-            r.edgesNear(b.grown(2 * gTolerance), [&](int e) {
-                const P2 p = r.at(e), q = r.at(r.next(e));
-                if (coincident(p, A) || coincident(p, B) || coincident(q, A) || coincident(q, B)) return;
-                const double l = dist(p, q);
-                if (l <= 0.0) return;
-                const double cross = ((q.x - p.x) * u.y - (q.y - p.y) * u.x) / l;
-                if (std::fabs(cross) > std::sin(gTolerance)) return; // not parallel
-                const double t = (p.x - from.x) * nrm.x + (p.y - from.y) * nrm.y;
-                if (t < -gTolerance || t > kRayLength + gTolerance) return;
-                const P2 hit{from.x + nrm.x * t, from.y + nrm.y * t};
-                if (!onSegment(hit, p, q)) return;
-                best = std::min(best, std::max(t, 0.0));
-            });
+            r.edgesNear(b.grown(2 * gTolerance), tryEdge);
             if (best <= lim || lim >= kRayLength) {
                 c.reach.add({from.x + nrm.x * std::min(best, lim), from.y + nrm.y * std::min(best, lim)});
                 return best;
@@ -436,7 +505,7 @@ void cutRectangles(Ring& r, PolygonDecomposition& out)
 // ---- triangles ---------------------------------------------------------------------------------
 
 // Whether the vertex a starts an ear a, b, c; its sine when it does.
-bool isEar(const Ring& r, int a, double& sine, Box& looked)
+bool isEar(Ring& r, int a, double& sine, Box& looked)
 {
     const int b = r.next(a), c = r.next(b);
     const P2 A = r.at(a), B = r.at(b), C = r.at(c);
@@ -449,7 +518,6 @@ bool isEar(const Ring& r, int a, double& sine, Box& looked)
     const double ux = (C.x - B.x) / bc, uy = (C.y - B.y) / bc, vx = (A.x - B.x) / ab, vy = (A.y - B.y) / ab;
     sine = ux * vy - uy * vx;
     if (sine < gTolerance) return false;
-    bool ok = true;
     // Strictly inside the triangle, beyond the tolerance from each side.
     auto inTriangle = [&](P2 p) {
         auto side = [&](P2 u, P2 v) {
@@ -458,14 +526,20 @@ bool isEar(const Ring& r, int a, double& sine, Box& looked)
         };
         return side(A, B) > gTolerance && side(B, C) > gTolerance && side(C, A) > gTolerance;
     };
-    r.edgesNear(looked.grown(2 * gTolerance), [&](int e) {
+    // A vertex inside that no edge reaches across a side hangs on A or C: the ring then leaves
+    // A backwards, or C forwards, into the triangle. Such a triangle is no ear.
+    const double reach = 0.25 * std::min({ab, bc, dist(A, C)});
+    auto entersAt = [&](P2 from, P2 to) {
+        const double l = dist(from, to);
+        if (l <= 0.0) return false;
+        const double s = std::min(1.0, reach / l);
+        return inTriangle({from.x + (to.x - from.x) * s, from.y + (to.y - from.y) * s});
+    };
+    if (r.count > 3 && (entersAt(A, r.at(r.prev(a))) || entersAt(C, r.at(r.next(c))))) return false;
+    bool ok = true;
+    r.edgesAlong({{A, B}, {B, C}, {A, C}}, [&](int e) {
         if (!ok) return;
         const int f = r.next(e);
-        // A vertex inside reached only through A or C crosses no side: the ear would cut it off.
-        if (e != a && e != b && e != c && inTriangle(r.at(e))) {
-            ok = false;
-            return;
-        }
         if (e == b || f == b) return; // touches B
         const P2 p = r.at(e), q = r.at(f);
         if (coincident(p, B) || coincident(q, B)) return;
@@ -486,25 +560,23 @@ bool isEar(const Ring& r, int a, double& sine, Box& looked)
 void cutTriangles(Ring& r, PolygonDecomposition& out)
 {
     // Vertices not known to fail the ear test, by order label: the search from the first
-    // vertex takes the least. A failed vertex comes back when anything near it changes.
+    // vertex takes the least. A failed vertex watches the cells along its triangle's sides and
+    // comes back when an edge there changes or its own neighbours do.
     std::set<std::pair<double, int>> open;
-    LooseBoxGrid<int> failed;
-    std::unordered_map<int, std::pair<LooseBoxGrid<int>::Place, Box>> failedAt;
+    std::vector<unsigned> failure(r.n.size(), 0); // odd: failed, the count its watch carries
+    std::vector<std::vector<std::pair<int, unsigned>>> watch(r.cells.size());
     auto reopen = [&](int i) {
-        auto f = failedAt.find(i);
-        if (f != failedAt.end()) {
-            failed.erase(i, f->second.first);
-            failedAt.erase(f);
-        }
+        if (failure[i] & 1u) ++failure[i];
         if (r.n[i].alive) open.insert({r.n[i].label, i});
     };
-    auto relist = [&] {
-        open.clear();
-        failed = LooseBoxGrid<int>();
-        failedAt.clear();
-        for (int k = 0, i = r.head; k < r.count; ++k, i = r.next(i)) open.insert({r.n[i].label, i});
+    auto visitCells = [&](P2 a, P2 b, auto&& fn) {
+        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+        r.layout.forCells(pa, pb, [&](std::size_t c) {
+            fn(c);
+            return false;
+        });
     };
-    relist();
+    for (int k = 0, i = r.head; k < r.count; ++k, i = r.next(i)) open.insert({r.n[i].label, i});
     while (r.count >= 3) {
         while (!open.empty() && !r.n[open.begin()->second].alive) open.erase(open.begin());
         if (open.empty()) {
@@ -516,8 +588,11 @@ void cutTriangles(Ring& r, PolygonDecomposition& out)
         double sine = 0.0;
         Box looked{};
         if (!isEar(r, a, sine, looked)) {
-            const Box g = looked.grown(2 * gTolerance);
-            failedAt[a] = {failed.insert(a, g.x0, g.y0, g.x1, g.y1), g};
+            const unsigned f = ++failure[a] | 1u;
+            failure[a] = f;
+            const int b = r.next(a), c = r.next(b);
+            for (auto [u, v] : {std::pair{a, b}, std::pair{b, c}, std::pair{a, c}})
+                visitCells(r.at(u), r.at(v), [&](std::size_t cell) { watch[cell].push_back({a, f}); });
             continue;
         }
         const int b = r.next(a), c = r.next(b);
@@ -532,29 +607,26 @@ void cutTriangles(Ring& r, PolygonDecomposition& out)
             t.corners = {{{A.x, A.y, r.n[a].z}, {B.x, B.y, r.n[b].z}, {C.x, C.y, r.n[c].z}, {A.x, A.y, r.n[a].z}}};
             out.terms.push_back(t);
         }
-        Box changed = looked;
         std::vector<int> touched{r.prev(a), a, c};
-        r.relabelled = false;
         r.remove(b);
-        r.clean({r.prev(r.prev(a)), r.prev(a), a, c}, [&](int i) {
-            changed.add(r.at(i));
-            touched.push_back(i);
-        });
-        if (r.relabelled) {
-            relist();
-            continue;
+        r.clean({r.prev(r.prev(a)), r.prev(a), a, c}, [&](int i) { touched.push_back(i); });
+        std::vector<std::pair<P2, P2>> changed{{A, B}, {B, C}, {A, C}};
+        std::vector<int> again;
+        for (int i : touched) {
+            again.push_back(i);
+            if (!r.n[i].alive) continue;
+            again.push_back(r.prev(i));
+            again.push_back(r.prev(r.prev(i)));
+            again.push_back(r.next(i));
+            changed.push_back({r.at(r.prev(i)), r.at(i)});
+            changed.push_back({r.at(i), r.at(r.next(i))});
         }
-        std::vector<int> again = touched;
-        for (int i : touched)
-            if (r.n[i].alive) {
-                again.push_back(r.prev(i));
-                again.push_back(r.prev(r.prev(i)));
-            }
-        const Box q = changed.grown(4 * gTolerance);
-        failed.query(q.x0, q.y0, q.x1, q.y1, [](double) { return 0.0; }, [&](int i) {
-            auto f = failedAt.find(i);
-            if (f != failedAt.end() && f->second.second.meets(q)) again.push_back(i);
-        });
+        for (const auto& [u, v] : changed)
+            visitCells(u, v, [&](std::size_t cell) {
+                for (const auto& [i, f] : watch[cell])
+                    if (failure[i] == f) again.push_back(i);
+                watch[cell].clear(); // those still failing register again
+            });
         for (int i : again) reopen(i);
     }
 }

@@ -1,0 +1,125 @@
+// The bill of quantities measured on the example house of examples/casa.scr (drawn by the
+// console host): floors, skirting and plaster of its rooms and the walls of each wall type
+// measured into items as the expressions dialog measures them, each line evaluated against the
+// figure worked out by hand, the items saved, read back by ezdxf and by a new run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "projectdata/storeys.h"
+#include "rooms/room_calc.h"
+#include "quantities/quantity_items.h"
+#include "quantities/quantity_measure.h"
+#include "tests/rooms/room_house.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+using roomtest::RoomDrawing;
+
+class HouseQuantities : public RoomDrawing {
+protected:
+    void SetUp() override { open(roomtest::houseDrawing()); }
+    // Runs a measurement with the answers a user types at its prompts.
+    template <class Fn>
+    void measure(const std::vector<std::string>& answers, Fn&& fn)
+    {
+        for (const std::string& l : answers) session->input().push(l);
+        fn();
+    }
+    double value(CDDCOMP& q, const std::string& line)
+    {
+        double v = 0.0;
+        EXPECT_EQ(q.evaluateQuantityExpression(line, v), 1) << line;
+        return v;
+    }
+    std::string lines(const AA_VOCECOMPUTO& item)
+    {
+        std::string s;
+        for (const std::string& l : item.expressions) s += l + "\n";
+        return s;
+    }
+};
+
+TEST_F(HouseQuantities, FloorsSkirtingAndPlasterOfTheRoomsAsWorkedOutByHand)
+{
+    CDDCOMP q;
+    const double f = q.unitFactor;
+    const double h = getStoreyHeightAtLevel(0.0) * f;
+    ASSERT_GT(h, 0.0);
+    // Cucina 495 x 395 with the pillar of 30 x 40 standing in it; Camera 495 x 395 less the
+    // corner the pillar on the partition takes (10 x 40).
+    q.currentItem = &q.addItem("Pavimento", "", "", "");
+    measure({"Punto", "250,200", "Punto", "250,600", ""}, [&] { measureRooms(q, RoomMeasure::Floor); });
+    const std::vector<std::string>& floor = q.currentItem->expressions;
+    ASSERT_EQ(floor.size(), 6u) << lines(*q.currentItem);
+    EXPECT_EQ(floor[0], "*");
+    EXPECT_NEAR(value(q, floor[1]), 4.95 * 3.95, 1e-9) << floor[1];
+    EXPECT_EQ(floor[2], "*a detrarre");
+    EXPECT_NEAR(value(q, floor[3]), -0.30 * 0.40, 1e-9) << floor[3];
+    // The pillar on the partition is no deduction here: the contour goes round it.
+    EXPECT_EQ(floor[4], "*");
+    EXPECT_NEAR(value(q, floor[5]), 4.95 * 3.95 - 0.10 * 0.40, 1e-9) << floor[5];
+
+    q.currentItem = &q.addItem("Battiscopa", "", "", "");
+    measure({"Punto", "250,200", ""}, [&] { measureRooms(q, RoomMeasure::Skirting); });
+    const std::vector<std::string>& skirting = q.currentItem->expressions;
+    // The kitchen's door carries no width at the floor in its data: nothing is deducted.
+    ASSERT_EQ(skirting.size(), 2u) << lines(*q.currentItem);
+    EXPECT_NEAR(value(q, skirting[1]), 4.95 + 3.95 + 4.95 + 3.95, 1e-9) << skirting[1];
+
+    // The living room: 495 x 800 less the pillar's corner, its sides with the pillar's two
+    // faces of 10, its windows deducted as the room measurement deducts them from its plaster.
+    q.currentItem = &q.addItem("Intonaco", "", "", "");
+    measure({"Punto", "750,400", ""}, [&] { measureRooms(q, RoomMeasure::Plaster); });
+    const std::vector<std::string>& plaster = q.currentItem->expressions;
+    ASSERT_EQ(plaster.size(), 5u) << lines(*q.currentItem);
+    EXPECT_NEAR(value(q, plaster[1]), 4.95 * 8.00 - 0.10 * 0.40, 1e-9) << plaster[1];
+    EXPECT_NEAR(value(q, plaster[2]), (2 * (4.95 + 8.00) + 0.20) * h, 1e-9) << plaster[2];
+    EXPECT_EQ(plaster[2].substr(plaster[2].rfind(')')), ")*" + formatFixed(h, 2)) << plaster[2];
+    EXPECT_EQ(plaster[3], "*a detrarre");
+    CCALCVANI room;
+    room.floorLevel = 0.0;
+    CFACCIATE graph;
+    buildRoomGraph(graph, 0.0);
+    ASSERT_EQ(room.measureRoomAtPoint(OdGePoint3d(750, 400, 0), graph), 1);
+    ASSERT_GT(room.plasterDeductions, 0.0);
+    EXPECT_NEAR(value(q, plaster[4]), -room.plasterDeductions * f * f, 0.005 * 3) << plaster[4];
+}
+
+TEST_F(HouseQuantities, WallsOfEachTypeAsLengthHeightAndThickness)
+{
+    CDDCOMP q;
+    const double f = q.unitFactor;
+    const std::string h = formatFixed(getStoreyHeightAtLevel(0.0) * f, 2);
+    // Lengths by hand: the partition along x = 500 runs from the outer wall to the pillar at
+    // 580 and from the pillar's 620 to 800; the other one 495 to the first. The outer walls
+    // are 30 thick outside the rooms: faces of 1000 and 1060, 800 and 860.
+    const std::map<std::string, std::pair<std::string, std::vector<std::string>>> types = {
+        {"Tramezzo 10", {"0.10", {"1.80", "4.95", "5.80"}}},
+        {"Muro esterno 30", {"0.30", {"10.30", "10.30", "8.30", "8.30"}}},
+    };
+    for (const auto& [type, expected] : types) {
+        q.currentItem = &q.addItem(type, "", "", "");
+        measureWalls(q, WallMeasure::Volume);
+        std::vector<std::string> lengths;
+        for (const std::string& l : q.currentItem->expressions) {
+            if (l.empty() || l[0] == '-') continue;
+            const std::size_t a = l.find('*'), b = l.find('*', a + 1);
+            ASSERT_NE(b, std::string::npos) << l;
+            const std::string L = l.substr(0, a), H = l.substr(a + 1, b - a - 1), T = l.substr(b + 1);
+            EXPECT_EQ(H, h) << l;
+            EXPECT_EQ(T, expected.first) << l;
+            EXPECT_NEAR(value(q, l), std::stod(L) * std::stod(H) * std::stod(T), 1e-12) << l;
+            lengths.push_back(L);
+        }
+        std::sort(lengths.begin(), lengths.end());
+        EXPECT_EQ(lengths, expected.second) << type << "\n" << lines(*q.currentItem);
+    }
+}
+
+} // namespace

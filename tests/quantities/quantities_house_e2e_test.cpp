@@ -122,4 +122,63 @@ TEST_F(HouseQuantities, WallsOfEachTypeAsLengthHeightAndThickness)
     }
 }
 
+// The items as ezdxf finds them: one line per item INSERT, its texts joined by "|".
+std::vector<std::string> itemsByEzdxf(const std::string& dxf)
+{
+    const dxfcheck::Run r = dxfcheck::python({"-c",
+                                              "import sys, ezdxf\n"
+                                              "doc = ezdxf.readfile(sys.argv[1])\n"
+                                              "for e in doc.modelspace().query('INSERT'):\n"
+                                              "    if e.has_xdata('EDFX5$_$COMPUTO-'):\n"
+                                              "        print('|'.join(v for c, v in e.get_xdata('EDFX5$_$COMPUTO-')))\n",
+                                              dxf});
+    EXPECT_TRUE(r.ok()) << r.err;
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(r.out.substr(at, nl - at));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(HouseQuantities, MeasuredItemsAreSavedReopenedAndReadBackTheSame)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    std::vector<std::string> written;
+    {
+        CDDCOMP q;
+        q.currentItem = &q.addItem("Pavimento", "Cucina", "m2", "");
+        measure({"Punto", "250,200", ""}, [&] { measureRooms(q, RoomMeasure::Floor); });
+        q.currentItem = &q.addItem("Tramezzo 10", "", "m3", "");
+        measureWalls(q, WallMeasure::Volume);
+        q.addDescription(0, "Pavimento");
+        q.descriptionsChanged = true;
+        ASSERT_EQ(q.writeComputoItems(), 0);
+        for (const AA_VOCECOMPUTO& i : q.items) {
+            std::string t = i.article + "|" + i.attribute1 + "|" + i.attribute2 + "|" + i.attribute3;
+            for (auto l = i.expressions.rbegin(); l != i.expressions.rend(); ++l) t += "|" + *l;
+            written.push_back(t);
+        }
+        std::sort(written.begin(), written.end());
+    }
+    const std::string dxf = cadhost_test::scratchDir() + "/casa_computo.dxf";
+    save(dxf);
+    EXPECT_EQ(itemsByEzdxf(dxf), written);
+    const dxfcheck::Run audit = dxfcheck::ezdxfCheck(dxf);
+    EXPECT_TRUE(audit.ok()) << audit.out << audit.err;
+
+    open(dxf);
+    CDDCOMP again;
+    again.readComputoItems();
+    std::vector<std::string> read;
+    for (const AA_VOCECOMPUTO& i : again.items) {
+        EXPECT_EQ(i.state, VOCE_LETTA);
+        std::string t = i.article + "|" + i.attribute1 + "|" + i.attribute2 + "|" + i.attribute3;
+        for (auto l = i.expressions.rbegin(); l != i.expressions.rend(); ++l) t += "|" + *l;
+        read.push_back(t);
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(again.descriptions[0], (std::vector<std::string>{"Pavimento"}));
+}
+
 } // namespace

@@ -372,7 +372,7 @@ void measureRoofElements(CDDCOMP& q)
             OdRbList data(getEntityXdata(e, kAppVFalda));
             resbuf* app = findXdataApp(data.get(), kAppVFalda);
             const resbuf* flags = app ? findResbufByCode(app->rbnext, 1070) : nullptr;
-            PolygonNode* rings = flags && flags->resval.rint <= 15 ? readFaldaRings(data.get()) : nullptr;
+            PolygonNode* rings = flags && flags->resval.rint <= 15 ? readFaldaRings(app) : nullptr;
             double a, b, c, d;
             if (rings && rings->head && computePolygonPlane(rings->head, &a, &b, &c, &d)) {
                 // The plane's own frame, with axes at right angles: x along the plane's fall line

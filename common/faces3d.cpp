@@ -5,7 +5,6 @@
 #include "common/triangulate.h"
 #include "db/OdDb.h"
 #include "host/gcdb.h"
-#include "projectdata/program_vars.h"
 
 int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour)
 {
@@ -39,12 +38,4 @@ ContourSegment* readPolylineSegments(const ads_name polyline, const double* poin
     const double normal[3] = {n.x, n.y, n.z};
     return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed, elevation, normal,
                                         point);
-}
-
-VertexNode* polylineToVertexList(const ads_name polyline, const double* point, int n)
-{
-    const double maxChord = n < 2 ? getPrintScaleFactor(0) : 0.0;
-    ContourSegment* segments = readPolylineSegments(polyline, point);
-    if (!segments) return nullptr;
-    return contourSegmentsToVertexList(segments, n, maxChord);
 }

@@ -1,11 +1,11 @@
 #include "frame/reactors.h"
 
-#include "common/hatch_service.h"
 #include "frame/command_table.h"
 #include "frame/lifecycle.h"
 #include "frame/links.h"
 #include "host/commands.h"
 #include "parobj/parobj_reactors.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/view_modes.h"
 #include "walls/ddmuro.h"
 

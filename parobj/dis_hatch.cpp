@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "db/OdDb.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 
 namespace {
 

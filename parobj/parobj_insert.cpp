@@ -11,6 +11,7 @@
 #include "host/gced.h"
 #include "parobj/expr.h"
 #include "projectdata/ifc_propertyset.h"
+#include "projectdata/storey_layers.h"
 
 namespace {
 

@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "common/vertexlist.h"
-#include "common/wallutil.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbDimensions.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/print_scale_hooks.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
 #include "resources/print_scale_dialogs.h"
 
 namespace {

@@ -6,11 +6,12 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
+#include "projectdata/storey_layers.h"
 #include "roofs/falda_xdata.h"
 
 namespace {

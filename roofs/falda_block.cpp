@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 #include "roofs/falda.h"
 #include "roofs/falda_writer.h"
 #include "roofs/falda_xdata.h"

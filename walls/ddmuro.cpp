@@ -4,13 +4,13 @@
 #include <strings.h>
 
 #include "common/hostutil.h"
-#include "common/settings_link.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "host/docman.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/settings_link.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 #include "resources/walls_dialogs.h"
 #include "walls/facciate.h"
 #include "walls/wall_faces.h"

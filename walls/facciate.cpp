@@ -19,6 +19,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/storey_layers.h"
 #include "projectdata/storeys.h"
 #include "walls/facade_index.h"
 #include "walls/wall_face_readers.h"

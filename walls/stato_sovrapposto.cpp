@@ -9,19 +9,19 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/hostutil.h"
 #include "common/vertexlist.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbObject.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/layers.h"
 #include "projectdata/opening_options.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/wallutil.h"
 #include "walls/wall_ids.h"
 
 namespace {

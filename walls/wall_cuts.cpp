@@ -10,11 +10,11 @@
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
 #include "walls/wall_neighbourhood.h"
 
 namespace {

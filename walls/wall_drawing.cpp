@@ -11,11 +11,11 @@
 #include "common/hostutil.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "db/OdDbEntities.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/wallutil.h"
 #include "walls/wall_faces.h"
 #include "walls/wall_line_watch.h"
 

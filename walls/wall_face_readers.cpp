@@ -5,10 +5,10 @@
 #include <strings.h>
 
 #include "common/geom.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of a wall, and the xdata applications the wall code keeps on them.
 #pragma once
 
-#include "common/settings_link.h"
+#include "projectdata/settings_link.h"
 
 #include <string>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "common/storey_layer.h"
 #include "db/resbuf.h"
 #include "host/gcdb.h"

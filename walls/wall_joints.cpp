@@ -6,9 +6,9 @@
 #include "common/geom.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "walls/wall_faces.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbLines.h"
 #include "db/OdDbObject.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "walls/apertura.h"
 
 void PlanBox::add(const double* p)

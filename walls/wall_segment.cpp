@@ -7,10 +7,10 @@
 
 #include "common/geom.h"
 #include "common/rbutil.h"
-#include "common/wallutil.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "walls/wall_faces.h"
 
 EDFX_DEFINE_MODULE_CLASS(EDFX_MUROJ, OdDbEntity)

@@ -7,7 +7,6 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
@@ -17,7 +16,9 @@
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 #include "walls/wall_model.h"
 #include "walls/walltype_library.h"
 

@@ -15,6 +15,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "projectdata/polyline_outline.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "dis_fixture.h"
 #include "dxf/OdDxf.h"
@@ -24,6 +23,7 @@
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/varsection.h"
+#include "projectdata/wallutil.h"
 #include "roofs/falda_openings.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/roofs/roofs_fixture.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h"
 #include "common/vertexlist.h"
 #include "host/gcdb.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/print_scale.h"
 #include "projectdata/print_scale_hooks.h"

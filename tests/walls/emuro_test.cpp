@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "host/jig.h"
 #include "projectdata/parobj_hooks.h"
 #include "projectdata/setup_access.h"

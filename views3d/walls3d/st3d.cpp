@@ -6,7 +6,7 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
 #include "projectdata/setup_access.h"

@@ -1,4 +1,4 @@
-#include "common/hatch_service.h"
+#include "projectdata/hatch_service.h"
 
 #include <algorithm>
 #include <map>

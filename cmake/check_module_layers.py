@@ -3,8 +3,10 @@
 it, the platform only through its public headers, and never the platform's internals (gch::,
 and the gch-prefixed functions of the host headers, which a real host does not offer).
 
-usage: check_module_layers.py SOURCE_DIR LAYER... [--stamp FILE]
+usage: check_module_layers.py SOURCE_DIR LAYER... [--base FOLDER]... [--stamp FILE]
 A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first.
+A --base folder is the first of its layer and its base: the later folders of the layer build on
+it, and it includes none of them.
 Prints one line per fault and exits 1 when there is any."""
 
 import os
@@ -46,7 +48,7 @@ def strip_comments(text):
     return "".join(out)
 
 
-def faults_of_file(path, rel, own_layer, layer_of):
+def faults_of_file(path, rel, own_layer, layer_of, above_in_layer=()):
     faults = []
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
@@ -64,6 +66,8 @@ def faults_of_file(path, rel, own_layer, layer_of):
             faults.append(f"{rel}:{number}: includes \"{target}\", which is no public header of the host")
         elif layer_of[folder] > own_layer:
             faults.append(f"{rel}:{number}: includes \"{target}\" of a later layer ({folder}/)")
+        elif folder in above_in_layer:
+            faults.append(f"{rel}:{number}: includes \"{target}\" of {folder}/, which builds on it")
     for number, line in enumerate(strip_comments(text).splitlines(), 1):
         if INTERNAL.search(line):
             faults.append(f"{rel}:{number}: uses the platform's internals (gch::)")
@@ -72,12 +76,20 @@ def faults_of_file(path, rel, own_layer, layer_of):
     return faults
 
 
-def check(source_dir, layers):
+def check(source_dir, layers, bases=()):
     layer_of = {}
-    for index, layer in enumerate(layers):
-        for folder in layer.split("+"):
-            layer_of[folder] = index
+    # For a base folder, the folders of its layer that build on it.
+    above = {}
     faults = []
+    for index, layer in enumerate(layers):
+        folders = layer.split("+")
+        for folder in folders:
+            layer_of[folder] = index
+        if folders[0] in bases:
+            above[folders[0]] = set(folders[1:])
+    for base in bases:
+        if base not in above:
+            faults.append(f"{base}/ is given as a base but is not the first folder of a layer")
     for folder in sorted(layer_of):
         root = os.path.join(source_dir, folder)
         for dirpath, dirnames, filenames in os.walk(root):
@@ -87,20 +99,32 @@ def check(source_dir, layers):
                     continue
                 path = os.path.join(dirpath, name)
                 rel = os.path.relpath(path, source_dir)
-                faults += faults_of_file(path, rel, layer_of[folder], layer_of)
+                faults += faults_of_file(path, rel, layer_of[folder], layer_of, above.get(folder, ()))
     return faults
 
 
 def main(argv):
     stamp = None
-    if "--stamp" in argv:
-        i = argv.index("--stamp")
-        stamp = argv[i + 1]
-        del argv[i : i + 2]
-    if len(argv) < 3:
+    bases = []
+    args = []
+    i = 1
+    while i < len(argv):
+        if argv[i] in ("--stamp", "--base") and i + 1 < len(argv):
+            if argv[i] == "--stamp":
+                stamp = argv[i + 1]
+            else:
+                bases.append(argv[i + 1])
+            i += 2
+        elif argv[i].startswith("--"):
+            print(__doc__, file=sys.stderr)
+            return 2
+        else:
+            args.append(argv[i])
+            i += 1
+    if len(args) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    faults = check(argv[1], argv[2:])
+    faults = check(args[0], args[1:], bases)
     for fault in faults:
         print(fault)
     if faults:

@@ -20,7 +20,7 @@ int dimensionPointNumber(const VertexNode* node)
     return node ? static_cast<int>(reinterpret_cast<intptr_t>(node->data)) : -1;
 }
 
-VertexNode* orderDimensionPoints(VertexNode** points, double length, const double* a, const double* b,
+VertexNode* orderDimensionPoints(VertexNode** points, double length, const GeomPoint& a, const GeomPoint& b,
                                  double lineAngle, double* outAngle)
 {
     double out = lineAngle + gPi / 2.0;
@@ -30,24 +30,21 @@ VertexNode* orderDimensionPoints(VertexNode** points, double length, const doubl
             break;
         }
     if (outAngle) *outAngle = out;
-    double far[3];
-    getPolarPoint(a, out - gPi / 2.0, length * 1000000.0, far);
-    *points = sortVerticesByDistance(far, *points);
+    *points = sortVerticesByDistance(getPolarPoint(a, out - gPi / 2.0, length * 1000000.0), *points);
 
     // Points whose projections fall together: the one nearer to its projection stays (on a tie
     // the earlier). Ordering the projections along the line brings such points side by side.
     struct Entry {
         VertexNode* node;
         double along;
-        double proj[3];
+        GeomPoint proj;
         double off;
         std::size_t order;
     };
     std::vector<Entry> entries;
     const double dir[2] = {std::cos(lineAngle), std::sin(lineAngle)};
     for (VertexNode* n = *points; n; n = n->next) {
-        Entry e{n, 0.0, {0, 0, 0}, 0.0, entries.size()};
-        projectPointOnLine2d(n->pt, a, b, e.proj);
+        Entry e{n, 0.0, projectPointOnLine2d(n->pt, a, b), 0.0, entries.size()};
         e.proj[2] = n->z;
         e.along = e.proj[0] * dir[0] + e.proj[1] * dir[1];
         e.off = getDistance2d(n->pt, e.proj);
@@ -88,7 +85,7 @@ VertexNode* orderDimensionPoints(VertexNode** points, double length, const doubl
         copy->next = picked;
         picked = copy;
         setNumber(n, number++);
-        copyPoint(n->pt, e.proj);
+        n->pt = e.proj;
         link = &n->next;
     }
     return picked;

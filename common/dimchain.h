@@ -3,6 +3,7 @@
 // projectdata/dimchain_draw.h.
 #pragma once
 
+#include "common/geom.h"
 #include "common/vertexlist.h"
 
 // Orders the picked points in `*points` along the line a-b (direction `lineAngle`): sorted from
@@ -10,7 +11,7 @@
 // the line), with points whose projections coincide reduced to the nearer one. `*points` then
 // holds the projections numbered 0, 1, ... in their data fields; the result is a new list of
 // the points as picked with the same numbers, highest first. `length` scales the far point.
-VertexNode* orderDimensionPoints(VertexNode** points, double length, const double* a, const double* b,
+VertexNode* orderDimensionPoints(VertexNode** points, double length, const GeomPoint& a, const GeomPoint& b,
                                  double lineAngle, double* outAngle);
 
 // The number kept in a node's data field by orderDimensionPoints.

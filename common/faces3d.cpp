@@ -21,7 +21,7 @@ int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour)
     return status;
 }
 
-ContourSegment* readPolylineSegments(const ads_name polyline, const double* point)
+ContourSegment* readPolylineSegments(const ads_name polyline, const std::optional<GeomPoint>& point)
 {
     OdDbPolyline* pl = nullptr;
     if (odOpenObject(pl, odNameToId(polyline), OdDb::kForRead) != eOk) return nullptr;
@@ -35,7 +35,6 @@ ContourSegment* readPolylineSegments(const ads_name polyline, const double* poin
     const double elevation = pl->elevation();
     const OdGeVector3d n = pl->normal();
     pl->close();
-    const double normal[3] = {n.x, n.y, n.z};
-    return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed, elevation, normal,
-                                        point);
+    return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed, elevation,
+                                        GeomVector(n), point);
 }

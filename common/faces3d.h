@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/contour.h"
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 
@@ -13,4 +14,4 @@ int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour);
 
 // The segments of a lightweight polyline, the one through `point` first. Null when the entity
 // is not a polyline or has no vertices.
-ContourSegment* readPolylineSegments(const ads_name polyline, const double* point);
+ContourSegment* readPolylineSegments(const ads_name polyline, const std::optional<GeomPoint>& point);

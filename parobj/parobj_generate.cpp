@@ -312,14 +312,14 @@ Step Generation::place(int rep, int placed)
     case 11: {
         if (atPoint) {
             // Placed at the caller's point as the wall jig places it at a distance of 0.
-            double fixed[3], q[3], far[3], foot[3];
+            double fixed[3];
             getActiveFixedPoint(c, fixed);
             const double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
-            q[0] = atPoint[0] - (cs * fixed[0] - sn * fixed[1]);
-            q[1] = atPoint[1] - (sn * fixed[0] + cs * fixed[1]);
-            q[2] = c.baseElevation;
-            getPolarPoint(q, c.rotation + std::numbers::pi / 2.0, 100.0, far);
-            if (intersectInfiniteLines(c.hostLines[4], c.hostLines[5], q, far, foot) != 1) copyPoint(foot, q);
+            const GeomPoint q{atPoint[0] - (cs * fixed[0] - sn * fixed[1]), atPoint[1] - (sn * fixed[0] + cs * fixed[1]),
+                              c.baseElevation};
+            const GeomPoint far = getPolarPoint(q, c.rotation + std::numbers::pi / 2.0, 100.0);
+            GeomPoint foot;
+            if (intersectInfiniteLines(c.hostLines[4], c.hostLines[5], q, far, foot) != 1) foot = q;
             c.insertionPoint[0] = foot[0];
             c.insertionPoint[1] = foot[1];
             c.insertionPoint[2] = c.baseElevation;
@@ -377,8 +377,8 @@ Step Generation::repetition(int rep)
         c.insertionPoint[0] -= cs * fixed[0] - sn * fixed[1];
         c.insertionPoint[1] -= sn * fixed[0] + cs * fixed[1];
         if (c.placementClass == 11 && !c.only3D) {
-            double far[3], foot[3];
-            getPolarPoint(c.insertionPoint, c.rotation + std::numbers::pi / 2.0, 100.0, far);
+            const GeomPoint far = getPolarPoint(c.insertionPoint, c.rotation + std::numbers::pi / 2.0, 100.0);
+            GeomPoint foot;
             if (intersectInfiniteLines(c.hostLines[4], c.hostLines[5], c.insertionPoint, far, foot) == 1) {
                 c.insertionPoint[0] = foot[0];
                 c.insertionPoint[1] = foot[1];
@@ -661,7 +661,7 @@ int placeOnInnerWallFace(ParObjContext& c, int rep)
         copyPoint(c.hostLines[4], a);
         copyPoint(c.hostLines[5], b);
         double foot[3];
-        projectPointOnLine2d(pt, a, b, foot);
+        copyPoint(foot, projectPointOnLine2d(pt, a, b));
         c.pickPoint[0] = foot[0];
         c.pickPoint[1] = foot[1];
         c.pickPoint[2] = pt[2];
@@ -681,7 +681,7 @@ int placeOnWallFaceAtPoint(ParObjContext& c, const double* point)
         ads_name e;
         double a[3], b[3];
         if (gcedSSName(ss, i, e) != RTNORM || readLineEntity(e, a, b) != 1) continue;
-        if (!isPointOnSegment(point, a, b)) continue;
+        if (!isPointOnSegment(GeomPoint::at(point), a, b)) continue;
         copyName(c.hostEntity, e);
         copyPoint(c.hostLines[4], a);
         copyPoint(c.hostLines[5], b);
@@ -692,7 +692,7 @@ int placeOnWallFaceAtPoint(ParObjContext& c, const double* point)
         gcutPrintf("\nNessuna faccia di muro passa per il punto dato");
         return -1;
     }
-    copyPoint(c.pickPoint, point);
+    copyPoint(c.pickPoint, GeomPoint::at(point));
     c.hostFacesKnown = 0;
     return placeInStraightWall(c, point);
 }

@@ -177,10 +177,8 @@ bool recordOfErased(const OdDbObject* o, const ads_name name, PendingRepair& out
             OdRbList tag(o->xData(kAperturaApp));
             const auto* insert = odrxCastPtr<OdDbBlockReference>(o);
             if (!tag || !insert) return false;
-            const OdGePoint3d at = insert->position();
-            const double p[3] = {at.x, at.y, at.z};
             const std::string layer = insert->layer();
-            AperturaTag* t = parseAperturaTagXdata(tag.get(), p, name, layer.c_str());
+            AperturaTag* t = parseAperturaTagXdata(tag.get(), insert->position(), name, layer.c_str());
             if (!t) return false;
             t->kind = objectClass;
             out.tag = t;

@@ -116,14 +116,14 @@ void drawDimensionChain(std::string& style, const std::string& layer, const doub
     const bool overall = askYesNo("Quota complessiva (S/N) <N>:", 0) == 1;
 
     auto endPoints = [&](const VertexNode* p, const VertexNode* q, const double*& from, const double*& to) {
-        from = p->pt;
-        to = q->pt;
+        from = p->pt.data();
+        to = q->pt.data();
         if (!associative) return true;
         const VertexNode* pp = findNumbered(picked, dimensionPointNumber(p));
         const VertexNode* pq = findNumbered(picked, dimensionPointNumber(q));
         if (!pp || !pq) return false;
-        from = pp->pt;
-        to = pq->pt;
+        from = pp->pt.data();
+        to = pq->pt.data();
         return true;
     };
     double line[3] = {dimensionLinePoint[0], dimensionLinePoint[1], dimensionLinePoint[2]};
@@ -148,9 +148,9 @@ void drawDimensionChain(std::string& style, const std::string& layer, const doub
         cmd.text(dimensionText(rounded, distance));
         if (distance <= threshold + kGeomEpsilon) {
             double mid[3], at[3], to2[3];
-            getMidpoint(p->pt, q->pt, mid);
-            getPolarPoint(mid, angle, textDistance, at);
-            getPolarPoint(at, angle, shift, to2);
+            copyPoint(mid, getMidpoint(p->pt, q->pt));
+            copyPoint(at, getPolarPoint(mid, angle, textDistance));
+            copyPoint(to2, getPolarPoint(at, angle, shift));
             cmd.text("_TEDIT");
             cmd.point(at);
             cmd.point(to2);
@@ -160,7 +160,7 @@ void drawDimensionChain(std::string& style, const std::string& layer, const doub
         const double *from = nullptr, *to = nullptr;
         if (endPoints(projected, last, from, to)) {
             double moved[3];
-            getPolarPoint(line, angle, overallShift, moved);
+            copyPoint(moved, getPolarPoint(line, angle, overallShift));
             cmd.text(kindText);
             cmd.point(from);
             cmd.point(to);

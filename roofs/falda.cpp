@@ -197,7 +197,7 @@ PolygonNode* readFaldaRings(resbuf* rb)
                 rb = rb->rbnext;
                 continue;
             }
-            const double* p = rb->resval.rpoint;
+            const GeomPoint p = rb->resval.rpoint;
             rb = rb->rbnext;
             int code = kFaldaEdgeVisible, flag = 0;
             if (rb && rb->restype == 1070) {
@@ -286,10 +286,10 @@ void fillDerivedFaldaFields(CFALDA& f)
     if (!f.rings) return;
     double scale = 0, angle = 0;
     std::string pattern, layer;
-    double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0}, p3[3] = {0, 0, 0};
+    GeomPoint p1{0, 0, 0}, p2{0, 0, 0}, p3{0, 0, 0};
     ads_name hatch = {0, 0};
     const int mode =
-        findHatchByOutline(f.rings->head, scale, angle, pattern, p1, p2, p3, 1.1 * f.verticalThickness(), hatch, layer);
+        findHatchByOutline(f.rings->head, scale, angle, pattern, p1.data(), p2.data(), p3.data(), 1.1 * f.verticalThickness(), hatch, layer);
     if (!mode) return;
     f.hatchMode = mode;
     f.hatchScale = scale;

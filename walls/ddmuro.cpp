@@ -426,8 +426,8 @@ void CDlgDDMuro::selectPerimeter()
     {
         DocumentLock lock;
         for (;;) {
-            double pt[3] = {0, 0, 0};
-            const int rc = gcedEntSel(kDDMuroPerimeterPrompt, picked, pt);
+            GeomPoint pt{0, 0, 0};
+            const int rc = gcedEntSel(kDDMuroPerimeterPrompt, picked, pt.data());
             if (rc != RTNORM) return;
             if (checkWallEntity(picked, "LINE", false, level, false, false) ||
                 checkWallEntity(picked, "ARC", false, level, false, false))

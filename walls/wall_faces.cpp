@@ -122,8 +122,8 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
     };
     for (;;) {
         gcedInitGet(0, keywords);
-        double pt[3] = {0, 0, 0};
-        int rc = gcedEntSel(prompt, entity, pt);
+        GeomPoint pt{0, 0, 0};
+        int rc = gcedEntSel(prompt, entity, pt.data());
         if (rc == RTERROR) {
             if (sysVarInt("ERRNO") == 7) continue;
             return -3;
@@ -137,18 +137,18 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
         }
         if (rc == RTCAN) return -2;
         if (rc != RTNORM) return -3;
-        double snapped[3];
-        if (gcedOsnap(pt, "_NEAR", snapped) == RTNORM) std::memcpy(pt, snapped, sizeof pt);
-        if (pickedPoint) std::memcpy(pickedPoint, pt, sizeof pt);
+        GeomPoint snapped;
+        if (gcedOsnap(pt.data(), "_NEAR", snapped.data()) == RTNORM) pt = snapped;
+        if (pickedPoint) copyPoint(pickedPoint, pt);
         if (passes(entity)) return 1;
         double unit = 1.0;
         if (!getSetupReal(kSetupSFTMTCM, unit) || !(unit > 0.0)) unit = 1.0;
         const double d = 5.0 * unit;
-        double c1[3], c2[3];
-        gcutPolar(pt, 0.75 * 3.14159265358979323846, d, c1);
-        gcutPolar(pt, -0.25 * 3.14159265358979323846, d, c2);
+        GeomPoint c1, c2;
+        gcutPolar(pt.data(), 0.75 * 3.14159265358979323846, d, c1.data());
+        gcutPolar(pt.data(), -0.25 * 3.14159265358979323846, d, c2.data());
         ads_name ss;
-        if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return 0;
+        if (gcedSSGet("_C", c1.data(), c2.data(), nullptr, ss) != RTNORM) return 0;
         int32_t n = 0;
         gcedSSLength(ss, &n);
         int found = 0;

@@ -65,7 +65,7 @@ bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, 
 // One LINE face as the readers of the wall-face graph and the wall model hold it. The handle
 // lists belong to the record.
 struct FacciataSegment {
-    double start[3]{}, end[3]{};
+    GeomPoint start{}, end{};
     int edgeVisibility = 0;
     double top = 0.0, bottom = 0.0;
     double keepHeight = 0.0;

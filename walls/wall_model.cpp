@@ -91,7 +91,7 @@ FacciataSegment* lastSegment(FacciataSegment* s)
 }
 
 // A copy of a vertex list of two points.
-VertexNode* twoPoints(const double* a, const double* b)
+VertexNode* twoPoints(const GeomPoint& a, const GeomPoint& b)
 {
     VertexNode* head = nullptr;
     appendVertex(&head, a, 1, nullptr, 0);
@@ -104,7 +104,7 @@ VertexNode* twoPoints(const double* a, const double* b)
 AperturaTag* splitCornerOpening(const AperturaTag* t)
 {
     AperturaTag* h[2] = {initAperturaTag(), initAperturaTag()};
-    const double* pts[2][4] = {{t->A, t->B, t->D, t->E}, {t->B, t->C, t->E, t->F}};
+    const GeomPoint* pts[2][4] = {{&t->A, &t->B, &t->D, &t->E}, {&t->B, &t->C, &t->E, &t->F}};
     for (int k = 0; k < 2; ++k) {
         AperturaTag* n = h[k];
         n->kind = kAperturaStraight;
@@ -112,11 +112,11 @@ AperturaTag* splitCornerOpening(const AperturaTag* t)
         n->value1 = 0;
         n->value2 = n->value3 = n->value4 = n->value6 = n->value7 = 0.0;
         n->value5 = 0;
-        copyPoint(n->insertion, t->insertion);
-        copyPoint(n->A, pts[k][0]);
-        copyPoint(n->B, pts[k][1]);
-        copyPoint(n->C, pts[k][2]);
-        copyPoint(n->D, pts[k][3]);
+        n->insertion = t->insertion;
+        n->A = *pts[k][0];
+        n->B = *pts[k][1];
+        n->C = *pts[k][2];
+        n->D = *pts[k][3];
         n->jamb1 = k == 0 ? copyVertexList(t->jamb1) : twoPoints(n->C, n->A);
         n->jamb2 = k == 0 ? twoPoints(n->D, n->B) : copyVertexList(t->jamb2);
         // The inner face's outline first, then the outer one's.
@@ -162,9 +162,9 @@ struct ChainState {
         alive.assign(lines.size(), 1);
         segments.build(
             static_cast<int>(lines.size()),
-            [&](int i, const double*& a, const double*& b) {
-                a = lines[i]->start;
-                b = lines[i]->end;
+            [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
+                a = &lines[i]->start;
+                b = &lines[i]->end;
                 return true;
             },
             gTolerance * 2.0);
@@ -172,13 +172,13 @@ struct ChainState {
             if (t->kind == kAperturaArc) continue;
             const int id = static_cast<int>(tags.size());
             tags.push_back(t);
-            for (const double* p : {t->A, t->B, t->C, t->D}) tagPoints.insert(id, p);
+            for (const GeomPoint& p : {t->A, t->B, t->C, t->D}) tagPoints.insert(id, p);
         }
         tagOnSegment.build(
             static_cast<int>(tags.size()) * 4,
-            [&](int i, const double*& a, const double*& b) {
+            [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
                 const AperturaTag* t = tags[i / 4];
-                const double* p[4] = {t->A, t->B, t->C, t->D};
+                const GeomPoint* p[4] = {&t->A, &t->B, &t->C, &t->D};
                 a = b = p[i % 4];
                 return true;
             },
@@ -192,7 +192,7 @@ struct ChainState {
     }
 
     // The end lies inside a LINE still to be chained, or on a pillar: no gap is bridged there.
-    bool gapBlocked(const double* p)
+    bool gapBlocked(const GeomPoint& p)
     {
         segments.around(p, gTolerance * 2.0, scratch);
         for (int id : scratch)
@@ -214,8 +214,8 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
     cs.alive[firstId] = 0;
     const double refLean = cs.lean[firstId];
     w->segments = first;
-    copyPoint(w->start, first->start);
-    copyPoint(w->end, first->end);
+    w->start = first->start;
+    w->end = first->end;
     w->wallId = first->wallId;
     w->lean = refLean;
     FacciataSegment* segTail = first;
@@ -224,16 +224,16 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
     for (int side = 0; side < 2; ++side) {
         const bool atStart = side == 0;
         for (;;) {
-            double* end = atStart ? w->start : w->end;
-            const double* other = atStart ? w->end : w->start;
+            GeomPoint& end = atStart ? w->start : w->end;
+            const GeomPoint& other = atStart ? w->end : w->start;
             // (a) a LINE continuing the face at this end.
             int found = -1;
-            double c[3], d[3];
+            GeomPoint c, d;
             cs.ends.near(end, gTolerance * 2.0, cs.scratch);
             for (int id : cs.scratch) {
                 if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
-                copyPoint(c, cs.lines[id]->start);
-                copyPoint(d, cs.lines[id]->end);
+                c = cs.lines[id]->start;
+                d = cs.lines[id]->end;
                 if (isCollinearContinuation(other, end, c, d, cs.joinTol, 0)) {
                     found = id;
                     break;
@@ -243,17 +243,17 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
                 FacciataSegment* s = cs.lines[found];
                 cs.alive[found] = 0;
                 if (atStart) {
-                    copyPoint(s->start, d);
-                    copyPoint(s->end, c);
+                    s->start = d;
+                    s->end = c;
                     s->next = w->segments;
                     w->segments = s;
                 } else {
-                    copyPoint(s->start, c);
-                    copyPoint(s->end, d);
+                    s->start = c;
+                    s->end = d;
                     segTail->next = s;
                     segTail = s;
                 }
-                copyPoint(end, d);
+                end = d;
                 continue;
             }
             // (b) an opening whose jamb pair continues it.
@@ -262,14 +262,14 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
             for (int id : cs.scratch) {
                 AperturaTag* t = cs.tags[id];
                 if (isLinked(w, t)) continue;
-                double* tried[2][2] = {{t->B, t->A}, {t->D, t->C}};
+                GeomPoint* tried[2][2] = {{&t->B, &t->A}, {&t->D, &t->C}};
                 if (!atStart) {
-                    tried[0][0] = t->A, tried[0][1] = t->B;
-                    tried[1][0] = t->C, tried[1][1] = t->D;
+                    tried[0][0] = &t->A, tried[0][1] = &t->B;
+                    tried[1][0] = &t->C, tried[1][1] = &t->D;
                 }
                 for (auto& pair : tried)
-                    if (isCollinearContinuation(other, end, pair[0], pair[1], cs.joinTol, 1)) {
-                        copyPoint(end, pair[1]);
+                    if (isCollinearContinuation(other, end, *pair[0], *pair[1], cs.joinTol, 1)) {
+                        end = *pair[1];
                         bridged = t;
                         break;
                     }
@@ -282,12 +282,13 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
             }
             // (c) the nearest LINE of the same wall beyond a short gap.
             int best = -1;
-            double bestGap = 0.0, bc[3], bd[3];
+            double bestGap = 0.0;
+            GeomPoint bc{}, bd{};
             cs.farEnds.near(end, cs.maxGap, cs.scratch);
             for (int id : cs.scratch) {
                 if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
-                copyPoint(c, cs.lines[id]->start);
-                copyPoint(d, cs.lines[id]->end);
+                c = cs.lines[id]->start;
+                d = cs.lines[id]->end;
                 if (!isCollinearWithinGap(other, end, c, d, cs.joinTol, cs.maxGap)) continue;
                 // Only beyond this end: a LINE behind it would fold the face back on itself.
                 const double ox = end[0] - other[0], oy = end[1] - other[1];
@@ -296,8 +297,8 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
                 if (best < 0 || g < bestGap) {
                     best = id;
                     bestGap = g;
-                    copyPoint(bc, c);
-                    copyPoint(bd, d);
+                    bc = c;
+                    bd = d;
                 }
             }
             if (best < 0 || cs.gapBlocked(end)) break;
@@ -305,26 +306,26 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
             cs.alive[best] = 0;
             auto* gap = new WallModelGap();
             if (atStart) {
-                copyPoint(gap->start, bc);
-                copyPoint(gap->end, end);
+                gap->start = bc;
+                gap->end = end;
                 gap->next = w->gaps;
                 w->gaps = gap;
                 if (!gapTail) gapTail = gap;
-                copyPoint(s->start, bd);
-                copyPoint(s->end, bc);
+                s->start = bd;
+                s->end = bc;
                 s->next = w->segments;
                 w->segments = s;
             } else {
-                copyPoint(gap->start, end);
-                copyPoint(gap->end, bc);
+                gap->start = end;
+                gap->end = bc;
                 (gapTail ? gapTail->next : w->gaps) = gap;
                 gapTail = gap;
-                copyPoint(s->start, bc);
-                copyPoint(s->end, bd);
+                s->start = bc;
+                s->end = bd;
                 segTail->next = s;
                 segTail = s;
             }
-            copyPoint(end, bd);
+            end = bd;
         }
     }
 
@@ -336,7 +337,7 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
         last = id / 4;
         AperturaTag* t = cs.tags[last];
         if (isLinked(w, t)) continue;
-        auto on = [&](const double* p) { return isPointOnSegment(p, w->start, w->end) != 0; };
+        auto on = [&](const GeomPoint& p) { return isPointOnSegment(p, w->start, w->end) != 0; };
         if ((on(t->A) && on(t->B)) || (on(t->C) && on(t->D))) linkOpening(w, t);
     }
     for (FacciataSegment* s = w->segments; s; s = s->next) {
@@ -372,7 +373,7 @@ void reverseFace(WallModelFace* f)
     std::swap(f->neighbourStart, f->neighbourEnd);
 }
 
-double* faceEnd(WallModelFace* f, bool atEnd) { return atEnd ? f->end : f->start; }
+GeomPoint& faceEnd(WallModelFace* f, bool atEnd) { return atEnd ? f->end : f->start; }
 WallModelFace*& neighbourAt(WallModelFace* f, bool atEnd) { return atEnd ? f->neighbourEnd : f->neighbourStart; }
 
 // The face end is also the end of its first (start) or last (end) LINE.
@@ -382,13 +383,13 @@ bool endsOnLine(WallModelFace* f, bool atEnd)
     return s && arePointsCoincident(atEnd ? s->end : s->start, faceEnd(f, atEnd), 0);
 }
 
-void moveEnd(WallModelFace* f, bool atEnd, const double* p)
+void moveEnd(WallModelFace* f, bool atEnd, const GeomPoint& p)
 {
-    double* e = faceEnd(f, atEnd);
+    GeomPoint& e = faceEnd(f, atEnd);
     e[0] = p[0];
     e[1] = p[1];
     FacciataSegment* s = atEnd ? lastSegment(f->segments) : f->segments;
-    double* q = atEnd ? s->end : s->start;
+    GeomPoint& q = atEnd ? s->end : s->start;
     q[0] = p[0];
     q[1] = p[1];
 }
@@ -425,14 +426,14 @@ void linkNeighbours(WallIndex& wi)
             ends.insert(static_cast<int>(i), f->end);
         }
     std::vector<int> near, cands;
-    auto coincides = [](const double* p, const WallModelFace* f) {
+    auto coincides = [](const GeomPoint& p, const WallModelFace* f) {
         return arePointsCoincident(p, f->start, 0) || arePointsCoincident(p, f->end, 0);
     };
     for (size_t i = 0; i < wi.walls.size(); ++i) {
         MuroRec* w = wi.walls[i];
         WallModelFace* a = w->faceA;
         cands.clear();
-        auto collect = [&](const double* p) {
+        auto collect = [&](const GeomPoint& p) {
             ends.near(p, gTolerance * 2.0, near);
             for (int j : near)
                 if (j != static_cast<int>(i)) cands.push_back(j);
@@ -447,7 +448,7 @@ void linkNeighbours(WallIndex& wi)
         }
         std::sort(cands.begin(), cands.end());
         cands.erase(std::unique(cands.begin(), cands.end()), cands.end());
-        auto take = [&](const double* p, WallModelFace*& slot, const MuroRec* o) {
+        auto take = [&](const GeomPoint& p, WallModelFace*& slot, const MuroRec* o) {
             if (slot) return;
             if (coincides(p, o->faceA)) slot = o->faceA;
             if (coincides(p, o->faceB)) slot = o->faceB;
@@ -496,7 +497,7 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
                         WallCornerEvent ev;
                         ev.first = R;
                         ev.second = Q;
-                        double p[3] = {0, 0, 0};
+                        GeomPoint p{0, 0, 0};
                         if (intersectInfiniteLines(X->start, X->end, Y->start, Y->end, p) &&
                             isPointOnSegmentAwayFromEnds(p, Y->start, Y->end, 1000.0 * gTolerance)) {
                             moveEnd(X, eR, p);
@@ -507,10 +508,10 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
                             moveEnd(Y2, eQ, p);
                             ev.joined = true;
                         } else {
-                            copyPoint(p, faceEnd(X, eR));
+                            p = faceEnd(X, eR);
                             gcutPrintf(kMsgParallelCorner, p[0], p[1]);
                         }
-                        copyPoint(ev.point, p);
+                        ev.point = p;
                         if (journal) journal->corners.push_back(ev);
                     }
         }
@@ -535,7 +536,7 @@ public:
         alive_.assign(gaps_.size(), 1);
     }
     // The gap of the face with an end at p.
-    WallModelGap* at(const WallModelFace* f, const double* p)
+    WallModelGap* at(const WallModelFace* f, const GeomPoint& p)
     {
         points_.near(p, gTolerance * 2.0, scratch_);
         for (int id : scratch_) {
@@ -561,7 +562,7 @@ private:
     std::vector<int> scratch_;
 };
 
-double along(const WallModelFace* f, const double* p)
+double along(const WallModelFace* f, const GeomPoint& p)
 {
     const double dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
     const double l = std::hypot(dx, dy);
@@ -581,9 +582,9 @@ FacciataSegment* firstBeyond(WallModelFace* f, const WallModelGap* g)
 WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* beyond, GapIndex& gaps)
 {
     auto* n = new WallModelFace();
-    copyPoint(n->start, g->end);
-    copyPoint(n->end, f->end);
-    copyPoint(f->end, g->start);
+    n->start = g->end;
+    n->end = f->end;
+    f->end = g->start;
     n->wallId = f->wallId;
     n->externalSide = f->externalSide;
     n->auto3dType = f->auto3dType;
@@ -608,13 +609,13 @@ WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* 
     return n;
 }
 
-bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3], GapIndex& gaps)
+bool crossingPoints(const MuroRec* u, const MuroRec* v, GeomPoint pts[4], GapIndex& gaps)
 {
     const WallModelFace* uf[2] = {u->faceA, u->faceB};
     const WallModelFace* vf[2] = {v->faceA, v->faceB};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
-            double* p = pts[i * 2 + j];
+            GeomPoint& p = pts[i * 2 + j];
             if (!intersectLines2d(uf[i]->start, uf[i]->end, vf[j]->start, vf[j]->end, p, gGeTol, 1)) return false;
             if (!gaps.at(uf[i], p) || !gaps.at(vf[j], p))
                 return false;
@@ -623,11 +624,11 @@ bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3], GapInd
 }
 
 // Splits the wall s crossing t; the new wall or null when nothing was split.
-MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const double pts[4][3], GapIndex& gaps)
+MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const GeomPoint pts[4], GapIndex& gaps)
 {
     // Points on s's faces: for s first, face A holds pts 0 and 1, face B 2 and 3.
-    const double* onA = pts[0];
-    const double* onB = sIsFirst ? pts[2] : pts[1];
+    const GeomPoint& onA = pts[0];
+    const GeomPoint& onB = sIsFirst ? pts[2] : pts[1];
     WallModelGap* ga = gaps.at(s->faceA, onA);
     WallModelGap* gb = gaps.at(s->faceB, onB);
     if (!ga || !gb) return nullptr;
@@ -641,7 +642,7 @@ MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const double pts[4][3], GapI
     // The wall's openings lying on the new face A go with it.
     AperturaTag** keep = &s->openings;
     AperturaTag* tail = nullptr;
-    auto on = [&](const double* p) { return isPointOnSegment2d(p, w->faceA->start, w->faceA->end, gTolerance) != 0; };
+    auto on = [&](const GeomPoint& p) { return isPointOnSegment2d(p, w->faceA->start, w->faceA->end, gTolerance) != 0; };
     while (*keep) {
         AperturaTag* t = *keep;
         if ((on(t->A) && on(t->B)) || (on(t->C) && on(t->D))) {
@@ -661,10 +662,10 @@ void splitCrossings(WallIndex& wi, MuroRec*& head, WallModelJournal* journal)
     SegmentIndex index;
     index.build(
         static_cast<int>(wi.walls.size()) * 2,
-        [&](int i, const double*& a, const double*& b) {
+        [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
             const WallModelFace* f = i % 2 ? wi.walls[i / 2]->faceB : wi.walls[i / 2]->faceA;
-            a = f->start;
-            b = f->end;
+            a = &f->start;
+            b = &f->end;
             return true;
         },
         gTolerance * 2.0);
@@ -684,7 +685,7 @@ void splitCrossings(WallIndex& wi, MuroRec*& head, WallModelJournal* journal)
         for (int j : cands) {
             MuroRec* u = wi.walls[i];
             MuroRec* v = wi.walls[j];
-            double pts[4][3];
+            GeomPoint pts[4];
             if (!crossingPoints(u, v, pts, gaps)) continue;
             const bool uSplits = u->priority <= v->priority;
             MuroRec* s = uSplits ? u : v;
@@ -891,12 +892,12 @@ void C_WALLMODELDEFMURI::pairFacesIntoWalls(double level, WallModelJournal* jour
                 tail = t;
             } else {
                 for (WallModelFace* f : {P, Q})
-                    for (double* e : {f->start, f->end}) {
-                        const std::pair<const double*, const double*> swaps[4] = {
-                            {t->A, t->B}, {t->B, t->A}, {t->C, t->D}, {t->D, t->C}};
+                    for (GeomPoint* e : {&f->start, &f->end}) {
+                        const std::pair<const GeomPoint*, const GeomPoint*> swaps[4] = {
+                            {&t->A, &t->B}, {&t->B, &t->A}, {&t->C, &t->D}, {&t->D, &t->C}};
                         for (const auto& [on, to] : swaps)
-                            if (arePointsCoincident(e, on, 0)) {
-                                copyPoint(e, to);
+                            if (arePointsCoincident(*e, *on, 0)) {
+                                *e = *to;
                                 break;
                             }
                     }
@@ -952,7 +953,7 @@ double wallThickness(const MuroRec* wall)
     const WallModelFace* a = wall->faceA;
     const double l = getDistance2d(a->start, a->end);
     if (!(l > 0.0)) return getDistance2d(a->start, wall->faceB->start);
-    auto dist = [&](const double* p) {
+    auto dist = [&](const GeomPoint& p) {
         return std::fabs((a->end[0] - a->start[0]) * (p[1] - a->start[1]) -
                          (a->end[1] - a->start[1]) * (p[0] - a->start[0])) /
                l;
@@ -1003,10 +1004,10 @@ void reportWallModelLevel(const WallModelLevel& level, const WallModelJournal& j
 void cmdANTEMURI()
 {
     ads_name e;
-    double pt[3];
+    GeomPoint pt;
     int st;
     do {
-        st = gcedEntSel("\nSelezionare il piano da verificare:", e, pt);
+        st = gcedEntSel("\nSelezionare il piano da verificare:", e, pt.data());
     } while (st == RTERROR && sysVarInt("ERRNO") == 7);
     if (st != RTNORM) return;
     double level = 0.0;

@@ -36,7 +36,7 @@ constexpr const char* kGenericPicture = "GENMURO";
 WINDOWPLACEMENT g_defMuriPlacement;
 bool g_defMuriFirstOpening = true;
 
-void drawSegment(OdGiWorldDraw* wd, const double* a, const double* b)
+void drawSegment(OdGiWorldDraw* wd, const GeomPoint& a, const GeomPoint& b)
 {
     OdGePoint3d pts[2] = {OdGePoint3d(a[0], a[1], a[2]), OdGePoint3d(b[0], b[1], b[2])};
     wd->geometry().polyline(2, pts);

@@ -32,7 +32,7 @@ protected:
     static VertexNode* points(const std::vector<std::array<double, 3>>& pts)
     {
         VertexNode* head = nullptr;
-        for (const auto& p : pts) appendVertex(&head, p.data(), 0, nullptr, 0);
+        for (const auto& p : pts) appendVertex(&head, p, 0, nullptr, 0);
         return head;
     }
     static std::vector<std::array<double, 4>> dump(const VertexNode* l)
@@ -114,7 +114,7 @@ TEST_F(DimensionChain, NeededDecimals)
 TEST_F(DimensionChain, PointsOrderedAlongTheLineAndNumbered)
 {
     VertexNode* list = points({{5, 1, 0}, {1, 1, 0}, {3, 1, 0}});
-    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    const GeomPoint a{0, 0, 0}, b{10, 0, 0};
     double out = 0;
     VertexNode* picked = orderDimensionPoints(&list, 1.0, a, b, 0.0, &out);
     EXPECT_NEAR(out, gPi / 2, 1e-12);
@@ -182,13 +182,13 @@ TEST_F(DimensionChain, ChainDrawnThroughTheHostAndReadBack)
     setSysVarReal("ELEVATION", 12.0);
     const double oldScale = sysVarReal("DIMSCALE");
     VertexNode* list = points({{0, 50, 0}, {312.3, 50, 0}, {320, 50, 0}, {1000.8, 50, 0}});
-    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    const GeomPoint a{0, 0, 0}, b{10, 0, 0};
     double out = 0;
     VertexNode* picked = orderDimensionPoints(&list, 1.0, a, b, 0.0, &out);
     std::string style = "NONESISTE";
-    const double line[3] = {0, 100, 0};
+    const GeomPoint line{0, 100, 0};
     session->feed({"S"});
-    drawDimensionChain(style, "QUOTE", line, list, picked, "_HOR", out, 0.0, 100.0, 1.0);
+    drawDimensionChain(style, "QUOTE", line.data(), list, picked, "_HOR", out, 0.0, 100.0, 1.0);
     EXPECT_EQ(style, "Standard"); // a missing style: the current one, handed back
     EXPECT_EQ(sysVarInt("OSMODE"), 7);
     EXPECT_DOUBLE_EQ(sysVarReal("ELEVATION"), 12.0);
@@ -222,9 +222,9 @@ TEST_F(DimensionChain, AnswerNoDrawsOneDimensionPerPairAndSkipsShortOnes)
     setSetupShort(126, 0); // the host's measured values
     VertexNode* list = points({{0, 0, 0}, {100, 0, 0}, {100.5, 0, 0}, {250, 0, 0}});
     std::string style = "Standard";
-    const double line[3] = {0, -50, 0};
+    const GeomPoint line{0, -50, 0};
     session->feed({"N"});
-    drawDimensionChain(style, "QUOTE", line, list, nullptr, "_HOR", -gPi / 2, 0.0, 50.0, 1.0);
+    drawDimensionChain(style, "QUOTE", line.data(), list, nullptr, "_HOR", -gPi / 2, 0.0, 50.0, 1.0);
     freeVertexList(list);
     const std::string file = cadhost_test::scratchDir() + "/catena_no.dxf";
     ASSERT_EQ(odDxfWriteFile(db.get(), file), eOk);
@@ -245,13 +245,13 @@ TEST_F(DimensionChain, AssociativeStyleDimensionsThePickedPoints)
     gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_Save", RTSTR, "EdfxAssoc1", RTNONE);
     gcedCommand(RTSTR, "_-DIMSTYLE", RTSTR, "_Restore", RTSTR, "Standard", RTNONE);
     VertexNode* list = points({{0, 40, 0}, {200, 60, 0}});
-    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    const GeomPoint a{0, 0, 0}, b{10, 0, 0};
     double out = 0;
     VertexNode* picked = orderDimensionPoints(&list, 1.0, a, b, 0.0, &out);
     std::string style = "EdfxAssoc1";
-    const double line[3] = {0, 100, 0};
+    const GeomPoint line{0, 100, 0};
     session->feed({""});
-    drawDimensionChain(style, "QUOTE", line, list, picked, "_HOR", out, 0.0, 100.0, 1.0);
+    drawDimensionChain(style, "QUOTE", line.data(), list, picked, "_HOR", out, 0.0, 100.0, 1.0);
     EXPECT_EQ(sysVarString("DIMSTYLE"), "Standard"); // the style before is current again
     freeVertexList(list);
     freeVertexList(picked);

@@ -9,7 +9,7 @@
 #include "host/gcdb.h"
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
-#include "walls/double_lines.h"
+#include "walls/facade/double_lines.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
+#include "dxf/OdDxfTextFiler.h"
 
 namespace {
 
@@ -546,7 +548,102 @@ void readMemory(benchmark::State& state, Kind kind)
     state.counters["bytes/entity"] = dbBytes / static_cast<double>(state.range(0));
 }
 
+// The text filer's fast readings on their own, each beside the general parse of the same groups
+// in the same run: code lines as writers pad them against the same codes unpadded, and decimals
+// as writers put them against the same values behind a '+', both of which only the general
+// parse reads. A LINE with xdata a record: points computed (shortest forms of up to 17 digits),
+// whole and short values, zeros.
+std::string filerText(bool paddedCodes, bool plainNumbers)
+{
+    std::string t;
+    char buf[32];
+    const auto code = [&](int c) {
+        char* e = std::to_chars(buf, buf + sizeof buf, c).ptr;
+        if (paddedCodes && e - buf < 3) t.append(static_cast<size_t>(3 - (e - buf)), ' ');
+        t.append(buf, static_cast<size_t>(e - buf));
+        t += '\n';
+    };
+    const auto group = [&](int c, std::string_view value) {
+        code(c);
+        t += value;
+        t += '\n';
+    };
+    const auto number = [&](int c, double v) {
+        code(c);
+        if (!plainNumbers) t += '+';
+        char* e = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        t.append(buf, static_cast<size_t>(e - buf));
+        if (std::string_view(buf, static_cast<size_t>(e - buf)).find_first_of(".e") == std::string_view::npos) t += ".0";
+        t += '\n';
+    };
+    for (int i = 0; i < 100000; ++i) {
+        group(0, "LINE");
+        group(5, std::to_string(0x30 + i));
+        group(100, "AcDbEntity");
+        group(8, "MURI");
+        group(100, "AcDbLine");
+        number(10, i * 0.37);
+        number(20, (i % 1000) * 10.5);
+        number(30, 0.0);
+        number(11, i * 0.37 + std::cos(i * 0.01) * 250);
+        number(21, (i % 1000) * 10.5 + 30);
+        number(31, 0.0);
+        group(1001, "EDFX");
+        number(1040, 300.0 + i % 7);
+    }
+    group(0, "EOF");
+    return t;
+}
+
+// Code lines only: the groups split, no value read.
+void filerGroups(benchmark::State& state, bool padded)
+{
+    const std::string text = filerText(padded, true);
+    size_t groups = 0;
+    for (auto _ : state) {
+        OdDxfTextFiler f(nullptr);
+        f.setText(text);
+        groups = 0;
+        while (f.nextItem() != OdDbDxfFiler::kEndOfFile) ++groups;
+        benchmark::DoNotOptimize(groups);
+        if (f.filerStatus() != eOk) state.SkipWithError(f.errorMessage().c_str());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["groups/s"] = benchmark::Counter(static_cast<double>(state.iterations() * groups), benchmark::Counter::kIsRate);
+}
+
+// The decimals read as well, summed to check both forms give the same values.
+void filerNumbers(benchmark::State& state, bool plain)
+{
+    const std::string text = filerText(true, plain);
+    static double reference = 0;
+    double sum = 0;
+    size_t numbers = 0;
+    for (auto _ : state) {
+        OdDxfTextFiler f(nullptr);
+        f.setText(text);
+        sum = 0;
+        numbers = 0;
+        for (int c; (c = f.nextItem()) != OdDbDxfFiler::kEndOfFile;)
+            if ((c >= 10 && c < 40) || c == 1040) {
+                sum += f.rdDouble();
+                ++numbers;
+            }
+        benchmark::DoNotOptimize(sum);
+        if (f.filerStatus() != eOk) state.SkipWithError(f.errorMessage().c_str());
+    }
+    if (reference == 0) reference = sum;
+    if (sum != reference) state.SkipWithError("the two forms read as different values");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["numbers/s"] = benchmark::Counter(static_cast<double>(state.iterations() * numbers), benchmark::Counter::kIsRate);
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(filerGroups, padded_fast, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filerGroups, unpadded_general, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filerNumbers, plain_fast, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filerNumbers, signed_general, false)->Unit(benchmark::kMillisecond);
 
 // First: databases freed by the other runs leave their blocks in the object pools, where
 // a later database would reuse them unseen by the allocator's figures.

@@ -12,7 +12,7 @@
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
 #include "views3d/walls3d/model3d.h"
-#include "walls/apertura.h"
+#include "walls/faces/apertura.h"
 
 namespace {
 

@@ -14,27 +14,27 @@
 #include "common/entity_change_watch.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/vertexlist.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
-#include "frame/print_scale_services.h"
 #include "host/commands.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "parobj/parobj_commands.h"
 #include "parobj/parobj_jigs.h"
-#include "parobj/parobj_regen.h"
+#include "parobj/parobj_services.h"
 #include "projectdata/hatch_service.h"
-#include "projectdata/parobj_hooks.h"
 #include "projectdata/print_scale.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/storeys.h"
-#include "walls/wall_drawing.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_segment.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_segment.h"
+#include "walls/strata/wall_strata.h"
 
 namespace {
 
@@ -64,16 +64,14 @@ void makeDrawing(int n)
     }
 }
 
-void regenerateForBelow(const ads_name e, const AAR_LAYERC& defs, const double* point, int mode, const char* family)
-{
-    regenerateParObjInsert(e, defs, point, mode, family, nullptr);
-}
-
 // The classes and services the module's load would register, once for every benchmark.
 void registerOnce()
 {
-    static bool once = (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(),
-                        connectPrintScaleServices(true), setParObjRegenerator(&regenerateForBelow), true);
+    static WallStrataServiceImpl strata;
+    static ParObjRegenerationServiceImpl engine;
+    static bool once =
+        (registerSettingsClasses(), EDFX_MUROJ::rxInit(), registerParObjPreviewClasses(),
+         registerService<WallStrataService>(strata), registerService<ParObjRegenerationService>(engine), true);
     (void)once;
 }
 

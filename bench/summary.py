@@ -21,7 +21,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
-            "print_scale_bench", "parobj_regen_bench"]
+            "print_scale_bench", "parobj_regen_bench", "rooms_bench"]
 
 
 class Run:
@@ -250,6 +250,18 @@ class Summary:
                             "read back); target: reading at least 300 MB/s")
             table(self.out, ["case", "ours", "dxflib", "ezdxf", "ours/dxflib", "ours/ezdxf", "check"], rows)
         rows = []
+        for what, fast, general in (("code lines", "filerGroups/padded_fast", "filerGroups/unpadded_general"),
+                                    ("decimals", "filerNumbers/plain_fast", "filerNumbers/signed_general")):
+            f, g = seconds(r.row(fast)), seconds(r.row(general))
+            if f is None and g is None:
+                continue
+            rows.append([what, fmt_time(f), fmt_time(g), fmt_ratio(g, f)])
+        if rows:
+            self.out.append("the text filer's fast paths beside the general parse of the same groups, in the same run "
+                            "(time to split a text of 1.3 million groups; its 800000 decimals read too in the second "
+                            "row)")
+            table(self.out, ["groups", "fast path", "general parse", "gain"], rows)
+        rows = []
         for kind in ("xlines", "lines"):
             b = r.row("readMemory/%s/1000000/iterations:1" % kind)
             if b is None:
@@ -390,6 +402,31 @@ class Summary:
                 self.fail("parobj_regen_bench %s: wall faces %s before, %s after" %
                           (key, fmt_num(counter(b, "faces_before")), fmt_num(counter(b, "faces_after"))))
 
+    def rooms(self):
+        self.section("rooms_bench: every room of a generated storey measured at a point")
+        r = self.program("rooms_bench")
+        if not r:
+            return
+        self.out.append("rooms of 10^2, 10^3 and 10^4 (target: growth within 15x for 10x the rooms)")
+        for family, what in (("BM_MeasureEveryRoomOfAStorey", "graph built and every room measured"),
+                             ("BM_MeasureInABuiltGraph", "every room measured in a graph built once")):
+            rows, prev = [], None
+            for n, args in ((100, "10/10"), (1000, "20/50"), (10000, "100/100")):
+                b = r.row("%s/%s" % (family, args))
+                if b is None:
+                    continue
+                t = seconds(b)
+                per = t / n if t is not None else None
+                rows.append([n, fmt_time(t), fmt_time(per),
+                             fmt_ratio(t, prev) if prev else "-"])
+                if family == "BM_MeasureEveryRoomOfAStorey":
+                    rows[-1].append(self.checked("rooms_bench %d rooms: rooms measured" % n, counter(b, "rooms"), n))
+                prev = t
+            if rows:
+                self.out.append("  " + what)
+                header = ["rooms", "time", "per room", "growth"]
+                table(self.out, header + (["check"] if family == "BM_MeasureEveryRoomOfAStorey" else []), rows)
+
     # ------------------------------------------------------------------ the whole
     def header(self, env):
         ctx = next((r.context for r in self.runs.values() if r.present), {})
@@ -426,6 +463,7 @@ class Summary:
         self.hatch()
         self.print_scale()
         self.parobj_regen()
+        self.rooms()
         self.out.append("")
         if self.failures:
             self.out.append("RESULT CHECKS FAILED:")

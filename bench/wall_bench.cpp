@@ -17,8 +17,8 @@
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
-#include "walls/wall_drawing.h"
-#include "walls/wall_segment.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/faces/wall_segment.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
-#include "walls/apertura.h"
-#include "walls/facciate.h"
-#include "walls/wall_face_readers.h"
+#include "walls/facade/facciate.h"
+#include "walls/faces/apertura.h"
+#include "walls/faces/wall_face_readers.h"
 
 namespace {
 

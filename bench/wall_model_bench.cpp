@@ -11,9 +11,9 @@
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_model.h"
-#include "walls/wall_pairing.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/model/wall_model.h"
+#include "walls/model/wall_pairing.h"
 
 namespace {
 

@@ -7,30 +7,13 @@
 
 #include "common/geom.h"
 #include "common/polygon.h"
+#include "host/gced.h"
 
 namespace {
-void (*gPrint)(const char*) = nullptr;
-void (*gAlert)(const char*) = nullptr;
-
-void printMessage(const char* m)
-{
-    if (gPrint) gPrint(m);
-}
-void alertMessage(const char* m)
-{
-    if (gAlert) gAlert(m);
-}
-
 constexpr GeomVector kUp{0.0, 0.0, 1.0};
 
 double segmentArea(double r, double theta) { return 0.5 * r * r * (theta - std::sin(theta)); }
 } // namespace
-
-void setContourMessageSinks(void (*print)(const char*), void (*alert)(const char*))
-{
-    gPrint = print;
-    gAlert = alert;
-}
 
 ContourSegment* initContourSegment(const GeomPoint& first, const GeomPoint& second,
                                    const std::optional<GeomVector>& normal, int kind, ContourSegment* next)
@@ -259,7 +242,7 @@ Step chainNextSegment(SegmentChain& chain, ContourSegment* segments, int n, doub
         if (join == Join::None) continue;
         std::vector<VertexNode*> pts;
         if (!newPointsInChainOrder(seg, join, p0, p1, n, maxChord, pts)) {
-            alertMessage(kMsgArcTooFine);
+            gcedAlert(kMsgArcTooFine);
             return Step::ArcFailed;
         }
         chain.attach(pts, joinsAtEnd(join));
@@ -283,7 +266,7 @@ VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const Geom
     VertexNode* head = chain.release();
     if (count < minCount || (!allowOpen && !closed)) {
         freeVertexList(head);
-        printMessage(kMsgContourNotClosed);
+        gcutPrintf("%s", kMsgContourNotClosed);
         return nullptr;
     }
     return head;
@@ -365,7 +348,7 @@ VertexNode* contourSegmentsToVertexList(ContourSegment* segments, int n, double 
     } else {
         chain = divideArc(first, n, maxChord, std::nullopt);
         if (!chain) {
-            alertMessage(kMsgArcTooFine);
+            gcedAlert(kMsgArcTooFine);
             freeContourSegments(segments);
             return nullptr;
         }

@@ -10,10 +10,6 @@
 inline constexpr const char* kMsgContourNotClosed = "\nPoligono non definibile o contorno non chiuso";
 inline constexpr const char* kMsgArcTooFine = "\nApprossimazione muro curvo troppo alta";
 
-// Where the command-line message and the alert go (the host's print and alert functions);
-// null sinks drop them.
-void setContourMessageSinks(void (*print)(const char*), void (*alert)(const char*));
-
 struct ContourSegment {
     ContourSegment* next;
     int kind;         // 0 line, 1 arc, 2 already chained; chained copies: 1 / -1 arc direction of use

@@ -73,8 +73,8 @@ void EntityChangeWatch::applyChanges(const std::function<void(const OdDbObjectId
 bool EntityChangeWatch::heldForWrite(const OdDbObjectId& id)
 {
     if (id.isNull() || id.isErased()) return false;
-    const OdDbObject* o = id.rawObject();
-    if (!o || !o->isWriteEnabled()) return false;
+    OdDbObjectPointer<OdDbObject> o(id, OdDb::kForRead);
+    if (o.openStatus() != eWasOpenForWrite) return false;
     m_changed.insert(id);
     return true;
 }
@@ -84,19 +84,17 @@ void EntityChangeWatch::noteHeldForWrite()
     if (!m_db) return;
     for (const OdDbObjectId& space : {m_db->getModelSpaceId(), m_db->getPaperSpaceId()})
         for (const OdDbObjectId& id : entitiesOf(space)) {
-            const OdDbObject* o = id.rawObject();
-            if (o && o->isWriteEnabled() && watched(o)) m_changed.insert(id);
+            OdDbObjectPointer<OdDbObject> o;
+            if (o.open(id, OdDb::kForRead) != eWasOpenForWrite || o.open(id, OdDb::kForNotify) != eOk) continue;
+            if (watched(o.object())) m_changed.insert(id);
         }
 }
 
 OdDbObjectIdArray EntityChangeWatch::entitiesOf(const OdDbObjectId& blockId)
 {
-    OdDbObjectPointer<OdDbBlockTableRecord> block(blockId, OdDb::kForRead);
-    if (block.object()) return block->entityIds();
-    // A block open for write (entities being appended to it) can still be looked at.
-    const OdDbObject* o = blockId.isNull() || blockId.isErased() ? nullptr : blockId.rawObject();
-    const auto* held = o && o->isWriteEnabled() ? odrxCastPtr<OdDbBlockTableRecord>(o) : nullptr;
-    return held ? held->entityIds() : OdDbObjectIdArray();
+    // A block open for write (entities being appended to it) is read too.
+    OdDbObjectPointer<OdDbBlockTableRecord> block;
+    return openToRead(block, blockId) ? block->entityIds() : OdDbObjectIdArray();
 }
 
 bool EntityChangeWatch::isLayoutEntity(const OdDbObjectId& id)

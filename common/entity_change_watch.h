@@ -53,6 +53,14 @@ protected:
     OdDbDatabase* database() const { return m_db; }
     // The live entities of a block, read even while the block is open for write.
     static OdDbObjectIdArray entitiesOf(const OdDbObjectId& block);
+    // Opens the object to read it: for read, or, while someone holds it open for write, for
+    // notify, which the database allows on top of a write open. False when it cannot be read.
+    template <class T>
+    static bool openToRead(OdDbObjectPointer<T>& object, const OdDbObjectId& id)
+    {
+        if (object.open(id, OdDb::kForRead) == eWasOpenForWrite) object.open(id, OdDb::kForNotify);
+        return object.object() != nullptr;
+    }
 
 private:
     friend class EntityWatchSetBase;

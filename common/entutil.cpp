@@ -166,6 +166,52 @@ int getParametricObjectClassCode(const ads_name ent)
     return third->resval.rint;
 }
 
+void registerAppIfMissing(const char* appName)
+{
+    if (!OdRbList(gcdbTblSearch("APPID", appName, 0))) gcdbRegApp(appName);
+}
+
+bool ParametricObjectData::isDefinition(std::string_view name) const { return equalsNoCase(definition, name); }
+
+int ParametricObjectData::count(int number) const
+{
+    int n = 0;
+    for (const auto& p : parameters) n += p.first == number;
+    return n;
+}
+
+double ParametricObjectData::parameter(int number) const
+{
+    for (const auto& [n, v] : parameters)
+        if (n == number) return v;
+    return 0.0;
+}
+
+bool readParametricObjectData(const ads_name ent, ParametricObjectData& out)
+{
+    out = ParametricObjectData();
+    OdRbList l(getEntityXdata(ent, kAppParametri));
+    resbuf* app = l ? findXdataApp(l.get(), kAppParametri) : nullptr;
+    if (!app || !copyPointOf(l.get(), 10, out.position)) return false;
+    if (const resbuf* r = findResbufByCode(l.get(), 50)) out.rotation = r->resval.rreal;
+    const resbuf* rb = findResbufByCode(app->rbnext, 1000);
+    if (!rb) return true;
+    out.definition = rb->resval.rstring ? rb->resval.rstring : "";
+    for (int i = 0; rb && i < 8; ++i) rb = rb->rbnext;
+    for (; rb && rb->restype == 1070 && rb->rbnext; rb = rb->rbnext->rbnext) {
+        const resbuf* v = rb->rbnext;
+        if (v->restype == 1040) {
+            out.parameters.emplace_back(rb->resval.rint, v->resval.rreal);
+        } else if (v->restype == 1000) {
+            double d = 0.0;
+            size_t at = 0;
+            if (!v->resval.rstring || !scanCReal(v->resval.rstring, at, d)) d = 0.0;
+            out.parameters.emplace_back(rb->resval.rint, d);
+        }
+    }
+    return true;
+}
+
 int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer, bool print)
 {
     OdRbList l(gcdbEntGet(ent));

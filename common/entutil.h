@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/geom.h"
 #include "db/resbuf.h"
@@ -20,6 +22,9 @@ inline constexpr const char* kAppParametri = "EDFX5$_$PARAMETRI-";
 // The entity's list with the xdata of that one application; null (nothing to release) when
 // the entity carries none of it.
 resbuf* getEntityXdata(const ads_name ent, std::string_view appName);
+
+// Registers the application name in the APPID table unless it is there already.
+void registerAppIfMissing(const char* appName);
 
 // Readers: 1 with the values copied, 0 (outputs untouched) when the entity cannot be read,
 // has another type or lacks a group.
@@ -42,6 +47,20 @@ bool getTextBoundingBox(const resbuf* textList, double* lowerLeft, double* upper
 // The class code of a parametric object's EDFX5$_$PARAMETRI- xdata (the 16-bit integer of the
 // third item after the 1001); -1 without it or while its definition name is "$$TEMP$$__$$".
 int getParametricObjectClassCode(const ads_name ent);
+// What readers outside the object engine take of a parametric INSERT: its position (group 10)
+// and rotation (group 50), the definition name (the first text of EDFX5$_$PARAMETRI-) and the
+// user parameters, the pairs (1070 number, 1040 or 1000 value) after the eight fixed items,
+// each value read as a real. False without the xdata or without group 10.
+struct ParametricObjectData {
+    double position[3] = {0, 0, 0};
+    double rotation = 0.0;
+    std::string definition;
+    std::vector<std::pair<int, double>> parameters; // in the order stored
+    bool isDefinition(std::string_view name) const; // without regard to case
+    int count(int number) const;                    // pairs of that number
+    double parameter(int number) const;             // the first pair's value; 0 when none
+};
+bool readParametricObjectData(const ads_name ent, ParametricObjectData& out);
 // 1 when type and layer match without regard to case; else 0, with a message when asked.
 int checkEntityTypeAndLayer(const ads_name ent, std::string_view type, std::string_view layer, bool print);
 // Flag 0 highlights the whole entity, any other value removes its highlight; nothing when the

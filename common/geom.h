@@ -54,6 +54,7 @@ public:
     constexpr double* end() { return c_ + 3; }
     constexpr const double* begin() const { return c_; }
     constexpr const double* end() const { return c_ + 3; }
+    constexpr OdGePoint3d toGePoint() const { return {c_[0], c_[1], c_[2]}; }
     // Exact comparison; arePointsCoincident compares within the drawing tolerance.
     constexpr bool operator==(const GeomPoint& o) const
     {

@@ -1,9 +1,11 @@
 #include "common/hostutil.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "common/entutil.h"
@@ -149,3 +151,41 @@ void copyStringArray(const std::vector<std::string>& source, std::vector<std::st
 }
 
 int nextCyclicIndex(int i, int last) { return i == last ? 0 : i + 1; }
+
+// ---- the host ----
+
+namespace {
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The first four characters of text equal one of the candidates, without regard to case.
+template <std::size_t N>
+bool firstFourIn(const std::string& text, const char* const (&candidates)[N])
+{
+    if (text.size() < 4) return false;
+    for (const char* c : candidates) {
+        bool same = true;
+        for (std::size_t i = 0; i < 4 && same; ++i) same = upperAscii(text[i]) == upperAscii(c[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int hostVersionFlagFor(const std::string* acadver, const std::string* version)
+{
+    static const char* const kAcadVersions[] = {"18.1", "18.2", "19.0", "19.1", "20.0", "20.1", "21.0", "22.0", "23.0"};
+    static const char* const kYears[] = {"2011", "2012", "2013", "2014", "2015"};
+    if (acadver) return firstFourIn(*acadver, kAcadVersions) ? 1 : 0;
+    if (version) return firstFourIn(*version, kYears) ? 1 : 0;
+    return 0;
+}
+
+int hostVersionFlag()
+{
+    std::string acadver, version;
+    if (sysVarString("ACADVER", acadver)) return hostVersionFlagFor(&acadver, nullptr);
+    if (sysVarString("VERSION", version)) return hostVersionFlagFor(nullptr, &version);
+    return 0;
+}

@@ -15,6 +15,15 @@
 
 class OdDbDatabase;
 
+// ---- the host ----------------------------------------------------------------------------------
+
+// 1 when the host is one of the versions whose layer-definition dialog has no material column:
+// by its ACADVER text, or, when ACADVER cannot be read (null), its VERSION text (null when
+// neither can be read: 0). Only the first four characters count.
+int hostVersionFlagFor(const std::string* acadver, const std::string* version);
+// The flag of the running host (ACADVER, then VERSION).
+int hostVersionFlag();
+
 // ---- module strings and message boxes (the module's resources current for the call) --------
 
 // The string of that id in a message box; the button pressed.

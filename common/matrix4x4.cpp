@@ -250,3 +250,19 @@ void setFaceCoordSystemFromLowestEdge(const VertexNode* face, Matrix4x4* out, do
     if (outUpSlope)
         for (int i = 0; i < 3; ++i) outUpSlope[i] = s[i] + len * y[i];
 }
+
+OdGeMatrix3d toGeMatrix(const Matrix4x4& m)
+{
+    OdGeMatrix3d g;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) g(i, j) = m.m[i][j];
+    return g;
+}
+
+Matrix4x4 toMatrix4x4(const OdGeMatrix3d& g)
+{
+    Matrix4x4 m;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m.m[i][j] = g(i, j);
+    return m;
+}

@@ -2,6 +2,8 @@
 // translation in column 3. A plain value type.
 #pragma once
 
+#include "ge/OdGeMatrix3d.h"
+
 struct VertexNode;
 
 struct Matrix4x4 {
@@ -33,3 +35,7 @@ void setPolygonCoordSystem(const VertexNode* polygon, Matrix4x4* out, double nx,
 void setFaceCoordSystemFromLowestEdge(const VertexNode* face, Matrix4x4* out, double a, double b, double c, double d,
                                       double* outEdgeStart, double* outEdgeEnd, double* outUpSlope,
                                       const double* shift);
+
+// The same matrix in the geometry library's type (same layout) and back.
+OdGeMatrix3d toGeMatrix(const Matrix4x4& m);
+Matrix4x4 toMatrix4x4(const OdGeMatrix3d& m);

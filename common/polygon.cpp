@@ -11,10 +11,9 @@
 #include "common/geom.h"
 #include "common/geomindex.h"
 #include "common/polygon_locate.h"
+#include "host/gced.h"
 
 namespace {
-
-int (*gUserBreak)() = nullptr;
 
 // The default tolerance of the geometry library's intersections.
 const double kLibraryTol[2] = {1e-10, 1e-10};
@@ -159,8 +158,6 @@ std::vector<const VertexNode*> toVector(const VertexNode* head)
 }
 
 } // namespace
-
-void setUserBreakCheck(int (*check)()) { gUserBreak = check; }
 
 // ---------------------------------------------------------------- cleaning
 
@@ -339,7 +336,7 @@ double signedPolygonArea(const VertexNode* head)
 double computePolygonAreaByEars(const VertexNode* head)
 {
     if (countListNodes(head) < 3) return -2.0;
-    if (gUserBreak && gUserBreak()) return -1.0;
+    if (gcedUsrBrk()) return -1.0;
     // For a simple polygon the notch filling and the final fan sum to the plan area.
     return std::fabs(signedPolygonArea(head));
 }

@@ -16,13 +16,11 @@ VertexNode* removeFlatVertices(VertexNode* head, double threshold);
 int getPolygonWinding(const VertexNode* head); // 0 counter-clockwise, 1 clockwise (or empty)
 VertexNode* forcePolygonWinding(int mode, VertexNode* head, int* reversed);
 int computePolygonPlane(const VertexNode* head, double* a, double* b, double* c, double* d);
-// Area in plan of a simple polygon, either orientation; -2 below 3 vertices, -1 on user break.
+// Area in plan of a simple polygon, either orientation; -2 below 3 vertices, -1 when the user
+// pressed Escape (the host's break check).
 double computePolygonAreaByEars(const VertexNode* head);
 // Signed area in plan (positive counter-clockwise).
 double signedPolygonArea(const VertexNode* head);
-
-// The host's user-break poll (Escape); null means never interrupted.
-void setUserBreakCheck(int (*check)());
 
 // Point location. Modes: 0 boundary ignored, 1 a boundary point gives 2, 2 it gives 0.
 int pointInPolygon(const GeomPoint& point, const VertexNode* head, int mode);

@@ -3,6 +3,7 @@
 #include "win/atomicfile.h"
 #include "win/codepage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -253,12 +254,13 @@ bool scanCReal(std::string_view s, size_t& i, double& out)
     return true;
 }
 
-std::string formatCFixed(double value)
+std::string formatCFixed(double value, int decimals)
 {
     if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    if (ec != std::errc()) return "0.000000";
+    decimals = std::clamp(decimals, 0, 100);
+    char buf[512];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return decimals ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
     return std::string(buf, end);
 }

@@ -70,5 +70,5 @@ bool scanCField(std::string_view s, size_t& i, std::string& out);
 bool scanComma(std::string_view s, size_t& i);
 // Only blanks and tabs.
 bool isBlankText(std::string_view s);
-// "%f": six decimals.
-std::string formatCFixed(double value);
+// "%.Nf": N decimals (six as "%f"; 0 to 100).
+std::string formatCFixed(double value, int decimals = 6);

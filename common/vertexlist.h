@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "common/geom.h"
@@ -79,6 +80,12 @@ Node* freeVertexList(Node* head)
     }
     return nullptr;
 }
+
+// A vertex list owned by a scope: freed with freeVertexList.
+struct VertexListDeleter {
+    void operator()(VertexNode* head) const { freeVertexList(head); }
+};
+using OwnedVertexList = std::unique_ptr<VertexNode, VertexListDeleter>;
 
 // Any list whose first field is its successor.
 template <class Node>

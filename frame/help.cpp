@@ -1,9 +1,11 @@
 // EDFXHELP: the help file in the HTML Help viewer.
+#include "frame/help.h"
+
 #include <string>
 #include <vector>
 
-#include "frame/links.h"
 #include "host/gced.h"
+#include "win/winprocess.h"
 
 namespace {
 
@@ -34,7 +36,10 @@ void cmdEDFHELP()
     }
     // The path goes to the viewer as one argument, never through a shell: blanks and shell
     // characters in it stay part of the name.
-    std::string path = found;
-    EdfxProcessResult r = edfxLinks().startProcess(kHelpViewer, std::vector<std::string>{path});
-    if (!r.started) gcutPrintf("%s ERROR:%ld", displayCommandLine(kHelpViewer, path).c_str(), r.error);
+    ProcessRequest viewer;
+    viewer.program = kHelpViewer;
+    viewer.args = {found};
+    const ProcessResult r = startProcess(viewer);
+    if (!r.started)
+        gcutPrintf("%s ERROR:%ld", displayCommandLine(kHelpViewer, viewer.args[0]).c_str(), static_cast<long>(r.error));
 }

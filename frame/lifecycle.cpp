@@ -6,36 +6,33 @@
 #include <memory>
 #include <string>
 
-#include "common/contour.h"
 #include "common/entity_change_watch.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
-#include "common/polygon.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "db/OdDbEntities.h"
 #include "frame/command_table.h"
 #include "frame/context_menu.h"
-#include "frame/links.h"
+#include "frame/help.h"
 #include "frame/module_classes.h"
-#include "frame/print_scale_services.h"
 #include "frame/reactors.h"
+#include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
-#include "parobj/parobj_regen.h"
-#include "projectdata/preferences.h"
+#include "parobj/parobj_services.h"
+#include "projectdata/panes.h"
+#include "projectdata/program_vars.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/setup_items.h"
+#include "projectdata/version5.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
+#include "rooms/rooms_services.h"
 #include "views3d/walls3d/model3d.h"
-#include "parobj/dis_interp.h"
-#include "parobj/parobj_generate.h"
-#include "projectdata/parobj_hooks.h"
-#include "walls/ddmuro.h"
-#include "walls/demolition.h"
-#include "walls/functional_lines.h"
-#include "walls/wall_removal.h"
-
-void cmdEDFHELP();
+#include "walls/edits/ddmuro.h"
+#include "walls/strata/wall_strata.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -46,36 +43,15 @@ namespace {
 
 struct LispFunction {
     const char* name;
-    int (*EdfxLinks::*handler)();
+    int (*handler)();
 };
 
 // The row number is the function code the host passes back.
 constexpr LispFunction kLispFunctions[] = {
-    {"edfxsetvar", &EdfxLinks::lispEdfxsetvar},
-    {"edfxgetvar", &EdfxLinks::lispEdfxgetvar},
+    {"edfxsetvar", &handleLispEdfxsetvar},
+    {"edfxgetvar", &handleLispEdfxgetvar},
 };
 constexpr int kLispFunctionCount = static_cast<int>(std::size(kLispFunctions));
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The first four characters of text equal one of the candidates, without regard to case.
-template <std::size_t N>
-bool firstFourIn(const std::string& text, const char* const (&candidates)[N])
-{
-    if (text.size() < 4) return false;
-    for (const char* c : candidates) {
-        bool same = true;
-        for (std::size_t i = 0; i < 4 && same; ++i) same = upperAscii(text[i]) == upperAscii(c[i]);
-        if (same) return true;
-    }
-    return false;
-}
-
-// ---- message sinks of the geometry library ----
-
-void printToCommandLine(const char* text) { gcutPrintf("%s", text ? text : ""); }
-
-void alertUser(const char* text) { gcedAlert(text ? text : ""); }
 
 // ---- the ASC_BOUNDS clean-up ----
 
@@ -114,7 +90,6 @@ void registerPluginObjects(void* appId)
     gcDocManager->addReactor(gDocReactor);
 
     registerCommands();
-    setCoveringPlaneSource(&roofCoveringPlaneSource());
 
     gModObjContextMenu = new EDFXUI_MODOBJ;
     gcedAddObjectContextMenu(OdDbBlockReference::desc(), gModObjContextMenu, appId);
@@ -123,7 +98,6 @@ void registerPluginObjects(void* appId)
 void unregisterPluginObjects()
 {
     forgetAllEntityWatches();
-    setCoveringPlaneSource(nullptr);
     unregisterModuleClasses();
     odedRegCmds()->removeGroup(kEdfxCommandGroup);
     if (gDocReactor) {
@@ -138,25 +112,7 @@ void unregisterPluginObjects()
     }
 }
 
-int hostVersionFlagFor(const std::string* acadver, const std::string* version)
-{
-    static const char* const kAcadVersions[] = {"18.1", "18.2", "19.0", "19.1", "20.0", "20.1", "21.0", "22.0", "23.0"};
-    static const char* const kYears[] = {"2011", "2012", "2013", "2014", "2015"};
-    if (acadver) return firstFourIn(*acadver, kAcadVersions) ? 1 : 0;
-    if (version) return firstFourIn(*version, kYears) ? 1 : 0;
-    return 0;
-}
-
-void setHostVersionFlag()
-{
-    std::string acadver, version;
-    if (sysVarString("ACADVER", acadver))
-        gHostVersionFlag = hostVersionFlagFor(&acadver, nullptr);
-    else if (sysVarString("VERSION", version))
-        gHostVersionFlag = hostVersionFlagFor(nullptr, &version);
-    else
-        gHostVersionFlag = 0;
-}
+void setHostVersionFlag() { gHostVersionFlag = hostVersionFlag(); }
 
 void loadEdifexMenu()
 {
@@ -169,29 +125,49 @@ void loadEdifexMenu()
     }
 }
 
+// ---- services ----
+
 namespace {
-void regenerateParObjForBelow(const ads_name entity, const AAR_LAYERC& layers, const double* overridePoint,
-                              int overrideMode, const char* familyFilter)
+
+// What each layer provides to those below it, alive while the module is loaded. The rooms, the
+// schedules, the internal dimensions and the dimension texts have no provider yet: their
+// callers find them not available.
+struct ModuleServices {
+    HelpServiceImpl help;
+    WallStrataServiceImpl wallStrata;
+    ParObjRegenerationServiceImpl parObjRegeneration;
+    ParObjInsertionServiceImpl parObjInsertion;
+    LayerGenerationFilterServiceImpl layerGenerationFilter;
+    AnonymousBlockPurgeServiceImpl anonymousBlockPurge;
+    RoomLabelServiceImpl roomLabels;
+    CoveringPlanesServiceImpl coveringPlanes;
+    walls3d::Facade3dServiceImpl facade3d;
+    walls3d::FloorFacades3dServiceImpl floorFacades3d;
+};
+std::unique_ptr<ModuleServices> gServices;
+
+void registerModuleServices()
 {
-    regenerateParObjInsert(entity, layers, overridePoint, overrideMode, familyFilter, nullptr);
+    gServices = std::make_unique<ModuleServices>();
+    ModuleServices& s = *gServices;
+    registerService<HelpService>(s.help);
+    registerService<WallStrataService>(s.wallStrata);
+    registerService<ParObjRegenerationService>(s.parObjRegeneration);
+    registerService<ParObjInsertionService>(s.parObjInsertion);
+    registerService<LayerGenerationFilterService>(s.layerGenerationFilter);
+    registerService<AnonymousBlockPurgeService>(s.anonymousBlockPurge);
+    registerService<RoomLabelService>(s.roomLabels);
+    registerService<CoveringPlanesService>(s.coveringPlanes);
+    registerService<Facade3dService>(s.facade3d);
+    registerService<FloorFacades3dService>(s.floorFacades3d);
 }
 
-int insertParObjByNameForBelow(const char* definitionName, const double* atPoint)
+void unregisterModuleServices()
 {
-    std::unique_ptr<ParObjContext> context = createParObjContext(definitionName ? definitionName : "");
-    if (!context) return -1;
-    context->mode = 0;
-    fillSystemVariables(*context);
-    const int r = insertParObj(*context, atPoint, nullptr, true);
-    freeParObjContext(context);
-    return r;
+    clearServices();
+    gServices.reset();
 }
 
-bool isLayerGeneratedForBelow(const char* layer)
-{
-    std::string name = layer ? layer : "";
-    return resolveGeneratedLayer(true, name, nullptr, false, 0.0);
-}
 } // namespace
 
 void edfxLoadModule(void* appId)
@@ -200,20 +176,10 @@ void edfxLoadModule(void* appId)
     unlockApplication(appId);
     registerAppMDIAware(appId);
 
-    setContourMessageSinks(&printToCommandLine, &alertUser);
-    setUserBreakCheck(&gcedUsrBrk);
-    setPreferencesHelp(&cmdEDFHELP);
-    walls3d::connectFacadeServices(true);
-    setParObjRegenerator(&regenerateParObjForBelow);
-    setParObjInserter(&insertParObjByNameForBelow);
-    setLayerGenerationFilter(&isLayerGeneratedForBelow);
-    setAnonymousBlockPurger(&purgeUnreferencedAnonymousBlock);
-    setMarkObjectDemolished(&markObjectDemolished);
-    connectPrintScaleServices(true);
-
+    registerModuleServices();
     registerPluginObjects(appId);
     setHostVersionFlag();
-    edfxLinks().addStatusBarPanes();
+    addStoreyStatusBarPanes();
     odedEditor()->addReactor(&gPrmtReactorED);
     loadEdifexMenu();
 }
@@ -222,17 +188,11 @@ void edfxUnloadModule()
 {
     closeDDMuroDialog();
     closeDDFMuroDialog();
-    walls3d::connectFacadeServices(false);
-    setParObjRegenerator(nullptr);
-    setParObjInserter(nullptr);
-    setLayerGenerationFilter(nullptr);
-    setAnonymousBlockPurger(nullptr);
-    setMarkObjectDemolished(nullptr);
-    connectPrintScaleServices(false);
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();
-    edfxLinks().removeStatusBarPanes();
+    removeStoreyStatusBarPanes();
+    unregisterModuleServices();
 }
 
 // ---- drawings ----
@@ -240,7 +200,7 @@ void edfxUnloadModule()
 void recomputeTolerance()
 {
     double factor = kDefaultUnitFactor;
-    if (!edfxLinks().readUnitFactor || !edfxLinks().readUnitFactor(factor)) factor = kDefaultUnitFactor;
+    if (!getSetupReal(kSetupSFTMTCM, factor)) factor = kDefaultUnitFactor;
     // A factor that is not a positive number gives the fallback too (no zero tolerance).
     setGeometricTolerance(factor);
 }
@@ -266,12 +226,11 @@ int invokeLispFunction()
 {
     int code = gcedGetFunCode();
     if (code < 0 || code >= kLispFunctionCount) return RTERROR;
-    int (*handler)() = edfxLinks().*kLispFunctions[code].handler;
     int status;
     {
         SysVarScope cmdEcho("CMDECHO", 0);
         gcedCommand(RTSTR, "_UNDO", RTSTR, "_BEGIN", RTNONE);
-        status = handler ? handler() : RTERROR;
+        status = kLispFunctions[code].handler();
         gcedCommand(RTSTR, "_REDRAW", RTSTR, "_UNDO", RTSTR, "_END", RTNONE);
     }
     return status == RTNORM ? 1 : 3;
@@ -279,29 +238,27 @@ int invokeLispFunction()
 
 void removeAscBoundsXdata()
 {
-    const EdfxLinks& host = edfxLinks();
-    if (!host.ssGet || !host.ssLength || !host.ssName || !host.ssFree || !host.entGetX || !host.entMod) return;
     resbuf* apps = odutBuildList(1001, "ACAD", RTNONE);
     if (!apps) return;
     ads_name ss = {0, 0};
-    if (host.ssGet("X", nullptr, nullptr, apps, ss) == RTNORM) {
+    if (gcedSSGet("X", nullptr, nullptr, apps, ss) == RTNORM) {
         int32_t count = 0;
-        if (host.ssLength(ss, &count) != RTNORM) count = 0;
+        if (gcedSSLength(ss, &count) != RTNORM) count = 0;
         for (int32_t i = 0; i < count; ++i) {
             ads_name ent = {0, 0};
-            if (host.ssName(ss, i, ent) != RTNORM) continue;
-            resbuf* list = host.entGetX(ent, apps);
+            if (gcedSSName(ss, i, ent) != RTNORM) continue;
+            resbuf* list = gcdbEntGetX(ent, apps);
             resbuf* acad = const_cast<resbuf*>(appItem(list, "ACAD"));
             const char* text = firstText(acad);
             if (text && std::strcmp(text, "ASC_BOUNDS") == 0) {
                 // An application item with nothing after it removes that application's xdata.
                 odutRelRb(acad->rbnext);
                 acad->rbnext = nullptr;
-                host.entMod(list);
+                gcdbEntMod(list);
             }
             odutRelRb(list);
         }
-        host.ssFree(ss);
+        gcedSSFree(ss);
     }
     odutRelRb(apps);
 }
@@ -310,10 +267,10 @@ void edfxLoadDrawing()
 {
     defineLispFunctions();
     if (OdDbDatabase* db = getWorkingDatabase()) db->addReactor(&gPrmtReactorDB);
-    edfxLinks().convertOlderDrawing();
+    convertVersion5Drawing();
     removeAscBoundsXdata();
     recomputeTolerance();
-    edfxLinks().refreshStatusBarPanes();
+    refreshStoreyStatusBarPanes();
 }
 
 void edfxUnloadDrawing()

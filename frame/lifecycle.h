@@ -18,7 +18,7 @@ enum EdfxEntryMessage {
 // The module instance (the application id the host passed at load); dialogs are created with
 // its resources made current.
 extern void* gModuleInstance;
-// 1 when the host is one of the versions whose layer-definition dialog has no material column.
+// The host-version flag (common/hostutil.h hostVersionFlag) as the module read it at load.
 extern int gHostVersionFlag;
 extern EDFXDocReactor* gDocReactor;
 extern EDFXUI_MODOBJ* gModObjContextMenu;
@@ -37,10 +37,7 @@ void unregisterPluginObjects();
 // Adds every command of the table to the host's command stack in group "EDFX7".
 void registerCommands();
 
-// The flag for the host's ACADVER text, or, when ACADVER cannot be read (null), its VERSION
-// text (null when neither can be read: 0). Only the first four characters count.
-int hostVersionFlagFor(const std::string* acadver, const std::string* version);
-// Reads ACADVER, then VERSION, from the host and sets gHostVersionFlag.
+// Sets gHostVersionFlag from the host.
 void setHostVersionFlag();
 
 // gTolerance, gGeTol and gGeTolSquared from the current drawing's unit factor SFTMTCM

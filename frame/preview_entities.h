@@ -6,10 +6,10 @@
 
 #include "db/OdDbObject.h"
 #include "common/module_class.h"
-#include "parobj/parobj_jigs.h"      // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
-#include "walls/wall_move_face.h"    // EDFX_EMUROENT, the preview of EMURO
-#include "walls/wall_segment.h"      // EDFX_MUROJ, the wall segment record
-#include "walls/wall_types_assign.h" // EDFX_MUROESTERNO, the preview of DEFMURI and ATTMURI
+#include "parobj/parobj_jigs.h"              // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
+#include "walls/edits/wall_move_face.h"     // EDFX_EMUROENT, the preview of EMURO
+#include "walls/faces/wall_segment.h"       // EDFX_MUROJ, the wall segment record
+#include "walls/strata/wall_types_assign.h" // EDFX_MUROESTERNO, the preview of DEFMURI and ATTMURI
 
 #define EDFX_PREVIEW_ENTITY(Name)                                                                                      \
     class Name : public OdDbEntity {                                                                                   \

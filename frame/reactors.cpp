@@ -2,12 +2,12 @@
 
 #include "frame/command_table.h"
 #include "frame/lifecycle.h"
-#include "frame/links.h"
 #include "host/commands.h"
 #include "parobj/parobj_reactors.h"
 #include "projectdata/hatch_service.h"
+#include "projectdata/panes.h"
 #include "projectdata/view_modes.h"
-#include "walls/ddmuro.h"
+#include "walls/edits/ddmuro.h"
 
 edfxPrmtReactorED gPrmtReactorED;
 edfxPrmtReactorDB gPrmtReactorDB;
@@ -18,9 +18,9 @@ void EDFXDocReactor::documentBecameCurrent(GcApDocument* doc)
 {
     if (!doc) return;
     recomputeTolerance();
-    edfxLinks().closeWallOptions3dDialog();
-    edfxLinks().closeIfcObjectsDialog();
-    edfxLinks().refreshStatusBarPanes();
+    // The modeless dialogs hold faces and lines of the drawing that is no longer current.
+    closeDDMuroDialog();
+    refreshStoreyStatusBarPanes();
 }
 
 edfxPrmtReactorED::~edfxPrmtReactorED() = default;

@@ -78,7 +78,6 @@ void edfxReportUnavailable(const char* globalName)
     U(INDABC)                                                                                                          \
     U(TOTABC)                                                                                                          \
     U(XABC)                                                                                                            \
-    U(SREPTRIANG)                                                                                                      \
     U(DETRAIPOLI)                                                                                                      \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \

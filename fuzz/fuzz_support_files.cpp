@@ -10,7 +10,7 @@
 #include "common/pattern_file.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/view_lists.h"
-#include "walls/walltype_library.h"
+#include "walls/types/walltype_library.h"
 #include "win/wingdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -128,6 +128,14 @@ bool freeParObjContext(std::unique_ptr<ParObjContext>& context)
     return ok;
 }
 
+void setReservedValue(ParObjContext& context, int number, double value)
+{
+    if (ParObjVariable* v = context.variables.find(number))
+        v->value = value;
+    else
+        setVariable(number, kVarReserved, 0, 'R', {}, value, {}, 0, 0, context.variables);
+}
+
 ParObjVariable& setVariable(int number, int16_t kind, uint8_t main, char type, std::string_view description,
                             double value, std::string_view text, uint8_t scaled, uint8_t traced,
                             ParObjVariableList& list)

@@ -189,6 +189,9 @@ bool freeParObjContext(std::unique_ptr<ParObjContext>& context);
 ParObjVariable& setVariable(int number, int16_t kind, uint8_t main, char type, std::string_view description,
                             double value, std::string_view text, uint8_t scaled, uint8_t traced,
                             ParObjVariableList& list);
+// A value given to a variable: a declared one keeps its kind and type, a missing one is made as
+// a reserved number.
+void setReservedValue(ParObjContext& context, int number, double value);
 // The node or null; value and text copied (0 and empty when absent).
 const ParObjVariable* getVariableValue(int number, double& outValue, std::string& outText,
                                        const ParObjVariableList& list);

@@ -24,6 +24,7 @@ namespace {
 constexpr int kSetupFixedPointActive = 261; // SET_PFISSOATTIVO
 constexpr int kSetupFixedPointSide = 256;   // SET_DIMQPFISSO
 constexpr const char* kFixedPointLayer = "EDFX_PFISSI_X";
+constexpr std::size_t kLayerLineChars = 258; // the first word of a layer line
 
 using RecordReader = int (*)(DisRun&);
 struct Keyword {
@@ -186,6 +187,24 @@ void readLayerGroups(std::vector<std::string>& generate, std::vector<std::string
 
 bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool storey, double level)
 {
+    std::optional<LayerSpec> toMake;
+    const bool generated = resolveGeneratedLayerName(filter, layer, run, storey, level, toMake);
+    if (generated && toMake) addPendingLayer(run->context, *toMake);
+    return generated;
+}
+
+void addPendingLayer(ParObjContext& context, const LayerSpec& spec)
+{
+    auto& pending = context.pendingLayers;
+    const bool known = std::any_of(pending.begin(), pending.end(),
+                                   [&](const LayerSpec& s) { return equalsNoCase(s.name, spec.name); });
+    if (!known) pending.insert(pending.begin(), spec);
+}
+
+bool resolveGeneratedLayerName(bool filter, std::string& layer, DisRun* run, bool storey, double level,
+                               std::optional<LayerSpec>& toMake)
+{
+    toMake.reset();
     ParObjContext* c = run ? &run->context : nullptr;
     if (c && layer.size() > 2 && layer[0] == '-' && layer[1] == '$') {
         std::size_t i = 2;
@@ -236,12 +255,7 @@ bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool st
     LayerSpec spec;
     if (!ensureLayerExists(layer, run->layers, storey, level, true, &spec)) return false;
     if (!spec.needsCreating) return keep(true);
-    {
-        auto& pending = c->pendingLayers;
-        const bool known = std::any_of(pending.begin(), pending.end(),
-                                       [&](const LayerSpec& s) { return equalsNoCase(s.name, spec.name); });
-        if (!known) pending.insert(pending.begin(), spec);
-    }
+    toMake = spec;
     return true;
 }
 
@@ -264,15 +278,38 @@ int readGenerationFlag(ParObjContext& context)
     return flag;
 }
 
-DisFrame readRecordFrame(DisRun& run, std::string& layer, std::string* writtenLayer, bool readFlag)
+bool readRecordLayerLine(DisRun& run, DisRecordFrame& frame)
 {
-    if (readFlag && readGenerationFlag(run.context) == 0) return DisFrame::Skip;
-    if (!readDefinitionLine(layer, 258, run.file(), false)) return DisFrame::Fail;
-    layer = withoutLineEnd(layer);
-    if (writtenLayer) *writtenLayer = layer;
-    applyLayerChanges(run.context.layerChanges, layer);
-    if (resolveGeneratedLayer(true, layer, &run, false, 0.0)) return DisFrame::Generate;
-    return gcdbSNValid(layer.c_str(), 0) == RTNORM ? DisFrame::Skip : DisFrame::Fail;
+    if (!readDefinitionLine(frame.layer, kLayerLineChars, run.file(), false)) return false;
+    frame.layer = withoutLineEnd(frame.layer);
+    frame.writtenLayer = frame.layer;
+    applyLayerChanges(run.context.layerChanges, frame.layer);
+    return true;
+}
+
+void resolveRecordLayer(DisRun& run, DisRecordFrame& frame, bool flagged)
+{
+    if (flagged && resolveGeneratedLayerName(true, frame.layer, &run, false, 0.0, frame.layerToMake))
+        frame.outcome = DisFrame::Generate;
+    else
+        frame.outcome = gcdbSNValid(frame.layer.c_str(), 0) == RTNORM ? DisFrame::Skip : DisFrame::Fail;
+}
+
+DisRecordFrame readRecordFrame(DisRun& run)
+{
+    DisRecordFrame frame;
+    if (readGenerationFlag(run.context) == 0) return frame;
+    if (!readRecordLayerLine(run, frame)) {
+        frame.outcome = DisFrame::Fail;
+        return frame;
+    }
+    resolveRecordLayer(run, frame);
+    return frame;
+}
+
+void claimRecordLayer(DisRun& run, const DisRecordFrame& frame)
+{
+    if (frame.outcome == DisFrame::Generate && frame.layerToMake) addPendingLayer(run.context, *frame.layerToMake);
 }
 
 void drawFixedPointMarker(ParObjContext& context, const AAR_LAYERC& layers)

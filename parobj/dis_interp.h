@@ -5,6 +5,7 @@
 // marker.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,13 +78,32 @@ int interpretDisSection(ParObjContext& context, const AAR_LAYERC& layers, DisExp
 // How a record goes on after its frame.
 enum class DisFrame { Generate, Skip, Fail };
 
+// A record is read whole before it changes anything: its frame and its fields become values,
+// and only a record read to its end registers the layer it needs and makes its entities.
+//
+// The frame as read: the generation flag and the layer line, with the layer that line resolves
+// to. A layer the drawing does not hold yet waits in `layerToMake` until the record draws.
+struct DisRecordFrame {
+    DisFrame outcome = DisFrame::Skip;
+    std::string layer;        // the layer to draw on
+    std::string writtenLayer; // the layer line's first word as written
+    std::optional<LayerSpec> layerToMake;
+};
+
 // 0 skip the record; any other value generate it. A line "(...)" right after the keyword is
 // read as the flag and consumed.
 int readGenerationFlag(ParObjContext& context);
-// The generation flag and the layer line of a record: the layer to draw on in `layer`, the
-// layer line's first word as written in `writtenLayer` (when given). With `readFlag` false the
-// caller has read the flag itself.
-DisFrame readRecordFrame(DisRun& run, std::string& layer, std::string* writtenLayer = nullptr, bool readFlag = true);
+// The generation flag and the layer line of a record.
+DisRecordFrame readRecordFrame(DisRun& run);
+// The parts of the frame: the layer line (its first word, with the object's layer changes
+// applied); false at the end of the definition.
+bool readRecordLayerLine(DisRun& run, DisRecordFrame& frame);
+// The outcome of the frame's layer: generated, skipped, or failed for a name the host refuses.
+// With `flagged` false (a generation flag of 0) the layer is only checked as a name.
+void resolveRecordLayer(DisRun& run, DisRecordFrame& frame, bool flagged = true);
+// A record read whole, about to draw: the layer its frame found missing is registered, so that
+// the first entity on it brings it into being with its definition.
+void claimRecordLayer(DisRun& run, const DisRecordFrame& frame);
 
 // The first replacement whose name equals `layer` without regard to case.
 void applyLayerChanges(const std::vector<std::pair<std::string, std::string>>& changes, std::string& layer);
@@ -94,8 +114,14 @@ bool isLayerGenerated(std::string_view layer, const std::vector<std::string>& ge
 // The wildcards of the drawing's EDFX_GENGRUPPO ("*" and "X3D*" without one).
 void readLayerGroups(std::vector<std::string>& generate, std::vector<std::string>& exclude);
 // True when the record is generated on `layer` (replaced in place); false when it is skipped.
-// `run` may be null (no context: nothing but the name is resolved).
+// `run` may be null (no context: nothing but the name is resolved). A layer to make is
+// registered in the context at once.
 bool resolveGeneratedLayer(bool filter, std::string& layer, DisRun* run, bool storey, double level);
+// The same without registering: the definition of a layer to make goes to `toMake`.
+bool resolveGeneratedLayerName(bool filter, std::string& layer, DisRun* run, bool storey, double level,
+                               std::optional<LayerSpec>& toMake);
+// A layer to make, registered once (by name, without regard to case), newest first.
+void addPendingLayer(ParObjContext& context, const LayerSpec& spec);
 
 // The marker of the active fixed point on EDFX_PFISSI_X: a square of side SET_DIMQPFISSO with
 // its diagonals.

@@ -331,36 +331,43 @@ int makeDisDimension(const std::string& layer, const std::string& style, bool al
 
 // ---- records -------------------------------------------------------------------------------
 
+namespace {
+
+// The answer of a record whose frame did not say generate.
+int frameResult(const DisRecordFrame& frame, int code) { return frame.outcome == DisFrame::Skip ? kDisDone : code; }
+
+} // namespace
+
 int readDisLineRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisLineError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisLineError);
     double a[3], b[3];
     if (readPointField(run, a) < 1 || readPointField(run, b) < 1) return kDisLineError;
+    claimRecordLayer(run, frame);
     if (arePointsCoincident(a, b, 1)) return kDisDone;
-    return makeDisLine(run, layer, a, b) == RTNORM ? kDisDone : kDisLineError;
+    return makeDisLine(run, frame.layer, a, b) == RTNORM ? kDisDone : kDisLineError;
 }
 
 int readDisArcRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisArcError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisArcError);
     double centre[3], normal[3], v[4];
     if (readPointPairAndValues(centre, normal, v, run.context) < 0) return kDisArcError;
-    return makeDisArc(run, layer, centre, normal, v[0], v[1], v[2], v[3]) == RTNORM ? kDisDone : kDisArcError;
+    claimRecordLayer(run, frame);
+    return makeDisArc(run, frame.layer, centre, normal, v[0], v[1], v[2], v[3]) == RTNORM ? kDisDone : kDisArcError;
 }
 
 int readDisCircleRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisCircleError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisCircleError);
     double centre[3], normal[3], v[3];
     if (readPointField(run, centre) < 1 || readPointField(run, normal) < 1 || readPointField(run, v) < 1)
         return kDisCircleError;
-    return makeDisCircle(run, layer, centre, normal, v[0], v[1]) == RTNORM ? kDisDone : kDisCircleError;
+    claimRecordLayer(run, frame);
+    return makeDisCircle(run, frame.layer, centre, normal, v[0], v[1]) == RTNORM ? kDisDone : kDisCircleError;
 }
 
 int readDisTextFields(DisRun& run, DisTextFields& t, bool parts)
@@ -385,12 +392,79 @@ namespace {
 
 int readTextRecord(DisRun& run, bool parts, int code)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : code;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, code);
     DisTextFields t;
     if (readDisTextFields(run, t, parts) < 0) return code;
-    return makeDisText(run, layer, t, run.context.mirrored ? 2 : 0) == RTNORM ? kDisDone : code;
+    claimRecordLayer(run, frame);
+    return makeDisText(run, frame.layer, t, run.context.mirrored ? 2 : 0) == RTNORM ? kDisDone : code;
+}
+
+// A wire figure as its fields give it: the vertices and the pairs of vertex numbers (from 1)
+// that make its lines.
+struct PlineValues {
+    std::vector<std::array<double, 3>> vertices;
+    std::vector<std::pair<int, int>> edges;
+};
+
+bool readPlineValues(DisRun& run, PlineValues& v)
+{
+    int n = 0, m = 0;
+    if (!readCountPair(run.file(), n, m)) return false;
+    for (int k = 0; k < n; ++k) {
+        std::array<double, 3> p;
+        if (readPointField(run, p.data()) < 1) return false;
+        v.vertices.push_back(p);
+    }
+    for (int k = 0; k < m; ++k) {
+        std::string field;
+        int a = 0, b = 0;
+        if (readDefinitionField(field, run.file()) < 0 || !parseTwoIntegers(field, a, b)) return false;
+        if (a < 1 || b < 1 || a > n || b > n) return false;
+        v.edges.emplace_back(a, b);
+    }
+    return true;
+}
+
+// A mesh as its fields give it: its vertices (placed) and its faces of four vertex numbers
+// (from 1) with their edge flags.
+struct MeshFace {
+    int vertices[4];
+    int flags;
+};
+struct MeshValues {
+    std::vector<std::array<double, 3>> vertices;
+    std::vector<MeshFace> faces;
+};
+
+// 1, or the rule's code of the part that failed.
+int readMeshValues(DisRun& run, const PfaceRules& rules, MeshValues& v)
+{
+    int n = 0, m = 0;
+    if (!readCountPair(run.file(), n, m)) return rules.countLine;
+    if ((rules.maxVertices && n > rules.maxVertices) || (rules.maxFaces && m > rules.maxFaces)) {
+        gcutPrintf("\nErrore: PFACE con troppi vertici o facce (%d %d, al massimo %d %d)", n, m, rules.maxVertices,
+                   rules.maxFaces);
+        return rules.countLine;
+    }
+    for (int k = 0; k < n; ++k) {
+        std::array<double, 3> p, q;
+        const int r = readPointField(run, p.data());
+        if (r < 1) return r == 0 ? rules.vertexMissing : rules.vertexBad;
+        rules.place ? rules.place(p.data(), q.data()) : (void)(q = p);
+        v.vertices.push_back(q);
+    }
+    for (int k = 0; k < m; ++k) {
+        std::string field;
+        if (readDefinitionField(field, run.file()) < 0) return rules.faceMissing;
+        MeshFace f;
+        if (!parseFourIntegers(field, f.vertices)) return rules.faceBad;
+        f.flags = faceEdgeFlagsFromSigns(f.vertices);
+        for (int i : f.vertices)
+            if (i < 1 || i > n) return rules.faceBad;
+        v.faces.push_back(f);
+    }
+    return 1;
 }
 
 } // namespace
@@ -401,33 +475,24 @@ int readDisTextnsRecord(DisRun& run) { return readTextRecord(run, true, kDisText
 
 int readDisPlineRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisPlineError;
-    int n = 0, m = 0;
-    if (!readCountPair(run.file(), n, m)) return kDisPlineError;
-    std::vector<std::array<double, 3>> v;
-    for (int k = 0; k < n; ++k) {
-        std::array<double, 3> p;
-        if (readPointField(run, p.data()) < 1) return kDisPlineError;
-        v.push_back(p);
-    }
-    for (int k = 0; k < m; ++k) {
-        std::string field;
-        int a = 0, b = 0;
-        if (readDefinitionField(field, run.file()) < 0 || !parseTwoIntegers(field, a, b)) return kDisPlineError;
-        if (a < 1 || b < 1 || a > n || b > n) return kDisPlineError;
-        if (arePointsCoincident(v[a - 1], v[b - 1], 1)) continue;
-        if (makeDisLine(run, layer, v[a - 1].data(), v[b - 1].data()) != RTNORM) return kDisPlineError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisPlineError);
+    PlineValues v;
+    if (!readPlineValues(run, v)) return kDisPlineError;
+    claimRecordLayer(run, frame);
+    for (const auto& [a, b] : v.edges) {
+        const double* from = v.vertices[a - 1].data();
+        const double* to = v.vertices[b - 1].data();
+        if (arePointsCoincident(GeomPoint::at(from), GeomPoint::at(to), 1)) continue;
+        if (makeDisLine(run, frame.layer, from, to) != RTNORM) return kDisPlineError;
     }
     return kDisDone;
 }
 
 int readDisLwplineRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisLwplineError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisLwplineError);
     double head[3];
     int k = 0;
     double real = 0.0;
@@ -442,6 +507,8 @@ int readDisLwplineRecord(DisRun& run)
         v.bulge = w[2];
         vertices.push_back(v);
     }
+    claimRecordLayer(run, frame);
+    const std::string& layer = frame.layer;
     if (run.target) {
         run.target->addPolyline(layer, run.context, vertices);
         return kDisDone;
@@ -463,47 +530,29 @@ int readDisLwplineRecord(DisRun& run)
 
 int readDis3dFaceRecord(DisRun& run)
 {
-    std::string layer, written;
-    const DisFrame frame = readRecordFrame(run, layer, &written);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDis3dFaceError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDis3dFaceError);
     double c[4][3];
     for (auto& p : c)
         if (readPointField(run, p) < 1) return kDis3dFaceError;
     int flags = 0;
     double real = 0.0;
     if (readNumber(run, true, flags, real) < 1) return kDis3dFaceError;
-    return makeDisFace(run, layer, written, c, flags, true, true) == RTNORM ? kDisDone : kDis3dFaceError;
+    claimRecordLayer(run, frame);
+    return makeDisFace(run, frame.layer, frame.writtenLayer, c, flags, true, true) == RTNORM ? kDisDone
+                                                                                             : kDis3dFaceError;
 }
 
-int readDisPfaceBody(DisRun& run, const std::string& layer, const std::string& written, const PfaceRules& rules)
+int readDisPfaceBody(DisRun& run, const DisRecordFrame& frame, const PfaceRules& rules)
 {
-    int n = 0, m = 0;
-    if (!readCountPair(run.file(), n, m)) return rules.countLine;
-    if ((rules.maxVertices && n > rules.maxVertices) || (rules.maxFaces && m > rules.maxFaces)) {
-        gcutPrintf("\nErrore: PFACE con troppi vertici o facce (%d %d, al massimo %d %d)", n, m, rules.maxVertices,
-                   rules.maxFaces);
-        return rules.countLine;
-    }
-    std::vector<std::array<double, 3>> v;
-    for (int k = 0; k < n; ++k) {
-        std::array<double, 3> p, q;
-        const int r = readPointField(run, p.data());
-        if (r < 1) return r == 0 ? rules.vertexMissing : rules.vertexBad;
-        rules.place ? rules.place(p.data(), q.data()) : (void)(q = p);
-        v.push_back(q);
-    }
-    for (int k = 0; k < m; ++k) {
-        std::string field;
-        if (readDefinitionField(field, run.file()) < 0) return rules.faceMissing;
-        int idx[4];
-        if (!parseFourIntegers(field, idx)) return rules.faceBad;
-        const int flags = faceEdgeFlagsFromSigns(idx);
+    MeshValues v;
+    if (const int r = readMeshValues(run, rules, v); r != 1) return r;
+    claimRecordLayer(run, frame);
+    for (const MeshFace& f : v.faces) {
         double c[4][3];
-        for (int i = 0; i < 4; ++i) {
-            if (idx[i] < 1 || idx[i] > n) return rules.faceBad;
-            copyPoint(c[i], v[idx[i] - 1]);
-        }
-        if (makeDisFace(run, layer, written, c, flags, rules.checkCollinear, rules.countLighting) != RTNORM)
+        for (int i = 0; i < 4; ++i) copyPoint(c[i], v.vertices[f.vertices[i] - 1]);
+        if (makeDisFace(run, frame.layer, frame.writtenLayer, c, f.flags, rules.checkCollinear, rules.countLighting) !=
+            RTNORM)
             return rules.faceBad;
     }
     return kDisDone;
@@ -511,19 +560,17 @@ int readDisPfaceBody(DisRun& run, const std::string& layer, const std::string& w
 
 int readDisPfaceRecord(DisRun& run)
 {
-    std::string layer, written;
-    const DisFrame frame = readRecordFrame(run, layer, &written);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisPfaceError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisPfaceError);
     PfaceRules rules;
     rules.countLine = rules.vertexMissing = rules.vertexBad = rules.faceMissing = rules.faceBad = kDisPfaceError;
-    return readDisPfaceBody(run, layer, written, rules);
+    return readDisPfaceBody(run, frame, rules);
 }
 
 int readDisSpoligRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisSpoligError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisSpoligError);
     double o[3], x[3], y[3];
     if (readPointField(run, o) < 1 || readPointField(run, x) < 1 || readPointField(run, y) < 1) return kDisSpoligError;
     moveToNextLine(run.file());
@@ -537,9 +584,13 @@ int readDisSpoligRecord(DisRun& run)
         pts.push_back(p);
     }
     while (pts.size() > 1 && arePointsCoincident(pts.back(), pts.front(), 1)) pts.pop_back();
-    if (pts.size() < 3) return kDisDone;
+    if (pts.size() < 3) {
+        claimRecordLayer(run, frame);
+        return kDisDone;
+    }
     Matrix4x4 toFrame, toWorld;
     if (!planeFrameMatrix(o, x, y, &toFrame) || !invertMatrix4(&toFrame, &toWorld)) return kDisSpoligError;
+    claimRecordLayer(run, frame);
     VertexNode* list = nullptr;
     for (const auto& p : pts) {
         double q[3];
@@ -554,19 +605,17 @@ int readDisSpoligRecord(DisRun& run)
         return kDisDone;
     }
     PolygonNode* faces = triangulateVertexListToFaceList(list, order - 1, &toWorld);
-    return make3dFacesFromList(layer.c_str(), faces, 0) == RTNORM ? kDisDone : kDisSpoligError;
+    return make3dFacesFromList(frame.layer.c_str(), faces, 0) == RTNORM ? kDisDone : kDisSpoligError;
 }
 
 int readDisHatchRecord(DisRun& run)
 {
+    // The layer line is read, and checked as a name, even when the record is skipped.
     const int flag = readGenerationFlag(run.context);
-    std::string layer;
-    if (!readDefinitionLine(layer, 258, run.file(), false)) return kDisHatchError;
-    layer = withoutLineEnd(layer);
-    applyLayerChanges(run.context.layerChanges, layer);
-    bool generate = false;
-    if (flag != 0) generate = resolveGeneratedLayer(true, layer, &run, false, 0.0);
-    if (!generate && gcdbSNValid(layer.c_str(), 0) != RTNORM) return kDisHatchError;
+    DisRecordFrame frame;
+    if (!readRecordLayerLine(run, frame)) return kDisHatchError;
+    resolveRecordLayer(run, frame, flag != 0);
+    if (frame.outcome == DisFrame::Fail) return kDisHatchError;
     std::string pattern;
     if (!readDefinitionLine(pattern, kSectionHeaderChars, run.file(), false)) return kDisHatchError;
     pattern = withoutLineEnd(pattern);
@@ -578,11 +627,11 @@ int readDisHatchRecord(DisRun& run)
     }
     int n = 0;
     if (!readCountLine(run.file(), n) || n < 0) return kDisHatchError;
-    if (!generate) return kDisDone;
+    if (frame.outcome != DisFrame::Generate) return kDisDone;
     double sa[3];
     if (readPointField(run, sa) < 1) return kDisHatchError;
     DisDeferredHatch h;
-    h.layer = layer;
+    h.layer = frame.layer;
     h.pattern = pattern;
     h.scale = sa[0];
     h.angle = sa[1];
@@ -591,15 +640,15 @@ int readDisHatchRecord(DisRun& run)
         if (readPointField(run, p.data()) < 1) return kDisHatchError;
         h.boundary.push_back(p);
     }
+    claimRecordLayer(run, frame);
     run.context.deferredHatches.push_front(std::move(h));
     return kDisDone;
 }
 
 int readDisDimRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisDimError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisDimError);
     std::string style, kind, text;
     if (!readDefinitionLine(style, kSectionHeaderChars, run.file(), false)) return kDisDimError;
     style = withoutLineEnd(style);
@@ -616,17 +665,18 @@ int readDisDimRecord(DisRun& run)
     double p[4][3];
     for (int k = 0; k < (aligned ? 3 : 4); ++k)
         if (readPointField(run, p[k]) < 1) return kDisDimError;
-    return makeDisDimension(layer, style, aligned, p, text) == RTNORM ? kDisDone : kDisDimError;
+    claimRecordLayer(run, frame);
+    return makeDisDimension(frame.layer, style, aligned, p, text) == RTNORM ? kDisDone : kDisDimError;
 }
 
 int readDisAttdefRecord(DisRun& run)
 {
-    std::string layer;
-    const DisFrame frame = readRecordFrame(run, layer);
-    if (frame != DisFrame::Generate) return frame == DisFrame::Skip ? kDisDone : kDisAttdefError;
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome != DisFrame::Generate) return frameResult(frame, kDisAttdefError);
     DisAttributeRecord a;
     if (readDisAttdefFields(run, a) < 0) return kDisAttdefError;
-    a.layer = layer;
+    a.layer = frame.layer;
+    claimRecordLayer(run, frame);
     return makeDisAttdef(run, a, false) == RTNORM ? kDisDone : kDisAttdefError;
 }
 

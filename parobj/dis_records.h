@@ -106,8 +106,9 @@ struct PfaceRules {
     bool checkCollinear = true, countLighting = true;
     std::function<void(const double*, double*)> place; // empty: points as written
 };
-// The lines after a PFACE layer line: "n m", the points, the faces.
-int readDisPfaceBody(DisRun& run, const std::string& layer, const std::string& writtenLayer, const PfaceRules& rules);
+// The lines after a PFACE layer line: "n m", the points, the faces; the faces are made once all
+// are read.
+int readDisPfaceBody(DisRun& run, const DisRecordFrame& frame, const PfaceRules& rules);
 
 // World to the frame of origin o with axes x and y (normalised, z their cross product).
 bool planeFrameMatrix(const double* o, const double* x, const double* y, Matrix4x4* toFrame);

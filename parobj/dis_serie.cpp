@@ -92,23 +92,24 @@ int readPlacedPoint(DisRun& run, const Placement& place, double* out, int missin
 }
 
 // One record of a block body after its keyword; 5100, or its code. `ruota` adds TEXT and
-// ATTDEF and leaves out the collinearity tests.
+// ATTDEF and leaves out the collinearity tests. Each record is read whole, its points placed,
+// before it claims its layer and draws.
 int readBodyRecord(DisRun& run, const std::string& word, const Placement& place, const BodyCodes& codes, bool ruota)
 {
     const bool faceRecord = equalsNoCase(word, "3DFACE") || equalsNoCase(word, "PFACE");
     if (faceRecord || equalsNoCase(word, "ATTDEF")) {
         if (run.target) return kDisDone;
     }
-    std::string layer, written;
-    const DisFrame frame = readRecordFrame(run, layer, &written);
-    if (frame == DisFrame::Skip) return kDisDone;
-    if (frame == DisFrame::Fail) {
+    const DisRecordFrame frame = readRecordFrame(run);
+    if (frame.outcome == DisFrame::Skip) return kDisDone;
+    if (frame.outcome == DisFrame::Fail) {
         if (ruota) return -1;
         if (equalsNoCase(word, "3DFACE")) return codes.faceMissing;
         if (equalsNoCase(word, "PFACE")) return codes.pface.countLine;
         if (equalsNoCase(word, "LINE")) return codes.lineMissing;
         return equalsNoCase(word, "CIRCLE") ? codes.circleMissing : codes.arc;
     }
+    const std::string& layer = frame.layer;
     const double turn = place.index * place.stepAngle;
     if (equalsNoCase(word, "3DFACE")) {
         double c[4][3];
@@ -119,13 +120,15 @@ int readBodyRecord(DisRun& run, const std::string& word, const Placement& place,
         int flags = 0;
         double real = 0.0;
         if (parseNumberField(field, true, flags, real, run.context.variables) < 0) return codes.faceFlagsBad;
-        return makeDisFace(run, layer, written, c, flags, !ruota, true) == RTNORM ? kDisDone : codes.faceBad;
+        claimRecordLayer(run, frame);
+        return makeDisFace(run, layer, frame.writtenLayer, c, flags, !ruota, true) == RTNORM ? kDisDone : codes.faceBad;
     }
-    if (equalsNoCase(word, "PFACE")) return readDisPfaceBody(run, layer, written, codes.pface);
+    if (equalsNoCase(word, "PFACE")) return readDisPfaceBody(run, frame, codes.pface);
     if (equalsNoCase(word, "LINE")) {
         double a[3], b[3];
         if (int r = readPlacedPoint(run, place, a, codes.lineMissing, codes.lineBad); r < 1) return r;
         if (int r = readPlacedPoint(run, place, b, codes.lineMissing, codes.lineBad); r < 1) return r;
+        claimRecordLayer(run, frame);
         return makeDisLine(run, layer, a, b) == RTNORM ? kDisDone : codes.lineBad;
     }
     if (equalsNoCase(word, "CIRCLE")) {
@@ -133,12 +136,14 @@ int readBodyRecord(DisRun& run, const std::string& word, const Placement& place,
         if (int r = readPlacedPoint(run, place, centre, codes.circleMissing, codes.circleBad); r < 1) return r;
         for (double* p : {normal, v})
             if (int r = readPointField(run, p); r < 1) return r == 0 ? codes.circleMissing : codes.circleBad;
+        claimRecordLayer(run, frame);
         return makeDisCircle(run, layer, centre, normal, v[0], v[1]) == RTNORM ? kDisDone : codes.circleBad;
     }
     if (equalsNoCase(word, "ARC")) {
         double centre[3], normal[3], v[4], c[3];
         if (readPointPairAndValues(centre, normal, v, run.context) < 0) return codes.arc;
         place.apply(centre, c);
+        claimRecordLayer(run, frame);
         return makeDisArc(run, layer, c, normal, v[0], v[1], v[2] + turn, v[3] + turn) == RTNORM ? kDisDone : codes.arc;
     }
     if (equalsNoCase(word, "TEXT")) {
@@ -148,6 +153,7 @@ int readBodyRecord(DisRun& run, const std::string& word, const Placement& place,
         place.apply(t.point, p);
         copyPoint(t.point, p);
         t.rotation += turn;
+        claimRecordLayer(run, frame);
         return makeDisText(run, layer, t, run.context.mirrored ? 4 : 0) == RTNORM ? kDisDone : -1;
     }
     // ATTDEF
@@ -158,6 +164,7 @@ int readBodyRecord(DisRun& run, const std::string& word, const Placement& place,
     copyPoint(a.point, p);
     a.rotation += turn;
     a.layer = layer;
+    claimRecordLayer(run, frame);
     return makeDisAttdef(run, a, true) == RTNORM ? kDisDone : -1;
 }
 
@@ -241,7 +248,9 @@ int evaluateSeriesVariables(ParObjVariableList& series, int index, ParObjContext
     for (ParObjVariable& v : series) {
         double value = 0.0;
         std::string text;
-        if (evaluateExpression(false, unit, v.description, value, text, context.variables, index) < 0) {
+        ExprErrors errors;
+        if (evaluateExpression(false, unit, v.description, value, text, errors, context.variables, index) < 0) {
+            printExprErrors(errors);
             gcutPrintf("\n%s: SERIE_VARN", "Errore di sintassi");
             return 0;
         }

@@ -22,11 +22,13 @@ constexpr const char* kSyntax = "Errore di sintassi nella sezione";
 constexpr const char* kBadDollar = "Errore: codice $ in espressione non valido";
 constexpr const char* kTooDeep = "Errore: espressione con troppe parentesi annidate";
 
-void fail(ExprCursor& cur, const char* message)
+void fail(ExprCursor& cur, ExprErrorCode code, std::string message = {})
 {
-    if (message) gcutPrintf("\n%s", message);
-    cur.error = true;
+    cur.errors.push_back({code, cur.pos, std::move(message)});
 }
+
+// The message of a bad text operand, with the function it was found in.
+std::string textOperandMessage(const char* where) { return std::string(kBadDollar) + " " + where; }
 
 bool atEnd(const ExprCursor& cur) { return cur.pos >= cur.text.size(); }
 char peek(const ExprCursor& cur) { return atEnd(cur) ? '\0' : cur.text[cur.pos]; }
@@ -71,7 +73,7 @@ double readVariableReference(ExprCursor& cur, std::string* levelText)
     bool ok = false;
     const ParObjVariable* v = readVariableNumber(cur, ok);
     if (!ok) {
-        fail(cur, kBadNumber);
+        fail(cur, ExprErrorCode::InvalidVariable, kBadNumber);
         return 0.0;
     }
     if (levelText) {
@@ -90,7 +92,7 @@ double parseNumericLiteral(ExprCursor& cur)
     std::size_t i = 0;
     if (run.empty() || run.size() > kExprLiteralChars || !scanCReal(run, i, value)) {
         if (cur.pos == start && !atEnd(cur)) ++cur.pos; // never stay on the character
-        fail(cur, kSyntax);
+        fail(cur, ExprErrorCode::InvalidLiteral, kSyntax);
         return 0.0;
     }
     return value;
@@ -106,7 +108,7 @@ double readNumberOperand(ExprCursor& cur)
 bool enterParenthesis(ExprCursor& cur)
 {
     if (cur.depth >= kExprMaxDepth) {
-        fail(cur, kTooDeep);
+        fail(cur, ExprErrorCode::TooDeep, kTooDeep);
         return false;
     }
     ++cur.depth;
@@ -127,7 +129,7 @@ double evaluateMathFunction(ExprCursor& cur, char letter, std::string& levelText
     } else {
         x = parseNumericLiteral(cur);
     }
-    if (cur.error) return 0.0;
+    if (cur.failed()) return 0.0;
     switch (letter) {
     case 'a':
         return (x < -1.0 || x > 1.0) ? 0.0 : std::asin(x);
@@ -162,13 +164,13 @@ double evaluateComparison(ExprCursor& cur)
     for (auto& var : v) {
         skipBlanks(cur);
         if (peek(cur) != '$') {
-            cur.error = true;
+            fail(cur, ExprErrorCode::InvalidComparison);
             return 0.0;
         }
         bool ok = false;
         var = readVariableNumber(cur, ok);
         if (!ok || !var) {
-            cur.error = true;
+            fail(cur, ExprErrorCode::InvalidComparison);
             return 0.0;
         }
     }
@@ -189,13 +191,13 @@ double evaluateCharCodeFunction(ExprCursor& cur)
     ++cur.pos;
     skipBlanksAndOpen(cur);
     if (peek(cur) != '$') {
-        cur.error = true;
+        fail(cur, ExprErrorCode::InvalidCharCode);
         return 0.0;
     }
     bool ok = false;
     const ParObjVariable* v = readVariableNumber(cur, ok);
     if (!ok) {
-        cur.error = true;
+        fail(cur, ExprErrorCode::InvalidCharCode);
         return 0.0;
     }
     double code = 0.0;
@@ -213,7 +215,7 @@ void evaluateCharFunction(ExprCursor& cur, std::string& levelText)
     ++cur.pos;
     skipBlanksAndOpen(cur);
     const double x = readNumberOperand(cur);
-    if (cur.error) return;
+    if (cur.failed()) return;
     const double code = std::trunc(x);
     levelText.clear();
     if (code >= 1.0 && code <= 255.0) levelText = cp1252ToUtf8(std::string(1, static_cast<char>(static_cast<int>(code))));
@@ -258,10 +260,10 @@ bool readTwoNumbers(ExprCursor& cur, double& first, double& second)
 {
     skipBlanksAndOpen(cur);
     first = readNumberOperand(cur);
-    if (cur.error) return false;
+    if (cur.failed()) return false;
     skipBlanksAndOpen(cur);
     second = readNumberOperand(cur);
-    return !cur.error;
+    return !cur.failed();
 }
 
 void evaluateNumberTextFunction(ExprCursor& cur, std::string& levelText)
@@ -271,8 +273,7 @@ void evaluateNumberTextFunction(ExprCursor& cur, std::string& levelText)
     if (!readTwoNumbers(cur, unused, decimals)) return;
     std::string text;
     if (!readTextOperand(cur, decimals, text, false)) {
-        gcutPrintf("\n%s :TEXT", kBadDollar);
-        cur.error = true;
+        fail(cur, ExprErrorCode::InvalidTextOperand, textOperandMessage(":TEXT"));
         return;
     }
     levelText = text;
@@ -287,8 +288,7 @@ double evaluateTextWidthFunction(ExprCursor& cur)
     if (!readTwoNumbers(cur, height, decimals)) return 0.0;
     std::string text;
     if (!readTextOperand(cur, decimals, text, true)) {
-        gcutPrintf("\n%s :d()", kBadDollar);
-        cur.error = true;
+        fail(cur, ExprErrorCode::InvalidTextWidth, textOperandMessage(":d()"));
         return 0.0;
     }
     skipBlanks(cur);
@@ -297,8 +297,7 @@ double evaluateTextWidthFunction(ExprCursor& cur)
     if (peek(cur) == '"') {
         styleOk = readQuotedOperand(cur, style, true) && !style.empty();
         if (!styleOk) {
-            gcutPrintf("\n%s :d()", kBadDollar);
-            cur.error = true;
+            fail(cur, ExprErrorCode::InvalidTextWidth, textOperandMessage(":d()"));
             return 0.0;
         }
     } else if (peek(cur) == '$') {
@@ -308,14 +307,12 @@ double evaluateTextWidthFunction(ExprCursor& cur)
             style = v->text;
             styleOk = true;
         } else if (ok) {
-            gcutPrintf("\n%s :d()", kBadDollar);
-            cur.error = true;
+            fail(cur, ExprErrorCode::InvalidTextWidth, textOperandMessage(":d()"));
             return 0.0;
         }
     }
     if (!styleOk) {
-        gcutPrintf("\n%s :TEXT", kBadDollar);
-        cur.error = true;
+        fail(cur, ExprErrorCode::InvalidTextOperand, textOperandMessage(":TEXT"));
         return 0.0;
     }
     if (resbuf* rec = gcdbTblSearch("STYLE", style.c_str(), 0))
@@ -350,14 +347,14 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
     double acc = 0.0;
     int state = 0;
     auto operandAllowed = [&] {
-        if (state == 3) fail(cur, kMissingOperator);
+        if (state == 3) fail(cur, ExprErrorCode::MissingOperator, kMissingOperator);
     };
-    while (!atEnd(cur) && !cur.error) {
+    while (!atEnd(cur) && !cur.failed()) {
         const char c = cur.text[cur.pos];
         if (c == '$') {
             operandAllowed();
             const double v = readVariableReference(cur, &levelText);
-            if (!cur.error) applyPendingMulDiv(state, acc, v);
+            if (!cur.failed()) applyPendingMulDiv(state, acc, v);
         } else if (c == '(') {
             operandAllowed();
             ++cur.pos;
@@ -399,7 +396,7 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
         } else if (c == 'N' || c == 'n') {
             ++cur.pos;
             if (state == 3)
-                fail(cur, kBadCharacter);
+                fail(cur, ExprErrorCode::InvalidCharacter, kBadCharacter);
             else
                 applyPendingMulDiv(state, acc, cur.seriesIndex);
         } else if (c == 'e' || c == 'h') {
@@ -415,18 +412,18 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
             ++cur.pos;
         } else if (state == 3) {
             ++cur.pos;
-            fail(cur, kBadCharacter);
+            fail(cur, ExprErrorCode::InvalidCharacter, kBadCharacter);
         } else {
             const double v = parseNumericLiteral(cur);
-            if (!cur.error) applyPendingMulDiv(state, acc, v);
+            if (!cur.failed()) applyPendingMulDiv(state, acc, v);
         }
     }
-    if (atEnd(cur) && cur.depth > 0 && !cur.error) fail(cur, kUnbalanced);
+    if (atEnd(cur) && cur.depth > 0 && !cur.failed()) fail(cur, ExprErrorCode::UnbalancedParentheses, kUnbalanced);
     return acc;
 }
 
 int evaluateExpression(bool scaled, double unitFactor, std::string_view expression, double& outValue,
-                       std::string& outText, const ParObjVariableList& variables, int seriesIndex)
+                       std::string& outText, ExprErrors& errors, const ParObjVariableList& variables, int seriesIndex)
 {
     ExprCursor cur;
     cur.text = expression;
@@ -435,7 +432,14 @@ int evaluateExpression(bool scaled, double unitFactor, std::string_view expressi
     double v = evaluateSubExpression(0, cur, outText);
     if (scaled) v *= unitFactor;
     outValue = v;
-    return cur.error ? -1 : 1;
+    errors = std::move(cur.errors);
+    return errors.empty() ? 1 : -1;
+}
+
+void printExprErrors(const ExprErrors& errors)
+{
+    for (const ExprError& e : errors)
+        if (!e.message.empty()) gcutPrintf("\n%s", e.message.c_str());
 }
 
 int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor, const ParObjVariableList* exclusions)
@@ -446,9 +450,11 @@ int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor
         if (evaluated) {
             std::string text;
             double value = 0.0;
-            const int st = evaluateExpression(v.scaled != 0, unitFactor, v.description, value, text, variables, 0);
+            ExprErrors errors;
+            const int st = evaluateExpression(v.scaled != 0, unitFactor, v.description, value, text, errors, variables);
             v.value = value;
             if (st < 0) {
+                printExprErrors(errors);
                 gcutPrintf("\n%s: %s", "Errore di sintassi", v.description.c_str());
                 return -1;
             }

@@ -1,4 +1,5 @@
 // Commands over the parametric objects' layer groups and library folders.
+#include "common/hostutil.h"
 #include "host/gced.h"
 #include "projectdata/layer_defs_dialog.h"
 #include "projectdata/layer_group_dialogs.h"
@@ -11,8 +12,4 @@ void cmdGRUPPIG()
 
 void cmdLIBRERIA() { runLibrerieDialog(); }
 
-void cmdDDLCOLOR()
-{
-    // The host-version flag lives with the module's entry; the material column is shown.
-    runLayercDialog(0);
-}
+void cmdDDLCOLOR() { runLayercDialog(hostVersionFlag()); }

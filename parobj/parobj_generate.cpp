@@ -9,6 +9,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/gcdb.h"
@@ -27,10 +28,10 @@
 #include "projectdata/wallutil.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
-#include "walls/apertura.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/faces/apertura.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ int setupShort(int item, int fallback = 0)
     return v;
 }
 
-// A reserved variable set (made when the definition does not declare it).
-void assign(ParObjContext& c, int number, double value)
-{
-    if (ParObjVariable* v = c.variables.find(number))
-        v->value = value;
-    else
-        setVariable(number, kVarReserved, 0, 'R', {}, value, {}, 0, 0, c.variables);
-}
 void assignText(ParObjContext& c, int number, const std::string& text)
 {
     if (ParObjVariable* v = c.variables.find(number))
@@ -103,7 +96,7 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
             if (h->restype == 1040) {
                 if (h->resval.rreal > kSmallReal) {
                     c.dimensionTextHeight = h->resval.rreal;
-                    assign(c, 17, h->resval.rreal);
+                    setReservedValue(c, 17, h->resval.rreal);
                 }
                 break;
             }
@@ -130,7 +123,7 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
 // their 3-D faces again; a face the cut erased is skipped by the service.
 void regenerateFacades(const ads_name* faces, int count, double level)
 {
-    FacadeFacesService* service = facadeFacesService();
+    Facade3dService* service = findService<Facade3dService>();
     if (!service) return;
     for (int i = 0; i < count; ++i)
         if (isSet(faces[i])) service->regenerateFacadeFacesAfterEdit(faces[i], level);
@@ -191,6 +184,13 @@ bool placesWithoutAsking(const ParObjContext& c)
 // refused the object, result -1).
 enum class Step { Inserted, Finished, Replace, Cancelled, Failed };
 
+// $5001: the object is turned round when its rotation lies strictly inside this half turn.
+constexpr double kTurnedRoundFrom = 0.74 * std::numbers::pi;
+constexpr double kTurnedRoundTo = 1.74 * std::numbers::pi;
+// The second point of the perpendicular dropped on a host wall line: any distance gives the
+// same line.
+constexpr double kPerpendicularReach = 100.0;
+
 struct Generation {
     ParObjContext& c;
     const AAR_LAYERC& layers;
@@ -198,11 +198,41 @@ struct Generation {
     double unit;
     bool cutWalls;
 
-    bool evaluateWithFixedPoints();
+    // The steps of one repetition, in their order.
     Step host(int repetition, int& placed);
+    bool evaluateWithFixedPoints();
+    bool readDrag();
     Step place(int repetition, int placed);
+    bool evaluateAfterPlacement();
+    void setPlacementVariables();
+    bool applyPlacementClass();
+    bool readObjectSections();
+    bool uniqueCodeIsFree() const;
+    bool drawBlock();
+    Step insertObject();
     Step repetition(int index);
+
+    // The active fixed point turned by the rotation: where it lies from the insertion point.
+    void turnedFixedPoint(double* out) const;
+    // The foot on the host wall line of the perpendicular from a point; false when there is
+    // none.
+    bool footOnHostWall(const GeomPoint& from, GeomPoint& foot) const;
 };
+
+void Generation::turnedFixedPoint(double* out) const
+{
+    double fixed[3];
+    getActiveFixedPoint(c, fixed);
+    const double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
+    out[0] = cs * fixed[0] - sn * fixed[1];
+    out[1] = sn * fixed[0] + cs * fixed[1];
+}
+
+bool Generation::footOnHostWall(const GeomPoint& from, GeomPoint& foot) const
+{
+    const GeomPoint far = getPolarPoint(from, c.rotation + std::numbers::pi / 2.0, kPerpendicularReach);
+    return intersectInfiniteLines(c.hostLines[4], c.hostLines[5], from, far, foot) == 1;
+}
 
 // The calculated variables, then the fixed points that may be written with them.
 bool Generation::evaluateWithFixedPoints()
@@ -213,6 +243,13 @@ bool Generation::evaluateWithFixedPoints()
         return false;
     }
     return true;
+}
+
+bool Generation::readDrag()
+{
+    if (readDragSection(c) == 1) return true;
+    sectionError("DRAG");
+    return false;
 }
 
 // Step 1: the host element by class; `placed` is the picker's answer (1 when none is asked).
@@ -312,14 +349,11 @@ Step Generation::place(int rep, int placed)
     case 11: {
         if (atPoint) {
             // Placed at the caller's point as the wall jig places it at a distance of 0.
-            double fixed[3];
-            getActiveFixedPoint(c, fixed);
-            const double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
-            const GeomPoint q{atPoint[0] - (cs * fixed[0] - sn * fixed[1]), atPoint[1] - (sn * fixed[0] + cs * fixed[1]),
-                              c.baseElevation};
-            const GeomPoint far = getPolarPoint(q, c.rotation + std::numbers::pi / 2.0, 100.0);
+            double turned[2];
+            turnedFixedPoint(turned);
+            const GeomPoint q{atPoint[0] - turned[0], atPoint[1] - turned[1], c.baseElevation};
             GeomPoint foot;
-            if (intersectInfiniteLines(c.hostLines[4], c.hostLines[5], q, far, foot) != 1) foot = q;
+            if (!footOnHostWall(q, foot)) foot = q;
             c.insertionPoint[0] = foot[0];
             c.insertionPoint[1] = foot[1];
             c.insertionPoint[2] = c.baseElevation;
@@ -352,87 +386,76 @@ Step Generation::place(int rep, int placed)
     }
 }
 
-Step Generation::repetition(int rep)
+// Evaluated once more after the placement. A kept placement reads its fixed points again on the
+// values evaluated once more (an evaluation pass is no repeat: values read from variables later
+// in the list move on, and traced variables are shown each pass), and stands where its fixed
+// point stood, on the host wall line for an opening.
+bool Generation::evaluateAfterPlacement()
 {
-    int placed = 1;
-    if (const Step s = host(rep, placed); s != Step::Inserted) return s;
-
-    if (!evaluateWithFixedPoints()) return Step::Failed;
-    if (readDragSection(c) != 1) {
-        sectionError("DRAG");
-        return Step::Failed;
+    if (!c.keepPlacement) return evaluateCalculatedVariables(c.variables, unit) == 1;
+    if (!evaluateWithFixedPoints()) return false;
+    double turned[2];
+    turnedFixedPoint(turned);
+    c.insertionPoint[0] -= turned[0];
+    c.insertionPoint[1] -= turned[1];
+    GeomPoint foot;
+    if (c.placementClass == 11 && !c.only3D && footOnHostWall(c.insertionPoint, foot)) {
+        c.insertionPoint[0] = foot[0];
+        c.insertionPoint[1] = foot[1];
+        copyPoint(c.pickPoint, c.insertionPoint);
     }
+    return true;
+}
 
-    if (const Step s = place(rep, placed); s != Step::Inserted) return s;
-
-    // A kept placement reads its fixed points again on the values evaluated once more (an
-    // evaluation pass is no repeat: values read from variables later in the list move on, and
-    // traced variables are shown each pass).
-    if (c.keepPlacement ? !evaluateWithFixedPoints() : evaluateCalculatedVariables(c.variables, unit) != 1)
-        return Step::Failed;
-    if (c.keepPlacement) {
-        double fixed[3];
-        getActiveFixedPoint(c, fixed);
-        const double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
-        c.insertionPoint[0] -= cs * fixed[0] - sn * fixed[1];
-        c.insertionPoint[1] -= sn * fixed[0] + cs * fixed[1];
-        if (c.placementClass == 11 && !c.only3D) {
-            const GeomPoint far = getPolarPoint(c.insertionPoint, c.rotation + std::numbers::pi / 2.0, 100.0);
-            GeomPoint foot;
-            if (intersectInfiniteLines(c.hostLines[4], c.hostLines[5], c.insertionPoint, far, foot) == 1) {
-                c.insertionPoint[0] = foot[0];
-                c.insertionPoint[1] = foot[1];
-                copyPoint(c.pickPoint, c.insertionPoint);
-            }
-        }
-    }
-
-    // Where the object stands, for the definition to read.
+// Where the object stands, for the definition to read.
+void Generation::setPlacementVariables()
+{
     if (isSet(c.hostEntity)) assignText(c, 11030, entityLayer(c.hostEntity));
-    assign(c, 10025, c.insertionPoint[0]);
-    assign(c, 10026, c.insertionPoint[1]);
-    {
-        double fixed[3];
-        getActiveFixedPoint(c, fixed);
-        assign(c, 10007, fixed[0]);
-        assign(c, 10008, fixed[1]);
-    }
-    assign(c, 30, c.rotation);
-    const double pi = std::numbers::pi;
-    assign(c, 5001, (c.rotation > 0.74 * pi && c.rotation < 1.74 * pi) ? 1.0 : 0.0);
+    setReservedValue(c, 10025, c.insertionPoint[0]);
+    setReservedValue(c, 10026, c.insertionPoint[1]);
+    double fixed[3];
+    getActiveFixedPoint(c, fixed);
+    setReservedValue(c, 10007, fixed[0]);
+    setReservedValue(c, 10008, fixed[1]);
+    setReservedValue(c, 30, c.rotation);
+    setReservedValue(c, 5001, (c.rotation > kTurnedRoundFrom && c.rotation < kTurnedRoundTo) ? 1.0 : 0.0);
+}
 
+// What the placement class does with the placed object's values.
+bool Generation::applyPlacementClass()
+{
     switch (c.placementClass) {
     case 11:
-        if (placeInStraightWall(c, atPoint) < 0) return Step::Failed;
-        break;
+        return placeInStraightWall(c, atPoint) >= 0;
     case 12:
     case 16:
-        if (placeInCurvedWall(c) != 1) return Step::Failed;
-        break;
+        return placeInCurvedWall(c) == 1;
     case 14:
     case 15:
         updateStairSymbolValues(c);
-        break;
+        return true;
     case 19:
     case 47:
     case 48:
         if (c.placementClass != 47 || !c.keepPlacement)
-            assign(c, 23,
-                   c.insertionPoint[0] * valueOf(c, 20) + c.insertionPoint[1] * valueOf(c, 21) + valueOf(c, 23));
+            setReservedValue(
+                c, 23, c.insertionPoint[0] * valueOf(c, 20) + c.insertionPoint[1] * valueOf(c, 21) + valueOf(c, 23));
         c.rotation = 0.0;
-        break;
+        return true;
     case 20:
     case 27:
-        if (applyHandrailValuesSection(c) != 1) {
-            sectionError("DCCORRIMANO");
-            return Step::Failed;
-        }
-        break;
+        if (applyHandrailValuesSection(c) == 1) return true;
+        sectionError("DCCORRIMANO");
+        return false;
     default:
-        break;
+        return true;
     }
+}
 
-    if (evaluateCalculatedVariables(c.variables, unit) != 1) return Step::Failed;
+// Evaluated once more, then the sections that describe the object besides its drawing.
+bool Generation::readObjectSections()
+{
+    if (evaluateCalculatedVariables(c.variables, unit) != 1) return false;
     struct Section {
         int (*read)(ParObjContext&);
         const char* label;
@@ -445,28 +468,32 @@ Step Generation::repetition(int rep)
     for (const Section& s : kSections)
         if (s.read(c) != 1) {
             sectionError(s.label);
-            return Step::Failed;
+            return false;
         }
     if (c.objectClass != 20 && c.objectClass != 27 && readHandrailPieceSection(c) != 1) {
         sectionError("CORRIMANO");
-        return Step::Failed;
+        return false;
     }
+    return true;
+}
 
-    c.attributeRecords.clear();
-    c.deferredHatches.clear();
+// The object's unique code ($14) is not taken yet (any code goes in mode 5).
+bool Generation::uniqueCodeIsFree() const
+{
+    if (c.mode == 5) return true;
+    const ParObjVariable* code = c.variables.find(14);
+    if (!code || code->text.empty() || !existsObjectWithCode(code->text.c_str())) return true;
+    gcutPrintf("\nUn oggetto con codice unico >%s< esiste già", code->text.c_str());
+    return false;
+}
 
-    if (c.mode != 5) {
-        const ParObjVariable* code = c.variables.find(14);
-        if (code && !code->text.empty() && existsObjectWithCode(code->text.c_str())) {
-            gcutPrintf("\nUn oggetto con codice unico >%s< esiste già", code->text.c_str());
-            return Step::Failed;
-        }
-    }
-
+// The layer of the INSERT from the drawing section's first line, then the section into a block.
+bool Generation::drawBlock()
+{
     DefinitionFileLines& file = *c.definitionFile;
     if (findDefinitionSection("DIS", file, true) != 1) {
         sectionError("DIS");
-        return Step::Failed;
+        return false;
     }
     std::string layer;
     readDefinitionLine(layer, kSectionHeaderChars, file, false);
@@ -478,11 +505,14 @@ Step Generation::repetition(int rep)
     c.insertLayer = layer;
     if (const int r = interpretDisSection(c, layers, nullptr); r < 0) {
         gcutPrintf("\n%s, %d: DIS", kSyntax, r);
-        return Step::Failed;
+        return false;
     }
-    // These classes make a block that other code inserts itself.
-    if (c.objectClass == 13 || c.objectClass == 21) return Step::Inserted;
+    return true;
+}
 
+// The INSERT with its xdata, its layers given their definitions, and the class's work on it.
+Step Generation::insertObject()
+{
     if (writeParObjInsert(c) != 1) {
         gcutPrintf("\nL'oggetto %s non si può inserire nel disegno", c.definitionName.c_str());
         return Step::Failed;
@@ -497,6 +527,23 @@ Step Generation::repetition(int rep)
         postProcess(c, insert, cutWalls);
     }
     return Step::Inserted;
+}
+
+Step Generation::repetition(int rep)
+{
+    int placed = 1;
+    if (const Step s = host(rep, placed); s != Step::Inserted) return s;
+    if (!evaluateWithFixedPoints() || !readDrag()) return Step::Failed;
+    if (const Step s = place(rep, placed); s != Step::Inserted) return s;
+    if (!evaluateAfterPlacement()) return Step::Failed;
+    setPlacementVariables();
+    if (!applyPlacementClass() || !readObjectSections()) return Step::Failed;
+    c.attributeRecords.clear();
+    c.deferredHatches.clear();
+    if (!uniqueCodeIsFree() || !drawBlock()) return Step::Failed;
+    // These classes make a block that other code inserts itself.
+    if (c.objectClass == 13 || c.objectClass == 21) return Step::Inserted;
+    return insertObject();
 }
 
 } // namespace

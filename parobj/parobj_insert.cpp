@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/entutil.h"
 #include "common/geom.h"
 #include "common/layerutil.h"
 #include "common/textline.h"
@@ -17,12 +18,18 @@ namespace {
 
 constexpr double kSmallReal = 1.1920928955078125e-7; // 2^-23
 
+// The x of the stored flag point is the sum of these flags: 3-D only, turned round ($5001) and
+// the side flag ($16).
+constexpr int kParObjFlagOnly3D = 4;
+constexpr int kParObjFlagTurned = 2;
+constexpr int kParObjFlagSide = 1;
+
 // One application's items, in order.
 class Items {
 public:
     explicit Items(const char* app)
     {
-        if (!OdRbList(gcdbTblSearch("APPID", app, 0))) gcdbRegApp(app);
+        registerAppIfMissing(app);
         text(1001, app);
     }
     void text(int code, std::string_view t)
@@ -200,7 +207,9 @@ resbuf* buildParametriXdata(ParObjContext& c, resbuf* tail)
         cls[0] = value(c, 30);
     }
     it.point(1010, cls);
-    const double flags[3] = {2 * value(c, 5001) + value(c, 16) + (c.only3D ? 4 : 0), value(c, 11011), value(c, 11010)};
+    const double flags[3] = {kParObjFlagTurned * value(c, 5001) + kParObjFlagSide * value(c, 16) +
+                                 (c.only3D ? kParObjFlagOnly3D : 0),
+                             value(c, 11011), value(c, 11010)};
     it.point(1010, flags);
     std::vector<const ParObjVariable*> user;
     for (const ParObjVariable& v : c.variables)
@@ -567,64 +576,100 @@ int loadHandrailData(ParObjContext& c, const ads_name e)
     return 1;
 }
 
-int loadContextFromParObjInsert(ParObjContext& c, const ads_name e, ParObjRecord& record, bool checkName)
+namespace {
+
+// The items of the parameter application between the class and the parameter values.
+struct StoredPlacement {
+    int activeFixedPoint = 0, wallAlignment = 0;
+    double fixedPoint[3]{}, classPoint[3]{}, flagPoint[3]{};
+};
+
+// Index, fixed point, alignment, class point and flag point, from `r` on and moving it past
+// them; false when one is missing or of another kind.
+bool readStoredPlacement(const resbuf*& r, StoredPlacement& p)
 {
-    OdRbList list = entityWithApp(e, kAppParametri);
-    const resbuf* r = appItems(list.get(), kAppParametri);
-    while (inApp(r) && !isText(r)) r = r->rbnext;
-    if (!isText(r)) return -1;
-    const std::string name = r->resval.rstring;
-    if (checkName && !equalsNoCase(name, c.definitionName)) return -1;
-    if (!checkName) c.definitionName = name;
-    r = r->rbnext;
-    if (!isText(r)) return -1;
-    c.typologyName = r->resval.rstring;
-    r = r->rbnext;
-    if (!inApp(r) || r->restype != 1070) return -1;
-    const int objectClass = r->resval.rint;
-    const auto stair = [](int k) { return k == 14 || k == 15; };
-    if (record.objectClass == 0 ||
-        (objectClass != record.objectClass && stair(objectClass) && stair(record.objectClass))) {
-        c.objectClass = c.placementClass = record.objectClass = objectClass;
-    } else if (objectClass != record.objectClass) {
-        return -1;
-    }
-    // Index, fixed point, alignment, class point and flag point.
     const resbuf* items[5]{};
-    for (int k = 0; k < 5; ++k) {
-        r = r->rbnext;
-        if (!inApp(r) || r->restype != (k == 0 || k == 2 ? 1070 : 1010)) return -1;
+    for (int k = 0; k < 5; ++k, r = r->rbnext) {
+        if (!inApp(r) || r->restype != (k == 0 || k == 2 ? 1070 : 1010)) return false;
         items[k] = r;
     }
-    c.activeFixedPoint = items[0]->resval.rint;
-    const double* fixed = items[1]->resval.rpoint;
-    c.wallAlignment = items[2]->resval.rint;
-    const double* classPoint = items[3]->resval.rpoint;
-    const double* flagPoint = items[4]->resval.rpoint;
-    for (r = r->rbnext; r && r->restype == 1070 && inApp(r->rbnext); r = r->rbnext->rbnext) {
+    p.activeFixedPoint = items[0]->resval.rint;
+    copyPoint(p.fixedPoint, items[1]->resval.rpoint);
+    p.wallAlignment = items[2]->resval.rint;
+    copyPoint(p.classPoint, items[3]->resval.rpoint);
+    copyPoint(p.flagPoint, items[4]->resval.rpoint);
+    return true;
+}
+
+bool isStairSymbol(int k) { return k == 14 || k == 15; }
+// Objects on a roof element: the INSERT has rotation 0, the class point holds the turn.
+bool isRoofObject(int k) { return k == 19 || k == 47 || k == 48; }
+
+// The object's class against the caller's (0 takes any class; the two stair classes stand for
+// each other); false refuses the object.
+bool takeObjectClass(ParObjContext& c, ParObjRecord& record, int objectClass)
+{
+    if (record.objectClass == 0 ||
+        (objectClass != record.objectClass && isStairSymbol(objectClass) && isStairSymbol(record.objectClass))) {
+        c.objectClass = c.placementClass = record.objectClass = objectClass;
+        return true;
+    }
+    return objectClass == record.objectClass;
+}
+
+// Definition name, typology and class, each taken as soon as it is read, from `r` on and moving
+// it past them; false refuses the object.
+bool loadNameTypologyAndClass(ParObjContext& c, const resbuf*& r, ParObjRecord& record, bool checkName)
+{
+    while (inApp(r) && !isText(r)) r = r->rbnext;
+    if (!isText(r)) return false;
+    const std::string name = r->resval.rstring;
+    if (checkName && !equalsNoCase(name, c.definitionName)) return false;
+    if (!checkName) c.definitionName = name;
+    r = r->rbnext;
+    if (!isText(r)) return false;
+    c.typologyName = r->resval.rstring;
+    r = r->rbnext;
+    if (!inApp(r) || r->restype != 1070 || !takeObjectClass(c, record, r->resval.rint)) return false;
+    r = r->rbnext;
+    return true;
+}
+
+// The pairs of parameter number and value, for the numbers the definition declares.
+void loadParameterValues(ParObjContext& c, const resbuf* r)
+{
+    for (; r && r->restype == 1070 && inApp(r->rbnext); r = r->rbnext->rbnext) {
         ParObjVariable* v = c.variables.find(r->resval.rint);
         if (!v) continue;
         const resbuf* value = r->rbnext;
         v->value = isNumber(value) ? numberOf(value) : 0.0;
         v->text = isText(value) ? value->resval.rstring : "";
     }
+}
 
-    if (const resbuf* g = group(list.get(), 50)) c.rotation = g->resval.rreal;
-    if (const resbuf* g = group(list.get(), 10)) {
+// Rotation, insertion point, floor level, extrusion and scale of the INSERT itself.
+void loadInsertPlacement(ParObjContext& c, const resbuf* list)
+{
+    if (const resbuf* g = group(list, 50)) c.rotation = g->resval.rreal;
+    if (const resbuf* g = group(list, 10)) {
         std::copy(g->resval.rpoint, g->resval.rpoint + 3, c.insertionPoint);
         c.baseElevation = c.insertionPoint[2];
     }
     double level = 0.0;
-    if (const resbuf* g = group(list.get(), 8); g && parseStoreyLayerName(g->resval.rstring, level, nullptr))
+    if (const resbuf* g = group(list, 8); g && parseStoreyLayerName(g->resval.rstring, level, nullptr))
         c.baseElevation = level;
-    if (const resbuf* g = group(list.get(), 210)) std::copy(g->resval.rpoint, g->resval.rpoint + 3, c.extrusion);
+    if (const resbuf* g = group(list, 210)) std::copy(g->resval.rpoint, g->resval.rpoint + 3, c.extrusion);
     if (c.objectClass == 11) std::copy(c.insertionPoint, c.insertionPoint + 3, c.pickPoint);
     for (int k = 0; k < 3; ++k) {
-        const resbuf* g = group(list.get(), 41 + k);
+        const resbuf* g = group(list, 41 + k);
         c.scale[k] = g ? g->resval.rreal : 1.0;
     }
     c.mirrored = c.scale[0] < 0;
+}
 
+// The layer replacements and the dimension text height, from the object's other applications.
+void loadLayerChangesAndTextHeight(ParObjContext& c, const ads_name e)
+{
     OdRbList all = entityWithApp(e, "*");
     c.layerChanges.clear();
     for (const resbuf* q = appItems(all.get(), kAppCambioLayer); isText(q) && isText(q->rbnext); q = q->rbnext->rbnext)
@@ -639,49 +684,55 @@ int loadContextFromParObjInsert(ParObjContext& c, const ads_name e, ParObjRecord
             }
             break;
         }
+}
 
-    // The stored fixed point is scaled already; the insertion point becomes where it lies.
-    const int k = c.objectClass;
-    const double w = c.rotation + (k == 19 || k == 47 || k == 48 ? classPoint[0] : 0.0);
-    c.insertionPoint[0] += std::cos(w) * fixed[0] - std::sin(w) * fixed[1];
-    c.insertionPoint[1] += std::cos(w) * fixed[1] + std::sin(w) * fixed[0];
+// The stored fixed point is scaled already; the insertion point becomes where it lies.
+void moveInsertionToFixedPoint(ParObjContext& c, const StoredPlacement& o)
+{
+    const double w = c.rotation + (isRoofObject(c.objectClass) ? o.classPoint[0] : 0.0);
+    c.insertionPoint[0] += std::cos(w) * o.fixedPoint[0] - std::sin(w) * o.fixedPoint[1];
+    c.insertionPoint[1] += std::cos(w) * o.fixedPoint[1] + std::sin(w) * o.fixedPoint[0];
+}
 
-    auto setReserved = [&](int n, double v) {
-        if (ParObjVariable* var = c.variables.find(n))
-            var->value = v;
-        else
-            setVariable(n, kVarReserved, 0, 'R', "", v, "", 0, 0, c.variables);
-    };
-    setReserved(11010, flagPoint[2]);
-    setReserved(11011, flagPoint[1]);
+// The flag point: $11010 and $11011 as they were, and the switches its x holds as a sum of
+// flags, each bit taken when what is left reaches halfway to it. A flag that is absent leaves
+// its variable as the system variables gave it.
+void loadFlagPoint(ParObjContext& c, const double* flagPoint)
+{
+    setReservedValue(c, 11010, flagPoint[2]);
+    setReservedValue(c, 11011, flagPoint[1]);
     double bits = flagPoint[0];
-    c.only3D = bits > 3.5;
-    if (bits > 3.5) bits -= 4;
-    if (bits > 1.5) {
-        setReserved(5001, 1);
-        bits -= 2;
-    }
-    if (bits > 0.5) setReserved(16, 1);
+    auto take = [&bits](int flag) {
+        if (bits <= flag - 0.5) return false;
+        bits -= flag;
+        return true;
+    };
+    c.only3D = take(kParObjFlagOnly3D);
+    if (take(kParObjFlagTurned)) setReservedValue(c, 5001, 1);
+    if (take(kParObjFlagSide)) setReservedValue(c, 16, 1);
+}
 
-    loadParaspecValues(c, e);
-
+// What each class keeps in its own applications or in the class point.
+void loadClassValues(ParObjContext& c, const ads_name e, const double* classPoint)
+{
+    const int k = c.objectClass;
     if (isOpening(k)) {
         std::string family;
         int number = 0;
         readOpeningScheduleXdata(e, family, number);
         const bool door = declared(c, 11008);
-        setReserved(door ? 11025 : 25, classPoint[1]);
-        setReserved(door ? 11027 : 27, classPoint[0]);
-        setReserved(equalsNoCase(family, "FINESTRE") ? 11100 : 11101, number);
-    } else if (k == 14 || k == 15) {
-        for (int n : {11001, 11002, 11003}) setReserved(n, 0);
+        setReservedValue(c, door ? 11025 : 25, classPoint[1]);
+        setReservedValue(c, door ? 11027 : 27, classPoint[0]);
+        setReservedValue(c, equalsNoCase(family, "FINESTRE") ? 11100 : 11101, number);
+    } else if (isStairSymbol(k)) {
+        for (int n : {11001, 11002, 11003}) setReservedValue(c, n, 0);
         const int bit = static_cast<int>(classPoint[0]);
-        if (bit >= 0 && bit <= 2) setReserved(11001 + bit, 1);
+        if (bit >= 0 && bit <= 2) setReservedValue(c, 11001 + bit, 1);
         if (ParObjVariable* v5 = c.variables.find(5)) v5->kind = k == 14 ? kVarReserved : kVarUser;
         if (ParObjVariable* v4 = c.variables.find(4)) v4->kind = k == 14 ? kVarUser : kVarReserved;
-    } else if (k == 19 || k == 47 || k == 48) {
+    } else if (isRoofObject(k)) {
         c.rotation += classPoint[0];
-        setReserved(30, classPoint[0]);
+        setReservedValue(c, 30, classPoint[0]);
     } else if (k == 20 || k == 27) {
         loadHandrailData(c, e);
     } else if (k == 22) {
@@ -689,5 +740,24 @@ int loadContextFromParObjInsert(ParObjContext& c, const ads_name e, ParObjRecord
         const resbuf* t = appItems(tab.get(), kAppAbInfissiTab);
         if (isText(t)) setLabelVariables(c, t->resval.rstring);
     }
+}
+
+} // namespace
+
+int loadContextFromParObjInsert(ParObjContext& c, const ads_name e, ParObjRecord& record, bool checkName)
+{
+    OdRbList list = entityWithApp(e, kAppParametri);
+    const resbuf* r = appItems(list.get(), kAppParametri);
+    StoredPlacement stored;
+    if (!loadNameTypologyAndClass(c, r, record, checkName) || !readStoredPlacement(r, stored)) return -1;
+    c.activeFixedPoint = stored.activeFixedPoint;
+    c.wallAlignment = stored.wallAlignment;
+    loadParameterValues(c, r);
+    loadInsertPlacement(c, list.get());
+    loadLayerChangesAndTextHeight(c, e);
+    moveInsertionToFixedPoint(c, stored);
+    loadFlagPoint(c, stored.flagPoint);
+    loadParaspecValues(c, e);
+    loadClassValues(c, e, stored.classPoint);
     return 1;
 }

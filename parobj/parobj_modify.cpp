@@ -17,7 +17,7 @@
 #include "parobj/varsection.h"
 #include "projectdata/setup_access.h"
 #include "roofs/falda_openings.h"
-#include "walls/wall_cuts.h"
+#include "walls/cuts/wall_cuts.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "projectdata/storeys.h"
 #include "projectdata/wallutil.h"
 #include "roofs/falda.h"
-#include "walls/facciate.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_neighbourhood.h"
+#include "walls/facade/facciate.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_neighbourhood.h"
 
 namespace {
 
@@ -186,15 +186,6 @@ double normalAngle(double a)
     return a;
 }
 
-// A placement value: the existing variable keeps its kind and type, a missing one is made as
-// a reserved number.
-void setNumber(ParObjContext& c, int n, double v)
-{
-    if (ParObjVariable* var = findVariable(n, c.variables))
-        var->value = v;
-    else
-        setVariable(n, kVarReserved, 0, 'R', {}, v, {}, 0, 0, c.variables);
-}
 void setIfDeclared(ParObjContext& c, int n, double v)
 {
     if (ParObjVariable* var = findVariable(n, c.variables)) var->value = v;
@@ -494,23 +485,23 @@ int placeInStraightWall(ParObjContext& c, const double* point)
         copyPoint(c.hostLines[3], c.secondLine[1]);
         otherLean = 0.0;
     }
-    setNumber(c, 10018, hostLean);
-    setNumber(c, 10019, otherLean);
+    setReservedValue(c, 10018, hostLean);
+    setReservedValue(c, 10019, otherLean);
 
     const double s = c.mirrored ? -1.0 : 1.0;
     switch (c.wallAlignment) {
     case 0:
-        setNumber(c, 18, s * taper);
-        setNumber(c, 19, 0.0);
+        setReservedValue(c, 18, s * taper);
+        setReservedValue(c, 19, 0.0);
         break;
     case 1:
-        setNumber(c, 18, 0.0);
-        setNumber(c, 19, s * taper);
+        setReservedValue(c, 18, 0.0);
+        setReservedValue(c, 19, s * taper);
         c.rotation += taper;
         break;
     default:
-        setNumber(c, 18, s * taper / 2.0);
-        setNumber(c, 19, s * taper / 2.0);
+        setReservedValue(c, 18, s * taper / 2.0);
+        setReservedValue(c, 19, s * taper / 2.0);
         c.rotation += taper / 2.0;
         break;
     }
@@ -520,7 +511,7 @@ int placeInStraightWall(ParObjContext& c, const double* point)
         applyThickness(c, getDistance2d(c.pickPoint, foot));
 
     c.rotation = normalAngle(c.rotation);
-    setNumber(c, 16, sideFlag(11, c.rotation, c.mirrored != 0));
+    setReservedValue(c, 16, sideFlag(11, c.rotation, c.mirrored != 0));
     c.hostFacesKnown = 1;
     return 1;
 }
@@ -616,8 +607,8 @@ int placeInCurvedWall(ParObjContext& c)
             const ArcRecord fa = f->arc();
             const double sweep = getCcwSweep(fa.startAngle, fa.endAngle);
             c.rotation = fa.startAngle + sweep / 2.0;
-            setNumber(c, 20, sweep);
-            setNumber(c, 13, fa.radius);
+            setReservedValue(c, 20, sweep);
+            setReservedValue(c, 13, fa.radius);
             a1 = fa.startAngle;
             a2 = fa.endAngle;
             freeFacciataList(f);
@@ -628,7 +619,7 @@ int placeInCurvedWall(ParObjContext& c)
         const double half = std::asin(std::clamp(width->value / (2.0 * r), -1.0, 1.0));
         a1 = c.rotation - half;
         a2 = c.rotation + half;
-        setNumber(c, 13, r);
+        setReservedValue(c, 13, r);
     }
     if (2.0 * d > getCcwSweep(a1, a2)) {
         gcutPrintf("%s", kMsgArcTooFine);
@@ -641,12 +632,12 @@ int placeInCurvedWall(ParObjContext& c)
     double t = g1 + d;
     while (t < g1 + limit && getCcwSweep(a2, t) >= d) t += d;
     const double g2 = t - d;
-    setNumber(c, 10, g1 - c.rotation);
-    setNumber(c, 11, g2 - c.rotation);
-    setNumber(c, 12, d);
+    setReservedValue(c, 10, g1 - c.rotation);
+    setReservedValue(c, 11, g2 - c.rotation);
+    setReservedValue(c, 12, d);
 
     c.rotation = normalAngle(c.rotation);
-    setNumber(c, 16, sideFlag(12, c.rotation, c.mirrored != 0));
+    setReservedValue(c, 16, sideFlag(12, c.rotation, c.mirrored != 0));
     return 1;
 }
 
@@ -747,12 +738,12 @@ int placeAtWallCorner(ParObjContext& c)
     for (int k = 0; k < 4; ++k) theta[k] = getAngleBetweenDirections(B0, A0, seg[k][0], seg[k][1]);
     static constexpr int kFirst[4] = {2, 3, 1, 0}, kSecond[4] = {0, 1, 3, 2};
     const int* order = theta[0] > theta[2] ? kFirst : kSecond;
-    for (int k = 0; k < 4; ++k) setNumber(c, 20 + k, theta[order[k]]);
+    for (int k = 0; k < 4; ++k) setReservedValue(c, 20 + k, theta[order[k]]);
     copyPoint(c.hostPoint1, B0);
     copyPoint(c.hostPoint2, corner);
     c.rotation = normalAngle(c.rotation);
     // Mirrored, it faces the other way, as its regeneration takes it.
-    setNumber(c, 16, sideFlag(18, c.rotation, c.mirrored != 0));
+    setReservedValue(c, 16, sideFlag(18, c.rotation, c.mirrored != 0));
     return 1;
 }
 
@@ -814,11 +805,11 @@ int placeOnRoofElementItems(ParObjContext& c, const RoofElementItems& items)
         gcutPrintf("%s", kMsgVerticalRoofPlane);
         return -1;
     }
-    setNumber(c, 20, a);
-    setNumber(c, 21, b);
-    setNumber(c, 22, cc);
-    setNumber(c, 23, d);
-    setNumber(c, 24, thickness);
+    setReservedValue(c, 20, a);
+    setReservedValue(c, 21, b);
+    setReservedValue(c, 22, cc);
+    setReservedValue(c, 23, d);
+    setReservedValue(c, 24, thickness);
     return 1;
 }
 
@@ -827,11 +818,11 @@ int placeOnRoofElementItems(ParObjContext& c, const RoofElementItems& items)
 int placeOnRoofPlane(ParObjContext& c)
 {
     if (!hasEntity(c.hostEntity)) {
-        setNumber(c, 20, 0.0);
-        setNumber(c, 21, 0.0);
-        setNumber(c, 22, 1.0);
-        setNumber(c, 23, 0.0);
-        setNumber(c, 24, 0.0);
+        setReservedValue(c, 20, 0.0);
+        setReservedValue(c, 21, 0.0);
+        setReservedValue(c, 22, 1.0);
+        setReservedValue(c, 23, 0.0);
+        setReservedValue(c, 24, 0.0);
         return 1;
     }
     const RoofElementItems items = readRoofElementItems(c.hostEntity);
@@ -961,7 +952,7 @@ void advanceOpeningCounters(ParObjContext& c, int labelFlag)
     }
     const ParObjVariable* family = findVariable(11102, c.variables);
     if (family && equalsNoCase(family->text, "FINESTRE"))
-        setNumber(c, 11100, next(kItemSuffissoFines));
+        setReservedValue(c, 11100, next(kItemSuffissoFines));
     else
-        setNumber(c, 11101, next(kItemSuffissoPorta));
+        setReservedValue(c, 11101, next(kItemSuffissoPorta));
 }

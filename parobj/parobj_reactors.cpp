@@ -6,6 +6,7 @@
 
 #include "common/entutil.h"
 #include "common/layerutil.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "db/OdDbBlocks.h"
@@ -13,10 +14,11 @@
 #include "host/gcdb.h"
 #include "projectdata/storey_layers.h"
 #include "projectdata/wallutil.h"
+#include "parobj/services/dimension_text_service.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
 
@@ -24,7 +26,6 @@ std::vector<PendingRepair> gPendingRepairs;
 // The entity names queued, so that a dimension is queued once and an object brought back
 // within the command loses its record without a walk of the queue.
 std::set<std::pair<int64_t, int64_t>> gQueuedNames;
-DimensionTextRefresher gDimensionRefresher = nullptr;
 
 std::pair<int64_t, int64_t> key(const ads_name e) { return {e[0], e[1]}; }
 
@@ -106,7 +107,7 @@ int16_t firstShort(const resbuf* app)
 
 void regenerateFacades(const ads_name* faces, int count, double level)
 {
-    FacadeFacesService* service = facadeFacesService();
+    Facade3dService* service = findService<Facade3dService>();
     if (!service) return;
     for (int i = 0; i < count; ++i)
         if (faces[i][0] || faces[i][1]) service->regenerateFacadeFacesAfterEdit(faces[i], level);
@@ -148,7 +149,7 @@ void repair(const PendingRepair& r)
         removeOpeningFromFalda(r.ring, element, false);
         break;
     case kRepairStretchedDimension:
-        if (gDimensionRefresher) gDimensionRefresher(t->entity);
+        if (auto* drafting = findService<DimensionTextService>()) drafting->refreshDimensionTextOverride(t->entity);
         break;
     default:
         break;
@@ -310,5 +311,3 @@ void parObjCommandEnded(const char* name, CommandOrigin origin, bool view)
     else
         repairQueue();
 }
-
-void setDimensionTextRefresher(DimensionTextRefresher refresher) { gDimensionRefresher = refresher; }

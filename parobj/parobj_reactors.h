@@ -9,7 +9,7 @@
 #include "common/vertexlist.h"
 #include "db/OdDbDatabase.h"
 #include "db/resbuf.h"
-#include "walls/apertura.h"
+#include "walls/faces/apertura.h"
 
 // The reactors' own kinds beside the object classes.
 inline constexpr int kRepairStretchedDimension = -100;
@@ -49,8 +49,3 @@ enum class CommandOrigin {
 // alone. The end of a cancelled or failed command is handled as its end.
 void parObjCommandWillStart(const char* name);
 void parObjCommandEnded(const char* name, CommandOrigin origin, bool view);
-
-// The refresh of a stretched dimension's text belongs to the drafting tools; until they
-// connect it such records are dropped.
-using DimensionTextRefresher = void (*)(const ads_name dimension);
-void setDimensionTextRefresher(DimensionTextRefresher refresher);

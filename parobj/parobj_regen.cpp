@@ -66,13 +66,11 @@ private:
     void add(const OdDbObjectId& id)
     {
         if (id.isNull() || id.isErased()) return;
+        OdDbObjectPointer<OdDbBlockReference> ref;
+        if (!openToRead(ref, id)) return;
         // One open for write counts for the block it names now and is read again next time.
-        if (heldForWrite(id)) {
-            if (const auto* ref = odrxCastPtr<OdDbBlockReference>(id.rawObject())) count(id, ref->blockTableRecord());
-            return;
-        }
-        OdDbObjectPointer<OdDbBlockReference> ref(id, OdDb::kForRead);
-        if (ref.object()) count(id, ref->blockTableRecord());
+        if (ref->isWriteEnabled()) keepChanged(id);
+        count(id, ref->blockTableRecord());
     }
     void count(const OdDbObjectId& id, const OdDbObjectId& block)
     {
@@ -102,14 +100,6 @@ BlockReferenceWatch& watchOf(OdDbDatabase* db) { return watches().of(db); }
 // ---- regeneration -------------------------------------------------------------------------------
 
 bool isOpening(int k) { return k == 11 || k == 12 || k == 18; }
-
-void setReserved(ParObjContext& c, int n, double v)
-{
-    if (ParObjVariable* var = c.variables.find(n))
-        var->value = v;
-    else
-        setVariable(n, kVarReserved, 0, 'R', "", v, "", 0, 0, c.variables);
-}
 
 // The items of an application in an entity list read with every application's xdata.
 resbuf* appItems(resbuf* list, const char* app)
@@ -141,15 +131,15 @@ void applyClassPoint(ParObjContext& c, const double* classPoint, double rotation
     const int k = c.objectClass;
     if (isOpening(k)) {
         const bool door = c.variables.find(11008) != nullptr;
-        setReserved(c, door ? 11025 : 25, classPoint[1]);
-        setReserved(c, door ? 11027 : 27, classPoint[0]);
+        setReservedValue(c, door ? 11025 : 25, classPoint[1]);
+        setReservedValue(c, door ? 11027 : 27, classPoint[0]);
     } else if (k == 14 || k == 15) {
-        for (int n : {11001, 11002, 11003}) setReserved(c, n, 0);
+        for (int n : {11001, 11002, 11003}) setReservedValue(c, n, 0);
         const int bit = static_cast<int>(std::trunc(classPoint[0]));
-        if (bit >= 0 && bit <= 2) setReserved(c, 11001 + bit, 1);
+        if (bit >= 0 && bit <= 2) setReservedValue(c, 11001 + bit, 1);
     } else if (k == 19 || k == 47 || k == 48) {
         c.rotation = rotation + classPoint[0];
-        setReserved(c, 30, classPoint[0]);
+        setReservedValue(c, 30, classPoint[0]);
     }
 }
 
@@ -224,7 +214,7 @@ int Regeneration::run(const double* overridePoint, int overrideMode, const char*
     ParObjRecord record;
     if (loadContextFromParObjInsert(c, entity_, record, true) < 0) return fail("dati dell'oggetto incompleti");
     prepareVariables(list.get(), classPoint->resval.rpoint);
-    if (isOpening(c.objectClass)) setReserved(c, equalsNoCase(family, "FINESTRE") ? 11100 : 11101, scheduleNumber);
+    if (isOpening(c.objectClass)) setReservedValue(c, equalsNoCase(family, "FINESTRE") ? 11100 : 11101, scheduleNumber);
     if ((c.objectClass == 20 || c.objectClass == 27) && applyHandrailValuesSection(c) == 0)
         return fail("errore nella sezione dei corrimano");
 
@@ -262,8 +252,8 @@ void Regeneration::prepareVariables(resbuf* list, const double* classPoint)
     if (resbuf* g = group(list, 8); g && g->resval.rstring && parseStoreyLayerName(g->resval.rstring, level, nullptr))
         c.baseElevation = level;
     c.rotation = rotation;
-    setReserved(c, 16, sideFlag(c.objectClass, rotation, c.mirrored));
-    setReserved(c, 30, rotation);
+    setReservedValue(c, 16, sideFlag(c.objectClass, rotation, c.mirrored));
+    setReservedValue(c, 30, rotation);
     applyClassPoint(c, classPoint, rotation);
     if (c.objectClass == 14) {
         if (ParObjVariable* v = c.variables.find(5)) v->kind = kVarReserved;

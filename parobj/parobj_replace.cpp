@@ -9,6 +9,7 @@
 #include "common/drawing_journal.h"
 #include "common/entutil.h"
 #include "common/hostutil.h"
+#include "common/service_registry.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbObject.h"
@@ -20,8 +21,8 @@
 #include "parobj/parobj_regen.h"
 #include "parobj/varsection.h"
 #include "roofs/falda_openings.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ double distanceToLine2d(const double* p, const double* a, const double* b)
 
 void regenerateFacade(const ads_name face, double level)
 {
-    if (FacadeFacesService* s = facadeFacesService(); s && isSet(face)) s->regenerateFacadeFacesAfterEdit(face, level);
+    if (Facade3dService* s = findService<Facade3dService>(); s && isSet(face))
+        s->regenerateFacadeFacesAfterEdit(face, level);
 }
 
 // Class 11: the face the opening is measured on (the one nearer the pick point) becomes the host.

@@ -14,30 +14,9 @@
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
-#include "ui/uiresource.h"
+#include "resources/audit_dialog.h"
 
 namespace {
-
-const DlgControl kAuditControls[] = {
-    {CtlKind::Static, -1, "Selezionare le correzioni che si vogliono fare", 7, 7, 200, 8},
-    {CtlKind::GroupBox, -1, "Linee ed archi dei muri", 7, 20, 200, 40},
-    {CtlKind::CheckBox, CDlgAudit::IDC_WALL_LEVEL, "Con &coordinata z errata", 14, 31, 180, 10},
-    {CtlKind::CheckBox, CDlgAudit::IDC_WALL_OVERLAP, "&Sovrapposti", 14, 44, 180, 10},
-    {CtlKind::GroupBox, -1, "Linee funzionali", 7, 64, 200, 40},
-    {CtlKind::CheckBox, CDlgAudit::IDC_FUNCTIONAL_LEVEL, "Con c&oordinata z errata", 14, 75, 180, 10},
-    {CtlKind::CheckBox, CDlgAudit::IDC_FUNCTIONAL_OVERLAP, "Sovra&pposte", 14, 88, 180, 10},
-    {CtlKind::GroupBox, -1, "Oggetti parametrici", 7, 108, 200, 27},
-    {CtlKind::CheckBox, CDlgAudit::IDC_OBJECT_LEVEL, "&Quota inserimento errata", 14, 119, 180, 10},
-    {CtlKind::Button, IDOK, "OK", 214, 7, 50, 14, BS_DEFPUSHBUTTON},
-    {CtlKind::Button, IDCANCEL, "&Annulla", 214, 25, 50, 14},
-};
-const DlgTemplate kAuditDialogs[] = {makeDlgTemplate(CDlgAudit::IDD, "Correzione errori", 272, 142, kAuditControls)};
-
-HINSTANCE auditResources()
-{
-    static HINSTANCE module = registerResourceModule("edfx20", kAuditDialogs, std::size(kAuditDialogs), nullptr, 0);
-    return module;
-}
 
 struct CheckBit {
     int id, bit;
@@ -460,7 +439,7 @@ void cmdEDFAUDIT()
 {
     int mask = kAuditAll;
     {
-        CResourceScope scope(auditResources());
+        CResourceScope scope(auditResourceModule());
         CDlgAudit dlg;
         dlg.m_mask = mask;
         if (dlg.DoModal() != IDOK) return;

@@ -8,6 +8,7 @@
 
 #include "common/geom.h"
 #include "db/resbuf.h"
+#include "resources/audit_dialog.h"
 #include "ui/afxwin.h"
 
 // Bits of the correction mask.
@@ -23,8 +24,14 @@ enum AuditMask : int {
 // "Correzione errori": the corrections to make.
 class CDlgAudit : public CDialog {
 public:
-    enum { IDD = 213, IDC_WALL_LEVEL = 1007, IDC_WALL_OVERLAP = 1008, IDC_OBJECT_LEVEL = 1009,
-           IDC_FUNCTIONAL_LEVEL = 1011, IDC_FUNCTIONAL_OVERLAP = 1012 };
+    enum {
+        IDD = kIddAudit,
+        IDC_WALL_LEVEL = kIdcAuditWallLevel,
+        IDC_WALL_OVERLAP = kIdcAuditWallOverlap,
+        IDC_OBJECT_LEVEL = kIdcAuditObjectLevel,
+        IDC_FUNCTIONAL_LEVEL = kIdcAuditFunctionalLevel,
+        IDC_FUNCTIONAL_OVERLAP = kIdcAuditFunctionalOverlap
+    };
     explicit CDlgAudit(CWnd* parent = nullptr);
     int m_mask = kAuditAll;
     BOOL OnInitDialog() override;

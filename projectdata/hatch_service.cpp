@@ -143,14 +143,6 @@ bool namesFit(const std::string& layer, const std::string& pattern)
     return false;
 }
 
-OdGeMatrix3d toGe(const Matrix4x4& m)
-{
-    OdGeMatrix3d g;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) g(i, j) = m.m[i][j];
-    return g;
-}
-
 // A HATCH off the database with the rings as polyline loops, in the frame given by toFrame
 // (world x and y when null); null with the message when the pattern is too dense.
 OdSmartPtr<OdDbHatch> makeHatch(const PolygonNode* rings, const Matrix4x4* toFrame, const std::string& layer,
@@ -293,7 +285,7 @@ void generatePatternHatch(PolygonNode* polygons, const std::string& layer, const
     OdSmartPtr<OdDbHatch> h;
     if (hatchFrame(rings->head, pl, nullptr, f)) h = makeHatch(rings, &f.toFrame, hatchLayer, angle, scale, pattern);
     if (h) {
-        h->transformBy(toGe(f.toWorld));
+        h->transformBy(toGeMatrix(f.toWorld));
         bool stored = true;
         if (mode != kHatchFree3d) {
             registerApp();
@@ -344,7 +336,7 @@ void generatePatternHatchAnonymousBlock(const PolygonNode* polygons, const std::
     HatchFrame f;
     if (hatchFrame(polygons->head, pl, shift, f)) {
         if (OdSmartPtr<OdDbHatch> h = makeHatch(polygons, &f.toFrame, base, angle, scale, pattern)) {
-            h->transformBy(toGe(f.toWorld));
+            h->transformBy(toGeMatrix(f.toWorld));
             OdDbDatabase* db = getWorkingDatabase();
             OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
             OdDbObjectId recId = bt.openStatus() == eOk ? bt->getAt(blockName) : OdDbObjectId();

@@ -9,9 +9,10 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "common/textline.h"
 #include "host/gced.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/settings_objects.h"
 #include "resources/opening_options_dialogs.h"
 
@@ -112,11 +113,12 @@ struct Changed {
 
 void restore(std::vector<Changed>& changed, const AAR_LAYERC& layers)
 {
+    ParObjRegenerationService* engine = findService<ParObjRegenerationService>();
     for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
         ads_name ent;
         if (gcdbGetAdsName(ent, it->id) != eOk) continue;
         OdRbList back = xdataChange(ent, it->items.get());
-        if (gcdbEntMod(back.get()) == RTNORM) regenerateParObjFromBelow(ent, layers, nullptr, 0, nullptr);
+        if (gcdbEntMod(back.get()) == RTNORM && engine) engine->regenerateParObjInsert(ent, layers, {});
     }
     changed.clear();
 }
@@ -422,7 +424,8 @@ bool applyOpeningOptions(OpeningOptionsPage page, const std::array<double, 7>& v
             return false;
         }
         changed.push_back(std::move(before));
-        regenerateParObjFromBelow(ent, layerDefinitions, nullptr, 0, nullptr);
+        if (auto* engine = findService<ParObjRegenerationService>())
+            engine->regenerateParObjInsert(ent, layerDefinitions, {});
     }
     gcutPrintf("\nAperture modificate: %d", static_cast<int>(changed.size()));
     return true;

@@ -62,7 +62,7 @@ void removePaneQpavFromStatusBar();
 void removePaneVistaFromStatusBar();
 void refreshPaneQpavText();
 void refreshPaneVistaText();
-// Both, in the order the module loads them (the entries of the frame's link table).
+// Both, in the order the module loads them.
 void addStoreyStatusBarPanes();
 void removeStoreyStatusBarPanes();
 void refreshStoreyStatusBarPanes();

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/service_registry.h"
 #include "host/gced.h"
+#include "projectdata/services/help_service.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "resources/preferences_dialogs.h"
@@ -71,12 +73,6 @@ void CDlgPrefQuote::OnOK()
     rememberPreferencesPage(*this);
 }
 
-namespace {
-void (*gPreferencesHelp)() = nullptr;
-}
-
-void setPreferencesHelp(void (*help)()) { gPreferencesHelp = help; }
-
 CPreferenze::CPreferenze(UINT startPage) : CPropertySheet(kIdsPreferenze, nullptr, startPage)
 {
     m_psh.dwFlags |= PSH_HASHELP;
@@ -90,7 +86,7 @@ CPreferenze::CPreferenze(UINT startPage) : CPropertySheet(kIdsPreferenze, nullpt
 BOOL CPreferenze::OnCommand(WPARAM w, LPARAM l)
 {
     if (LOWORD(w) == ID_HELP && HIWORD(w) == BN_CLICKED) {
-        if (gPreferencesHelp) gPreferencesHelp();
+        if (auto* help = findService<HelpService>()) help->showHelp();
         return TRUE;
     }
     return CPropertySheet::OnCommand(w, l);

@@ -30,8 +30,5 @@ protected:
     BOOL OnCommand(WPARAM w, LPARAM l) override;
 };
 
-// What the sheet's help button runs: the module's help, connected by the frame at load.
-void setPreferencesHelp(void (*help)());
-
 // Runs the sheet modally on the given page; IDOK or IDCANCEL.
 INT_PTR runPreferences(int startPage);

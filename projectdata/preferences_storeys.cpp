@@ -6,11 +6,13 @@
 
 #include "common/geom.h"
 #include "common/layerutil.h"
+#include "common/service_registry.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/panes.h"
+#include "projectdata/services/floor_facades3d_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storeys.h"
@@ -19,8 +21,6 @@
 #include "resources/preferences_dialogs.h"
 
 namespace {
-
-FloorFacadeRegenerator gRegenerateFloor = nullptr;
 
 constexpr int kSetupSETSEZMODHSEZ = 277;
 // The current floor level is matched within this much.
@@ -69,8 +69,6 @@ void moveWholeStorey(double from, double to, const std::string& fromText)
 }
 
 } // namespace
-
-void setFloorFacadeRegenerator(FloorFacadeRegenerator regenerate) { gRegenerateFloor = regenerate; }
 
 // ---- the list ------------------------------------------------------------------------------
 
@@ -431,7 +429,7 @@ void CDlgPrefDatiPiano::onNew()
         AfxMessageBox(kIdsQuotaPresente);
         return;
     }
-    const double height = storeyUnitFactor() * 275.0;
+    const double height = defaultStoreyHeight();
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", height);
     const int row = insertRowInOrder(level, text, "ON", "");
@@ -463,7 +461,7 @@ void CDlgPrefDatiPiano::onCopy()
     if (!askLevel(level)) return;
     const std::string destText = formatRealTrimmed(level);
     if (rowOfLevelText(destText) < 0) {
-        const double height = storeyUnitFactor() * 275.0;
+        const double height = defaultStoreyHeight();
         char text[64];
         std::snprintf(text, sizeof text, "%.2f", height);
         insertRowInOrder(level, text, "ON", marca);
@@ -689,7 +687,8 @@ void CDlgPrefDatiPiano::OnOK()
         setSetupReal(kSetupSQPAV, level);
         refreshPaneQpavText();
     }
-    for (const Regen& r : regens)
-        if (gRegenerateFloor) gRegenerateFloor(r.level, r.height, r.marca);
+    // The 3-D model rebuilds the faces of each storey whose height or marcapiano changed.
+    if (auto* model3d = findService<FloorFacades3dService>())
+        for (const Regen& r : regens) model3d->regenerateFloorFacadeFaces(r.level, r.height, r.marca);
     rememberPreferencesPage(*this);
 }

@@ -42,11 +42,6 @@ private:
     CListBox m_storey, m_all;
 };
 
-// Rebuilds the 3-D wall faces of one floor after its height or marcapiano changed. The 3-D
-// model owns the work; until it is connected nothing is rebuilt.
-using FloorFacadeRegenerator = void (*)(double level, double height, int marcapiano);
-void setFloorFacadeRegenerator(FloorFacadeRegenerator regenerate);
-
 class CDlgPrefDatiPiano : public CPrefFieldPage {
 public:
     CDlgPrefDatiPiano();

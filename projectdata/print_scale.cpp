@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/entutil.h"
+#include "projectdata/hatch_service.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "common/vertexlist.h"
@@ -13,11 +15,13 @@
 #include "db/OdDbDimensions.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "projectdata/hatch_service.h"
 #include "projectdata/layer_defs.h"
-#include "projectdata/parobj_hooks.h"
-#include "projectdata/print_scale_hooks.h"
 #include "projectdata/program_vars.h"
+#include "projectdata/services/internal_dimension_service.h"
+#include "projectdata/services/opening_schedule_service.h"
+#include "projectdata/services/parobj_regeneration_service.h"
+#include "projectdata/services/room_label_service.h"
+#include "projectdata/services/wall_strata_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/wallutil.h"
@@ -318,16 +322,15 @@ void regenerateParametricObjectsByApp(const char* app, const char* kind)
     }
     AAR_LAYERC defs;
     readSupportLayerDefs(defs);
-    bool connected = true;
-    for (const auto& o : objects) {
-        if (gcedUsrBrk()) break;
-        const ads_name e = {o[0], o[1]};
-        if (!regenerateParObjFromBelow(e, defs, nullptr, 0, kind)) {
-            connected = false;
-            break;
+    if (ParObjRegenerationService* engine = findService<ParObjRegenerationService>()) {
+        for (const auto& o : objects) {
+            if (gcedUsrBrk()) break;
+            const ads_name e = {o[0], o[1]};
+            engine->regenerateParObjInsert(e, defs, kind ? kind : "");
         }
+    } else {
+        gcutPrintf("\nRigenerazione degli oggetti parametrici non disponibile.");
     }
-    if (!connected) gcutPrintf("\nRigenerazione degli oggetti parametrici non disponibile.");
     if (added3d) {
         if (EDFX_GENGRUPPO* g = openGenGruppoObject()) {
             auto& list = g->excludeForWrite();
@@ -379,8 +382,9 @@ void rebuildRoomAnnotations()
     const auto tables = entitiesWithApp(kAppTabelleVani);
     const auto schedules = entitiesWithApp(kAppAbInfissiTab);
     if (labels.empty() && tables.empty() && schedules.empty()) return;
-    RoomsService* rooms = roomsService();
-    if (!rooms) {
+    RoomLabelService* rooms = findService<RoomLabelService>();
+    OpeningScheduleService* scheduling = findService<OpeningScheduleService>();
+    if ((!rooms && !(labels.empty() && tables.empty())) || (!scheduling && !schedules.empty())) {
         gcutPrintf("\nServizi dei vani non disponibili: etichette, tabelle dei vani e abachi non aggiornati.");
         return;
     }
@@ -399,7 +403,8 @@ void rebuildRoomAnnotations()
         std::vector<std::string> texts;
         bool haveNumber = false, inApp = false;
         for (resbuf* rb = list.get(); rb; rb = rb->rbnext) {
-            if (rb->restype == 10) std::copy(rb->resval.rpoint, rb->resval.rpoint + 3, ctx.insertionPoint);
+            if (rb->restype == 10)
+                ctx.insertionPoint = OdGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
             else if (rb->restype == 50) ctx.angle = rb->resval.rreal;
             else if (rb->restype == 8 && !inApp) ctx.layer = rb->resval.rstring;
             else if (rb->restype == 1001) inApp = true;
@@ -437,7 +442,7 @@ void rebuildRoomAnnotations()
             const ads_name oe = {op[0], op[1]};
             int number = 0;
             std::string kind;
-            if (onLevel(oe) && rooms->readOpeningScheduleXdata(oe, number, kind))
+            if (onLevel(oe) && scheduling->readOpeningScheduleXdata(oe, number, kind))
                 openings.push_back({{op[0], op[1]}, std::move(kind)});
         }
     for (const auto& o : schedules) {
@@ -451,20 +456,20 @@ void rebuildRoomAnnotations()
         OpeningScheduleContext ctx;
         ctx.scheduleName = texts[0];
         ctx.floorLevel = level;
-        if (!rooms->readScheduleDefinitionFile(ctx)) continue;
-        rooms->setScheduleRowVariables(ctx);
-        rooms->eraseScheduleRows(ctx);
+        if (!scheduling->readScheduleDefinitionFile(ctx)) continue;
+        scheduling->setScheduleRowVariables(ctx);
+        scheduling->eraseScheduleRows(ctx);
         for (const ScheduledOpening& op : openings)
             if (equalsNoCase(op.kind, texts[1])) {
                 const ads_name oe = {op.name[0], op.name[1]};
-                rooms->insertScheduleRow(ctx, oe);
+                scheduling->insertScheduleRow(ctx, oe);
             }
     }
 }
 
 void rebuildWallStrata()
 {
-    WallStrataService* strata = wallStrataService();
+    WallStrataService* strata = findService<WallStrataService>();
     if (!strata) {
         gcutPrintf("\nDisegno delle stratigrafie dei muri non disponibile.");
         return;
@@ -570,8 +575,8 @@ void rebuildInternalDimensionSymbols()
 {
     const auto symbols = entitiesWithApp(kAppQuoteInt);
     if (symbols.empty()) return;
-    InternalDimensionInsertFn insert = internalDimensionInserter();
-    if (!insert) {
+    InternalDimensionService* dimensions = findService<InternalDimensionService>();
+    if (!dimensions) {
         gcutPrintf("\nSimboli delle quote interne non rigenerabili: servizio non disponibile, simboli lasciati come sono.");
         return;
     }
@@ -581,8 +586,7 @@ void rebuildInternalDimensionSymbols()
         resbuf* rb = xd.get();
         while (rb && rb->restype != 1011) rb = rb->rbnext;
         if (!rb) continue;
-        double pt[3];
-        std::copy(rb->resval.rpoint, rb->resval.rpoint + 3, pt);
+        const OdGePoint3d pt(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
         double a = 0, b = 0, d = 0;
         int16_t c = 0, last = -1;
         std::string name;
@@ -598,7 +602,7 @@ void rebuildInternalDimensionSymbols()
             }
         }
         gcdbEntDel(e);
-        insert(pt, a, b, c, name, d, last);
+        dimensions->insertDimensionObject(pt, a, b, c, name, d, last);
     }
 }
 

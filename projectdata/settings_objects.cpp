@@ -9,6 +9,7 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbDictionary.h"
 #include "host/gced.h"
+#include "projectdata/storeys.h"
 
 OdDbDatabase* settingsWorkingDatabase()
 {
@@ -933,7 +934,8 @@ void EDFX_PIANI::setDefaults()
     assertWriteEnabled();
     m_storeys.clear();
     AA_PIANO first;
-    first.height = 1.0;
+    // The height every lookup falls back to, so that a new drawing's walls stand a storey high.
+    first.height = defaultStoreyHeight();
     m_storeys.push_back(first);
 }
 

@@ -180,7 +180,7 @@ class EDFX_PIANI : public OdDbObject {
     EDFX_SETTINGS_CLASS_MEMBERS(EDFX_PIANI);
 
 public:
-    void setDefaults(); // one storey: level 0, height 1, on, marcapiano 0, no layers
+    void setDefaults(); // one storey: level 0, height SFTMTCM x 275, on, marcapiano 0, no layers
     const AAR_PIANI& storeys() const;
     AAR_PIANI& storeysForWrite();
 

@@ -26,6 +26,8 @@ double storeyUnitFactor()
     return getSetupReal(kSetupSFTMTCM, f) ? f : 1.0;
 }
 
+double defaultStoreyHeight() { return storeyUnitFactor() * 275.0; }
+
 AA_PIANO* findStoreyAtLevel(AAR_PIANI& table, double level)
 {
     for (AA_PIANO& s : table)
@@ -41,7 +43,7 @@ const AA_PIANO* findStoreyAtLevel(const AAR_PIANI& table, double level)
 AA_PIANO& ensureStoreyAtLevel(AAR_PIANI& table, double level)
 {
     if (AA_PIANO* s = findStoreyAtLevel(table, level)) return *s;
-    table.push_back(AA_PIANO{level, storeyUnitFactor() * 275.0, 1, 0, {}});
+    table.push_back(AA_PIANO{level, defaultStoreyHeight(), 1, 0, {}});
     return table.back();
 }
 
@@ -261,7 +263,7 @@ void thawAllStoreyLayers(const AAR_PIANI& table)
 void rebuildFromLayerTable(AAR_PIANI& table)
 {
     const bool qp = storeyLayerQp();
-    const double height = storeyUnitFactor() * 275.0;
+    const double height = defaultStoreyHeight();
     for (AA_PIANO& s : table) s.on = 0;
     forEachLayer(OdDb::kForRead, [&](const OdDbObjectId&, OdDbLayerTableRecord* rec) {
         double l = 0.0;
@@ -352,7 +354,7 @@ void deleteStoreyAtLevel(AAR_PIANI& table, double level)
 
 double getStoreyHeightAtLevel(double level)
 {
-    const double fallback = storeyUnitFactor() * 275.0;
+    const double fallback = defaultStoreyHeight();
     EDFX_PIANI* piani = openPianiObject(false);
     if (!piani) return fallback;
     double height = fallback;

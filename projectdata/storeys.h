@@ -64,3 +64,5 @@ int getStoreyMarcapianoAtLevel(double level);
 // Settings read by these operations, with the defaults for an unreadable item.
 bool storeyLayerQp();      // EDFXLAYERQP non-zero
 double storeyUnitFactor(); // SFTMTCM, 1 when unreadable
+// The height a storey takes when nothing gives it one: 275 cm in drawing units.
+double defaultStoreyHeight();

@@ -22,23 +22,9 @@
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storey_stairs.h"
 #include "projectdata/storeys.h"
-#include "ui/uiresource.h"
+#include "resources/traslap_dialog.h"
 
 namespace {
-
-const DlgControl kTraslap1Controls[] = {
-    {CtlKind::Static, CDlgTraslap1::IDC_LABEL, "Scegliere il piano da traslare:", 7, 7, 120, 8},
-    {CtlKind::ListBox, CDlgTraslap1::IDC_LIST, "", 7, 18, 120, 90, LBS_SORT | LBS_NOTIFY},
-    {CtlKind::Button, IDOK, "OK", 134, 18, 50, 14, BS_DEFPUSHBUTTON},
-    {CtlKind::Button, IDCANCEL, "&Annulla", 134, 36, 50, 14},
-};
-const DlgTemplate kTraslapDialogs[] = {makeDlgTemplate(CDlgTraslap1::IDD, "Trasla piano", 190, 115, kTraslap1Controls)};
-
-HINSTANCE traslapResources()
-{
-    static HINSTANCE module = registerResourceModule("edfx20", kTraslapDialogs, std::size(kTraslapDialogs), nullptr, 0);
-    return module;
-}
 
 const char* const kNotOnStorey = "\nGli oggetti selezionati non appartengono ad un piano";
 const char* const kNoStoreyFromObject = "\nNon è possibile ricavare un piano dall'oggetto selezionato";
@@ -209,7 +195,7 @@ void CDlgTraslap1::OnOK()
 
 bool chooseStoreyText(const std::vector<std::string>& texts, bool destination, std::string& chosen)
 {
-    CResourceScope scope(traslapResources());
+    CResourceScope scope(traslapResourceModule());
     CDlgTraslap1 dlg;
     dlg.setEntries(texts, destination);
     if (dlg.DoModal() != IDOK || dlg.result().empty()) return false;
@@ -242,11 +228,15 @@ bool chooseStoreyWithObjects(std::string& levelText, double& level)
     return std::sscanf(levelText.c_str(), "%lf", &level) == 1;
 }
 
-void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, double destinationLevel,
-                             const std::string& sourceText, const std::vector<OdDbObjectId>& selection)
+namespace {
+
+constexpr int kPickMissed = 7; // ERRNO after a pick that hit nothing
+
+// The objects to take and the stairs among them: the whole storey at the level, or those of
+// the selection that lie on a storey; false (after the message) when there is nothing.
+bool gatherStoreyObjects(bool wholeStorey, double sourceLevel, const std::vector<OdDbObjectId>& selection,
+                         std::vector<OdDbObjectId>& objects, std::vector<OdDbObjectId>& stairs)
 {
-    (void)sourceText; // the storey is found by its level; its text may hold wildcard characters
-    std::vector<OdDbObjectId> objects, stairs;
     if (wholeStorey) {
         objects = entitiesOnStoreyLayers(sourceLevel);
         for (const OdDbObjectId& id : stairsOfDrawing()) {
@@ -256,64 +246,63 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         // Whether the drawing has stairs decides, as a storey of stairs alone is still a storey.
         if (objects.empty() && !hasStairs()) {
             gcutPrintf("%s", kNotOnStorey);
-            return;
+            return false;
         }
-    } else {
-        for (const OdDbObjectId& id : selection) {
-            double l = 0.0;
-            if (isStairEntity(id))
-                stairs.push_back(id);
-            else if (floorLevelOf(id, l))
-                objects.push_back(id);
-        }
-        if (objects.empty() && stairs.empty()) {
-            gcutPrintf("%s", kNotOnStorey);
-            return;
-        }
+        return true;
     }
-    bool copying = mode == 1;
-    if (mode == 2) {
-        double value = 0.0;
-        int st = gcedGetReal(
-            "\nQuota pavimento dove traslare/copiare gli oggetti o Invio per selezionare piano di destinazione:",
-            &value);
-        if (st == RTNORM) {
-            destinationLevel = value;
-        } else if (st == RTNONE) {
-            for (;;) {
-                ads_name ent;
-                double pt[3];
-                st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
-                if (st == RTNORM) {
-                    if (floorLevelOfEntity(objectIdOf(ent), destinationLevel, true)) break;
-                    gcutPrintf("%s", kNoStoreyFromObject);
-                    continue;
-                }
-                if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
-                return;
-            }
-        } else {
-            return;
-        }
-        copying = !askYesNo("Cancello il piano con vecchia quota pavimento? <N>");
+    for (const OdDbObjectId& id : selection) {
+        double l = 0.0;
+        if (isStairEntity(id))
+            stairs.push_back(id);
+        else if (floorLevelOf(id, l))
+            objects.push_back(id);
     }
+    if (objects.empty() && stairs.empty()) {
+        gcutPrintf("%s", kNotOnStorey);
+        return false;
+    }
+    return true;
+}
 
-    AAR_LAYERC defs;
-    readSupportLayerDefs(defs);
-    OdDbDatabase* db = storeyWorkingDatabase();
-    if (!db) return;
-    // The source storey is deleted after a whole move only when nothing of it stayed on its own
-    // layers: a destination that names the same layers (the same level) would erase the storey.
-    const bool qp = storeyLayerQp();
-    bool sourceKept = std::fabs(destinationLevel - sourceLevel) < gTolerance;
-    // Every destination layer is checked before anything changes: a level whose layer names
-    // the host refuses moves nothing at all.
-    struct Move {
-        OdDbObjectId id;
-        double level = 0.0;
-        std::string target;
-    };
-    std::vector<Move> moves;
+// The destination asked of the user: a level typed, or the level of a picked object; false
+// when the user leaves.
+bool askDestinationLevel(double& destinationLevel)
+{
+    double value = 0.0;
+    int st = gcedGetReal(
+        "\nQuota pavimento dove traslare/copiare gli oggetti o Invio per selezionare piano di destinazione:", &value);
+    if (st == RTNORM) {
+        destinationLevel = value;
+        return true;
+    }
+    if (st != RTNONE) return false;
+    for (;;) {
+        ads_name ent;
+        double pt[3];
+        st = gcedEntSel("\nSelezionare oggetto dal quale ricavare il piano di destinazione:", ent, pt);
+        if (st == RTNORM) {
+            if (floorLevelOfEntity(objectIdOf(ent), destinationLevel, true)) return true;
+            gcutPrintf("%s", kNoStoreyFromObject);
+            continue;
+        }
+        if (st == RTERROR && sysVarInt("ERRNO") == kPickMissed) continue;
+        return false;
+    }
+}
+
+// An object on a storey layer and the layer it goes to: the storey layer of its base name.
+struct StoreyMove {
+    OdDbObjectId id;
+    double level = 0.0;
+    std::string target;
+};
+
+// Every destination layer is checked before anything changes: a level whose layer names the
+// host refuses moves nothing at all (false, after the message). `sourceKept` is set when an
+// object stays on the source storey.
+bool planStoreyMoves(const std::vector<OdDbObjectId>& objects, const std::vector<OdDbObjectId>& stairs,
+                     const AAR_LAYERC& defs, double destinationLevel, std::vector<StoreyMove>& moves, bool& sourceKept)
+{
     bool refused = false;
     for (const OdDbObjectId& id : objects) {
         double level = 0.0;
@@ -344,12 +333,20 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         if (floorLevelOfEntity(id, level, true) && !getOrSetStairFloorLevel(id, level, 2, destinationLevel))
             refused = true;
     }
-    if (refused) {
+    if (refused)
         gcutPrintf("\nNessun oggetto traslato: la quota %s non dà nomi di layer validi",
                    formatRealTrimmed(destinationLevel).c_str());
-        return;
-    }
-    for (Move& m : moves) {
+    return !refused;
+}
+
+// Each object onto its destination layer and up to the destination, a copy left behind first
+// when copying.
+void moveStoreyObjects(const std::vector<StoreyMove>& moves, const AAR_LAYERC& defs, bool wholeStorey, bool copying,
+                       double sourceLevel, double destinationLevel, bool& sourceKept)
+{
+    OdDbDatabase* db = storeyWorkingDatabase();
+    const bool qp = storeyLayerQp();
+    for (const StoreyMove& m : moves) {
         std::string target = m.target;
         if (!ensureLayerExists(target, defs, true, destinationLevel, false, nullptr)) {
             sourceKept = true;
@@ -362,6 +359,12 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         e->setLayer(db->getLayerId(target));
         e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, destinationLevel - m.level)));
     }
+}
+
+// Each stair with its parts and its stored levels up to the destination, a copy with its own
+// block left behind first when copying.
+void moveStoreyStairs(const std::vector<OdDbObjectId>& stairs, bool copying, double destinationLevel)
+{
     for (const OdDbObjectId& id : stairs) {
         double level = 0.0;
         if (!floorLevelOfEntity(id, level, true)) continue;
@@ -374,16 +377,47 @@ void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, dou
         }
         shiftStairLevels(id, dz);
     }
-    if (wholeStorey && !copying && !sourceKept) {
-        if (EDFX_PIANI* piani = openPianiObject(false)) {
-            // A storey missing from the table still loses its emptied layers.
-            AAR_PIANI& table = piani->storeysForWrite();
-            ensureStoreyAtLevel(table, sourceLevel);
-            carryListedLayers(table, sourceLevel, destinationLevel);
-            deleteStoreyAtLevel(table, sourceLevel);
-            piani->close();
-        }
+}
+
+// A storey moved whole leaves the table; the layers it alone listed go with it to the
+// destination.
+void deleteMovedStorey(double sourceLevel, double destinationLevel)
+{
+    EDFX_PIANI* piani = openPianiObject(false);
+    if (!piani) return;
+    // A storey missing from the table still loses its emptied layers.
+    AAR_PIANI& table = piani->storeysForWrite();
+    ensureStoreyAtLevel(table, sourceLevel);
+    carryListedLayers(table, sourceLevel, destinationLevel);
+    deleteStoreyAtLevel(table, sourceLevel);
+    piani->close();
+}
+
+} // namespace
+
+void copyOrMoveStoreyObjects(int mode, bool wholeStorey, double sourceLevel, double destinationLevel,
+                             const std::string& sourceText, const std::vector<OdDbObjectId>& selection)
+{
+    (void)sourceText; // the storey is found by its level; its text may hold wildcard characters
+    std::vector<OdDbObjectId> objects, stairs;
+    if (!gatherStoreyObjects(wholeStorey, sourceLevel, selection, objects, stairs)) return;
+    bool copying = mode == 1;
+    if (mode == 2) {
+        if (!askDestinationLevel(destinationLevel)) return;
+        copying = !askYesNo("Cancello il piano con vecchia quota pavimento? <N>");
     }
+
+    AAR_LAYERC defs;
+    readSupportLayerDefs(defs);
+    if (!storeyWorkingDatabase()) return;
+    // The source storey is deleted after a whole move only when nothing of it stayed on its own
+    // layers: a destination that names the same layers (the same level) would erase the storey.
+    bool sourceKept = std::fabs(destinationLevel - sourceLevel) < gTolerance;
+    std::vector<StoreyMove> moves;
+    if (!planStoreyMoves(objects, stairs, defs, destinationLevel, moves, sourceKept)) return;
+    moveStoreyObjects(moves, defs, wholeStorey, copying, sourceLevel, destinationLevel, sourceKept);
+    moveStoreyStairs(stairs, copying, destinationLevel);
+    if (wholeStorey && !copying && !sourceKept) deleteMovedStorey(sourceLevel, destinationLevel);
     if (mode == 2 && (!copying || askYesNo("Si desidera cambiare anche il piano corrente? <N>"))) {
         setSetupReal(kSetupSQPAV, destinationLevel);
         refreshStoreyStatusBarPanes();

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "db/OdDbObjectId.h"
+#include "resources/traslap_dialog.h"
 #include "ui/afxwin.h"
 
 // The list of storeys to choose one from: "Trasla piano" (the source) or, with the destination
 // flag, "Portare sul piano".
 class CDlgTraslap1 : public CDialog {
 public:
-    enum { IDD = 2170, IDC_LIST = 2171, IDC_LABEL = 2172 };
+    enum { IDD = kIddTraslap1, IDC_LIST = kIdcTraslap1List, IDC_LABEL = kIdcTraslap1Label };
     explicit CDlgTraslap1(CWnd* parent = nullptr);
     void setEntries(const std::vector<std::string>& texts, bool destination);
     const std::string& result() const { return m_result; }

@@ -127,62 +127,6 @@ bool changeLayoutView(const ViewChange& c)
     return true;
 }
 
-// Values of the parametric object's parameters by number; nullopt for an entity without the
-// xdata or of another definition.
-struct Parameters {
-    std::vector<std::pair<int, const resbuf*>> pairs;
-    int count(int number) const
-    {
-        int n = 0;
-        for (const auto& p : pairs) n += p.first == number;
-        return n;
-    }
-    double real(int number) const
-    {
-        for (const auto& [n, v] : pairs)
-            if (n == number) return v->restype == 1040 ? v->resval.rreal : std::atof(v->resval.rstring ? v->resval.rstring : "");
-        return 0.0;
-    }
-};
-
-class ObjectXdata {
-public:
-    explicit ObjectXdata(const ads_name ent) : list_(getEntityXdata(ent, kAppParametri)) {}
-
-    bool isDefinition(const char* name) const
-    {
-        const resbuf* d = definition();
-        return d && d->resval.rstring && equalsNoCase(d->resval.rstring, name);
-    }
-    Parameters parameters() const
-    {
-        Parameters p;
-        const resbuf* rb = definition();
-        for (int i = 0; rb && i < 8; ++i) rb = rb->rbnext;
-        for (; rb && rb->restype == 1070 && rb->rbnext; rb = rb->rbnext->rbnext)
-            if (rb->rbnext->restype == 1040 || rb->rbnext->restype == 1000) p.pairs.emplace_back(rb->resval.rint, rb->rbnext);
-        return p;
-    }
-    // Insertion point and rotation of the INSERT.
-    bool placement(double* at, double& rotation) const
-    {
-        const resbuf* p = findResbufByCode(list_.get(), 10);
-        if (!p) return false;
-        copyPoint(at, p->resval.rpoint);
-        const resbuf* r = findResbufByCode(list_.get(), 50);
-        rotation = r ? r->resval.rreal : 0.0;
-        return true;
-    }
-
-private:
-    const resbuf* definition() const
-    {
-        resbuf* app = findXdataApp(list_.get(), kAppParametri);
-        return app ? findResbufByCode(app->rbnext, 1000) : nullptr;
-    }
-    OdRbList list_;
-};
-
 // Whether the layer is switched on; nullopt when it does not exist.
 std::optional<bool> layerOn(const char* name)
 {
@@ -211,13 +155,13 @@ bool pickSectionSymbol(double* at, double& direction)
         // A missed pick and an empty answer ask again.
         if (st == RTERROR && (sysVarInt("ERRNO") == 7 || sysVarInt("ERRNO") == 52)) continue;
         if (st != RTNORM) return false;
-        ObjectXdata x(ent);
-        double rotation = 0.0;
-        if (!x.isDefinition("TMS_SEZ") || !x.placement(at, rotation)) {
+        ParametricObjectData x;
+        if (!readParametricObjectData(ent, x) || !x.isDefinition("TMS_SEZ")) {
             gcutPrintf("\nOggetto non è un simbolo sezione");
             continue;
         }
-        direction = rotation + gPi / 2.0;
+        copyPoint(at, x.position);
+        direction = x.rotation + gPi / 2.0;
         return true;
     }
 }
@@ -278,7 +222,8 @@ bool lastCamera(ads_name ent)
     for (int32_t i = n - 1; i >= 0 && !found; --i) {
         ads_name e;
         if (gcedSSName(ss, i, e) != RTNORM) continue;
-        if (ObjectXdata(e).isDefinition("TMS_PROS")) {
+        ParametricObjectData x;
+        if (readParametricObjectData(e, x) && x.isDefinition("TMS_PROS")) {
             ent[0] = e[0];
             ent[1] = e[1];
             found = true;
@@ -309,18 +254,15 @@ bool setViewFromPoints(int kind, const GeomPoint& eye, const GeomPoint& target, 
 
 int readCameraView(const ads_name ent, CameraView& view)
 {
-    ObjectXdata x(ent);
-    if (!x.isDefinition("TMS_PROS")) return 0;
-    Parameters p = x.parameters();
+    ParametricObjectData p;
+    if (!readParametricObjectData(ent, p) || !p.isDefinition("TMS_PROS")) return 0;
     for (int n : {35, 36, 40, 41})
         if (p.count(n) != 1) return 0;
-    double at[3], rotation = 0.0;
-    if (!x.placement(at, rotation)) return 0;
-    view.eye[0] = at[0];
-    view.eye[1] = at[1];
-    view.eye[2] = p.real(35);
-    const double h = rotation + gPi / 2.0;
-    double d = p.real(36);
+    view.eye[0] = p.position[0];
+    view.eye[1] = p.position[1];
+    view.eye[2] = p.parameter(35);
+    const double h = p.rotation + gPi / 2.0;
+    double d = p.parameter(36);
     view.kind = 4;
     if (d < 1e-4) {
         double unit = 0.0;
@@ -328,10 +270,10 @@ int readCameraView(const ads_name ent, CameraView& view)
         d = unit * 100.0;
         view.kind = 3;
     }
-    const double half = std::tan(gPi * p.real(40) / 180.0 / 2.0);
+    const double half = std::tan(gPi * p.parameter(40) / 180.0 / 2.0);
     if (!(std::fabs(half) >= gTolerance)) return -1;
     view.lens = 18.0 / half;
-    const double b = gPi * p.real(41) / 180.0, r = std::cos(b) * d;
+    const double b = gPi * p.parameter(41) / 180.0, r = std::cos(b) * d;
     if (r < gTolerance) {
         view.target[0] = view.eye[0];
         view.target[1] = view.eye[1];

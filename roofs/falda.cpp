@@ -102,15 +102,6 @@ VertexNode* withoutNotches(VertexNode* outline, const std::vector<VertexNode*>& 
     return outline;
 }
 
-class RoofPlanes : public CoveringPlaneSource {
-public:
-    FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
-                                           bool heightTest) override
-    {
-        return collectCoveringPlanesFromDrawing(height, flatten, leaveOutBit8, leaveOutBit4, heightTest);
-    }
-};
-
 } // namespace
 
 CFALDA::~CFALDA() { freePolygonList(rings); }
@@ -437,10 +428,10 @@ FaldaPlane* collectRoofElementsAbove(double height)
     return head;
 }
 
-CoveringPlaneSource& roofCoveringPlaneSource()
+FaldaPlane* CoveringPlanesServiceImpl::collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8,
+                                                                  bool leaveOutBit4, bool heightTest)
 {
-    static RoofPlanes source;
-    return source;
+    return collectCoveringPlanesFromDrawing(height, flatten, leaveOutBit8, leaveOutBit4, heightTest);
 }
 
 PolygonNode* copyFaldaRings(const PolygonNode* rings)

@@ -10,7 +10,8 @@
 
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
+#include "walls/services/covering_planes_service.h"
 
 inline constexpr const char* kAppVFalda = "EDFX5$_$VFALDA-";
 inline constexpr const char* kAppPoligFalda = "EDFX5$_$POLIGFALDA-";
@@ -91,8 +92,12 @@ double computeRingSlopePercent(const VertexNode* ring, int& kind);
 FaldaPlane* collectCoveringPlanesFromDrawing(double height, bool flatten, bool excludeBit8, bool excludeBit4,
                                              bool requireAbove);
 FaldaPlane* collectRoofElementsAbove(double height);
-// The source the walls ask for covering planes.
-CoveringPlaneSource& roofCoveringPlaneSource();
+// What the walls ask for covering planes: the collector over the whole drawing.
+class CoveringPlanesServiceImpl final : public CoveringPlanesService {
+public:
+    FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8, bool leaveOutBit4,
+                                           bool heightTest) override;
+};
 
 // A new element from its rings (copied): layers prepared, block built at level 0, INSERT made
 // with the element's xdata and the IFC tag; the hatch when asked. True with its name.

@@ -20,7 +20,7 @@
 #include "projectdata/setup_items.h"
 #include "roofs/falda.h"
 #include "roofs/falda_xdata.h"
-#include "walls/wall_ids.h"
+#include "walls/faces/wall_ids.h"
 
 namespace {
 

@@ -13,48 +13,12 @@
 #include "projectdata/wallutil.h"
 #include "roofs/falda.h"
 #include "roofs/falda_xdata.h"
-#include "ui/uiresource.h"
 
 CDlgDDFMuro* gDlgDDFMuro = nullptr;
 
 namespace {
 
-enum : int {
-    kUpperHeight = 1357,
-    kFromStorey = 1228,
-    kUpperOverlap = 1356,
-    kUpperAssociate = 1353,
-    kUpperDetach = 1354,
-    kUpperShow = 1355,
-    kLowerHeight = 1362,
-    kLowerOverlap = 1361,
-    kLowerAssociate = 1358,
-    kLowerDetach = 1359,
-    kLowerShow = 1360,
-    kClose = 1229,
-};
 constexpr UINT kKeepFocus = 0x7101;
-
-const DlgControl kDlg310[] = {
-    {CtlKind::GroupBox, -1, "Delimitazione superiore", 7, 7, 236, 74},
-    {CtlKind::Static, -1, "Quota costante in assenza di limiti:", 14, 21, 120, 8},
-    {CtlKind::Edit, kUpperHeight, "", 136, 19, 50, 12, ES_AUTOHSCROLL},
-    {CtlKind::CheckBox, kFromStorey, "Da piano", 192, 20, 46, 10},
-    {CtlKind::CheckBox, kUpperOverlap, "Considerare quello superiore in caso di sovrapposizione", 14, 37, 224, 10},
-    {CtlKind::Button, kUpperAssociate, "Associa", 14, 57, 60, 14},
-    {CtlKind::Button, kUpperDetach, "Disassocia tutto", 80, 57, 74, 14},
-    {CtlKind::Button, kUpperShow, "Visualizza associati", 160, 57, 78, 14},
-    {CtlKind::GroupBox, -1, "Delimitazione inferiore", 7, 87, 236, 74},
-    {CtlKind::Static, -1, "Quota costante in assenza di limiti:", 14, 101, 120, 8},
-    {CtlKind::Edit, kLowerHeight, "", 136, 99, 50, 12, ES_AUTOHSCROLL},
-    {CtlKind::CheckBox, kLowerOverlap, "Considerare quello inferiore in caso di sovrapposizione", 14, 117, 224, 10},
-    {CtlKind::Button, kLowerAssociate, "Associa", 14, 137, 60, 14},
-    {CtlKind::Button, kLowerDetach, "Disassocia tutto", 80, 137, 74, 14},
-    {CtlKind::Button, kLowerShow, "Visualizza associati", 160, 137, 78, 14},
-    {CtlKind::Button, kClose, "Chiudi", 97, 168, 56, 14, BS_DEFPUSHBUTTON},
-};
-const DlgTemplate kDialogs[] = {makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE)};
-const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
 
 // One number and nothing else.
 bool readNumber(const std::string& text, double& value)
@@ -103,15 +67,6 @@ private:
 };
 
 } // namespace
-
-HINSTANCE roofsResourceModule()
-{
-    static HINSTANCE module = [] {
-        if (HINSTANCE m = findResourceModule("edfx20_roofs")) return m;
-        return registerResourceModule("edfx20_roofs", kDialogs, std::size(kDialogs), kStrings, std::size(kStrings));
-    }();
-    return module;
-}
 
 bool selectWallLinesForLimits(std::vector<OdDbObjectId>& lines, bool associate)
 {
@@ -241,20 +196,20 @@ int dropMissingLimitElements(const ads_name line, const char* app)
 
 CDlgDDFMuro::CDlgDDFMuro()
 {
-    bindCommand(kUpperAssociate, [this] { associate(true); });
-    bindCommand(kLowerAssociate, [this] { associate(false); });
-    bindCommand(kUpperDetach, [this] { detachAll(true); });
-    bindCommand(kLowerDetach, [this] { detachAll(false); });
-    bindCommand(kUpperShow, [this] { showAssociated(true); });
-    bindCommand(kLowerShow, [this] { showAssociated(false); });
-    bindCommand(kClose, [this] { OnCancel(); });
-    bindCommand(kFromStorey, [this] {
-        if (IsDlgButtonChecked(kFromStorey)) SetDlgItemText(kUpperHeight, "");
+    bindCommand(kIdcDDFMuroUpperAssociate, [this] { associate(true); });
+    bindCommand(kIdcDDFMuroLowerAssociate, [this] { associate(false); });
+    bindCommand(kIdcDDFMuroUpperDetach, [this] { detachAll(true); });
+    bindCommand(kIdcDDFMuroLowerDetach, [this] { detachAll(false); });
+    bindCommand(kIdcDDFMuroUpperShow, [this] { showAssociated(true); });
+    bindCommand(kIdcDDFMuroLowerShow, [this] { showAssociated(false); });
+    bindCommand(kIdcDDFMuroClose, [this] { OnCancel(); });
+    bindCommand(kIdcDDFMuroFromStorey, [this] {
+        if (IsDlgButtonChecked(kIdcDDFMuroFromStorey)) SetDlgItemText(kIdcDDFMuroUpperHeight, "");
     });
-    bindControl(EN_CHANGE, kUpperHeight, [this] {
+    bindControl(EN_CHANGE, kIdcDDFMuroUpperHeight, [this] {
         std::string t;
-        GetDlgItemText(kUpperHeight, t);
-        CheckDlgButton(kFromStorey, t.empty() ? BST_CHECKED : BST_UNCHECKED);
+        GetDlgItemText(kIdcDDFMuroUpperHeight, t);
+        CheckDlgButton(kIdcDDFMuroFromStorey, t.empty() ? BST_CHECKED : BST_UNCHECKED);
     });
     bindMessage(kKeepFocus, [](WPARAM, LPARAM) -> LRESULT { return TRUE; });
 }
@@ -262,11 +217,11 @@ CDlgDDFMuro::CDlgDDFMuro()
 BOOL CDlgDDFMuro::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(kUpperHeight, "");
-    CheckDlgButton(kFromStorey, BST_CHECKED);
-    SetDlgItemText(kLowerHeight, "0.0");
-    CheckDlgButton(kUpperOverlap, BST_UNCHECKED);
-    CheckDlgButton(kLowerOverlap, BST_UNCHECKED);
+    SetDlgItemText(kIdcDDFMuroUpperHeight, "");
+    CheckDlgButton(kIdcDDFMuroFromStorey, BST_CHECKED);
+    SetDlgItemText(kIdcDDFMuroLowerHeight, "0.0");
+    CheckDlgButton(kIdcDDFMuroUpperOverlap, BST_UNCHECKED);
+    CheckDlgButton(kIdcDDFMuroLowerOverlap, BST_UNCHECKED);
     return TRUE;
 }
 
@@ -288,14 +243,14 @@ void CDlgDDFMuro::associate(bool upper)
 {
     double height = 0.0;
     std::string text;
-    GetDlgItemText(upper ? kUpperHeight : kLowerHeight, text);
-    const bool fromStorey = upper && IsDlgButtonChecked(kFromStorey);
+    GetDlgItemText(upper ? kIdcDDFMuroUpperHeight : kIdcDDFMuroLowerHeight, text);
+    const bool fromStorey = upper && IsDlgButtonChecked(kIdcDDFMuroFromStorey);
     if (!fromStorey && (!readNumber(text, height) || (upper && height == 0.0))) {
         AfxMessageBox("Valore non ammesso per Quota costante", MB_OK | MB_ICONERROR);
         return;
     }
     if (fromStorey) height = 0.0;
-    const int flag = IsDlgButtonChecked(upper ? kUpperOverlap : kLowerOverlap) ? 1 : 0;
+    const int flag = IsDlgButtonChecked(upper ? kIdcDDFMuroUpperOverlap : kIdcDDFMuroLowerOverlap) ? 1 : 0;
     clearHighlight();
     DocumentLock lock;
     std::vector<OdDbObjectId> lines;
@@ -314,12 +269,12 @@ void CDlgDDFMuro::detachAll(bool upper)
         removeLimitAssociation(lines, upper ? kAppAssocFaldeSup : kAppAssocFaldeInf);
     }
     if (upper) {
-        SetDlgItemText(kUpperHeight, "");
-        CheckDlgButton(kUpperOverlap, BST_UNCHECKED);
-        CheckDlgButton(kFromStorey, BST_CHECKED);
+        SetDlgItemText(kIdcDDFMuroUpperHeight, "");
+        CheckDlgButton(kIdcDDFMuroUpperOverlap, BST_UNCHECKED);
+        CheckDlgButton(kIdcDDFMuroFromStorey, BST_CHECKED);
     } else {
-        SetDlgItemText(kLowerHeight, "0.0");
-        CheckDlgButton(kLowerOverlap, BST_UNCHECKED);
+        SetDlgItemText(kIdcDDFMuroLowerHeight, "0.0");
+        CheckDlgButton(kIdcDDFMuroLowerOverlap, BST_UNCHECKED);
     }
 }
 
@@ -341,10 +296,10 @@ void CDlgDDFMuro::showAssociated(bool upper)
         gcutPrintf("\nL'entità selezionata non è ne una linea ne un arco di un muro");
     }
     const char* app = upper ? kAppAssocFaldeSup : kAppAssocFaldeInf;
-    CheckDlgButton(upper ? kUpperOverlap : kLowerOverlap, BST_UNCHECKED);
+    CheckDlgButton(upper ? kIdcDDFMuroUpperOverlap : kIdcDDFMuroLowerOverlap, BST_UNCHECKED);
     if (upper) {
-        SetDlgItemText(kUpperHeight, "");
-        CheckDlgButton(kFromStorey, BST_CHECKED);
+        SetDlgItemText(kIdcDDFMuroUpperHeight, "");
+        CheckDlgButton(kIdcDDFMuroFromStorey, BST_CHECKED);
     }
     double height = 0;
     int flag = 0;
@@ -352,17 +307,17 @@ void CDlgDDFMuro::showAssociated(bool upper)
         AfxMessageBox("La linea selezionata non ha dati associati!", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    CheckDlgButton(upper ? kUpperOverlap : kLowerOverlap, flag ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(upper ? kIdcDDFMuroUpperOverlap : kIdcDDFMuroLowerOverlap, flag ? BST_CHECKED : BST_UNCHECKED);
     if (!highlightLimitElements(highlighted, true)) {
         // Handles of erased elements would stay until the next association: drop them now.
         dropMissingLimitElements(line, app);
         AfxMessageBox("Una o più falda o scala associate alla linea sono state cancellate!", MB_OK | MB_ICONWARNING);
     }
     if (upper) {
-        SetDlgItemText(kUpperHeight, height == 0.0 ? "" : numberText(height));
-        CheckDlgButton(kFromStorey, height == 0.0 ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemText(kIdcDDFMuroUpperHeight, height == 0.0 ? "" : numberText(height));
+        CheckDlgButton(kIdcDDFMuroFromStorey, height == 0.0 ? BST_CHECKED : BST_UNCHECKED);
     } else {
-        SetDlgItemText(kLowerHeight, numberText(height));
+        SetDlgItemText(kIdcDDFMuroLowerHeight, numberText(height));
     }
 }
 

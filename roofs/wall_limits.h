@@ -8,11 +8,11 @@
 
 #include "db/OdDbObjectId.h"
 #include "db/resbuf.h"
+#include "resources/roofs_dialogs.h"
 #include "ui/afxwin.h"
 
 inline constexpr const char* kAppAssocFaldeSup = "EDFX11CAD$_$ASSOCFALDESUP-";
 inline constexpr const char* kAppAssocFaldeInf = "EDFX11CAD$_$ASSOCFALDEINF-";
-inline constexpr int kIddDDFMuro = 310;
 
 // The wall LINEs of a selection (associate: the prompt to add, else the one to detach); false
 // on cancel or an input error, true also for an empty set.
@@ -51,8 +51,6 @@ private:
     void clearHighlight();
 };
 extern CDlgDDFMuro* gDlgDDFMuro;
-// The dialog's resources (registered on first use).
-HINSTANCE roofsResourceModule();
 void closeDDFMuroDialog();
 
 void cmdDDFMURO();

@@ -13,6 +13,8 @@ public:
     virtual bool isClosed() const { return false; }
     virtual OdResult getStartPoint(OdGePoint3d&) const { return eNotApplicable; }
     virtual OdResult getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
+    // The plan area a closed curve encloses (an open one as if closed), in its own plane.
+    virtual OdResult getArea(double&) const { return eNotApplicable; }
 };
 
 class OdDbLine : public OdDbCurve {

@@ -328,7 +328,12 @@ OdResult OdDbObject::dbOpen(OdDb::OpenMode mode, bool openErased)
         if (m_stub && m_stub->db) m_stub->db->undoHistory().recordOpenForWrite(this);
         return eOk;
     case OdDb::kForNotify:
-        setNotify(true);
+        // An object open for read or write elsewhere can be looked at, once at a time.
+        if (m_flags & (kNotify | kNotifyOver)) return eWasOpenForNotify;
+        if (m_write || m_readers > 0)
+            m_flags |= kNotifyOver;
+        else
+            setNotify(true);
         return eOk;
     default:
         return eInvalidInput;
@@ -379,6 +384,10 @@ void OdDbObject::fireModified()
 
 void OdDbObject::close()
 {
+    if (m_flags & kNotifyOver) {
+        m_flags &= ~kNotifyOver;
+        return;
+    }
     if (m_write) {
         m_write = false;
         m_flags &= ~kNew;

@@ -65,7 +65,7 @@ public:
     // Open state.
     bool isReadEnabled() const { return !m_stub || m_readers > 0 || m_write || (m_flags & kNotify); }
     bool isWriteEnabled() const { return !m_stub || m_write; }
-    bool isNotifyEnabled() const { return m_flags & kNotify; }
+    bool isNotifyEnabled() const { return m_flags & (kNotify | kNotifyOver); }
     bool isOpenForRead() const { return m_readers > 0; }
     bool isNewObject() const { return m_flags & kNew; }
     bool isModified() const { return m_flags & kModified; }
@@ -79,7 +79,8 @@ public:
     void assertNotifyEnabled() const;
     OdResult upgradeOpen();
     OdResult downgradeOpen();
-    // Ends one open; the last close of a write open sends the modified notifications.
+    // Ends one open, the latest first: a notify open on top of a read or write open ends before
+    // it; the last close of a write open sends the modified notifications.
     void close();
     // Marks the object erased (or unerased) and notifies.
     OdResult erase(bool erasing = true);
@@ -160,7 +161,17 @@ protected:
     OdDbObjectRare* rareData() const;
     void fireModified();
 
-    enum : uint16_t { kErased = 1, kModified = 2, kNew = 4, kProxy = 8, kNotify = 16, kInvisible = 32 };
+    // kNotifyOver: open for notify while open for read or write as well (a look at an object
+    // someone else holds), ended by the next close.
+    enum : uint16_t {
+        kErased = 1,
+        kModified = 2,
+        kNew = 4,
+        kProxy = 8,
+        kNotify = 16,
+        kInvisible = 32,
+        kNotifyOver = 64,
+    };
     uint16_t m_flags = 0;
     uint8_t m_readers = 0;
     bool m_write = false;

@@ -317,6 +317,30 @@ OdResult OdDbPolyline::getEndPoint(OdGePoint3d& p) const
     return getPointAt((m_flags & 1) ? 0u : static_cast<unsigned>(m_verts.size() - 1), p);
 }
 
+OdResult OdDbPolyline::getArea(double& area) const
+{
+    assertReadEnabled();
+    area = 0;
+    const size_t n = m_verts.size();
+    if (n < 2) return n ? eOk : eDegenerateGeometry;
+    // The polygon of the vertices, and for each bulge the circular segment between its chord
+    // and its arc, on the side the bulge's sign gives.
+    double twice = 0, segments = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const OdGePoint2d& a = m_verts[i].pt;
+        const OdGePoint2d& b = m_verts[(i + 1) % n].pt;
+        twice += a.x * b.y - b.x * a.y;
+        const double bulge = m_verts[i].bulge;
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        if (bulge == 0 || chord == 0) continue;
+        const double theta = 4 * std::atan(std::fabs(bulge));
+        const double r = chord / (2 * std::sin(theta / 2));
+        segments += (bulge > 0 ? 1 : -1) * r * r * (theta - std::sin(theta)) / 2;
+    }
+    area = std::fabs(twice / 2 + segments);
+    return eOk;
+}
+
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& m)
 {
     bool uniform = m.isUniScaledOrtho();

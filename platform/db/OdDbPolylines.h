@@ -97,6 +97,7 @@ public:
     }
     OdResult getStartPoint(OdGePoint3d& p) const override { return getPointAt(0, p); }
     OdResult getEndPoint(OdGePoint3d& p) const override;
+    OdResult getArea(double& area) const override;
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
     OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;

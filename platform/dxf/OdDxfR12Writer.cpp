@@ -11,6 +11,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
+#include "dxf/OdDxfWriterBase.h"
 #include "gi/OdGi.h"
 #include "win/atomicfile.h"
 #include "win/codepage.h"
@@ -29,7 +30,7 @@ bool r12Group(int code)
            (code >= 210 && code <= 239) || code == 999 || (code >= 1000 && code <= 1071);
 }
 
-class R12Filer : public OdDxfTextFiler {
+class R12Filer final : public OdDxfTextFiler {
 public:
     explicit R12Filer(OdDbDatabase* db) : OdDxfTextFiler(db) {}
     void wrSubclassMarker(const char*) override {}
@@ -97,32 +98,6 @@ public:
     }
 };
 
-class ReadOpen {
-public:
-    explicit ReadOpen(const OdDbObjectId& id)
-    {
-        OdDbObject* raw = id.rawObject();
-        if (!raw) return;
-        if (raw->isReadEnabled())
-            m_o = raw;
-        else if (odOpenObject(m_o, id, OdDb::kForRead, true) == eOk)
-            m_opened = true;
-        else
-            m_o = nullptr;
-    }
-    ~ReadOpen()
-    {
-        if (m_opened) m_o->close();
-    }
-    ReadOpen(const ReadOpen&) = delete;
-    ReadOpen& operator=(const ReadOpen&) = delete;
-    OdDbObject* get() const { return m_o; }
-
-private:
-    OdDbObject* m_o = nullptr;
-    bool m_opened = false;
-};
-
 const char* const kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE"};
 
 // Kinds written with their own fields.
@@ -135,16 +110,15 @@ bool directKind(const std::string& t)
     return false;
 }
 
-class R12Writer {
+class R12Writer : public OdDxfWriterBase {
 public:
-    explicit R12Writer(OdDbDatabase* db) : m_db(db), m_f(db), m_seed(db->handseed().value()) {}
+    explicit R12Writer(OdDbDatabase* db) : OdDxfWriterBase(db), m_f(db), m_seed(db->handseed().value()) {}
     std::string run();
 
 private:
     void tables();
     void blocks();
-    void entity(const OdDbObjectId& id);
-    void entitiesOf(const OdDbObjectId& btrId);
+    bool writeEntity(OdDbObject* o) override;
     void common(const OdDbEntity* e, uint64_t handle);
     uint64_t newHandle() { return m_seed++; }
     void lwpolyline(const OdDbPolyline* pl);
@@ -154,8 +128,8 @@ private:
     void text(const OdDbEntity* e, uint64_t h, const OdGePoint3d& p, double height, double rot, const std::string& s,
               int h72, int v73, const std::string& style);
     std::string styleName(const OdDbObjectId& id);
+    OdDxfTextFiler& filer() override { return m_f; }
 
-    OdDbDatabase* m_db;
     R12Filer m_f;
     uint64_t m_seed;
     bool m_paper = false;
@@ -163,7 +137,7 @@ private:
 
 std::string R12Writer::styleName(const OdDbObjectId& id)
 {
-    ReadOpen r(id);
+    OdDxfReadOpen r(id);
     auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr;
     return rec ? rec->getName() : std::string("STANDARD");
 }
@@ -278,7 +252,7 @@ void R12Writer::viewport(const OdDbViewport* vp)
     m_f.wrInt16(1070, 0);
     m_f.wrString(1002, "{");
     for (const OdDbObjectId& id : vp->frozenLayers()) {
-        ReadOpen r(id);
+        OdDxfReadOpen r(id);
         if (auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr)
             m_f.wrString(1003, rec->getName());
     }
@@ -358,126 +332,97 @@ void R12Writer::drawn(const OdDbEntity* e)
     }
 }
 
-void R12Writer::entity(const OdDbObjectId& id)
+bool R12Writer::writeEntity(OdDbObject* o)
 {
-    ReadOpen op(id);
-    OdDbObject* o = op.get();
-    if (!o || o->isErased()) return;
     const OdDbEntity* e = OdDbEntity::cast(o).get();
-    if (!e) return;
+    if (!e) return false;
     std::string type = o->dxfTypeName();
-    if (auto* pl = OdDbPolyline::cast(o).get()) return lwpolyline(pl);
-    if (auto* mt = OdDbMText::cast(o).get()) return mtext(mt);
+    if (auto* pl = OdDbPolyline::cast(o).get()) {
+        lwpolyline(pl);
+        return false;
+    }
+    if (auto* mt = OdDbMText::cast(o).get()) {
+        mtext(mt);
+        return false;
+    }
     // R12 has no ellipses and splines either: their drawn lines stand for them.
-    if (type == "HATCH" || type == "LEADER" || type == "ELLIPSE" || type == "SPLINE") return drawn(e);
+    if (type == "HATCH" || type == "LEADER" || type == "ELLIPSE" || type == "SPLINE") {
+        drawn(e);
+        return false;
+    }
     // A viewport lives in paper space; in a block R12 has none.
     if (auto* vp = OdDbViewport::cast(o).get()) {
         if (m_paper) viewport(vp);
-        return;
+        return false;
     }
-    if (!directKind(type)) return;
+    if (!directKind(type)) return false;
     m_f.wrRaw(0, type);
     if (m_paper) m_f.OdDxfTextFiler::wrInt16(67, 1);
-    o->dxfOutFields(&m_f);
-    o->dxfOutXData(&m_f);
-    for (const OdDbObjectId& s : odDxfSubEntitiesToWrite(o)) entity(s);
-}
-
-void R12Writer::entitiesOf(const OdDbObjectId& btrId)
-{
-    ReadOpen b(btrId);
-    auto* btr = b.get() ? OdDbBlockTableRecord::cast(b.get()).get() : nullptr;
-    if (!btr) return;
-    for (const OdDbObjectId& id : btr->m_entities) entity(id);
+    fields(o);
+    return true;
 }
 
 void R12Writer::tables()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "TABLES");
-    for (const char* name : kTables) {
-        ReadOpen t(m_db->getSymbolTableId(name));
-        auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr;
-        if (!table) continue;
-        const bool ltype = std::strcmp(name, "LTYPE") == 0;
-        std::vector<OdDbObjectId> ids;
-        for (const OdDbObjectId& rid : table->recordIds()) {
-            ReadOpen r(rid);
-            auto* rec = r.get() ? OdDbSymbolTableRecord::cast(r.get()).get() : nullptr;
-            if (!rec || rec->isErased()) continue;
-            // R12 has no BYLAYER and BYBLOCK linetype records.
-            if (ltype && (odEqualNoCase(rec->getName(), "BYLAYER") || odEqualNoCase(rec->getName(), "BYBLOCK")))
-                continue;
-            ids.push_back(rid);
-        }
-        m_f.wrRaw(0, "TABLE");
-        m_f.wrRaw(2, name);
-        m_f.OdDxfTextFiler::wrInt16(70, static_cast<int16_t>(ids.size()));
-        for (const OdDbObjectId& rid : ids) {
-            ReadOpen r(rid);
-            m_f.wrRaw(0, name);
-            if (std::strcmp(name, "DIMSTYLE") == 0) m_f.setHandleCode(105);
-            r.get()->dxfOutFields(&m_f);
-            r.get()->dxfOutXData(&m_f);
-            m_f.setHandleCode(5);
-        }
-        m_f.wrRaw(0, "ENDTAB");
-    }
-    m_f.wrRaw(0, "ENDSEC");
+    beginSection("TABLES");
+    for (const char* name : kTables)
+        table(name, [&](const OdDbSymbolTable* t) {
+            const bool ltype = std::strcmp(name, "LTYPE") == 0;
+            std::vector<OdDbObjectId> ids;
+            forEachRecord(t, [&](const OdDbObjectId& rid, OdDbObject* o) {
+                auto* rec = OdDbSymbolTableRecord::cast(o).get();
+                if (!rec) return;
+                // R12 has no BYLAYER and BYBLOCK linetype records.
+                if (ltype && (odEqualNoCase(rec->getName(), "BYLAYER") || odEqualNoCase(rec->getName(), "BYBLOCK")))
+                    return;
+                ids.push_back(rid);
+            });
+            m_f.OdDxfTextFiler::wrInt16(70, static_cast<int16_t>(ids.size()));
+            for (const OdDbObjectId& rid : ids) {
+                OdDxfReadOpen r(rid);
+                record(name, r.get());
+            }
+        });
+    endSection();
 }
 
 void R12Writer::blocks()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "BLOCKS");
-    ReadOpen t(m_db->getBlockTableId());
-    if (auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr) {
-        for (const OdDbObjectId& rid : table->recordIds()) {
-            ReadOpen r(rid);
-            auto* btr = r.get() ? OdDbBlockTableRecord::cast(r.get()).get() : nullptr;
-            if (!btr || btr->isErased()) continue;
-            // Model and paper space are the ENTITIES section; R12 has one paper space.
-            if (odEqualNoCase(btr->m_name, "*Model_Space") ||
-                (btr->m_name.size() >= 12 && odEqualNoCase(btr->m_name.substr(0, 12), "*Paper_Space")))
-                continue;
-            {
-                ReadOpen bb(btr->blockBeginId());
-                if (!bb.get()) continue;
-                m_f.wrRaw(0, "BLOCK");
-                bb.get()->dxfOutFields(&m_f);
-                bb.get()->dxfOutXData(&m_f);
-            }
-            for (const OdDbObjectId& id : btr->m_entities) entity(id);
-            ReadOpen be(btr->blockEndId());
-            m_f.wrRaw(0, "ENDBLK");
-            if (be.get()) be.get()->dxfOutFields(&m_f);
+    beginSection("BLOCKS");
+    forEachBlock([&](OdDbBlockTableRecord* btr) {
+        // Model and paper space are the ENTITIES section; R12 has one paper space.
+        if (odEqualNoCase(btr->m_name, "*Model_Space") ||
+            (btr->m_name.size() >= 12 && odEqualNoCase(btr->m_name.substr(0, 12), "*Paper_Space")))
+            return;
+        {
+            OdDxfReadOpen bb(btr->blockBeginId());
+            if (!bb.get()) return;
+            object("BLOCK", bb.get());
         }
-    }
-    m_f.wrRaw(0, "ENDSEC");
+        entitiesOf(btr);
+        OdDxfReadOpen be(btr->blockEndId());
+        m_f.wrRaw(0, "ENDBLK");
+        if (be.get()) be.get()->dxfOutFields(&m_f);
+    });
+    endSection();
 }
 
 std::string R12Writer::run()
 {
-    m_f.output().reserve(4096 + m_db->numObjects() * 160);
+    reserveOutput(4096 + m_db->numObjects() * 160);
     tables();
     blocks();
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "ENTITIES");
+    beginSection("ENTITIES");
     entitiesOf(m_db->getModelSpaceId());
     m_paper = true;
     entitiesOf(m_db->getPaperSpaceId());
     m_paper = false;
-    m_f.wrRaw(0, "ENDSEC");
-    m_f.wrRaw(0, "EOF");
+    endSection();
+    endOfFile();
     std::string body;
     body.swap(m_f.output());
     // The header last, when the handles given to converted entities are known.
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "HEADER");
-    m_f.wrRaw(9, "$ACADVER");
-    m_f.wrRaw(1, "AC1009");
-    m_f.wrRaw(9, "$DWGCODEPAGE");
-    m_f.wrRaw(3, "ANSI_1252");
+    beginHeader("AC1009");
     auto point = [&](const char* name, const OdGePoint3d& def) {
         OdGePoint3d p = def;
         const OdDbHeaderValue* v = m_db->headerVar(name);
@@ -491,49 +436,24 @@ std::string R12Writer::run()
     point("EXTMAX", OdGePoint3d(-1e20, -1e20, -1e20));
     m_f.wrRaw(9, "$HANDLING");
     m_f.wrInt16(70, 1);
-    m_f.wrRaw(9, "$HANDSEED");
-    m_f.wrRaw(5, OdDbHandle(m_seed).ascii());
-    m_f.wrRaw(0, "ENDSEC");
+    handseed(OdDbHandle(m_seed));
+    endSection();
     std::string out;
     out.swap(m_f.output());
     out += body;
     return out;
 }
 
-OdResult failWith(OdDxfError* err, OdResult r, const std::string& msg)
-{
-    if (err) {
-        err->status = r;
-        err->line = 0;
-        err->message = msg;
-    }
-    return r;
-}
-
-OdResult writeTextR12(OdDbDatabase* db, std::string& text, OdDxfError* err)
-{
-    if (!db) return failWith(err, eNoDatabase, "no drawing to write");
-    try {
-        R12Writer w(db);
-        text = w.run();
-    } catch (const OdError& e) {
-        return failWith(err, e.code(), "the drawing could not be written: error " + std::to_string(e.code()));
-    } catch (const std::bad_alloc&) {
-        return failWith(err, eOutOfMemory, "out of memory while writing the drawing");
-    }
-    if (err) *err = OdDxfError();
-    return eOk;
-}
-
 } // namespace
 
 OdResult odDxfWriteFileR12(OdDbDatabase* db, const std::string& path, OdDxfError* err)
 {
-    std::string text;
-    OdResult r = writeTextR12(db, text, err);
-    if (r != eOk) return r;
+    if (!db) return odDxfWriteFailed(err, eNoDatabase, "no drawing to write");
+    std::string text, why;
+    const OdResult r = odDxfWriteGuarded([&] { text = R12Writer(db).run(); }, why);
+    if (r != eOk) return odDxfWriteFailed(err, r, why);
     std::string error;
-    if (!writeFileAtomically(path, text, error)) return failWith(err, eFilerError, error);
+    if (!writeFileAtomically(path, text, error)) return odDxfWriteFailed(err, eFilerError, error);
     if (err) *err = OdDxfError();
     return eOk;
 }

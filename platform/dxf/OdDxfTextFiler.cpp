@@ -3,10 +3,12 @@
 #include "win/codepage.h"
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #if defined(__SSE2__)
@@ -30,17 +32,56 @@ std::string_view trim(std::string_view s)
 
 bool validUtf8(std::string_view s);
 
-// The group code line as writers put it (spaces, up to four digits, maybe a CR), read without
-// the general parse; anything else is left to it.
-inline bool plainCode(const char* s, const char* end, int& code)
+// Digits eight bytes at a time: a byte b is a digit when b - '0' and b + 0x46 both keep the high
+// bit clear.
+constexpr uint64_t kZeros = 0x3030303030303030ull;
+
+// The high bit of each byte of w that is no digit (exact up to the first such byte).
+inline uint64_t nonDigits(uint64_t w) { return ((w + 0x4646464646464646ull) | (w - kZeros)) & 0x8080808080808080ull; }
+
+// The number the first k digits of w make (k from 1 to 8), whatever the bytes after them: pairs,
+// then fours, then eight combined by multiplies.
+inline uint64_t digitsOf(uint64_t w, int k)
 {
-    while (s < end && *s == ' ') ++s;
-    const char* d = s;
-    int v = 0;
-    while (d < end && d - s < 4 && static_cast<unsigned>(*d - '0') < 10u) v = v * 10 + (*d++ - '0');
-    if (d == s || v > 1071) return false;
-    if (d < end && *d == '\r') ++d;
-    if (d != end) return false;
+    w = (w - kZeros) << (64 - 8 * k);
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+         (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+        32;
+    return static_cast<uint32_t>(w);
+}
+
+// A group code line as writers pad it, its '\n' left out: three places right-aligned ("  0",
+// " 10", "100") or four digits ("1001"), maybe with a CR. False for any other line, which the
+// general parse then reads.
+inline bool paddedCode(const char* s, size_t len, int& code)
+{
+    if (len >= 4 && s[len - 1] == '\r') --len;
+    if (len == 3) {
+        const unsigned d2 = static_cast<unsigned>(s[2] - '0'), d1 = static_cast<unsigned>(s[1] - '0');
+        if (d2 > 9) return false;
+        if (d1 <= 9) {
+            const unsigned d0 = static_cast<unsigned>(s[0] - '0');
+            if (d0 <= 9)
+                code = static_cast<int>(d0 * 100 + d1 * 10 + d2);
+            else if (s[0] == ' ')
+                code = static_cast<int>(d1 * 10 + d2);
+            else
+                return false;
+            return true;
+        }
+        if (s[0] != ' ' || s[1] != ' ') return false;
+        code = static_cast<int>(d2);
+        return true;
+    }
+    if (len != 4) return false;
+    uint32_t w4;
+    std::memcpy(&w4, s, 4);
+    // The four bytes above the code's read as digits, so that only the code's are tested.
+    const uint64_t w = w4 | 0x3030303000000000ull;
+    if (nonDigits(w)) return false;
+    const int v = static_cast<int>(digitsOf(w, 4));
+    if (v > 1071) return false;
     code = v;
     return true;
 }
@@ -75,18 +116,9 @@ inline double roundedQuotient(uint64_t w, int after)
                                          2384185791015625ull};
     using u128 = unsigned __int128;
     const uint64_t d = kPow5[after];
-    // The 128-bit quotient in two steps of 128 by 64 bits whose quotients fit 64 bits.
-    const uint64_t qHi = w / d, r = w % d;
-    uint64_t qLo, rest0;
-#if defined(__x86_64__)
-    asm("divq %4" : "=a"(qLo), "=d"(rest0) : "a"(uint64_t{0}), "d"(r), "r"(d) : "cc");
-#else
-    const u128 n = static_cast<u128>(r) << 64;
-    qLo = static_cast<uint64_t>(n / d);
-    rest0 = static_cast<uint64_t>(n % d);
-#endif
-    const u128 q = static_cast<u128>(qHi) << 64 | qLo;
-    const bool below = rest0 != 0;
+    const u128 n = static_cast<u128>(w) << 64;
+    const u128 q = n / d;
+    const bool below = n - q * d != 0;
     const uint64_t hi = static_cast<uint64_t>(q >> 64);
     const int msb = hi ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(static_cast<uint64_t>(q));
     int drop = msb - 52;
@@ -106,73 +138,6 @@ inline double roundedQuotient(uint64_t w, int after)
     return v;
 }
 
-// The '\n' that ends a code line as writers put it (spaces, up to four digits, maybe a CR),
-// with the code; null for any other line, which plainCode or the general parse then reads.
-inline const char* shortCodeLine(const char* s, const char* end, int& code)
-{
-    // "  0", " 10", "100" and "1001", the widths writers pad codes to, looked at directly.
-    if (end - s >= 5) {
-        const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10u; };
-        if (s[3] == '\n' && digit(s[2])) {
-            if (s[0] == ' ' && s[1] == ' ') {
-                code = s[2] - '0';
-                return s + 3;
-            }
-            if ((s[0] == ' ' || digit(s[0])) && digit(s[1])) {
-                code = (s[0] == ' ' ? 0 : (s[0] - '0') * 100) + (s[1] - '0') * 10 + (s[2] - '0');
-                return s + 3;
-            }
-        } else if (s[4] == '\n' && digit(s[0]) && digit(s[1]) && digit(s[2]) && digit(s[3])) {
-            const int v = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-            if (v <= 1071) {
-                code = v;
-                return s + 4;
-            }
-        }
-    }
-    while (s < end && *s == ' ') ++s;
-    const char* d = s;
-    int v = 0;
-    for (int k = 0; k < 4 && d < end && static_cast<unsigned>(*d - '0') < 10u; ++k) v = v * 10 + (*d++ - '0');
-    if (d == s || v > 1071 || d == end) return nullptr;
-    if (*d == '\r' && ++d == end) return nullptr;
-    if (*d != '\n') return nullptr;
-    code = v;
-    return d;
-}
-
-constexpr uint64_t kZeros = 0x3030303030303030ull;
-
-inline uint64_t load8(const char* p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-// The high bit of each byte of w that is no digit (exact up to the first such byte).
-inline uint64_t nonDigits(uint64_t w) { return ((w + 0x4646464646464646ull) | (w - kZeros)) & 0x8080808080808080ull; }
-
-// The first k digits of w (1 to 8), the bytes after them whatever they are.
-inline uint64_t digitsOf(uint64_t w, int k)
-{
-    w = (w - kZeros) << (64 - 8 * k);
-    w = w * 10 + (w >> 8);
-    w = (((w & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-         (((w >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-        32;
-    return static_cast<uint32_t>(w);
-}
-
-// Eight digits at p: false when any byte is no digit.
-inline bool eightDigits(const char* p, uint64_t& value)
-{
-    const uint64_t w = load8(p);
-    if (nonDigits(w)) return false;
-    value = digitsOf(w, 8);
-    return true;
-}
-
 // The double nearest to -m / 10^after or m / 10^after, for m of at most 19 digits and after up
 // to 22. Below 2^53 m and the power of ten are both exact doubles and one division rounds
 // correctly; above, the quotient is rounded exactly in integers.
@@ -190,53 +155,44 @@ inline double exactDecimal(uint64_t m, int after, bool neg)
     return neg ? -v : v;
 }
 
-// A plain decimal ("-12.375"): up to 19 digits and 22 after the point, read as the general
-// parse reads it. Anything else is left to it.
-inline bool plainDecimal(std::string_view t, double& out)
-{
-    const char* s = t.data();
-    const char* end = s + t.size();
-    if (s < end && end[-1] == '\r') --end;
-    bool neg = s < end && *s == '-';
-    if (neg) ++s;
-    uint64_t w = 0;
-    int digits = 0, after = 0;
-    const char* d = s;
-    uint64_t eight;
-    while (end - d >= 8 && digits <= 11 && eightDigits(d, eight)) {
-        w = w * 100000000u + eight;
-        d += 8;
-        digits += 8;
+// A value that at least kSlack bytes of the text follow from its start: its digits may be read
+// eight bytes at a time, a little past its end, without leaving the text. Made only where the
+// text is that long; a value nearer the end is left to the general parse.
+class WordReadable {
+public:
+    static constexpr size_t kSlack = 32;
+    static std::optional<WordReadable> in(std::string_view text, std::string_view value)
+    {
+        if (static_cast<size_t>(text.data() + text.size() - value.data()) < kSlack) return std::nullopt;
+        return WordReadable(value);
     }
-    for (; d < end && static_cast<unsigned>(*d - '0') < 10u; ++d, ++digits)
-        w = w * 10 + static_cast<unsigned>(*d - '0');
-    if (digits == 0 || digits > 19) return false;
-    if (d < end && *d == '.') {
-        ++d;
-        while (end - d >= 8 && digits <= 11 && eightDigits(d, eight)) {
-            w = w * 100000000u + eight;
-            d += 8;
-            digits += 8;
-            after += 8;
-        }
-        for (; d < end && static_cast<unsigned>(*d - '0') < 10u && digits < 20; ++d, ++digits, ++after)
-            w = w * 10 + static_cast<unsigned>(*d - '0');
+    const char* begin() const { return m_value.data(); }
+    const char* end() const { return m_value.data() + m_value.size(); }
+    // The eight bytes at p, which lies at most kSlack - 8 bytes from the start.
+    uint64_t word(const char* p) const
+    {
+        assert(p >= begin() && p + 8 <= begin() + kSlack);
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
     }
-    if (d != end || digits > 19 || after > 22) return false;
-    out = exactDecimal(w, after, neg);
-    return true;
-}
+
+private:
+    explicit WordReadable(std::string_view value) : m_value(value) {}
+    std::string_view m_value;
+};
 
 // A decimal as writers put coordinates ("-1234.567890123456"): up to 7 digits before the point
-// and 15 after it, 19 in all, read a word at a time. s..e is the value and at least 32 bytes
-// of text follow s, so that every word read lies inside the text; the value is exactly what
-// plainDecimal gives. Anything else is left to it.
-[[gnu::always_inline]] inline bool wordDecimal(const char* s, const char* e, double& out)
+// and 15 after it, 19 in all, read a word at a time (the words read end 25 bytes from the start
+// at most). Anything else is left to the general parse.
+inline bool wordDecimal(const WordReadable& v, double& out)
 {
     static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const char* s = v.begin();
+    const char* e = v.end();
     const bool neg = *s == '-';
     s += neg;
-    uint64_t w = load8(s);
+    uint64_t w = v.word(s);
     uint64_t nd = nonDigits(w);
     if (!nd) return false;
     const int k = __builtin_ctzll(nd) >> 3;
@@ -247,13 +203,13 @@ inline bool plainDecimal(std::string_view t, double& out)
     if (q != e) {
         if (*q != '.') return false;
         ++q;
-        w = load8(q);
+        w = v.word(q);
         nd = nonDigits(w);
         if (!nd) {
             m = m * kTens[8] + digitsOf(w, 8);
             q += 8;
             after = 8;
-            w = load8(q);
+            w = v.word(q);
             nd = nonDigits(w);
             if (!nd) return false;
         }
@@ -428,28 +384,6 @@ void OdDxfTextFiler::reset(const Mark& m)
 }
 
 namespace {
-// Lines of a DXF file are mostly a few bytes long: eight bytes are looked at a time (the lowest
-// byte that equals '\n' is found exactly); longer lines go to memchr.
-inline const char* lineEnd(const char* p, const char* end)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kNl = kOnes * '\n';
-    const char* stop = end - p > 32 ? p + 32 : end;
-    for (; stop - p >= 8; p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        const uint64_t x = w ^ kNl;
-        if (const uint64_t hit = (x - kOnes) & ~x & kHigh) return p + (__builtin_ctzll(hit) >> 3);
-    }
-    if (stop == end) {
-        for (; p < end; ++p)
-            if (*p == '\n') return p;
-        return nullptr;
-    }
-    return static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-}
-} // namespace
-
-namespace {
 // Bit i set when p[i] is '\n', for the 64 bytes from p or the fewer left before the end of
 // the text (nothing past it is read).
 inline uint64_t newlineBits(const char* p, size_t left)
@@ -469,43 +403,6 @@ inline uint64_t newlineBits(const char* p, size_t left)
     uint64_t bits = 0;
     for (size_t i = 0; i < left; ++i) bits |= static_cast<uint64_t>(p[i] == '\n') << i;
     return bits;
-}
-
-// A code line as writers put it (spaces, one to four digits, maybe a CR) of length len, its
-// '\n' excluded: false for anything else, which the general reading then takes.
-inline bool codeOf(const char* s, size_t len, int& code)
-{
-    if (len == 4 && s[3] == '\r') len = 3;
-    if (len == 3) {
-        // "  0", " 10", "100": nearly every line of a file.
-        const unsigned d2 = static_cast<unsigned>(s[2] - '0'), d1 = static_cast<unsigned>(s[1] - '0');
-        if (d2 > 9) return false;
-        if (d1 <= 9) {
-            const unsigned d0 = static_cast<unsigned>(s[0] - '0');
-            if (d0 <= 9)
-                code = static_cast<int>(d0 * 100 + d1 * 10 + d2);
-            else if (s[0] == ' ')
-                code = static_cast<int>(d1 * 10 + d2);
-            else
-                return false;
-            return true;
-        }
-        if (s[0] != ' ' || s[1] != ' ') return false;
-        code = static_cast<int>(d2);
-        return true;
-    }
-    if (len == 4) {
-        // "1001" and the other codes of extended data.
-        uint32_t w4;
-        std::memcpy(&w4, s, 4);
-        const uint64_t w = w4;
-        if (nonDigits(w | 0x3030303000000000ull)) return false;
-        const int v = static_cast<int>(digitsOf(w, 4));
-        if (v > 1071) return false;
-        code = v;
-        return true;
-    }
-    return plainCode(s, s + len, code);
 }
 } // namespace
 
@@ -538,7 +435,7 @@ bool OdDxfTextFiler::fillBatch()
         const size_t c = nextNewline();
         const size_t ve = nextNewline();
         int code;
-        if (ve >= lim || !codeOf(base + p, c - p, code)) break;
+        if (ve >= lim || !paddedCode(base + p, c - p, code)) break;
         // An empty value's line ends at c: base[ve - 1] is then its '\n'.
         const size_t len = ve - c - 1 - (base[ve - 1] == '\r');
         m_batch[k++] = {static_cast<uint32_t>(c + 1 - at), static_cast<uint32_t>(len), static_cast<uint32_t>(ve + 1 - at),
@@ -555,7 +452,7 @@ bool OdDxfTextFiler::fillBatch()
 inline bool OdDxfTextFiler::readGroup()
 {
     if (m_status != eOk) return false;
-    if (m_batchNext == m_batchEnd && !fillBatch()) return readGroupSlow();
+    if (m_batchNext == m_batchEnd && !fillBatch()) return readGroupGeneral();
     const Group& g = m_batch[m_batchNext++];
     // The groups of a batch follow one another from where it was split.
     m_curStart = m_pos;
@@ -568,7 +465,7 @@ inline bool OdDxfTextFiler::readGroup()
     return true;
 }
 
-bool OdDxfTextFiler::readGroupSlow()
+bool OdDxfTextFiler::readGroupGeneral()
 {
     const size_t n = m_text.size();
     // Blank lines after the last group are not a group.
@@ -580,25 +477,20 @@ bool OdDxfTextFiler::readGroupSlow()
     m_curStart = p;
     const char* base = m_text.data();
     m_codeLine = m_line;
-    int code = 0;
-    // A code line as writers put it is read as its end is looked for.
-    const char* nl = shortCodeLine(base + p, base + n, code);
-    const bool shortLine = nl != nullptr;
-    if (!shortLine) nl = lineEnd(base + p, base + n);
+    const char* nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
     size_t end = nl ? static_cast<size_t>(nl - base) : n;
-    if (!shortLine && !plainCode(base + p, base + end, code)) {
-        std::string_view codeText = trim(m_text.substr(p, end - p));
-        if (codeText.empty() && !nl) {
-            m_eof = true;
-            m_pos = n;
-            return false;
-        }
-        auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-        if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < -5 ||
-            code > 1071) {
-            fail(eInvalidDxfCode, "bad group code '" + shown(codeText) + "'");
-            return false;
-        }
+    std::string_view codeText = trim(m_text.substr(p, end - p));
+    if (codeText.empty() && !nl) {
+        m_eof = true;
+        m_pos = n;
+        return false;
+    }
+    int code = 0;
+    auto r = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+    if (codeText.empty() || r.ec != std::errc() || r.ptr != codeText.data() + codeText.size() || code < -5 ||
+        code > 1071) {
+        fail(eInvalidDxfCode, "bad group code '" + shown(codeText) + "'");
+        return false;
     }
     ++m_line;
     p = nl ? end + 1 : n;
@@ -606,7 +498,7 @@ bool OdDxfTextFiler::readGroupSlow()
         fail(eEndOfFile, "the file ends after group code " + std::to_string(code) + " without its value");
         return false;
     }
-    nl = lineEnd(base + p, base + n);
+    nl = static_cast<const char*>(std::memchr(base + p, '\n', n - p));
     end = nl ? static_cast<size_t>(nl - base) : n;
     size_t ve = end;
     if (ve > p && base[ve - 1] == '\r') --ve;
@@ -727,14 +619,12 @@ inline bool OdDxfTextFiler::number(double& d)
         d = 0.0;
         return true;
     }
-    const char* s = m_value.data();
-    if (m_text.data() + m_text.size() - s >= 32 && wordDecimal(s, s + m_value.size(), d)) return true;
-    return numberSlow(d);
+    if (const auto v = WordReadable::in(m_text, m_value); v && wordDecimal(*v, d)) return true;
+    return numberGeneral(d);
 }
 
-bool OdDxfTextFiler::numberSlow(double& d)
+bool OdDxfTextFiler::numberGeneral(double& d)
 {
-    if (plainDecimal(m_value, d)) return true;
     std::string_view t = trim(m_value);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     auto r = std::from_chars(t.data(), t.data() + t.size(), d);

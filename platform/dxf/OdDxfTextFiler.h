@@ -4,7 +4,6 @@
 // with a message naming the line.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,17 +56,8 @@ public:
     bool plainValue(std::string_view& v) const
     {
         if (!m_haveCur) return false;
-        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-        const char* p = m_value.data();
-        size_t n = m_value.size();
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            const uint64_t c = w ^ (kOnes * '^'), b = w ^ (kOnes * '\\');
-            if ((w | ((c - kOnes) & ~c) | ((b - kOnes) & ~b)) & kHigh) return false;
-        }
-        for (; n > 0; ++p, --n)
-            if (*p == '^' || *p == '\\' || static_cast<unsigned char>(*p) >= 0x80) return false;
+        for (char c : m_value)
+            if (c == '^' || c == '\\' || static_cast<unsigned char>(c) >= 0x80) return false;
         v = m_value;
         return true;
     }
@@ -134,15 +124,17 @@ public:
     std::string& output() { return m_out; }
 
 private:
-    // Only nextItem reads a group: its short path is part of it.
-    [[gnu::always_inline]] inline bool readGroup();
-    [[gnu::noinline]] bool readGroupSlow();
-    [[gnu::always_inline]] inline int nextGroup();
+    // A group comes from the batch split ahead; what the batch leaves (a line as writers do not
+    // put it, the end of the text, a fault) from the general reading.
+    inline bool readGroup();
+    bool readGroupGeneral();
+    inline int nextGroup();
     // The groups ahead are split a batch at a time, in one tight pass over the text.
-    [[gnu::noinline]] bool fillBatch();
+    bool fillBatch();
     void releaseBehind();
-    [[gnu::always_inline]] inline bool number(double& d);
-    [[gnu::noinline]] bool numberSlow(double& d);
+    // A decimal as writers put it read at once; any other by the general parse.
+    inline bool number(double& d);
+    bool numberGeneral(double& d);
     bool integer(int64_t& v);
     // The current value as a handle; a pointer (not the object's own handle) given by name is
     // kept among the named pointers instead of failing. False when it gives no handle.
@@ -200,7 +192,3 @@ std::string odDxfShownValue(std::string_view s);
 std::string odDxfTooLargeHandle(std::string_view value);
 // Control characters are carried as ^X (caret as "^ "), as AutoCAD does.
 std::string odDxfDecodeCaret(std::string_view s);
-
-// The sub-entities written after an entity (ATTRIBs, VERTEX entities, then SEQEND): none when
-// no live one but the SEQEND is left (every attribute erased).
-OdDbObjectIdArray odDxfSubEntitiesToWrite(const OdDbObject* o);

@@ -11,37 +11,10 @@
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
+#include "dxf/OdDxfWriterBase.h"
 #include "win/atomicfile.h"
 
 namespace {
-
-// Opens an object for read unless it is readable already; closes what it opened.
-class ReadOpen {
-public:
-    explicit ReadOpen(const OdDbObjectId& id)
-    {
-        OdDbObject* raw = id.rawObject();
-        if (!raw) return;
-        if (raw->isReadEnabled()) {
-            m_o = raw;
-        } else if (odOpenObject(m_o, id, OdDb::kForRead, true) == eOk) {
-            m_opened = true;
-        } else {
-            m_o = nullptr;
-        }
-    }
-    ~ReadOpen()
-    {
-        if (m_opened) m_o->close();
-    }
-    ReadOpen(const ReadOpen&) = delete;
-    ReadOpen& operator=(const ReadOpen&) = delete;
-    OdDbObject* get() const { return m_o; }
-
-private:
-    OdDbObject* m_o = nullptr;
-    bool m_opened = false;
-};
 
 const char* const kTableOrder[] = {"VPORT", "LTYPE", "LAYER",    "STYLE",       "VIEW",
                                    "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
@@ -74,18 +47,16 @@ struct ClassEntry {
     bool wasProxy = false, isEntity = false;
 };
 
-class Writer {
+class Writer : public OdDxfWriterBase {
 public:
     // With a file, the text goes to it in pieces; without, it is kept whole.
     Writer(OdDbDatabase* db, int fd = -1, const char* version = kOdDxfVersion2013)
-        : m_db(db), m_f(db), m_fd(fd), m_version(version)
+        : OdDxfWriterBase(db, fd), m_f(db), m_version(version)
     {
         // Before AutoCAD 2007 the texts of a file are in its code page.
         m_f.setAnsiOutput(std::strcmp(version, "AC1021") < 0);
     }
     std::string& run();
-    // The errno of a failed write to the file, 0 when none.
-    int writeError() const { return m_errno; }
 
 private:
     void header();
@@ -94,49 +65,30 @@ private:
     void blocks();
     void entities();
     void objects();
-    void object(const char* type, OdDbObject* o);
-    void entity(const OdDbObjectId& id);
-    void entitiesOf(const OdDbObjectId& btrId);
+    bool writeEntity(OdDbObject* o) override;
+    OdDxfTextFiler& filer() override { return m_f; }
 
-    void flush(bool always);
-
-    OdDbDatabase* m_db;
     OdDxfTextFiler m_f;
-    int m_fd;
     const char* m_version;
-    int m_errno = 0;
 };
-
-void Writer::flush(bool always)
-{
-    std::string& out = m_f.output();
-    if (m_fd < 0 || (!always && out.size() < (1u << 20))) return;
-    if (!m_errno && !writeAllToFd(m_fd, out)) m_errno = errno;
-    out.clear();
-}
 
 std::string& Writer::run()
 {
-    m_f.output().reserve(m_fd >= 0 ? (1u << 20) + 65536 : 4096 + m_db->numObjects() * 200);
+    reserveOutput(4096 + m_db->numObjects() * 200);
     header();
     classes();
     tables();
     blocks();
     entities();
     objects();
-    m_f.wrRaw(0, "EOF");
+    endOfFile();
     flush(true);
     return m_f.output();
 }
 
 void Writer::header()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "HEADER");
-    m_f.wrRaw(9, "$ACADVER");
-    m_f.wrString(1, m_version);
-    m_f.wrRaw(9, "$DWGCODEPAGE");
-    m_f.wrString(3, "ANSI_1252");
+    beginHeader(m_version);
     for (const std::string& name : m_db->headerVarNames()) {
         if (name == "ACADVER" || name == "DWGCODEPAGE" || name == "HANDSEED") continue;
         const OdDbHeaderValue* v = m_db->headerVar(name);
@@ -166,10 +118,8 @@ void Writer::header()
             }
         }
     }
-    // Above every handle in the file.
-    m_f.wrRaw(9, "$HANDSEED");
-    m_f.wrHandle(5, m_db->handseed());
-    m_f.wrRaw(0, "ENDSEC");
+    handseed(m_db->handseed());
+    endSection();
 }
 
 void Writer::classes()
@@ -215,8 +165,7 @@ void Writer::classes()
         if (it == entries.end()) it = entries.emplace(e.dxfName, e).first;
         ++it->second.count;
     });
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "CLASSES");
+    beginSection("CLASSES");
     for (auto& [name, e] : entries) {
         m_f.wrRaw(0, "CLASS");
         m_f.wrString(1, e.dxfName);
@@ -227,106 +176,63 @@ void Writer::classes()
         m_f.wrInt16(280, e.wasProxy ? 1 : 0);
         m_f.wrInt16(281, e.isEntity ? 1 : 0);
     }
-    m_f.wrRaw(0, "ENDSEC");
-}
-
-void Writer::object(const char* type, OdDbObject* o)
-{
-    m_f.wrRaw(0, type);
-    o->dxfOutFields(&m_f);
-    o->dxfOutXData(&m_f);
-    flush(false);
+    endSection();
 }
 
 void Writer::tables()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "TABLES");
-    for (const char* name : kTableOrder) {
-        OdDbObjectId tid = m_db->getSymbolTableId(name);
-        ReadOpen t(tid);
-        auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr;
-        if (!table) continue;
-        m_f.wrRaw(0, "TABLE");
-        m_f.wrRaw(2, name);
-        table->dxfOutFields(&m_f);
-        const bool dimstyle = std::strcmp(name, "DIMSTYLE") == 0;
-        if (dimstyle) {
-            m_f.wrSubclassMarker("AcDbDimStyleTable");
-            m_f.wrInt16(71, 0);
-        }
-        table->dxfOutXData(&m_f);
-        for (const OdDbObjectId& rid : table->recordIds()) {
-            ReadOpen r(rid);
-            if (!r.get() || r.get()->isErased()) continue;
-            if (dimstyle) m_f.setHandleCode(105);
-            object(name, r.get());
-            m_f.setHandleCode(5);
-        }
-        m_f.wrRaw(0, "ENDTAB");
-    }
-    m_f.wrRaw(0, "ENDSEC");
+    beginSection("TABLES");
+    for (const char* name : kTableOrder)
+        table(name, [&](const OdDbSymbolTable* t) {
+            t->dxfOutFields(&m_f);
+            if (std::strcmp(name, "DIMSTYLE") == 0) {
+                m_f.wrSubclassMarker("AcDbDimStyleTable");
+                m_f.wrInt16(71, 0);
+            }
+            t->dxfOutXData(&m_f);
+            forEachRecord(t, [&](const OdDbObjectId&, OdDbObject* r) { record(name, r); });
+        });
+    endSection();
 }
 
-void Writer::entity(const OdDbObjectId& id)
+bool Writer::writeEntity(OdDbObject* o)
 {
-    ReadOpen e(id);
-    OdDbObject* o = e.get();
-    if (!o || o->isErased()) return;
     std::string type = o->dxfTypeName();
-    if (type.empty()) return;
+    if (type.empty()) return false;
     object(type.c_str(), o);
-    for (const OdDbObjectId& s : odDxfSubEntitiesToWrite(o)) entity(s);
-}
-
-void Writer::entitiesOf(const OdDbObjectId& btrId)
-{
-    ReadOpen b(btrId);
-    auto* btr = b.get() ? OdDbBlockTableRecord::cast(b.get()).get() : nullptr;
-    if (!btr) return;
-    for (const OdDbObjectId& id : btr->m_entities) entity(id);
+    return true;
 }
 
 void Writer::blocks()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "BLOCKS");
-    ReadOpen t(m_db->getBlockTableId());
-    if (auto* table = t.get() ? OdDbSymbolTable::cast(t.get()).get() : nullptr) {
-        for (const OdDbObjectId& rid : table->recordIds()) {
-            ReadOpen r(rid);
-            auto* btr = r.get() ? OdDbBlockTableRecord::cast(r.get()).get() : nullptr;
-            if (!btr || btr->isErased()) continue;
-            {
-                ReadOpen bb(btr->blockBeginId());
-                if (bb.get()) object("BLOCK", bb.get());
-            }
-            // Model space and the active paper space go to ENTITIES.
-            if (!odEqualNoCase(btr->m_name, "*Model_Space") && !odEqualNoCase(btr->m_name, "*Paper_Space"))
-                for (const OdDbObjectId& id : btr->m_entities) entity(id);
-            ReadOpen be(btr->blockEndId());
-            if (be.get()) object("ENDBLK", be.get());
+    beginSection("BLOCKS");
+    forEachBlock([&](OdDbBlockTableRecord* btr) {
+        {
+            OdDxfReadOpen bb(btr->blockBeginId());
+            if (bb.get()) object("BLOCK", bb.get());
         }
-    }
-    m_f.wrRaw(0, "ENDSEC");
+        // Model space and the active paper space go to ENTITIES.
+        if (!odEqualNoCase(btr->m_name, "*Model_Space") && !odEqualNoCase(btr->m_name, "*Paper_Space")) entitiesOf(btr);
+        OdDxfReadOpen be(btr->blockEndId());
+        if (be.get()) object("ENDBLK", be.get());
+    });
+    endSection();
 }
 
 void Writer::entities()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "ENTITIES");
+    beginSection("ENTITIES");
     entitiesOf(m_db->getModelSpaceId());
     entitiesOf(m_db->getPaperSpaceId());
-    m_f.wrRaw(0, "ENDSEC");
+    endSection();
 }
 
 void Writer::objects()
 {
-    m_f.wrRaw(0, "SECTION");
-    m_f.wrRaw(2, "OBJECTS");
+    beginSection("OBJECTS");
     const OdDbObjectId nod = m_db->getNamedObjectsDictionaryId();
     {
-        ReadOpen n(nod);
+        OdDxfReadOpen n(nod);
         if (n.get()) object("DICTIONARY", n.get());
     }
     m_db->forEachObject([&](const OdDbObjectId& id) {
@@ -336,67 +242,52 @@ void Writer::objects()
         if (OdDbEntity::cast(raw) || OdDbSymbolTable::cast(raw) || OdDbSymbolTableRecord::cast(raw)) return;
         std::string type = raw->dxfTypeName();
         if (type.empty()) return;
-        ReadOpen o(id);
+        OdDxfReadOpen o(id);
         if (o.get()) object(type.c_str(), o.get());
     });
-    m_f.wrRaw(0, "ENDSEC");
-}
-
-OdResult failWith(OdDxfError* err, OdResult r, const std::string& msg)
-{
-    if (err) {
-        err->status = r;
-        err->line = 0;
-        err->message = msg;
-    }
-    return r;
+    endSection();
 }
 
 } // namespace
 
 OdResult odDxfWriteText(OdDbDatabase* db, std::string& text, OdDxfError* err)
 {
-    if (!db) return failWith(err, eNoDatabase, "no drawing to write");
-    try {
-        Writer w(db);
-        std::string& out = w.run();
-        text.swap(out);
-    } catch (const OdError& e) {
-        return failWith(err, e.code(), "the drawing could not be written: error " + std::to_string(e.code()));
-    } catch (const std::bad_alloc&) {
-        return failWith(err, eOutOfMemory, "out of memory while writing the drawing");
-    }
+    if (!db) return odDxfWriteFailed(err, eNoDatabase, "no drawing to write");
+    std::string why;
+    const OdResult r = odDxfWriteGuarded(
+        [&] {
+            Writer w(db);
+            text.swap(w.run());
+        },
+        why);
+    if (r != eOk) return odDxfWriteFailed(err, r, why);
     if (err) *err = OdDxfError();
     return eOk;
 }
 
 OdResult odDxfWriteFile(OdDbDatabase* db, const std::string& path, OdDxfError* err, const char* version)
 {
-    if (!db) return failWith(err, eNoDatabase, "no drawing to write");
+    if (!db) return odDxfWriteFailed(err, eNoDatabase, "no drawing to write");
     OdResult r = eOk;
     std::string error;
-    bool ok = writeFileAtomically(
-        path,
-        FdWriter([&](int fd, std::string& why) {
-            try {
-                Writer w(db, fd, version ? version : kOdDxfVersion2013);
-                w.run();
-                if (int saved = w.writeError()) {
-                    errno = saved;
-                    return false;
-                }
-                return true;
-            } catch (const OdError& e) {
-                r = e.code();
-                why = "the drawing could not be written: error " + std::to_string(e.code());
-            } catch (const std::bad_alloc&) {
-                r = eOutOfMemory;
-                why = "out of memory while writing the drawing";
-            }
-            return false;
-        }),
-        error);
-    if (!ok) return failWith(err, r != eOk ? r : eFilerError, error);
+    bool ok = writeFileAtomically(path, FdWriter([&](int fd, std::string& why) {
+                                      int saved = 0;
+                                      r = odDxfWriteGuarded(
+                                          [&] {
+                                              Writer w(db, fd, version ? version : kOdDxfVersion2013);
+                                              w.run();
+                                              saved = w.writeError();
+                                          },
+                                          why);
+                                      if (r != eOk) return false;
+                                      if (saved) {
+                                          errno = saved;
+                                          return false;
+                                      }
+                                      return true;
+                                  }),
+                                  error);
+    if (!ok) return odDxfWriteFailed(err, r != eOk ? r : eFilerError, error);
     if (err) *err = OdDxfError();
     return eOk;
 }
@@ -411,19 +302,4 @@ const char* odDxfVersionNamed(std::string_view name)
     for (const auto& v : kVersions)
         if (name == v.name) return v.acadver;
     return nullptr;
-}
-
-OdDbObjectIdArray odDxfSubEntitiesToWrite(const OdDbObject* o)
-{
-    OdDbObjectIdArray owned, out;
-    o->getOwnedIds(owned);
-    bool any = false;
-    for (const OdDbObjectId& s : owned) {
-        OdDbObject* so = s.rawObject();
-        if (so && !so->isErased() && OdDbEntity::cast(so) && !OdDbSequenceEnd::cast(so)) any = true;
-    }
-    if (!any) return out;
-    for (const OdDbObjectId& s : owned)
-        if (OdDbEntity::cast(s.rawObject())) out.push_back(s);
-    return out;
 }

@@ -161,171 +161,252 @@ HBITMAP readBmp(const std::vector<unsigned char>& d, std::string* error)
     return bmp;
 }
 
-HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
+namespace {
+
+const unsigned char kPngSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+
+// zlib cannot expand more than about 1032:1 (plus a little for the stream's own bytes): a
+// header claiming more pixels than that is a lie, refused before anything that size is made.
+constexpr std::size_t kInflateMaxRatio = 1032;
+constexpr std::size_t kInflateSlackBytes = 1024;
+
+// The colour types of the header.
+enum class PngColour { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+// The filter each row begins with.
+enum class PngFilter { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+// What the chunks of a file say.
+struct PngChunks {
+    std::uint32_t width = 0, height = 0;
+    int depth = 0, colour = -1, interlace = 0;
+    std::vector<std::uint32_t> palette;
+    std::vector<unsigned char> transparency;
+    std::vector<unsigned char> data; // the IDAT chunks joined
+    bool ended = false;              // IEND seen
+};
+
+// Null, or why the chunks cannot be read.
+const char* readPngChunks(const std::vector<unsigned char>& d, PngChunks& png)
 {
-    static const unsigned char sig[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
-    if (d.size() < 8 || std::memcmp(d.data(), sig, 8) != 0) return fail(error, "not a PNG file");
-    size_t pos = 8;
-    std::uint32_t w = 0, h = 0;
-    int depth = 0, ctype = -1, interlace = 0;
-    std::vector<std::uint32_t> pal;
-    std::vector<unsigned char> trns;
-    std::vector<unsigned char> idat;
-    bool sawEnd = false;
+    std::size_t pos = sizeof kPngSignature;
     while (pos + 8 <= d.size()) {
-        std::uint32_t len = be32(&d[pos]);
+        const std::uint32_t len = be32(&d[pos]);
         const unsigned char* type = &d[pos + 4];
-        if (len > d.size() - pos - 8 || d.size() - pos - 8 - len < 4) return fail(error, "truncated PNG chunk");
+        if (len > d.size() - pos - 8 || d.size() - pos - 8 - len < 4) return "truncated PNG chunk";
         const unsigned char* data = &d[pos + 8];
         if (!std::memcmp(type, "IHDR", 4)) {
-            if (len < 13) return fail(error, "bad PNG header");
-            w = be32(data);
-            h = be32(data + 4);
-            depth = data[8];
-            ctype = data[9];
-            interlace = data[12];
+            if (len < 13) return "bad PNG header";
+            png.width = be32(data);
+            png.height = be32(data + 4);
+            png.depth = data[8];
+            png.colour = data[9];
+            png.interlace = data[12];
         } else if (!std::memcmp(type, "PLTE", 4)) {
-            for (std::uint32_t i = 0; i + 2 < len; i += 3) pal.push_back(argb(255, data[i], data[i + 1], data[i + 2]));
+            for (std::uint32_t i = 0; i + 2 < len; i += 3)
+                png.palette.push_back(argb(255, data[i], data[i + 1], data[i + 2]));
         } else if (!std::memcmp(type, "tRNS", 4)) {
-            trns.assign(data, data + len);
+            png.transparency.assign(data, data + len);
         } else if (!std::memcmp(type, "IDAT", 4)) {
-            idat.insert(idat.end(), data, data + len);
+            png.data.insert(png.data.end(), data, data + len);
         } else if (!std::memcmp(type, "IEND", 4)) {
-            sawEnd = true;
+            png.ended = true;
             break;
         }
         pos += 12 + len;
     }
-    if (ctype < 0 || !sawEnd) return fail(error, "incomplete PNG");
-    if (w == 0 || h == 0 || w > static_cast<std::uint64_t>(kMaxPixels) / h) return fail(error, "bad PNG size");
-    if (interlace != 0) return fail(error, "interlaced PNG not supported");
-    int channels;
-    switch (ctype) {
-    case 0:
-        channels = 1;
-        break;
-    case 2:
-        channels = 3;
-        break;
-    case 3:
-        channels = 1;
-        break;
-    case 4:
-        channels = 2;
-        break;
-    case 6:
-        channels = 4;
-        break;
-    default:
-        return fail(error, "bad PNG colour type");
+    return nullptr;
+}
+
+// Samples per pixel of a colour type; 0 for a type that does not exist.
+int pngChannels(int colour)
+{
+    switch (static_cast<PngColour>(colour)) {
+    case PngColour::Grey:
+    case PngColour::Palette:
+        return 1;
+    case PngColour::GreyAlpha:
+        return 2;
+    case PngColour::Rgb:
+        return 3;
+    case PngColour::Rgba:
+        return 4;
     }
-    bool okDepth = (ctype == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)) ||
-                   (ctype == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
-                   ((ctype == 2 || ctype == 4 || ctype == 6) && (depth == 8 || depth == 16));
-    if (!okDepth) return fail(error, "bad PNG bit depth");
-    if (ctype == 3 && pal.empty()) return fail(error, "PNG palette missing");
-    size_t rowBytes = (static_cast<size_t>(w) * channels * depth + 7) / 8;
-    size_t rawSize = (rowBytes + 1) * h;
-    // zlib cannot expand more than about 1032:1: a header claiming more is a lie, and is
-    // refused before anything that size is allocated.
-    if (rawSize / 1032 > idat.size() + 1024) return fail(error, "corrupt PNG data");
-    std::vector<unsigned char> raw(rawSize);
+    return 0;
+}
+
+bool pngDepthAllowed(int colour, int depth)
+{
+    switch (static_cast<PngColour>(colour)) {
+    case PngColour::Grey:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case PngColour::Palette:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    default:
+        return depth == 8 || depth == 16;
+    }
+}
+
+// Null, or why the picture the chunks describe cannot be made.
+const char* checkPngHeader(const PngChunks& png)
+{
+    if (png.colour < 0 || !png.ended) return "incomplete PNG";
+    if (png.width == 0 || png.height == 0 || png.width > static_cast<std::uint64_t>(kMaxPixels) / png.height)
+        return "bad PNG size";
+    if (png.interlace != 0) return "interlaced PNG not supported";
+    if (pngChannels(png.colour) == 0) return "bad PNG colour type";
+    if (!pngDepthAllowed(png.colour, png.depth)) return "bad PNG bit depth";
+    if (static_cast<PngColour>(png.colour) == PngColour::Palette && png.palette.empty()) return "PNG palette missing";
+    return nullptr;
+}
+
+// The rows, each with its filter byte, inflated from the joined data into exactly `raw.size()`
+// bytes: null, or why not.
+const char* inflatePngData(std::vector<unsigned char>& data, std::vector<unsigned char>& raw)
+{
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return fail(error, "zlib failure");
-    zs.next_in = idat.data();
-    zs.avail_in = static_cast<uInt>(idat.size());
+    if (inflateInit(&zs) != Z_OK) return "zlib failure";
+    zs.next_in = data.data();
+    zs.avail_in = static_cast<uInt>(data.size());
     zs.next_out = raw.data();
     zs.avail_out = static_cast<uInt>(raw.size());
-    int zr = inflate(&zs, Z_FINISH);
-    size_t got = raw.size() - zs.avail_out;
+    const int zr = inflate(&zs, Z_FINISH);
+    const std::size_t got = raw.size() - zs.avail_out;
     inflateEnd(&zs);
-    if ((zr != Z_STREAM_END && zr != Z_BUF_ERROR && zr != Z_OK) || got != rawSize)
-        return fail(error, "corrupt PNG data");
-    size_t bpp = std::max<size_t>(1, static_cast<size_t>(channels * depth / 8));
+    if ((zr != Z_STREAM_END && zr != Z_BUF_ERROR && zr != Z_OK) || got != raw.size()) return "corrupt PNG data";
+    return nullptr;
+}
+
+// One row's bytes from its filtered bytes and the row above; false for an unknown filter.
+bool unfilterPngRow(int filter, const unsigned char* src, const std::vector<unsigned char>& prev,
+                    std::vector<unsigned char>& cur, std::size_t bytesPerPixel)
+{
+    for (std::size_t i = 0; i < cur.size(); ++i) {
+        const unsigned a = i >= bytesPerPixel ? cur[i - bytesPerPixel] : 0, b = prev[i];
+        const unsigned c = i >= bytesPerPixel ? prev[i - bytesPerPixel] : 0;
+        unsigned v = src[i];
+        switch (static_cast<PngFilter>(filter)) {
+        case PngFilter::None:
+            break;
+        case PngFilter::Sub:
+            v += a;
+            break;
+        case PngFilter::Up:
+            v += b;
+            break;
+        case PngFilter::Average:
+            v += (a + b) / 2;
+            break;
+        case PngFilter::Paeth: {
+            const int p = int(a) + int(b) - int(c);
+            const int pa = std::abs(p - int(a)), pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
+            v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            break;
+        }
+        default:
+            return false;
+        }
+        cur[i] = static_cast<unsigned char>(v);
+    }
+    return true;
+}
+
+// The samples of one unfiltered row.
+struct PngRow {
+    const std::vector<unsigned char>& bytes;
+    int depth;
+    bool palette;
+    // The idx-th sample scaled to 8 bits (a palette index as it is).
+    unsigned sample(std::size_t idx) const
+    {
+        if (depth == 8) return bytes[idx];
+        if (depth == 16) return bytes[idx * 2];
+        return palette ? packed(idx) : packed(idx) * 255 / ((1u << depth) - 1);
+    }
+    // The idx-th sample at its own depth, as transparency colours are given.
+    unsigned exact(std::size_t idx) const
+    {
+        if (depth == 16) return (unsigned(bytes[idx * 2]) << 8) | bytes[idx * 2 + 1];
+        return depth == 8 ? bytes[idx] : packed(idx);
+    }
+    unsigned packed(std::size_t idx) const
+    {
+        const std::size_t bit = idx * depth;
+        return (bytes[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+    }
+};
+
+// A 16-bit value of the transparency chunk.
+unsigned transparencyValue(const std::vector<unsigned char>& t, std::size_t k)
+{
+    return (unsigned(t[2 * k]) << 8) | t[2 * k + 1];
+}
+
+// One row of pixels from its samples.
+void convertPngRow(const PngChunks& png, const PngRow& row, std::uint32_t* out)
+{
+    const std::vector<unsigned char>& trns = png.transparency;
+    for (std::uint32_t x = 0; x < png.width; ++x) {
+        std::uint32_t px = 0;
+        switch (static_cast<PngColour>(png.colour)) {
+        case PngColour::Grey: {
+            const unsigned g = row.sample(x);
+            const bool clear = trns.size() >= 2 && row.exact(x) == transparencyValue(trns, 0);
+            px = argb(clear ? 0 : 255, g, g, g);
+            break;
+        }
+        case PngColour::Rgb: {
+            const unsigned r = row.sample(x * 3), g = row.sample(x * 3 + 1), b = row.sample(x * 3 + 2);
+            const bool clear = trns.size() >= 6 && row.exact(x * 3) == transparencyValue(trns, 0) &&
+                               row.exact(x * 3 + 1) == transparencyValue(trns, 1) &&
+                               row.exact(x * 3 + 2) == transparencyValue(trns, 2);
+            px = argb(clear ? 0 : 255, r, g, b);
+            break;
+        }
+        case PngColour::Palette: {
+            const unsigned i = row.sample(x);
+            px = i < png.palette.size() ? png.palette[i] : argb(255, 0, 0, 0);
+            if (i < trns.size()) px = (px & 0x00FFFFFF) | (std::uint32_t(trns[i]) << 24);
+            break;
+        }
+        case PngColour::GreyAlpha: {
+            const unsigned g = row.sample(x * 2);
+            px = argb(row.sample(x * 2 + 1), g, g, g);
+            break;
+        }
+        case PngColour::Rgba:
+            px = argb(row.sample(x * 4 + 3), row.sample(x * 4), row.sample(x * 4 + 1), row.sample(x * 4 + 2));
+            break;
+        }
+        out[x] = px;
+    }
+}
+
+} // namespace
+
+HBITMAP readPng(const std::vector<unsigned char>& d, std::string* error)
+{
+    if (d.size() < sizeof kPngSignature || std::memcmp(d.data(), kPngSignature, sizeof kPngSignature) != 0)
+        return fail(error, "not a PNG file");
+    PngChunks png;
+    if (const char* why = readPngChunks(d, png)) return fail(error, why);
+    if (const char* why = checkPngHeader(png)) return fail(error, why);
+    const int channels = pngChannels(png.colour);
+    const std::size_t rowBytes = (static_cast<std::size_t>(png.width) * channels * png.depth + 7) / 8;
+    const std::size_t rawSize = (rowBytes + 1) * png.height;
+    if (rawSize / kInflateMaxRatio > png.data.size() + kInflateSlackBytes) return fail(error, "corrupt PNG data");
+    std::vector<unsigned char> raw(rawSize);
+    if (const char* why = inflatePngData(png.data, raw)) return fail(error, why);
+    const std::size_t bytesPerPixel = std::max<std::size_t>(1, static_cast<std::size_t>(channels * png.depth / 8));
     std::vector<unsigned char> prev(rowBytes, 0), cur(rowBytes);
     auto bmp = std::make_shared<Bitmap>();
-    bmp->width = static_cast<int>(w);
-    bmp->height = static_cast<int>(h);
-    bmp->pixels.resize(static_cast<size_t>(w) * h);
-    for (std::uint32_t y = 0; y < h; ++y) {
+    bmp->width = static_cast<int>(png.width);
+    bmp->height = static_cast<int>(png.height);
+    bmp->pixels.resize(static_cast<std::size_t>(png.width) * png.height);
+    const PngRow row{cur, png.depth, static_cast<PngColour>(png.colour) == PngColour::Palette};
+    for (std::uint32_t y = 0; y < png.height; ++y) {
         const unsigned char* src = &raw[y * (rowBytes + 1)];
-        int filter = src[0];
-        ++src;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            unsigned a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
-            unsigned v = src[i];
-            switch (filter) {
-            case 0:
-                break;
-            case 1:
-                v += a;
-                break;
-            case 2:
-                v += b;
-                break;
-            case 3:
-                v += (a + b) / 2;
-                break;
-            case 4: {
-                int p = int(a) + int(b) - int(c);
-                int pa = std::abs(p - int(a)), pb = std::abs(p - int(b)), pc = std::abs(p - int(c));
-                v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-                break;
-            }
-            default:
-                return fail(error, "bad PNG filter");
-            }
-            cur[i] = static_cast<unsigned char>(v);
-        }
-        auto sample = [&](size_t idx) -> unsigned { // idx-th sample of the row, scaled to 8 bits
-            if (depth == 8) return cur[idx];
-            if (depth == 16) return cur[idx * 2];
-            size_t bit = idx * depth;
-            unsigned v = (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-            return ctype == 3 ? v : v * 255 / ((1u << depth) - 1);
-        };
-        auto sample16 = [&](size_t idx) -> unsigned {
-            if (depth == 16) return (unsigned(cur[idx * 2]) << 8) | cur[idx * 2 + 1];
-            size_t bit = idx * depth;
-            return depth == 8 ? cur[idx] : (cur[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-        };
-        for (std::uint32_t x = 0; x < w; ++x) {
-            std::uint32_t px = 0;
-            switch (ctype) {
-            case 0: {
-                unsigned g = sample(x);
-                unsigned al = 255;
-                if (trns.size() >= 2 && sample16(x) == ((unsigned(trns[0]) << 8) | trns[1])) al = 0;
-                px = argb(al, g, g, g);
-                break;
-            }
-            case 2: {
-                unsigned r = sample(x * 3), g = sample(x * 3 + 1), b = sample(x * 3 + 2);
-                unsigned al = 255;
-                if (trns.size() >= 6 && sample16(x * 3) == ((unsigned(trns[0]) << 8) | trns[1]) &&
-                    sample16(x * 3 + 1) == ((unsigned(trns[2]) << 8) | trns[3]) &&
-                    sample16(x * 3 + 2) == ((unsigned(trns[4]) << 8) | trns[5]))
-                    al = 0;
-                px = argb(al, r, g, b);
-                break;
-            }
-            case 3: {
-                unsigned i = sample(x);
-                px = i < pal.size() ? pal[i] : argb(255, 0, 0, 0);
-                if (i < trns.size()) px = (px & 0x00FFFFFF) | (std::uint32_t(trns[i]) << 24);
-                break;
-            }
-            case 4: {
-                unsigned g = sample(x * 2);
-                px = argb(sample(x * 2 + 1), g, g, g);
-                break;
-            }
-            case 6:
-                px = argb(sample(x * 4 + 3), sample(x * 4), sample(x * 4 + 1), sample(x * 4 + 2));
-                break;
-            }
-            bmp->pixels[static_cast<size_t>(y) * w + x] = px;
-        }
+        if (!unfilterPngRow(src[0], src + 1, prev, cur, bytesPerPixel)) return fail(error, "bad PNG filter");
+        convertPngRow(png, row, &bmp->pixels[static_cast<std::size_t>(y) * png.width]);
         std::swap(prev, cur);
     }
     return bmp;

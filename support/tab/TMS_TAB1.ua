@@ -1,4 +1,3 @@
-eti=VANO
-tab=TABVANI
-rec=RIGA
-tot=TOTALE
+; Etichetta dei vani: destinazione, numero, superfici, altezza e volume.
+eti=ETIVANO1
+end

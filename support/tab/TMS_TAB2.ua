@@ -1,3 +1,3 @@
-eti=VANOSUP
-tab=TABSUP
-rec=RIGASUP
+; Etichetta dei vani con le sole superfici.
+eti=ETIVANO2
+end

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",        "entity_index_bench",
-                                 "hatch_bench", "print_scale_bench", "parobj_regen_bench"};
+const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
+                                 "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench"};
 
 struct Summary {
     int status = -1;
@@ -85,7 +85,9 @@ TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
     r.rows["wall_bench"] = kGrid + "," + row("BM_MurodInDrawing/0/iterations:20", 1, "\"faces\":84,\"first_ms\":2") +
                            "," + row("BM_MurodInDrawing/1000000/iterations:20", 4, "\"faces\":84,\"first_ms\":900");
     r.rows["dxf_bench"] = row("readPlatform/lines/100000", 10, "\"bytes_per_second\":3.0e8") + "," +
-                          row("readDxflib/lines/100000", 40, "\"bytes_per_second\":7.5e7");
+                          row("readDxflib/lines/100000", 40, "\"bytes_per_second\":7.5e7") + "," +
+                          row("filerGroups/padded_fast", 10, "\"bytes_per_second\":1.0e9") + "," +
+                          row("filerGroups/unpadded_general", 25, "\"bytes_per_second\":4.0e8");
     const Summary s = r.run();
     EXPECT_EQ(s.status, 0) << s.output;
     EXPECT_EQ(s.output, s.file);
@@ -94,6 +96,8 @@ TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
     EXPECT_NE(s.output.find("3.00 ms"), std::string::npos) << "one MUROD above the empty drawing\n" << s.output;
     EXPECT_NE(s.output.find("300.0"), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("4.00x"), std::string::npos) << "ours against dxflib\n" << s.output;
+    EXPECT_NE(s.output.find("2.50x"), std::string::npos) << "the filer's general parse against its fast path\n"
+                                                          << s.output;
     EXPECT_NE(s.output.find("every result check passed"), std::string::npos);
 }
 

@@ -18,9 +18,8 @@ struct CheckResult {
     std::string output;
 };
 
-// The module's own layers and bases unless others are given.
-CheckResult runCheck(const fs::path& root,
-                     const std::string& layers = std::string(EDFX_MODULE_LAYERS) + " " + EDFX_LAYER_BASE_ARGS)
+// The module's own layers, sub-folders and bases unless others are given.
+CheckResult runCheck(const fs::path& root, const std::string& layers = EDFX_LAYER_CHECK_ARGS)
 {
     const std::string cmd =
         std::string(EDFX_PYTHON) + " " + EDFX_LAYER_CHECK_SCRIPT + " '" + root.string() + "' " + layers + " 2>&1";
@@ -69,7 +68,7 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
          "walls/a.cpp:2: calls gchFilterMatches"},
         {"parobj/a.cpp", "// gchWorkingDatabase was the old way\nint gchx; int Mygch; GchDrawingReader r;\n", ""},
         {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
-        {"frame/a.cpp", "#include \"walls/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
+        {"frame/a.cpp", "#include \"walls/faces/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
         // common/ is the base of its layer: projectdata/ builds on it, never the reverse.
         {"common/a.cpp", "#include \"common/geom.h\"\n#include \"projectdata/storeys.h\"\n",
          "common/a.cpp:2: includes \"projectdata/storeys.h\" of projectdata/, which builds on it"},
@@ -77,9 +76,27 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         {"parobj/a.cpp", "#include \"roofs/falda.h\"\n", ""}, // one layer, both ways
         {"roofs/a.cpp", "#include \"parobj/context.h\"\n", ""},
         {"projectdata/a.cpp", "#include \"common/geom.h\"\n#include \"host/gced.h\"\n#include \"db/resbuf.h\"\n", ""},
-        {"walls/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
-        {"walls/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
+        {"walls/faces/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
+        {"walls/faces/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
         {"common/a.cpp", "#include <walls/wall_drawing.h>\n", "common/a.cpp:1: includes \"walls/wall_drawing.h\""},
+        // walls/ keeps its sources in its sub-folders, each using only itself and those before it.
+        {"walls/a.cpp", "int n;\n", "walls/a.cpp: lies outside the sub-folders of walls/"},
+        {"walls/misc/a.h", "int n;\n", "walls/misc/a.h: lies outside the sub-folders of walls/"},
+        {"walls/faces/a.cpp", "int n;\n#include \"walls/model/wall_model.h\"\n",
+         "walls/faces/a.cpp:2: includes \"walls/model/wall_model.h\" of a later sub-folder (walls/model/)"},
+        {"walls/model/a.cpp", "#include \"walls/wall_faces.h\"\n",
+         "walls/model/a.cpp:1: includes \"walls/wall_faces.h\", which lies in no sub-folder of walls/"},
+        {"walls/model/a.cpp",
+         "#include \"b.h\"\n#include \"walls/model/b.h\"\n#include \"walls/faces/wall_faces.h\"\n"
+         "#include \"walls/types/walltype_library.h\"\n#include \"projectdata/storeys.h\"\n",
+         ""},
+        {"parobj/a.cpp", "#include \"walls/superimposed/stato_sovrapposto.h\"\n", ""},
+        {"common/a.cpp", "#include \"walls/types/walltype_library.h\"\n", "of a later layer (walls/)"},
+        {"parobj/a.cpp", "int n;\nconst OdDbObject* o = id.rawObject ();\n",
+         "parobj/a.cpp:2: reads an object past its open protocol (rawObject)"},
+        {"walls/cuts/a.h", "auto* b = odrxCastPtr<OdDbBlockReference>(ref.rawObject());\n",
+         "walls/cuts/a.h:1: reads an object"},
+        {"common/a.cpp", "// rawObject() was the old way\nconst char* t = \"rawObject()\"; int rawObjects(int);\n", ""},
     };
     int n = 0;
     for (const Case& c : cases) {

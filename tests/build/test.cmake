@@ -1,10 +1,8 @@
 # The layer check of the module's folders, run on the tree and on small made-up trees.
-list(JOIN EDFX_MODULE_LAYERS " " _layers)
-list(JOIN _layer_base_args " " _bases)
+list(JOIN EDFX_LAYER_CHECK_ARGS " " _layers)
 target_compile_definitions(${TEST_TARGET} PRIVATE
   EDFX_PYTHON="${Python3_EXECUTABLE}"
   EDFX_LAYER_CHECK_SCRIPT="${PROJECT_SOURCE_DIR}/cmake/check_module_layers.py"
-  EDFX_MODULE_LAYERS="${_layers}"
-  EDFX_LAYER_BASE_ARGS="${_bases}")
+  EDFX_LAYER_CHECK_ARGS="${_layers}")
 # The benchmark summary of ./dev bench, run on small made-up result folders.
 target_compile_definitions(${TEST_TARGET} PRIVATE EDFX_BENCH_SUMMARY="${PROJECT_SOURCE_DIR}/bench/summary.py")

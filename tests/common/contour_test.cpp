@@ -3,24 +3,27 @@
 
 #include "common/contour.h"
 #include "geom_test_util.h"
+#include "host/hostinput.h"
 
 namespace {
 const double kPi = std::acos(-1.0);
 
-std::string gPrinted, gAlerted;
+// What the host's command line showed.
+std::string gPrinted;
 
 class Contours : public GeomTest {
 protected:
     void SetUp() override
     {
         GeomTest::SetUp();
+        gch::setOutputSink([](std::string_view s) { gPrinted.append(s); });
+        // Not at the start of a line, where the host drops a leading line end.
+        gch::hostWrite("|");
         gPrinted.clear();
-        gAlerted.clear();
-        setContourMessageSinks([](const char* m) { gPrinted += m; }, [](const char* m) { gAlerted += m; });
     }
     void TearDown() override
     {
-        setContourMessageSinks(nullptr, nullptr);
+        gch::setOutputSink(nullptr);
         GeomTest::TearDown();
     }
 };

@@ -7,6 +7,7 @@
 #include "common/polygon.h"
 #include "common/triangulate.h"
 #include "geom_test_util.h"
+#include "host/hostinput.h"
 
 namespace {
 
@@ -90,16 +91,14 @@ TEST_F(Degenerate, EveryOperationAnswers)
 
 TEST_F(Degenerate, UnclosableChainsAndUndividableArcs)
 {
-    std::string alerts;
-    static std::string* sink = nullptr;
-    sink = &alerts;
-    setContourMessageSinks(nullptr, [](const char* m) { *sink += m; });
+    std::string shown;
+    gch::setOutputSink([&shown](std::string_view s) { shown.append(s); });
     // An arc of radius 0 cannot be divided: the alert, and no contour.
     GeomPoint c{0, 0, 0}, second{0, 0, 1};
     ContourSegment* arc = initContourSegment(c, second, std::nullopt, 1, nullptr);
     EXPECT_EQ(contourSegmentsToVertexList(arc, 0, 1.0), nullptr);
-    EXPECT_EQ(alerts, kMsgArcTooFine);
-    setContourMessageSinks(nullptr, nullptr);
+    EXPECT_NE(shown.find(std::string("** ") + kMsgArcTooFine + " **"), std::string::npos) << shown;
+    gch::setOutputSink(nullptr);
 }
 
 } // namespace

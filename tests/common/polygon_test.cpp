@@ -4,6 +4,7 @@
 
 #include "common/polygon.h"
 #include "geom_test_util.h"
+#include "host/userbreak.h"
 
 namespace {
 
@@ -149,9 +150,10 @@ TEST_F(Polygons, PlaneAndArea)
     EXPECT_NEAR(computePolygonAreaByEars(Lr), 3.0, 1e-12);
     VertexNode* two = makeList({{0, 0, 0}, {1, 0, 0}});
     EXPECT_EQ(computePolygonAreaByEars(two), -2.0);
-    setUserBreakCheck([] { return 1; });
+    // Escape pressed while it runs: the host's break check says so.
+    gch::scheduleUserBreak(1);
     EXPECT_EQ(computePolygonAreaByEars(L), -1.0);
-    setUserBreakCheck(nullptr);
+    EXPECT_NEAR(computePolygonAreaByEars(L), 3.0, 1e-12);
     for (VertexNode* v : {tilted, flat, L, Lr, two}) freeVertexList(v);
 }
 

@@ -11,7 +11,7 @@
 #include "common/textline.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/view_lists.h"
-#include "walls/walltype_library.h"
+#include "walls/types/walltype_library.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A fresh host for the module's lifecycle: a queue for input, a string for the command line,
-// the frame's links restored and the module unloaded after every test.
+// and the module unloaded after every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 
 #include "frame/entry_point.h"
 #include "frame/lifecycle.h"
-#include "frame/links.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "host/sysvars.h"
@@ -25,12 +24,10 @@ protected:
         gch::hostWrite("|");
         out.clear();
         gchSetLispDispatcher(&gcrxEntryPoint, &appId);
-        edfxLinks() = edfxDefaultLinks();
     }
     void TearDown() override
     {
         if (loaded) gcrxEntryPoint(kEdfxUnloadAppMsg, &appId);
-        edfxLinks() = edfxDefaultLinks();
         gchSetLispDispatcher(nullptr);
         gch::setUndoHooks({});
         gch::setInputSource(nullptr);

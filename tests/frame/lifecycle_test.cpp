@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/geom.h"
+#include "common/hostutil.h"
+#include "common/service_registry.h"
 #include "db/OdDbEntities.h"
 #include "frame/command_table.h"
 #include "frame/context_menu.h"
@@ -18,7 +20,21 @@
 #include "frame_fixture.h"
 #include "host/commands.h"
 #include "host/docman.h"
+#include "parobj/services/dimension_text_service.h"
+#include "projectdata/services/floor_facades3d_service.h"
+#include "projectdata/services/help_service.h"
+#include "projectdata/services/internal_dimension_service.h"
+#include "projectdata/services/opening_schedule_service.h"
+#include "projectdata/services/parobj_regeneration_service.h"
+#include "projectdata/services/room_label_service.h"
+#include "projectdata/services/wall_strata_service.h"
 #include "rx/OdRxObject.h"
+#include "ui/uidriver.h"
+#include "walls/services/anonymous_block_purge_service.h"
+#include "walls/services/covering_planes_service.h"
+#include "walls/services/facade3d_service.h"
+#include "walls/services/layer_generation_filter_service.h"
+#include "walls/services/parobj_insertion_service.h"
 
 namespace {
 
@@ -159,6 +175,35 @@ TEST_F(FrameTest, SecondRegistrationRaisesError313)
     EXPECT_EQ(commandsOfGroup("EDFX7"), 0);
 }
 
+// What each layer provides to those below it is there while the module is loaded, and only
+// then; the services whose owners are not built yet are never there.
+TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
+{
+    const std::vector<std::pair<const char*, bool (*)()>> provided = {
+        {"help", &serviceAvailable<HelpService>},
+        {"wall strata", &serviceAvailable<WallStrataService>},
+        {"object regeneration", &serviceAvailable<ParObjRegenerationService>},
+        {"object insertion", &serviceAvailable<ParObjInsertionService>},
+        {"layer generation filter", &serviceAvailable<LayerGenerationFilterService>},
+        {"anonymous block purge", &serviceAvailable<AnonymousBlockPurgeService>},
+        {"covering planes", &serviceAvailable<CoveringPlanesService>},
+        {"3-D facades", &serviceAvailable<Facade3dService>},
+        {"3-D floors", &serviceAvailable<FloorFacades3dService>},
+        {"room labels", &serviceAvailable<RoomLabelService>},
+    };
+    const std::vector<std::pair<const char*, bool (*)()>> notYet = {
+        {"opening schedules", &serviceAvailable<OpeningScheduleService>},
+        {"internal dimensions", &serviceAvailable<InternalDimensionService>},
+        {"dimension texts", &serviceAvailable<DimensionTextService>},
+    };
+    for (const auto& [name, available] : provided) EXPECT_FALSE(available()) << name;
+    load();
+    for (const auto& [name, available] : provided) EXPECT_TRUE(available()) << name;
+    for (const auto& [name, available] : notYet) EXPECT_FALSE(available()) << name;
+    unload();
+    for (const auto& [name, available] : provided) EXPECT_FALSE(available()) << name;
+}
+
 TEST_F(FrameTest, ReactorsAndContextMenuComeAndGoWithTheModule)
 {
     int editorReactors = odedEditor()->reactorCount();
@@ -284,6 +329,28 @@ TEST_F(FrameTest, LoadSetsTheHostVersionFlagFromAcadver)
     gch::setSysVarString("VERSION", "2014");
     load();
     EXPECT_EQ(gHostVersionFlag, 0);
+}
+
+// The layer-definition dialog of an older host has no material column: the command asks the
+// host itself.
+TEST_F(FrameTest, LayerDefinitionDialogLeavesOutTheMaterialsOnAnOlderHost)
+{
+    gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
+    for (const auto& [acadver, materials] : {std::pair{"22.0xyz", false}, std::pair{"24.0s (edfx20)", true}}) {
+        SCOPED_TRACE(acadver);
+        gch::setSysVarString("ACADVER", acadver);
+        load();
+        input.push({"@show", "@cancel"});
+        std::string shown;
+        uiSetOutputSink([&shown](const std::string& text) { shown += text; });
+        EXPECT_EQ(gch::executeCommandLine("DDLCOLOR"), RTNORM);
+        uiSetOutputSink(nullptr);
+        const std::size_t head = shown.find("| Nome originario | Layer | Colore |");
+        ASSERT_NE(head, std::string::npos) << shown.substr(0, 300);
+        const std::string columns = shown.substr(head, shown.find('\n', head) - head);
+        EXPECT_EQ(columns.find("Materiale") != std::string::npos, materials) << columns;
+        unload();
+    }
 }
 
 TEST_F(FrameTest, MenuIsLoadedOnceWithFiledialogAndEchoRestored)

@@ -167,6 +167,44 @@ TEST_F(DisTest, RecordFailuresGiveTheirCodes)
     }
 }
 
+// A record is read whole before it touches anything: one that fails halfway registers no layer,
+// leaves no layer, hatch or attribute behind and hands nothing to an export target, while the
+// record before it keeps what it did.
+TEST_F(DisTest, ARecordThatFailsLeavesNothingOfItself)
+{
+    struct Case {
+        const char* record; // on layer 2DGUASTO, new to the drawing
+        int code;
+    } cases[] = {
+        {"LINE\n2DGUASTO\n(0 0 0) (x 0 0)\n", kDisLineError},
+        {"PLINE\n2DGUASTO\n3 3\n(0 0 0) (1 0 0) (1 1 0) (1 2) (2 3) (3 7)\n", kDisPlineError},
+        {"PFACE\n3DGUASTO\n4 2\n(0 0 0) (1 0 0) (1 1 0) (0 1 0) (1 2 3 4) (1 2 3 9)\n", kDisPfaceError},
+        {"HATCH\n2DGUASTO\nANSI31\n3\n(1 0 0) (0 0 0) (50 0 0) (x 50 0)\n", kDisHatchError},
+        {"ATTDEF\n2DGUASTO\n(0 0 0) (STANDARD) (8) (0) (0) (\"v\") (x)\n", kDisAttdefError},
+        {"SERIE\n(2) (10 0 0) (0 0 0) (0)\nLINE\n2DGUASTO\n(0 0 0) (x 0 0)\nEND_SERIE\n", -112},
+        {"SERIE\n(2) (10 0 0) (0 0 0) (0)\nPFACE\n3DGUASTO\n3 2\n(0 0 0) (1 0 0) (1 1 0) (1 2 3 3) (1 2 3)\n"
+         "END_SERIE\n",
+         -110},
+    };
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.record);
+        // The good record's layer is new each time: a layer made once is no longer to make.
+        const std::string good = "2DBUONO" + std::to_string(++round);
+        EXPECT_EQ(interpret("LINE\n" + good + "\n(0 0 0) (5 0 0)\n" + k.record + "END\n"), k.code);
+        std::vector<std::string> pending;
+        for (const LayerSpec& s : ctx->pendingLayers) pending.push_back(s.name);
+        EXPECT_EQ(pending, std::vector<std::string>{good});
+        EXPECT_TRUE(database()->getLayerId("2DGUASTO").isNull());
+        EXPECT_TRUE(database()->getLayerId("3DGUASTO").isNull());
+        EXPECT_TRUE(ctx->deferredHatches.empty());
+        EXPECT_TRUE(ctx->attributeRecords.empty());
+    }
+    RecordingTarget target;
+    EXPECT_EQ(interpret(std::string("LINE\n2DBUONO\n(0 0 0) (5 0 0)\n") + cases[1].record + "END\n", {}, &target), 0);
+    EXPECT_EQ(target.calls, std::vector<std::string>{"LINE 2DBUONO 0,0,0 5,0,0"}); // no line of the wire figure
+}
+
 TEST_F(DisTest, EveryPrefixOfADefinitionEndsCleanly)
 {
     const std::string full = "LINE\n2DA\n(0 0 0) (10 0 0)\nCIRCLE\n3DC\n(0 0 0) (0 0 1) (30 10 0)\n"

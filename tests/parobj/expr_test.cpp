@@ -133,15 +133,20 @@ TEST_F(ExpressionTest, Table)
         clearOutput();
         double value = -99;
         std::string text;
-        EXPECT_EQ(evaluateExpression(false, 1.0, k.expression, value, text, vars, 4), k.status);
+        ExprErrors errors;
+        EXPECT_EQ(evaluateExpression(false, 1.0, k.expression, value, text, errors, vars, 4), k.status);
         if (k.status > 0 || *k.message) {
             EXPECT_NEAR(value, k.value, 1e-12);
         }
         EXPECT_EQ(text, k.text);
+        EXPECT_EQ(errors.empty(), k.status > 0);
+        // The evaluator only reports; what reaches the command line is its caller's choice.
+        EXPECT_EQ(output(), "");
         if (*k.message) {
-            EXPECT_NE(output().find(k.message), std::string::npos) << output();
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(errors.front().message.rfind(k.message, 0), 0u) << errors.front().message;
         } else {
-            EXPECT_EQ(output(), "");
+            for (const ExprError& e : errors) EXPECT_EQ(e.message, "");
         }
     }
 }
@@ -150,13 +155,14 @@ TEST_F(ExpressionTest, ScaleFlagAndTextWidth)
 {
     double value = 0;
     std::string text;
-    EXPECT_EQ(evaluateExpression(true, 10.0, "2+3", value, text, vars), 1);
+    ExprErrors errors;
+    EXPECT_EQ(evaluateExpression(true, 10.0, "2+3", value, text, errors, vars), 1);
     EXPECT_EQ(value, 50);
     // d measures the text in the style: wider for more characters, in proportion to the height.
     double one = 0, two = 0, tall = 0;
-    EXPECT_EQ(evaluateExpression(false, 1.0, "d(1 0 \"MM\" \"STANDARD\")", one, text, vars), 1) << output();
-    EXPECT_EQ(evaluateExpression(false, 1.0, "d(1 0 \"MMMM\" $10)", two, text, vars), 1) << output();
-    EXPECT_EQ(evaluateExpression(false, 1.0, "d(2 0 \"MM\" \"NESSUNO\")", tall, text, vars), 1) << output();
+    EXPECT_EQ(evaluateExpression(false, 1.0, "d(1 0 \"MM\" \"STANDARD\")", one, text, errors, vars), 1);
+    EXPECT_EQ(evaluateExpression(false, 1.0, "d(1 0 \"MMMM\" $10)", two, text, errors, vars), 1);
+    EXPECT_EQ(evaluateExpression(false, 1.0, "d(2 0 \"MM\" \"NESSUNO\")", tall, text, errors, vars), 1);
     EXPECT_GT(one, 0);
     EXPECT_NEAR(two, 2 * one, 1e-9);
     EXPECT_NEAR(tall, 2 * one, 1e-9);
@@ -179,15 +185,66 @@ TEST_F(ExpressionTest, HostileExpressionsEndWithAnError)
     }();
     double value = 0;
     std::string text;
-    EXPECT_EQ(evaluateExpression(false, 1.0, deep, value, text, vars), -1);
-    EXPECT_NE(output().find("Errore"), std::string::npos);
-    EXPECT_EQ(evaluateExpression(false, 1.0, longSum, value, text, vars), 1);
+    ExprErrors errors;
+    EXPECT_EQ(evaluateExpression(false, 1.0, deep, value, text, errors, vars), -1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, ExprErrorCode::TooDeep);
+    EXPECT_EQ(errors[0].position, static_cast<std::size_t>(kExprMaxDepth) + 1);
+    EXPECT_EQ(evaluateExpression(false, 1.0, longSum, value, text, errors, vars), 1);
     EXPECT_EQ(value, 20001);
-    EXPECT_EQ(evaluateExpression(false, 1.0, hugeText, value, text, vars), 1);
+    EXPECT_EQ(evaluateExpression(false, 1.0, hugeText, value, text, errors, vars), 1);
     EXPECT_EQ(text.size(), kExprTextChars);
     text.clear();
-    EXPECT_EQ(evaluateExpression(false, 1.0, "99999999999999999999999999999999999999999999999*99999999999999999999999999999999999999999999999", value, text, vars), 1);
+    EXPECT_EQ(evaluateExpression(
+                  false, 1.0,
+                  "99999999999999999999999999999999999999999999999*99999999999999999999999999999999999999999999999",
+                  value, text, errors, vars),
+              1);
     EXPECT_TRUE(std::isfinite(value));
+}
+
+// Each error says what went wrong and where reading stopped; an operand read after a missing
+// operator adds its own. The batch shows them in that order, then the expression.
+TEST_F(ExpressionTest, ErrorsSayWhatAndWhereAndTheBatchShowsThem)
+{
+    struct ErrorCase {
+        const char* expression;
+        std::vector<std::pair<ExprErrorCode, std::size_t>> errors;
+        const char* shown; // on the command line from the batch
+    } cases[] = {
+        {"$1 $2", {{ExprErrorCode::MissingOperator, 3}}, "\nErrore: manca operatore nell'espressione"},
+        {"$1 2", {{ExprErrorCode::InvalidCharacter, 4}}, "\nErrore: carattere non valido nell'espressione"},
+        {"(1+2", {{ExprErrorCode::UnbalancedParentheses, 4}}, "\nErrore: parentesi dell'espressione non bilanciate"},
+        {"$1 $",
+         {{ExprErrorCode::MissingOperator, 3}, {ExprErrorCode::InvalidVariable, 4}},
+         "\nErrore: manca operatore nell'espressione\nErrore: valore numerico in espressione non valido"},
+        {"2*q", {{ExprErrorCode::InvalidLiteral, 3}}, "\nErrore di sintassi nella sezione"},
+        {"e(0 0 x)", {{ExprErrorCode::InvalidTextOperand, 6}}, "\nErrore: codice $ in espressione non valido :TEXT"},
+        {"d(1 0 \"ab\" $11)",
+         {{ExprErrorCode::InvalidTextWidth, 14}},
+         "\nErrore: codice $ in espressione non valido :d()"},
+        {"j(5)", {{ExprErrorCode::InvalidCharCode, 2}}, ""},
+        {"(<$1 $99)", {{ExprErrorCode::InvalidComparison, 8}}, ""},
+    };
+    for (const ErrorCase& k : cases) {
+        SCOPED_TRACE(k.expression);
+        double value = 0;
+        std::string text;
+        ExprErrors errors;
+        EXPECT_EQ(evaluateExpression(false, 1.0, k.expression, value, text, errors, vars), -1);
+        ASSERT_EQ(errors.size(), k.errors.size());
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].code, k.errors[i].first) << i;
+            EXPECT_EQ(errors[i].position, k.errors[i].second) << i;
+        }
+        ParObjVariableList list = vars;
+        setVariable(31, kVarCalculated, 0, 'R', k.expression, 0, "", 0, 0, list);
+        clearOutput();
+        EXPECT_EQ(evaluateCalculatedVariables(list, 1.0), -1);
+        // Whether the first line break shows depends on what the command line held before.
+        const std::string shown = output().starts_with('\n') ? output() : "\n" + output();
+        EXPECT_EQ(shown, std::string(k.shown) + "\nErrore di sintassi: " + k.expression);
+    }
 }
 
 TEST_F(ExpressionTest, BatchEvaluatesTwentyAndAboveThirty)

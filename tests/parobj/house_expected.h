@@ -85,10 +85,11 @@ inline std::multiset<std::string> expected()
         line(part, "505,0", "505,580"), line(part, "505,620", "505,800"), line(part, "495,405", "495,580"),
         line(part, "495,620", "495,800"),
         // The arched opening of chord 100 on the inner radius 185 at angle 0: both arcs open
-        // between -asin(50/185) and +asin(50/185), 344.32 and 15.68 degrees.
-        "INSERT EDFXAPERTURE$0 1300,400 0" + opening, "ARC " + ca + " 1300,400 185 270 15.68",
-        "ARC " + ca + " 1300,400 185 344.32 90", "ARC " + ca + " 1300,400 215 270 15.68",
-        "ARC " + ca + " 1300,400 215 344.32 90"};
+        // between -asin(50/185) and +asin(50/185), 344.32 and 15.68 degrees, each arc running
+        // up to the opening and on from it.
+        "INSERT EDFXAPERTURE$0 1300,400 0" + opening, "ARC " + ca + " 1300,400 185 270 344.32",
+        "ARC " + ca + " 1300,400 185 15.68 90", "ARC " + ca + " 1300,400 215 270 344.32",
+        "ARC " + ca + " 1300,400 215 15.68 90"};
 }
 
 } // namespace house

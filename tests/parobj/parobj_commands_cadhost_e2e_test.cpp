@@ -191,6 +191,27 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
     EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
 }
 
+// A door whose drawing breaks halfway through a wire figure on a layer of its own: the user is
+// told which section failed, the wall stays whole, and neither the door nor the layer the broken
+// figure named is left in the drawing.
+TEST(ObjectCommandsThroughHost, ADoorWhoseDrawingBreaksLeavesNothingBehind)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string folder = scratchDir() + "/objcmds_broken";
+    std::filesystem::create_directories(folder);
+    std::string text = dxfcheck::slurp(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt");
+    const std::size_t dis = text.find("\r\nDIS\r\n");
+    const std::size_t end = text.find("\r\nEND\r\n", dis);
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end + 2, "PLINE\r\n2DGUASTO\r\n3 2\r\n(0 0 0) (10 0 0) (10 10 0) (1 2) (2 9)\r\n");
+    cadhost_test::writeFile(folder + "/PORTA1A.txt", text);
+    std::string out;
+    EXPECT_EQ(savedSummary("broken", kWall + kDoorByName, {folder}, &out),
+              (std::vector<std::string>{"FACE -15 0-600", "FACE 15 0-600", "BLOCKS 0"}));
+    EXPECT_NE(out.find("Errore di sintassi nella sezione, -13: DIS"), std::string::npos) << out;
+    EXPECT_EQ(dxfcheck::slurp(scratchDir() + "/objcmds_broken.dxf").find("2DGUASTO"), std::string::npos);
+}
+
 // The example house's walls and forty more in rows above it; a pillar across the long partition
 // and an arched opening in the curved wall, then both erased by windows around them; a corner
 // window placed and replaced. Each cuts or joins only its own walls, as the storey-wide searches
@@ -236,8 +257,8 @@ TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAn
     const Rows whole = {partition + "495,405 495,800", partition + "505,0 505,800"};
     EXPECT_EQ(change(plain, rows("many_walls_objects", walls + objects)),
               std::make_pair(Rows{arc + "185 270 90", arc + "215 270 90", *whole.begin(), *whole.rbegin()},
-                             Rows{arc + "185 270 15.68", arc + "185 344.32 90", arc + "215 270 15.68",
-                                  arc + "215 344.32 90",
+                             Rows{arc + "185 270 344.32", arc + "185 15.68 90", arc + "215 270 344.32",
+                                  arc + "215 15.68 90",
                                   "INSERT EDFXAPERTURE$0 1300,400 0 block EDFX5$_$PARAMETRI- EDFX5$_$TAG3DISTR-",
                                   "INSERT EDFXSTRUTTURE$0 500,600 0 block EDFX5$_$PARAMETRI- EDFX5$_$PILASTROSTR-",
                                   partition + "495,405 495,580", partition + "495,620 495,800",

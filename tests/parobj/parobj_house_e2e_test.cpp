@@ -11,6 +11,7 @@
 
 #include "db/OdDbDatabase.h"
 #include "common/entutil.h"
+#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "dxf/OdDxf.h"
 #include "host/gcdb.h"
@@ -20,9 +21,9 @@
 #include "parobj_fixture.h"
 #include "projectdata/settings_objects.h"
 #include "tests/tools/dxf_check.h"
-#include "walls/facciate.h"
-#include "walls/wall_removal.h"
-#include "walls/wall_drawing.h"
+#include "walls/facade/facciate.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/services/facade3d_service.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(HouseTest, CancelledWallJigsLeaveSnapModeAndElevationAsTheyWere)
 }
 
 // Records the faces whose facades the 3-D model is asked to rebuild, with their ends.
-struct RecordingFacades : FacadeFacesService {
+struct RecordingFacades : Facade3dService {
     std::multiset<std::string> faces;
     void eraseFacadeFaces(const Facciata&, double) override {}
     void regenerateFacadeFacesAfterEdit(const ads_name face, double level) override
@@ -275,16 +276,15 @@ TEST_F(HouseTest, OpeningsAskForTheirHostFacadesToBeRebuiltIn3d)
 {
     walls();
     RecordingFacades service;
-    setFacadeFacesService(&service);
+    ScopedService<Facade3dService> model3d(&service);
     run({"INSOGGETTO", "PORTA1A", "200,0", "100"});
     // The picked inner face and the outer face across the wall, as they were before the cut.
     EXPECT_EQ(service.faces, (std::multiset<std::string>{"0,0-495,0@0", "-30,-30-1030,-30@0"}));
     service.faces.clear();
     run({"INSOGGETTO", "FINANGOLO", "990,0"});
     // Both faces of both walls at the corner.
-    EXPECT_EQ(service.faces, (std::multiset<std::string>{"505,0-1000,0@0", "180,-30-1030,-30@0",
-                                                         "1000,0-1000,800@0", "1030,-30-1030,830@0"}));
-    setFacadeFacesService(nullptr);
+    EXPECT_EQ(service.faces, (std::multiset<std::string>{"505,0-1000,0@0", "180,-30-1030,-30@0", "1000,0-1000,800@0",
+                                                         "1030,-30-1030,830@0"}));
 }
 
 TEST_F(HouseTest, RepeatedWindowsEndWithEnterAtTheWallPrompt)

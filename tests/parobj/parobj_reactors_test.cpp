@@ -8,12 +8,15 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/entutil.h"
 #include "common/geom.h"
+#include "common/service_registry.h"
+#include "projectdata/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "dis_fixture.h"
 #include "dxf/OdDxf.h"
@@ -22,16 +25,16 @@
 #include "host/commands.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_reactors.h"
+#include "parobj/services/dimension_text_service.h"
 #include "parobj/varsection.h"
-#include "projectdata/wallutil.h"
 #include "roofs/falda_openings.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/services/facade3d_service.h"
 
 using namespace wallgraph_test;
 
@@ -54,14 +57,16 @@ std::string handleOf(const ads_name e)
     return {};
 }
 
-struct RecordingFaces : FacadeFacesService {
+struct RecordingFaces : Facade3dService {
     std::vector<double> levels;
     void eraseFacadeFaces(const Facciata&, double) override {}
     void regenerateFacadeFacesAfterEdit(const ads_name, double floorLevel) override { levels.push_back(floorLevel); }
 };
 
 std::vector<std::string> gRefreshed; // handles of the dimensions whose text was refreshed
-void recordRefresh(const ads_name dimension) { gRefreshed.push_back(handleOf(dimension)); }
+struct RecordingDimensions final : DimensionTextService {
+    void refreshDimensionTextOverride(const ads_name dimension) override { gRefreshed.push_back(handleOf(dimension)); }
+};
 
 // A door of the engine in the wall along x whose faces lie at y = 0 and y = -30, its jambs at
 // x0 and x1, written by the INSERT writer from a context (block, parameters, opening xdata).
@@ -133,8 +138,8 @@ protected:
         setGeometricTolerance(1.0);
         odedEditor()->addReactor(&gPrmtReactorED);
         database()->addReactor(&gPrmtReactorDB);
-        setFacadeFacesService(&faces);
-        setDimensionTextRefresher(&recordRefresh);
+        model3d.emplace(&faces);
+        drafting.emplace(&dimensions);
         gRefreshed.clear();
     }
     void TearDown() override
@@ -143,8 +148,8 @@ protected:
         if (OdDbDatabase* db = database()) db->removeReactor(&gPrmtReactorDB);
         for (const std::string& g : groups) odedRegCmds()->removeGroup(g.c_str());
         freePendingRepairs();
-        setFacadeFacesService(nullptr);
-        setDimensionTextRefresher(nullptr);
+        drafting.reset();
+        model3d.reset();
         DoorMaker::TearDown();
     }
     // The two faces of the wall along x, 600 long inside.
@@ -213,6 +218,9 @@ protected:
 
     const std::multiset<Seg> whole = {seg(0, 0, 600, 0), seg(-30, -30, 630, -30)};
     RecordingFaces faces;
+    RecordingDimensions dimensions;
+    std::optional<ScopedService<Facade3dService>> model3d;
+    std::optional<ScopedService<DimensionTextService>> drafting;
     std::vector<std::string> groups;
 };
 

@@ -20,7 +20,7 @@
 #include "projectdata/settings_objects.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
-#include "walls/wall_drawing.h"
+#include "walls/faces/wall_drawing.h"
 
 namespace {
 
@@ -196,11 +196,11 @@ TEST_F(ReplaceHouseTest, CornerAndArchedOpeningsFindTheirWallsAgainAndTheOtherCl
     const Change c = changeBetween(before, saved("dopo"));
     // The right wall's faces now start 150 from the inner corner; both arcs open 30 each side.
     const std::string ext = "LINE EDFX2DMURIEST$0 ", ca = "ARC EDFX2DMURICA$0 1300,400 ";
-    for (const std::string& row : {ext + "1000,150 1000,800", ext + "1030,150 1030,830", ca + "185 270 9.33",
-                                   ca + "185 350.67 90", ca + "215 270 9.33", ca + "215 350.67 90"})
+    for (const std::string& row : {ext + "1000,150 1000,800", ext + "1030,150 1030,830", ca + "185 270 350.67",
+                                   ca + "185 9.33 90", ca + "215 270 350.67", ca + "215 9.33 90"})
         EXPECT_EQ(c.added.count(row), 1u) << row << c;
-    for (const std::string& row : {ext + "1000,100 1000,800", ext + "1030,100 1030,830", ca + "185 270 15.68",
-                                   ca + "185 344.32 90", ca + "215 270 15.68", ca + "215 344.32 90"})
+    for (const std::string& row : {ext + "1000,100 1000,800", ext + "1030,100 1030,830", ca + "185 270 344.32",
+                                   ca + "185 15.68 90", ca + "215 270 344.32", ca + "215 15.68 90"})
         EXPECT_EQ(c.gone.count(row), 1u) << row << c;
 }
 

@@ -19,7 +19,7 @@
 #include "parobj_fixture.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "ui/uidriver.h"
-#include "walls/wall_cuts.h"
+#include "walls/cuts/wall_cuts.h"
 
 using namespace wallgraph_test;
 

@@ -12,7 +12,7 @@
 #include "projectdata/settings_objects.h"
 #include "tests/parobj/parobj_fixture.h"
 #include "tests/projectdata/opening_options_fixture.h"
-#include "walls/wall_drawing.h"
+#include "walls/faces/wall_drawing.h"
 
 void cmdOPZAPER();
 

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "db/OdDbEntities.h"
 #include "host/userbreak.h"
 #include "projectdata/opening_options.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
 #include "tests/projectdata/opening_options_fixture.h"
 #include "tests/projectdata/storey_fixture.h"
@@ -23,11 +25,13 @@ using namespace opening_test;
 
 std::vector<std::string> gRegenerated;
 
-void recordRegeneration(const ads_name entity, const AAR_LAYERC&, const double*, int, const char* family)
-{
-    EXPECT_EQ(family, nullptr);
-    gRegenerated.push_back(handleOf(entity));
-}
+struct RecordingEngine final : ParObjRegenerationService {
+    void regenerateParObjInsert(const ads_name entity, const AAR_LAYERC&, std::string_view family) override
+    {
+        EXPECT_TRUE(family.empty()) << family;
+        gRegenerated.push_back(handleOf(entity));
+    }
+};
 
 class OpeningOptions : public StoreyDrawing {
 protected:
@@ -35,16 +39,18 @@ protected:
     {
         StoreyDrawing::SetUp();
         gRegenerated.clear();
-        setParObjRegenerator(&recordRegeneration);
+        engine_.emplace(&recorder_);
         lastOpeningOptionsPage() = 0;
         gch::scheduleUserBreak(0);
     }
     void TearDown() override
     {
-        setParObjRegenerator(nullptr);
+        engine_.reset();
         gch::scheduleUserBreak(0);
         StoreyDrawing::TearDown();
     }
+    RecordingEngine recorder_;
+    std::optional<ScopedService<ParObjRegenerationService>> engine_;
     // The kinds of the tests' drawing, and a class-30 object and an opening without special
     // parameters that every page passes over.
     void makeDrawing()

@@ -235,7 +235,7 @@ TEST(PreferencesSheetThroughTheHost, UnitChangeOnApplyRescalesTheOtherPages)
     EXPECT_TRUE(shows(r.out, "1019 edit \"1.4\"")) << r.out; // SETCOM_ZSCALE 140 cm
     EXPECT_TRUE(shows(r.out, "1013 edit \"0.5\"")) << r.out; // AREAMENOINF typed as 50 cm before
     // The pages applied before the change show their lengths converted too, so that OK keeps them.
-    EXPECT_TRUE(shows(r.out, "*0 | 0.01 | OFF | 0 *")) << r.out; // the storey height 1 cm
+    EXPECT_TRUE(shows(r.out, "*0 | 2.75 | OFF | 0 *")) << r.out; // the storey height 275 cm
     EXPECT_TRUE(shows(r.out, "1319 edit \"0.5\"")) << r.out;     // SETSEZSPORGSPEZZATA 50 cm
     EXPECT_TRUE(shows(r.out, "1201 edit \"0.6\"")) << r.out;     // DISCMURO 60 cm
 

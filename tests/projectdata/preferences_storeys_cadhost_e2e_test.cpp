@@ -76,7 +76,7 @@ TEST_F(StoreyPageThroughTheHost, StoreysChangeAtOnceAndTheirAttributesOnOk)
         {"--save", dxf});
     ASSERT_EQ(set.status, 0) << set.out << set.err;
     // The table is rebuilt from the layers and listed highest first.
-    EXPECT_TRUE(shows(set.out, "       600 | 275 | ON | 0\n       300 | 275 | ON | 0\n      *0 | 1 | ON | 0 *\n"))
+    EXPECT_TRUE(shows(set.out, "       600 | 275 | ON | 0\n       300 | 275 | ON | 0\n      *0 | 275 | ON | 0 *\n"))
         << set.out;
     EXPECT_TRUE(shows(set.out, "       600 | 275 | ON | 0\n      *450 | 275.00 | ON | 0\n       300 | 275 | ON | 0\n"))
         << set.out;
@@ -91,7 +91,7 @@ TEST_F(StoreyPageThroughTheHost, StoreysChangeAtOnceAndTheirAttributesOnOk)
     EXPECT_EQ(get.out.substr(0, 5), "300.0") << get.out; // the sheet's print follows on that line
     // 470 has no objects: it is off by its (missing) layers, as any such storey.
     EXPECT_EQ(lastRows(get.out), (std::vector<std::string>{" 620 | 275 | ON | 2", " 470 | 275 | OFF | 0",
-                                                           "*300 | 295 | ON | 0 *", " 0 | 1 | OFF | 0"}))
+                                                           "*300 | 295 | ON | 0 *", " 0 | 275 | OFF | 0"}))
         << get.out;
     if (dxfcheck::haveEzdxf()) {
         EXPECT_EQ(dumpDrawing(dxf), "E EDFX2DMURI$0 0 0 / E EDFX2DMURI$300 100 300 / E EDFX2DMURI$620 200 620 / "
@@ -135,7 +135,7 @@ TEST_F(StoreyPageThroughTheHost, ButtonsThatNeedOneStoreySaySoAndTheRestActs)
           "Selezionare solo un piano [OK]",
           "Esiste già un piano a QP=0 si vuole comunque copiare l'intero piano da QP=600 ?", "Piano non eliminabile"})
         EXPECT_TRUE(shows(set.out, message)) << message << "\n" << set.out;
-    EXPECT_EQ(lastRows(set.out), (std::vector<std::string>{"*900 | 275 | ON | 0", "*0 | 1 | ON | 0 *"})) << set.out;
+    EXPECT_EQ(lastRows(set.out), (std::vector<std::string>{"*900 | 275 | ON | 0", "*0 | 275 | ON | 0 *"})) << set.out;
     if (dxfcheck::haveEzdxf()) {
         EXPECT_EQ(dumpDrawing(dxf),
                   "E EDFX2DMURI$0 0 0 / E EDFX2DMURI$900 200 900 / L EDFX2DMURI$0 0 / L EDFX2DMURI$900 0\n");
@@ -161,7 +161,7 @@ TEST_F(StoreyPageThroughTheHost, LayersOfAStoreyAndAnnulla)
     HostRun get = cadhost_test::runModuleScript("piani_layers_get", "PREFPIANI\n@show\n@cancel\n", {dxf});
     ASSERT_EQ(get.status, 0) << get.out << get.err;
     EXPECT_EQ(lastRows(get.out),
-              (std::vector<std::string>{" 600 | 275 | ON | 0", " 300 | 275 | ON | 0", "*0 | 1 | ON | 0 *"}))
+              (std::vector<std::string>{" 600 | 275 | ON | 0", " 300 | 275 | ON | 0", "*0 | 275 | ON | 0 *"}))
         << get.out;
 }
 

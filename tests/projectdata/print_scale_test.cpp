@@ -4,16 +4,18 @@
 // of the object regeneration, and the services not yet there skipped without loss.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/entutil.h"
+#include "common/service_registry.h"
 #include "common/vertexlist.h"
 #include "host/gcdb.h"
 #include "projectdata/hatch_service.h"
-#include "projectdata/parobj_hooks.h"
 #include "projectdata/print_scale.h"
-#include "projectdata/print_scale_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
+#include "projectdata/services/wall_strata_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/projectdata/settings_fixture.h"
@@ -157,7 +159,7 @@ TEST_F(PrintScaleUpdate, WallStrataOfEveryStoreyAndTheThreeDFacesStayAtEveryScal
         return n;
     };
     RecordingStrata strata;
-    setWallStrataService(&strata);
+    std::optional<ScopedService<WallStrataService>> walls(&strata);
     for (int scale : {100, 198, 199, 200}) {
         SCOPED_TRACE(scale);
         setScale(scale);
@@ -173,23 +175,29 @@ TEST_F(PrintScaleUpdate, WallStrataOfEveryStoreyAndTheThreeDFacesStayAtEveryScal
     }
     EXPECT_EQ(strata.begun, 4);
     EXPECT_EQ(strata.ended, 4);
-    setWallStrataService(nullptr);
+    walls.reset();
     rebuildWallStrata();
     EXPECT_NE(out().find("Disegno delle stratigrafie dei muri non disponibile."), std::string::npos);
 }
 
-std::vector<std::vector<std::string>> g_excludedAtRegen;
-void recordExcluded(const ads_name, const AAR_LAYERC&, const double*, int, const char*)
-{
-    EDFX_GENGRUPPO* g = openGenGruppoObject(true);
-    g_excludedAtRegen.push_back(g ? g->exclude() : std::vector<std::string>{});
-    if (g) g->close();
-}
+// The layers excluded from generation while each object is regenerated.
+struct RecordingExcluded final : ParObjRegenerationService {
+    std::vector<std::vector<std::string>> excluded;
+    std::vector<std::string> families;
+    void regenerateParObjInsert(const ads_name, const AAR_LAYERC&, std::string_view family) override
+    {
+        EDFX_GENGRUPPO* g = openGenGruppoObject(true);
+        excluded.push_back(g ? g->exclude() : std::vector<std::string>{});
+        if (g) g->close();
+        families.emplace_back(family);
+    }
+};
 
 TEST_F(PrintScaleUpdate, ObjectsAt200AndAboveAreRegeneratedWithoutTheirThreeDLayers)
 {
     lineWithApp("EDFX5$_$TAG3DISTR-");
-    setParObjRegenerator(&recordExcluded);
+    RecordingExcluded engine;
+    ScopedService<ParObjRegenerationService> regeneration(&engine);
     struct Case {
         int scale;
         std::vector<std::string> before, during;
@@ -206,24 +214,23 @@ TEST_F(PrintScaleUpdate, ObjectsAt200AndAboveAreRegeneratedWithoutTheirThreeDLay
         ASSERT_NE(g, nullptr);
         g->excludeForWrite() = c.before;
         g->close();
-        g_excludedAtRegen.clear();
+        engine.excluded.clear();
+        engine.families.clear();
         regenerateParametricObjectsByApp("EDFX5$_$TAG3DISTR-", "PORTE");
-        ASSERT_EQ(g_excludedAtRegen.size(), 1u);
-        EXPECT_EQ(g_excludedAtRegen[0], c.during);
+        ASSERT_EQ(engine.excluded.size(), 1u);
+        EXPECT_EQ(engine.excluded[0], c.during);
+        EXPECT_EQ(engine.families, std::vector<std::string>{"PORTE"});
         g = openGenGruppoObject(true);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->exclude(), c.before);
         g->close();
     }
-    setParObjRegenerator(nullptr);
 }
 
 TEST_F(PrintScaleUpdate, ServicesNotThereLeaveTheirObjectsAndSaySoOnce)
 {
     for (const char* app : {"EDFX5$_$ETICHETTEVANI-", "EDFX5$_$TABELLEVANI-", "EDFX6$_$ABINFISSI_TAB-", "EDFX6$_$QUOTEINT-"})
         lineWithApp(app);
-    setRoomsService(nullptr);
-    setInternalDimensionInserter(nullptr);
     rebuildRoomAnnotations();
     rebuildInternalDimensionSymbols();
     const std::string rooms = "Servizi dei vani non disponibili";

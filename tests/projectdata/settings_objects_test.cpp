@@ -136,7 +136,7 @@ TEST_F(SettingsAccessors, StoreysAreNotCreatedByAReader)
     ASSERT_EQ(piani->storeys().size(), 1u);
     const AA_PIANO& s = piani->storeys()[0];
     EXPECT_EQ(s.level, 0.0);
-    EXPECT_EQ(s.height, 1.0);
+    EXPECT_EQ(s.height, 275.0); // SFTMTCM 1: a storey of 275 cm
     EXPECT_EQ(s.on, 1);
     EXPECT_EQ(s.marcapiano, 0);
     EXPECT_TRUE(s.layers.empty());

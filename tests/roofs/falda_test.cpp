@@ -356,9 +356,8 @@ TEST_F(FaldaCollectors, TheCoveringSourceAnswersTheWalls)
 {
     ads_name e;
     makeElement(singlePitch(), e);
-    setCoveringPlaneSource(&roofCoveringPlaneSource());
-    FaldaPlane* list = collectCoveringPlanesAbove(350, false, false, true, true);
-    setCoveringPlaneSource(nullptr);
+    CoveringPlanesServiceImpl roofs;
+    FaldaPlane* list = roofs.collectCoveringPlanesAbove(350, false, false, true, true);
     ASSERT_EQ(countListNodes(list), 1);
     double a[3], b[3];
     ASSERT_TRUE(cutPlaneWithElement(350, *list, a, b));

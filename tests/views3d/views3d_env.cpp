@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "projectdata/settings_objects.h"
-#include "walls/wall_segment.h"
+#include "walls/faces/wall_segment.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/polygon.h"
+#include "common/service_registry.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 #include "tests/walls/walls_fixture.h"
@@ -14,7 +15,8 @@
 #include "views3d/walls3d/face_store.h"
 #include "views3d/walls3d/model3d.h"
 #include "views3d/walls3d/wall_triangulation.h"
-#include "walls/wall_faces.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/services/covering_planes_service.h"
 
 using namespace walls3d;
 
@@ -183,7 +185,7 @@ TEST_F(Walls3d, StoreyRegenerationObeysTheSwitchAndStoreysWithoutSuffixesStayApa
 namespace {
 
 // One unbounded plane z = 400 + 0.1 x as the drawing's only covering element.
-class OnePlane : public CoveringPlaneSource {
+class OnePlane : public CoveringPlanesService {
 public:
     FaldaPlane* collectCoveringPlanesAbove(double, bool, bool, bool, bool) override
     {
@@ -203,7 +205,7 @@ TEST_F(Walls3d, FacadeUnderPlanesIsRegeneratedUnderThem)
     OdRbList l(odutBuildList(RTDXF0, "LINE", 8, "EDFX2DMURI$0", 10, a, 11, b, RTNONE));
     ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
     OnePlane source;
-    setCoveringPlaneSource(&source);
+    ScopedService<CoveringPlanesService> roofs(&source);
     auto expectOnPlane = [] {
         int tops = 0;
         for (const SavedFace& f : drawingFaces())
@@ -217,7 +219,7 @@ TEST_F(Walls3d, FacadeUnderPlanesIsRegeneratedUnderThem)
     {
         Model3dContext ctx;
         ctx.load();
-        FaldaPlane* planes = collectCoveringPlanesAbove(0.0, true, true, false, true);
+        FaldaPlane* planes = source.collectCoveringPlanesAbove(0.0, true, true, false, true);
         generateStorey(ctx, 0.0, planes);
         freeFaldaPlaneList(planes);
     }
@@ -225,5 +227,4 @@ TEST_F(Walls3d, FacadeUnderPlanesIsRegeneratedUnderThem)
     ASSERT_TRUE(setSetupShort(296, 1));
     regenerateFloorFacadeFaces(0.0, 250.0, 0);
     expectOnPlane();
-    setCoveringPlaneSource(nullptr);
 }

@@ -9,8 +9,8 @@
 #include "projectdata/storeys.h"
 #include "tests/walls/walls_fixture.h"
 #include "ui/uidriver.h"
-#include "walls/ddmuro.h"
-#include "walls/wall_faces.h"
+#include "walls/edits/ddmuro.h"
+#include "walls/faces/wall_faces.h"
 
 namespace {
 

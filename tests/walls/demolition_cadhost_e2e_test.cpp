@@ -17,7 +17,7 @@
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "walls/demolition.h"
+#include "walls/edits/demolition.h"
 
 using namespace wallgraph_test;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,16 +14,20 @@
 #include "common/geom.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
+#include "common/service_registry.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "parobj/parobj_regen.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/demolition.h"
+#include "walls/edits/demolition.h"
+#include "walls/services/anonymous_block_purge_service.h"
+#include "walls/services/layer_generation_filter_service.h"
+#include "walls/services/parobj_insertion_service.h"
 
 namespace {
 
@@ -258,32 +263,27 @@ TEST(HoleDefinition, FileIsMadeWholeAndNeverOverAnother)
 
 struct InsertCall {
     std::string name, text;
-    bool pointGiven = false;
 };
 std::vector<InsertCall> gInserted;
 std::string gConfigFolder;
-
-int recordInsert(const char* name, const double* atPoint)
-{
-    InsertCall c;
-    c.name = name;
-    c.text = cadhost_test::readFile(gConfigFolder + name + ".TXT");
-    c.pointGiven = atPoint != nullptr;
-    gInserted.push_back(c);
-    return 0;
-}
-
-// Stands in for the engine's layer groups at their default: nothing of "X3D*".
-bool defaultLayerGroups(const char* layer) { return std::string(layer).rfind("X3D", 0) != 0; }
-
 std::vector<std::string> gRegenerated;
-void recordRegeneration(const ads_name e, const AAR_LAYERC&, const double*, int, const char*)
-{
-    resbuf* l = gcdbEntGet(e);
-    const resbuf* h = findResbufByCode(l, 5);
-    gRegenerated.push_back(h && h->resval.rstring ? h->resval.rstring : "");
-    odutRelRb(l);
-}
+
+// The object engine as demolition sees it: insertions and regenerations recorded, the layer
+// groups at their default (nothing of "X3D*").
+struct RecordingEngine final : ParObjInsertionService, ParObjRegenerationService, LayerGenerationFilterService {
+    void insertParObjByName(const std::string& name) override
+    {
+        gInserted.push_back({name, cadhost_test::readFile(gConfigFolder + name + ".TXT")});
+    }
+    void regenerateParObjInsert(const ads_name e, const AAR_LAYERC&, std::string_view) override
+    {
+        resbuf* l = gcdbEntGet(e);
+        const resbuf* h = findResbufByCode(l, 5);
+        gRegenerated.push_back(h && h->resval.rstring ? h->resval.rstring : "");
+        odutRelRb(l);
+    }
+    bool isLayerGenerated(const std::string& layer) override { return layer.rfind("X3D", 0) != 0; }
+};
 
 class DemolitionInProcess : public WallsDrawing {
 protected:
@@ -299,21 +299,24 @@ protected:
                           "/support");
         gInserted.clear();
         gRegenerated.clear();
-        setParObjInserter(&recordInsert);
-        setParObjRegenerator(&recordRegeneration);
-        setLayerGenerationFilter(&defaultLayerGroups);
+        insertion_.emplace(&engine_);
+        regeneration_.emplace(&engine_);
+        layerFilter_.emplace(&engine_);
     }
     void TearDown() override
     {
-        setParObjInserter(nullptr);
-        setParObjRegenerator(nullptr);
-        setLayerGenerationFilter(nullptr);
-        setAnonymousBlockPurger(nullptr);
+        layerFilter_.reset();
+        regeneration_.reset();
+        insertion_.reset();
         gchSetSupportPath("");
         std::error_code ec;
         std::filesystem::remove_all(gConfigFolder, ec);
         WallsDrawing::TearDown();
     }
+    RecordingEngine engine_;
+    std::optional<ScopedService<ParObjInsertionService>> insertion_;
+    std::optional<ScopedService<ParObjRegenerationService>> regeneration_;
+    std::optional<ScopedService<LayerGenerationFilterService>> layerFilter_;
     static std::string handle(const ads_name e)
     {
         resbuf* l = gcdbEntGet(e);
@@ -359,7 +362,6 @@ TEST_F(DemolitionInProcess, HoleFromAClosedPolylineAndFromAChain)
     for (const InsertCall& c : gInserted) {
         EXPECT_EQ(c.name.rfind(kHoleDefinitionName, 0), 0u) << c.name;
         EXPECT_EQ(c.text, expected.holeDefinitionText()) << c.name;
-        EXPECT_FALSE(c.pointGiven);
     }
     // A name of each run's own, and nothing left behind.
     EXPECT_NE(gInserted[0].name, gInserted[1].name);
@@ -393,9 +395,9 @@ TEST_F(DemolitionInProcess, HoleRefusalsAreToldAndInsertNothing)
     EXPECT_NE(session->output().find(kMsgNoConfigurationFolder + 1), std::string::npos) << session->output();
     EXPECT_TRUE(gInserted.empty());
 
-    // No object engine connected.
+    // No object engine to insert the hole.
     gchSetSupportPath(gConfigFolder.substr(0, gConfigFolder.size() - 1));
-    setParObjInserter(nullptr);
+    ScopedService<ParObjInsertionService> noEngine(nullptr);
     session->input().push({pick, "0,0"});
     cmdMFORO();
     EXPECT_NE(session->output().find(kMsgNoObjectEngine + 1), std::string::npos) << session->output();
@@ -524,17 +526,20 @@ TEST_F(DemolitionInProcess, DemolishedCopyMarkPurgeAndRestore)
 
 namespace {
 
-std::vector<std::string> gPurgeAsked;
-bool recordPurge(const std::string& name)
-{
-    gPurgeAsked.push_back(name);
-    return purgeUnreferencedAnonymousBlock(name);
-}
+// The engine's own counted purge, with the names it was asked for.
+struct RecordingPurge final : AnonymousBlockPurgeService {
+    std::vector<std::string> asked;
+    bool purgeUnreferencedAnonymousBlock(const std::string& name) override
+    {
+        asked.push_back(name);
+        return ::purgeUnreferencedAnonymousBlock(name);
+    }
+};
 
-TEST_F(DemolitionInProcess, TheEnginesCountedPurgeServesWhenConnected)
+TEST_F(DemolitionInProcess, TheEnginesCountedPurgeServesWhenAvailable)
 {
-    gPurgeAsked.clear();
-    setAnonymousBlockPurger(&recordPurge);
+    RecordingPurge purge;
+    ScopedService<AnonymousBlockPurgeService> engine(&purge);
     ads_name object, twin;
     std::string block, twinBlock;
     makeObject(object, block);
@@ -543,7 +548,7 @@ TEST_F(DemolitionInProcess, TheEnginesCountedPurgeServesWhenConnected)
 
     markObjectDemolished(object);
     markObjectDemolished(twin);
-    EXPECT_EQ(gPurgeAsked, (std::vector<std::string>{block, twinBlock}));
+    EXPECT_EQ(purge.asked, (std::vector<std::string>{block, twinBlock}));
     EXPECT_FALSE(blockExists(block));
     EXPECT_TRUE(blockExists(twinBlock)) << "still inserted by the copy";
 
@@ -551,7 +556,7 @@ TEST_F(DemolitionInProcess, TheEnginesCountedPurgeServesWhenConnected)
     // block again (the recording regenerator leaves the block as it is: nothing to purge).
     session->input().push({"#" + handle(object), ""});
     cmdRIPRIAPER();
-    EXPECT_EQ(gPurgeAsked.size(), 2u);
+    EXPECT_EQ(purge.asked.size(), 2u);
 }
 
 } // namespace

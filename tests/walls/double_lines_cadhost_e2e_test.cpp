@@ -22,7 +22,7 @@
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "walls/double_lines.h"
+#include "walls/facade/double_lines.h"
 
 using namespace wallgraph_test;
 using savedlines::seg;

@@ -10,7 +10,7 @@
 #include "common/geom.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/double_lines.h"
+#include "walls/facade/double_lines.h"
 
 using namespace wallgraph_test;
 

@@ -22,9 +22,9 @@
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_move_face.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_move_face.h"
+#include "walls/edits/wall_removal.h"
 
 using namespace wallgraph_test;
 using namespace walledit_test;

@@ -5,21 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/entutil.h"
 #include "projectdata/wallutil.h"
+#include "common/service_registry.h"
 #include "host/jig.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_move_face.h"
-#include "walls/wall_removal.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/edits/wall_move_face.h"
+#include "walls/services/facade3d_service.h"
 
 using namespace wallgraph_test;
 using walledit_test::drawingState;
@@ -32,15 +34,17 @@ struct Regenerated {
     std::vector<double> thickness;
 };
 Regenerated gRegenerated;
-void recordRegeneration(const ads_name e, const AAR_LAYERC&, const double*, int, const char*)
-{
-    AperturaTag* t = readAperturaTag(e);
-    if (!t) return;
-    gRegenerated.a.push_back({t->A[0], t->A[1], t->A[2]});
-    gRegenerated.insertion.push_back({t->insertion[0], t->insertion[1], t->insertion[2]});
-    gRegenerated.thickness.push_back(t->value6);
-    freeAperturaTagList(t);
-}
+struct RecordingEngine final : ParObjRegenerationService {
+    void regenerateParObjInsert(const ads_name e, const AAR_LAYERC&, std::string_view) override
+    {
+        AperturaTag* t = readAperturaTag(e);
+        if (!t) return;
+        gRegenerated.a.push_back({t->A[0], t->A[1], t->A[2]});
+        gRegenerated.insertion.push_back({t->insertion[0], t->insertion[1], t->insertion[2]});
+        gRegenerated.thickness.push_back(t->value6);
+        freeAperturaTagList(t);
+    }
+};
 
 // Fails the n-th change (0: none) and counts them.
 class FailingMove : public WallFaceMove {
@@ -64,13 +68,15 @@ protected:
         setGeometricTolerance(1.0);
         setSetupReal(kSetupDISCMURO, 60.0);
         gRegenerated = {};
-        setParObjRegenerator(&recordRegeneration);
+        engine_.emplace(&recorder_);
     }
     void TearDown() override
     {
-        setParObjRegenerator(nullptr);
+        engine_.reset();
         WallsDrawing::TearDown();
     }
+    RecordingEngine recorder_;
+    std::optional<ScopedService<ParObjRegenerationService>> engine_;
     // The first room's wall of the house: inner face y 0 (0 to 495), outer face y -30, the
     // faces that meet the inner one's ends, and a door with jambs at 170 and 230 cut into both.
     void drawWall()
@@ -240,22 +246,23 @@ TEST_F(Emuro, AFailureAtAnyChangeLeavesTheDrawingAsItWas)
             EXPECT_EQ(drawingState(), fresh) << c.name << ": failing at change " << k;
             EXPECT_NE(session->output().find(kMsgFacadeNotMoved + 1), std::string::npos) << session->output();
         }
-        // Without an engine the door cannot follow: nothing is done.
-        setParObjRegenerator(nullptr);
-        session->clearOutput();
-        FailingMove m(0);
-        prepare(m, c.from, c.to, c.amount);
-        EXPECT_FALSE(m.apply());
-        EXPECT_EQ(drawingState(), fresh) << c.name;
-        EXPECT_NE(session->output().find(kMsgNoObjectEngine + 1), std::string::npos) << session->output();
-        setParObjRegenerator(&recordRegeneration);
+        {
+            // Without an engine the door cannot follow: nothing is done.
+            ScopedService<ParObjRegenerationService> noEngine(nullptr);
+            session->clearOutput();
+            FailingMove m(0);
+            prepare(m, c.from, c.to, c.amount);
+            EXPECT_FALSE(m.apply());
+            EXPECT_EQ(drawingState(), fresh) << c.name;
+            EXPECT_NE(session->output().find(kMsgNoObjectEngine + 1), std::string::npos) << session->output();
+        }
         freshDrawing();
     }
 }
 
 namespace {
 // What the 3-D model is asked to follow.
-struct RecordingFaces : FacadeFacesService {
+struct RecordingFaces : Facade3dService {
     std::vector<std::pair<P, P>> erased;
     std::vector<std::string> regenerated; // the faces' ends, "x1,y1 x2,y2"
     void eraseFacadeFaces(const Facciata& f, double) override
@@ -281,10 +288,11 @@ TEST_F(Emuro, TheThreeDModelFollowsTheFacadeAndEveryFaceLeft)
 {
     drawWall();
     RecordingFaces rec;
-    setFacadeFacesService(&rec);
-    feed({"100,0", "150", "100", "Interno", "10"});
-    cmdEMURO();
-    setFacadeFacesService(nullptr);
+    {
+        ScopedService<Facade3dService> model3d(&rec);
+        feed({"100,0", "150", "100", "Interno", "10"});
+        cmdEMURO();
+    }
     // The facade as it stood, once; no neighbour for a niche.
     ASSERT_EQ(rec.erased.size(), 1u);
     EXPECT_EQ(rec.erased[0].first[0], 0);

@@ -4,7 +4,7 @@
 #include "dxf/OdDxf.h"
 #include "host/commands.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_drawing.h"
+#include "walls/faces/wall_drawing.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "host/gcdb.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
-#include "walls/facade_layers.h"
-#include "walls/facciate.h"
+#include "walls/edits/facade_layers.h"
+#include "walls/facade/facciate.h"
 
 namespace {
 

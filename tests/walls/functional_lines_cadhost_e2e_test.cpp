@@ -21,7 +21,7 @@
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "walls/facciate.h"
+#include "walls/facade/facciate.h"
 
 using namespace wallgraph_test;
 using savedlines::seg;

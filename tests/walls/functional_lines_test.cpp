@@ -2,13 +2,16 @@
 // LTETTI drawing those cuts from a covering source standing in for the roofs subsystem.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/geom.h"
+#include "common/service_registry.h"
 #include "projectdata/setup_access.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace {
 
@@ -83,7 +86,7 @@ TEST(CutPlaneWithElement, ChordsOfConvexConcaveAndMissedOutlines)
 }
 
 // Two elements: one the cut crosses, one below it; what was asked is kept.
-class TwoElements : public CoveringPlaneSource {
+class TwoElements : public CoveringPlanesService {
 public:
     FaldaPlane* collectCoveringPlanesAbove(double height, bool flatten, bool bit8, bool bit4, bool heightTest) override
     {
@@ -103,9 +106,10 @@ class CoveringCuts : public WallsDrawing {
 protected:
     void TearDown() override
     {
-        setCoveringPlaneSource(nullptr);
+        roofs.reset();
         WallsDrawing::TearDown();
     }
+    std::optional<ScopedService<CoveringPlanesService>> roofs;
 };
 
 TEST_F(CoveringCuts, TlfunAtTheFloorLevelLtettiAtTheCutHeightNoneWithoutElements)
@@ -116,7 +120,7 @@ TEST_F(CoveringCuts, TlfunAtTheFloorLevelLtettiAtTheCutHeightNoneWithoutElements
     EXPECT_TRUE(ofType("LINE").empty());
 
     TwoElements source;
-    setCoveringPlaneSource(&source);
+    roofs.emplace(&source);
     session->feed({""}); // the default height, 140
     cmdTLFUN();
     session->feed({"150"});

@@ -1,5 +1,5 @@
 // The wall-layer pickers driven by "@" lines.
-#include "walls/layer_pickers.h"
+#include "walls/faces/layer_pickers.h"
 #include "resources/walls_dialogs.h"
 #include "tests/walls/walls_fixture.h"
 #include "ui/uidriver.h"

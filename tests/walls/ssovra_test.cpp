@@ -8,17 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/geom.h"
+#include "common/service_registry.h"
 #include "db/OdDbHatch.h"
-#include "projectdata/parobj_hooks.h"
+#include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "tests/walls/ssovra_plan.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/stato_sovrapposto.h"
+#include "walls/superimposed/stato_sovrapposto.h"
 
 using wallgraph_test::P;
 
@@ -218,7 +220,7 @@ struct Regenerated {
 };
 std::vector<Regenerated> gRegenerated;
 
-void recordRegeneration(const ads_name e, const AAR_LAYERC&, const double*, int, const char*)
+void recordRegeneration(const ads_name e)
 {
     Regenerated r;
     resbuf apps{nullptr, RTSTR, {}};
@@ -243,6 +245,13 @@ void recordRegeneration(const ads_name e, const AAR_LAYERC&, const double*, int,
     gRegenerated.push_back(r);
 }
 
+struct RecordingEngine final : ParObjRegenerationService {
+    void regenerateParObjInsert(const ads_name e, const AAR_LAYERC&, std::string_view) override
+    {
+        recordRegeneration(e);
+    }
+};
+
 class SuperimposedRun : public WallsDrawing {
 protected:
     void SetUp() override
@@ -251,14 +260,16 @@ protected:
         setGeometricTolerance(1.0);
         gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
         gRegenerated.clear();
-        setParObjRegenerator(&recordRegeneration);
+        engine_.emplace(&recorder_);
     }
     void TearDown() override
     {
-        setParObjRegenerator(nullptr);
+        engine_.reset();
         gchSetSupportPath("");
         WallsDrawing::TearDown();
     }
+    RecordingEngine recorder_;
+    std::optional<ScopedService<ParObjRegenerationService>> engine_;
     void selectAndPlace()
     {
         for (const char* l : {"W", "-10,-10", "700,500", "", "0,0", "W", "1990,-10", "2700,500", "", "2000,0", "0,1000"})

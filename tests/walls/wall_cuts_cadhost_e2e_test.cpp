@@ -22,7 +22,7 @@
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
-#include "walls/wall_cuts.h"
+#include "walls/cuts/wall_cuts.h"
 
 using namespace wallgraph_test;
 

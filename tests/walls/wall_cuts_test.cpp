@@ -14,7 +14,7 @@
 #include "projectdata/wallutil.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_cuts.h"
+#include "walls/cuts/wall_cuts.h"
 
 using namespace wallgraph_test;
 

@@ -5,8 +5,8 @@
 #include "host/sysvars.h"
 #include "projectdata/setup_access.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_drawing.h"
-#include "walls/wall_faces.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/faces/wall_faces.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "projectdata/setup_access.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_drawing.h"
+#include "walls/faces/wall_drawing.h"
 
 namespace {
 

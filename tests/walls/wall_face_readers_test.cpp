@@ -8,7 +8,7 @@
 #include "common/geom.h"
 #include "projectdata/storeys.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_face_readers.h"
+#include "walls/faces/wall_face_readers.h"
 
 namespace {
 

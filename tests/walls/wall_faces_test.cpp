@@ -2,9 +2,9 @@
 // zero-length wall lines.
 #include "projectdata/setup_access.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_drawing.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_segment.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_segment.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "walls/facciate.h"
+#include "walls/facade/facciate.h"
 
 using namespace wallgraph_test;
 

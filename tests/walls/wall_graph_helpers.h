@@ -12,7 +12,7 @@
 #include "common/polygon.h"
 #include "common/vertexlist.h"
 #include "host/gcdb.h"
-#include "walls/apertura.h"
+#include "walls/faces/apertura.h"
 
 namespace wallgraph_test {
 

@@ -19,7 +19,7 @@
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
-#include "walls/wall_ids.h"
+#include "walls/faces/wall_ids.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "host/gcdb.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
-#include "walls/wall_joints.h"
+#include "walls/cuts/wall_joints.h"
 
 namespace {
 

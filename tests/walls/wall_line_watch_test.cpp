@@ -8,7 +8,7 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_line_watch.h"
+#include "walls/faces/wall_line_watch.h"
 
 namespace {
 

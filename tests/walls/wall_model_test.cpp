@@ -10,7 +10,7 @@
 #include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_model.h"
+#include "walls/model/wall_model.h"
 
 using namespace wallgraph_test;
 

@@ -26,9 +26,9 @@
 #include "projectdata/wallutil.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/facciate.h"
-#include "walls/wall_cuts.h"
-#include "walls/wall_neighbourhood.h"
+#include "walls/cuts/wall_cuts.h"
+#include "walls/facade/facciate.h"
+#include "walls/faces/wall_neighbourhood.h"
 
 using namespace wallgraph_test;
 

@@ -5,9 +5,9 @@
 #include "projectdata/setup_access.h"
 #include "tests/walls/walls_fixture.h"
 #include "ui/uidriver.h"
-#include "walls/wall_drawing.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_options_dialog.h"
+#include "walls/faces/wall_drawing.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_options_dialog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "walls/wall_pairing.h"
+#include "walls/model/wall_pairing.h"
 
 namespace {
 

@@ -8,12 +8,15 @@
 #include <tuple>
 #include <vector>
 
+#include "common/service_registry.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_edit_helpers.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_removal.h"
+#include "walls/edits/demolition.h"
+#include "walls/edits/wall_removal.h"
+#include "walls/services/facade3d_service.h"
 
 using namespace wallgraph_test;
 using walledit_test::drawingState;
@@ -157,7 +160,7 @@ TEST_F(WallRemoval, AFailedEditAtAnyPointLeavesTheDrawingAsItWas)
 }
 
 // Records what the 3-D model is asked to do.
-struct RecordingFaces : FacadeFacesService {
+struct RecordingFaces : Facade3dService {
     std::vector<const Facciata*> erased;
     std::vector<std::tuple<int64_t, int64_t, bool>> regenerated; // name, still in the drawing
     double level = -1;
@@ -178,14 +181,13 @@ TEST_F(WallRemoval, TouchedFacadesAndFacesGoToTheThreeDModel)
 {
     drawT();
     RecordingFaces rec;
-    setFacadeFacesService(&rec);
     {
+        ScopedService<Facade3dService> model3d(&rec);
         CCANCMURO e(kWallRemovalErase);
         e.buildGraph(0.0);
         ASSERT_TRUE(e.removeWall(stem, pick));
         e.regenerate3d();
     }
-    setFacadeFacesService(nullptr);
     // The partition's two faces and the wall's two pieces, each its own facade.
     ASSERT_EQ(rec.erased.size(), 4u);
     for (size_t i = 0; i < rec.erased.size(); ++i)
@@ -204,10 +206,6 @@ TEST_F(WallRemoval, TouchedFacadesAndFacesGoToTheThreeDModel)
     EXPECT_EQ(live, 1);
 }
 
-void recordDemolished(const ads_name e);
-std::vector<std::pair<int64_t, int64_t>> gDemolished;
-void recordDemolished(const ads_name e) { gDemolished.emplace_back(e[0], e[1]); }
-
 TEST_F(WallRemoval, DemolitionMarksOpeningsAndNarrowsTheDemolishedStretch)
 {
     // A long outer face over a shorter inner one, a door across the wall.
@@ -215,20 +213,17 @@ TEST_F(WallRemoval, DemolitionMarksOpeningsAndNarrowsTheDemolishedStretch)
     ASSERT_TRUE(line({-30, -30, 0}, {1030, -30, 0}, outer));
     ASSERT_TRUE(line({0, 0, 0}, {495, 0, 0}, inner));
     ASSERT_TRUE(opening(straightOpening(100, 200, -30, 0), door));
-    gDemolished.clear();
-    setMarkObjectDemolished(recordDemolished);
     RecordingFaces rec;
-    setFacadeFacesService(&rec);
+    ScopedService<Facade3dService> model3d(&rec);
     CCANCMURO e(kWallRemovalDemolish);
     e.buildGraph(0.0);
     const double at[3] = {300, -30, 0};
     ASSERT_TRUE(e.removeWall(outer, at));
     e.regenerate3d();
-    setMarkObjectDemolished(nullptr);
-    setFacadeFacesService(nullptr);
 
-    ASSERT_EQ(gDemolished.size(), 1u);
-    EXPECT_EQ(gDemolished[0], std::make_pair(door[0], door[1]));
+    // The door stays, marked as demolished; the faces carry no mark.
+    EXPECT_TRUE(isMarkedDemolished(door));
+    EXPECT_FALSE(isMarkedDemolished(outer));
     EXPECT_FALSE(read(door).erased);
     EXPECT_TRUE(read(inner).erased);
     EXPECT_EQ(e.pickedLayer, "EDFX2DMURI$0");

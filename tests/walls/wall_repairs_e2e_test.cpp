@@ -16,15 +16,14 @@
 
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/walls/drawing_frame.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = 1e-6;
 
-struct Pt {
-    double x = 0, y = 0;
-};
+using drawing_frame::Pt;
 double dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 struct Face {
@@ -56,28 +55,9 @@ std::vector<Face> parseFaces(const std::string& text)
     return v;
 }
 
-// A case drawn in its own frame: points are turned by the frame's angle and moved to its
-// origin; typed angles turn with it.
-struct Frame {
-    double ox = 0, oy = 0, deg = 0, t = 30;
-    Pt at(double x, double y) const
-    {
-        const double c = std::cos(deg * kPi / 180), s = std::sin(deg * kPi / 180);
-        return {ox + c * x - s * y, oy + s * x + c * y};
-    }
-    std::string pt(double x, double y) const
-    {
-        Pt p = at(x, y);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.12g,%.12g", p.x, p.y);
-        return buf;
-    }
-    std::string angle(double a) const
-    {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.12g", a + deg);
-        return buf;
-    }
+// A case drawn in its own frame, with the thickness of its walls.
+struct Frame : drawing_frame::Frame {
+    double t = 30;
     std::string thickness() const
     {
         char buf[32];
@@ -200,9 +180,9 @@ struct Case {
 };
 
 const std::vector<Frame> kFrames = {
-    {0, 0, 0, 30},
-    {2500, -1300, 30, 12.5},
-    {-700, 400, 135, 40},
+    {{0, 0, 0}, 30},
+    {{2500, -1300, 30}, 12.5},
+    {{-700, 400, 135}, 40},
 };
 
 TEST(WallRepairs, SoundFacesDrawnThroughTheConsoleHost)

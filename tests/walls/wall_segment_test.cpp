@@ -5,8 +5,8 @@
 #include "gi/OdGi.h"
 
 #include "tests/walls/walls_fixture.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_segment.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_segment.h"
 
 namespace {
 

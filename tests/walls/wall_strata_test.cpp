@@ -8,9 +8,9 @@
 
 #include "common/geom.h"
 #include "tests/walls/walls_fixture.h"
-#include "walls/apertura.h"
-#include "walls/wall_model.h"
-#include "walls/wall_strata.h"
+#include "walls/faces/apertura.h"
+#include "walls/model/wall_model.h"
+#include "walls/strata/wall_strata.h"
 
 namespace {
 

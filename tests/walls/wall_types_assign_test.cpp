@@ -14,9 +14,9 @@
 #include "tests/walls/walls_fixture.h"
 #include "ui/uidriver.h"
 #include "resources/walls_dialogs.h"
-#include "walls/facciate.h"
-#include "walls/wall_model.h"
-#include "walls/wall_types_assign.h"
+#include "walls/facade/facciate.h"
+#include "walls/model/wall_model.h"
+#include "walls/strata/wall_types_assign.h"
 
 namespace {
 

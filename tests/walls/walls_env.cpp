@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "projectdata/settings_objects.h"
-#include "walls/wall_segment.h"
-#include "walls/wall_types_assign.h"
+#include "walls/faces/wall_segment.h"
+#include "walls/strata/wall_types_assign.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/textline.h"
-#include "walls/walltype_library.h"
+#include "walls/types/walltype_library.h"
 
 namespace {
 

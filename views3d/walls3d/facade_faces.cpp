@@ -18,7 +18,10 @@ namespace walls3d {
 
 namespace {
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
+// An opening's outline within this many drawing tolerances of a face's bottom or top touches it,
+// and is pushed past it by this share of the face's height.
+constexpr double kTouchesBorder = 10.0;
+constexpr double kPushPastBorder = 0.01;
 
 // The vertical plane of a straight facade: u along it from its start, v the height; a taper
 // leans the face along its plan normal by tan(taper) per unit of height above the floor.
@@ -35,7 +38,7 @@ struct FacadePlane {
         const double nh = std::hypot(f->normal[0], f->normal[1]);
         if (nh > 0) n[0] = f->normal[0] / nh, n[1] = f->normal[1] / nh;
         else n[0] = -d[1], n[1] = d[0];
-        lean = std::fabs(f->lean) > kTiny ? f->lean : 0.0;
+        lean = std::fabs(f->lean) > kGeomEpsilon ? f->lean : 0.0;
         floor = floorLevel;
     }
     double u(const GeomPoint& p) const { return (p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1]; }
@@ -165,8 +168,7 @@ void intersectLineWithPlaneByNormal(const GeomPoint& a, const GeomPoint& b, cons
 void markFacadeAutomatic3dType(const Facciata* facade, int type)
 {
     if (!facade) return;
-    if (resbuf* rec = gcdbTblSearch("APPID", kAuto3dTypeApp, 0)) odutRelRb(rec);
-    else gcdbRegApp(kAuto3dTypeApp);
+    registerAppIfMissing(kAuto3dTypeApp);
     auto mark = [&](const ads_name e) {
         if (!e[0] && !e[1]) return;
         OdRbList old(getEntityXdata(e, kAuto3dTypeApp));
@@ -282,15 +284,22 @@ void buildStraight(FaceStore& store, Facciata* facade, const std::string& layer,
     // opening runs right across it; the openings left inside a piece become its holes.
     PolygonNode* pieces = nullptr;
     if (facade->openings) {
-        // An outline that only touches the face's bottom or top (a door on the floor) is pushed
-        // just past it, so that the cutter sees it cross the border and makes a notch.
+        // An outline that only touches the face's bottom or top (a door on the floor), or its
+        // end (a corner window), is pushed just past it, so that the cutter sees it cross the
+        // border and makes a notch.
         double zmin = ring->y, zmax = ring->y;
         for (const VertexNode* v = ring; v; v = v->next) zmin = std::min(zmin, v->y), zmax = std::max(zmax, v->y);
-        const double push = 0.01 * (zmax - zmin);
+        const double push = kPushPastBorder * (zmax - zmin);
         for (const AperturaLink* l = facade->openings; l; l = l->next)
             for (VertexNode* v = selectApertureOutlineForFace(facade->first, facade->second, l->tag); v; v = v->next) {
-                if (std::fabs(v->z - zmin) <= 10 * tol) v->z = zmin - push;
-                else if (std::fabs(v->z - zmax) <= 10 * tol) v->z = zmax + push;
+                if (std::fabs(v->z - zmin) <= kTouchesBorder * tol) v->z = zmin - push;
+                else if (std::fabs(v->z - zmax) <= kTouchesBorder * tol) v->z = zmax + push;
+                const double u = pl.u(v->pt);
+                const double out = std::fabs(u) <= kTouchesBorder * tol            ? -push
+                                   : std::fabs(u - length) <= kTouchesBorder * tol ? push
+                                                                                   : 0.0;
+                v->x += out * pl.d[0];
+                v->y += out * pl.d[1];
             }
         VertexNode* world = toVertical(ring, pl);
         freeVertexList(ring);
@@ -383,147 +392,148 @@ void buildArcChordFaceUnderPlanes(FaceStore& store, const GeomPoint& p0, const G
     freePolygonList(rings);
 }
 
-void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,
-                         bool invisibleChordEdges, double floorLevel, double storeyHeight, const FaldaPlane* planes)
-{
-    if (!facade || facade->straight()) return;
-    const ArcRecord arc = facade->arc();
-    const double r = arc.radius;
-    if (r < kTiny || chord > 1.999 * r || chord < kTiny) return;
-    markFacadeAutomatic3dType(facade, mode ? 2 : 1);
-    const double a0 = arc.startAngle;
-    double sweep = getCcwSweep(arc.startAngle, arc.endAngle);
-    if (sweep <= 0.0) sweep = 2.0 * gPi;
-    const double s = 2.0 * std::asin(chord / (2.0 * r));
-    const double angTol = std::max(gTolerance / r, 1e-12);
+namespace {
 
-    // Break points as sweeps from the start: the facade's ends, the chord points at the whole
-    // multiples of the chord angle, and the jambs of the openings, so that an opening narrower
-    // than a chord is cut out too.
-    enum Kind { kEnd, kChord, kJamb };
-    struct Break {
-        double t;
-        Kind kind;
-        const AperturaTag* tag;
-    };
-    std::vector<Break> breaks = {{0.0, kEnd, nullptr}, {sweep, kEnd, nullptr}};
-    for (int k = 0; k * s < 2.0 * gPi - angTol; ++k) {
-        const double t = getCcwSweep(a0, k * s);
-        if (t > angTol && t < sweep - angTol) breaks.push_back({t, kChord, nullptr});
+// A chord may not reach the diameter: its angle 2 asin(L / 2r) stays defined and below pi.
+constexpr double kLongestChordOverRadius = 1.999;
+// Angles closer than this are one whatever the radius, so that the breaks of a very large arc
+// still fall apart.
+constexpr double kLeastAngleApart = 1e-12;
+
+// Where the strip of an arc facade breaks, as a sweep from the facade's start: its two ends,
+// the chord points at the whole multiples of the chord angle and the jambs of its openings.
+enum class ArcBreakKind { End, ChordPoint, Jamb };
+struct ArcBreak {
+    double t;
+    ArcBreakKind kind;
+    const AperturaTag* tag;
+};
+
+// An opening's angular span on the facade, as sweeps from the facade's start.
+struct ArcSpan {
+    double t0, t1;
+    const AperturaTag* tag;
+};
+
+// The vertical faces of one arc facade, chord by chord, with its openings left out; when the
+// strip is limited by planes the top piece of a chord follows them instead.
+class ArcStrip {
+public:
+    ArcStrip(FaceStore& store, const Facciata* facade, const std::string& layer, int mode, double chord,
+             bool invisibleChordEdges, double floorLevel, double storeyHeight, const FaldaPlane* planes)
+        : store_(store), facade_(facade), layer_(layer), mode_(mode), invisibleChordEdges_(invisibleChordEdges),
+          floorLevel_(floorLevel), storeyHeight_(storeyHeight), planes_(planes), arc_(facade->arc()),
+          r_(arc_.radius), a0_(arc_.startAngle)
+    {
+        sweep_ = getCcwSweep(arc_.startAngle, arc_.endAngle);
+        if (sweep_ <= 0.0) sweep_ = 2.0 * gPi;
+        chordAngle_ = 2.0 * std::asin(chord / (2.0 * r_));
+        angTol_ = std::max(gTolerance / r_, kLeastAngleApart);
     }
-    struct Span {
-        double t0, t1;
-        const AperturaTag* tag;
-    };
-    std::vector<Span> openings;
-    for (const AperturaLink* l = facade->openings; l; l = l->next) {
-        const AperturaTag* tag = l->tag;
-        if (!tag || tag->kind != kAperturaArc) continue;
-        double t0 = getCcwSweep(a0, tag->startAngle), t1 = getCcwSweep(a0, tag->endAngle);
-        if (t0 > sweep + angTol) t0 = 0.0; // starts before the facade
-        if (t1 > sweep + angTol || t1 < t0) t1 = sweep;
-        if (t1 - t0 <= angTol) continue;
-        openings.push_back({t0, t1, tag});
-        for (double t : {t0, t1})
-            if (t > angTol && t < sweep - angTol) breaks.push_back({t, kJamb, tag});
+
+    void write()
+    {
+        const std::vector<ArcBreak> breaks = collectBreaks();
+        for (size_t i = 0; i + 1 < breaks.size(); ++i) writeChord(breaks[i], breaks[i + 1]);
     }
-    std::sort(breaks.begin(), breaks.end(), [](const Break& a, const Break& b) { return a.t < b.t; });
-    std::vector<Break> uniq;
-    for (const Break& b : breaks) {
-        if (!uniq.empty() && b.t - uniq.back().t <= angTol) {
-            if (b.kind != kChord) uniq.back().kind = b.kind == kEnd || uniq.back().kind == kEnd ? kEnd : kJamb;
-            continue;
+
+private:
+    // One chord between two breaks: the arc face at its middle gives its heights and edges (the
+    // storey's when none does), and it may lie in an opening.
+    struct Chord {
+        const ArcBreak& b0;
+        const ArcBreak& b1;
+        double bottom, top;
+        bool lower, upper; // its horizontal edges drawn
+        const ArcSpan* in;
+        bool limited;      // its top piece follows the planes
+    };
+
+    // The breaks in order, those that fall together made one (an end or a jamb outweighs a chord
+    // point), so that an opening narrower than a chord is cut out too.
+    std::vector<ArcBreak> collectBreaks()
+    {
+        std::vector<ArcBreak> breaks = {{0.0, ArcBreakKind::End, nullptr}, {sweep_, ArcBreakKind::End, nullptr}};
+        for (int k = 0; k * chordAngle_ < 2.0 * gPi - angTol_; ++k) {
+            const double t = getCcwSweep(a0_, k * chordAngle_);
+            if (t > angTol_ && t < sweep_ - angTol_) breaks.push_back({t, ArcBreakKind::ChordPoint, nullptr});
         }
-        uniq.push_back(b);
+        for (const AperturaLink* l = facade_->openings; l; l = l->next) {
+            const AperturaTag* tag = l->tag;
+            if (!tag || tag->kind != kAperturaArc) continue;
+            double t0 = getCcwSweep(a0_, tag->startAngle), t1 = getCcwSweep(a0_, tag->endAngle);
+            if (t0 > sweep_ + angTol_) t0 = 0.0; // starts before the facade
+            if (t1 > sweep_ + angTol_ || t1 < t0) t1 = sweep_;
+            if (t1 - t0 <= angTol_) continue;
+            openings_.push_back({t0, t1, tag});
+            for (double t : {t0, t1})
+                if (t > angTol_ && t < sweep_ - angTol_) breaks.push_back({t, ArcBreakKind::Jamb, tag});
+        }
+        std::sort(breaks.begin(), breaks.end(), [](const ArcBreak& a, const ArcBreak& b) { return a.t < b.t; });
+        std::vector<ArcBreak> uniq;
+        for (const ArcBreak& b : breaks) {
+            if (!uniq.empty() && b.t - uniq.back().t <= angTol_) {
+                if (b.kind != ArcBreakKind::ChordPoint)
+                    uniq.back().kind = b.kind == ArcBreakKind::End || uniq.back().kind == ArcBreakKind::End
+                                           ? ArcBreakKind::End
+                                           : ArcBreakKind::Jamb;
+                continue;
+            }
+            uniq.push_back(b);
+        }
+        return uniq;
     }
 
-    auto faceAt = [&](double t) -> const FacciataArc* {
-        const double a = a0 + t;
-        const FacciataArc* last = nullptr;
-        for (const FacciataArc* f = facade->arcs; f; f = f->next) {
-            last = f;
-            if (getCcwSweep(f->arc.startAngle, a) <= getCcwSweep(f->arc.startAngle, f->arc.endAngle) + angTol)
-                return f;
-        }
-        return last;
-    };
-    auto openingAt = [&](double t) -> const Span* {
-        for (const Span& o : openings)
-            if (t > o.t0 && t < o.t1) return &o;
-        return nullptr;
-    };
-    auto point = [&](double t, double z) {
-        return GeomPoint{arc.center[0] + r * std::cos(a0 + t), arc.center[1] + r * std::sin(a0 + t), z};
-    };
-    auto quad = [&](double t0, double t1, double z0, double z1, int flags) {
-        if (z1 - z0 <= gTolerance) return;
-        double c[4][3];
-        copyPoint(c[0], point(t0, z0));
-        copyPoint(c[1], point(t1, z0));
-        copyPoint(c[2], point(t1, z1));
-        copyPoint(c[3], point(t0, z1));
-        store.write(layer, c, flags);
-    };
-
-    for (size_t i = 0; i + 1 < uniq.size(); ++i) {
-        const Break& b0 = uniq[i];
-        const Break& b1 = uniq[i + 1];
+    void writeChord(const ArcBreak& b0, const ArcBreak& b1)
+    {
         const double mid = (b0.t + b1.t) / 2.0;
         const FacciataArc* f = faceAt(mid);
-        const double bottom = f ? f->bottom : floorLevel, top = f ? f->top : floorLevel + storeyHeight;
-        const bool lower = f ? isLowerEdgeCodeVisible(f->edgeVisibility) : true;
-        const bool upper = f ? isEdgeCodeVisible(f->edgeVisibility) : true;
-        const Span* in = openingAt(mid);
-        const bool limited = mode != 0 && !(f && f->keepHeight != 0.0);
-        // The chord's top piece from z0 up to the planes.
-        auto underPlanes = [&](double z0, bool bottomDrawn, bool endDrawn, bool startDrawn) {
-            const GeomPoint p0 = point(b0.t, z0), p1 = point(b1.t, z0);
-            buildArcChordFaceUnderPlanes(store, p0, p1, bottomDrawn, endDrawn, startDrawn, layer, floorLevel,
-                                         storeyHeight, planes);
-        };
-        // The vertical edge at a break: drawn at the facade's ends, hidden between chords when
-        // asked; at a jamb drawn only beside the opening (between its sill and lintel).
-        auto vertical = [&](const Break& b, double z0, double z1) {
-            if (b.kind == kEnd) return true;
-            if (b.kind == kChord) return !invisibleChordEdges;
-            if (in) return false;
-            const Span* o = openingAt(b.t + (&b == &b0 ? -angTol * 2 : angTol * 2));
-            if (!o) return !invisibleChordEdges;
-            double sill, lintel;
-            getFacadeVertexZRange(o->tag, &sill, &lintel);
-            return z0 >= sill - gTolerance && z1 <= lintel + gTolerance;
-        };
-        std::vector<double> levels = {bottom, top};
-        if (in) {
-            double sill, lintel;
-            getFacadeVertexZRange(in->tag, &sill, &lintel);
-            const int bits0 = 0;
-            (void)bits0;
-            if (sill - bottom > gTolerance) {
-                const double z1 = std::min(sill, top);
-                quad(b0.t, b1.t, bottom, z1,
-                     (lower ? 0 : 1) | (vertical(b1, bottom, z1) ? 0 : 2) | (vertical(b0, bottom, z1) ? 0 : 8));
-            }
-            if (limited) {
-                const double z0 = std::max(lintel, bottom);
-                underPlanes(z0, true, vertical(b1, z0, top), vertical(b0, z0, top));
-            } else if (top - lintel > gTolerance) {
-                const double z0 = std::max(lintel, bottom);
-                quad(b0.t, b1.t, z0, top,
-                     (upper ? 0 : 4) | (vertical(b1, z0, top) ? 0 : 2) | (vertical(b0, z0, top) ? 0 : 8));
-            }
-            continue;
+        const Chord c{b0,
+                      b1,
+                      f ? f->bottom : floorLevel_,
+                      f ? f->top : floorLevel_ + storeyHeight_,
+                      f ? static_cast<bool>(isLowerEdgeCodeVisible(f->edgeVisibility)) : true,
+                      f ? static_cast<bool>(isEdgeCodeVisible(f->edgeVisibility)) : true,
+                      openingAt(mid),
+                      mode_ != 0 && !(f && f->keepHeight != 0.0)};
+        if (c.in) writeChordInOpening(c);
+        else writeChordBesideOpenings(c);
+    }
+
+    // A chord inside an opening: the wall below its sill and above its lintel.
+    void writeChordInOpening(const Chord& c)
+    {
+        double sill, lintel;
+        getFacadeVertexZRange(c.in->tag, &sill, &lintel);
+        if (sill - c.bottom > gTolerance) {
+            const double z1 = std::min(sill, c.top);
+            quad(c.b0.t, c.b1.t, c.bottom, z1,
+                 (c.lower ? 0 : 1) | (vertical(c, false, c.bottom, z1) ? 0 : 2) |
+                     (vertical(c, true, c.bottom, z1) ? 0 : 8));
         }
-        // Beside an opening the chord is cut at its sill and lintel so that the jamb is drawn
-        // only where the opening is.
-        for (const Break* b : {&b0, &b1}) {
-            if (b->kind != kJamb) continue;
-            const Span* o = openingAt(b->t + (b == &b0 ? -angTol * 2 : angTol * 2));
+        if (c.limited) {
+            const double z0 = std::max(lintel, c.bottom);
+            underPlanes(c, z0, true, vertical(c, false, z0, c.top), vertical(c, true, z0, c.top));
+        } else if (c.top - lintel > gTolerance) {
+            const double z0 = std::max(lintel, c.bottom);
+            quad(c.b0.t, c.b1.t, z0, c.top,
+                 (c.upper ? 0 : 4) | (vertical(c, false, z0, c.top) ? 0 : 2) | (vertical(c, true, z0, c.top) ? 0 : 8));
+        }
+    }
+
+    // A chord of wall: beside an opening it is cut at the opening's sill and lintel, so that the
+    // jamb is drawn only where the opening is.
+    void writeChordBesideOpenings(const Chord& c)
+    {
+        std::vector<double> levels = {c.bottom, c.top};
+        for (bool atStart : {true, false}) {
+            if ((atStart ? c.b0 : c.b1).kind != ArcBreakKind::Jamb) continue;
+            const ArcSpan* o = openingBeyond(c, atStart);
             if (!o) continue;
             double sill, lintel;
             getFacadeVertexZRange(o->tag, &sill, &lintel);
             for (double z : {sill, lintel})
-                if (z > bottom + gTolerance && z < top - gTolerance) levels.push_back(z);
+                if (z > c.bottom + gTolerance && z < c.top - gTolerance) levels.push_back(z);
         }
         std::sort(levels.begin(), levels.end());
         levels.erase(std::unique(levels.begin(), levels.end(),
@@ -532,15 +542,110 @@ void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& 
         for (size_t k = 0; k + 1 < levels.size(); ++k) {
             const double z0 = levels[k], z1 = levels[k + 1];
             const bool atBottom = k == 0, atTop = k + 2 == levels.size();
-            if (atTop && limited) {
-                underPlanes(z0, atBottom && lower, vertical(b1, z0, z1), vertical(b0, z0, z1));
+            if (atTop && c.limited) {
+                underPlanes(c, z0, atBottom && c.lower, vertical(c, false, z0, z1), vertical(c, true, z0, z1));
                 continue;
             }
-            quad(b0.t, b1.t, z0, z1,
-                 (atBottom && lower ? 0 : 1) | (vertical(b1, z0, z1) ? 0 : 2) | (atTop && upper ? 0 : 4) |
-                     (vertical(b0, z0, z1) ? 0 : 8));
+            quad(c.b0.t, c.b1.t, z0, z1,
+                 (atBottom && c.lower ? 0 : 1) | (vertical(c, false, z0, z1) ? 0 : 2) | (atTop && c.upper ? 0 : 4) |
+                     (vertical(c, true, z0, z1) ? 0 : 8));
         }
     }
+
+    // Whether the vertical edge of the chord at its start (or end) is drawn from z0 to z1: always at
+    // the facade's ends, between chords unless they are asked hidden, and at a jamb only beside
+    // the opening (between its sill and lintel).
+    bool vertical(const Chord& c, bool atStart, double z0, double z1) const
+    {
+        const ArcBreakKind kind = (atStart ? c.b0 : c.b1).kind;
+        if (kind == ArcBreakKind::End) return true;
+        if (kind == ArcBreakKind::ChordPoint) return !invisibleChordEdges_;
+        if (c.in) return false;
+        const ArcSpan* o = openingBeyond(c, atStart);
+        if (!o) return !invisibleChordEdges_;
+        double sill, lintel;
+        getFacadeVertexZRange(o->tag, &sill, &lintel);
+        return z0 >= sill - gTolerance && z1 <= lintel + gTolerance;
+    }
+
+    // The opening just past the chord's start (or end), on the side away from the chord.
+    const ArcSpan* openingBeyond(const Chord& c, bool atStart) const
+    {
+        return atStart ? openingAt(c.b0.t - angTol_ * 2) : openingAt(c.b1.t + angTol_ * 2);
+    }
+
+    // The chord's top piece from z0 up to the planes.
+    void underPlanes(const Chord& c, double z0, bool bottomDrawn, bool endDrawn, bool startDrawn)
+    {
+        double p0[3], p1[3];
+        point(c.b0.t, z0, p0);
+        point(c.b1.t, z0, p1);
+        buildArcChordFaceUnderPlanes(store_, p0, p1, bottomDrawn, endDrawn, startDrawn, layer_, floorLevel_,
+                                     storeyHeight_, planes_);
+    }
+
+    // The arc face that holds the point at sweep t (the last one when none does).
+    const FacciataArc* faceAt(double t) const
+    {
+        const double a = a0_ + t;
+        const FacciataArc* last = nullptr;
+        for (const FacciataArc* f = facade_->arcs; f; f = f->next) {
+            last = f;
+            if (getCcwSweep(f->arc.startAngle, a) <= getCcwSweep(f->arc.startAngle, f->arc.endAngle) + angTol_)
+                return f;
+        }
+        return last;
+    }
+
+    const ArcSpan* openingAt(double t) const
+    {
+        for (const ArcSpan& o : openings_)
+            if (t > o.t0 && t < o.t1) return &o;
+        return nullptr;
+    }
+
+    void point(double t, double z, double* out) const
+    {
+        out[0] = arc_.center[0] + r_ * std::cos(a0_ + t);
+        out[1] = arc_.center[1] + r_ * std::sin(a0_ + t);
+        out[2] = z;
+    }
+
+    // One 3DFACE of the strip from sweep t0 to t1 and height z0 to z1, with the bits of its hidden edges.
+    void quad(double t0, double t1, double z0, double z1, int flags)
+    {
+        if (z1 - z0 <= gTolerance) return;
+        double c[4][3];
+        point(t0, z0, c[0]);
+        point(t1, z0, c[1]);
+        point(t1, z1, c[2]);
+        point(t0, z1, c[3]);
+        store_.write(layer_, c, flags);
+    }
+
+    FaceStore& store_;
+    const Facciata* facade_;
+    const std::string& layer_;
+    int mode_;
+    bool invisibleChordEdges_;
+    double floorLevel_, storeyHeight_;
+    const FaldaPlane* planes_;
+    ArcRecord arc_;
+    double r_, a0_;
+    double sweep_ = 0.0, chordAngle_ = 0.0, angTol_ = 0.0;
+    std::vector<ArcSpan> openings_;
+};
+
+} // namespace
+
+void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, int mode, double chord,
+                         bool invisibleChordEdges, double floorLevel, double storeyHeight, const FaldaPlane* planes)
+{
+    if (!facade || facade->straight()) return;
+    const double r = facade->arc().radius;
+    if (r < kGeomEpsilon || chord > kLongestChordOverRadius * r || chord < kGeomEpsilon) return;
+    markFacadeAutomatic3dType(facade, mode ? 2 : 1);
+    ArcStrip(store, facade, layer, mode, chord, invisibleChordEdges, floorLevel, storeyHeight, planes).write();
 }
 
 } // namespace walls3d

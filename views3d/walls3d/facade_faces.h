@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/matrix4x4.h"
-#include "walls/facciate.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/facciate.h"
+#include "walls/facade/functional_lines.h"
 
 namespace walls3d {
 

@@ -8,28 +8,27 @@
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
+#include "common/service_registry.h"
 #include "common/triangulate.h"
 #include "projectdata/storey_layers.h"
 #include "projectdata/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
 #include "projectdata/layers.h"
-#include "projectdata/preferences_storeys.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/storeys.h"
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/wall_triangulation.h"
-#include "walls/apertura.h"
-#include "walls/wall_faces.h"
-#include "walls/wall_removal.h"
+#include "walls/faces/apertura.h"
+#include "walls/faces/wall_faces.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace walls3d {
 
 namespace {
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
 constexpr int kSetupCHIUSURA_SUP = 78;
 constexpr int kSetupVIS_MUROCURVO = 79;
 constexpr int kSetupM3D_CLOSECOL = 80;
@@ -70,7 +69,7 @@ bool faceOfLevel(const StoredFace& f, const std::string& layer, double level, do
         return zmin >= level - storeyHeight / 2 - gTolerance && zmin < level + storeyHeight - gTolerance;
     }
     double l = 0.0;
-    return !parseStoreyLayerName(layer, l, nullptr) || std::fabs(l - level) <= kTiny;
+    return !parseStoreyLayerName(layer, l, nullptr) || std::fabs(l - level) <= kGeomEpsilon;
 }
 
 } // namespace
@@ -102,7 +101,7 @@ void Model3dContext::load()
 CFACCIATE& Model3dContext::graph(double level, const double* height, const int* marcapiano)
 {
     for (auto& g : graphs_)
-        if (std::fabs(g->floorLevel - level) <= kTiny && !height && !marcapiano) return *g;
+        if (std::fabs(g->floorLevel - level) <= kGeomEpsilon && !height && !marcapiano) return *g;
     auto g = std::make_unique<CFACCIATE>();
     g->floorLevel = level;
     g->storeyHeight = height ? *height : getStoreyHeightAtLevel(level);
@@ -151,7 +150,7 @@ void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level)
     VertexNode* quad = nullptr;
     double minx = std::min(a[0], b[0]), maxx = std::max(a[0], b[0]);
     double miny = std::min(a[1], b[1]), maxy = std::max(a[1], b[1]);
-    if (std::fabs(facade->lean) > kTiny && first) {
+    if (std::fabs(facade->lean) > kGeomEpsilon && first) {
         const double w = std::fabs(std::tan(facade->lean) * height);
         const double n[2] = {-d[1] * w, d[0] * w};
         const GeomPoint& s = facade->first;
@@ -212,8 +211,8 @@ void regenerateFacadeFaces(Model3dContext& ctx, Facciata* facade, CFACCIATE& gra
     const std::string layer = ctx.facadeLayer(facade, level);
     // A facade raised to the roof follows the covering planes again; with none left it falls
     // back to the storey height rather than being left without faces.
-    FaldaPlane* planes =
-        facade->auto3dType == 2 ? collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
+    CoveringPlanesService* roofs = facade->auto3dType == 2 ? findService<CoveringPlanesService>() : nullptr;
+    FaldaPlane* planes = roofs ? roofs->collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
     if (facade->straight()) buildStraightFacade(ctx.store, facade, layer, level, graph.storeyHeight, planes);
     else
         buildArcFacadeFaces(ctx.store, facade, layer, planes ? 1 : 0, ctx.chord, ctx.invisibleChordEdges, level,
@@ -246,7 +245,7 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
             double l = 0.0;
             bool known = false;
             VertexNode* outline = readPilastroOutline(e, &l, &known);
-            if (!outline || std::fabs(l - level) > kTiny) {
+            if (!outline || std::fabs(l - level) > kGeomEpsilon) {
                 freeVertexList(outline);
                 return;
             }
@@ -396,32 +395,23 @@ void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapian
         if (f->auto3dType != 0) regenerateFacadeFaces(ctx, f, g);
 }
 
-namespace {
-
-class FacadeService : public FacadeFacesService {
-public:
-    void eraseFacadeFaces(const Facciata& facade, double floorLevel) override
-    {
-        Model3dContext ctx;
-        ctx.store.load();
-        walls3d::eraseFacadeFaces(ctx, &facade, floorLevel);
-    }
-    void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) override
-    {
-        OdRbList list(gcdbEntGet(face));
-        if (!list) return;
-        walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr);
-    }
-};
-
-FacadeService gService;
-
-} // namespace
-
-void connectFacadeServices(bool connect)
+void Facade3dServiceImpl::eraseFacadeFaces(const Facciata& facade, double floorLevel)
 {
-    setFacadeFacesService(connect ? &gService : nullptr);
-    setFloorFacadeRegenerator(connect ? &regenerateFloorFacadeFaces : nullptr);
+    Model3dContext ctx;
+    ctx.store.load();
+    walls3d::eraseFacadeFaces(ctx, &facade, floorLevel);
+}
+
+void Facade3dServiceImpl::regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel)
+{
+    OdRbList list(gcdbEntGet(face));
+    if (!list) return;
+    walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr);
+}
+
+void FloorFacades3dServiceImpl::regenerateFloorFacadeFaces(double floorLevel, double storeyHeight, int marcapiano)
+{
+    walls3d::regenerateFloorFacadeFaces(floorLevel, storeyHeight, marcapiano);
 }
 
 } // namespace walls3d

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "projectdata/layer_defs.h"
+#include "projectdata/services/floor_facades3d_service.h"
 #include "views3d/walls3d/face_store.h"
-#include "walls/facciate.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/facciate.h"
+#include "walls/facade/functional_lines.h"
+#include "walls/services/facade3d_service.h"
 
 namespace walls3d {
 
@@ -72,8 +74,16 @@ void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double
 void regenerateFacadeFacesForPendingEdit(const AperturaTag* opening);
 void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapiano);
 
-// Connects the services to the walls and the storey table (at module load); null disconnects.
-void connectFacadeServices(bool connect);
+// The same as the walls, the objects and the storey page ask for them (registered at load).
+class Facade3dServiceImpl final : public Facade3dService {
+public:
+    void eraseFacadeFaces(const Facciata& facade, double floorLevel) override;
+    void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) override;
+};
+class FloorFacades3dServiceImpl final : public FloorFacades3dService {
+public:
+    void regenerateFloorFacadeFaces(double floorLevel, double storeyHeight, int marcapiano) override;
+};
 
 } // namespace walls3d
 

@@ -11,9 +11,14 @@ namespace walls3d {
 
 namespace {
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
+// A plane that would meet the wall at its own base lifts the top this many drawing tolerances,
+// so that no face of no height is made.
+constexpr double kLiftOffBase = 3.0;
+// Relative slack of the crossing of a segment with a plane's outline edge: edges whose cross
+// product is below it are parallel, and a crossing this far past an edge's end still counts.
+constexpr double kCrossingSlack = 1e-12;
 
-bool usable(const FaldaPlane* p) { return std::fabs(p->c) >= kTiny; }
+bool usable(const FaldaPlane* p) { return std::fabs(p->c) >= kGeomEpsilon; }
 
 double planeZ(const FaldaPlane* p, double x, double y) { return -(p->a * x + p->b * y + p->d) / p->c; }
 
@@ -52,11 +57,11 @@ std::vector<double> splitSegmentAtFaldaEdges(const GeomPoint& a, const GeomPoint
             const VertexNode* w = v->next ? v->next : p->outline;
             const double ex = w->x - v->x, ey = w->y - v->y;
             const double den = dx * ey - dy * ex;
-            if (std::fabs(den) <= 1e-12 * len * std::hypot(ex, ey)) continue; // parallel
+            if (std::fabs(den) <= kCrossingSlack * len * std::hypot(ex, ey)) continue; // parallel
             const double qx = v->x - a[0], qy = v->y - a[1];
             const double t = (qx * ey - qy * ex) / den;
             const double s = (qx * dy - qy * dx) / den;
-            if (t > 0.0 && t < 1.0 && s >= -1e-12 && s <= 1.0 + 1e-12) ts.push_back(t);
+            if (t > 0.0 && t < 1.0 && s >= -kCrossingSlack && s <= 1.0 + kCrossingSlack) ts.push_back(t);
         }
     std::sort(ts.begin(), ts.end());
     const double step = gTolerance / len;
@@ -82,7 +87,7 @@ VertexNode* buildLimitProfileAlongSegment(const GeomPoint& start, const GeomPoin
         const FaldaPlane* plane = pickAtMidpoint(p[0], p[1], planes, chooseHighest);
         for (double* q : p) {
             double z = plane ? planeZ(plane, q[0], q[1]) : height;
-            if (plane && std::fabs(z - q[2]) < gTolerance) z += 3.0 * gTolerance;
+            if (plane && std::fabs(z - q[2]) < gTolerance) z += kLiftOffBase * gTolerance;
             appendVertex(&head, q[0], q[1], z, 1, nullptr, 0);
         }
     }

@@ -6,7 +6,7 @@
 
 #include "common/geom.h"
 #include "common/vertexlist.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
 
 namespace walls3d {
 

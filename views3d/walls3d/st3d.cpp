@@ -7,6 +7,7 @@
 #include "common/hostutil.h"
 #include "common/polygon.h"
 #include "projectdata/wallutil.h"
+#include "common/service_registry.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
 #include "projectdata/setup_access.h"
@@ -14,13 +15,13 @@
 #include "roofs/falda.h"
 #include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
-#include "walls/functional_lines.h"
+#include "walls/facade/functional_lines.h"
+#include "walls/services/covering_planes_service.h"
 
 namespace {
 
 using namespace walls3d;
 
-constexpr double kTiny = 1.1920928955078125e-7; // 2^-23
 constexpr const char* kPromptStorey = "\nSelezionare oggetto del piano da generare, Invio per piano attuale o "
                                       "[definizione Piano/Falda/Singole facciate]:";
 constexpr const char* kMsgNoStorey = "\nL'oggetto selezionato non individua un piano";
@@ -40,7 +41,11 @@ struct PlaneList {
     ~PlaneList() { freeFaldaPlaneList(head); }
 };
 
-FaldaPlane* coveringPlanesAbove(double level) { return collectCoveringPlanesAbove(level, true, true, false, true); }
+FaldaPlane* coveringPlanesAbove(double level)
+{
+    CoveringPlanesService* roofs = findService<CoveringPlanesService>();
+    return roofs ? roofs->collectCoveringPlanesAbove(level, true, true, false, true) : nullptr;
+}
 
 FaldaPlane* unboundedPlane(double a, double b, double c, double d)
 {
@@ -156,7 +161,7 @@ void cmdST3D()
                 double a, b, c, d;
                 if (!getPlaneThroughPointArray({GeomPoint::at(pts), GeomPoint::at(pts + 3), GeomPoint::at(pts + 6)}, a,
                                                b, c, d) ||
-                    std::fabs(c) < kTiny) {
+                    std::fabs(c) < kGeomEpsilon) {
                     gcutPrintf("%s", kMsgBadPlane);
                     return;
                 }
@@ -169,7 +174,7 @@ void cmdST3D()
                 GeomPoint rp;
                 VertexNode* outline = gcedEntSel(kPromptElement, r, rp.data()) == RTNORM ? readFaldaOutlinePoints(r) : nullptr;
                 double a = 0, b = 0, c = 0, d = 0;
-                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kTiny;
+                const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kGeomEpsilon;
                 freeVertexList(outline);
                 if (!ok) {
                     gcutPrintf("%s", kMsgNotElement);

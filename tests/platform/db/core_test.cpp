@@ -211,6 +211,50 @@ TEST_F(Db, OpenModes)
     EXPECT_EQ(p->thickness(), 2);
 }
 
+// Notify opens look at an object that someone else holds open, the way a reactor or an index
+// does; they end first and leave the other open as it was.
+TEST_F(Db, NotifyOpenLooksAtAnObjectHeldElsewhere)
+{
+    struct R : OdDbDatabaseReactor {
+        int modified = 0;
+        void objectModified(const OdDbDatabase*, const OdDbObject*) override { ++modified; }
+    } r;
+    OdDbLinePtr made = OdDbLine::createObject();
+    made->setStartPoint(OdGePoint3d(1, 2, 3));
+    OdDbObjectId id = addToModel(made);
+    db->addReactor(&r);
+    for (OdDb::OpenMode held : {OdDb::kForWrite, OdDb::kForRead}) {
+        SCOPED_TRACE(held);
+        OdDbObject* holder = nullptr;
+        ASSERT_EQ(odOpenObject(holder, id, held), eOk);
+        OdDbLine* look = nullptr;
+        ASSERT_EQ(odOpenObject(look, id, OdDb::kForNotify), eOk);
+        EXPECT_EQ(look->startPoint().y, 2);
+        OdDbObject* again = nullptr;
+        EXPECT_EQ(odOpenObject(again, id, OdDb::kForNotify), eWasOpenForNotify);
+        look->close();
+        EXPECT_EQ(holder->isWriteEnabled(), held == OdDb::kForWrite);
+        EXPECT_TRUE(holder->isReadEnabled());
+        EXPECT_FALSE(holder->isNotifyEnabled());
+        if (held == OdDb::kForWrite) {
+            static_cast<OdDbLine*>(holder)->setEndPoint(OdGePoint3d(7, 0, 0));
+            EXPECT_EQ(r.modified, 0); // the look's close sent nothing
+        }
+        holder->close();
+        EXPECT_EQ(r.modified, 1);
+        EXPECT_THROW(look->startPoint(), OdError); // closed for good
+    }
+    // A closed object opens for notify as before.
+    OdDbObject* alone = nullptr;
+    ASSERT_EQ(odOpenObject(alone, id, OdDb::kForNotify), eOk);
+    EXPECT_TRUE(alone->isNotifyEnabled());
+    alone->close();
+    EXPECT_FALSE(alone->isReadEnabled());
+    ASSERT_EQ(odOpenObject(alone, id, OdDb::kForWrite), eOk);
+    alone->close();
+    db->removeReactor(&r);
+}
+
 TEST_F(Db, XDataPerApplicationInOrder)
 {
     db->registerApp("APP_A");

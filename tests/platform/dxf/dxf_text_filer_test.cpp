@@ -126,6 +126,38 @@ TEST(DxfTextFiler, NumbersReadBitForBitAsTheStandardParse)
     }
 }
 
+TEST(DxfTextFiler, NumbersNearTheEndOfTheTextReadAsTheStandardParse)
+{
+    // A decimal read a word at a time reads a little past its end: with every number of bytes
+    // from none to well past a word's reach left after the value, in a buffer of exactly the
+    // text's size, every form reads as the standard parse gives it and nothing past the text.
+    const std::vector<std::string> values = {"0.0",
+                                             "7",
+                                             "-1234567.123456789012",
+                                             "1234.5678901234567",
+                                             "9999999.999999999",
+                                             "0.30000000000000004",
+                                             "12345678.5",
+                                             "-0.000000000000001",
+                                             "4503599627370497.5"};
+    for (const std::string& v : values) {
+        double want = 0;
+        ASSERT_TRUE(expectedNumber(v, want)) << v;
+        for (size_t left = 0; left <= 40; ++left) {
+            // The value's line end, comment groups and blanks after the last group fill the room.
+            std::string tail = left ? "\n" : "";
+            while (tail.size() + 8 <= left) tail += "999\nabc\n";
+            if (tail.size() < left) tail += std::string(left - tail.size(), ' ');
+            const Exact e(" 10\n" + v + tail);
+            OdDxfTextFiler f(nullptr);
+            f.setText(e.text);
+            ASSERT_EQ(f.nextItem(), 10) << v;
+            EXPECT_EQ(bitsOf(f.rdDouble()), bitsOf(want)) << "'" << v << "' with " << left << " bytes after it";
+            EXPECT_EQ(f.filerStatus(), eOk) << v << ": " << f.errorMessage();
+        }
+    }
+}
+
 // The groups of a text split by its lines: the reference the filer's splitting is held to.
 // False when a code line has no value line after it.
 bool referenceGroups(std::string_view t, std::vector<Group>& out)

@@ -1,0 +1,32 @@
+// Rebuilding room labels and room tables, which the print-scale update asks of the rooms
+// subsystem; not provided until rooms/ lands.
+#pragma once
+
+#include <string>
+
+#include "db/resbuf.h"
+#include "ge/OdGePoint3d.h"
+
+// The room computation in the terms the update drives it in.
+struct RoomComputationContext {
+    double floorLevel = 0.0;
+    std::string labelType, tableName, layer;
+    OdGePoint3d insertionPoint;
+    double angle = 0.0;
+    int tableNumber = 0;
+};
+
+class RoomLabelService {
+public:
+    virtual ~RoomLabelService() = default;
+    // The label, its table row and the data linked to it, from its own values with the current
+    // settings and print-scale factors.
+    virtual void regenerateRoomLabel(RoomComputationContext& ctx, const ads_name label) = 0;
+    // The label type's file (label type + ".UA"); false when it cannot be read. namesTableHead:
+    // the file defines a table head.
+    virtual bool readLabelTypeFile(RoomComputationContext& ctx, bool& namesTableHead) = 0;
+    virtual bool insertRoomTableHead(RoomComputationContext& ctx) = 0;
+    virtual void rebuildRoomTableTotal(RoomComputationContext& ctx) = 0;
+    // The current name of an older label or table tag name, else the name unchanged.
+    virtual std::string mapOldLabelAttributeTag(const std::string& name) = 0;
+};

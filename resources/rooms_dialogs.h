@@ -1,0 +1,35 @@
+// Dialog template of the label entry dialog "Descrizione vano" (139): the material of its rows
+// (20 captions, 20 edits, 20 drop-down lists) that the dialog places at run time, the two
+// special check boxes, the leader switch and the imposed surfaces.
+#pragma once
+
+#include <array>
+
+#include "ui/uiresource.h"
+
+enum : int {
+    kIddLabelEntry = 139,
+    kIdcLabelNonResidential = 1151,
+    kIdcLabelHeated = 1207,
+    kIdcLabelLeader = 1206,
+    kIdcLabelFixArea = 1365,
+    kIdcLabelFixLighting = 1366,
+    kIdcLabelFixVentilation = 1367,
+    kIdcLabelArea = 1368,
+    kIdcLabelLighting = 1369,
+    kIdcLabelVentilation = 1370,
+    kIdcLabelDetails = 1371,
+};
+
+inline constexpr int kLabelRows = 20;
+inline constexpr std::array<int, kLabelRows> kLabelCaptionIds = {1060, 1061, 1062, 1064, 1065, 1066, 1067,
+                                                                 1068, 1069, 1070, 1071, 1072, 1073, 1074,
+                                                                 1075, 1076, 1077, 1078, 1079, 1080};
+inline constexpr std::array<int, kLabelRows> kLabelEditIds = {153, 154, 155, 156, 157, 158, 159, 160, 161, 162,
+                                                              163, 164, 165, 166, 167, 168, 169, 170, 171, 172};
+inline constexpr std::array<int, kLabelRows> kLabelListIds = {1063, 1081, 1082, 1091, 1092, 1093, 1094,
+                                                              1095, 1096, 1097, 1083, 1084, 1085, 1098,
+                                                              1099, 1100, 1101, 1102, 1103, 1104};
+
+// The resource module holding it (registered on first use).
+HINSTANCE roomsResourceModule();

@@ -1,0 +1,56 @@
+"""Reads a DXF strictly with ezdxf, audits it and prints the views in it, one record a line:
+  INSERT name x y z           a block reference of model space, then its xdata:
+  XDATA app code v [v v]      one line per item (points as three numbers)
+  BLOCK name count            an anonymous block definition and its number of entities
+  LINE owner layer colour x1 y1 z1 x2 y2 z2   a LINE of model space (owner "*") or of a block
+Exit 1 on any audit error or fix."""
+import sys
+
+import ezdxf
+
+
+def values(v):
+    if isinstance(v, (int, float)):
+        return repr(v)
+    if isinstance(v, str):
+        return v.replace(" ", "\\s") or "\\0"
+    return " ".join(repr(float(x)) for x in v)
+
+
+def line(owner, e):
+    s, t = e.dxf.start, e.dxf.end
+    return "LINE %s %s %d %r %r %r %r %r %r" % (owner, e.dxf.layer, e.dxf.get("color", 256), s.x, s.y, s.z, t.x,
+                                                t.y, t.z)
+
+
+def main():
+    doc = ezdxf.readfile(sys.argv[1])
+    auditor = doc.audit()
+    if auditor.errors or auditor.fixes:
+        print("AUDIT", [str(e.message) for e in auditor.errors], [str(e.message) for e in auditor.fixes])
+        return 1
+    for e in doc.modelspace():
+        if e.dxftype() == "LINE":
+            print(line("*", e))
+        if e.dxftype() != "INSERT":
+            continue
+        p = e.dxf.insert
+        print("INSERT %s %r %r %r" % (e.dxf.name, p.x, p.y, p.z))
+        if e.xdata is None:
+            continue
+        for app, tags in e.xdata.data.items():
+            for t in tags:
+                if t.code != 1001:
+                    print("XDATA %s %d %s" % (app, t.code, values(t.value)))
+    for b in doc.blocks:
+        if not b.name.startswith("*U"):
+            continue
+        print("BLOCK %s %d" % (b.name, len(b)))
+        for e in b:
+            if e.dxftype() == "LINE":
+                print(line(b.name, e))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

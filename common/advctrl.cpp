@@ -21,6 +21,14 @@ double readNumber(const std::string& text)
     return v;
 }
 
+// "%g" of the C library: six significant digits.
+std::string shortNumber(double value)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
 } // namespace
 
 // ---- CadvEdit --------------------------------------------------------------------------------
@@ -47,18 +55,36 @@ void CadvNumEdit::setSignRules(int16_t signMode, int32_t zeroRefused)
 bool CadvNumEdit::validate(bool showMessage)
 {
     const double v = readNumber(windowText());
-    bool ok = !(v < m_min || v > m_max);
+    const bool inRange = !(v < m_min || v > m_max);
+    bool ok = inRange;
     if (m_signMode == 0 && v < 0) ok = false;
     if (m_signMode == 1 && v > 0) ok = false;
     if (m_zeroRefused && v == 0.0) ok = false;
-    if (!ok && showMessage) showResourceMessageBox(IDS_VALORE_NON_VALIDO, MB_OK, 0);
+    if (ok || !showMessage) return ok;
+    if (m_explainRange && !inRange)
+        AfxMessageBox(rangeRefusal(), MB_OK);
+    else
+        showResourceMessageBox(IDS_VALORE_NON_VALIDO, MB_OK, 0);
     return ok;
+}
+
+std::string CadvNumEdit::rangeRefusal() const
+{
+    std::string text;
+    loadResourceString(text, IDS_VALORE_NON_VALIDO);
+    return text + ": ammessi i valori da " + shortNumber(m_min) + " a " + shortNumber(m_max);
 }
 
 void CadvNumEdit::setRange(double minimum, double maximum)
 {
     m_min = minimum;
     m_max = maximum;
+}
+
+void CadvNumEdit::setStoredRange(double minimum, double maximum)
+{
+    setRange(minimum, maximum);
+    m_explainRange = true;
 }
 
 void CadvNumEdit::getRange(float& minimum, float& maximum) const
@@ -75,12 +101,7 @@ void CadvNumEdit::getRange(double& minimum, double& maximum) const
 
 void CadvNumEdit::setValue(long value) { SetWindowText(std::to_string(value)); }
 
-void CadvNumEdit::setValue(double value)
-{
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    SetWindowText(std::string(buf, r.ptr));
-}
+void CadvNumEdit::setValue(double value) { SetWindowText(shortNumber(value)); }
 
 double CadvNumEdit::getValue() const
 {

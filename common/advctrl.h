@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <string>
 
 #include "ui/afxwin.h"
 
@@ -36,6 +37,11 @@ public:
     // "Valore non valido" when asked. True when accepted.
     virtual bool validate(bool showMessage);
     virtual void setRange(double minimum, double maximum); // inclusive
+    // The range of the form the value is stored in (a 16-bit item): a value outside it is
+    // refused with the range told (rangeRefusal), not with the bare "Valore non valido".
+    void setStoredRange(double minimum, double maximum);
+    // "Valore non valido: ammessi i valori da MIN a MAX".
+    std::string rangeRefusal() const;
     virtual void getRange(float& minimum, float& maximum) const;
     virtual void getRange(double& minimum, double& maximum) const;
     virtual void setValue(long value);   // "%ld"
@@ -58,6 +64,7 @@ private:
     double m_max = DBL_MAX;
     double m_min = -DBL_MAX;
     int32_t m_decimals = 0;
+    bool m_explainRange = false;
 };
 
 // Enter moves the focus to the next control instead of pressing the default button.

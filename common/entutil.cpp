@@ -297,3 +297,61 @@ void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer)
     if (selectAllOfTypeOnLayer(type, layer, false, ss, false))
         forEachInSelectionAndFree(ss, [](const ads_name e) { gcdbEntDel(e); });
 }
+
+void eraseInsertsOnLayerWithTheirBlocks(std::string_view layer)
+{
+    ads_name ss;
+    if (!selectAllOfTypeOnLayer("INSERT", layer, false, ss, false)) return;
+    std::vector<std::string> blocks;
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        blocks.push_back(insertBlockName(e));
+        gcdbEntDel(e);
+    });
+    purgeUnreferencedAnonymousBlocks(blocks);
+}
+
+std::string insertBlockName(const ads_name insert)
+{
+    OdRbList list(gcdbEntGet(insert));
+    const resbuf* type = findResbufByCode(list.get(), 0);
+    if (!type || !type->resval.rstring || std::string(type->resval.rstring) != "INSERT") return {};
+    const resbuf* name = findResbufByCode(list.get(), 2);
+    return name && name->resval.rstring ? name->resval.rstring : std::string();
+}
+
+void purgeUnreferencedAnonymousBlocks(const std::vector<std::string>& blockNames)
+{
+    OdDbDatabase* db = getWorkingDatabase();
+    if (!db) return;
+    std::set<OdDbObjectId> candidates;
+    std::vector<OdDbObjectId> blocks;
+    {
+        OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
+        if (bt.openStatus() != eOk) return;
+        for (const std::string& name : blockNames) {
+            if (name.empty() || name[0] != '*') continue;
+            const OdDbObjectId id = bt->getAt(name);
+            if (!id.isNull() && !id.isErased()) candidates.insert(id);
+        }
+        if (candidates.empty()) return;
+        blocks = bt->recordIds();
+    }
+    // Any block reference of any block (the spaces and nested blocks alike) keeps its block.
+    for (const OdDbObjectId& bid : blocks) {
+        if (bid.isErased()) continue;
+        OdDbObjectPointer<OdDbBlockTableRecord> rec(bid, OdDb::kForRead);
+        if (!rec.object()) continue;
+        const OdDbObjectIdArray ents = rec->entityIds();
+        rec.close();
+        for (const OdDbObjectId& eid : ents) {
+            if (eid.isErased()) continue;
+            OdDbObjectPointer<OdDbBlockReference> ref(eid, OdDb::kForRead);
+            if (ref.object()) candidates.erase(ref->blockTableRecord());
+        }
+        if (candidates.empty()) return;
+    }
+    for (const OdDbObjectId& id : candidates) {
+        OdDbObjectPointer<OdDbBlockTableRecord> rec(id, OdDb::kForWrite);
+        if (rec.object() && rec->isAnonymous() && !rec->isLayout()) rec->erase();
+    }
+}

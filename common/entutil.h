@@ -79,6 +79,15 @@ int selectAllOfType(std::string_view type, bool print, ads_name ss);
 int selectAllOfTypeOnLayer(std::string_view type, std::string_view layer, bool print, ads_name ss,
                            bool excludeConstructionLines);
 void eraseEntitiesOfTypeOnLayer(std::string_view type, std::string_view layer);
+// The same for INSERTs, with the anonymous blocks they leave unreferenced.
+void eraseInsertsOnLayerWithTheirBlocks(std::string_view layer);
+
+// The block an INSERT names (its group 2); empty for any other entity.
+std::string insertBlockName(const ads_name insert);
+// Erases those of the named anonymous blocks (not layouts) that no block reference of the
+// drawing names any more. One pass over the drawing serves all of them, so a regeneration that
+// replaced many INSERTs purges their old blocks at the cost of one scan.
+void purgeUnreferencedAnonymousBlocks(const std::vector<std::string>& blockNames);
 // Calls fn(entity name) for every entity of a selection set in its order.
 template <class Fn>
 void forEachSetMember(const ads_name ss, Fn&& fn)

@@ -10,14 +10,34 @@ namespace {
 
 constexpr size_t kPatMaxLine = 254;
 
-void appendPatFilesOf(const std::string& folder, std::vector<std::string>& names, bool& found)
+// The patterns a .pat file defines: the name of each "*NAME, description" line, up to the comma,
+// trailing blanks removed.
+void appendPatternsOf(const std::string& path, std::vector<std::string>& names)
+{
+    std::vector<std::string> lines;
+    if (!readTextFileLines(path, lines)) return;
+    for (std::string& line : lines) {
+        if (line.empty() || line[0] != '*') continue;
+        if (line.size() > kPatMaxLine) line.resize(kPatMaxLine);
+        std::string name = line.substr(1, line.find(',') == std::string::npos ? std::string::npos : line.find(',') - 1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        names.push_back(name);
+    }
+}
+
+// The patterns of the .pat files of a folder, in the order the folder lists them; the host's
+// file, already read, is not read again when it lies there.
+void appendPatFilesOf(const std::string& folder, const std::string& isoFile, std::vector<std::string>& names,
+                      bool& found)
 {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::filesystem::path& p = entry.path();
         if (!entry.is_regular_file(ec) || !equalsNoCase(p.extension().string(), ".pat")) continue;
-        names.push_back(p.stem().string());
         found = true;
+        std::error_code same;
+        if (!isoFile.empty() && std::filesystem::equivalent(p, isoFile, same)) continue;
+        appendPatternsOf(p.string(), names);
     }
 }
 
@@ -27,24 +47,18 @@ void listHatchPatterns(std::vector<std::string>& names)
 {
     names.clear();
     std::string iso;
-    std::vector<std::string> lines;
-    if (hostFindFile()("gcadiso.pat", iso) && readTextFileLines(iso, lines)) {
-        for (std::string& line : lines) {
-            if (line.empty() || line[0] != '*') continue;
-            if (line.size() > kPatMaxLine) line.resize(kPatMaxLine);
-            std::string name = line.substr(1, line.find(',') == std::string::npos ? std::string::npos : line.find(',') - 1);
-            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-            names.push_back(name);
-        }
-    }
+    if (hostFindFile()("gcadiso.pat", iso))
+        appendPatternsOf(iso, names);
+    else
+        iso.clear();
     // Without the support folder the searches would read whatever folder the process is in.
     std::string folder;
     if (!getVxdLstFolder(folder)) return;
     bool found = false;
-    appendPatFilesOf(folder, names, found);
+    appendPatFilesOf(folder, iso, names, found);
     if (found) {
         bool more = false;
-        appendPatFilesOf(folder + "pat/", names, more);
+        appendPatFilesOf(folder + "pat/", iso, names, more);
     }
 }
 

@@ -9,9 +9,10 @@
 
 #include "ui/afxwin.h"
 
-// The names of gcadiso.pat (on the host's search path), then of the .pat files of the
-// module's support folder, then of its "pat" subfolder when the first had any. The folders
-// are searched only when the support folder was found.
+// The patterns gcadiso.pat defines (on the host's search path), then those of the .pat files of
+// the module's support folder (gcadiso.pat itself not twice), then of its "pat" subfolder when
+// the first had any: the names of their "*NAME" lines, never the files' names. The folders are
+// searched only when the support folder was found.
 void listHatchPatterns(std::vector<std::string>& names);
 
 class CDlgHatch : public CDialog {

@@ -125,9 +125,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ROLINEA)                                                                                                         \
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
-    U(GENSEZ)                                                                                                          \
-    U(SELSEZ)                                                                                                          \
-    U(SEZVISTA)                                                                                                        \
     U(GOMBRE)                                                                                                          \
     U(PREFOMBRE)                                                                                                       \
     U(PDTM)                                                                                                            \
@@ -142,7 +139,6 @@ void edfxReportUnavailable(const char* globalName)
     U(WRLMAT)                                                                                                          \
     U(PREFPOV)                                                                                                         \
     U(DEFMATPOV)                                                                                                       \
-    U(GENPROSP)                                                                                                        \
     U(IMPORTASU)                                                                                                       \
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \

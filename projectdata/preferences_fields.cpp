@@ -1,6 +1,7 @@
 #include "projectdata/preferences_fields.h"
 
 #include <cmath>
+#include <limits>
 
 #include "common/hatch_picker.h"
 #include "common/supportutil.h"
@@ -61,6 +62,7 @@ CPrefFieldPage::CPrefFieldPage(UINT templateId, std::span<const PrefField> field
     : CPropertyPage(templateId), m_fields(fields), m_checked(std::move(checkedControls))
 {
     for (const PrefField& f : m_fields) m_edits.push_back(numeric(f.kind) ? std::make_unique<CadvNumEdit>() : nullptr);
+    m_shortItem.assign(m_fields.size(), false);
 }
 
 CadvNumEdit* CPrefFieldPage::numEdit(int control)
@@ -90,6 +92,16 @@ void CPrefFieldPage::DoDataExchange(CDataExchange* dx)
             return;
         }
     }
+    // A 16-bit item takes no value beyond its range: refused with a word, never cut silently.
+    for (size_t k = 0; k < m_fields.size(); ++k) {
+        if (!m_shortItem[k]) continue;
+        const double v = m_edits[k]->getValue();
+        if (v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max()) continue;
+        AfxMessageBox(m_edits[k]->rangeRefusal(), MB_OK);
+        dx->PrepareEditCtrl(m_fields[k].control);
+        dx->Fail();
+        return;
+    }
 }
 
 BOOL CPrefFieldPage::OnInitDialog()
@@ -113,6 +125,13 @@ bool CPrefFieldPage::loadFields(bool everything)
         const PrefField& f = m_fields[k];
         const SetupItem* it = setup->item(f.item);
         if (!it) continue;
+        if (m_edits[k] && it->typeCode() == kSetupShort) {
+            // The values the sign rules leave of the 16-bit range.
+            m_shortItem[k] = true;
+            const int zero = f.zeroRefused ? 1 : 0;
+            m_edits[k]->setStoredRange(f.signMode == 0 ? zero : std::numeric_limits<int16_t>::min(),
+                                       f.signMode == 1 ? -zero : std::numeric_limits<int16_t>::max());
+        }
         switch (f.kind) {
         case PrefKind::Real:
             m_edits[k]->setValue(shownReal(f.item, numberOf(*it)));

@@ -68,6 +68,7 @@ private:
     std::span<const PrefField> m_fields;
     std::vector<int> m_checked;
     std::vector<std::unique_ptr<CadvNumEdit>> m_edits; // one per numeric field, in table order
+    std::vector<bool> m_shortItem;                     // the field's item is 16-bit
 };
 
 // The hatch picker preset with the pattern named in the box `textControl` of `page`; after OK the

@@ -139,6 +139,8 @@ BOOL CDlgFScala::OnInitDialog()
     }
     m_newScale.setDecimals(0);
     m_newScale.setSignRules(0, 1);
+    // The drawing stores a scale in 16 bits (and SFATSCALA is a 16-bit item).
+    m_newScale.setStoredRange(1, kLargestPrintScale);
     table = readPrintScaleTable();
     currentScale = currentPrintScale();
     fillScaleList(m_list, table, currentScale);
@@ -189,8 +191,10 @@ void CDlgFScala::onSelChange()
 
 void CDlgFScala::onAdd()
 {
-    const int scale = static_cast<int>(std::lround(m_newScale.getValue()));
-    if (scale <= 0) return;
+    const double typed = m_newScale.getValue();
+    if (!(typed >= 0.5)) return;
+    if (!m_newScale.validate(true)) return;
+    const int scale = static_cast<int>(std::lround(typed));
     if (findScale(table, scale)) {
         AfxMessageBox(kIdsScalaPresente, MB_OK | MB_ICONERROR);
         return;
@@ -580,6 +584,7 @@ void rebuildInternalDimensionSymbols()
         gcutPrintf("\nSimboli delle quote interne non rigenerabili: servizio non disponibile, simboli lasciati come sono.");
         return;
     }
+    std::vector<std::string> replaced; // the blocks of the symbols made again
     for (const auto& o : symbols) {
         const ads_name e = {o[0], o[1]};
         OdRbList xd(getEntityXdata(e, kAppQuoteInt));
@@ -601,9 +606,11 @@ void rebuildInternalDimensionSymbols()
             case 5: last = rb->resval.rint; break;
             }
         }
+        replaced.push_back(insertBlockName(e));
         gcdbEntDel(e);
         dimensions->insertDimensionObject(pt, a, b, c, name, d, last);
     }
+    purgeUnreferencedAnonymousBlocks(replaced);
 }
 
 void regenerateHatchesOfKind(int kind)
@@ -614,6 +621,7 @@ void regenerateHatchesOfKind(int kind)
     else if (kind == 3) factorIndex = 6;
     else return;
     const double factor = getPrintScaleFactor(factorIndex);
+    std::vector<std::string> replaced; // the blocks of the wall-face hatches made again
     for (const auto& o : entitiesWithApp(kAppTratteggi)) {
         const ads_name e = {o[0], o[1]};
         int16_t mode = 0;
@@ -623,6 +631,7 @@ void regenerateHatchesOfKind(int kind)
         PolygonNode* rings = readHatchXdata(e, mode, scale, angle, pattern, p1, p2, p3, layer, shift);
         if (!rings) continue;
         if (mode == kind) {
+            if (kind == kHatchWallFace) replaced.push_back(insertBlockName(e));
             gcdbEntDel(e);
             if (kind == 3) {
                 generatePatternHatchAnonymousBlock(rings, layer, angle, factor, pattern, shift != 0.0 ? &shift : nullptr);
@@ -632,6 +641,7 @@ void regenerateHatchesOfKind(int kind)
         }
         freePolygonList(rings);
     }
+    purgeUnreferencedAnonymousBlocks(replaced);
 }
 
 void runPrintScaleUpdates(unsigned m)

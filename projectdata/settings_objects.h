@@ -25,6 +25,8 @@ inline constexpr int16_t kSettingsDwgVersion = 8;
 inline constexpr int16_t kIfcPropertySetDwgVersion = 2020;
 // Counts are 16-bit in both layouts: longer lists are saved cut to this many entries.
 inline constexpr int kSettingsMaxCount = 32767;
+// A print scale's denominator is 16-bit in both layouts, and so is SFATSCALA that names it.
+inline constexpr int kLargestPrintScale = 32767;
 
 // The drawing the settings are read from: the current document's database (null when the
 // host has bound none).

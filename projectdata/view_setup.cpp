@@ -362,7 +362,10 @@ void cmdPROSP()
         if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
         if (st == RTNONE || (st == RTERROR && sysVarInt("ERRNO") == 52)) {
             if (lastCamera(ent)) break;
-            gcutPrintf("\nNon è stato modificato l'apparecchio attuale");
+            // Enter takes the last camera; without one, what the last entity would have met.
+            ads_name last;
+            gcutPrintf(gcdbEntLast(last) == RTNORM ? "\nOggetto non è un apparecchio fotografico"
+                                                   : "\nNon è stato modificato l'apparecchio attuale");
         }
         giveBack();
         return;

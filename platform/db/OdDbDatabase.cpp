@@ -336,7 +336,9 @@ void OdDbDatabase::initialize()
             rec->m_vars.push_back({340, 0, 0, {}, getTextStyleStandardId()});
     }
     {
+        // The view a new drawing opens in: the plan, an A4 sheet high.
         auto vp = named<OdDbViewportTableRecord>("*Active");
+        vp->m_height = 297;
         addRecord(m_vportTable, vp);
     }
     m_modelSpace = addRecord(m_blockTable, named<OdDbBlockTableRecord>("*Model_Space"));

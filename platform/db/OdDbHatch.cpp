@@ -1094,6 +1094,34 @@ static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loo
     }
 }
 
+// A hatch draws at most this many pattern segments: a plot cannot show more, and tiny dashes
+// over a large boundary would otherwise run out of memory.
+static constexpr std::size_t kMaxDrawnSegments = 200000;
+
+OdResult OdDbHatch::getHatchLinesData(std::vector<OdGePoint2d>& starts, std::vector<OdGePoint2d>& ends) const
+{
+    assertReadEnabled();
+    starts.clear();
+    ends.clear();
+    if (m_solid) return eNotApplicable;
+    std::vector<std::vector<OdGePoint2d>> loops;
+    for (const auto& l : m_loops) {
+        std::vector<OdGePoint2d> pts = flattenHatchLoop(l);
+        if (pts.size() >= 2) loops.push_back(std::move(pts));
+    }
+    if (loops.empty()) return eOk;
+    std::vector<std::pair<OdGePoint2d, OdGePoint2d>> segs;
+    bool cut = false;
+    for (const auto& f : m_lines) hatchFamilySegments(loops, f, segs, kMaxDrawnSegments, cut);
+    starts.reserve(segs.size());
+    ends.reserve(segs.size());
+    for (const auto& s : segs) {
+        starts.push_back(s.first);
+        ends.push_back(s.second);
+    }
+    return cut ? eHatchTooDense : eOk;
+}
+
 bool OdDbHatch::subWorldDraw(OdGiWorldDraw* wd) const
 {
     std::vector<std::vector<OdGePoint2d>> loops;
@@ -1115,9 +1143,7 @@ bool OdDbHatch::subWorldDraw(OdGiWorldDraw* wd) const
         loops.push_back(std::move(pts));
     }
     if (m_solid || loops.empty()) return true;
-    // A hatch draws at most this many pattern segments: a plot cannot show more, and tiny dashes
-    // over a large boundary would otherwise run out of memory.
-    constexpr std::size_t kMaxSegments = 200000;
+    constexpr std::size_t kMaxSegments = kMaxDrawnSegments;
     std::vector<std::pair<OdGePoint2d, OdGePoint2d>> segs;
     bool cut = false;
     for (const auto& f : m_lines) hatchFamilySegments(loops, f, segs, kMaxSegments, cut);

@@ -205,6 +205,10 @@ public:
     // no spacing; eKeyNotFound when the pattern's definition is unknown (lines read from a
     // drawing are then kept).
     OdResult evaluateHatch();
+    // The pattern's segments as the hatch draws them (inside the loops, dashes applied), in the
+    // hatch's own plane: segment i runs from starts[i] to ends[i]. eNotApplicable for a solid
+    // fill; eHatchTooDense, with the segments up to the limit, when the pattern would give more.
+    OdResult getHatchLinesData(std::vector<OdGePoint2d>& starts, std::vector<OdGePoint2d>& ends) const;
     OdResult transformBy(const OdGeMatrix3d& m) override;
     OdResult getGeomExtents(OdGeExtents3d& e) const override;
     // The geometric extents together with the loops as drawn (arcs by their chords): the box of

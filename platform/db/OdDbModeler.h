@@ -11,6 +11,7 @@ class OdDbModelerEntity : public OdDbEntity {
     ODRX_DECLARE_MEMBERS(OdDbModelerEntity);
 
 public:
+    // The SAT lines (as the entity's groups 1 and 3 hold them).
     const std::vector<std::string>& acisData() const
     {
         assertReadEnabled();
@@ -21,8 +22,27 @@ public:
         assertWriteEnabled();
         m_data = d;
     }
-    // Transforms and explodes need a modeler: eNoModeler.
+    // The SAB bytes that drawings of R2013 and later keep apart from the entity.
+    const std::string& sabData() const
+    {
+        assertReadEnabled();
+        return m_sab;
+    }
+    void setSabData(const std::string& bytes)
+    {
+        assertWriteEnabled();
+        m_sab = bytes;
+    }
+    // A piece of an exploded body, given by its boundary curves (LINEs, ARCs, CIRCLEs and the
+    // apex POINT of a cone): its explode gives copies of them. Other kinds are refused.
+    OdResult setBoundaryCurves(const std::vector<OdDbEntityPtr>& curves);
+
+    // A transform needs a modeler: eNoModeler.
     OdResult transformBy(const OdGeMatrix3d& m) override;
+    // 3DSOLID and BODY: one piece per face read from the data, a REGION for a plane, a SURFACE
+    // for a cone or cylinder, a BODY without pieces for a face on another surface or bounded by
+    // another curve. REGION and SURFACE: their boundary curves. eNoModeler without data,
+    // eInvalidInput when the data cannot be read.
     OdResult explode(std::vector<OdDbEntityPtr>& pieces) const override;
     OdResult dxfInFields(OdDbDxfFiler* f) override;
     void dxfOutFields(OdDbDxfFiler* f) const override;
@@ -32,6 +52,10 @@ public:
 protected:
     int16_t m_version = 1;
     std::vector<std::string> m_data;
+    std::string m_sab;
+    // A piece's boundary (not filed: pieces of an explode live outside the drawing).
+    bool m_piece = false;
+    std::vector<OdDbEntityPtr> m_boundary;
     OdDbObjectId m_history; // 3DSOLID's 350
 };
 class OdDb3dSolid : public OdDbModelerEntity {

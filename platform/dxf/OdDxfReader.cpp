@@ -11,6 +11,7 @@
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbFieldsRead.h"
+#include "db/OdDbModeler.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
@@ -173,6 +174,8 @@ private:
     OdDbObject* m_defaultLtype = nullptr;
     bool m_defaultsFit = false;
     void objects();
+    // The modeler data that drawings of R2013 and later keep apart from their entities.
+    void acdsData();
     void finish();
     OdDbBlockTableRecord* btrOf(const OdDbObjectId& id)
     {
@@ -267,8 +270,10 @@ void Reader::run()
             entities();
         else if (name == "OBJECTS")
             objects();
+        else if (name == "ACDSDATA")
+            acdsData();
         else {
-            // THUMBNAILIMAGE, ACDSDATA and sections of other programs are skipped.
+            // THUMBNAILIMAGE and sections of other programs are skipped.
             for (;;) {
                 skipToZero();
                 if (upperValue() == "ENDSEC") break;
@@ -276,6 +281,45 @@ void Reader::run()
         }
     }
     finish();
+}
+
+void Reader::acdsData()
+{
+    // A record names its entity (320) and holds the entity's SAB after "ASM_Data" in binary
+    // chunks (310); records of other data are passed over.
+    bool inRecord = false, inAsm = false;
+    OdDbHandle owner;
+    std::string bytes;
+    auto attach = [&] {
+        if (!inRecord || bytes.empty() || owner.isNull()) return;
+        const OdDbObjectId id = m_db->getOdDbObjectId(owner);
+        OdDbModelerEntity* body = nullptr;
+        if (id.isNull() || odOpenObject(body, id, OdDb::kForWrite) != eOk) return;
+        if (body->acisData().empty()) body->setSabData(bytes);
+        body->close();
+    };
+    for (;;) {
+        const int c = next();
+        if (c == OdDbDxfFiler::kEndOfFile) fault(eEndOfFile, "the file ends inside a section", m_f.nextLine());
+        if (c == 0) {
+            attach();
+            const std::string v = upperValue();
+            if (v == "ENDSEC") break;
+            inRecord = v == "ACDSRECORD";
+            inAsm = false;
+            owner = OdDbHandle();
+            bytes.clear();
+        } else if (!inRecord) {
+            continue;
+        } else if (c == 320) {
+            owner = m_f.rdHandle();
+        } else if (c == 2) {
+            inAsm = upperValue() == "ASM_DATA";
+        } else if (c == 310 && inAsm) {
+            const std::vector<uint8_t> chunk = m_f.rdBinaryChunk();
+            bytes.append(chunk.begin(), chunk.end());
+        }
+    }
 }
 
 Reader::Peek Reader::peek()

@@ -145,6 +145,7 @@ Resolved resolve(std::string_view typed)
 struct RunningCmd {
     std::string name;
     bool cancelled = false;
+    bool failed = false; // an answer it could not do without was refused
 };
 
 struct CmdContext {
@@ -207,7 +208,7 @@ int runResolved(const Resolved& r)
     }
     // A command this one sent and left waiting is finished by the user.
     drainPending(ctx);
-    if (ctx->failed) st = RTERROR; // an answer of its list was refused
+    if (ctx->failed || rc.failed) st = RTERROR; // an answer of its list, or of a chooser, was refused
     if (st == RTNORM)
         odedEditor()->fireCommandEnded(rc.name.c_str());
     else if (st == RTCAN)
@@ -350,6 +351,15 @@ void noteCancel()
 }
 
 void noteListRejected() { gCurrent->failed = true; }
+
+} // namespace detail
+
+void failRunningCommands()
+{
+    for (RunningCmd* rc : gAllRunning) rc->failed = true;
+}
+
+namespace detail {
 
 bool runTransparent(std::string_view name, bool& handled)
 {

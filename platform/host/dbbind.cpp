@@ -18,6 +18,9 @@ namespace gch::detail {
 void forgetPendingMakes(OdDbDatabase* db);
 void forgetSelections(OdDbDatabase* db);
 void forgetErased(OdDbDatabase* db);
+// A drawing bound to a document brings the view it was saved in (its "*Active" record) as the
+// document's current view; one without a usable record brings the default view.
+void takeSavedView(GcApDocument* doc, OdDbDatabase* db);
 } // namespace gch::detail
 
 namespace {
@@ -74,9 +77,9 @@ bool isViewVariable(const std::string& n)
 
 bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& value)
 {
-    if (isViewVariable(def.name)) return false;
+    // Bound first: a drawing bound now brings its saved view with it.
     OdDbDatabase* db = gchDocumentDatabase(doc);
-    if (!db) return false;
+    if (isViewVariable(def.name) || !db) return false;
     if (def.name == "CLAYER") {
         OdDbObjectPointer<OdDbSymbolTableRecord> rec(db->getCLAYER(), OdDb::kForRead);
         if (!rec.object()) return false;
@@ -134,9 +137,8 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
 
 bool headerSet(GcApDocument* doc, const gch::SysVarDef& def, const gch::SysVarValue& value)
 {
-    if (isViewVariable(def.name)) return false;
     OdDbDatabase* db = gchDocumentDatabase(doc);
-    if (!db) return false;
+    if (isViewVariable(def.name) || !db) return false;
     db->fireHeaderWillChange(def.name);
     switch (def.type) {
     case RTSHORT:
@@ -226,6 +228,7 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
     if (set) {
         for (OdDbDatabaseReactor* r : b.reactors) set->addReactor(r);
         b.dbs[doc] = OdDbDatabasePtr(set);
+        gch::detail::takeSavedView(doc, set);
         return set;
     }
     odDbRegisterClasses();
@@ -243,6 +246,7 @@ OdDbDatabase* gchDocumentDatabase(GcApDocument* doc)
     for (OdDbDatabaseReactor* r : b.reactors) db->addReactor(r);
     doc->setDatabase(db.get());
     b.dbs[doc] = db;
+    gch::detail::takeSavedView(doc, db.get());
     return db.get();
 }
 

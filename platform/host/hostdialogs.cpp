@@ -57,6 +57,16 @@ bool driverValue(const std::string& t, std::string& value)
     return true;
 }
 
+// "@color VALUE", the dialog driver's answer of a colour chooser, gives the value.
+bool colorLine(const std::string& t, std::string& value)
+{
+    auto words = gch::splitWords(t);
+    if (words.size() < 2 || !gch::equalsNoCase(words[0], "@color")) return false;
+    value = gch::trim(std::string_view(t).substr(t.find(words[0]) + words[0].size()));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return true;
+}
+
 // One answer of a file dialog: the name, Enter for the default, "@ok", "@cancel", "@type".
 FileAnswer askFile(const std::string& title, const std::string& shown, bool allowType, std::string& name)
 {
@@ -200,10 +210,17 @@ int readColorAnswer(const std::string& prompt, bool allowMeta, bool trueColor, u
     if (in.kind == HostInput::kEnter) return 0;
     std::string t = in.kind == HostInput::kText ? gch::trim(in.text) : gch::describeInput(in);
     std::string v;
-    if (driverValue(t, v)) t = v;
+    if (driverValue(t, v) || colorLine(t, v)) t = v;
     std::string u = gch::upperCase(t);
     if (u == "@CANCEL") return -1;
     if (u == "@OK") return 0;
+    if (u.size() == 7 && u[0] == '#' && trueColor) {
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(u.c_str() + 1, &end, 16);
+        if (!end || *end) return -2;
+        packed = 0xC2000000u | static_cast<uint32_t>(rgb);
+        return 1;
+    }
     static const char* names[] = {"RED", "YELLOW", "GREEN", "CYAN", "BLUE", "MAGENTA", "WHITE"};
     for (int i = 0; i < 7; ++i)
         if (u == names[i]) {
@@ -270,6 +287,12 @@ bool colorDialog(uint32_t& packed, bool allowMeta, bool trueColor)
             return true;
         }
         gch::hostWrite("\nInvalid color.");
+        // A person types again; a script has given its answer, and the lines after it are
+        // not this chooser's.
+        if (!gch::inputSource()->echoesItself()) {
+            gch::failRunningCommands();
+            return false;
+        }
     }
 }
 

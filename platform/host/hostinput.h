@@ -160,6 +160,10 @@ HostInput nextInput(std::string_view prompt);
 // fails (RTERROR) instead of asking again. Returns true when the answer came from a list.
 bool rejectListAnswer(const HostInput& in);
 
+// A script's answer was refused where nobody can be asked again (a chooser): every running
+// command ends as failed (RTERROR), so that the run counts its line as failed.
+void failRunningCommands();
+
 // ---- restrictions of gcedInitGet -------------------------------------------------------------
 
 struct Keyword {

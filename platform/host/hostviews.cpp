@@ -1,10 +1,15 @@
 // The host application services (the working database); the exchange between the host's
 // current view and the viewport table's "*Active" record; the current floating viewport; the
 // named views of -VIEW.
+#include <cmath>
+#include <map>
+#include <string>
+
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
+#include "host/docman.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
@@ -73,7 +78,47 @@ OdDbObjectId activeRecord(OdDbDatabase* db)
     return db ? db->getSymbolTableRecordId(db->getViewportTableId(), "*Active") : OdDbObjectId();
 }
 
+bool allFinite(const OdGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool allFinite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool allFinite(const OdGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 } // namespace
+
+namespace gch::detail {
+
+void takeSavedView(GcApDocument* doc, OdDbDatabase* db)
+{
+    static const char* const kViewNames[] = {"VIEWDIR",    "VIEWCTR",   "TARGET",  "VIEWSIZE",
+                                             "LENSLENGTH", "VIEWTWIST", "VIEWMODE"};
+    std::map<std::string, gch::SysVarValue>& vars = doc->sysVarValues();
+    for (const char* n : kViewNames) vars.erase(n); // the host's default view, unless the drawing has one
+    OdDbObjectPointer<OdDbViewportTableRecord> rec(activeRecord(db), OdDb::kForRead);
+    if (!rec.object()) return;
+    // A record no view can be made of (a hostile file's among them) leaves the default.
+    if (rec->m_viewDir.isZeroLength() || !(rec->m_height > 0) || !std::isfinite(rec->m_height) ||
+        !allFinite(rec->m_viewDir) || !allFinite(rec->m_center) || !allFinite(rec->m_target) ||
+        !std::isfinite(rec->m_lens) || !std::isfinite(rec->m_twist))
+        return;
+    const ViewValues v = viewOf(rec.object());
+    rec.close();
+    auto put = [&](const char* name, double a, double b = 0, double c = 0) {
+        const gch::SysVarDef* def = gch::findSysVar(name);
+        if (!def) return;
+        gch::SysVarValue value;
+        value.type = def->type;
+        value.num[0] = a, value.num[1] = b, value.num[2] = c;
+        vars[def->name] = value;
+    };
+    put("VIEWDIR", v.dir[0], v.dir[1], v.dir[2]);
+    put("VIEWCTR", v.center[0], v.center[1]);
+    put("TARGET", v.target[0], v.target[1], v.target[2]);
+    put("VIEWSIZE", v.height);
+    put("LENSLENGTH", v.lens);
+    put("VIEWTWIST", v.twist);
+    put("VIEWMODE", v.mode & 127);
+}
+
+} // namespace gch::detail
 
 int gcedVports2VportTableRecords()
 {

@@ -12,6 +12,7 @@ public:
     bool takeLine(std::string& line) override { return gch::takeInputLineUnprompted(line); }
     // A source that shows what is typed is a person at a terminal.
     bool interactive() const override { return gch::inputSource()->echoesItself(); }
+    void answerRefused() override { gch::failRunningCommands(); }
 };
 
 struct Bridge {

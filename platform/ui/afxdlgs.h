@@ -83,7 +83,9 @@ constexpr int PSBTN_BACK = 0, PSBTN_NEXT = 1, PSBTN_FINISH = 2, PSBTN_OK = 3, PS
 
 // ---------------------------------------------------------------------------------------
 // Choosers. Headless: the answer comes from the input source ("@file PATH", "@folder PATH",
-// "@color ...", "@cancel"); without one the chooser is accepted with its initial value.
+// "@color ...", "@cancel"); without one the chooser is accepted with its initial value, and at
+// the end of the input it is cancelled. An answer it cannot take cancels it and is reported to
+// the input provider (answerRefused).
 struct FileChooserRequest {
     std::string title;
     std::string defaultName;      // may hold a folder part

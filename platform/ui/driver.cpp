@@ -299,12 +299,35 @@ int AfxMessageBox(UINT stringId, UINT type, UINT helpId)
 }
 
 // ---------------------------------------------------------------------------------------
+namespace {
+
+// A chooser the input ended at: nobody chose, so it is cancelled, and the reader is asked for
+// the line that is not there (the host counts the command as cut short).
+bool inputEndedAt(const std::string& title)
+{
+    std::string line;
+    if (!gProvider || gProvider->peekLine(line)) return false;
+    uiPrint("[" + title + "] -> annullato: the input ended");
+    gProvider->takeLine(line);
+    return true;
+}
+
+void refused(const std::string& why)
+{
+    uiPrint(why);
+    if (gProvider) gProvider->answerRefused();
+}
+
+} // namespace
+
 int uiChooseFile(const FileChooserRequest& rq, std::string& chosen)
 {
     std::string arg;
     std::string answer;
     bool cancelled = false;
     std::string line;
+    std::string title = rq.title.empty() ? std::string(rq.folder ? "Cartella" : "File") : rq.title;
+    if (inputEndedAt(title)) return IDCANCEL;
     if (takeAnswerLine(rq.folder ? "folder" : "file", arg))
         answer = arg;
     else if (takeAnswerLine("cancel", arg))
@@ -313,7 +336,6 @@ int uiChooseFile(const FileChooserRequest& rq, std::string& chosen)
         answer = rq.defaultName;
     else
         answer = rq.defaultName;
-    std::string title = rq.title.empty() ? std::string(rq.folder ? "Cartella" : "File") : rq.title;
     if (cancelled || answer.empty()) {
         uiPrint("[" + title + "] -> annullato");
         return IDCANCEL;
@@ -330,6 +352,7 @@ int uiChooseFile(const FileChooserRequest& rq, std::string& chosen)
 int uiChooseAciColor(int initial, bool allowByLayerBlock, int& chosen)
 {
     std::string arg;
+    if (inputEndedAt("Colore")) return IDCANCEL;
     if (takeAnswerLine("cancel", arg)) return IDCANCEL;
     int c = initial;
     if (takeAnswerLine("color", arg)) {
@@ -342,7 +365,7 @@ int uiChooseAciColor(int initial, bool allowByLayerBlock, int& chosen)
         else if (!parseInt(a, v))
             v = -1;
         if (v < 0 || v > 256 || (!allowByLayerBlock && (v == 0 || v == 256))) {
-            uiPrint("@color " + arg + ": not a colour of this chooser");
+            refused("@color " + arg + ": not a colour of this chooser");
             return IDCANCEL;
         }
         c = static_cast<int>(v);
@@ -355,6 +378,7 @@ int uiChooseAciColor(int initial, bool allowByLayerBlock, int& chosen)
 int uiChooseTrueColor(COLORREF initial, COLORREF& chosen)
 {
     std::string arg;
+    if (inputEndedAt("Colore")) return IDCANCEL;
     if (takeAnswerLine("cancel", arg)) return IDCANCEL;
     COLORREF c = initial;
     if (takeAnswerLine("color", arg)) {
@@ -367,7 +391,7 @@ int uiChooseTrueColor(COLORREF initial, COLORREF& chosen)
                  g < 256 && b >= 0 && b < 256)
             c = RGB(r, g, b);
         else {
-            uiPrint("@color " + arg + ": not a colour");
+            refused("@color " + arg + ": not a colour");
             return IDCANCEL;
         }
     }
@@ -581,18 +605,30 @@ void uiRunModal(CWnd* dlg)
         return;
     }
     int implicit = 0;
+    bool inputEnded = false;
     while (!ended(dlg)) {
         uiPumpMessages();
         if (ended(dlg)) break;
         std::string line;
-        if (gProvider && gProvider->peekLine(line) && isAtLine(line)) {
+        const bool more = gProvider && gProvider->peekLine(line);
+        if (more && isAtLine(line)) {
             gProvider->takeLine(line);
             UiDialogDriver drv(dlg);
             if (!drv.execute(line)) uiPrint(trim(line) + ": " + drv.lastError);
             continue;
         }
-        // No more lines for it: the user accepts it as shown; when it refuses, cancels.
         UiDialogDriver drv(dlg);
+        if (gProvider && !more && !inputEnded) {
+            // The input ended with the dialog open: nobody accepted it, so it is cancelled, and
+            // the reader is told that the input ran out in the middle of a command.
+            inputEnded = true;
+            uiPrint("\ndialog " + qtext(dlg->windowText()) + " cancelled: the input ended");
+            gProvider->takeLine(line);
+            drv.cancel();
+            implicit = 2;
+            continue;
+        }
+        // The next line is not the dialog's: the user accepts it as shown; when it refuses, cancels.
         if (implicit == 0) {
             std::string button = drv.okButtonText();
             if (gProvider)

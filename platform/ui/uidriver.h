@@ -24,6 +24,8 @@
 //   @answer BUTTON       answer of the next message box (OK CANCEL YES NO SI ABORT RETRY IGNORE)
 //   @file PATH  @folder PATH  @color N|R,G,B|#RRGGBB   answers of the choosers
 //   @in "TITLE" LINE     a line for a modeless dialog, addressed by its title
+// A modal dialog with no "@" line left for it is closed by its default button when another
+// line follows, and cancelled when the input has ended.
 #pragma once
 #include <deque>
 #include <functional>
@@ -41,6 +43,8 @@ public:
     // True when a person types the lines as they are asked for (a terminal): a dialog is shown
     // and waits for its "@" lines instead of being accepted as it is.
     virtual bool interactive() const { return false; }
+    // The answer of a chooser was refused (not a colour of it): the host fails the command.
+    virtual void answerRefused() {}
 };
 void uiSetInputProvider(UiInputProvider* provider); // null: no input (dialogs accepted)
 UiInputProvider* uiInputProvider();

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <ostream>
 #include <streambuf>
 #include <vector>
@@ -162,14 +164,18 @@ bool writeAllToFd(int fd, std::string_view bytes)
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const FdWriter& write, std::string& error, unsigned newFileMode)
+namespace {
+
+// The new content of `path` in a temporary beside the file it names (links followed), written
+// and synced; `fd` stays open and locked. On failure nothing is left and `error` says why.
+bool stageTemporary(const std::string& path, const FdWriter& write, unsigned newFileMode, std::string& target,
+                    std::string& tmp, int& fd, std::string& error)
 {
     error.clear();
     if (path.empty()) {
         error = "no file name given";
         return false;
     }
-    std::string target;
     struct stat st;
     bool exists = false;
     if (!resolveTarget(path, target, st, exists, error)) return false;
@@ -194,8 +200,7 @@ bool writeFileAtomically(const std::string& path, const FdWriter& write, std::st
     }
     const std::string prefix = atomicTempPrefix(name);
     removeLeftovers(folder, prefix);
-    std::string tmp;
-    int fd = createTemporary(folder, prefix, tmp);
+    fd = createTemporary(folder, prefix, tmp);
     if (fd < 0) {
         error = "cannot write " + path + ": " + reason(errno);
         return false;
@@ -216,7 +221,56 @@ bool writeFileAtomically(const std::string& path, const FdWriter& write, std::st
         ok = false;
         why = reason(errno);
     }
-    if (::close(fd) != 0 && ok) {
+    if (!ok) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fd = -1;
+        error = "cannot write " + path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// A second name for the file `from` in `folder`: a hard link, or a copy where the file system
+// has no links. Empty on failure, with `error` set.
+std::string linkBeside(const std::string& from, const std::string& folder, const std::string& prefix,
+                       std::string& error)
+{
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string name = folder + "/" + prefix + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        if (::link(from.c_str(), name.c_str()) == 0) return name;
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP && errno != ENOSYS) break;
+        std::string copy;
+        int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        int out = in < 0 ? -1 : createTemporary(folder, prefix, copy);
+        bool ok = out >= 0;
+        char buf[1 << 16];
+        for (ssize_t n; ok && (n = ::read(in, buf, sizeof buf)) != 0;)
+            ok = n > 0 ? writeAllToFd(out, std::string_view(buf, static_cast<size_t>(n))) : errno == EINTR;
+        ok = ok && ::fsync(out) == 0;
+        const int err = errno;
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+        if (ok) return copy;
+        if (out >= 0) ::unlink(copy.c_str());
+        errno = err;
+        break;
+    }
+    error = "cannot keep " + from + ": " + reason(errno ? errno : EIO);
+    return {};
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const FdWriter& write, std::string& error, unsigned newFileMode)
+{
+    std::string target, tmp, why;
+    int fd = -1;
+    if (!stageTemporary(path, write, newFileMode, target, tmp, fd, error)) return false;
+    bool ok = true;
+    if (::close(fd) != 0) {
         ok = false;
         why = reason(errno);
     }
@@ -229,7 +283,139 @@ bool writeFileAtomically(const std::string& path, const FdWriter& write, std::st
         error = "cannot write " + path + ": " + why;
         return false;
     }
-    syncFolder(folder);
+    syncFolder(folderOf(target));
+    return true;
+}
+
+AtomicFileSet::~AtomicFileSet() { discard(); }
+
+void AtomicFileSet::discard()
+{
+    for (Staged& s : m_staged) {
+        if (s.fd >= 0) ::close(s.fd);
+        if (!s.temporary.empty()) ::unlink(s.temporary.c_str());
+    }
+    m_staged.clear();
+    m_kept.clear();
+    m_removed.clear();
+}
+
+bool AtomicFileSet::replace(const std::string& path, std::string_view bytes, std::string& error)
+{
+    if (!m_failed.empty()) {
+        error = m_failed;
+        return false;
+    }
+    Staged s;
+    if (!stageTemporary(path, FdWriter([&](int fd, std::string&) { return writeAllToFd(fd, bytes); }), 0666, s.target,
+                        s.temporary, s.fd, error)) {
+        m_failed = error;
+        discard();
+        return false;
+    }
+    m_staged.push_back(std::move(s));
+    return true;
+}
+
+void AtomicFileSet::keepAs(const std::string& path, const std::string& keptAs) { m_kept.push_back({path, keptAs}); }
+
+void AtomicFileSet::remove(const std::string& path) { m_removed.push_back(path); }
+
+bool AtomicFileSet::commit(std::string& error)
+{
+    error.clear();
+    if (!m_failed.empty()) {
+        error = m_failed;
+        return false;
+    }
+    // Every name that changes gets a second link to what it holds now, so that a failure
+    // halfway can give it back; the kept files get theirs the same way.
+    struct Before {
+        std::string name, saved; // saved empty: the name did not exist
+    };
+    std::vector<Before> before;
+    std::vector<std::string> links;
+    auto fail = [&](const std::string& why) {
+        for (const std::string& l : links) ::unlink(l.c_str());
+        discard();
+        error = why;
+        return false;
+    };
+    auto saveBefore = [&](const std::string& name) {
+        for (const Before& b : before)
+            if (b.name == name) return true;
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            before.push_back({name, {}});
+            return true;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        std::string why;
+        std::string saved = linkBeside(name, folderOf(name), "." + fileNameOf(name) + ".old-", why);
+        if (saved.empty()) return false;
+        links.push_back(saved);
+        before.push_back({name, saved});
+        return true;
+    };
+    struct Move {
+        std::string from, to;
+    };
+    std::vector<Move> moves;
+    for (const Kept& k : m_kept) {
+        struct stat st;
+        if (::lstat(k.path.c_str(), &st) != 0) continue; // nothing to keep
+        std::string why;
+        std::string link = linkBeside(k.path, folderOf(k.keptAs), "." + fileNameOf(k.keptAs) + ".old-", why);
+        if (link.empty()) return fail(why);
+        links.push_back(link);
+        if (!saveBefore(k.keptAs)) return fail("cannot write " + k.keptAs + ": " + reason(errno ? errno : EIO));
+        moves.push_back({link, k.keptAs});
+    }
+    for (const Staged& s : m_staged) {
+        if (!saveBefore(s.target)) return fail("cannot write " + s.target + ": " + reason(errno ? errno : EIO));
+        moves.push_back({s.temporary, s.target});
+    }
+    for (const std::string& r : m_removed)
+        if (!saveBefore(r)) return fail("cannot remove " + r + ": " + reason(errno ? errno : EIO));
+
+    std::vector<std::string> changed;
+    std::string why;
+    for (const Move& m : moves) {
+        if (::rename(m.from.c_str(), m.to.c_str()) != 0) {
+            why = "cannot write " + m.to + ": " + reason(errno);
+            break;
+        }
+        changed.push_back(m.to);
+    }
+    if (why.empty())
+        for (const std::string& r : m_removed) {
+            if (::unlink(r.c_str()) != 0 && errno != ENOENT) {
+                why = "cannot remove " + r + ": " + reason(errno);
+                break;
+            }
+            changed.push_back(r);
+        }
+    if (!why.empty()) {
+        for (auto b = before.rbegin(); b != before.rend(); ++b) {
+            if (std::find(changed.begin(), changed.end(), b->name) == changed.end()) continue;
+            if (b->saved.empty())
+                ::unlink(b->name.c_str());
+            else
+                ::rename(b->saved.c_str(), b->name.c_str());
+        }
+        return fail(why);
+    }
+    for (const std::string& l : links) ::unlink(l.c_str()); // those not moved into place
+    std::vector<std::string> folders;
+    for (const std::string& c : changed)
+        if (std::find(folders.begin(), folders.end(), folderOf(c)) == folders.end()) folders.push_back(folderOf(c));
+    for (Staged& s : m_staged) s.temporary.clear(); // in place now
+    discard();
+    for (const std::string& f : folders) syncFolder(f);
     return true;
 }
 

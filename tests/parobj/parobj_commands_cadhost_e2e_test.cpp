@@ -164,7 +164,7 @@ TEST(ObjectCommandsThroughHost, WindowReplacedByADoorInItsPlace)
     };
     // The width goes over to the door; the cut stays where it was; the window's block goes with it.
     std::string out;
-    EXPECT_EQ(savedSummary("replaced", kWall + window + "OGGETTOSOST\nPORTA1A\n100,0\n\n", {kOpenings}, &out),
+    EXPECT_EQ(savedSummary("replaced", kWall + window + "OGGETTOSOST\nPORTA1A\n100,0\n\n@ok\n", {kOpenings}, &out),
               with("INSERT PORTA1A 200,15 180 W=100"));
     const std::string pillars = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/STRUTTURE";
     EXPECT_EQ(savedSummary("other_class", kWall + window + "OGGETTOSOST\nPILASTRO_R\n100,0\n\n", {kOpenings, pillars},

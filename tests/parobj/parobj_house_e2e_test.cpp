@@ -161,6 +161,7 @@ TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
     walls();
     clearOutput();
     const double at[3] = {300, 0, 0};
+    session->feed({"@ok"}); // the parameter dialog
     EXPECT_EQ(insertParObjByName("PORTA1A", at), 0) << output();
     EXPECT_EQ(output().find("Selezionare"), std::string::npos) << output();
     EXPECT_EQ(output().find("Distanza"), std::string::npos) << output();
@@ -176,6 +177,7 @@ TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
 
     // A point on no face places nothing.
     const double inside[3] = {300, 300, 0};
+    session->feed({"@ok"});
     EXPECT_EQ(insertParObjByName("PORTA1A", inside), 0);
     EXPECT_NE(output().find("Nessuna faccia di muro passa per il punto dato"), std::string::npos) << output();
     EXPECT_EQ(objects(11), 1);

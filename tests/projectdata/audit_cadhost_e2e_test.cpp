@@ -106,7 +106,7 @@ protected:
 TEST_F(Audit, RepairsEveryKindAndReportsIt)
 {
     std::string out;
-    const std::multiset<std::string> e = run(save(), "EDFAUDIT\n", out);
+    const std::multiset<std::string> e = run(save(), "EDFAUDIT\n@ok\n", out);
     const std::multiset<std::string> expected = {
         "LINE EDFX2DMURI$300 0 0 300 150 0 300",
         "LINE EDFX2DMURI$300 200 50 300 300 50 300",
@@ -164,7 +164,7 @@ TEST_F(Audit, UserBreakReportsWhatWasDone)
     std::string out;
     // The break comes while the wall lines are checked for their level: the functional line
     // was moved already, the parametric object is never reached.
-    std::multiset<std::string> e = run(save(), "USRBRK\n30\nEDFAUDIT\n", out);
+    std::multiset<std::string> e = run(save(), "USRBRK\n30\nEDFAUDIT\n@ok\n", out);
     EXPECT_NE(out.find("\nCorrette 1 linee funzionali che non erano sulla quota pavimento corretta"),
               std::string::npos)
         << out;
@@ -177,7 +177,7 @@ TEST_F(Audit, StoreyNamesSwitchedOffMoveNoObject)
 {
     setSetupShort(kSetupEDFXLAYERQP, 1);
     std::string out;
-    std::multiset<std::string> e = run(save(), "EDFAUDIT\n", out);
+    std::multiset<std::string> e = run(save(), "EDFAUDIT\n@ok\n", out);
     // Nothing moved to z 0; the overlaps are still merged.
     EXPECT_EQ(e.count("INSERT EDFXOGGETTI$300 290"), 1u) << out;
     EXPECT_EQ(e.count("LINE EDFX2DLFUN$300 0 -50 0 100 -50 300"), 1u) << out;

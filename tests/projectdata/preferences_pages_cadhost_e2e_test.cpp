@@ -157,6 +157,8 @@ TEST(PreferencesSheetThroughTheHost, AnnullaWritesNothing)
 }
 
 // A refused box keeps the sheet open on its page with the focus on the box; nothing is written.
+// The decimals are 16-bit items: a number beyond what they hold is refused with the range told,
+// where it used to be cut to 32767 without a word.
 TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
 {
     struct Refusal {
@@ -166,12 +168,17 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
         const char* shown;
         const char* item;
         const char* stored;
+        const char* message = "";
     };
+    const char* const kDecimals = "Valore non valido: ammessi i valori da 1 a 32767";
     const Refusal cases[] = {
         {4, "@set 1021 0", "Computo", "1021 edit \"0\" focus", "SET_COMP_SP_SI", "0.0"},
         {3, "@set 1019 0", "Parametrico/Layer scale", "1019 edit \"0\" focus", "SET_DIMQPFISSO", "10.0"},
         {3, "@set 1016 0", "Parametrico/Layer scale", "1016 edit \"0\" focus", "SFTMTCM", "1.0"},
         {2, "@set 1027 -3", "Quotature", "1027 edit \"-3\" focus", "SQSOGLIA_TEDIT", "30.0"},
+        {2, "@set 1015 40000", "Quotature", "1015 edit \"40000\" focus", "SCIFRE_QUOTE", "0", kDecimals},
+        {4, "@set 1015 99999999999", "Computo", "1015 edit \"99999999999\" focus", "CIFRE_COMPUTO", "2", kDecimals},
+        {4, "@set 1015 32768", "Computo", "1015 edit \"32768\" focus", "CIFRE_COMPUTO", "2", kDecimals},
     };
     for (const Refusal& c : cases) {
         // The refusal is met leaving for page 0, then on OK; Annulla closes the sheet.
@@ -187,7 +194,48 @@ TEST(PreferencesSheetThroughTheHost, ARefusedValueKeepsTheSheetOnItsPage)
         EXPECT_TRUE(shows(last, "page \"" + std::string(c.title) + "\"")) << c.set << "\n" << last;
         EXPECT_TRUE(shows(last, c.shown)) << c.set << "\n" << last;
         EXPECT_TRUE(shows(last, std::string("\n") + c.stored + "\n")) << c.set << "\n" << last;
+        if (*c.message) EXPECT_TRUE(shows(r.out, c.message)) << c.set << "\n" << r.out;
     }
+    // The largest the decimals hold is taken.
+    HostRun r = cadhost_test::runModuleScript("pref_16bit",
+                                              "EDFPREF\n@page 2\n@set 1015 32767\n@ok\n"
+                                              "(edfxgetvar \"SCIFRE_QUOTE\")\n",
+                                              {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(shows(r.out, "Valore non valido")) << r.out;
+    EXPECT_EQ(lines(r.out).back(), "32767") << r.out;
+}
+
+// The pillar pattern's picker lists the patterns the .pat files define, not the files: with
+// the host's gcadiso.pat in the support folder beside a file of two patterns of the user's,
+// no "gcadiso" nor "miei", each ISO pattern once, and the user's patterns by their names.
+TEST(PreferencesSheetThroughTheHost, ThePatternPickerListsPatternsNotFiles)
+{
+    const std::filesystem::path folder = std::filesystem::path(cadhost_test::scratchDir()) / "pref_modelli";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::filesystem::path(EDFX_SOURCE_DIR) / "support", folder,
+                          std::filesystem::copy_options::recursive);
+    cadhost_test::writeFile((folder / "miei.pat").string(),
+                            "*MATTONI, mattoni a vista\r\n0, 0,0, 0,10\r\n*PIASTRELLE\r\n90, 0,0, 0,20\r\n");
+    HostRun r =
+        cadhost_test::runModuleScript("pref_modelli",
+                                      "EDFPREF\n@page 3\n@click 1543\n@show\n@select 1001 PIASTRELLE\n@ok\n@ok\n"
+                                      "(edfxgetvar \"MODHATCHPILASTRI\")\n",
+                                      {"--support", folder.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const size_t at = r.out.find("1001 listbox [");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string list = r.out.substr(at, r.out.find('\n', at) - at);
+    for (const char* name : {"\"gcadiso\"", "\"miei\""}) EXPECT_FALSE(shows(list, name)) << list;
+    for (const char* name : {"\"MATTONI\"", "\"PIASTRELLE\"", "\"ANSI31\"", "\"AR-CONC\""}) {
+        const size_t first = list.find(name);
+        EXPECT_NE(first, std::string::npos) << name << " " << list;
+        EXPECT_EQ(list.find(name, first + 1), std::string::npos) << name << " twice: " << list;
+    }
+    const std::vector<std::string> all = lines(r.out);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "\"PIASTRELLE\"") << r.out;
 }
 
 TEST(PreferencesSheetThroughTheHost, SpSiBelowOneIsShownAsEightAndReplacedOnlyWithNotice)

@@ -224,4 +224,102 @@ TEST(PrintScaleThroughTheHost, TheDialogAddsAndDeletesScales)
     }
 }
 
+// A scale the drawing cannot store (its denominator is 16-bit, in the table and in SFATSCALA) is
+// refused in the dialog with a message that gives the range, and the box keeps the focus until
+// it holds one that fits; the largest that fits is taken.
+TEST(PrintScaleThroughTheHost, AScaleTheDrawingCannotStoreIsRefused)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const char* kScales = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for o in doc.objects:
+    if o.dxftype() == 'EDFX_FSCALA':
+        print(' '.join(str(t.value) for sub in o.xtags.subclasses for t in sub if t.code == 170))
+)";
+    struct Case {
+        const char* typed;
+        const char* scales; // the count, then the rows
+        const char* current;
+    };
+    const Case cases[] = {
+        {"32768", "3 50 100 200", "200"},
+        {"40000", "3 50 100 200", "200"},
+        {"99999999999", "3 50 100 200", "200"},
+        {"32767", "3 50 100 32767", "32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const bool refused = std::string(c.current) == "200";
+        const std::string dxf = cadhost_test::scratchDir() + "/fscala_16bit.dxf";
+        HostRun r = cadhost_test::runModuleScript("fscala_16bit",
+                                                  "FSCALA\n@set 1046 " + std::string(c.typed) + "\n@click 5\n@show\n" +
+                                                      (refused ? "@set 1046 200\n@click 5\n" : "") +
+                                                      "@ok\n(edfxgetvar \"SFATSCALA\")\n",
+                                                  {"--save", dxf});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(shows(r.out, "Valore non valido: ammessi i valori da 1 a 32767"), refused) << r.out;
+        EXPECT_EQ(
+            shows(r.out, refused ? "1047 listbox [*\"50\", \"100\"]" : "1047 listbox [\"50\", \"100\", *\"32767\"]"),
+            true)
+            << r.out;
+        EXPECT_TRUE(r.out.size() >= 2 &&
+                    r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1) == std::string(c.current) + "\n")
+            << r.out;
+        EXPECT_EQ(python(kScales, dxf), std::string(c.scales) + "\n");
+    }
+}
+
+// Every update that makes INSERTs again takes their old blocks with them: after updates run
+// twice in one session the drawing holds no anonymous block that nothing inserts, and as many
+// as one update makes.
+TEST(PrintScaleThroughTheHost, UpdatesLeaveNoBlockThatNothingInserts)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const char* kBlocks = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+named = set()
+for b in doc.blocks:
+    for e in b:
+        if e.dxftype() == 'INSERT': named.add(e.dxf.name.upper())
+anonymous = [b.name for b in doc.blocks if b.name.startswith('*U')]
+print('ANONIMI', len(anonymous))
+for n in anonymous:
+    if n.upper() not in named: print('LIBERO', n)
+)";
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string hatched = dir + "/fscala_blocchi_tratteggi.dxf";
+    python(kMakeDrawing, hatched);
+    const std::string house = cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa.scr");
+    struct Case {
+        std::string name, drawing, script, update;
+    };
+    const std::vector<Case> cases = {
+        {"fscala_blocchi_strati", "", kHouse, "@check 1044 1\n"},
+        {"fscala_blocchi_tutto", "", house, "@click 3\n@check 1044 1\n@check 1045 1\n"},
+        {"fscala_blocchi_tratteggi", hatched, "", "@check 1041 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> extra = {"--support", std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE",
+                                          "--support", std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/STRUTTURE"};
+        if (!c.drawing.empty()) extra.push_back(c.drawing);
+        std::string counts[2];
+        for (int times = 1; times <= 2; ++times) {
+            std::string script = c.script;
+            for (int k = 0; k < times; ++k)
+                script += "FSCALA\n@select 1047 " + std::string(k % 2 ? "100" : "50") + "\n" + c.update + "@ok\n";
+            const std::string dxf = dir + "/" + c.name + std::to_string(times) + ".dxf";
+            std::vector<std::string> args = extra;
+            args.insert(args.end(), {"--save", dxf});
+            HostRun r = cadhost_test::runModuleScript(c.name, script, args);
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            counts[times - 1] = python(kBlocks, dxf);
+            EXPECT_FALSE(shows(counts[times - 1], "LIBERO")) << counts[times - 1];
+        }
+        EXPECT_EQ(counts[1], counts[0]);
+    }
+}
+
 } // namespace

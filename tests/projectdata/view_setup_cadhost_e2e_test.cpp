@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/geom.h"
 #include "db/OdDbEntities.h"
@@ -36,6 +37,7 @@ const char* const kActiveView =
     "print('back %.4f' % g('back_clipping'))\n"
     "print('lens %.4f' % g('focal_length'))\n"
     "print('height %.4f' % g('height'))\n"
+    "print('center %.4f %.4f' % r(g('center'))[:2])\n"
     "print('layer %d' % doc.layers.get('PROSP_SEZ').is_on())\n";
 
 std::string handleOf(const ads_name e)
@@ -139,6 +141,54 @@ TEST_F(ViewSetup, PerspectiveFromACamera)
     EXPECT_EQ(v["target"], "100.0000 633.0127 410.0000");
 }
 
+// A drawing opens in the view it was saved in: PRTOFF on the reopened drawing keeps the centre
+// and height the file holds, whoever saved it; a record no view can be made of opens in the
+// host's default view.
+TEST_F(ViewSetup, AReopenedDrawingKeepsItsSavedView)
+{
+    // Saved by the host after PRT and ZOOM E.
+    auto clipped = run("PRT\n\n\n\nZOOM\nE\n");
+    const std::string saved = dir + "/out" + std::to_string(runs) + ".dxf";
+    ASSERT_NE(clipped["center"], "0.0000 0.0000");
+    ASSERT_NE(clipped["height"], "297.0000");
+    struct Case {
+        const char* name;
+        std::string drawing, center, height;
+    };
+    std::vector<Case> cases = {{"the host's own", saved, clipped["center"], clipped["height"]}};
+    // Saved by another program: ezdxf sets the view of the active record.
+    const char* const kSetView = "import sys, ezdxf\n"
+                                 "doc = ezdxf.readfile(sys.argv[1])\n"
+                                 "v = doc.viewports.get('*Active')[0]\n"
+                                 "v.dxf.center = (float(sys.argv[3]), float(sys.argv[4]))\n"
+                                 "v.dxf.height = float(sys.argv[5])\n"
+                                 "doc.saveas(sys.argv[2])\n";
+    const std::vector<std::vector<std::string>> foreign = {
+        {"500", "250", "1000"}, {"40", "30", "0"}, {"40", "30", "-5"}};
+    for (const auto& f : foreign) {
+        const std::string path = dir + "/altro_" + std::to_string(cases.size()) + ".dxf";
+        dxfcheck::Run w = dxfcheck::run({"/usr/bin/python3", "-c", kSetView, drawing, path, f[0], f[1], f[2]});
+        ASSERT_TRUE(w.ok()) << w.err;
+        const bool usable = std::stod(f[2]) > 0;
+        cases.push_back({"ezdxf's", path, usable ? f[0] + ".0000 " + f[1] + ".0000" : "0.0000 0.0000",
+                         usable ? f[2] + ".0000" : "297.0000"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.drawing);
+        const std::string script = dir + "/prtoff.scr";
+        cadhost_test::writeFile(script, "PRTOFF\n");
+        const std::string out = dir + "/riaperto.dxf";
+        cadhost_test::HostRun r =
+            cadhost_test::runCadhost({"--module", EDFX_MODULE, c.drawing, "--script", script, "--save", out});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        dxfcheck::Run v = dxfcheck::run({"/usr/bin/python3", "-c", kActiveView, out});
+        ASSERT_TRUE(v.ok()) << v.err;
+        EXPECT_NE(v.out.find("center " + c.center + "\n"), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find("height " + c.height + "\n"), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find("mode 0\n"), std::string::npos) << v.out;
+    }
+}
+
 TEST_F(ViewSetup, RefusalsAndCancelLeaveTheViewAndTheCameraLayer)
 {
     std::string out;
@@ -152,6 +202,31 @@ TEST_F(ViewSetup, RefusalsAndCancelLeaveTheViewAndTheCameraLayer)
     v = run("PROSP\n*cancel*\n", &out);
     EXPECT_EQ(v["layer"], "0");
     EXPECT_EQ(v["mode"], "0");
+}
+
+// Enter at the camera prompt of a drawing without a camera: the message for what the last
+// entity is (no camera), or the one for a drawing without entities.
+TEST_F(ViewSetup, EnterWithoutACameraSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* lines; // drawn before PROSP
+        const char* message;
+        const char* notThis;
+    };
+    const Case cases[] = {
+        {"a line only", "LINE\n0,0\n10,0\n\n", "Oggetto non è un apparecchio fotografico", "Non è stato modificato"},
+        {"nothing", "", "Non è stato modificato l'apparecchio attuale", "Oggetto non è"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = dir + "/prosp_invio.scr";
+        cadhost_test::writeFile(script, std::string(c.lines) + "PROSP\n\n");
+        cadhost_test::HostRun r = cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--script", script});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.notThis), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(ViewSetup, SectionFromALineAndFromASymbol)

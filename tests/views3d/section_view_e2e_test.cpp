@@ -23,6 +23,7 @@
 #include "projectdata/setup_access.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/views3d/saved_views.h"
 #include "views3d/sections/section_input.h"
 #include "views3d/sections/section_view.h"
 #include "views3d/sections/sezione.h"
@@ -98,65 +99,11 @@ private:
     FakePlan& plan_;
 };
 
-struct SavedInsert {
-    std::string block;
-    OdGePoint3d at;
-    std::map<std::string, std::vector<std::pair<int, std::vector<double>>>> xdata;
-};
-struct SavedLine {
-    std::string owner, layer;
-    int colour = 0;
-    OdGePoint3d a, b;
-};
-struct SavedViews {
-    std::vector<SavedInsert> inserts;
-    std::map<std::string, int> blocks; // anonymous blocks and their entity counts
-    std::vector<SavedLine> lines;
-    std::vector<SavedLine> linesOf(const std::string& owner) const
-    {
-        std::vector<SavedLine> v;
-        for (const SavedLine& l : lines)
-            if (l.owner == owner) v.push_back(l);
-        return v;
-    }
-};
-
 SavedViews saveAndRead(const std::string& name)
 {
     const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
     EXPECT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
-    const dxfcheck::Run r =
-        dxfcheck::run({"/usr/bin/python3", std::string(EDFX_SOURCE_DIR) + "/tests/views3d/views_dump.py", dxf});
-    EXPECT_TRUE(r.ok()) << r.out << r.err;
-    SavedViews v;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream l(line);
-        std::string kind;
-        l >> kind;
-        if (kind == "INSERT") {
-            SavedInsert s;
-            l >> s.block >> s.at.x >> s.at.y >> s.at.z;
-            v.inserts.push_back(s);
-        } else if (kind == "XDATA" && !v.inserts.empty()) {
-            std::string app;
-            int code = 0;
-            l >> app >> code;
-            std::vector<double> values;
-            for (double d; l >> d;) values.push_back(d);
-            v.inserts.back().xdata[app].emplace_back(code, values);
-        } else if (kind == "BLOCK") {
-            std::string n;
-            int count = 0;
-            l >> n >> count;
-            v.blocks[n] = count;
-        } else if (kind == "LINE") {
-            SavedLine s;
-            l >> s.owner >> s.layer >> s.colour >> s.a.x >> s.a.y >> s.a.z >> s.b.x >> s.b.y >> s.b.z;
-            v.lines.push_back(s);
-        }
-    }
-    return v;
+    return readSavedViews(dxf);
 }
 
 std::string handleOfLastEntity()

@@ -180,4 +180,33 @@ TEST_F(WallTypeEditor, AnnullaLeavesTheFolderAsItWas)
     EXPECT_EQ(snapshot(folder), before);
 }
 
+// A support folder that takes no more bytes (a full disk, played by a file-size limit on the
+// host; its output goes through a pipe, which the limit does not reach): the save of the
+// library writes nothing, every wall-type file and backup stays as it was, the message says so
+// and the dialog stays open with its edits until Annulla. With room for the small files and not
+// for a large one, the same: a library is saved whole or not at all.
+TEST_F(WallTypeEditor, AFullDiskLeavesEveryWallTypeFileAsItWas)
+{
+    std::vector<std::string> large = {"Muro grande", "MuroGrande", "2", "0", "2DMURI", "STRATIFICAZIONE100"};
+    for (int i = 0; i < 60; ++i)
+        for (const char* l : {"Strato", "0", "1.000000", "1", "2DMURI"}) large.push_back(l);
+    large.push_back("ENDSTRATIFICAZIONE100");
+    cadhost_test::writeFile((folder / "MuroGrande.mxt").string(), crlf(large));
+    cadhost_test::writeFile((folder / "Tramezzo8.mxk").string(), "backup di prima\r\n");
+    before = snapshot(folder);
+    const std::string scr = (folder.parent_path() / "defmxt_pieno.scr").string();
+    cadhost_test::writeFile(scr, "DEFMXT\n@edit 1010 \"Tramezzo 10\" Tramezzo sottile\n@ok\n@cancel\n");
+    for (const char* kib : {"0", "1"}) {
+        SCOPED_TRACE(kib);
+        const dxfcheck::Run r = dxfcheck::run(
+            {"/bin/bash", "-c", "set -o pipefail; (trap '' XFSZ; ulimit -f $0; exec \"$@\") | cat", kib, EDFX_CADHOST,
+             "--module", EDFX_MODULE, "--quiet", "--support", folder.string(), "--script", scr});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_TRUE(inOrder(r.out, {"Errore nel salvataggio del file: ",
+                                    "I tipi di muro non sono stati salvati: i file sono rimasti come erano."}))
+            << r.out;
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
 } // namespace

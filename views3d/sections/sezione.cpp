@@ -96,11 +96,21 @@ int CSezione::viewLayerNumber(const std::string& entityLayer)
     auto at = viewLayerIndex_.find(key);
     if (at == viewLayerIndex_.end()) {
         at = viewLayerIndex_.emplace(key, viewLayers_.size()).first;
-        viewLayers_.push_back({name, static_cast<int>(viewLayers_.size()) * sign});
+        viewLayers_.push_back({name, static_cast<int>(viewLayers_.size()) * sign, sign < 0});
     }
     const int number = viewLayers_[at->second].number;
     sourceLayerNumbers_.emplace(entityLayer, number);
     return number;
+}
+
+int CSezione::findViewLayerIndex(const std::string& entityLayer) const
+{
+    const auto known = sourceLayerNumbers_.find(entityLayer);
+    if (known != sourceLayerNumbers_.end()) return known->second < 0 ? -known->second : known->second;
+    std::string name = entityLayer;
+    mapViewLayerName(name);
+    const auto at = viewLayerIndex_.find(foldCaseUtf8(name));
+    return at == viewLayerIndex_.end() ? -1 : static_cast<int>(at->second);
 }
 
 void CSezione::startProgress(const char* label)
@@ -118,6 +128,13 @@ bool CSezione::setProgress(int position)
         if (gcedUsrBrk()) cancelled = true;
     }
     return !cancelled;
+}
+
+void CSezione::showProgress(int position)
+{
+    if (position == progressPosition) return;
+    progressPosition = position;
+    gcedSetStatusBarProgressMeterPos(position);
 }
 
 void CSezione::restoreStatusBar()

@@ -17,6 +17,7 @@
 #include "common/matrix4x4.h"
 #include "ge/OdGePlane.h"
 #include "ge/OdGePoint3d.h"
+#include "views3d/sections/view_data.h"
 #include "views3d/sections/view_layers.h"
 #include "views3d/sections/view_stages.h"
 
@@ -76,10 +77,12 @@ struct SectionSettings {
 SectionSettings readSectionSettings();
 
 // A view layer met by the scan: its view name and its number (order of first appearance from
-// 0, negated for a storey's 3-D wall layer).
+// 0, negated for a storey's 3-D wall layer). The first layer's number is 0 whatever it is, so
+// whether a layer is a wall layer is kept apart.
 struct ViewLayer {
     std::string name;
     int number = 0;
+    bool wall = false;
 };
 
 class CSezione {
@@ -143,6 +146,12 @@ public:
     double lightAngle = 0.0;
     int facesProcessed = 0, segmentsAdded = 0, progressPosition = 0;
 
+    // The faces and segments of the view between the scan and the LINEs, and their indexes
+    // (made once the view box is known).
+    ViewLists lists;
+    SegmentEnds segmentEnds;
+    PlanGrid faceGrid;
+
     // The first prompt of a section: a section line, a symbol or the current view. True when V
     // (and W, Vinv and the stepped data as the road says) is built.
     bool askSectionInput();
@@ -153,12 +162,23 @@ public:
     ViewLayerMap& layerMap() { return layerMap_; }
     // The number in the view-layer list of an entity's layer, its view name added when new.
     int viewLayerNumber(const std::string& entityLayer);
+    // Where the list holds the view layer of an entity's layer (its position, from 0): the
+    // segments carry positions, for numbers collide (0 for any first layer, -1 both for "no
+    // layer" and a wall layer in second place). -1 when the list does not hold it.
+    int findViewLayerIndex(const std::string& entityLayer) const;
     const std::vector<ViewLayer>& viewLayers() const { return viewLayers_; }
+    // The layer at a position, null for -1 or a position outside the list.
+    const ViewLayer* viewLayerAt(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < viewLayers_.size() ? &viewLayers_[index] : nullptr;
+    }
 
     // The status-bar meter of a pass. setProgress shows a new position only when it changes
     // and polls the user break then: a break sets the cancelled flag. False once cancelled.
     void startProgress(const char* label);
     bool setProgress(int position);
+    // Moves the meter without polling the break (the writing of a view is not interrupted).
+    void showProgress(int position);
     void restoreStatusBar();
 
 private:

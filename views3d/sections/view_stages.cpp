@@ -1,8 +1,43 @@
 #include "views3d/sections/view_stages.h"
 
+#include "views3d/sections/section_view.h"
+
+#include "views3d/sections/sezione.h"
+#include "views3d/sections/view_cells.h"
+#include "views3d/sections/view_creation.h"
+#include "views3d/sections/view_perspective.h"
+#include "views3d/sections/view_scan.h"
+#include "views3d/sections/view_visibility.h"
+
 namespace sections {
 
-// The scan, the hidden-line passes and the view's lines are not part of the module yet.
-std::unique_ptr<ViewStages> makeViewStages() { return nullptr; }
+namespace {
+
+// The stages of the module's views. Cast shadows and the hatches of cut areas are not part of
+// it yet: a view is drawn without them.
+class SectionStages final : public ViewStages {
+public:
+    void scanDrawing(CSezione& e, SelectionMode mode) override { sections::scanDrawing(e, mode); }
+    void splitSegmentsAtFaces(CSezione& e) override { sections::splitSegmentsAtFaces(e); }
+    void distributeExtraSegments(CSezione& e) override { sections::distributeExtraSegments(e); }
+    void computeSegmentVisibility(CSezione& e) override { sections::computeSegmentVisibility(e); }
+    void createViewEntities(CSezione& e, bool boxMode) override { sections::createViewEntities(e, boxMode); }
+    bool readCameraObject(CSezione& e) override { return sections::readCameraObject(e); }
+    bool visibleSegmentsExtent(const CSezione& e, OdGePoint2d& min, OdGePoint2d& max) const override
+    {
+        return visibleExtent(e, min, max);
+    }
+    void addShadowFills(CSezione&, const std::string&) override {}
+    void hatchCutOutlines(CSezione&, const std::string*) override {}
+};
+
+} // namespace
+
+std::unique_ptr<ViewStages> makeViewStages() { return std::make_unique<SectionStages>(); }
 
 } // namespace sections
+
+void cmdGENSEZ() { sections::generateSectionView(sections::SelectionMode::WholeDrawing, false); }
+void cmdSELSEZ() { sections::generateSectionView(sections::SelectionMode::UserSelection, false); }
+void cmdSEZVISTA() { sections::regenerateSelectedViews(); }
+void cmdGENPROSP() { sections::generatePerspectiveView(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/entutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
@@ -129,28 +130,7 @@ void purgeBlockIfUnreferenced(const std::string& blockName)
         engine->purgeUnreferencedAnonymousBlock(blockName);
         return;
     }
-    OdDbDatabase* db = getWorkingDatabase();
-    if (!db) return;
-    OdDbObjectPointer<OdDbBlockTable> bt(db->getBlockTableId(), OdDb::kForRead);
-    if (bt.openStatus() != eOk) return;
-    const OdDbObjectId target = bt->getAt(blockName);
-    if (target.isNull()) return;
-    const std::vector<OdDbObjectId> blocks = bt->recordIds();
-    bt.close();
-    // Any INSERT of any block (the spaces and nested blocks alike) keeps it.
-    for (const OdDbObjectId& bid : blocks) {
-        if (bid.isErased()) continue;
-        OdDbObjectPointer<OdDbBlockTableRecord> rec(bid, OdDb::kForRead);
-        if (!rec.object()) continue;
-        const OdDbObjectIdArray ents = rec->entityIds();
-        rec.close();
-        for (const OdDbObjectId& eid : ents) {
-            OdDbObjectPointer<OdDbBlockReference> ref(eid, OdDb::kForRead);
-            if (ref.object() && ref->blockTableRecord() == target) return;
-        }
-    }
-    OdDbObjectPointer<OdDbBlockTableRecord> rec(target, OdDb::kForWrite);
-    if (rec.object() && rec->isAnonymous()) rec->erase();
+    purgeUnreferencedAnonymousBlocks({blockName});
 }
 
 void markObjectDemolished(const ads_name object)

@@ -494,7 +494,9 @@ bool drawStratificationBlocks(C_WALLMODELDEFMURI& model, WallModelLevel& level)
         gcutPrintf("%s", kMsgStrataNoWalls);
         return false;
     }
-    eraseEntitiesOfTypeOnLayer("INSERT", strataLayer);
+    // The blocks of the strata drawn before go with their INSERTs: a redraw leaves no block
+    // that nothing inserts.
+    eraseInsertsOnLayerWithTheirBlocks(strataLayer);
     eraseEntitiesOfTypeOnLayer("LINE", strataLayer);
     AAR_LAYERC defs;
     readSupportLayerDefs(defs);

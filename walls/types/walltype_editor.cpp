@@ -456,6 +456,8 @@ void CDlgStrati::OnOK()
 {
     MxtSaveReport report = library.saveAllMxtFiles(folder_);
     for (const std::string& m : report.messages) AfxMessageBox(m);
+    // Nothing was saved: the edits stay in the dialog, to be saved again or given up.
+    if (report.nothingWritten) return;
     EndDialog(IDOK);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <strings.h>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "host/gcdb.h"
 #include "projectdata/settings_objects.h"
 #include "ui/afxwin.h"
+#include "win/atomicfile.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,7 @@ namespace {
 
 const char kMsgNoFiles[] = "Non è stato trovato nessun file mxt";
 const char kMsgBadFile[] = "Errore nel file:";
+const char kMsgNothingSaved[] = "I tipi di muro non sono stati salvati: i file sono rimasti come erano.";
 
 struct MxtEntry {
     std::string base;
@@ -279,17 +282,6 @@ std::string describeMxtProblem(const MxtProblem& problem)
     return text + ": " + problem.reason;
 }
 
-void backupMxtFiles(const std::string& folder)
-{
-    for (const MxtEntry& e : findMxtEntries(folder, "mxt")) {
-        fs::path backup = e.path;
-        backup.replace_extension(".mxk");
-        std::error_code ec;
-        fs::remove(backup, ec);
-        fs::rename(e.path, backup, ec);
-    }
-}
-
 bool CListMuri::loadFromMxtFolder(const std::string& folder, MxtLoadReport& report)
 {
     std::vector<MxtEntry> entries = findMxtEntries(folder, "mxt");
@@ -375,13 +367,40 @@ MxtSaveReport CListMuri::saveAllMxtFiles(const std::string& folder)
         }
         toWrite.push_back(&m);
     }
-    backupMxtFiles(folder);
-    for (CMuro* m : toWrite) {
-        if (!m->writeMxtFile(folder)) {
+    // Every new file is written beside its target first; the old files become the backups and
+    // the new ones take their place only when all of them are written.
+    AtomicFileSet files;
+    std::vector<std::string> targets;
+    for (const CMuro* m : toWrite) {
+        targets.push_back(mxtPath(folder, m->fileName, "mxt"));
+        std::string why;
+        if (!files.replace(targets.back(), formatMxt(*m), why)) {
             report.ok = false;
+            report.nothingWritten = true;
             report.failed.push_back(m->name);
-            report.messages.push_back("Errore nel salvataggio del file: " + mxtPath(folder, m->fileName, "mxt"));
+            report.messages.push_back("Errore nel salvataggio del file: " + targets.back() + "\n" + kMsgNothingSaved);
+            return report;
         }
+    }
+    std::set<std::string> written, unwritable;
+    for (const std::string& t : targets) written.insert(fs::path(t).lexically_normal().string());
+    for (const CMuro& m : *this)
+        if (!isValidMxtFileName(m.fileName)) unwritable.insert(m.fileName);
+    for (const MxtEntry& e : findMxtEntries(folder, "mxt")) {
+        // The file of a type that cannot be written stays as it is: it is all there is of it.
+        if (unwritable.count(e.base)) continue;
+        fs::path backup = e.path;
+        backup.replace_extension(".mxk");
+        files.keepAs(e.path.string(), backup.string());
+        if (!written.count(e.path.lexically_normal().string())) files.remove(e.path.string());
+    }
+    std::string why;
+    if (!files.commit(why)) {
+        report.ok = false;
+        report.nothingWritten = true;
+        for (const CMuro* m : toWrite) report.failed.push_back(m->name);
+        report.messages.push_back("Errore nel salvataggio dei tipi di muro nella cartella " +
+                                  (folder.empty() ? std::string(".") : folder) + "\n" + kMsgNothingSaved);
     }
     return report;
 }

@@ -97,6 +97,7 @@ struct MxtLoadReport {
 // What saving the library did.
 struct MxtSaveReport {
     bool ok = true;                        // every type was written
+    bool nothingWritten = false;           // a write failed: every file is as it was
     std::vector<std::string> failed;       // names of the types not written
     std::vector<std::string> renamedFiles; // "Nome: vecchio -> nuovo" for types given a new file
     std::vector<std::string> messages;     // message boxes to show
@@ -115,9 +116,12 @@ public:
     // and its fault in the report; the other files load.
     bool loadFromMxtFolder(const std::string& folder, MxtLoadReport& report);
 
-    // Moves the .mxt files of `folder` to .mxk, then writes every type. Two types that would
-    // share one file (names equal without regard to case) never overwrite each other: the
-    // later one gets a file name of its own. Types that cannot be written are reported.
+    // Writes every type to its .mxt file, the old .mxt files kept as .mxk; afterwards the folder
+    // holds exactly the list's types as .mxt files. All of it or nothing: when a file cannot be
+    // written every file stays as it was and the report says so. Two types that would share
+    // one file (names equal without regard to case) never overwrite each other: the later one
+    // gets a file name of its own. A type whose file name is no file name is reported and its
+    // old file, if any, left alone.
     MxtSaveReport saveAllMxtFiles(const std::string& folder);
 
     // A copy of `source` for the editor's "Copia": its own scale variants and strata, the name
@@ -146,9 +150,6 @@ bool parseMxtFile(const std::string& folder, CMuro& type, std::string* wallLayer
 
 // The file's bytes: Windows-1252, CR LF line ends.
 std::string formatMxt(const CMuro& type);
-
-// Gives every .mxt file of the folder the extension mxk (an older .mxk is replaced).
-void backupMxtFiles(const std::string& folder);
 
 // Base names of the .mxt files of a folder (extension without regard to case), in name order.
 std::vector<std::string> listMxtFiles(const std::string& folder);

@@ -332,7 +332,8 @@ TEST_F(Kinds, ImageViewportLeaderAndBodies)
     OdDb3dSolidPtr solid = OdDb3dSolid::createObject();
     solid->setAcisData({"21200 115 2 26", std::string(400, 'x')});
     std::vector<OdDbEntityPtr> pieces;
-    EXPECT_EQ(solid->explode(pieces), eNoModeler);
+    // The explode reads the data: these lines are no body.
+    EXPECT_EQ(solid->explode(pieces), eInvalidInput);
     EXPECT_EQ(solid->transformBy(OdGeMatrix3d::scaling(2)), eNoModeler);
     append(solid);
     roundTrip(solid);

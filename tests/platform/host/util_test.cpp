@@ -184,7 +184,7 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     EXPECT_STREQ(list->resval.rstring, (root + "/oggetto.txt").c_str());
     odutRelRb(list);
 
-    feed({"@set colore 12", "", "bylayer", "BYLAYER", "300", "rosso", "red", "*cancel*"});
+    feed({"@set colore 12", "", "bylayer", "@color 5", "red", "*cancel*"});
     int color = 7;
     EXPECT_TRUE(gcedSetColorDialog(color, false, 1));
     EXPECT_EQ(color, 12);
@@ -192,13 +192,43 @@ TEST_F(UtilTest, FileAndColourDialogsTakeTheirAnswersFromTheSource)
     EXPECT_EQ(color, 12);
     EXPECT_TRUE(gcedSetColorDialog(color, true, 1));
     EXPECT_EQ(color, 256);
-    EXPECT_TRUE(gcedSetColorDialog(color, false, 1)); // BYLAYER refused, 300 and "rosso" too
+    EXPECT_TRUE(gcedSetColorDialog(color, false, 1));
+    EXPECT_EQ(color, 5);
+    EXPECT_TRUE(gcedSetColorDialog(color, false, 1));
     EXPECT_EQ(color, 1);
     EXPECT_FALSE(gcedSetColorDialog(color, false, 1));
     EXPECT_EQ(color, 1);
 
-    feed({"10,20,30", "RGB:1,2,3,4", "5"});
+    // What a script answers and the chooser cannot take ends it there, the line after left alone.
+    for (const char* refused : {"BYLAYER", "300", "rosso", "@color 300", "@check 1005 1"}) {
+        SCOPED_TRACE(refused);
+        input.clear();
+        out.clear();
+        feed({refused, "@ok"});
+        EXPECT_FALSE(gcedSetColorDialog(color, false, 1));
+        EXPECT_EQ(color, 1);
+        EXPECT_NE(out.find("Invalid color."), std::string::npos) << out;
+        EXPECT_EQ(input.remaining(), 1u);
+    }
+    // A person at a terminal is asked again.
+    class Typed : public gch::QueueInput {
+    public:
+        bool echoesItself() const override { return true; }
+    } typed;
+    typed.push({"BYLAYER", "300", "rosso", "@color 4"});
+    gch::setInputSource(&typed);
+    EXPECT_TRUE(gcedSetColorDialog(color, false, 1));
+    EXPECT_EQ(color, 4);
+    gch::setInputSource(&input);
+
+    input.clear();
+    feed({"10,20,30", "RGB:1,2,3,4", "@color #0A141E", "5"});
     uint32_t tc = 0xC3000007;
+    EXPECT_TRUE(gcedSetColorDialogTrueColor(tc, false, 0xC3000001));
+    EXPECT_EQ(tc, 0xC20A141Eu);
+    EXPECT_FALSE(gcedSetColorDialogTrueColor(tc, false, 0xC3000001));
+    EXPECT_EQ(tc, 0xC20A141Eu);
+    tc = 0;
     EXPECT_TRUE(gcedSetColorDialogTrueColor(tc, false, 0xC3000001));
     EXPECT_EQ(tc, 0xC20A141Eu);
     EXPECT_TRUE(gcedSetColorDialogTrueColor(tc, false, 0xC3000001));

@@ -106,6 +106,7 @@ TEST_F(UiTest, HandlersRunInTheFrameworkOrder)
 
 TEST_F(UiTest, WithoutLinesTheDialogIsAcceptedAsShown)
 {
+    lines({"LINE"}); // the next command's line: not the dialog's, and left to it
     CDlgProva dlg;
     dlg.name = "PARETE";
     dlg.thickness = 12.5;
@@ -115,6 +116,32 @@ TEST_F(UiTest, WithoutLinesTheDialogIsAcceptedAsShown)
     EXPECT_DOUBLE_EQ(dlg.thickness, 12.5);
     EXPECT_EQ(dlg.side, 1);
     EXPECT_EQ(dlg.visible, 1);
+    EXPECT_EQ(input.size(), 1u);
+}
+
+// Nobody accepts a dialog when the input ends with it open: it is cancelled, with a word, and
+// the reader is asked for the line that is not there (the host counts the command as cut short).
+TEST_F(UiTest, AtTheEndOfTheInputTheDialogIsCancelled)
+{
+    class Counting : public UiLineQueue {
+    public:
+        int takenAtEnd = 0;
+        bool takeLine(std::string& line) override
+        {
+            if (empty()) ++takenAtEnd;
+            return UiLineQueue::takeLine(line);
+        }
+    } counting;
+    uiSetInputProvider(&counting);
+    counting.push("@set 1001 altro");
+    CDlgProva dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.name, "muro");
+    EXPECT_NE(std::find(dlg.log.begin(), dlg.log.end(), "cancel"), dlg.log.end());
+    EXPECT_EQ(std::find(dlg.log.begin(), dlg.log.end(), "ok"), dlg.log.end());
+    EXPECT_EQ(counting.takenAtEnd, 1);
+    EXPECT_NE(output.find("dialog \"Prova\" cancelled: the input ended"), std::string::npos) << output;
+    EXPECT_EQ(output.find("default button"), std::string::npos) << output;
 }
 
 TEST_F(UiTest, CancelKeepsTheMembersAndRunsOnCancel)
@@ -227,6 +254,7 @@ TEST_F(UiTest, MissingTemplateFailsDoModal)
     CDlgProva dlg;
     EXPECT_EQ(dlg.DoModal(), -1);
     AfxSetResourceHandle(module);
+    lines({"@ok"});
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 

@@ -148,6 +148,7 @@ TEST_F(UiTest, ModelessDialogSurvivesAcrossCommands)
     // Command 1 types into it; command 2 runs a modal dialog of its own, then clicks.
     EXPECT_TRUE(uiHandleLine("@in \"Sempre aperto\" set 1001 primo"));
     CDialog modal(501);
+    lines({"@ok"});
     EXPECT_EQ(modal.DoModal(), IDOK);
     EXPECT_TRUE(uiHandleLine("@in \"Sempre aperto\" click 1010"));
     EXPECT_EQ(dlg->clicks, 1);
@@ -198,12 +199,16 @@ TEST_F(UiTest, ChoosersTakeTheirAnswersOrAcceptTheInitialValue)
     rq.defaultExtension = "pov";
     rq.save = true;
     std::string chosen;
-    lines({"@file /tmp/scena", "@cancel"});
+    // The line after the last answer is the next command's: it accepts the chooser as it is.
+    lines({"@file /tmp/scena", "@cancel", "LINE"});
     EXPECT_EQ(uiChooseFile(rq, chosen), IDOK);
     EXPECT_EQ(chosen, "/tmp/scena.pov");
     EXPECT_EQ(uiChooseFile(rq, chosen), IDCANCEL);
     EXPECT_EQ(uiChooseFile(rq, chosen), IDOK);
     EXPECT_EQ(chosen, "/tmp/disegno$.pov");
+    std::string next;
+    ASSERT_TRUE(input.takeLine(next));
+    EXPECT_EQ(next, "LINE");
 
     int aci = 0;
     lines({"@color 7", "@color 256"});
@@ -211,10 +216,48 @@ TEST_F(UiTest, ChoosersTakeTheirAnswersOrAcceptTheInitialValue)
     EXPECT_EQ(aci, 7);
     EXPECT_EQ(uiChooseAciColor(1, false, aci), IDCANCEL); // BYLAYER not offered
     COLORREF rgb = 0;
-    lines({"@color #FF8000"});
+    lines({"@color #FF8000", "LINE"});
     EXPECT_EQ(uiChooseTrueColor(RGB(1, 2, 3), rgb), IDOK);
     EXPECT_EQ(rgb, RGB(255, 128, 0));
     EXPECT_EQ(uiChooseTrueColor(RGB(1, 2, 3), rgb), IDOK);
+    EXPECT_EQ(rgb, RGB(1, 2, 3));
+    EXPECT_EQ(input.size(), 1u);
+}
+
+// A chooser the input ends at is cancelled, not accepted; a colour it cannot take is refused
+// to the host too (which fails the command in a script).
+TEST_F(UiTest, ChoosersAtTheEndOfTheInputOrGivenNoColourOfTheirsAreRefused)
+{
+    class Counting : public UiLineQueue {
+    public:
+        int takenAtEnd = 0, refused = 0;
+        bool takeLine(std::string& line) override
+        {
+            if (empty()) ++takenAtEnd;
+            return UiLineQueue::takeLine(line);
+        }
+        void answerRefused() override { ++refused; }
+    } counting;
+    uiSetInputProvider(&counting);
+    FileChooserRequest rq;
+    rq.defaultName = "/tmp/disegno.pov";
+    std::string chosen;
+    int aci = 3;
+    COLORREF rgb = RGB(1, 2, 3);
+    EXPECT_EQ(uiChooseFile(rq, chosen), IDCANCEL);
+    EXPECT_EQ(uiChooseAciColor(1, false, aci), IDCANCEL);
+    EXPECT_EQ(uiChooseTrueColor(RGB(1, 2, 3), rgb), IDCANCEL);
+    EXPECT_EQ(counting.takenAtEnd, 3);
+    EXPECT_EQ(counting.refused, 0);
+    EXPECT_NE(output.find("[Colore] -> annullato: the input ended"), std::string::npos) << output;
+    for (const char* answer : {"@color 300", "@color rosso", "@color 0"}) {
+        counting.push(answer);
+        EXPECT_EQ(uiChooseAciColor(1, false, aci), IDCANCEL) << answer;
+    }
+    counting.push("@color 1,2");
+    EXPECT_EQ(uiChooseTrueColor(RGB(1, 2, 3), rgb), IDCANCEL);
+    EXPECT_EQ(counting.refused, 4);
+    EXPECT_EQ(aci, 3);
     EXPECT_EQ(rgb, RGB(1, 2, 3));
 }
 

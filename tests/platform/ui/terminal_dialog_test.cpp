@@ -36,9 +36,13 @@ std::size_t count(const std::string& s, const std::string& what)
 
 TEST_F(UiTest, ADialogClosedByItsDefaultButtonSaysSoInOneLine)
 {
+    lines({"LINE"}); // the next command
     CDlgNome dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(output, "\ndialog \"Prova\": no @ line closed it, closed with its default button \"OK\"\n");
+    std::string next;
+    ASSERT_TRUE(input.takeLine(next));
+    EXPECT_EQ(next, "LINE");
     // Closed by its own line: nothing is said.
     output.clear();
     lines({"@ok"});

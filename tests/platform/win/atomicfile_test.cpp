@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +165,86 @@ TEST(AtomicFile, TemporariesOfAKilledSaveGoWithTheNextSaveButALiveOneStays)
     auto left = othersIn(dir, {"a.dxf"});
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".a.dxf.tmp-Zz99Yy", ".a.dxf.tmp-short", ".b.dxf.tmp-Ab12Cd"}));
+}
+
+// A set: files replaced, one kept under a second name (an older one there replaced), one
+// removed, all at commit; before commit nothing shows.
+TEST(AtomicFileSet, EverythingLandsAtCommitAndNothingBefore)
+{
+    std::string dir = freshDir("set"), error;
+    std::ofstream(dir + "/a.mxt") << "vecchio a";
+    std::ofstream(dir + "/a.mxk") << "backup piu vecchio";
+    std::ofstream(dir + "/b.mxt") << "vecchio b";
+    {
+        AtomicFileSet set;
+        set.keepAs(dir + "/a.mxt", dir + "/a.mxk");
+        set.keepAs(dir + "/b.mxt", dir + "/b.mxk");
+        ASSERT_TRUE(set.replace(dir + "/a.mxt", "nuovo a", error)) << error;
+        ASSERT_TRUE(set.replace(dir + "/c.mxt", "nuovo c", error)) << error;
+        set.remove(dir + "/b.mxt");
+        EXPECT_EQ(slurp(dir + "/a.mxt"), "vecchio a");
+        EXPECT_FALSE(fs::exists(dir + "/c.mxt"));
+        ASSERT_TRUE(set.commit(error)) << error;
+    }
+    EXPECT_EQ(slurp(dir + "/a.mxt"), "nuovo a");
+    EXPECT_EQ(slurp(dir + "/a.mxk"), "vecchio a");
+    EXPECT_EQ(slurp(dir + "/b.mxk"), "vecchio b");
+    EXPECT_EQ(slurp(dir + "/c.mxt"), "nuovo c");
+    EXPECT_FALSE(fs::exists(dir + "/b.mxt"));
+    EXPECT_TRUE(othersIn(dir, {"a.mxt", "a.mxk", "b.mxk", "c.mxt"}).empty());
+}
+
+// Writes refused past a size, as on a full disk: the set whose second file does not fit
+// changes nothing, not even the first file or the names to be kept, and leaves nothing beside.
+TEST(AtomicFileSet, AFileThatCannotBeWrittenLeavesEveryFileAsItWas)
+{
+    std::string dir = freshDir("setfull"), error;
+    std::ofstream(dir + "/a.mxt") << "vecchio a";
+    std::ofstream(dir + "/b.mxt") << "vecchio b";
+    std::ofstream(dir + "/b.mxk") << "backup b";
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool replacedA = false, replacedB = true, committed = true;
+    {
+        AtomicFileSet set;
+        set.keepAs(dir + "/a.mxt", dir + "/a.mxk");
+        set.keepAs(dir + "/b.mxt", dir + "/b.mxk");
+        replacedA = set.replace(dir + "/a.mxt", "nuovo a", error);
+        replacedB = set.replace(dir + "/b.mxt", std::string(64, 'b'), error);
+        set.remove(dir + "/b.mxt");
+        std::string why;
+        committed = set.commit(why);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(replacedA);
+    EXPECT_FALSE(replacedB);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(error.rfind("cannot write " + dir + "/b.mxt: ", 0), 0u) << error;
+    EXPECT_EQ(slurp(dir + "/a.mxt"), "vecchio a");
+    EXPECT_EQ(slurp(dir + "/b.mxt"), "vecchio b");
+    EXPECT_EQ(slurp(dir + "/b.mxk"), "backup b");
+    EXPECT_TRUE(othersIn(dir, {"a.mxt", "b.mxt", "b.mxk"}).empty());
+}
+
+// A name that cannot take the kept file (a folder) stops the commit before anything changes.
+TEST(AtomicFileSet, AKeptNameThatIsAFolderStopsTheCommitBeforeAnyChange)
+{
+    std::string dir = freshDir("setfolder"), error;
+    std::ofstream(dir + "/a.mxt") << "vecchio a";
+    fs::create_directory(dir + "/a.mxk");
+    AtomicFileSet set;
+    set.keepAs(dir + "/a.mxt", dir + "/a.mxk");
+    ASSERT_TRUE(set.replace(dir + "/a.mxt", "nuovo a", error)) << error;
+    EXPECT_FALSE(set.commit(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(slurp(dir + "/a.mxt"), "vecchio a");
+    EXPECT_TRUE(fs::is_directory(dir + "/a.mxk"));
+    EXPECT_TRUE(othersIn(dir, {"a.mxt", "a.mxk"}).empty());
 }
 
 } // namespace

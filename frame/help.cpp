@@ -27,12 +27,12 @@ std::string displayCommandLine(const std::string& program, const std::string& ar
 
 } // namespace
 
-void cmdEDFHELP()
+bool openHelpFile()
 {
     char found[260] = {};
     if (gcedFindFile(kHelpFile, found, sizeof found) != RTNORM) {
         gcutPrintf("\nNon trovo il file di aiuto %s", kHelpFile);
-        return;
+        return false;
     }
     // The path goes to the viewer as one argument, never through a shell: blanks and shell
     // characters in it stay part of the name.
@@ -40,6 +40,15 @@ void cmdEDFHELP()
     viewer.program = kHelpViewer;
     viewer.args = {found};
     const ProcessResult r = startProcess(viewer);
-    if (!r.started)
+    if (!r.started) {
         gcutPrintf("%s ERROR:%ld", displayCommandLine(kHelpViewer, viewer.args[0]).c_str(), static_cast<long>(r.error));
+        return false;
+    }
+    return true;
+}
+
+void cmdEDFHELP()
+{
+    // Without the help on screen the command did not do its work (a script stops there).
+    if (!openHelpFile()) gcedFailCommand();
 }

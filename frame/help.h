@@ -5,7 +5,11 @@
 
 void cmdEDFHELP();
 
+// Opens the help file in the viewer; false, having said why, when it cannot.
+bool openHelpFile();
+
 class HelpServiceImpl final : public HelpService {
 public:
-    void showHelp() override { cmdEDFHELP(); }
+    // A dialog's help button: the dialog's command goes on whatever the viewer does.
+    void showHelp() override { openHelpFile(); }
 };

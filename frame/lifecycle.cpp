@@ -17,6 +17,7 @@
 #include "frame/help.h"
 #include "frame/module_classes.h"
 #include "frame/reactors.h"
+#include "frame/unavailable_commands.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
@@ -80,6 +81,10 @@ void registerCommands()
     OdEdCommandStack* stack = odedRegCmds();
     for (const EdfxCommand& c : edfxCommandTable())
         stack->addCommand(kEdfxCommandGroup, c.globalName, c.localName, c.flags, c.handler);
+    // The commands still to come keep their names, so that a script names them, but the host
+    // knows they cannot run: each run of one fails.
+    for (const char* local : edfxUnavailableCommands())
+        stack->setAvailable(kEdfxCommandGroup, edfxGlobalCommandName(local).c_str(), false);
 }
 
 void registerPluginObjects(void* appId)

@@ -580,16 +580,21 @@ int insertParObj(ParObjContext& c, const double* atPoint, const int64_t* sourceO
     AAR_LAYERC layers;
     loadLayerDefinitions(c, layers);
 
+    // Without a usable definition the command cannot do its work (a script stops there).
+    auto unusable = [] {
+        gcedFailCommand();
+        return 0;
+    };
     const int loaded = c.definitionFile ? 1 : loadDefinitionFile(c, c.definitionName);
     if (loaded == 0) {
         gcutPrintf("\n%s(.txt) !%s", c.definitionName.c_str(), "Non trovo il file di definizione dell'oggetto");
-        return 0;
+        return unusable();
     }
-    if (loaded < 0) return 0;
+    if (loaded < 0) return unusable();
 
     if (const int n = readVarSection(takeDefaults, c); n != 0) {
         gcutPrintf("\n%s: VAR(%d)", kSyntax, n);
-        return 0;
+        return unusable();
     }
     if (sourceObject) {
         const ads_name source{sourceObject[0], sourceObject[1]};
@@ -617,11 +622,11 @@ int insertParObj(ParObjContext& c, const double* atPoint, const int64_t* sourceO
 
     if (readTipoSection(c) < 0) {
         gcutPrintf("\n%s: TIPO", kSyntax);
-        return 0;
+        return unusable();
     }
     if (!equalsNoCase(c.typologyName, kLastInsertionTypology) && applyNamedTypology(c, c.typologyName) != 1) {
         gcutPrintf("\nLa tipologia %s non esiste nell'oggetto %s", c.typologyName.c_str(), c.definitionName.c_str());
-        return 0;
+        return unusable();
     }
 
     if (k == 22 && (c.mode == 0 || c.mode == 1)) {

@@ -247,7 +247,9 @@ void eraseIfAlive(const ads_name object)
 
 } // namespace
 
-bool loadDefinitionSections(ParObjContext& c, bool takeDefaults, SectionErrorWording wording)
+namespace {
+
+bool readDefinitionSections(ParObjContext& c, bool takeDefaults, SectionErrorWording wording)
 {
     const char* name = c.definitionName.c_str();
     const bool nameFirst = wording == SectionErrorWording::kNameFirst;
@@ -274,6 +276,16 @@ bool loadDefinitionSections(ParObjContext& c, bool takeDefaults, SectionErrorWor
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool loadDefinitionSections(ParObjContext& c, bool takeDefaults, SectionErrorWording wording)
+{
+    if (readDefinitionSections(c, takeDefaults, wording)) return true;
+    // Without a usable definition the command cannot do its work (a script stops there).
+    gcedFailCommand();
+    return false;
 }
 
 int refindHostAfterRemoval(ParObjContext& c, const ads_name entity)

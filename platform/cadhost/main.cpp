@@ -1,6 +1,7 @@
 // cadhost: the console host. It loads the module, opens or creates a drawing, takes the user's
 // input from a script, from -c or from the terminal (GNU readline), runs the commands, and saves
 // and plots the drawing at the end.
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -41,10 +42,12 @@ const char* kUsageText =
     "  --save FILE.dxf      save the drawing after the script\n"
     "  --svg FILE.svg       plot model space in plan after the script\n"
     "  --monochrome         plot in black only (with --svg)\n"
-    "  --support DIR        put DIR first on the support search path (repeatable)\n"
+    "  --support DIR        put DIR first on the support search path (repeatable); after them come\n"
+    "                       support/, its library folders (support/LIBRERIA/*) and the drawing's folder\n"
     "  --module PATH        the module to load (default: the edfx20 built beside cadhost)\n"
     "  --no-module          load no module\n"
-    "  --list-commands      print every registered command: group, global name, local name, flags\n"
+    "  --list-commands      print every registered command: group, global name, local name, flags,\n"
+    "                       available or unavailable\n"
     "  --quiet              do not echo the prompts and the inputs\n"
     "  --version            print the version of the host\n"
     "  --help               print this text\n";
@@ -409,18 +412,30 @@ void setSupportPath(const Options& o)
         path += fs::absolute(d).lexically_normal().string();
     };
     for (const auto& d : o.support) add(d);
-    add(std::string(EDFX_SOURCE_DIR) + "/support");
+    const fs::path support = fs::path(EDFX_SOURCE_DIR) / "support";
+    add(support.string());
+    // The object library's folders, so that a script inserts its objects without naming them;
+    // the library folders of the drawing's settings are searched before the host's path.
+    std::vector<fs::path> library;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(support / "LIBRERIA", ec))
+        if (e.is_directory(ec)) library.push_back(e.path());
+    std::sort(library.begin(), library.end());
+    for (const auto& d : library) add(d.string());
     if (!o.drawing.empty()) add(fs::absolute(o.drawing).parent_path().string());
     gchSetSupportPath(path);
 }
 
-// The registered commands, then the host's own under the group HOST (one name serves both).
+// The registered commands, then the host's own under the group HOST (one name serves both),
+// each marked as available or not (a command registered before its work is there says so and
+// fails).
 void printCommands()
 {
     for (const auto& c : odedRegCmds()->commands())
-        std::printf("%s\t%s\t%s\t%d\n", c.group.c_str(), c.globalName.c_str(), c.localName.c_str(), c.flags);
+        std::printf("%s\t%s\t%s\t%d\t%s\n", c.group.c_str(), c.globalName.c_str(), c.localName.c_str(), c.flags,
+                    c.available ? "available" : "unavailable");
     for (const auto& [name, flags] : gch::hostCommandNames())
-        std::printf("HOST\t%s\t%s\t%d\n", name.c_str(), name.c_str(), flags);
+        std::printf("HOST\t%s\t%s\t%d\tavailable\n", name.c_str(), name.c_str(), flags);
 }
 
 // Why a path cannot be opened as a drawing; empty when it can be tried.
@@ -442,7 +457,8 @@ void fail(const std::string& message)
     std::fprintf(stderr, "cadhost: %s\n", message.c_str());
 }
 
-// Runs the command lines of the source; the number of lines that failed.
+// Runs the command lines of the source; the number of lines that failed. A script stops at
+// its first failed line: the lines after it were written for a drawing that did not come about.
 int runCommands(TrackedInput& in, bool script)
 {
     int failures = 0;
@@ -457,10 +473,11 @@ int runCommands(TrackedInput& in, bool script)
         if (!script) continue;
         if (in.ranDry()) {
             fail("line " + std::to_string(line) + ": the input ended inside \"" + cmd.text + "\"");
-            ++failures;
-        } else if (st == RTERROR) {
-            fail("line " + std::to_string(line) + ": \"" + cmd.text + "\" failed");
-            ++failures;
+            return 1;
+        }
+        if (st == RTERROR) {
+            fail("line " + std::to_string(line) + ": \"" + cmd.text + "\" failed; the script stops there");
+            return 1;
         }
     }
     gch::runPendingStrings();

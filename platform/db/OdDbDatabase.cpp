@@ -7,6 +7,7 @@
 
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbModelExtents.h"
 #include "db/OdDbSymbolTable.h"
 
 namespace {
@@ -717,4 +718,18 @@ void OdDbDatabase::fireHeaderWillChange(const std::string& n)
 void OdDbDatabase::fireHeaderChanged(const std::string& n)
 {
     for (auto* r : std::vector<OdDbDatabaseReactor*>(m_reactors)) r->headerSysVarChanged(this, n);
+}
+
+bool odDbModelSpaceExtents(const OdDbDatabase* db, OdGeExtents3d& ext)
+{
+    ext = OdGeExtents3d();
+    if (!db) return false;
+    OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
+    if (!ms.object()) return false;
+    for (const OdDbObjectId& id : ms->entityIds()) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        OdGeExtents3d x;
+        if (e.object() && e->getGeomExtents(x) == eOk) ext.addExt(x);
+    }
+    return ext.isValidExtents();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "db/OdDbEntities.h"
+#include "db/OdDbModelExtents.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
@@ -432,8 +433,18 @@ std::string R12Writer::run()
         m_f.wrPoint3d(10, p);
     };
     point("INSBASE", OdGePoint3d(0, 0, 0));
-    point("EXTMIN", OdGePoint3d(1e20, 1e20, 1e20));
-    point("EXTMAX", OdGePoint3d(-1e20, -1e20, -1e20));
+    OdGeExtents3d ext;
+    const bool haveExtents = odDbModelSpaceExtents(m_db, ext);
+    if (haveExtents) {
+        // Where model space lies now, not what the header last stored.
+        m_f.wrRaw(9, "$EXTMIN");
+        m_f.wrPoint3d(10, ext.minPoint());
+        m_f.wrRaw(9, "$EXTMAX");
+        m_f.wrPoint3d(10, ext.maxPoint());
+    } else {
+        point("EXTMIN", OdGePoint3d(1e20, 1e20, 1e20));
+        point("EXTMAX", OdGePoint3d(-1e20, -1e20, -1e20));
+    }
     m_f.wrRaw(9, "$HANDLING");
     m_f.wrInt16(70, 1);
     handseed(OdDbHandle(m_seed));

@@ -272,12 +272,17 @@ void Reader::run()
             objects();
         else if (name == "ACDSDATA")
             acdsData();
-        else {
-            // THUMBNAILIMAGE and sections of other programs are skipped.
+        else if (name == "THUMBNAILIMAGE") {
+            // The preview picture is not kept: a save draws none.
             for (;;) {
                 skipToZero();
                 if (upperValue() == "ENDSEC") break;
             }
+        } else {
+            // Skipping a section that is not known (a damaged name, another program's data)
+            // would lose what it holds without a word and a save would write the drawing
+            // without it.
+            fault(eBadDxfSequence, "unknown section '" + value() + "': the drawing is not read", m_f.valueLine());
         }
     }
     finish();

@@ -1,4 +1,5 @@
-// The DXF writer: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS of a database.
+// The DXF writer: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS of a database, and
+// ACDSDATA with the modeler data that solids keep apart from their entity.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,8 @@
 
 #include "db/OdDbDictionary.h"
 #include "db/OdDbEntities.h"
+#include "db/OdDbModelExtents.h"
+#include "db/OdDbModeler.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
@@ -65,11 +68,14 @@ private:
     void blocks();
     void entities();
     void objects();
+    void acdsData();
     bool writeEntity(OdDbObject* o) override;
     OdDxfTextFiler& filer() override { return m_f; }
 
     OdDxfTextFiler m_f;
     const char* m_version;
+    // The solids written whose modeler data goes to ACDSDATA, in the order of the file.
+    std::vector<OdDbObjectId> m_sabBodies;
 };
 
 std::string& Writer::run()
@@ -81,6 +87,7 @@ std::string& Writer::run()
     blocks();
     entities();
     objects();
+    acdsData();
     endOfFile();
     flush(true);
     return m_f.output();
@@ -89,8 +96,17 @@ std::string& Writer::run()
 void Writer::header()
 {
     beginHeader(m_version);
+    // The file says where its model space lies now, not what was last stored (an empty drawing
+    // keeps the header's values).
+    OdGeExtents3d ext;
+    const bool haveExtents = odDbModelSpaceExtents(m_db, ext);
     for (const std::string& name : m_db->headerVarNames()) {
         if (name == "ACADVER" || name == "DWGCODEPAGE" || name == "HANDSEED") continue;
+        if (haveExtents && (name == "EXTMIN" || name == "EXTMAX")) {
+            m_f.wrRaw(9, "$" + name);
+            m_f.wrPoint3d(10, name == "EXTMIN" ? ext.minPoint() : ext.maxPoint());
+            continue;
+        }
         const OdDbHeaderValue* v = m_db->headerVar(name);
         if (!v || v->empty()) continue;
         m_f.wrRaw(9, "$" + name);
@@ -200,6 +216,8 @@ bool Writer::writeEntity(OdDbObject* o)
     std::string type = o->dxfTypeName();
     if (type.empty()) return false;
     object(type.c_str(), o);
+    if (const OdDbModelerEntity* body = OdDbModelerEntity::cast(o).get(); body && !body->sabData().empty())
+        m_sabBodies.push_back(o->objectId());
     return true;
 }
 
@@ -245,6 +263,88 @@ void Writer::objects()
         OdDxfReadOpen o(id);
         if (o.get()) object(type.c_str(), o.get());
     });
+    endSection();
+}
+
+// The schemas that a record of modeler data refers to, as AutoCAD 2013 writes them: the modeler
+// data's own (0) and the system's that it and the preview's schema (1) are built on.
+void writeAcdsSchemas(OdDxfTextFiler& f)
+{
+    struct Attribute {
+        const char* name;
+        int type;
+        bool inSchema; // named by "1 AcDbDs::ID" before its number
+    };
+    const Attribute attributes[] = {{"AcDbDs::TreatedAsObjectData", 1, false},
+                                    {"AcDbDs::Legacy", 1, false},
+                                    {"AcDs:Indexable", 1, true},
+                                    {"AcDbDs::HandleAttribute", 7, true}};
+    const char* const own[][2] = {{"AcDb3DSolid_ASM_Data", "ASM_Data"}, {"AcDb_Thumbnail_Schema", "Thumbnail_Data"}};
+    for (int k = 0; k < 2; ++k) {
+        f.wrRaw(0, "ACDSSCHEMA");
+        f.wrInt32(90, k);
+        f.wrString(1, own[k][0]);
+        f.wrString(2, "AcDbDs::ID");
+        f.wrInt16(280, 10);
+        f.wrInt32(91, 8);
+        f.wrString(2, own[k][1]);
+        f.wrInt16(280, 15);
+        f.wrInt32(91, 0);
+        for (int a = 0; a < 4; ++a) {
+            f.wrString(101, "ACDSRECORD");
+            if (attributes[a].inSchema)
+                f.wrString(1, "AcDbDs::ID");
+            else
+                f.wrInt32(95, k);
+            f.wrInt32(90, a + 2);
+            f.wrString(2, attributes[a].name);
+            f.wrInt16(280, static_cast<int16_t>(attributes[a].type));
+            if (attributes[a].type == 7)
+                f.wrInt16(282, 1);
+            else
+                f.wrInt16(291, 1);
+        }
+    }
+    const char* const system[] = {"AcDbDs::TreatedAsObjectDataSchema", "AcDbDs::LegacySchema",
+                                  "AcDbDs::IndexedPropertySchema", "AcDbDs::HandleAttributeSchema"};
+    for (int a = 0; a < 4; ++a) {
+        f.wrRaw(0, "ACDSSCHEMA");
+        f.wrInt32(90, a + 2);
+        f.wrString(1, system[a]);
+        f.wrString(2, attributes[a].name);
+        f.wrInt16(280, static_cast<int16_t>(attributes[a].type));
+        f.wrInt32(91, attributes[a].type == 7 ? 1 : 0);
+        if (attributes[a].type == 7) f.wrInt16(284, 1);
+    }
+}
+
+void Writer::acdsData()
+{
+    // Without this section a solid read with its data there would be saved as an empty shell.
+    if (m_sabBodies.empty()) return;
+    beginSection("ACDSDATA");
+    m_f.wrInt16(70, 2);
+    m_f.wrInt16(71, 6);
+    writeAcdsSchemas(m_f);
+    constexpr size_t kChunk = 127;
+    for (const OdDbObjectId& id : m_sabBodies) {
+        OdDxfReadOpen o(id);
+        const OdDbModelerEntity* body = o.get() ? OdDbModelerEntity::cast(o.get()).get() : nullptr;
+        if (!body) continue;
+        const std::string& sab = body->sabData();
+        m_f.wrRaw(0, "ACDSRECORD");
+        m_f.wrInt32(90, 0);
+        m_f.wrString(2, "AcDbDs::ID");
+        m_f.wrInt16(280, 10);
+        m_f.wrHandle(320, id.handle());
+        m_f.wrString(2, "ASM_Data");
+        m_f.wrInt16(280, 15);
+        m_f.wrInt32(94, static_cast<int32_t>(sab.size()));
+        for (size_t at = 0; at < sab.size(); at += kChunk)
+            m_f.wrBinaryChunk(310, reinterpret_cast<const uint8_t*>(sab.data()) + at,
+                              static_cast<uint32_t>(std::min(kChunk, sab.size() - at)));
+        flush(false);
+    }
     endSection();
 }
 

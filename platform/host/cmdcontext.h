@@ -14,6 +14,8 @@ bool nextListAnswer(HostInput& out);
 void noteCancel();
 // A list answer was rejected by a prompt: the sent command fails.
 void noteListRejected();
+// The running command's handler could not do its work (gcedFailCommand). False when none runs.
+bool noteCommandFailed();
 // Runs a transparent command typed as "'NAME" inside a prompt. False when there is no such
 // command; prints why when it exists but may not run transparently.
 bool runTransparent(std::string_view name, bool& handled);

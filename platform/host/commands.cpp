@@ -47,6 +47,17 @@ bool OdEdCommandStack::addCommand(const char* group, const char* globalName, con
     return true;
 }
 
+bool OdEdCommandStack::setAvailable(const char* group, const char* globalName, bool available)
+{
+    if (!group || !globalName) return false;
+    for (auto& c : cmds_)
+        if (gch::equalsNoCase(c.group, group) && gch::equalsNoCase(c.globalName, gch::trim(globalName))) {
+            c.available = available;
+            return true;
+        }
+    return false;
+}
+
 int OdEdCommandStack::removeGroup(const char* group)
 {
     if (!group) return 0;
@@ -104,8 +115,10 @@ std::map<std::string, HostCmd>& hostCmds()
 
 // What a command name resolves to.
 struct Resolved {
-    std::string name; // the global name, as CMDNAMES and the reactors show it
+    std::string name;      // the global name, as CMDNAMES and the reactors show it
+    std::string localName; // the name the user knows it by, as the undo steps show it
     int flags = 0;
+    bool available = true;
     OdEdCommandFunction handler = nullptr;
     HostCommandFunction hostFn = nullptr;
     bool valid() const { return handler || hostFn; }
@@ -127,7 +140,9 @@ Resolved resolve(std::string_view typed)
     if (!hostOnly) {
         if (const OdEdCommandEntry* e = odedRegCmds()->lookupCmd(t, globalOnly)) {
             r.name = upperCase(e->globalName);
+            r.localName = upperCase(e->localName);
             r.flags = e->flags;
+            r.available = e->available;
             r.handler = e->handler;
             return r;
         }
@@ -135,7 +150,7 @@ Resolved resolve(std::string_view typed)
     auto& m = hostCmds();
     auto it = m.find(upperCase(t));
     if (it != m.end()) {
-        r.name = it->second.name;
+        r.name = r.localName = it->second.name;
         r.flags = it->second.flags;
         r.hostFn = it->second.fn;
     }
@@ -145,7 +160,8 @@ Resolved resolve(std::string_view typed)
 struct RunningCmd {
     std::string name;
     bool cancelled = false;
-    bool failed = false; // an answer it could not do without was refused
+    // Its handler could not do its work, or an answer it could not do without was refused.
+    bool failed = false;
 };
 
 struct CmdContext {
@@ -191,7 +207,7 @@ int runResolved(const Resolved& r)
     ctx->running.push_back(&rc);
     gAllRunning.push_back(&rc);
     if (gPickfirst.commandStarting) gPickfirst.commandStarting(r.flags);
-    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(rc.name.c_str());
+    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(r.localName.c_str());
     odedEditor()->fireCommandWillStart(rc.name.c_str());
     int st = RTNORM;
     try {
@@ -209,6 +225,9 @@ int runResolved(const Resolved& r)
     // A command this one sent and left waiting is finished by the user.
     drainPending(ctx);
     if (ctx->failed || rc.failed) st = RTERROR; // an answer of its list, or of a chooser, was refused
+    // A command that is not available yet fails whatever its handler returned; a cancel stays a
+    // cancel.
+    if (st == RTNORM && !r.available) st = RTERROR;
     if (st == RTNORM)
         odedEditor()->fireCommandEnded(rc.name.c_str());
     else if (st == RTCAN)
@@ -351,6 +370,14 @@ void noteCancel()
 }
 
 void noteListRejected() { gCurrent->failed = true; }
+
+bool noteCommandFailed()
+{
+    // The command whose handler is running here: the innermost of this stack.
+    if (gCurrent->running.empty()) return false;
+    gCurrent->running.back()->failed = true;
+    return true;
+}
 
 } // namespace detail
 
@@ -659,6 +686,8 @@ int sendCommandList(const resbuf* list)
 } // namespace gch
 
 int gcedCmd(const resbuf* list) { return gch::sendCommandList(list); }
+
+int gcedFailCommand() { return gch::detail::noteCommandFailed() ? RTNORM : RTERROR; }
 
 int gcedCommand(int type, ...)
 {

@@ -23,6 +23,7 @@ struct OdEdCommandEntry {
     std::string group, globalName, localName;
     int flags;
     OdEdCommandFunction handler;
+    bool available = true;
 };
 
 class OdEdCommandStack {
@@ -37,6 +38,10 @@ public:
     // Removes every command of a group; returns how many were removed.
     int removeGroup(const char* group);
     bool removeCmd(const char* group, const char* globalName);
+    // Marks a command of the group as not yet available (or available again): it keeps its names
+    // and its handler, which says so to the user, but every run of it fails, and the host's list
+    // of commands shows the mark. False when the group has no command of that global name.
+    bool setAvailable(const char* group, const char* globalName, bool available);
     // Looks a command up by its global name, or by its local name unless globalOnly.
     const OdEdCommandEntry* lookupCmd(std::string_view name, bool globalOnly = false) const;
     int count() const { return static_cast<int>(cmds_.size()); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/OdDbDatabase.h"
+#include "db/OdDbModelExtents.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbFiler.h"
 #include "db/OdDbSymbolTable.h"
@@ -89,14 +90,7 @@ bool headerGet(GcApDocument* doc, const gch::SysVarDef& def, gch::SysVarValue& v
     if (def.name == "EXTMIN" || def.name == "EXTMAX") {
         // The extents of what model space holds; the header's own values for an empty drawing.
         OdGeExtents3d ext;
-        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForRead);
-        if (ms.object())
-            for (const OdDbObjectId& id : ms->entityIds()) {
-                OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-                OdGeExtents3d x;
-                if (e.object() && e->getGeomExtents(x) == eOk) ext.addExt(x);
-            }
-        if (ext.isValidExtents()) {
+        if (odDbModelSpaceExtents(db, ext)) {
             const OdGePoint3d& p = def.name == "EXTMIN" ? ext.minPoint() : ext.maxPoint();
             value.num[0] = p.x, value.num[1] = p.y, value.num[2] = p.z;
             return true;

@@ -106,6 +106,11 @@ int gcedSetVar(const char* name, const resbuf* value);
 int gcedCommand(int type, ...);
 int gcedCmd(const resbuf* list);
 bool gcedIsMenuGroupLoaded(const char* groupName);
+// Called by the handler of a command that could not do its work and has said why: when the
+// handler returns, the host ends the command as failed (the editor's reactors hear
+// commandFailed, a command list that started it answers RTERROR, a script stops at its line).
+// RTERROR when no command is running.
+int gcedFailCommand();
 
 // ---- LISP functions ------------------------------------------------------------------------------
 

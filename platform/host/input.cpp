@@ -175,6 +175,8 @@ InputSource& source() { return gSource ? *gSource : static_cast<InputSource&>(te
 OutputSink gSink;
 bool gQuiet = false;
 bool gLineStart = true;
+// An answer was just echoed after its prompt: what is written next starts on a line of its own.
+bool gAfterEcho = false;
 std::string gLastInput;
 bool gUserBreak = false;
 InitGet gInitGet;
@@ -195,9 +197,31 @@ void setOutputSink(OutputSink sink)
 {
     gSink = std::move(sink);
     gLineStart = true; // a new sink starts on a fresh line
+    gAfterEcho = false;
 }
 void setQuiet(bool quiet) { gQuiet = quiet; }
 bool isQuiet() { return gQuiet; }
+
+namespace {
+
+void write(std::string_view text)
+{
+    if (gSink)
+        gSink(text);
+    else
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    gLineStart = text.back() == '\n';
+}
+
+// The answer to a prompt as the user would have typed it there; the next text starts a line.
+void echoAnswer(std::string_view answer)
+{
+    if (gQuiet) return;
+    if (!answer.empty()) write(answer);
+    gAfterEcho = true;
+}
+
+} // namespace
 
 void hostWrite(std::string_view text)
 {
@@ -205,11 +229,14 @@ void hostWrite(std::string_view text)
     // After a line typed at a terminal the cursor is already at the start of a line.
     if (gLineStart && text.front() == '\n') text.remove_prefix(1);
     if (text.empty()) return;
-    if (gSink)
-        gSink(text);
+    // A prompt or message written without a line end of its own after an answer would run on
+    // from the answer's line.
+    const bool ownLine = gAfterEcho && !gLineStart && text.front() != '\n';
+    gAfterEcho = false;
+    if (ownLine)
+        write("\n" + std::string(text));
     else
-        std::fwrite(text.data(), 1, text.size(), stdout);
-    gLineStart = text.back() == '\n';
+        write(text);
 }
 
 // ---- answers ---------------------------------------------------------------------------------
@@ -273,14 +300,14 @@ static HostInput readSourceAnswer()
     if (!gFeed.empty()) {
         line = std::move(gFeed.front());
         gFeed.pop_front();
-        if (gFeedEcho) hostWrite(line);
+        if (gFeedEcho) echoAnswer(line);
     } else if (!src.takeLine(line)) {
         in.kind = HostInput::kEnd;
         return in;
     } else if (src.echoesItself())
         gLineStart = true;
     else
-        hostWrite(line);
+        echoAnswer(line);
     std::string t = trim(line);
     if (t.empty()) {
         in.kind = HostInput::kEnter;
@@ -302,7 +329,7 @@ HostInput nextInput(std::string_view prompt)
             in.fromList = true;
             if (sysVarInt("CMDECHO") != 0) {
                 hostWrite(prompt);
-                hostWrite(describeInput(in));
+                echoAnswer(describeInput(in));
             }
         } else {
             hostWrite(prompt);

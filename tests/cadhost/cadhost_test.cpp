@@ -134,8 +134,8 @@ TEST(CadhostModule, ListCommandsShowsWhatTheModuleRegistered)
 {
     HostRun r = runCadhost({"--module", kTestMod, "--list-commands"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("TESTMOD\tTMHELLO\tCIAO\t0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("TESTMOD\tTMASK\tCHIEDI\t1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TESTMOD\tTMHELLO\tCIAO\t0\tavailable\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("TESTMOD\tTMASK\tCHIEDI\t1\tavailable\n"), std::string::npos) << r.out;
     HostRun none = runCadhost({"--no-module", "--list-commands"});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out.find("TESTMOD"), std::string::npos);

@@ -69,13 +69,16 @@ TEST(CadhostOutput, ListCommandsIsOnlyTheTableAndHasTheHostsCommands)
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(r.out);
     std::string line;
-    const std::regex row(R"([^\t]+\t[^\t]+\t[^\t]*\t-?[0-9]+)");
+    const std::regex row(R"([^\t]+\t[^\t]+\t[^\t]*\t-?[0-9]+\t(available|unavailable))");
     int rows = 0;
     while (std::getline(in, line)) {
         EXPECT_TRUE(std::regex_match(line, row)) << "not a row: " << line;
         ++rows;
     }
     EXPECT_GT(rows, 100);
+    // The module's commands still to come are listed and marked, its working ones too.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\tEDFXMURO\tMURO\t[0-9]+\tavailable\n")));
+    EXPECT_NE(r.out.find("\tunavailable\n"), std::string::npos);
     for (const char* c : {"HOST\tUNDO\tUNDO\t", "HOST\t-LAYER\t-LAYER\t", "HOST\tLINE\tLINE\t", "HOST\tZOOM\tZOOM\t"})
         EXPECT_NE(r.out.find(std::string("\n") + c), std::string::npos) << c;
 }

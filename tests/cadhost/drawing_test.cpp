@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
 
 using namespace cadhost_test;
 namespace fs = std::filesystem;
@@ -336,4 +337,112 @@ TEST(CadhostDrawing, ASavedDrawingIsReopenedEditedAndSavedAgain)
     EXPECT_NE(c.status, 0);
     EXPECT_NE((c.out + c.err).find("line"), std::string::npos) << c.out << c.err;
     EXPECT_FALSE(std::ifstream(out).good());
+}
+
+// A section whose name is damaged or unknown would vanish on the next save: the drawing is
+// refused with the line of the name, and neither the drawing nor the plot is written. The
+// format's own preview section is no drawing data and is passed over.
+TEST(CadhostDrawing, AnUnknownSectionIsRefusedWithItsLineNeverDropped)
+{
+    std::string good = scratch("sezioni.dxf");
+    HostRun a = runCadhost({"--no-module", "--quiet", "-c", "LINE\n0,0\n100,0\n\nCIRCLE\n50,50\n10", "--save", good});
+    ASSERT_EQ(a.status, 0) << a.err;
+    const std::string text = readFile(good);
+    const std::size_t at = text.find("\nENTITIES\n");
+    ASSERT_NE(at, std::string::npos);
+    const int nameLine = static_cast<int>(std::count(text.begin(), text.begin() + at + 1, '\n')) + 1;
+    struct Case {
+        const char* name;      // what stands in the place of ENTITIES
+        bool read;             // whether the drawing opens
+    };
+    const Case cases[] = {{"ENTITIEZ", false}, {"ENTITIE", false}, {"ALTRIDATI", false}, {"entities", true}};
+    for (const Case& c : cases) {
+        std::string damaged = scratch(std::string("sezione_") + c.name + ".dxf");
+        std::string saved = scratch(std::string("sezione_") + c.name + "_out.dxf");
+        std::string svg = scratch(std::string("sezione_") + c.name + "_out.svg");
+        writeFile(damaged, text.substr(0, at + 1) + c.name + text.substr(at + 9));
+        fs::remove(saved);
+        fs::remove(svg);
+        HostRun r = runCadhost({"--no-module", "--quiet", damaged, "-c", "", "--save", saved, "--svg", svg});
+        if (c.read) {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            auto lines = dxfSummary(saved);
+            EXPECT_EQ(count(joined(lines), "\nLINE ") + count(joined(lines), "\nCIRCLE "), 2u) << joined(lines);
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("line " + std::to_string(nameLine) + ": unknown section '" + c.name + "'"),
+                  std::string::npos)
+            << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(saved)) << c.name;
+        EXPECT_FALSE(fs::exists(svg)) << c.name;
+    }
+
+    // A preview picture is no data of the drawing: both entities stay.
+    std::string withPreview = scratch("sezione_anteprima.dxf"), saved = scratch("sezione_anteprima_out.dxf");
+    const std::size_t objects = text.find("  0\nSECTION\n  2\nOBJECTS\n");
+    ASSERT_NE(objects, std::string::npos);
+    writeFile(withPreview, text.substr(0, objects) + "  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n4\n310\n00FF00FF\n  0\nENDSEC\n" +
+                               text.substr(objects));
+    HostRun p = runCadhost({"--no-module", "--quiet", withPreview, "-c", "", "--save", saved});
+    ASSERT_EQ(p.status, 0) << p.err;
+    auto lines = dxfSummary(saved);
+    EXPECT_TRUE(has(lines, "errors 0")) << joined(lines);
+    EXPECT_EQ(count(joined(lines), "\nLINE ") + count(joined(lines), "\nCIRCLE "), 2u) << joined(lines);
+}
+
+// Solids of an AutoCAD 2013 or later drawing keep their modeler data in the ACDSDATA section:
+// opened and saved here, each solid keeps its own bytes (a cube and a box of other size, one in a
+// block), which ezdxf, an independent reader, reads back as the same solids.
+TEST(CadhostDrawing, SolidsKeepTheirModelerDataSectionThroughOpenAndSave)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const std::string dir = scratchDir();
+    const std::string make =
+        "import sys, ezdxf\n"
+        "from ezdxf.render import forms\n"
+        "from ezdxf.acis import api as acis\n"
+        "for ver in ('R2013', 'R2018'):\n"
+        "    d = ezdxf.new(ver)\n"
+        "    s = d.modelspace().add_3dsolid(dxfattribs={'layer': 'CUBO'})\n"
+        "    acis.export_dxf(s, [acis.body_from_mesh(forms.cube().scale_uniform(100))])\n"
+        "    b = d.blocks.new('SCATOLA').add_3dsolid()\n"
+        "    acis.export_dxf(b, [acis.body_from_mesh(forms.cube().scale(300, 200, 50))])\n"
+        "    d.modelspace().add_blockref('SCATOLA', (1000, 0))\n"
+        "    d.saveas(sys.argv[1] + '/solidi_' + ver + '.dxf')\n";
+    const dxfcheck::Run made = dxfcheck::run({"/usr/bin/python3", "-c", make, dir});
+    ASSERT_TRUE(made.ok()) << made.err;
+    // Each solid of the file: its layer, the length of its data, the hash of the data, the size
+    // of the box around the vertices of the body the data makes.
+    const std::string solids =
+        "import sys, ezdxf, hashlib\n"
+        "from ezdxf.acis import api as acis\n"
+        "d = ezdxf.readfile(sys.argv[1])\n"
+        "a = d.audit()\n"
+        "print('errors', len(a.errors))\n"
+        "for layout in [d.modelspace()] + [b for b in d.blocks if not b.name.startswith('*')]:\n"
+        "    for e in layout.query('3DSOLID'):\n"
+        "        sab = e.sab\n"
+        "        v = [p for b in acis.load_dxf(e) for m in acis.mesh_from_body(b) for p in m.vertices]\n"
+        "        box = [round(max(p[i] for p in v) - min(p[i] for p in v), 6) for i in range(3)] if v else []\n"
+        "        print(layout.name, e.dxf.layer, len(sab), hashlib.sha1(sab).hexdigest(), box)\n";
+    for (const char* ver : {"R2013", "R2018"}) {
+        SCOPED_TRACE(ver);
+        const std::string in = dir + "/solidi_" + ver + ".dxf", out = dir + "/solidi_" + ver + "_salvato.dxf";
+        const dxfcheck::Run before = dxfcheck::run({"/usr/bin/python3", "-c", solids, in});
+        ASSERT_TRUE(before.ok()) << before.err;
+        ASSERT_NE(before.out.find("[100.0, 100.0, 100.0]"), std::string::npos) << before.out;
+        ASSERT_NE(before.out.find("[300.0, 200.0, 50.0]"), std::string::npos) << before.out;
+        fs::remove(out);
+        HostRun r = runCadhost({"--no-module", "--quiet", in, "-c", "", "--save", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const dxfcheck::Run after = dxfcheck::run({"/usr/bin/python3", "-c", solids, out});
+        ASSERT_TRUE(after.ok()) << after.err;
+        EXPECT_EQ(after.out, before.out);
+        // Saved again from the saved file, the data stays (the section is read as it is written).
+        const std::string again = dir + "/solidi_" + ver + "_risalvato.dxf";
+        HostRun r2 = runCadhost({"--no-module", "--quiet", out, "-c", "", "--save", again});
+        ASSERT_EQ(r2.status, 0) << r2.err;
+        EXPECT_EQ(dxfcheck::run({"/usr/bin/python3", "-c", solids, again}).out, before.out);
+    }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cadhost_helpers.h"
+#include "tests/tools/dxf_check.h"
 
 using namespace cadhost_test;
 namespace fs = std::filesystem;
@@ -132,3 +133,40 @@ TEST(CadhostSave, AScriptThatCannotBeReadIsNoEmptyScript)
 }
 
 } // namespace
+
+// A saved file says where its drawing lies: $EXTMIN and $EXTMAX of what model space holds at the
+// save, in every format the host writes (an empty drawing keeps the "nothing" values), as ezdxf
+// reads them.
+TEST(CadhostSave, SavedFilesCarryTheTrueExtentsOfModelSpace)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing";
+    const std::string dir = freshDir("estensioni");
+    const std::string drawn = "LINE\n-20,0\n100,0\n\nCIRCLE\n50,50\n10\n";
+    struct Case {
+        const char* name;
+        std::string script; // after the drawing's lines
+        const char* extents;
+    };
+    const std::vector<Case> cases = {
+        {"2013", drawn, "(-20, 0, 0) (100, 60, 0)"},
+        {"R12", drawn + "SAVEAS\nDXF\nVersion\nR12\n16\n" + dir + "/R12.dxf\n", "(-20, 0, 0) (100, 60, 0)"},
+        {"2000", drawn + "SAVEAS\n2000\n" + dir + "/2000.dxf\n", "(-20, 0, 0) (100, 60, 0)"},
+        {"erased", drawn + "ERASE\nALL\n\nCIRCLE\n0,0\n5\n", "(-5, -5, 0) (5, 5, 0)"},
+        {"empty", "", "(1e+20, 1e+20, 1e+20) (-1e+20, -1e+20, -1e+20)"},
+    };
+    const std::string reader = "import sys, ezdxf\n"
+                               "d = ezdxf.readfile(sys.argv[1])\n"
+                               "f = lambda p: '(' + ', '.join('%g' % c for c in p) + ')'\n"
+                               "print(f(d.header['$EXTMIN']), f(d.header['$EXTMAX']))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string saved = dir + "/" + c.name + ".dxf";
+        std::vector<std::string> args = {"--no-module", "--quiet", "-c", c.script};
+        if (c.script.find("SAVEAS") == std::string::npos) args.insert(args.end(), {"--save", saved});
+        const HostRun r = runCadhost(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", "-c", reader, saved});
+        ASSERT_TRUE(read.ok()) << read.err;
+        EXPECT_EQ(read.out, std::string(c.extents) + "\n");
+    }
+}

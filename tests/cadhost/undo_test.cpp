@@ -52,4 +52,23 @@ TEST(HostUndo, TablesHeaderMovesAndErasesComeBack)
             << c.saved << " differs from " << c.expected;
 }
 
+// With UNDO Control None each of these is refused: its line fails, the script stops there and
+// the drawing is not saved.
+TEST(HostUndo, RefusedUnderControlNoneTheScriptStops)
+{
+    const std::string dxf = scratchDir() + "/undo_refused.dxf";
+    for (const char* refused : {"U", "UNDO\n1", "REDO"}) {
+        SCOPED_TRACE(refused);
+        std::filesystem::remove(dxf);
+        const HostRun r = runCadhost({"--no-module", "--quiet", "-c",
+                                      std::string("LINE\n0,0\n10,0\n\nUNDO\nControl\nNone\n") + refused +
+                                          "\nCIRCLE\n0,0\n5\n",
+                                      "--save", dxf});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.out.find("UNDO has been disabled."), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("line 8: "), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dxf));
+    }
+}
+
 } // namespace

@@ -38,6 +38,7 @@ TEST(ShippedSupport, EveryTextFileHasCrLfLineEnds)
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(kSupport)) {
         if (!e.is_regular_file() || e.path().filename() == ".gitattributes") continue;
+        if (e.path().extension() == ".chm") continue; // the compiled help is no text file
         std::string bytes;
         ASSERT_TRUE(readFileBytes(e.path().string(), bytes)) << e.path();
         ASSERT_FALSE(bytes.empty()) << e.path();

@@ -340,7 +340,8 @@ TEST_F(DrawingTest, HelpWithoutTheFileSaysSoAndStartsNothing)
     gchSetSupportPath((std::filesystem::path(EDFX_TEST_SCRATCH) / "vuota").string());
     load();
     out.clear();
-    EXPECT_EQ(gch::executeCommandLine("EDFXHELP"), RTNORM);
+    // The command could not do its work: its line fails (a script stops there).
+    EXPECT_EQ(gch::executeCommandLine("EDFXHELP"), RTERROR);
     EXPECT_EQ(out.substr(out.find("\nNon")), "\nNon trovo il file di aiuto Edifex.chm");
     EXPECT_TRUE(gStarts.empty());
 }

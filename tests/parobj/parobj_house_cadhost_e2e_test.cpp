@@ -44,4 +44,22 @@ TEST(ExampleHouseWithOpenings, ThroughTheConsoleHost)
     EXPECT_GT(objects, 10u);
 }
 
+// The command of the README, without a support folder: the library's own folders are on the
+// host's default path, and the house comes out the same.
+TEST(ExampleHouseWithOpenings, TheLibraryIsOnTheDefaultPath)
+{
+    const std::filesystem::path dir = std::filesystem::path(cadhost_test::scratchDir()) / "casa_senza_cartelle";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string dxf = (dir / "casa.dxf").string();
+    const cadhost_test::HostRun run = cadhost_test::runCadhost(
+        {"--module", EDFX_MODULE, "--quiet", "--script", (kSource / "examples" / "casa.scr").string(), "--save", dxf});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    if (dxfcheck::haveEzdxf()) {
+        std::string error;
+        EXPECT_EQ(house::readBack(dxf, dir, error), house::expected()) << error;
+    }
+}
+
 } // namespace

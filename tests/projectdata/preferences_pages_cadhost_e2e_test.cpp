@@ -109,16 +109,18 @@ TEST(PreferencesSheetThroughTheHost, PagesComeInTheirOrder)
 
 TEST(PreferencesSheetThroughTheHost, TheHelpButtonRunsTheModulesHelp)
 {
-    // No help file on the support path: the help says so, and the sheet stays open. With
-    // --quiet too: a message printed while a dialog waits for its lines is not a prompt.
+    // The shipped help file is found, but no viewer can be started here: the help says so, the
+    // sheet stays open and the command goes on. With --quiet too: a message printed while a
+    // dialog waits for its lines is not a prompt.
     const std::string script = cadhost_test::scratchDir() + "/pref_help.scr";
     cadhost_test::writeFile(script, "EDFPREF\n@click 57670\n@show\n@cancel\n");
+    const std::map<std::string, std::string> noViewer = {{"PATH", cadhost_test::scratchDir() + "/senza-programmi"}};
     for (bool quiet : {false, true}) {
         std::vector<std::string> args{"--module", EDFX_MODULE, "--script", script};
         if (quiet) args.push_back("--quiet");
-        HostRun r = cadhost_test::runCadhost(args);
+        HostRun r = cadhost_test::runCadhost(args, "", noViewer);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const size_t help = r.out.find("Non trovo il file di aiuto Edifex.chm");
+        const size_t help = r.out.find("Edifex.chm ERROR:2");
         ASSERT_NE(help, std::string::npos) << "quiet " << quiet << "\n" << r.out;
         EXPECT_NE(r.out.find("page \"Piani e sezioni\"", help), std::string::npos) << r.out;
     }

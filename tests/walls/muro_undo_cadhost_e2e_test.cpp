@@ -54,22 +54,25 @@ TEST(MuroUndo, WallsUndoneAndRedoneGiveBackTheDrawingOfEachStep)
     scr += "UNDO\nBEgin\n" + muro[2] + muro[3] + "UNDO\nEnd\n" + save("g4");
     scr += "U\n" + save("ug");            // the group as one
     scr += "REDO\n" + save("rg");
-    scr += "UNDO\nControl\nNone\n";
-    scr += "U\nUNDO\n1\nREDO\n" + save("n4"); // refused: nothing changes
+    scr += "UNDO\nControl\nNone\n" + save("n4");
     scr += "UNDO\nControl\nAll\n" + muro[0] + "U\n" + save("a4");
+    // Refused under Control None: the line fails and the script stops there.
+    scr += "UNDO\nControl\nNone\nU\nLINE\n0,0\n10,0\n\n" + save("never");
     const std::string script = dir + "/undo.scr";
     cadhost_test::writeFile(script, scr);
 
     cadhost_test::HostRun run =
         cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--script", script});
-    // Only the three refused under Control None fail.
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::string& out = run.out;
     size_t failures = 0;
     for (size_t p = run.err.find(" failed"); p != std::string::npos; p = run.err.find(" failed", p + 1)) ++failures;
-    EXPECT_EQ(failures, 3u) << run.err;
-    for (const char* refused : {"\"U\" failed", "\"UNDO\" failed", "\"REDO\" failed"})
-        EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+    EXPECT_EQ(failures, 1u) << run.err;
+    EXPECT_NE(run.err.find("\"U\" failed; the script stops there"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(file("never")));
+    // U names the steps it undoes by the names the user typed.
+    EXPECT_NE(out.find("\nMURO"), std::string::npos) << out;
+    EXPECT_EQ(out.find("EDFXMURO"), std::string::npos) << out;
 
     struct Case {
         const char* saved;

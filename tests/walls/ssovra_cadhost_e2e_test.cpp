@@ -317,7 +317,9 @@ TEST(SuperimposedStateThroughHost, OneUndoGivesTheDrawingBack)
     const std::string plan = planDrawing();
     run("options_only", kOptions, plan);
     const cadhost_test::HostRun r = run("undone", std::string(kOptions) + kRun + "U\n", plan);
-    EXPECT_NE(r.out.find("EDFXSSOVRA"), std::string::npos) << r.out; // U names what it undid
+    // U names what it undid, by the name the user typed.
+    EXPECT_NE(r.out.find("\nSSOVRA"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("EDFXSSOVRA"), std::string::npos) << r.out;
     const std::string before = cadhost_test::savedDrawingPart(scratch("options_only"));
     EXPECT_NE(before.find("EDFX2DMURI$0"), std::string::npos);
     EXPECT_EQ(cadhost_test::savedDrawingPart(scratch("undone")), cadhost_test::savedDrawingPart(scratch("options_only")));

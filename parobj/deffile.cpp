@@ -1,10 +1,14 @@
 #include "parobj/deffile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 
+#include "common/supportutil.h"
 #include "common/textline.h"
 #include "host/gced.h"
 #include "parobj/context.h"
+#include "projectdata/registry_vars.h"
 #include "projectdata/settings_objects.h"
 
 namespace {
@@ -51,6 +55,104 @@ bool fileExists(const std::string& candidate)
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// A path as the file system resolves it (absolute, links and ".." followed as far as they
+// exist), without a trailing separator; empty when it cannot be told.
+std::string resolvedPath(const std::string& p)
+{
+    if (p.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path a = std::filesystem::absolute(withSlashes(p), ec);
+    if (ec) return {};
+    std::string r = std::filesystem::weakly_canonical(a, ec).string();
+    if (ec) return {};
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+}
+
+std::string resolvedFolderOf(const std::string& file)
+{
+    return resolvedPath(std::filesystem::path(withSlashes(file)).parent_path().string());
+}
+
+// Whether a resolved path lies in one of the resolved folders.
+bool isWithin(const std::string& path, const std::vector<std::string>& folders)
+{
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
+        return !f.empty() && path.size() > f.size() && path.compare(0, f.size(), f) == 0 &&
+               (f.back() == '/' || path[f.size()] == '/');
+    });
+}
+
+std::vector<std::string> resolvedAll(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> r;
+    for (const std::string& f : folders)
+        if (std::string p = resolvedPath(f); !p.empty()) r.push_back(std::move(p));
+    return r;
+}
+
+// The support folder and the folders where the host's search found this load's files.
+std::vector<std::string> supportFolders(const DefinitionFileLines& file)
+{
+    std::vector<std::string> folders = file.searchFolders;
+    std::string vxd;
+    if (getVxdLstFolder(vxd) == 1)
+        if (std::string f = resolvedPath(vxd); !f.empty()) folders.push_back(std::move(f));
+    return folders;
+}
+
+// Where a load may read: the drawing's library folders, whoever listed them, and the support
+// folders.
+std::vector<std::string> readableFolders(const DefinitionFileLines& file)
+{
+    std::vector<std::string> folders = supportFolders(file);
+    for (std::string& f : resolvedAll(libraryFolders())) folders.push_back(std::move(f));
+    return folders;
+}
+
+// Where a write-back may go: the support folders and the library folders the user listed.
+bool isWritable(const DefinitionFileLines& file, const std::string& path)
+{
+    const std::string p = resolvedPath(path);
+    if (p.empty()) return false;
+    return isWithin(p, supportFolders(file)) || isWithin(p, resolvedAll(userListedLibraryFolders()));
+}
+
+// As findDefinitionFile; bySearch tells that the host's search found it.
+int findDefinitionFileIn(std::string_view name, std::string& outPath, bool& bySearch)
+{
+    const std::string n(name);
+    bySearch = false;
+    if (!hasPathSeparator(name) && !name.empty()) {
+        for (const std::string& folder : libraryFolders()) {
+            if (folder.empty()) continue;
+            const std::string candidate = folder + "\\" + n;
+            if (fileExists(candidate)) {
+                outPath = withSlashes(candidate);
+                return RTNORM;
+            }
+        }
+    }
+    std::string found;
+    const int st = gcedFindFile(n.c_str(), found);
+    if (st == RTNORM) {
+        outPath = found;
+        bySearch = true;
+    }
+    return st;
+}
+
+// A definition or include by its bare name: in a library folder of the drawing's list, else
+// through the host's search, whose folder is then noted as a support folder of the load.
+int findNamedFile(DefinitionFileLines& file, const std::string& name, std::string& path)
+{
+    bool bySearch = false;
+    const int st = findDefinitionFileIn(name, path, bySearch);
+    if (st == RTNORM && bySearch)
+        if (std::string f = resolvedFolderOf(path); !f.empty()) file.searchFolders.push_back(std::move(f));
+    return st;
+}
+
 // The include name of an include line: after `@"` up to the next double quote.
 std::string includeName(std::string_view line)
 {
@@ -75,13 +177,32 @@ std::vector<std::string>& openIncludes()
     return paths;
 }
 
+// An include named with a folder part: from the folder of the file that includes it, and only
+// where the load may read. An absolute name is never followed.
+bool findIncludeWithFolder(const DefinitionFileLines& file, const std::string& name, std::string& path)
+{
+    const std::string rel = withSlashes(name);
+    if (rel.empty() || rel[0] == '/' || rel.find(':') != std::string::npos) return false;
+    const std::string& including = openIncludes().empty() ? file.path : openIncludes().back();
+    const std::string candidate =
+        (std::filesystem::path(withSlashes(including)).parent_path() / rel).lexically_normal().string();
+    // The host matches each part of the name without regard to case.
+    std::string found;
+    if (gcedFindFile(candidate.c_str(), found) != RTNORM) return false;
+    const std::string resolved = resolvedPath(found);
+    if (resolved.empty() || !isWithin(resolved, readableFolders(file))) return false;
+    path = found;
+    return true;
+}
+
 int expandInclude(DefinitionFileLines& file, const DefinitionLine& includeLine, int depth)
 {
     const std::string name = includeName(includeLine.text);
     std::string path;
     std::string bytes;
-    if (name.empty() || findDefinitionFile(name, path) != RTNORM || depth >= kMaxIncludeDepth ||
-        !readFileBytes(path, bytes)) {
+    const bool found = !name.empty() && (hasPathSeparator(name) ? findIncludeWithFolder(file, name, path)
+                                                                : findNamedFile(file, name, path) == RTNORM);
+    if (!found || depth >= kMaxIncludeDepth || !readFileBytes(path, bytes)) {
         printIncludeFailure(name);
         return -1;
     }
@@ -107,8 +228,14 @@ int expandInclude(DefinitionFileLines& file, const DefinitionLine& includeLine, 
     return 1;
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes)
+bool writeBytes(const DefinitionFileLines& file, const std::string& path, const std::string& bytes)
 {
+    if (!isWritable(file, path)) {
+        gcutPrintf("\nIl file %s non è in una cartella di supporto né in una libreria aggiunta dall'utente "
+                   "(EDFXLIBRERIA): le modifiche non sono state salvate",
+                   path.c_str());
+        return false;
+    }
     if (writeFileBytesAtomic(path, bytes)) return true;
     gcutPrintf("\nNon è possibile scrivere il file %s: le modifiche non sono state salvate", path.c_str());
     return false;
@@ -190,21 +317,8 @@ long DefinitionFileLines::sectionHeader(std::string_view keyword) const
 
 int findDefinitionFile(std::string_view name, std::string& outPath)
 {
-    const std::string n(name);
-    if (!hasPathSeparator(name) && !name.empty()) {
-        for (const std::string& folder : libraryFolders()) {
-            if (folder.empty()) continue;
-            const std::string candidate = folder + "\\" + n;
-            if (fileExists(candidate)) {
-                outPath = withSlashes(candidate);
-                return RTNORM;
-            }
-        }
-    }
-    std::string found;
-    const int st = gcedFindFile(n.c_str(), found);
-    if (st == RTNORM) outPath = found;
-    return st;
+    bool bySearch = false;
+    return findDefinitionFileIn(name, outPath, bySearch);
 }
 
 int loadDefinitionLines(DefinitionFileLines& file, std::string_view bytes, int depth)
@@ -240,13 +354,13 @@ int loadDefinitionFile(ParObjContext& context, std::string_view name)
     if (base.empty()) return 0;
     std::string path;
     bool txt = true;
-    if (findDefinitionFile(base + ".txt", path) != RTNORM) {
+    auto file = std::make_unique<DefinitionFileLines>();
+    if (findNamedFile(*file, base + ".txt", path) != RTNORM) {
         txt = false;
-        if (findDefinitionFile(base + ".cxt", path) != RTNORM) return 0;
+        if (findNamedFile(*file, base + ".cxt", path) != RTNORM) return 0;
     }
     std::string bytes;
     if (!readFileBytes(path, bytes)) return 0;
-    auto file = std::make_unique<DefinitionFileLines>();
     file->path = path;
     DefinitionFileLines& f = *file;
     context.definitionFile = std::move(file);
@@ -351,7 +465,7 @@ std::size_t writeIncludeBack(const DefinitionFileLines& file, std::size_t beginM
         bytes += encodeDefinitionLine(file.lines[i]);
         ++i;
     }
-    if (rewrite && !writeBytes(path, bytes)) ok = false;
+    if (rewrite && !writeBytes(file, path, bytes)) ok = false;
     return i;
 }
 
@@ -370,7 +484,7 @@ bool closeDefinitionFile(DefinitionFileLines& file)
             }
             bytes += encodeDefinitionLine(file.lines[i]);
         }
-        if (!writeBytes(file.path, bytes)) ok = false;
+        if (!writeBytes(file, file.path, bytes)) ok = false;
     }
     file.lines.clear();
     file.path.clear();

@@ -35,6 +35,9 @@ struct DefinitionFileLines {
     uint8_t changed = 0;
     // An include failed while loading: nothing is read from the file and it is never written.
     bool broken = false;
+    // The folders in which the host's own search found the file or its includes (support
+    // folders, whatever the drawing lists): files under them may be written back.
+    std::vector<std::string> searchFolders;
     std::vector<DefinitionLine> lines;
     std::size_t cursorLine = 0; // lines.size() = end of the file
     std::size_t cursorColumn = 0;
@@ -67,6 +70,8 @@ bool isIncludeEndMarker(std::string_view line);
 int findDefinitionFile(std::string_view name, std::string& outPath);
 
 // 1 loaded, 0 not found or the context already holds a file, -1 an include failed (printed).
+// An include named with a folder part is taken from the including file's folder and must stay
+// in the library and support folders; one that leaves them, or names an absolute path, fails.
 int loadDefinitionFile(ParObjContext& context, std::string_view name);
 // Loads the bytes of a file found at `path` as the definition would be; used by the loader and
 // by tests. -1 after the include message, 1 otherwise.
@@ -87,8 +92,10 @@ int findDefinitionSection(std::string_view keyword, DefinitionFileLines& file, b
 std::size_t readQuotedString(std::string& dst, std::string_view text);
 
 // Writes a changed file back (its include blocks as their include lines, includes in state
-// '1' rewritten into their own files). True when nothing had to be written or everything was;
-// false after a message naming each file that could not be written. The lines are released.
+// '1' rewritten into their own files). A file is written only inside the support folders or a
+// library folder the user listed, never into a folder only the drawing lists. True when nothing
+// had to be written or everything was; false after a message naming each file that could not
+// be written. The lines are released.
 bool closeDefinitionFile(DefinitionFileLines& file);
 // The index of the end marker of the block that begins at `beginMarker`; the block's include
 // line in `outReference`, and its file rewritten when its state is '1' (false in `ok` when that

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/gced.h"
+#include "projectdata/registry_vars.h"
 #include "projectdata/settings_objects.h"
 #include "resources/projectdata_dialogs.h"
 
@@ -116,5 +117,10 @@ void runLibrerieDialog()
         return;
     }
     dlg.getPathList(obj->listForWrite());
+    // The folders the user added are the user's own; those the drawing brought stay the drawing's.
+    std::vector<std::string> added;
+    for (const std::string& f : obj->list())
+        if (std::find(folders.begin(), folders.end(), f) == folders.end()) added.push_back(f);
     obj->close();
+    rememberUserListedLibraryFolders(added);
 }

@@ -6,6 +6,7 @@
 #include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/panes.h"
+#include "projectdata/registry_vars.h"
 #include "projectdata/scan_number.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
@@ -357,15 +358,18 @@ int handleLispEdfxsetvar()
         if (value->restype == RTSTR && value->resval.rstring) {
             EDFX_LIBOBJOPT* lib = openLibObjOptObject();
             if (!lib) return refuseCall();
-            const std::string_view folder = value->resval.rstring;
+            // The folder as the list holds it: named by the user, it is the user's own.
+            std::string folder = value->resval.rstring;
             bool present = false;
             for (const std::string& f : lib->list())
                 if (equalsNoCase(f, folder)) {
                     present = true;
+                    folder = f;
                     break;
                 }
-            if (!present) lib->listForWrite().emplace_back(folder);
+            if (!present) lib->listForWrite().push_back(folder);
             lib->close();
+            rememberUserListedLibraryFolders({folder});
         }
         gcedRetNil();
         return RTNORM;

@@ -1,5 +1,6 @@
 #include "projectdata/registry_vars.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -131,4 +132,40 @@ void writeUserVariable(std::string_view name, const int* integer, const double* 
         return;
     }
     registry().writeText(kUserVariablesKey, name, value);
+}
+
+namespace {
+constexpr const char* kListedLibrariesValue = "librerieUtente";
+}
+
+std::vector<std::string> userListedLibraryFolders()
+{
+    std::vector<std::string> folders;
+    const std::optional<std::string> stored = registry().readText(kUserVariablesKey, kListedLibrariesValue);
+    if (!stored) return folders;
+    std::size_t from = 0;
+    while (from < stored->size()) {
+        std::size_t end = stored->find('\n', from);
+        if (end == std::string::npos) end = stored->size();
+        if (end > from) folders.emplace_back(stored->substr(from, end - from));
+        from = end + 1;
+    }
+    return folders;
+}
+
+void rememberUserListedLibraryFolders(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> listed = userListedLibraryFolders();
+    bool added = false;
+    for (const std::string& f : folders) {
+        // A line end would split the folder in two.
+        if (f.empty() || f.find_first_of("\r\n") != std::string::npos) continue;
+        if (std::find(listed.begin(), listed.end(), f) != listed.end()) continue;
+        listed.push_back(f);
+        added = true;
+    }
+    if (!added) return;
+    std::string text;
+    for (const std::string& f : listed) text += (text.empty() ? "" : "\n") + f;
+    registry().writeText(kUserVariablesKey, kListedLibrariesValue, text);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr const char* kUserVariablesKey = "Software\\Corvatek\\Variabili";
 // The reader takes values of at most this many characters.
@@ -29,3 +30,10 @@ void setUserRegistry(UserRegistry* registry);
 void readUserVariable(std::string_view name, int* integer, double* real, std::string* text);
 // Stores the integer ("%d"), else the real ("%f"), else the text.
 void writeUserVariable(std::string_view name, const int* integer, const double* real, const std::string* text);
+
+// The library folders the user listed (added in the library dialog or named to
+// (edfxsetvar "$LIBOPT$" ...)), kept for the user across drawings, one a line in one value. A
+// drawing's list can hold folders the user never listed: those are searched, never written into.
+std::vector<std::string> userListedLibraryFolders();
+// Adds the folders the list does not hold yet (folders compared as written).
+void rememberUserListedLibraryFolders(const std::vector<std::string>& folders);

@@ -499,6 +499,9 @@ int runCommands(TrackedInput& in, bool script)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG, which a save reports as it does a full
+    // disk, instead of the host being killed halfway with its temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options o;
     std::string error;
     if (!parse(argc, argv, o, error)) {

@@ -487,6 +487,11 @@ OdResult OdDbHatch::getLoopAt(int i, std::vector<OdGePoint2d>& pts, std::vector<
 OdResult OdDbHatch::appendLoop(int32_t type, const std::vector<OdGePoint2d>& pts, const std::vector<double>& bulges)
 {
     if (pts.size() < 2) return eInvalidInput;
+    // No file carries a coordinate or a bulge that is no number; neither does a loop.
+    const auto finite = [](double d) { return std::isfinite(d); };
+    if (!std::all_of(bulges.begin(), bulges.end(), finite) ||
+        !std::all_of(pts.begin(), pts.end(), [&](const OdGePoint2d& p) { return finite(p.x) && finite(p.y); }))
+        return eInvalidInput;
     assertWriteEnabled();
     Loop l;
     l.type = type | kPolyline;
@@ -990,12 +995,60 @@ static std::vector<OdGePoint2d> flattenHatchLoop(const OdDbHatch::Loop& l)
     return pts;
 }
 
+namespace {
+
+// A sum of doubles held exactly as its terms: differences and products split with their
+// rounding errors, so that a remainder of the whole can be taken however large its terms are.
+class ExactSum {
+public:
+    void addDifference(double a, double b, double times)
+    {
+        const double s = a - b;
+        const double bb = s - a;
+        const double err = (a - (s - bb)) - (b + bb);
+        addProduct(s, times);
+        addProduct(err, times);
+    }
+    void addProduct(double a, double b)
+    {
+        const double p = a * b;
+        m_terms.push_back(p);
+        m_terms.push_back(std::fma(a, b, -p));
+    }
+    bool finite() const
+    {
+        return std::all_of(m_terms.begin(), m_terms.end(), [](double t) { return std::isfinite(t); });
+    }
+    double approx() const
+    {
+        double s = 0;
+        for (double t : m_terms) s += t;
+        return s;
+    }
+    // The sum modulo m (m > 0), in [0, m): each term's remainder is exact, so only the few
+    // remainders added together round.
+    double remainder(double m) const
+    {
+        double r = 0;
+        for (double t : m_terms) r += std::fmod(t, m);
+        r = std::fmod(r, m);
+        if (r < 0) r += m;
+        return r < m ? r : 0;
+    }
+
+private:
+    std::vector<double> m_terms;
+};
+
+} // namespace
+
 // The pattern lines of one family that fall inside the loops (even-odd), dashes applied, in
-// the hatch's plane. The family is taken in the boundary's own frame: its base is moved by whole
-// offsets (and whole dash periods along the lines) next to the boundary, so line numbers stay
-// small however far the boundary lies from the origin. Families so dense that they would give
-// more lines than a plot can show are drawn with as many lines as the limit allows, evenly
-// spread; no more than `budget` segments are added, and cut is set when some were left out.
+// the hatch's plane. The family is taken in the boundary's own frame: its base is reduced
+// modulo the family's spacing (and its dash period along the lines) to a point next to the
+// boundary, exactly however far the base or the boundary lies from the origin, so line numbers
+// stay small. Families so dense that they would give more lines than a plot can show are drawn
+// with as many lines as the limit allows, evenly spread; no more than `budget` segments are
+// added, and cut is set when some were left out.
 static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loops, const OdDbHatch::PatternLine& f,
                                 std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& out, std::size_t budget, bool& cut)
 {
@@ -1007,18 +1060,28 @@ static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loo
     double dashLen = 0;
     for (double d : f.dashes) dashLen += std::fabs(d);
     if (!std::isfinite(dashLen)) return;
-    // The base next to the boundary: the same family, numbered from there.
+    const bool dashed = !f.dashes.empty() && dashLen > 0;
+    const double step = std::fabs(dv);
+    // The base next to the boundary: the same family, numbered from there. Across, the line
+    // nearest the reference point; along, where that line's dashes begin.
     const OdGePoint2d& ref = loops.front().front();
-    OdGePoint2d base = f.base;
-    {
-        double n = std::round((-(ref.x - base.x) * sa + (ref.y - base.y) * ca) / dv);
+    ExactSum across, along;
+    across.addDifference(f.base.x, ref.x, -sa);
+    across.addDifference(f.base.y, ref.y, ca);
+    along.addDifference(f.base.x, ref.x, ca);
+    along.addDifference(f.base.y, ref.y, sa);
+    if (!across.finite() || !along.finite()) return;
+    const double acrossBase = across.remainder(step);
+    double alongBase = 0;
+    if (dashed) {
+        // The family's line through the new base is its line number n from the given base.
+        const double n = std::round((acrossBase - across.approx()) / dv);
         if (!std::isfinite(n)) return;
-        base = OdGePoint2d(base.x + n * f.offset.x, base.y + n * f.offset.y);
-        double u = (ref.x - base.x) * ca + (ref.y - base.y) * sa;
-        double m = dashLen > 0 && !f.dashes.empty() ? std::floor(u / dashLen) * dashLen : u;
-        if (!std::isfinite(m)) return;
-        base = OdGePoint2d(base.x + m * ca, base.y + m * sa);
+        along.addProduct(n, du);
+        if (!along.finite()) return;
+        alongBase = along.remainder(dashLen);
     }
+    const OdGePoint2d base(ref.x - acrossBase * sa + alongBase * ca, ref.y + acrossBase * ca + alongBase * sa);
     auto toU = [&](const OdGePoint2d& p) { return (p.x - base.x) * ca + (p.y - base.y) * sa; };
     auto toV = [&](const OdGePoint2d& p) { return -(p.x - base.x) * sa + (p.y - base.y) * ca; };
     double vmin = 1e300, vmax = -1e300;
@@ -1029,13 +1092,15 @@ static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loo
             vmax = std::max(vmax, v);
         }
     if (!(vmin <= vmax)) return;
-    const double step = std::fabs(dv);
     const double k0 = std::ceil(vmin / step), k1 = std::floor(vmax / step);
     if (!std::isfinite(k0) || !std::isfinite(k1) || k1 < k0) return;
     constexpr double kMaxLines = 5000;
     const double stride = std::max(1.0, std::ceil((k1 - k0 + 1) / kMaxLines));
+    // Counted, not stepped: far from zero a step can be too small to change k.
+    const auto count = static_cast<std::size_t>(std::min(kMaxLines + 1, std::floor((k1 - k0) / stride) + 1));
     std::vector<double> xs;
-    for (double k = k0; k <= k1; k += stride) {
+    for (std::size_t li = 0; li < count; ++li) {
+        const double k = k0 + static_cast<double>(li) * stride;
         const double v = k * step;
         const double line = dv > 0 ? k : -k; // the line's number along the offset, from the base
         xs.clear();
@@ -1062,7 +1127,7 @@ static void hatchFamilySegments(const std::vector<std::vector<OdGePoint2d>>& loo
         };
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             double u0 = xs[i], u1 = xs[i + 1];
-            if (f.dashes.empty() || dashLen <= 0) {
+            if (!dashed) {
                 if (!add(u0, u1)) return;
                 continue;
             }

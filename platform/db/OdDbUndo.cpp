@@ -21,6 +21,7 @@ struct OdDbUndoHistory::Rec {
 struct OdDbUndoHistory::Step {
     std::string name;
     bool mark = false;
+    bool counts = false; // a step even without changes
     std::vector<Rec> recs;
 };
 
@@ -29,13 +30,14 @@ OdDbUndoHistory::~OdDbUndoHistory() = default;
 
 bool OdDbUndoHistory::isRecording() const { return m_open && m_control != kControlNone; }
 
-void OdDbUndoHistory::beginCommand(const std::string& name)
+void OdDbUndoHistory::beginCommand(const std::string& name, bool counts)
 {
     ++m_cmdDepth;
     if (!m_open) {
         m_open = std::make_unique<Step>();
         m_open->name = name;
     }
+    if (counts) m_open->counts = true;
 }
 
 void OdDbUndoHistory::endCommand()
@@ -83,11 +85,12 @@ void OdDbUndoHistory::closeStepIfDone()
     m_open.reset();
     m_touched.clear();
     m_headersTouched.clear();
-    if (!s.recs.empty()) pushStep(std::move(s));
+    if (!s.recs.empty() || s.counts) pushStep(std::move(s));
 }
 
 // What the running command changed so far becomes a step of its own, so that an undo issued
-// inside it starts from the present state; the command goes on recording into a new step.
+// inside it starts from the present state; the command goes on recording into a new step,
+// which has its count already.
 void OdDbUndoHistory::flushOpen()
 {
     if (!m_open || m_open->recs.empty()) return;

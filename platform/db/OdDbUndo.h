@@ -26,8 +26,11 @@ public:
     OdDbUndoHistory(const OdDbUndoHistory&) = delete;
     OdDbUndoHistory& operator=(const OdDbUndoHistory&) = delete;
 
-    // A command starts and ends: nested commands and open groups add to the same step.
-    void beginCommand(const std::string& name);
+    // A command starts and ends: nested commands and open groups add to the same step. A
+    // command is one step even when it changes nothing, as hosts count them; changes made
+    // under a document lock outside any command (counts false) are a step only when there are
+    // some.
+    void beginCommand(const std::string& name, bool counts = true);
     void endCommand();
     // UNDO BEgin / End: the commands between them are one step. endGroup is false without a
     // group open.

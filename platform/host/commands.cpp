@@ -207,7 +207,7 @@ int runResolved(const Resolved& r)
     ctx->running.push_back(&rc);
     gAllRunning.push_back(&rc);
     if (gPickfirst.commandStarting) gPickfirst.commandStarting(r.flags);
-    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(r.localName.c_str());
+    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(r.localName.c_str(), true);
     odedEditor()->fireCommandWillStart(rc.name.c_str());
     int st = RTNORM;
     try {
@@ -460,7 +460,7 @@ void setCommandUndoHooks(const CommandUndoHooks& hooks) { gCommandUndo = hooks; 
 
 void beginLockedChanges(const char* name)
 {
-    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(name ? name : "");
+    if (gCommandUndo.commandStarting) gCommandUndo.commandStarting(name ? name : "", false);
 }
 
 void endLockedChanges()

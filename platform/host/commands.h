@@ -100,16 +100,17 @@ struct PickfirstHooks {
 };
 void setPickfirstHooks(const PickfirstHooks& hooks);
 
-// Undo steps of the database half: a command starts (its name) and ends; a host reset abandons
-// the commands that were running.
+// Undo steps of the database half: a command starts (its name; command false for changes under
+// a document lock outside any command) and ends; a host reset abandons the commands that were
+// running.
 struct CommandUndoHooks {
-    void (*commandStarting)(const char* name) = nullptr;
+    void (*commandStarting)(const char* name, bool command) = nullptr;
     void (*commandEnded)() = nullptr;
     void (*reset)() = nullptr;
 };
 void setCommandUndoHooks(const CommandUndoHooks& hooks);
 // A write lock of a document taken outside any command (a modeless dialog's button) makes
-// what changes under it one undo step, as a command's changes are.
+// what changes under it one undo step, as a command's changes are (none when nothing changed).
 void beginLockedChanges(const char* name);
 void endLockedChanges();
 

@@ -188,7 +188,8 @@ int cmdRedo()
 }
 
 // Each command opens a step on the database that is working when it starts (and keeps that
-// database alive until it ends); U, UNDO and REDO change the history rather than adding to it.
+// database alive until it ends), a step even when it changes nothing; U, UNDO and REDO change
+// the history rather than adding to it.
 struct Frame {
     OdDbDatabasePtr db;
     bool began = false;
@@ -200,15 +201,21 @@ std::vector<Frame>& frames()
 }
 
 bool changesHistory(const std::string& name) { return name == "U" || name == "UNDO" || name == "REDO"; }
+// Saving or leaving writes the drawing out and changes nothing in it: U after a save undoes the
+// command before it.
+bool onlyWritesOut(const std::string& name)
+{
+    return name == "SAVE" || name == "SAVEAS" || name == "QSAVE" || name == "QUIT" || name == "EXIT";
+}
 
-void commandStarting(const char* name)
+void commandStarting(const char* name, bool command)
 {
     std::string n = gch::upperCase(name ? name : "");
     while (!n.empty() && (n[0] == '_' || n[0] == '.' || n[0] == '\'')) n.erase(0, 1);
     Frame f;
     f.db = gchWorkingDatabase();
     f.began = f.db && !changesHistory(n);
-    if (f.began) f.db->undoHistory().beginCommand(n);
+    if (f.began) f.db->undoHistory().beginCommand(n, command && !onlyWritesOut(n));
     frames().push_back(std::move(f));
 }
 

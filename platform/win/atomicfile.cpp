@@ -121,6 +121,8 @@ class FdStreamBuf : public std::streambuf {
 public:
     explicit FdStreamBuf(int fd) : m_fd(fd) { setp(m_buf, m_buf + sizeof m_buf); }
     bool failed() const { return m_failed; }
+    // Why the write failed (errno of the failed write).
+    int error() const { return m_errno; }
 
 protected:
     int_type overflow(int_type c) override
@@ -138,12 +140,16 @@ private:
     bool drain()
     {
         size_t n = static_cast<size_t>(pptr() - pbase());
-        if (n && !m_failed && !writeAllToFd(m_fd, std::string_view(pbase(), n))) m_failed = true;
+        if (n && !m_failed && !writeAllToFd(m_fd, std::string_view(pbase(), n))) {
+            m_failed = true;
+            m_errno = errno ? errno : EIO;
+        }
         setp(m_buf, m_buf + sizeof m_buf);
         return !m_failed;
     }
     int m_fd;
     bool m_failed = false;
+    int m_errno = 0;
     char m_buf[1 << 16];
 };
 
@@ -428,7 +434,12 @@ bool writeFileAtomically(const std::string& path, const StreamWriter& write, std
             std::ostream out(&buf);
             bool ok = write(out, why);
             out.flush();
-            if (ok && (buf.failed() || !out)) {
+            // A writer that stopped at a failed write says the stream failed; the write says why.
+            if (buf.failed()) {
+                why = reason(buf.error());
+                return false;
+            }
+            if (ok && !out) {
                 if (why.empty()) why = reason(errno ? errno : EIO);
                 return false;
             }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -85,8 +86,9 @@ inline void writeFile(const std::string& path, const std::string& text)
 }
 
 // Runs cadhost with the arguments; stdinText becomes its standard input (a file, no terminal).
+// inChild runs in the host's process before it starts (a resource limit, say).
 inline HostRun runCadhost(const std::vector<std::string>& args, const std::string& stdinText = "",
-                          const std::map<std::string, std::string>& env = {})
+                          const std::map<std::string, std::string>& env = {}, const std::function<void()>& inChild = {})
 {
     static int counter = 0;
     std::string base = scratchDir() + "/run" + std::to_string(getpid()) + "_" + std::to_string(++counter);
@@ -101,6 +103,7 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
         dup2(fo, 1);
         dup2(fe, 2);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        if (inChild) inChild();
         std::vector<char*> argv;
         std::string exe = EDFX_CADHOST;
         argv.push_back(exe.data());
@@ -124,7 +127,8 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
 
 #ifdef EDFX_MODULE
 // Runs the module in cadhost over a script file written from lines; extra goes before --script.
-inline HostRun runModuleScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra)
+inline HostRun runModuleScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra,
+                               const std::map<std::string, std::string>& env = {})
 {
     const std::string scr = scratchDir() + "/" + name + ".scr";
     writeFile(scr, lines);
@@ -132,7 +136,7 @@ inline HostRun runModuleScript(const std::string& name, const std::string& lines
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("--script");
     args.push_back(scr);
-    return runCadhost(args);
+    return runCadhost(args, "", env);
 }
 #endif
 

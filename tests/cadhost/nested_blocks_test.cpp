@@ -177,3 +177,35 @@ TEST(PlotBounds, AHatchOfTinyDashesFarFromTheOriginIsCutAndSaysSo)
         << r.err;
     EXPECT_LT(std::filesystem::file_size(svg), 60u * 1000 * 1000);
 }
+
+// A hatch read from a file with a pattern line whose base lies some 1e40 away (a 10 x 10 square,
+// one family at 30 degrees): the plot ends and draws the family's lines across the square.
+TEST(PlotBounds, AHatchWhosePatternBaseLiesFarAwayIsPlotted)
+{
+    OdDbDatabasePtr db = OdDbDatabase::createObject();
+    {
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+        ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 0, 0, 0}), eOk);
+        OdDbHatch::PatternLine l;
+        l.angle = OdaPI / 6;
+        l.base = {-1e40, 0};
+        l.offset = {1, 2};
+        h->setPatternLines({l});
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+        ms->appendOdDbEntity(h.get());
+        h->close();
+    }
+    const std::string dxf = save(db.get(), "far_base.dxf"), svg = scratchDir() + "/far_base.svg";
+    ASSERT_NE(readFile(dxf).find("\n 43\n-1"), std::string::npos);
+    HostRun r = runCadhost({"--no-module", "--quiet", dxf, "-c", "", "--svg", svg});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The family's lines, some 1.23 apart across the 13.7 the square spans at that angle.
+    std::size_t lines = 0;
+    for (const SvgElement& e : svgElements(parseSvg(readFile(svg)), "polyline")) {
+        const std::string points = e.attr("points");
+        lines += std::count(points.begin(), points.end(), ' ') == 1;
+    }
+    EXPECT_GE(lines, 10u);
+    EXPECT_LE(lines, 12u);
+}

@@ -2,6 +2,7 @@
 // modes, refusing what is no file, to standard output for "-", never a temporary left behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -130,6 +131,40 @@ TEST(CadhostSave, AScriptThatCannotBeReadIsNoEmptyScript)
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_NE(WEXITSTATUS(st), 0);
     EXPECT_FALSE(fs::exists(out));
+}
+
+// Under a file-size limit (ulimit -f) the save and the plot fail as on a full disk: status 4, the
+// reason said, the old file as it was and no temporary beside it.
+TEST(CadhostSave, AFileSizeLimitFailsTheSaveAndThePlotAsAFullDiskDoes)
+{
+    std::string dir = freshDir("fsize");
+    writeFile(dir + "/casa.dxf", "old");
+    writeFile(dir + "/plan.svg", "old");
+    // Enough circles for a plot past the limit.
+    std::string circles;
+    for (int i = 0; i < 400; ++i) circles += "CIRCLE\n" + std::to_string(i) + ",0\n0.5\n";
+    const auto limit = [] {
+        rlimit r{};
+        r.rlim_cur = r.rlim_max = 2048;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* file;
+    } cases[] = {
+        {"save", {"--no-module", "-c", kLine, "--save", dir + "/casa.dxf"}, "/casa.dxf"},
+        {"plot", {"--no-module", "--quiet", "-c", circles, "--svg", dir + "/plan.svg"}, "/plan.svg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostRun r = runCadhost(c.args, "", {}, limit);
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_NE(r.err.find("cannot "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(dir + c.file + ": File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir + c.file), "old");
+        EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"casa.dxf", "plan.svg"}));
+    }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <map>
+
 #include "parobj/deffile.h"
 #include "parobj/varsection.h"
+#include "projectdata/registry_vars.h"
 #include "projectdata/settings_objects.h"
 
 namespace {
@@ -252,6 +255,164 @@ TEST_F(DefinitionFileTest, SectionsAreFoundByTheirFirstHeader)
         }
         EXPECT_EQ(f.sectionHeader(key), scan) << key;
     }
+}
+
+// The user's registry in memory: the folders a test lists stay in the test.
+class MemoryRegistry : public UserRegistry {
+public:
+    std::optional<std::string> readText(std::string_view key, std::string_view name) override
+    {
+        auto it = values.find(std::string(key) + "|" + std::string(name));
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool writeText(std::string_view key, std::string_view name, std::string_view text) override
+    {
+        values[std::string(key) + "|" + std::string(name)] = std::string(text);
+        return true;
+    }
+    std::map<std::string, std::string> values;
+};
+
+class DefinitionFolderTest : public DefinitionFileTest {
+protected:
+    void SetUp() override
+    {
+        DefinitionFileTest::SetUp();
+        setUserRegistry(&registry);
+        // Beside the support folder, not in it.
+        outside = dir.string() + "_fuori";
+        library = dir.string() + "_libreria";
+        for (const std::string& f : {outside, library}) {
+            std::filesystem::remove_all(f);
+            std::filesystem::create_directories(f);
+        }
+    }
+    void TearDown() override
+    {
+        setUserRegistry(nullptr);
+        for (const std::string& f : {outside, library}) std::filesystem::remove_all(f);
+        DefinitionFileTest::TearDown();
+    }
+    void listInDrawing(const std::string& folder)
+    {
+        EDFX_LIBOBJOPT* lib = openLibObjOptObject(false);
+        ASSERT_TRUE(lib);
+        lib->listForWrite() = {folder};
+        lib->close();
+    }
+    static void write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string read(const std::string& path)
+    {
+        std::string bytes;
+        readFileBytes(path, bytes);
+        return bytes;
+    }
+
+    MemoryRegistry registry;
+    std::string outside, library;
+};
+
+// An include named with a folder is taken from the including file's folder and followed only
+// inside the library and support folders: absolute names, ".." out of them and links that lead
+// out are refused with the include message, and nothing of the outside file is read.
+TEST_F(DefinitionFolderTest, IncludesWithAFolderStayInsideTheLibraryAndSupportFolders)
+{
+    const std::string outName = std::filesystem::path(outside).filename().string();
+    const std::string libName = std::filesystem::path(library).filename().string();
+    write(outside + "/inc.txt", "$5=\"Fuori\"1D10\n");
+    write(library + "/lib.inc", "$6=\"Libreria\"1D20\n");
+    writeFile("sub/ok.inc", "@\"..\\top.inc\"\n");
+    writeFile("top.inc", "$7=\"Dentro\"1D30\n");
+    std::filesystem::create_symlink(outside + "/inc.txt", dir / "sub" / "link.inc");
+    listInDrawing(library);
+    struct Case {
+        std::string include;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"/etc/passwd", -1},
+        {outside + "/inc.txt", -1},
+        {"../" + outName + "/inc.txt", -1},
+        {"sub\\..\\..\\" + outName + "\\inc.txt", -1},
+        {"sub/link.inc", -1},
+        {"C:\\" + outName + "\\inc.txt", -1},
+        {"sub\\ok.inc", 1},                // which includes ..\top.inc, still inside
+        {"../" + libName + "/lib.inc", 1}, // a library folder of the drawing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.include);
+        clearOutput();
+        const std::string main = "VAR\n@\"" + c.include + "\"\nEND_VAR\n";
+        writeFile("obj.txt", main);
+        auto ctx = createParObjContext("obj");
+        EXPECT_EQ(loadDefinitionFile(*ctx, "obj"), c.loaded) << output();
+        ASSERT_TRUE(ctx->definitionFile);
+        const std::string text = lineTexts(*ctx->definitionFile);
+        EXPECT_EQ(text.find("Fuori"), std::string::npos);
+        EXPECT_EQ(text.find("root:"), std::string::npos);
+        if (c.loaded < 0) {
+            EXPECT_NE(output().find("Non è possibile aprire il file include " + c.include), std::string::npos)
+                << output();
+        } else {
+            EXPECT_EQ(readVarSection(true, *ctx), 0) << output();
+        }
+        ctx->definitionFile->changed = 1;
+        freeParObjContext(ctx);
+        EXPECT_EQ(readFile("obj.txt"), main);
+    }
+    EXPECT_EQ(read(outside + "/inc.txt"), "$5=\"Fuori\"1D10\n");
+}
+
+// A changed default is written back into the support folders and into the library folders the
+// user listed; a folder only the drawing lists is read, and never written into, with a message.
+TEST_F(DefinitionFolderTest, WriteBackGoesOnlyWhereTheUserKeepsLibraries)
+{
+    struct Case {
+        const char* what;
+        bool inInclude; // the parameter in an include of the library folder, the object in support
+        bool listed;    // the user listed the library folder
+    };
+    const Case cases[] = {
+        {"object in the drawing's folder", false, false},
+        {"object in a folder the user listed", false, true},
+        {"include in the drawing's folder", true, false},
+        {"include in a folder the user listed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        registry.values.clear();
+        clearOutput();
+        listInDrawing(library);
+        if (c.listed) rememberUserListedLibraryFolders({library});
+        const std::string parameter = "$5=\"Larghezza\"1D80\n";
+        std::filesystem::remove(dir / "obj.txt");
+        std::string file;
+        if (c.inInclude) {
+            writeFile("obj.txt", "VAR\n@\"par.inc\"\nEND_VAR\n");
+            file = library + "/par.inc";
+        } else {
+            file = library + "/obj.txt";
+        }
+        write(file, c.inInclude ? parameter : "VAR\n" + parameter + "END_VAR\n");
+        auto ctx = load("obj");
+        ASSERT_EQ(readVarSection(true, *ctx), 0) << output();
+        ParObjVariable* v = findVariable(5, ctx->variables);
+        ASSERT_TRUE(v);
+        v->value = 95;
+        writeVarDefaultBack(*ctx->definitionFile, *v);
+        EXPECT_EQ(freeParObjContext(ctx), c.listed) << output();
+        EXPECT_EQ(read(file).find("1D95") != std::string::npos, c.listed) << read(file);
+        EXPECT_EQ(output().find("le modifiche non sono state salvate") != std::string::npos, !c.listed) << output();
+        if (!c.listed) {
+            EXPECT_NE(output().find(file), std::string::npos) << output();
+        }
+        std::filesystem::remove(file);
+    }
+    // The folders the user listed are the user's, kept in the registry.
+    EXPECT_EQ(userListedLibraryFolders(), std::vector<std::string>{library});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,20 +21,29 @@ TEST(LayerGroupsThroughTheHost, ChangedListsTravelWithTheDrawingAndAnnullaKeepsT
 {
     const std::string dxf = cadhost_test::scratchDir() + "/gruppi.dxf";
     std::filesystem::remove(dxf);
+    // The user's registry, where the folders the user adds are kept.
+    const std::string registry = cadhost_test::scratchDir() + "/gruppi.reg";
+    std::filesystem::remove(registry);
+    const std::map<std::string, std::string> env = {{"EDFX_REGISTRY_FILE", registry}};
     HostRun set = cadhost_test::runModuleScript("gruppi_set",
                             "GRUPPIG\n@set 101 PARAM*\n@click 3\n@set 101 PARAM*\n@click 3\n"
                             "@select 1034 X3D*\n@key DELETE 1034\n@set 102 NASCOSTI*\n@click 5\n@ok\n"
                             "LIBRERIA\n@set 1036 /lib/Arredi\n@click 1035\n@set 1036 /LIB/arredi\n@click 1035\n"
                             "@set 1036 /lib/Bagni\n@click 1035\n@ok\n",
-                            {"--save", dxf});
+                            {"--save", dxf}, env);
     ASSERT_EQ(set.status, 0) << set.out << set.err;
     EXPECT_TRUE(shows(set.out, "Percorso esistente")) << set.out;
 
+    EXPECT_TRUE(shows(cadhost_test::readFile(registry), "\"librerieUtente\"=sz:\"/lib/Arredi\\n/lib/Bagni\""))
+        << cadhost_test::readFile(registry);
+    // The folders a drawing brings are not the user's, though the dialog showed them.
+    std::filesystem::remove(registry);
     HostRun look = cadhost_test::runModuleScript("gruppi_look",
                              "GRUPPIG\n@set 101 ALTRO*\n@click 3\n@show\n@cancel\nLIBRERIA\n@show\n@cancel\n"
-                             "GRUPPIG\n@show\n@cancel\n",
-                             {dxf});
+                             "GRUPPIG\n@show\n@cancel\nLIBRERIA\n@ok\n",
+                             {dxf}, env);
     ASSERT_EQ(look.status, 0) << look.out << look.err;
+    EXPECT_FALSE(shows(cadhost_test::readFile(registry), "/lib/")) << cadhost_test::readFile(registry);
     // After the cancelled edit the second GRUPPIG shows the saved lists again.
     const size_t last = look.out.rfind("Gestione layer");
     ASSERT_NE(last, std::string::npos) << look.out;

@@ -1,9 +1,13 @@
 // Settings by name: the LISP functions, EDFXSETVAR and the print-scale factors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "projectdata/program_vars.h"
+#include "projectdata/registry_vars.h"
 #include "projectdata/setup_access.h"
 #include "tests/projectdata/settings_fixture.h"
+#include "win/winreg.h"
 
 namespace {
 
@@ -215,6 +219,10 @@ TEST_F(ProgramVars, SetvarWritesFlagBits)
 
 TEST_F(ProgramVars, SetvarAddsALibraryFolderOnce)
 {
+    // The folder named is the user's own, kept in the user's registry (here the test's).
+    const std::string registry = std::string(EDFX_TEST_SCRATCH) + "/setvar_libopt.reg";
+    std::filesystem::remove(registry);
+    setRegistryFile(registry);
     EXPECT_EQ(lisp("(edfxsetvar \"$libopt$\" \"C:\\\\Lib\\\\Uno\")").status, RTNORM);
     EXPECT_EQ(lisp("(edfxsetvar \"$LIBOPT$\" \"c:\\\\lib\\\\uno\")").status, RTNORM);
     EXPECT_EQ(lisp("(edfxsetvar \"$LIBOPT$\" 3)").status, RTNORM);
@@ -222,6 +230,8 @@ TEST_F(ProgramVars, SetvarAddsALibraryFolderOnce)
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->list(), std::vector<std::string>{"C:\\Lib\\Uno"});
     lib->close();
+    EXPECT_EQ(userListedLibraryFolders(), std::vector<std::string>{"C:\\Lib\\Uno"});
+    setRegistryFile("");
 }
 
 TEST_F(ProgramVars, SetvarOfAScaleFactorReportsFailure)

@@ -102,4 +102,46 @@ TEST(MuroUndo, WallsUndoneAndRedoneGiveBackTheDrawingOfEachStep)
     }
 }
 
+// A command that changes nothing is one step as any other: UNDO 1 right after it undoes that
+// command and leaves the walls drawn before it; U then takes the last wall.
+TEST(MuroUndo, ACommandThatChangesNothingIsOneStepOfItsOwn)
+{
+    const std::vector<std::string> muro = muroCommands();
+    ASSERT_EQ(muro.size(), 4u);
+    const std::string dir = cadhost_test::scratchDir() + "/muro_undo_empty";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto file = [&](const std::string& name) { return dir + "/" + name + ".dxf"; };
+    auto save = [&](const std::string& name) { return "SAVEAS\nDXF\n16\n" + file(name) + "\n"; };
+    struct Case {
+        const char* name;
+        const char* lines; // the command with its answers
+    };
+    const Case cases[] = {
+        {"interrompi", "INTERROMPI\nTutto\n"}, // no opening or pillar to cut at
+        {"layer", "-LAYER\n\n"},
+        {"erase", "ERASE\n\n"},
+        {"t", "T\n\n"},
+        {"angolo", "ANGOLO\n\n"},
+        {"escaped", "ANGOLO\n*cancel*\n"},
+    };
+    std::string scr = muro[0] + muro[1] + muro[2] + save("three") + muro[3] + save("four");
+    for (const Case& c : cases) scr += std::string(c.lines) + "UNDO\n1\n" + save(c.name);
+    scr += "U\n" + save("u");
+    const std::string script = dir + "/undo.scr";
+    cadhost_test::writeFile(script, scr);
+    cadhost_test::HostRun run = cadhost_test::runCadhost({"--module", EDFX_MODULE, "--quiet", "--script", script});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+    const std::string four = cadhost_test::savedDrawingPart(file("four"));
+    ASSERT_NE(four, cadhost_test::savedDrawingPart(file("three")));
+    for (const Case& c : cases)
+        EXPECT_TRUE(cadhost_test::savedDrawingPart(file(c.name)) == four) << c.name << " undid more than itself";
+    EXPECT_TRUE(cadhost_test::savedDrawingPart(file("u")) == cadhost_test::savedDrawingPart(file("three")));
+    // Each undo named the command it undid, the escaped one too, and U the last wall.
+    EXPECT_TRUE(cadhost_test::inOrder(
+        run.out, {"EDFXINTERROMPI\n", "-LAYER\n", "ERASE\n", "EDFXT\n", "EDFXANGOLO\n", "EDFXANGOLO\n", "EDFXMURO\n"}))
+        << run.out;
+}
+
 } // namespace

@@ -232,6 +232,89 @@ TEST(HatchDrawing, HostileFamiliesAreBoundedAndSaySo)
     }
 }
 
+// A family whose base lies so far away that its line numbers there are past what a double
+// counts in ones draws as the same family would from next to the boundary: parallel lines one
+// spacing apart (or a whole number of spacings where the line cap spreads them), dashes of
+// their length, all inside the boundary.
+TEST(HatchDrawing, FarBasePointsDrawTheirFamilyNextToTheBoundary)
+{
+    struct Case {
+        const char* what;
+        double angleDeg;
+        OdGePoint2d base;
+        OdGeVector2d offset;
+        double dash; // on and off lengths (0: continuous)
+        double x0;   // where the square of side 10 lies
+    };
+    const Case cases[] = {
+        {"slanted, base at -1e40", 30, {-1e40, 0}, {1, 2}, 0, 0},
+        {"slanted, base at 1e32", 30, {0, 1e32}, {1, 2}, 0, 0},
+        {"dashed, base at -1e40", 30, {-1e40, 0}, {1, 2}, 0.25, 0},
+        {"dashed, base along the lines at 1e35", 0, {1e35, 0}, {0.3, 1}, 0.25, 0},
+        {"base far, square away from the origin", 60, {-3e30, 7e29}, {0.5, 1.5}, 0, 1e6},
+        {"base at the largest double", 45, {1.7e308, -1.7e308}, {0, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+        const double a = c.x0, b = c.x0 + 10;
+        ASSERT_EQ(h->appendLoop(OdDbHatch::kExternal, {{a, a}, {b, a}, {b, b}, {a, b}}, {0, 0, 0, 0}), eOk);
+        OdDbHatch::PatternLine l;
+        l.angle = c.angleDeg * OdaPI / 180;
+        l.base = c.base;
+        l.offset = c.offset;
+        if (c.dash > 0) l.dashes = {c.dash, -c.dash};
+        h->setPatternLines({l});
+        Segments s = draw(h.get());
+        const double ca = std::cos(l.angle), sa = std::sin(l.angle);
+        const double spacing = std::fabs(-c.offset.x * sa + c.offset.y * ca);
+        // The lines a square of 10 crosses, its diagonal across them.
+        const double across = 10 * (std::fabs(ca) + std::fabs(sa));
+        ASSERT_GE(s.pattern.size(), static_cast<std::size_t>(across / spacing) - 1);
+        const OdGePoint3d& first = s.pattern.front().first;
+        double total = 0;
+        for (const auto& seg : s.pattern) {
+            EXPECT_TRUE(inside(seg.first, a, b) && inside(seg.second, a, b));
+            const OdGeVector3d d = seg.second - seg.first;
+            total += d.length();
+            EXPECT_NEAR(-d.x * sa + d.y * ca, 0, 1e-9); // along the family's direction
+            if (c.dash > 0) EXPECT_LE(d.length(), c.dash + 1e-9);
+            // Across, a whole number of spacings from the first line.
+            const double n = (-(seg.first.x - first.x) * sa + (seg.first.y - first.y) * ca) / spacing;
+            EXPECT_NEAR(n, std::round(n), 1e-6);
+        }
+        // The lines cover the square's area, half of it when dashed.
+        const double covered = total * spacing / (c.dash > 0 ? 0.5 : 1);
+        EXPECT_NEAR(covered, 100, 100 * 0.25);
+    }
+}
+
+// Loops are refused when a coordinate or a bulge is no number: nothing downstream can draw them.
+TEST(HatchDrawing, LoopsWithValuesThatAreNoNumbersAreRefused)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::vector<OdGePoint2d> pts;
+        std::vector<double> bulges;
+    };
+    const Case cases[] = {
+        {"a bulge that is no number", {{0, 0}, {10, 0}, {10, 10}}, {0, nan, 0}},
+        {"an infinite bulge", {{0, 0}, {10, 0}, {10, 10}}, {inf, 0, 0}},
+        {"a point that is no number", {{0, 0}, {nan, 0}, {10, 10}}, {}},
+        {"an infinite point", {{0, 0}, {10, -inf}, {10, 10}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        ASSERT_EQ(h->setPattern(OdDbHatch::kPreDefined, "ANSI31"), eOk);
+        EXPECT_EQ(h->appendLoop(OdDbHatch::kExternal, c.pts, c.bulges), eInvalidInput);
+        EXPECT_EQ(h->numLoops(), 0);
+        EXPECT_TRUE(draw(h.get()).pattern.empty());
+    }
+}
+
 } // namespace
 
 TEST(HatchPatterns, DefinitionsReadFromPatternFileBytes)

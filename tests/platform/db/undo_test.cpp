@@ -242,6 +242,43 @@ TEST_F(Undo, AnUndoInsideACommandStartsFromThePresentState)
     EXPECT_TRUE(b.isErased());
 }
 
+// A command that changes nothing is a step of its own: U takes it and nothing else, REDO gives
+// it back, and the next U takes the command before. Changes under a lock outside any command are
+// a step only when there are some; a command that undid what it did so far counts once.
+TEST_F(Undo, ACommandThatChangesNothingIsOneStep)
+{
+    OdDbObjectId line = lineCommand("LINE", 0);
+    h.beginCommand("ZOOM");
+    h.endCommand();
+    h.beginCommand("LOCK", false); // a modeless dialog's button that changed nothing
+    h.endCommand();
+    EXPECT_EQ(h.undoStepCount(), 2u);
+    std::vector<std::string> names;
+    EXPECT_EQ(h.undo(1, &names), 1);
+    EXPECT_EQ(names, std::vector<std::string>{"ZOOM"});
+    EXPECT_FALSE(line.isErased());
+    names.clear();
+    ASSERT_TRUE(h.redo(&names));
+    EXPECT_EQ(names, std::vector<std::string>{"ZOOM"});
+    EXPECT_EQ(h.undoStepCount(), 2u);
+    EXPECT_EQ(h.undo(2), 2);
+    EXPECT_TRUE(line.isErased());
+
+    // An empty command inside a group adds to the group's one step.
+    h.beginGroup();
+    h.beginCommand("ERASE");
+    h.endCommand();
+    h.endGroup();
+    EXPECT_EQ(h.undoStepCount(), 1u);
+
+    // What a command did before it undid it was its step; it ends with no second one.
+    h.beginCommand("OUTER");
+    addLine(1);
+    EXPECT_EQ(h.undo(1), 1);
+    h.endCommand();
+    EXPECT_EQ(h.undoStepCount(), 1u);
+}
+
 } // namespace
 
 namespace {

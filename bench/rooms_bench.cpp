@@ -2,7 +2,9 @@
 // rooms 400 x 300 between long walls, partitions meeting them in T with a door in each (its
 // schedule data learning the rooms on both sides), a free pillar in every other room and a
 // marked deduction area in every fourth. Sizes in rooms: 10^2, 10^3, 10^4. The graph is built
-// once per storey, as a command builds it once for its floor level.
+// once per storey, as a command builds it once for its floor level. Then every room labelled in
+// one room table and UNITAMBR "Tutto" measuring every label of the storey again: each label and
+// its row replaced, the table's total made again once.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,36 +12,22 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_drawing.h"
 #include "common/geom.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
+#include "projectdata/setup_access.h"
 #include "rooms/room_calc.h"
+#include "rooms/room_commands.h"
 #include "rooms/room_objects.h"
+#include "rooms/room_tables.h"
 #include "walls/faces/apertura.h"
 
 namespace {
 
-constexpr const char* kLayer = "EDFX2DMURI$0";
-
-void make(resbuf* list)
-{
-    gcdbEntMake(list);
-    odutRelRb(list);
-}
-
-void line(double x0, double y0, double x1, double y1)
-{
-    const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
-    make(odutBuildList(RTDXF0, "LINE", 8, kLayer, 10, a, 11, b, RTNONE));
-}
-
-resbuf* tailOf(resbuf* r)
-{
-    while (r->rbnext) r = r->rbnext;
-    return r;
-}
+using namespace benchdrawing;
 
 // A door across a partition whose faces lie at x - 5 and x + 5, jambs at y0 and y1, with the
 // schedule data the object engine writes on it.
@@ -78,14 +66,6 @@ void deductionArea(double x0, double y0, double x1, double y1)
     const double p[4][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     make(odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 4, 70, 1, 10, p[0],
                        10, p[1], 10, p[2], 10, p[3], -3, 1001, kAppDetraiPoligoni, 1070, 1, RTNONE));
-}
-
-void block(const char* name)
-{
-    const double o[3] = {0, 0, 0}, b[3] = {1, 0, 0};
-    make(odutBuildList(RTDXF0, "BLOCK", 2, name, 70, 0, 10, o, RTNONE));
-    make(odutBuildList(RTDXF0, "LINE", 10, o, 11, b, RTNONE));
-    make(odutBuildList(RTDXF0, "ENDBLK", RTNONE));
 }
 
 struct Storey {
@@ -241,6 +221,103 @@ void BM_MeasureInABuiltGraph(benchmark::State& state)
 }
 
 BENCHMARK(BM_MeasureInABuiltGraph)->Args({10, 10})->Args({20, 50})->Args({100, 100})->Unit(benchmark::kMillisecond);
+
+// Every room of the storey labelled as UNITAMB labels it, in the table "Piano": its head placed
+// beside the storey, then one label and one row per room, and the total row.
+int labelEveryRoom(const Storey& storey)
+{
+    const std::string source = EDFX_SOURCE_DIR;
+    gchSetSupportPath(source + "/support/tab;" + source + "/support");
+    setSetupString(19, "TMS_TAB1");
+    setSetupShort(16, 2);
+    int labelled = 0, number = 0;
+    CFACCIATE graph;
+    buildRoomGraph(graph, 0.0);
+    RoomTableIndex index;
+    index.load();
+    for (const OdGePoint3d& p : storey.roomPoints) {
+        CCALCVANI room;
+        room.labelType = "TMS_TAB1";
+        room.tables = &index;
+        if (!room.readLabelTypeFile() || !room.readLabelFieldDefinitions()) return 0;
+        room.roomNumber = ++number;
+        room.tableName = "Piano";
+        for (CDefEti& f : room.fields.fields) {
+            if (f.variable == kVarRoomHeight) f.value = "270";
+            if (f.variable == kVarRoomNumber) f.value = std::to_string(number);
+            if (f.variable == kVarRoomUse) f.value = "Vano";
+            if (f.variable == kVarTableName) f.value = "Piano";
+        }
+        if (!findRoomTable(room)) {
+            room.tablePoint = OdGePoint3d(-2000, 0, 0);
+            if (!insertRoomTableHead(room, false, true)) return 0;
+        }
+        if (!room.measureRoomAtPoint(p, graph)) continue;
+        room.labelPoint = p;
+        if (room.insertRoomLabel(false)) ++labelled;
+    }
+    CCALCVANI total;
+    total.labelType = "TMS_TAB1";
+    total.tableName = "Piano";
+    if (!total.readLabelTypeFile() || !findRoomTable(total) || !rebuildRoomTableTotal(total, false)) return 0;
+    return labelled;
+}
+
+int countWithApp(const char* app)
+{
+    ads_name ss;
+    OdRbList filter(odutBuildList(-3, 1001, app, RTNONE));
+    if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return 0;
+    int32_t n = 0;
+    gcedSSLength(ss, &n);
+    gcedSSFree(ss);
+    return n;
+}
+
+struct LabelledFixture {
+    std::unique_ptr<gch::ScriptedSession> session;
+    int rooms = 0, labelled = 0;
+    void ensure(int rows, int cols)
+    {
+        if (rooms == rows * cols) return;
+        session.reset();
+        gch::resetHost();
+        session = std::make_unique<gch::ScriptedSession>();
+        setGeometricTolerance(1.0);
+        const Storey storey = makeStorey(rows, cols);
+        rooms = rows * cols;
+        if (EDFX_PIANI* p = openPianiObject(false)) p->close(); // the storey table: level 0
+        labelled = labelEveryRoom(storey);
+        gch::clearTempVectors();
+        session->clearOutput();
+    }
+};
+
+void BM_RecomputeEveryLabelOfAStorey(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
+    fixture(); // the settings classes
+    static LabelledFixture fx;
+    fx.ensure(rows, cols);
+    if (fx.labelled != fx.rooms) {
+        state.SkipWithError("a room could not be labelled");
+        return;
+    }
+    for (auto _ : state) {
+        fx.session->input().push("Tutto");
+        cmdUNITAMBR();
+        state.PauseTiming();
+        fx.session->clearOutput();
+        gch::clearTempVectors();
+        state.ResumeTiming();
+    }
+    state.counters["labels"] = countWithApp(kAppRoomLabel);
+    state.counters["rows"] = countWithApp(kAppRoomTableRow);
+    state.counters["totals"] = countWithApp(kAppRoomTableTotal);
+    state.SetItemsProcessed(state.iterations() * fx.rooms);
+}
+
+BENCHMARK(BM_RecomputeEveryLabelOfAStorey)->Args({10, 10})->Args({20, 50})->Args({100, 100})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

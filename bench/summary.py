@@ -21,7 +21,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
-            "print_scale_bench", "parobj_regen_bench", "rooms_bench"]
+            "print_scale_bench", "parobj_regen_bench", "rooms_bench", "ifc_bench"]
 
 
 class Run:
@@ -403,13 +403,15 @@ class Summary:
                           (key, fmt_num(counter(b, "faces_before")), fmt_num(counter(b, "faces_after"))))
 
     def rooms(self):
-        self.section("rooms_bench: every room of a generated storey measured at a point")
+        self.section("rooms_bench: every room of a generated storey measured at a point, every label recomputed")
         r = self.program("rooms_bench")
         if not r:
             return
         self.out.append("rooms of 10^2, 10^3 and 10^4 (target: growth within 15x for 10x the rooms)")
         for family, what in (("BM_MeasureEveryRoomOfAStorey", "graph built and every room measured"),
-                             ("BM_MeasureInABuiltGraph", "every room measured in a graph built once")):
+                             ("BM_MeasureInABuiltGraph", "every room measured in a graph built once"),
+                             ("BM_RecomputeEveryLabelOfAStorey",
+                              "UNITAMBR Tutto: every label measured again, its label and row replaced, one total")):
             rows, prev = [], None
             for n, args in ((100, "10/10"), (1000, "20/50"), (10000, "100/100")):
                 b = r.row("%s/%s" % (family, args))
@@ -421,11 +423,38 @@ class Summary:
                              fmt_ratio(t, prev) if prev else "-"])
                 if family == "BM_MeasureEveryRoomOfAStorey":
                     rows[-1].append(self.checked("rooms_bench %d rooms: rooms measured" % n, counter(b, "rooms"), n))
+                if family == "BM_RecomputeEveryLabelOfAStorey":
+                    checks = [self.checked("rooms_bench %d rooms: labels" % n, counter(b, "labels"), n),
+                              self.checked("rooms_bench %d rooms: rows" % n, counter(b, "rows"), n),
+                              self.checked("rooms_bench %d rooms: totals" % n, counter(b, "totals"), 1)]
+                    rows[-1].append(" ".join(checks))
                 prev = t
             if rows:
                 self.out.append("  " + what)
                 header = ["rooms", "time", "per room", "growth"]
-                table(self.out, header + (["check"] if family == "BM_MeasureEveryRoomOfAStorey" else []), rows)
+                checked = family in ("BM_MeasureEveryRoomOfAStorey", "BM_RecomputeEveryLabelOfAStorey")
+                table(self.out, header + (["check"] if checked else []), rows)
+
+    def ifc(self):
+        self.section("ifc_bench: IFCOUT of generated storeys of walls with an opening each")
+        r = self.program("ifc_bench")
+        if not r:
+            return
+        self.out.append("walls 10^2, 10^3, 10^4 (target: growth within 15x for 10x the walls), beside the same "
+                        "number of entity lines written as plain text")
+        rows, prev = [], None
+        for n, args in ((100, "10/10"), (1000, "20/50"), (10000, "100/100")):
+            b = r.row("BM_IfcOut/%s" % args)
+            floor = r.row("BM_PlainLines/%d" % n)
+            if b is None:
+                continue
+            t = seconds(b)
+            rows.append([n, fmt_num(counter(b, "lines")), fmt_time(t), fmt_ratio(t, prev) if prev else "-",
+                         fmt_time(seconds(floor)), fmt_ratio(t, seconds(floor)),
+                         self.checked("ifc_bench %d walls: walls written" % n, counter(b, "walls"), n)])
+            prev = t
+        if rows:
+            table(self.out, ["walls", "lines", "IFCOUT", "growth", "plain lines", "ratio", "check"], rows)
 
     # ------------------------------------------------------------------ the whole
     def header(self, env):
@@ -464,6 +493,7 @@ class Summary:
         self.print_scale()
         self.parobj_regen()
         self.rooms()
+        self.ifc()
         self.out.append("")
         if self.failures:
             self.out.append("RESULT CHECKS FAILED:")

@@ -337,7 +337,7 @@ ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count,
     return list;
 }
 
-VertexNode* contourSegmentsToVertexList(ContourSegment* segments, int n, double maxChord)
+VertexNode* chainContourFromFirstSegment(ContourSegment* segments, int n, double maxChord, int minCount)
 {
     if (!segments) return nullptr;
     ContourSegment* first = segments;
@@ -358,8 +358,14 @@ VertexNode* contourSegmentsToVertexList(ContourSegment* segments, int n, double 
     VertexNode* tail = chain;
     while (tail->next) tail = tail->next;
     const GeomPoint S = chain->pt, E = tail->pt;
-    VertexNode* poly = chainSegmentsIntoContour(n, segments, S, E, chain, 2, maxChord, nullptr, 0);
+    VertexNode* poly = chainSegmentsIntoContour(n, segments, S, E, chain, minCount, maxChord, nullptr, 0);
     freeContourSegments(segments);
+    return poly;
+}
+
+VertexNode* contourSegmentsToVertexList(ContourSegment* segments, int n, double maxChord)
+{
+    VertexNode* poly = chainContourFromFirstSegment(segments, n, maxChord, 2);
     poly = removeShortEdges(poly, gTolerance);
     poly = removeVerticesOnSegments(poly);
     return poly;

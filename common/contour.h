@@ -58,6 +58,12 @@ ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count,
                                              const std::optional<GeomVector>& normal,
                                              const std::optional<GeomPoint>& point);
 
+// The closed contour chained from the first segment (consumed): its arc in n equal parts
+// (n > 1) or chords up to maxChord, all with kEdgeArcChord ("\nApprossimazione muro curvo troppo
+// alta" and null when it gives none), a line as its two end points; null below minCount
+// vertices or when the chain does not close (after the message).
+VertexNode* chainContourFromFirstSegment(ContourSegment* segments, int n, double maxChord, int minCount);
+
 // The closed boundary of a polyline from its segments (first segment first; consumed):
 // arcs in n equal parts (n > 1) or chords up to maxChord; short edges and vertices on
 // straight runs removed.

@@ -1,5 +1,6 @@
 #include "common/geom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -265,6 +266,40 @@ void getArcEndPoints(const ArcRecord& arc, GeomPoint& outStart, GeomPoint& outEn
 {
     outStart = getPolarPoint(arc.center, arc.startAngle, arc.radius);
     outEnd = getPolarPoint(arc.center, arc.endAngle, arc.radius);
+}
+
+namespace {
+
+// Whether an edge of `a` parts the two: their projections on its normal overlap by `depth` at
+// most.
+bool edgeParts(const GeomPoint* a, int na, const GeomPoint* b, int nb, double depth)
+{
+    for (int i = 0; i < na; ++i) {
+        const GeomPoint& p = a[i];
+        const GeomPoint& q = a[(i + 1) % na];
+        const double nx = q[1] - p[1], ny = p[0] - q[0];
+        const double len = std::hypot(nx, ny);
+        if (len <= kGeomEpsilon) continue;
+        double amin = HUGE_VAL, amax = -HUGE_VAL, bmin = HUGE_VAL, bmax = -HUGE_VAL;
+        for (int k = 0; k < na; ++k) {
+            const double t = (a[k][0] * nx + a[k][1] * ny) / len;
+            amin = std::min(amin, t), amax = std::max(amax, t);
+        }
+        for (int k = 0; k < nb; ++k) {
+            const double t = (b[k][0] * nx + b[k][1] * ny) / len;
+            bmin = std::min(bmin, t), bmax = std::max(bmax, t);
+        }
+        if (std::min(amax, bmax) - std::max(amin, bmin) <= depth) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool convexPlanPolygonsOverlap(const GeomPoint* a, int na, const GeomPoint* b, int nb, double depth)
+{
+    if (na < 3 || nb < 3) return false;
+    return !edgeParts(a, na, b, nb, depth) && !edgeParts(b, nb, a, na, depth);
 }
 
 int isPointOnArc(const GeomPoint& point, const ArcRecord& arc, int checkRadius)

@@ -184,6 +184,10 @@ int intersectInfiniteLines(const GeomPoint& a1, const GeomPoint& a2, const GeomP
                            GeomPoint& out);
 int intersectLineCircle2d(const GeomPoint& a, const GeomPoint& b, const GeomPoint& center, double radius,
                           GeomPoint& out1, GeomPoint& out2);
+// Two convex polygons in plan (either winding, z ignored) that overlap by more than `depth`
+// along every direction that could part them: polygons that only touch, or share an edge, do
+// not overlap.
+bool convexPlanPolygonsOverlap(const GeomPoint* a, int na, const GeomPoint* b, int nb, double depth);
 
 // Arcs.
 void getArcEndPoints(const ArcRecord& arc, GeomPoint& outStart, GeomPoint& outEnd);

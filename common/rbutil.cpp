@@ -6,8 +6,9 @@
 
 namespace {
 
-// The item of that code, or a new one (of that code) put before the first negative code or
-// at the end.
+// The item of that code, or a new one (of that code) put before the xdata or at the end. An
+// entity list's own negative groups (its name at the head) stay in front of it: a group put
+// before the entity's type would be read at no subclass of the entity, and lost.
 resbuf* findOrInsert(resbuf* list, int code)
 {
     if (!list) return nullptr;
@@ -16,13 +17,13 @@ resbuf* findOrInsert(resbuf* list, int code)
     if (!rb) return nullptr;
     resbuf* prev = nullptr;
     resbuf* cur = list;
-    while (cur && cur->restype >= 0) {
+    while (cur && cur->restype != -3) {
         prev = cur;
         cur = cur->rbnext;
     }
     if (!prev) {
-        // The head itself has a negative code: the new item goes right after it, the caller's
-        // head staying the head.
+        // The head itself is the xdata: the new item goes right after it, the caller's head
+        // staying the head.
         rb->rbnext = list->rbnext;
         list->rbnext = rb;
         return rb;

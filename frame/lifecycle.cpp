@@ -22,6 +22,7 @@
 #include "host/gced.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/parobj_services.h"
+#include "projectdata/host_units.h"
 #include "projectdata/panes.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
@@ -275,6 +276,7 @@ void edfxLoadDrawing()
     convertVersion5Drawing();
     removeAscBoundsXdata();
     recomputeTolerance();
+    keepHostUnitsInStep();
     refreshStoreyStatusBarPanes();
 }
 

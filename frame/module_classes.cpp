@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/preview_entities.h"
+#include "interchange/ifc/ifc_setup.h"
 #include "projectdata/settings_objects.h"
 #include "rx/OdRxObject.h"
 
@@ -19,7 +20,7 @@ constexpr EdfxModuleClass kClasses[kEdfxClassCount] = {
     {"EDFX_LAYERMURI", &EDFX_LAYERMURI::rxInit, &EDFX_LAYERMURI::rxUninit},
     {"EDFX_SPESSMURI", &EDFX_SPESSMURI::rxInit, &EDFX_SPESSMURI::rxUninit},
     {"EDFX_MATPOV", &EDFX_MATPOV::rxInit, &EDFX_MATPOV::rxUninit},
-    // IFC export settings (interchange/; registered from the frame until then)
+    // IFC export settings (interchange/)
     {"EDFX_IFC_SETUP", &EDFX_IFC_SETUP::rxInit, &EDFX_IFC_SETUP::rxUninit},
     // User IFC property sets (projectdata/)
     {"EDFX_IFCPROPERTYSET", &EDFX_IFCPROPERTYSET::rxInit, &EDFX_IFCPROPERTYSET::rxUninit},

@@ -70,6 +70,16 @@ void edfxPrmtReactorDB::objectModified(const OdDbDatabase* db, const OdDbObject*
     parObjObjectModified(db, object);
 }
 
+void edfxPrmtReactorDB::objectOpenedForModify(const OdDbDatabase* db, const OdDbObject* object)
+{
+    parObjObjectOpenedForModify(db, object);
+}
+
+void edfxPrmtReactorDB::objectAppended(const OdDbDatabase* db, const OdDbObject* object)
+{
+    parObjObjectAppended(db, object);
+}
+
 void edfxPrmtReactorDB::objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased)
 {
     parObjObjectErased(db, object, erased);

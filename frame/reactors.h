@@ -31,11 +31,13 @@ public:
     void pickfirstModified() override;
 };
 
-// Notes the erased objects and the stretched dimensions for the repairs.
+// Notes the erased, moved and copied objects and the stretched dimensions for the repairs.
 class edfxPrmtReactorDB : public OdDbDatabaseReactor {
 public:
     ~edfxPrmtReactorDB() override;
     void objectModified(const OdDbDatabase* db, const OdDbObject* object) override;
+    void objectOpenedForModify(const OdDbDatabase* db, const OdDbObject* object) override;
+    void objectAppended(const OdDbDatabase* db, const OdDbObject* object) override;
     void objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased) override;
 };
 

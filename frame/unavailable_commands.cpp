@@ -29,9 +29,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
-    U(SOLAIO)                                                                                                          \
-    U(T3D)                                                                                                             \
-    U(TPAD)                                                                                                            \
     U(TCOP)                                                                                                            \
     U(TCAP)                                                                                                            \
     U(ECOP)                                                                                                            \
@@ -45,7 +42,6 @@ void edfxReportUnavailable(const char* globalName)
     U(GENRS)                                                                                                           \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
-    U(PROFZ)                                                                                                           \
     U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
@@ -56,20 +52,7 @@ void edfxReportUnavailable(const char* globalName)
     U(DEFSCALA)                                                                                                        \
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
-    U(VPIANO)                                                                                                          \
-    U(ESTRAIV)                                                                                                         \
-    U(UNITAMB)                                                                                                         \
-    U(UNITAMBR)                                                                                                        \
-    U(MTABELLA)                                                                                                        \
-    U(TOTAB)                                                                                                           \
     U(DDCOMP)                                                                                                          \
-    U(MODETI)                                                                                                          \
-    U(DEFETI)                                                                                                          \
-    U(UNITAMBV)                                                                                                        \
-    U(INFOVANO)                                                                                                        \
-    U(CNOMETAB)                                                                                                        \
-    U(ETIFIX)                                                                                                          \
-    U(RINETIVANI)                                                                                                      \
     U(TABDATI)                                                                                                         \
     U(XDATI)                                                                                                           \
     U(FABC)                                                                                                            \
@@ -78,7 +61,6 @@ void edfxReportUnavailable(const char* globalName)
     U(INDABC)                                                                                                          \
     U(TOTABC)                                                                                                          \
     U(XABC)                                                                                                            \
-    U(DETRAIPOLI)                                                                                                      \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \
@@ -143,13 +125,10 @@ void edfxReportUnavailable(const char* globalName)
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
-    U(IFCOUT)                                                                                                          \
-    U(IFCGEN)                                                                                                          \
     U(ESPORTASU)                                                                                                       \
     U(IMPORTAIFC)                                                                                                      \
     U(PROPSET)                                                                                                         \
-    U(PROPOGGETTO)                                                                                                     \
-    U(CREAIFC)
+    U(PROPOGGETTO)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

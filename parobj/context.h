@@ -153,6 +153,9 @@ struct ParObjContext {
     // 5-6 the picked face LINE; secondLine the other face LINE.
     ads_name hostEntity{0, 0};
     ads_name hostEntity2{0, 0};
+    // An object this one is placed again for (moved or copied by the host): the new place may
+    // take the place it had.
+    ads_name standsFor{0, 0};
     uint8_t hostFacesKnown = 0;
     double hostLines[6][3]{};
     double secondLine[2][3]{};

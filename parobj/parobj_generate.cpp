@@ -212,6 +212,12 @@ struct Generation {
     Step insertObject();
     Step repetition(int index);
 
+    // Steps 4 to 7 on the place found, and whether an opening may stand there; the jigs of the
+    // walls ask it of each place the user gives.
+    PlaceCheck settle();
+    ApertureFit openingFit();
+    bool settled = false;
+
     // The active fixed point turned by the rotation: where it lies from the insertion point.
     void turnedFixedPoint(double* out) const;
     // The foot on the host wall line of the perpendicular from a point; false when there is
@@ -363,12 +369,14 @@ Step Generation::place(int rep, int placed)
         SysVarScope elevation("ELEVATION", c.baseElevation);
         std::optional<SysVarScope> snap;
         if (setupShort(kSetupNoSnapOpenings) != 0) snap.emplace("OSMODE", 0);
-        return runWallDistanceJig(c, c.baseElevation, unit) < 0 ? Step::Cancelled : Step::Inserted;
+        const int r = runWallDistanceJig(c, c.baseElevation, unit, [this] { return settle(); });
+        return r == kJigStopped ? Step::Failed : r < 0 ? Step::Cancelled : Step::Inserted;
     }
     case 12: {
         std::optional<SysVarScope> snap;
         if (setupShort(kSetupNoSnapOpenings) != 0) snap.emplace("OSMODE", 0);
-        return runArcAngleJig(c, c.baseElevation, unit) < 0 ? Step::Cancelled : Step::Inserted;
+        const int r = runArcAngleJig(c, c.baseElevation, unit, [this] { return settle(); });
+        return r == kJigStopped ? Step::Failed : r < 0 ? Step::Cancelled : Step::Inserted;
     }
     case 21:
     case 22:
@@ -529,15 +537,53 @@ Step Generation::insertObject()
     return Step::Inserted;
 }
 
+ApertureFit Generation::openingFit()
+{
+    const int k = c.objectClass;
+    // Mode 7 keeps an opening where it is while its walls are edited around it.
+    if ((k != 11 && k != 12 && k != 18) || c.mode == 7) return ApertureFit::kFits;
+    OdRbList tagXdata(writeOpeningTagXdata(c, nullptr));
+    AperturaTag* tag = parseAperturaTagXdata(tagXdata.get(), c.insertionPoint, nullptr, nullptr);
+    // Without both jambs the walls cannot be cut at it, nor told whether it fits.
+    if (!tag) return ApertureFit::kFits;
+    const ApertureFit fit = checkApertureFit(tag, c.baseElevation, isSet(c.standsFor) ? c.standsFor : nullptr);
+    freeAperturaTagList(tag);
+    return fit;
+}
+
+PlaceCheck Generation::settle()
+{
+    if (!evaluateAfterPlacement()) return PlaceCheck::kStop;
+    setPlacementVariables();
+    if (!applyPlacementClass() || !readObjectSections()) return PlaceCheck::kStop;
+    const ApertureFit fit = openingFit();
+    if (fit == ApertureFit::kFits) {
+        settled = true;
+        return PlaceCheck::kTake;
+    }
+    gcutPrintf("%s", apertureFitMessage(fit));
+    return PlaceCheck::kAskAgain;
+}
+
 Step Generation::repetition(int rep)
 {
     int placed = 1;
     if (const Step s = host(rep, placed); s != Step::Inserted) return s;
-    if (!evaluateWithFixedPoints() || !readDrag()) return Step::Failed;
-    if (const Step s = place(rep, placed); s != Step::Inserted) return s;
-    if (!evaluateAfterPlacement()) return Step::Failed;
-    setPlacementVariables();
-    if (!applyPlacementClass() || !readObjectSections()) return Step::Failed;
+    for (settled = false; !settled;) {
+        if (!evaluateWithFixedPoints() || !readDrag()) return Step::Failed;
+        if (const Step s = place(rep, placed); s != Step::Inserted) return s;
+        if (settled) break;
+        const PlaceCheck verdict = settle();
+        if (verdict == PlaceCheck::kStop) return Step::Failed;
+        if (verdict == PlaceCheck::kTake) break;
+        // A corner opening asks for its corner again; a place given by the caller or kept from
+        // before cannot be asked again.
+        if (c.placementClass != 18 || c.keepPlacement) {
+            gcutPrintf(": oggetto non inserito");
+            return Step::Failed;
+        }
+        if (const Step s = host(rep, placed); s != Step::Inserted) return s;
+    }
     c.attributeRecords.clear();
     c.deferredHatches.clear();
     if (!uniqueCodeIsFree() || !drawBlock()) return Step::Failed;

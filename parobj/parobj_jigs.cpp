@@ -456,7 +456,42 @@ double lineAngle(const double* a, const double* b) { return std::atan2(b[1] - a[
 
 } // namespace
 
-int runWallDistanceJig(ParObjContext& c, double elevation, double unitFactor)
+namespace {
+
+// The point at the jig's distance, less the turned fixed point, brought onto the picked face
+// along the opening's own cross direction: the insertion point and the measured point.
+void placeAtJigDistance(ParObjContext& c, const AJIG_PRJ_APP& jig)
+{
+    double fp[3];
+    const OdGePoint3d ref = jig.referencePoint();
+    getActiveFixedPoint(c, fp);
+    const OdGeVector3d f = turnedFixedPoint(fp, c.rotation);
+    const double qx = ref.x + jig.distance * std::cos(jig.direction) - f.x;
+    const double qy = ref.y + jig.distance * std::sin(jig.direction) - f.y;
+    const double* a = c.hostLines[4];
+    const double* b = c.hostLines[5];
+    const double ux = b[0] - a[0], uy = b[1] - a[1];
+    const double vx = std::cos(c.rotation + 0.5 * OdaPI), vy = std::sin(c.rotation + 0.5 * OdaPI);
+    const double den = ux * vy - uy * vx;
+    double x = qx, y = qy;
+    if (std::fabs(den) > 1e-12 * std::hypot(ux, uy)) {
+        const double t = ((qx - a[0]) * vy - (qy - a[1]) * vx) / den;
+        x = a[0] + t * ux;
+        y = a[1] + t * uy;
+    }
+    c.insertionPoint[0] = c.pickPoint[0] = x;
+    c.insertionPoint[1] = c.pickPoint[1] = y;
+    c.insertionPoint[2] = c.pickPoint[2] = c.baseElevation;
+}
+
+// The fixed point of the kind the reference asks for, when the object has none: the reference
+// stays.
+constexpr const char* kMsgNoReferenceFixedPoint =
+    "\nL'oggetto non ha un punto fisso per misurare da quel riferimento: il riferimento non cambia";
+
+} // namespace
+
+int runWallDistanceJig(ParObjContext& c, double elevation, double unitFactor, const PlaceChecker& check)
 {
     AJIG_PRJ_APP jig;
     EDFX_PRJ& preview = *jig.preview;
@@ -500,15 +535,33 @@ int runWallDistanceJig(ParObjContext& c, double elevation, double unitFactor)
         jig.setUserInputControls(GcEdJig::kNullResponseAccepted);
         const int status = jig.drag();
         if (status == GcEdJig::kCancel) return -1;
-        if (status == GcEdJig::kNormal || status == GcEdJig::kNull) break;
+        if (status == GcEdJig::kNormal || status == GcEdJig::kNull) {
+            placeAtJigDistance(c, jig);
+            const PlaceCheck verdict = check ? check() : PlaceCheck::kTake;
+            if (verdict == PlaceCheck::kTake) return 1;
+            if (verdict == PlaceCheck::kStop) return kJigStopped;
+            continue; // told why: the same reference, another distance
+        }
         switch (status) {
         case GcEdJig::kKW1:
             jig.measuringMode = jig.measuringMode ? 0 : 1;
             takeReferenceFromFixedPoint = true;
             break;
-        case GcEdJig::kKW2:
-            jig.referenceIndex = selectFixedPointByKind(c, fp, jig.referenceIndex);
+        case GcEdJig::kKW2: {
+            // Going to the other face needs a fixed point of its kind (1 to 3, 2 to 0); without
+            // one the measure would start from one end with the fixed point of the other.
+            const int active = c.activeFixedPoint;
+            const int next = selectFixedPointByKind(c, fp, jig.referenceIndex);
+            const bool lacking = (jig.referenceIndex == 1 && next != 3) || (jig.referenceIndex == 2 && next != 0);
+            if (lacking) {
+                c.activeFixedPoint = active;
+                getActiveFixedPoint(c, fp);
+                gcutPrintf("%s", kMsgNoReferenceFixedPoint);
+            } else {
+                jig.referenceIndex = next;
+            }
             break;
+        }
         case GcEdJig::kKW3: {
             const double current[3] = {fp[0], fp[1], fp[2]};
             cycleFixedPoint(current, c, fp, jig.referenceIndex);
@@ -522,28 +575,6 @@ int runWallDistanceJig(ParObjContext& c, double elevation, double unitFactor)
             break;
         }
     }
-    // The point at the distance, less the turned fixed point, brought onto the picked face
-    // along the opening's own cross direction.
-    const OdGePoint3d ref = jig.referencePoint();
-    getActiveFixedPoint(c, fp);
-    const OdGeVector3d f = turnedFixedPoint(fp, c.rotation);
-    const double qx = ref.x + jig.distance * std::cos(jig.direction) - f.x;
-    const double qy = ref.y + jig.distance * std::sin(jig.direction) - f.y;
-    const double* a = c.hostLines[4];
-    const double* b = c.hostLines[5];
-    const double ux = b[0] - a[0], uy = b[1] - a[1];
-    const double vx = std::cos(c.rotation + 0.5 * OdaPI), vy = std::sin(c.rotation + 0.5 * OdaPI);
-    const double den = ux * vy - uy * vx;
-    double x = qx, y = qy;
-    if (std::fabs(den) > 1e-12 * std::hypot(ux, uy)) {
-        const double t = ((qx - a[0]) * vy - (qy - a[1]) * vx) / den;
-        x = a[0] + t * ux;
-        y = a[1] + t * uy;
-    }
-    c.insertionPoint[0] = c.pickPoint[0] = x;
-    c.insertionPoint[1] = c.pickPoint[1] = y;
-    c.insertionPoint[2] = c.pickPoint[2] = c.baseElevation;
-    return 1;
 }
 
 // ---- the curved wall -----------------------------------------------------------------------------
@@ -569,7 +600,7 @@ public:
 
 } // namespace
 
-int runArcAngleJig(ParObjContext& c, double elevation, double unitFactor)
+int runArcAngleJig(ParObjContext& c, double elevation, double unitFactor, const PlaceChecker& check)
 {
     AJIG_PRJ_APA jig;
     EDFX_PRJ& preview = *jig.preview;
@@ -586,13 +617,12 @@ int runArcAngleJig(ParObjContext& c, double elevation, double unitFactor)
         jig.setUserInputControls(GcEdJig::kNullResponseAccepted);
         const int status = jig.drag();
         if (status == GcEdJig::kCancel) return -1;
-        if (status == GcEdJig::kNormal) {
-            c.rotation = jig.angle;
-            return 1;
-        }
-        if (status == GcEdJig::kNull) {
-            c.rotation = 0.0;
-            return 1;
+        if (status == GcEdJig::kNormal || status == GcEdJig::kNull) {
+            c.rotation = status == GcEdJig::kNormal ? jig.angle : 0.0;
+            const PlaceCheck verdict = check ? check() : PlaceCheck::kTake;
+            if (verdict == PlaceCheck::kTake) return 1;
+            if (verdict == PlaceCheck::kStop) return kJigStopped;
+            continue; // told why: another angle
         }
         if (status == GcEdJig::kKW1) {
             if (!askParametersAgain(c, unitFactor, false)) return -1;

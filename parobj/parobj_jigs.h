@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,18 @@
 
 // Free placement by point and rotation: 1 placed, -1 cancelled, 1000 "Sostituisci".
 int runInsertionJig(ParObjContext& context, double unitFactor);
-// An opening slid along a straight wall: 1 placed, -1 cancelled.
-int runWallDistanceJig(ParObjContext& context, double elevation, double unitFactor);
-// An opening turned about the centre of a curved wall: 1 rotation set, -1 cancelled.
-int runArcAngleJig(ParObjContext& context, double elevation, double unitFactor);
+// What the caller makes of the place an opening's jig has found: it takes it, it has told the
+// user why not and the jig asks again, or the object cannot be made at all.
+enum class PlaceCheck { kTake, kAskAgain, kStop };
+using PlaceChecker = std::function<PlaceCheck()>;
+inline constexpr int kJigStopped = -2;
+
+// An opening slid along a straight wall: 1 placed, -1 cancelled, kJigStopped when `check`
+// stopped it.
+int runWallDistanceJig(ParObjContext& context, double elevation, double unitFactor, const PlaceChecker& check = {});
+// An opening turned about the centre of a curved wall: 1 rotation set, -1 cancelled,
+// kJigStopped when `check` stopped it.
+int runArcAngleJig(ParObjContext& context, double elevation, double unitFactor, const PlaceChecker& check = {});
 // Schedules and labels: 1 placed, 0 empty answer, -1 cancelled; 1 at once without a prompt.
 int runLabelJig(ParObjContext& context, bool rotationAllowed);
 

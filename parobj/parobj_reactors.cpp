@@ -9,15 +9,19 @@
 #include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
+#include "common/geom.h"
+#include "common/rbutil.h"
 #include "db/OdDbBlocks.h"
 #include "db/OdDbDimensions.h"
 #include "host/gcdb.h"
+#include "host/gced.h"
 #include "projectdata/storey_layers.h"
 #include "projectdata/wallutil.h"
 #include "parobj/services/dimension_text_service.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "walls/cuts/wall_cuts.h"
+#include "walls/faces/wall_neighbourhood.h"
 #include "walls/services/facade3d_service.h"
 
 namespace {
@@ -28,6 +32,19 @@ std::vector<PendingRepair> gPendingRepairs;
 std::set<std::pair<int64_t, int64_t>> gQueuedNames;
 
 std::pair<int64_t, int64_t> key(const ads_name e) { return {e[0], e[1]}; }
+
+// An opening the host's MOVE or ROTATE took elsewhere (with where its INSERT stood before), or
+// one its COPY made (the place found at the end, from the opening it was copied from).
+struct MovedOpening {
+    ads_name entity{0, 0};
+    OdGePoint3d position;
+    double rotation = 0.0;
+    bool copy = false;
+};
+std::vector<MovedOpening> gMoved;
+std::set<std::pair<int64_t, int64_t>> gMovedNames;
+// While the openings are put in their new places the reactors note nothing.
+bool gPlacingMoved = false;
 
 bool nameIn(const char* name, std::initializer_list<const char*> names)
 {
@@ -113,27 +130,37 @@ void regenerateFacades(const ads_name* faces, int count, double level)
         if (faces[i][0] || faces[i][1]) service->regenerateFacadeFacesAfterEdit(faces[i], level);
 }
 
+// The walls of an opening that left its place joined there again; the faces kept into
+// `faces`, their count returned.
+int rejoinAtOpening(const AperturaTag* t, ads_name faces[4])
+{
+    for (int i = 0; i < 4; ++i) faces[i][0] = faces[i][1] = 0;
+    switch (t->kind) {
+    case kAperturaStraight:
+        rejoinWallLinesAtErasedAperture(t, faces[0], faces[1]);
+        return 2;
+    case kAperturaArc:
+        rejoinArcWallsAtErasedAperture(t, faces[0], faces[1]);
+        return 2;
+    case kAperturaCorner:
+        rejoinWallLinesAtErasedCornerAperture(t, faces);
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 void repair(const PendingRepair& r)
 {
     const AperturaTag* t = r.tag;
     ads_name element{0, 0};
     switch (t->kind) {
-    case kAperturaStraight: {
-        ads_name faces[2] = {{0, 0}, {0, 0}};
-        rejoinWallLinesAtErasedAperture(t, faces[0], faces[1]);
-        regenerateFacades(faces, 2, t->level);
-        break;
-    }
-    case kAperturaArc: {
-        ads_name faces[2] = {{0, 0}, {0, 0}};
-        rejoinArcWallsAtErasedAperture(t, faces[0], faces[1]);
-        regenerateFacades(faces, 2, t->level);
-        break;
-    }
+    case kAperturaStraight:
+    case kAperturaArc:
     case kAperturaCorner: {
-        ads_name faces[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-        rejoinWallLinesAtErasedCornerAperture(t, faces);
-        regenerateFacades(faces, 4, t->level);
+        ads_name faces[4];
+        const int n = rejoinAtOpening(t, faces);
+        regenerateFacades(faces, n, t->level);
         break;
     }
     case 14:
@@ -231,6 +258,213 @@ void dropRecordOf(const ads_name name)
         }
 }
 
+
+bool isMoveCommand(const char* name)
+{
+    return nameIn(name, {"_move", "move", "sposta", "schieben", "_rotate", "rotate", "ruota", "drehen"});
+}
+
+bool isCopyCommand(const char* name) { return nameIn(name, {"_copy", "copy", "copia", "kopieren"}); }
+
+// A straight, arched or corner opening INSERT.
+bool isOpeningInsert(const OdDbObject* o)
+{
+    if (!o || !odrxCastPtr<OdDbBlockReference>(o)) return false;
+    OdRbList params(o->xData(kAppParametri));
+    const int k = params ? firstShort(params.get()) : 0;
+    if (k != kAperturaStraight && k != kAperturaArc && k != kAperturaCorner) return false;
+    return static_cast<bool>(OdRbList(o->xData(kAperturaApp)));
+}
+
+void noteMoved(const OdDbObject* o, bool copy)
+{
+    ads_name name{0, 0};
+    if (gcdbGetAdsName(name, o->objectId()) != eOk || gMovedNames.count(key(name))) return;
+    const auto* insert = odrxCastPtr<OdDbBlockReference>(o);
+    MovedOpening m;
+    m.entity[0] = name[0];
+    m.entity[1] = name[1];
+    m.position = insert->position();
+    m.rotation = insert->rotation();
+    m.copy = copy;
+    gMovedNames.insert(key(name));
+    gMoved.push_back(m);
+}
+
+void forgetMoved()
+{
+    gMoved.clear();
+    gMovedNames.clear();
+}
+
+struct Placement {
+    double x = 0.0, y = 0.0, z = 0.0, rotation = 0.0;
+};
+
+bool placementOf(const ads_name e, Placement& out)
+{
+    OdRbList l(gcdbEntGet(e));
+    const resbuf* at = l ? findResbufByCode(l.get(), 10) : nullptr;
+    if (!at) return false;
+    const resbuf* angle = findResbufByCode(l.get(), 50);
+    out = {at->resval.rpoint[0], at->resval.rpoint[1], at->resval.rpoint[2], angle ? angle->resval.rreal : 0.0};
+    return true;
+}
+
+// Where a point of the INSERT placed at `from` lies with the INSERT placed at `to`.
+void carry(double* p, const Placement& from, const Placement& to)
+{
+    const double a = to.rotation - from.rotation;
+    const double dx = p[0] - from.x, dy = p[1] - from.y;
+    p[0] = to.x + dx * std::cos(a) - dy * std::sin(a);
+    p[1] = to.y + dx * std::sin(a) + dy * std::cos(a);
+    p[2] += to.z - from.z;
+}
+
+// Rewrites the opening's record for its INSERT at `to`, the record having been made for `from`;
+// with `insertToo` the INSERT itself is put back at `to` as well.
+bool carryOpening(const ads_name e, const Placement& from, const Placement& to, bool insertToo)
+{
+    OdRbList l(getEntityXdata(e, kAperturaApp));
+    resbuf* app = l ? findXdataApp(l.get(), kAperturaApp) : nullptr;
+    if (!app) return false;
+    for (resbuf* p = app->rbnext; p && p->restype != 1001; p = p->rbnext)
+        if (p->restype == 1011) carry(p->resval.rpoint, from, to);
+    if (insertToo) {
+        resbuf* at = findResbufByCode(l.get(), 10);
+        resbuf* angle = findResbufByCode(l.get(), 50);
+        if (!at) return false;
+        at->resval.rpoint[0] = to.x;
+        at->resval.rpoint[1] = to.y;
+        at->resval.rpoint[2] = to.z;
+        if (angle) angle->resval.rreal = to.rotation;
+    }
+    return gcdbEntMod(l.get()) == RTNORM;
+}
+
+// The opening the copy was made from: another opening of the same kind whose record has the
+// same jambs.
+bool originalOf(const ads_name copy, const AperturaTag* tag, Placement& out)
+{
+    PlanBox box;
+    box.add(tag->C);
+    box.add(tag->D);
+    box.grow(gTolerance);
+    for (const auto& [n0, n1] : openingObjectsNear(box)) {
+        ads_name e{n0, n1};
+        if (e[0] == copy[0] && e[1] == copy[1]) continue;
+        AperturaTag* other = readAperturaTag(e);
+        const bool same = other && getParametricObjectClassCode(e) == getParametricObjectClassCode(copy) &&
+                          arePointsCoincident(other->C, tag->C, 0) && arePointsCoincident(other->D, tag->D, 0) &&
+                          arePointsCoincident(other->A, tag->A, 0) && arePointsCoincident(other->B, tag->B, 0);
+        freeAperturaTagList(other);
+        if (same && placementOf(e, out)) return true;
+    }
+    return false;
+}
+
+void regenerateAt(const ads_name object)
+{
+    if (!findService<Facade3dService>()) return;
+    AperturaTag* tag = readAperturaTag(object);
+    if (!tag) return;
+    const double level = tag->insertion[2];
+    const int kind = getParametricObjectClassCode(object);
+    std::vector<std::pair<int64_t, int64_t>> faces;
+    if (kind == kAperturaArc) {
+        faces = wallArcsCentredNear(level, [&] {
+            PlanBox b;
+            b.add(tag->insertion);
+            b.grow(gTolerance);
+            return b;
+        }());
+    } else {
+        PlanBox b;
+        for (const GeomPoint& p : {tag->A, tag->B, tag->C, tag->D, tag->E, tag->F}) b.add(p);
+        b.grow(gTolerance);
+        faces = wallLinesNear(level, b);
+    }
+    freeAperturaTagList(tag);
+    std::vector<ads_name> names(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) names[i][0] = faces[i].first, names[i][1] = faces[i].second;
+    regenerateFacades(names.data(), static_cast<int>(names.size()), level);
+}
+
+// A moved or turned opening leaves its old place (the walls joined again there) and cuts the
+// walls at the new one; a copy cuts them at its own. A new place that is not a valid one is
+// refused: the opening goes back where it was, the copy is erased.
+void placeMoved(const MovedOpening& m)
+{
+    ads_name e{m.entity[0], m.entity[1]};
+    Placement now;
+    if (!placementOf(e, now)) return;
+    Placement before;
+    if (m.copy) {
+        AperturaTag* copied = readAperturaTag(e);
+        const bool found = copied && originalOf(e, copied, before);
+        freeAperturaTagList(copied);
+        if (!found) return;
+    } else {
+        before = {m.position.x, m.position.y, m.position.z, m.rotation};
+    }
+    if (std::fabs(now.x - before.x) + std::fabs(now.y - before.y) + std::fabs(now.z - before.z) <= gTolerance &&
+        std::fabs(now.rotation - before.rotation) <= 1e-9)
+        return;
+    // The record still tells the old place, at the old insertion point.
+    OdRbList oldXdata(getEntityXdata(e, kAperturaApp));
+    const resbuf* oldApp = oldXdata ? findXdataApp(oldXdata.get(), kAperturaApp) : nullptr;
+    const double oldAt[3] = {before.x, before.y, before.z};
+    const resbuf* layer = oldXdata ? findResbufByCode(oldXdata.get(), 8) : nullptr;
+    AperturaTag* old = oldApp ? parseAperturaTagXdata(oldApp, oldAt, e, layer ? layer->resval.rstring : nullptr) : nullptr;
+    if (!old) return;
+    old->kind = getParametricObjectClassCode(e);
+    // Walls moved or copied with the opening hold its gap at the new place already: only the
+    // record follows.
+    const bool leftGap = m.copy || apertureGapInWalls(old, before.z);
+    if (!carryOpening(e, before, now, false)) {
+        freeAperturaTagList(old);
+        return;
+    }
+    AperturaTag* moved = readAperturaTag(e);
+    if (moved) moved->kind = old->kind;
+    const bool gapThere = moved && apertureGapInWalls(moved, now.z);
+    if (gapThere && (!leftGap || m.copy)) {
+        freeAperturaTagList(old);
+        freeAperturaTagList(moved);
+        return;
+    }
+    ads_name joined[4];
+    const int nJoined = m.copy ? 0 : rejoinAtOpening(old, joined);
+    const double oldLevel = old->level;
+    freeAperturaTagList(old);
+    const ApertureFit fit = moved ? checkApertureFit(moved, now.z, e) : ApertureFit::kOutsideWall;
+    freeAperturaTagList(moved);
+    if (fit == ApertureFit::kFits) {
+        regenerateFacades(joined, nJoined, oldLevel);
+        cutWallsAtObject(e, now.z, false);
+        regenerateAt(e);
+        return;
+    }
+    gcutPrintf("%s: %s", apertureFitMessage(fit),
+               m.copy ? "la copia dell'apertura non è stata inserita" : "l'apertura torna al suo posto");
+    if (m.copy) {
+        gcdbEntDel(e);
+        return;
+    }
+    // Back as it was: the walls are cut where they were cut, their 3-D stays.
+    carryOpening(e, now, before, true);
+    cutWallsAtObject(e, before.z, false);
+}
+
+void placeMovedOpenings()
+{
+    std::vector<MovedOpening> moved;
+    moved.swap(gMoved);
+    gMovedNames.clear();
+    gPlacingMoved = true;
+    for (const MovedOpening& m : moved) placeMoved(m);
+    gPlacingMoved = false;
+}
 } // namespace
 
 const std::vector<PendingRepair>& pendingRepairs() { return gPendingRepairs; }
@@ -243,7 +477,7 @@ void freePendingRepairs()
 
 bool isRepairEditCommand(const char* name)
 {
-    return isStretchCommand(name) || nameIn(name, {"_delete", "delete", "_erase", "erase", "cancella", "löschen",
+    return isStretchCommand(name) || isMoveCommand(name) || isCopyCommand(name) || nameIn(name, {"_delete", "delete", "_erase", "erase", "cancella", "löschen",
                                                    "_rotate", "rotate", "ruota"});
 }
 
@@ -274,6 +508,21 @@ void parObjObjectErased(const OdDbDatabase*, const OdDbObject* object, bool eras
     if (recordOfErased(object, name, r)) queue(r);
 }
 
+void parObjObjectOpenedForModify(const OdDbDatabase*, const OdDbObject* object)
+{
+    if (gPlacingMoved || !isOpeningInsert(object)) return;
+    // A command of the module that sends the host's edits places what it moves itself.
+    bool nested = false;
+    if (isMoveCommand(innermostCommand(nested).c_str()) && !nested) noteMoved(object, false);
+}
+
+void parObjObjectAppended(const OdDbDatabase*, const OdDbObject* object)
+{
+    if (gPlacingMoved || !isOpeningInsert(object)) return;
+    bool nested = false;
+    if (isCopyCommand(innermostCommand(nested).c_str()) && !nested) noteMoved(object, true);
+}
+
 void parObjObjectModified(const OdDbDatabase*, const OdDbObject* object)
 {
     if (!isDimensionObject(object)) return;
@@ -290,7 +539,10 @@ void parObjCommandWillStart(const char* name)
     // queue: nothing noted before it (outside any command) is mended by it.
     bool nested = false;
     innermostCommand(nested);
-    if (isRepairEditCommand(name) || !nested) freePendingRepairs();
+    if (isRepairEditCommand(name) || !nested) {
+        freePendingRepairs();
+        forgetMoved();
+    }
 }
 
 void parObjCommandEnded(const char* name, CommandOrigin origin, bool view)
@@ -298,6 +550,7 @@ void parObjCommandEnded(const char* name, CommandOrigin origin, bool view)
     if (view) return;
     if (isRepairEditCommand(name)) {
         repairQueue();
+        placeMovedOpenings();
         return;
     }
     // Another host command that erased objects (EXPLODE, a LISP erase ...) is mended at its

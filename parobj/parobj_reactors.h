@@ -27,16 +27,19 @@ struct PendingRepair {
 const std::vector<PendingRepair>& pendingRepairs();
 void freePendingRepairs();
 
-// The host's edit commands that the reactors repair after (erase, stretch and rotate in
-// English, with underscore, Italian and German), and the stretch commands alone; compared
-// without regard to case.
+// The host's edit commands that the reactors repair after (erase, stretch, move, rotate and
+// copy in English, with underscore, Italian and German), and the stretch commands alone;
+// compared without regard to case.
 bool isRepairEditCommand(const char* name);
 bool isStretchCommand(const char* name);
 
 // The object is a dimension.
 bool isDimensionObject(const OdDbObject* object);
 
-// Database notifications.
+// Database notifications. An opening that the host's MOVE or ROTATE opens, or that its COPY
+// appends, is put in its new place when the command ends.
+void parObjObjectOpenedForModify(const OdDbDatabase* db, const OdDbObject* object);
+void parObjObjectAppended(const OdDbDatabase* db, const OdDbObject* object);
 void parObjObjectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased);
 void parObjObjectModified(const OdDbDatabase* db, const OdDbObject* object);
 

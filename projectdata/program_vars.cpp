@@ -5,6 +5,7 @@
 
 #include "common/textline.h"
 #include "host/gced.h"
+#include "projectdata/host_units.h"
 #include "projectdata/panes.h"
 #include "projectdata/registry_vars.h"
 #include "projectdata/scan_number.h"
@@ -79,6 +80,7 @@ void afterItemStored(int index, double real)
 {
     if (index == kSetupSQPAV) setHostElevation(real);
     if (index == kSetupSQPAV || index == kSetupSFTMTCM || index == kSetupVXDSTATE) refreshStoreyStatusBarPanes();
+    if (index == kSetupSFTMTCM || index == kSetupSFATSCALA) keepHostUnitsInStep();
 }
 
 bool setPseudoBit(int bit, int value)

@@ -255,7 +255,8 @@ std::span<SetupItem, kSetupItemCount> EDFX_SETUP::itemsForWrite()
 
 namespace {
 
-// The value of one item as its type code calls for; false on a failing read.
+} // namespace
+
 bool rdSetupValue(OdDbDwgFiler* f, int16_t code, SetupItem* item)
 {
     switch (code) {
@@ -289,7 +290,52 @@ bool rdSetupValue(OdDbDwgFiler* f, int16_t code, SetupItem* item)
     }
 }
 
-} // namespace
+void wrSetupValue(OdDbDwgFiler* f, const SetupItem& item)
+{
+    switch (item.typeCode()) {
+    case kSetupText:
+        f->wrString(item.text());
+        break;
+    case kSetupPoint:
+        f->wrPoint3d({item.point().x, item.point().y, item.point().z});
+        break;
+    case kSetupReal:
+        f->wrDouble(item.real());
+        break;
+    case kSetupShort:
+        f->wrInt16(item.shortValue());
+        break;
+    default:
+        break;
+    }
+}
+
+bool rdDxfSetupItem(OdDbDxfFiler* f, SetupItem& item)
+{
+    const int code = f->nextItem();
+    if (code == kSetupText) {
+        std::string s = f->rdString();
+        if (!ok(f)) return false;
+        item.setText(s);
+    } else if (code == kSetupPoint) {
+        OdGePoint3d p = f->rdPoint3d();
+        if (!ok(f)) return false;
+        item.setPoint({p.x, p.y, p.z});
+    } else if (code == kSetupReal) {
+        double v = f->rdDouble();
+        if (!ok(f)) return false;
+        item.setReal(v);
+    } else if (code == kSetupShort) {
+        int16_t v = f->rdInt16();
+        if (!ok(f)) return false;
+        item.setShort(v);
+    } else {
+        // Not an item: the object's data ends here.
+        if (code != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
+        return false;
+    }
+    return true;
+}
 
 OdResult EDFX_SETUP::dwgInFields(OdDbDwgFiler* f)
 {
@@ -320,22 +366,7 @@ void EDFX_SETUP::dwgOutFields(OdDbDwgFiler* f) const
     f->wrInt16(kSetupItemCount);
     for (const SetupItem& item : m_items) {
         f->wrInt16(item.typeCode());
-        switch (item.typeCode()) {
-        case kSetupText:
-            f->wrString(item.text());
-            break;
-        case kSetupPoint:
-            f->wrPoint3d({item.point().x, item.point().y, item.point().z});
-            break;
-        case kSetupReal:
-            f->wrDouble(item.real());
-            break;
-        case kSetupShort:
-            f->wrInt16(item.shortValue());
-            break;
-        default:
-            break;
-        }
+        wrSetupValue(f, item);
     }
 }
 
@@ -345,31 +376,8 @@ OdResult EDFX_SETUP::dxfInFields(OdDbDxfFiler* f)
     if (r != eOk) return r;
     if (!f->atSubclassData("EDFX_SETUP")) return f->filerStatus();
     fillSetupDefaults(m_items);
-    for (int i = 0; i < kSetupItemCount; ++i) {
-        const int code = f->nextItem();
-        SetupItem& item = m_items[i];
-        if (code == kSetupText) {
-            std::string s = f->rdString();
-            if (!ok(f)) break;
-            item.setText(s);
-        } else if (code == kSetupPoint) {
-            OdGePoint3d p = f->rdPoint3d();
-            if (!ok(f)) break;
-            item.setPoint({p.x, p.y, p.z});
-        } else if (code == kSetupReal) {
-            double v = f->rdDouble();
-            if (!ok(f)) break;
-            item.setReal(v);
-        } else if (code == kSetupShort) {
-            int16_t v = f->rdInt16();
-            if (!ok(f)) break;
-            item.setShort(v);
-        } else {
-            // Not an item: the object's data ends here.
-            if (code != OdDbDxfFiler::kEndOfFile) f->pushBackItem();
-            break;
-        }
-    }
+    for (SetupItem& item : m_items)
+        if (!rdDxfSetupItem(f, item)) break;
     return f->filerStatus();
 }
 

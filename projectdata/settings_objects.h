@@ -28,6 +28,14 @@ inline constexpr int kSettingsMaxCount = 32767;
 // A print scale's denominator is 16-bit in both layouts, and so is SFATSCALA that names it.
 inline constexpr int kLargestPrintScale = 32767;
 
+// One tagged item's value as the settings objects file it. DWG: the value its type code calls
+// for (the code itself is the caller's); an unknown code reads no value and sets only the type;
+// false on a failing read (a null item reads and drops the value). DXF: one group whose code is
+// the type code; false, the group given back, at a group that is no item.
+bool rdSetupValue(OdDbDwgFiler* f, int16_t code, SetupItem* item);
+void wrSetupValue(OdDbDwgFiler* f, const SetupItem& item);
+bool rdDxfSetupItem(OdDbDxfFiler* f, SetupItem& item);
+
 // The drawing the settings are read from: the current document's database (null when the
 // host has bound none).
 OdDbDatabase* settingsWorkingDatabase();

@@ -1,6 +1,7 @@
 #include "projectdata/setup_access.h"
 
 #include "common/sysvars.h"
+#include "projectdata/host_units.h"
 #include "projectdata/settings_objects.h"
 
 namespace {
@@ -75,13 +76,16 @@ bool getSetupString(int index, std::string& value)
 
 bool setSetupShort(int index, int16_t value)
 {
-    return writeItem(index, kSetupShort, [&](SetupItem& i) { i.setShort(value); });
+    if (!writeItem(index, kSetupShort, [&](SetupItem& i) { i.setShort(value); })) return false;
+    if (index == kSetupSFATSCALA) keepHostUnitsInStep();
+    return true;
 }
 
 bool setSetupReal(int index, double value)
 {
     if (!writeItem(index, kSetupReal, [&](SetupItem& i) { i.setReal(value); })) return false;
     if (index == kSetupSQPAV) setHostElevation(value);
+    if (index == kSetupSFTMTCM) keepHostUnitsInStep();
     return true;
 }
 

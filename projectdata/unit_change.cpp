@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/geom.h"
+#include "projectdata/host_units.h"
 #include "projectdata/settings_objects.h"
 
 namespace {
@@ -46,6 +47,9 @@ bool changeDrawingUnit(double newFactor)
     fscala->close();
     setup->close();
     // Lengths compared from now on are in the new unit.
-    if (ratio) setGeometricTolerance(newFactor);
+    if (ratio) {
+        setGeometricTolerance(newFactor);
+        keepHostUnitsInStep();
+    }
     return ratio.has_value();
 }

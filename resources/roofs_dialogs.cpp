@@ -26,7 +26,97 @@ const DlgControl kDlg310[] = {
     {CtlKind::Button, kIdcDDFMuroLowerShow, "Visualizza associati", 160, 137, 78, 14},
     {CtlKind::Button, kIdcDDFMuroClose, "Chiudi", 97, 168, 56, 14, BS_DEFPUSHBUTTON},
 };
-const DlgTemplate kDialogs[] = {makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE)};
+// The hatch group every option dialog ends with, at height y.
+#define ROOF_HATCH_GROUP(y)                                                                                            \
+    {CtlKind::CheckBox, kIdcRoofHatch, "Esecuzione &tratteggio", 14, y, 100, 10},                                      \
+        {CtlKind::Static, -1, "Nome:", 14, y + 16, 40, 8},                                                             \
+        {CtlKind::Edit, kIdcRoofPattern, "", 60, y + 14, 70, 12, ES_AUTOHSCROLL},                                      \
+        {CtlKind::Button, kIdcRoofPatternButton, "Tratteggio ...", 136, y + 13, 60, 14},                               \
+        {CtlKind::Static, -1, "&Angolo rotazione:", 14, y + 32, 60, 8},                                                \
+        {CtlKind::Edit, kIdcRoofAngle, "", 80, y + 30, 50, 12, ES_AUTOHSCROLL},                                        \
+        {CtlKind::Picture, kIdcRoofPicture, "", 202, y, 40, 40}
+
+const DlgControl kDlg118[] = {
+    {CtlKind::Static, -1, "&Spessore:", 14, 10, 60, 8},
+    {CtlKind::Edit, kIdcRoofThickness, "", 80, 8, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Layer delle entità:", 14, 26, 60, 8},
+    {CtlKind::Edit, kIdcRoofLayer, "", 80, 24, 90, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "P&endenza:", 14, 42, 60, 8},
+    {CtlKind::Edit, kIdcRoofSlope, "", 80, 40, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcRoofSmoothArcs, "Spigoli dei contorni curvi &invisibili", 14, 58, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofSnap, "Snap ad oggetti &Fine", 14, 70, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofImposed, "&Pendenza imposta", 14, 82, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofDegrees, "Pendenza in &gradi", 14, 94, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofPlan2d, "Rappresentazione &2D", 14, 106, 160, 10},
+    ROOF_HATCH_GROUP(122),
+    {CtlKind::Button, IDOK, "OK", 60, 176, 56, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "Annulla", 130, 176, 56, 14},
+};
+const DlgControl kDlg109[] = {
+    {CtlKind::Static, -1, "&Spessore:", 14, 10, 60, 8},
+    {CtlKind::Edit, kIdcRoofThickness, "", 80, 8, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "P&endenza:", 14, 26, 60, 8},
+    {CtlKind::Edit, kIdcRoofSlope, "", 80, 24, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Cornicione ester&no:", 14, 42, 60, 8},
+    {CtlKind::Edit, kIdcRoofOverhang, "", 80, 40, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Layer delle entità:", 14, 58, 60, 8},
+    {CtlKind::Edit, kIdcRoofLayer, "", 80, 56, 90, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Quota:", 14, 74, 60, 8},
+    {CtlKind::Edit, kIdcRoofHeight, "", 80, 72, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::RadioButton, kIdcTPADEavesRadio, "&Gronda", 136, 72, 40, 10, WS_GROUP},
+    {CtlKind::RadioButton, kIdcTPADWallRadio, "&Muro", 180, 72, 40, 10},
+    {CtlKind::CheckBox, kIdcTPADSnap, "Snap ad oggetti &Fine", 14, 88, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofPlan2d, "Rappresentazione &2D", 14, 100, 160, 10},
+    {CtlKind::CheckBox, kIdcTPADDegrees, "Pendenza in &gradi", 14, 112, 160, 10},
+    ROOF_HATCH_GROUP(128),
+    {CtlKind::Button, kIdcRoofPoints, "&Punti", 14, 182, 50, 14},
+    {CtlKind::Button, kIdcRoofOuter, "&Esterno", 70, 182, 50, 14},
+    {CtlKind::Button, kIdcRoofContour, "&Contorno", 126, 182, 50, 14},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 182, 182, 50, 14},
+};
+const DlgControl kDlg152[] = {
+    {CtlKind::Static, -1, "&Layer delle entità:", 14, 10, 60, 8},
+    {CtlKind::Edit, kIdcRoofLayer, "", 80, 8, 90, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Spessore solaio:", 14, 26, 60, 8},
+    {CtlKind::Edit, kIdcRoofThickness, "", 80, 24, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Quota intradosso:", 14, 42, 60, 8},
+    {CtlKind::Edit, kIdcRoofHeight, "", 80, 40, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcRoofSmoothArcs, "Spigoli contorni curvi &invisibili", 14, 58, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofSnap, "Snap ad oggetti &Fine", 14, 70, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofImposed, "&Legame con quota pavimento", 14, 82, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofPlan2d, "Rappresentazione &2D", 14, 94, 160, 10},
+    ROOF_HATCH_GROUP(110),
+    {CtlKind::Button, kIdcRoofPoints, "&Punti", 14, 164, 50, 14},
+    {CtlKind::Button, kIdcRoofOuter, "&Esterno", 70, 164, 50, 14},
+    {CtlKind::Button, kIdcRoofContour, "&Contorno", 126, 164, 50, 14},
+    {CtlKind::Button, IDCANCEL, "Annulla", 182, 164, 50, 14},
+};
+const DlgControl kDlg315[] = {
+    {CtlKind::Static, -1, "&Layer delle entità:", 14, 10, 60, 8},
+    {CtlKind::Edit, kIdcRoofLayer, "", 80, 8, 90, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Spessore:", 14, 26, 60, 8},
+    {CtlKind::Edit, kIdcRoofThickness, "", 80, 24, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Quota Z base:", 14, 42, 60, 8},
+    {CtlKind::Edit, kIdcRoofHeight, "", 80, 40, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcRoofSmoothArcs, "Spigoli contorni curvi &invisibili", 14, 58, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofImposed, "&Legame con quota pavimento", 14, 70, 160, 10},
+    {CtlKind::CheckBox, kIdcRoofPlan2d, "Rappresentazione &2D", 14, 82, 160, 10},
+    ROOF_HATCH_GROUP(98),
+    {CtlKind::Static, -1, "&Fattore di scala:", 14, 146, 60, 8},
+    {CtlKind::Edit, kIdcRoofScale, "", 80, 144, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcRoofPoints, "&Punti", 40, 164, 50, 14},
+    {CtlKind::Button, kIdcRoofContour, "&Contorno", 96, 164, 50, 14},
+    {CtlKind::Button, IDCANCEL, "Annulla", 152, 164, 50, 14},
+};
+#undef ROOF_HATCH_GROUP
+
+const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE),
+    makeDlgTemplate(kIddT3D, "Dati di costruzione delle falde", 250, 196, kDlg118),
+    makeDlgTemplate(kIddTPAD, "Copertura a padiglione", 250, 202, kDlg109),
+    makeDlgTemplate(kIddSolaio, "Dati di costruzione del solaio", 250, 184, kDlg152),
+    makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
+};
 const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
 
 } // namespace

@@ -1,4 +1,5 @@
-// Dialog template of the roofs' dialog "Assegnazione limiti" (310) of DDFMURO, and its caption.
+// Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
+// single pitch (118), the hip roof (109), the slab (152) and the profile elements (315).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -17,6 +18,37 @@ enum : int {
     kIdcDDFMuroLowerDetach = 1359,
     kIdcDDFMuroLowerShow = 1360,
     kIdcDDFMuroClose = 1229,
+};
+
+// Controls shared by the roof, slab and profile option dialogs.
+enum : int {
+    kIddT3D = 118,
+    kIddTPAD = 109,
+    kIddSolaio = 152,
+    kIddSimilSolaio = 315,
+    kIdcRoofPatternButton = 6,
+    kIdcRoofAngle = 101,
+    kIdcRoofPattern = 102,
+    kIdcRoofThickness = 103,
+    kIdcRoofSlope = 104,
+    kIdcRoofOverhang = 105,
+    kIdcRoofHeight = 106,
+    kIdcRoofLayer = 107,
+    kIdcRoofHatch = 1023,
+    kIdcRoofSmoothArcs = 1025,
+    kIdcRoofSnap = 1026,    // T3D, slabs; TPAD: 1025
+    kIdcRoofImposed = 1027, // T3D; slabs: the link to the floor level; TPAD: radio "&Muro"
+    kIdcRoofDegrees = 1028, // T3D; TPAD: 1033
+    kIdcRoofPlan2d = 1031,
+    kIdcRoofPicture = 1374,
+    kIdcRoofScale = 1362,
+    kIdcRoofPoints = 4,
+    kIdcRoofOuter = 3,
+    kIdcRoofContour = 1022,
+    kIdcTPADEavesRadio = 1026,
+    kIdcTPADWallRadio = 1027,
+    kIdcTPADSnap = 1025,
+    kIdcTPADDegrees = 1033,
 };
 
 // The resource module holding them (registered on first use).

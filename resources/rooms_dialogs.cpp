@@ -34,6 +34,84 @@ std::vector<DlgControl> labelEntryControls()
     return c;
 }
 
+const DlgControl kRoomInfoControls[] = {
+    {CtlKind::Static, -1, "Superfice pavimento:", 7, 9, 110, 8},
+    {CtlKind::Static, kIdcInfoFloor, "", 120, 9, 50, 8, SS_RIGHT},
+    {CtlKind::Static, -1, "m\u00b2", 175, 9, 20, 8},
+    {CtlKind::Static, -1, "Perimetro vano:", 7, 23, 110, 8},
+    {CtlKind::Static, kIdcInfoPerimeter, "", 120, 23, 50, 8, SS_RIGHT},
+    {CtlKind::Static, -1, "mt", 175, 23, 20, 8},
+    {CtlKind::Static, -1, "Superfice aperture:", 7, 37, 110, 8},
+    {CtlKind::Static, kIdcInfoOpenings, "", 120, 37, 50, 8, SS_RIGHT},
+    {CtlKind::Static, -1, "m\u00b2", 175, 37, 20, 8},
+    {CtlKind::Static, -1, "Superfice illuminante:", 7, 51, 110, 8},
+    {CtlKind::Static, kIdcInfoLighting, "", 120, 51, 50, 8, SS_RIGHT},
+    {CtlKind::Static, -1, "m\u00b2", 175, 51, 20, 8},
+    {CtlKind::Static, -1, "Sup.Pavimento/Sup. Illuminante:", 7, 65, 110, 8},
+    {CtlKind::Static, kIdcInfoRatio, "", 120, 65, 50, 8, SS_RIGHT},
+    {CtlKind::Static, -1, "Superfice ventilante:", 7, 79, 110, 8},
+    {CtlKind::Static, kIdcInfoVentilating, "", 120, 79, 50, 8, SS_RIGHT},
+    {CtlKind::Static, -1, "m\u00b2", 175, 79, 20, 8},
+    {CtlKind::Button, IDOK, "OK", 75, 97, 50, 14, BS_DEFPUSHBUTTON},
+};
+
+const DlgControl kLightingDeductionControls[] = {
+    {CtlKind::Static, -1, "Detrazione &superiore:", 7, 9, 100, 8},
+    {CtlKind::Edit, kIdcDeductionUpper, "", 110, 7, 60, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Detrazione &inferiore (da QP):", 7, 25, 100, 8},
+    {CtlKind::Edit, kIdcDeductionLower, "", 110, 23, 60, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcDeductionOk, "OK", 30, 45, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 95, 45, 50, 14},
+};
+
+const DlgControl kLabelTypesControls[] = {
+    {CtlKind::ListBox, kIdcLabelTypeList, "", 7, 7, 120, 120, LBS_NOTIFY | LBS_SORT | WS_VSCROLL},
+    {CtlKind::Picture, kIdcLabelTypePicture, "", 135, 7, 120, 120, SS_BITMAP | SS_NOTIFY},
+    {CtlKind::Button, kIdcLabelTypeAdd, "A&ggiungi", 7, 133, 50, 14},
+    {CtlKind::Button, kIdcLabelTypeCopy, "&Copia", 60, 133, 50, 14},
+    {CtlKind::Button, kIdcLabelTypeModify, "&Modifica", 113, 133, 50, 14},
+    {CtlKind::Button, kIdcLabelTypeDelete, "&Elimina", 166, 133, 50, 14},
+    {CtlKind::Button, IDOK, "OK", 150, 153, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 205, 153, 50, 14},
+};
+
+const DlgControl kLabelTypeControls[] = {
+    {CtlKind::Static, -1, "&Nome:", 7, 9, 50, 8},
+    {CtlKind::Edit, kIdcLabelTypeName, "", 60, 7, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Intestazione:", 7, 25, 50, 8},
+    {CtlKind::Edit, kIdcLabelTypeHeader, "", 60, 23, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::ListCtrl, kIdcLabelFieldList, "", 7, 41, 203, 110, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS},
+    {CtlKind::Button, kIdcLabelFieldAdd, "A&ggiungi", 7, 157, 48, 14},
+    {CtlKind::Button, kIdcLabelFieldDelete, "&Elimina", 58, 157, 48, 14},
+    {CtlKind::Button, kIdcLabelFieldModify, "&Modifica", 109, 157, 48, 14},
+    {CtlKind::Button, kIdcLabelFieldTry, "&Prova", 160, 157, 48, 14},
+    {CtlKind::Button, IDOK, "OK", 105, 177, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 160, 177, 50, 14},
+};
+
+const DlgControl kLabelFieldControls[] = {
+    {CtlKind::Static, -1, "&Variabile:", 7, 9, 50, 8},
+    {CtlKind::ComboBox, kIdcFieldCode, "", 60, 7, 60, 120, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL},
+    {CtlKind::Static, -1, "&Testo:", 7, 25, 50, 8},
+    {CtlKind::Edit, kIdcFieldPrompt, "", 60, 23, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcFieldIsList, "&Lista", 7, 41, 50, 10},
+    {CtlKind::ListBox, kIdcFieldChoices, "", 7, 55, 150, 80,
+     LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | WS_VSCROLL},
+    {CtlKind::Edit, kIdcFieldNewChoice, "", 7, 140, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcFieldAddChoice, "&Aggiungi", 160, 139, 50, 14},
+    {CtlKind::Button, IDOK, "OK", 105, 160, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 160, 160, 50, 14},
+};
+
+const StringResource kRoomStrings[] = {
+    {kIdsVariableUsed, "Variabile già utilizzata"},
+    {kIdsFieldColumnVariable, "Variabile"},
+    {kIdsFieldColumnPrompt, "Descrizione"},
+    {kIdsFieldColumnList, "Lista"},
+    {kIdsNoLabelTypes, "Non ci sono definizioni valide di etichette!"},
+    {kIdsLabelTypeExists, "Identificativo unità esistente!"},
+};
+
 } // namespace
 
 HINSTANCE roomsResourceModule()
@@ -42,8 +120,16 @@ HINSTANCE roomsResourceModule()
     static HINSTANCE module = [] {
         static const std::vector<DlgControl> controls = labelEntryControls();
         static const DlgTemplate dialogs[] = {
-            {kIddLabelEntry, "Descrizione vano", 380, 390, controls.data(), controls.size()}};
-        return registerResourceModule(gModuleResources->name, dialogs, 1, nullptr, 0);
+            {kIddLabelEntry, "Descrizione vano", 380, 390, controls.data(), controls.size()},
+            makeDlgTemplate(kIddRoomInfo, "Visualizzazione dati vano", 200, 118, kRoomInfoControls),
+            makeDlgTemplate(kIddLightingDeductions, "Detrazioni superfici illuminanti", 180, 66,
+                           kLightingDeductionControls),
+            makeDlgTemplate(kIddLabelTypes, "Gestione etichette", 262, 174, kLabelTypesControls),
+            makeDlgTemplate(kIddLabelType, "Definizione etichette", 217, 198, kLabelTypeControls),
+            makeDlgTemplate(kIddLabelField, "Definizione campo", 217, 181, kLabelFieldControls),
+        };
+        return registerResourceModule(gModuleResources->name, dialogs, std::size(dialogs), kRoomStrings,
+                                      std::size(kRoomStrings));
     }();
     return module;
 }

@@ -1,6 +1,8 @@
-// Dialog template of the label entry dialog "Descrizione vano" (139): the material of its rows
-// (20 captions, 20 edits, 20 drop-down lists) that the dialog places at run time, the two
-// special check boxes, the leader switch and the imposed surfaces.
+// Dialog templates of the rooms: the label entry dialog "Descrizione vano" (139) with the
+// material of its rows (20 captions, 20 edits, 20 drop-down lists) that the dialog places at run
+// time, the two special check boxes, the leader switch and the imposed surfaces; the room data
+// display (221); the lighting deductions (140); the label-type editor's three dialogs (143, 137,
+// 138).
 #pragma once
 
 #include <array>
@@ -19,6 +21,56 @@ enum : int {
     kIdcLabelLighting = 1369,
     kIdcLabelVentilation = 1370,
     kIdcLabelDetails = 1371,
+};
+
+enum : int {
+    kIddRoomInfo = 221,
+    kIdcInfoFloor = 1155,
+    kIdcInfoPerimeter = 1156,
+    kIdcInfoOpenings = 1157,
+    kIdcInfoLighting = 1158,
+    kIdcInfoRatio = 1159,
+    kIdcInfoVentilating = 1161,
+
+    kIddLightingDeductions = 140,
+    kIdcDeductionUpper = 1025,
+    kIdcDeductionLower = 1026,
+    kIdcDeductionOk = 1106,
+
+    kIddLabelTypes = 143,
+    kIdcLabelTypeList = 1001,
+    kIdcLabelTypePicture = 1374,
+    kIdcLabelTypeAdd = 5,
+    kIdcLabelTypeCopy = 1065,
+    kIdcLabelTypeModify = 1053,
+    kIdcLabelTypeDelete = 1052,
+
+    kIddLabelType = 137,
+    kIdcLabelFieldList = 1001,
+    kIdcLabelTypeName = 102,
+    kIdcLabelTypeHeader = 101,
+    kIdcLabelFieldAdd = 5,
+    kIdcLabelFieldDelete = 1052,
+    kIdcLabelFieldModify = 1053,
+    kIdcLabelFieldTry = 1054,
+
+    kIddLabelField = 138,
+    kIdcFieldCode = 1059,
+    kIdcFieldPrompt = 1056,
+    kIdcFieldIsList = 1057,
+    kIdcFieldChoices = 1001,
+    kIdcFieldNewChoice = 101,
+    kIdcFieldAddChoice = 5,
+};
+
+// Strings of the label-type editor.
+enum : UINT {
+    kIdsFieldColumnVariable = 1028,
+    kIdsFieldColumnPrompt = 1029,
+    kIdsFieldColumnList = 1030,
+    kIdsNoLabelTypes = 1031,
+    kIdsLabelTypeExists = 1032,
+    kIdsVariableUsed = 1027,
 };
 
 inline constexpr int kLabelRows = 20;

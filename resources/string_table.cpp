@@ -6,6 +6,7 @@ namespace {
 
 // In identifier order.
 constexpr EdfxStringEntry kStrings[] = {
+    {kIdsInvalidLayerName, "Nome del layer non valido"},
     {kIdsInvalidValue, "Valore non valido"},
     {kIdsCannotDefine, "\nNon è possibile definire %s"},
     {kIdsReplaceNewObject, "Nuovo oggetto ( %s )"},

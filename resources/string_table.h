@@ -4,6 +4,8 @@
 #include <cstddef>
 
 // "Valore non valido": a numeric box refused its text.
+// "Nome del layer non valido": a layer name that the host refuses as a symbol name.
+inline constexpr unsigned kIdsInvalidLayerName = 1012;
 inline constexpr unsigned kIdsInvalidValue = 1015;
 // "\nNon è possibile definire %s": a LISP function could not be defined.
 inline constexpr unsigned kIdsCannotDefine = 1040;

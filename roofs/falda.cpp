@@ -428,6 +428,24 @@ FaldaPlane* collectRoofElementsAbove(double height)
     return head;
 }
 
+FaldaPlane* faldaPlaneOfElement(const ads_name e)
+{
+    OdRbList x(getEntityXdata(e, kAppVFalda));
+    if (!x) return nullptr;
+    const FaldaHeader h = readFaldaHeader(findXdataApp(x.get(), kAppVFalda));
+    if (h.hasFlagWord && h.flagWord > 15) return nullptr;
+    VertexNode* outline = readFaldaOutlinePoints(e);
+    double a, b, c, d;
+    if (!outline || !planeOf(outline, a, b, c, d)) {
+        freeVertexList(outline);
+        return nullptr;
+    }
+    FaldaPlane* p = pushPlane(nullptr, outline, a, b, c, d, false, 0.0);
+    p->entity[0] = e[0];
+    p->entity[1] = e[1];
+    return p;
+}
+
 FaldaPlane* CoveringPlanesServiceImpl::collectCoveringPlanesAbove(double height, bool flatten, bool leaveOutBit8,
                                                                   bool leaveOutBit4, bool heightTest)
 {

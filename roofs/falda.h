@@ -92,6 +92,9 @@ double computeRingSlopePercent(const VertexNode* ring, int& kind);
 FaldaPlane* collectCoveringPlanesFromDrawing(double height, bool flatten, bool excludeBit8, bool excludeBit4,
                                              bool requireAbove);
 FaldaPlane* collectRoofElementsAbove(double height);
+// The plane of one roof or slab element with its outline (not flattened), naming the element;
+// null when it carries no element data, its flag word is above 15 or its outline has no plane.
+FaldaPlane* faldaPlaneOfElement(const ads_name element);
 // What the walls ask for covering planes: the collector over the whole drawing.
 class CoveringPlanesServiceImpl final : public CoveringPlanesService {
 public:
@@ -102,6 +105,18 @@ public:
 // A new element from its rings (copied): layers prepared, block built at level 0, INSERT made
 // with the element's xdata and the IFC tag; the hatch when asked. True with its name.
 bool createFaldaElement(CFALDA& element, ads_name insert);
+// How a slab, profile element or pitch other than the default one is made: the INSERT at
+// (0, 0, level) with the block built at that level, the IFC tag, the hatch mode and its layer
+// argument (empty: the element's name), the layers from the name alone (profiles).
+struct FaldaCreation {
+    double level = 0.0;
+    int ifcClass = 2;
+    const char* ifcName = "Falda";
+    int hatchMode = 1; // kHatchSlopedElement
+    std::string hatchLayer;
+    bool layersFromName = false;
+};
+bool createFaldaElement(CFALDA& element, const FaldaCreation& how, ads_name insert);
 
 // Deep copy of rings, negative codes turned into 0 in the copy.
 PolygonNode* copyFaldaRings(const PolygonNode* rings);

@@ -351,25 +351,30 @@ std::string faldaInsertLayer(const CFALDA& f, double level)
     return layer;
 }
 
-bool createFaldaElement(CFALDA& f, ads_name insert)
+bool createFaldaElement(CFALDA& f, ads_name insert) { return createFaldaElement(f, FaldaCreation{}, insert); }
+
+bool createFaldaElement(CFALDA& f, const FaldaCreation& how, ads_name insert)
 {
     insert[0] = insert[1] = 0;
     if (!f.rings || f.name.empty()) return false;
-    f.prepareLayers();
+    if (how.layersFromName)
+        f.prepareLayersFromName();
+    else
+        f.prepareLayers();
     std::string block;
-    OdRbList xd(f.buildElementBlock(block, bridgeRings(f.rings), 0.0));
+    OdRbList xd(f.buildElementBlock(block, bridgeRings(f.rings), how.level));
     if (!xd) return false;
-    const std::string layer = faldaInsertLayer(f, 0.0);
+    const std::string layer = faldaInsertLayer(f, how.level);
     OdRbList ins(odutBuildList(RTDXF0, "INSERT", 2, block.c_str(), 8, layer.c_str(), RTNONE));
-    const double origin[3] = {0, 0, 0};
+    const double origin[3] = {0, 0, how.level};
     appendPoint(ins, 10, origin);
     ins.append(odutBuildList(50, 0.0, RTNONE));
     ins.append(xd.release());
-    ins.append(buildIfcPropertySetXdata(2, "Falda", "", ""));
+    ins.append(buildIfcPropertySetXdata(how.ifcClass, how.ifcName, "", ""));
     if (gcdbEntMakeX(ins.get(), insert) != RTNORM) return false;
     if (f.hatchOnCreation)
-        generatePatternHatch(f.rings, f.name, f.hatchAngle, f.hatchScale, f.verticalThickness(), f.patternName,
-                             kHatchSlopedElement, f.thickness);
+        generatePatternHatch(f.rings, how.hatchLayer.empty() ? f.name : how.hatchLayer, f.hatchAngle, f.hatchScale,
+                             f.verticalThickness(), f.patternName, how.hatchMode, f.thickness);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <set>
 
 #include "common/entutil.h"
 #include "common/hostutil.h"
@@ -172,6 +173,29 @@ bool highlightLimitElements(std::vector<std::string>& handles, bool on)
     if (on) return all;
     handles.clear();
     return true;
+}
+
+FaldaPlane* collectAssociatedLimitPlanes(const FacciataSegment* lines, bool& chooseHighest, double& height,
+                                         bool upper)
+{
+    FaldaPlane* head = nullptr;
+    std::set<std::string> seen;
+    for (const FacciataSegment* s = lines; s; s = s->next) {
+        const StringListNode* handles = upper ? s->upperHandles : s->lowerHandles;
+        if (!handles) continue;
+        if ((upper ? s->upperLimitFlag : s->lowerLimitFlag) != 0) chooseHighest = true;
+        const double h = upper ? s->upperLimit : s->lowerLimit;
+        if (h > 0) height = h;
+        for (const StringListNode* n = handles; n; n = n->next) {
+            ads_name e;
+            if (!seen.insert(n->text).second || gcdbHandEnt(n->text.c_str(), e) != RTNORM) continue;
+            if (FaldaPlane* p = faldaPlaneOfElement(e)) {
+                p->next = head;
+                head = p;
+            }
+        }
+    }
+    return head;
 }
 
 int dropMissingLimitElements(const ads_name line, const char* app)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "db/OdDbObjectId.h"
+#include "walls/facade/functional_lines.h"
+#include "walls/faces/wall_faces.h"
 #include "db/resbuf.h"
 #include "resources/roofs_dialogs.h"
 #include "ui/afxwin.h"
@@ -29,6 +31,12 @@ void writeLimitAssociation(const std::vector<OdDbObjectId>& lines, const char* a
 void removeLimitAssociation(const std::vector<OdDbObjectId>& lines, const char* app);
 // Highlights (or unhighlights and empties) the elements; with `on` false when one is missing.
 bool highlightLimitElements(std::vector<std::string>& handles, bool on);
+// The roof elements that the lines of a face carry as their upper (or lower) limit, each once,
+// as planes with their outlines; null when none (the caller frees the list). `chooseHighest`
+// becomes true when a line asks for the highest of overlapping elements, and `height` takes
+// the constant height that a line gives (left alone when none does).
+FaldaPlane* collectAssociatedLimitPlanes(const FacciataSegment* lines, bool& chooseHighest, double& height,
+                                         bool upper);
 // The handles of `line`'s association that name no element any more are dropped from it; the
 // number dropped.
 int dropMissingLimitElements(const ads_name line, const char* app);

@@ -21,6 +21,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "roofs/falda.h"
+#include "rooms/room_extract.h"
 
 namespace {
 
@@ -391,17 +392,8 @@ std::string formatTriangleReport(std::vector<RoofTriangleRecord> records, double
 
 void cmdSREPTRIANG()
 {
-    std::string name = sysVarString("DWGNAME");
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && name.size() - dot - 1 == 3)
-        name.resize(dot);
-    resbuf answer{};
-    if (gcedGetFileD("Nome del file di estrazione", name.c_str(), "txt", 3, &answer) != RTNORM) return;
     std::string path;
-    if (answer.restype == RTSTR && answer.resval.rstring) {
-        path = answer.resval.rstring;
-        std::free(answer.resval.rstring);
-    }
-    if (path.empty()) return;
+    if (!askExtractionFile("txt", path)) return;
     const std::vector<RoofTriangleRecord> records = readRoofTriangles();
     std::string text;
     if (!records.empty()) {
@@ -410,16 +402,7 @@ void cmdSREPTRIANG()
         if (!getSetupReal(kItemRatio, ratio)) ratio = 1.0;
         text = formatTriangleReport(records, ratio, decimals);
     }
-    // A text file of the host's platform: one byte a character, CR LF.
-    std::string bytes;
-    for (char c : utf8ToCp1252(text)) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
-    }
-    if (!writeFileBytesAtomic(path, bytes)) {
-        gcutPrintf("\nImpossibile scrivere il file %s", path.c_str());
-        return;
-    }
+    if (!writeHostTextFile(path, text)) return;
     if (records.empty()) {
         gcutPrintf("\n%d record dei vani estratti", 0);
         return;

@@ -20,6 +20,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
+#include "parobj/parobj_regen.h"
 #include "walls/facade/facade_index.h"
 
 namespace {
@@ -104,6 +105,7 @@ CCALCVANI::CCALCVANI()
 CCALCVANI::~CCALCVANI()
 {
     if (engine) freeParObjContext(engine);
+    for (const std::string& block : replacedBlocks) purgeUnreferencedAnonymousBlock(block);
 }
 
 double CCALCVANI::fieldNumber(int variable, double fallback) const

@@ -15,6 +15,7 @@
 #include "ge/OdGePoint3d.h"
 #include "parobj/context.h"
 #include "rooms/label_types.h"
+#include "rooms/room_tables.h"
 #include "walls/facade/facciate.h"
 
 inline constexpr const char* kMsgPointNotInRoom = "\nIl punto selezionato non è interno ad un vano chiuso";
@@ -40,8 +41,6 @@ struct RoofPlane {
     ads_name entity{0, 0};
     double heightAt(double x, double y) const { return -(a * x + b * y + d) / c; }
 };
-
-using EntityName = std::pair<int64_t, int64_t>;
 
 class CCALCVANI {
 public:
@@ -73,7 +72,8 @@ public:
     void fillLabelVariables(ParObjContext& context) const;
     // The label of this record generated and written: asking for its insertion point (a new
     // label) or at labelPoint and labelRotation (a label replaced). 1, or 0 when nothing was made.
-    int insertRoomLabel(bool askInsertionPoint);
+    // With `withRow` the room's table row follows when the type names a head and a row.
+    int insertRoomLabel(bool askInsertionPoint, bool withRow = true);
     // The INSERT of the block just generated in `engine`, with its attributes and xdata.
     int writeRoomLabel();
     // The label rebuilt from its own data without measuring (see room_label.cpp).
@@ -82,8 +82,14 @@ public:
     // Reads a label's stored values back (regeneration, recomputation): false when the label
     // has no readable data. All values are taken; measured ones into their fields too.
     bool readLabelBack(const ads_name label, bool measuredValues);
+    // Items of the last label read back after its label type: 25 values and the leader when whole.
+    int labelItemsRead = 0;
     // The label dialog on a copy of the fields; true when the user confirmed.
     bool editLabelFields();
+    // The room of an existing label measured again (in `graph`, built for the label's floor
+    // level) and its label and row replaced; asking the user when `interactive`. Whenever it
+    // stops, the drawing keeps the old label and row.
+    void recomputeRoomLabel(const ads_name label, bool interactive, CFACCIATE& graph);
 
     // ---- the record ----
     bool areaImposed = false, lightingImposed = false, ventilationImposed = false;
@@ -120,6 +126,15 @@ public:
     bool areaToNetArea = true;
     int extraTextVariable = -1, extraNumberVariable = -1;
     std::vector<EntityName> insertedRows;
+    // The row of this label when the operation already knows it (a label it wrote itself): the
+    // next row erasure takes that one.
+    EntityName knownRow{0, 0};
+    // The tables of the drawing as a command touching many labels indexed them; null: each
+    // operation selects what it needs.
+    RoomTableIndex* tables = nullptr;
+    // Blocks of the generated INSERTs this operation erased: purged when it ends, unless an
+    // INSERT (one brought back) still uses them.
+    std::vector<std::string> replacedBlocks;
     bool fromPolyline = false;
     std::string contourHandle;
     ads_name contourEntity{0, 0};

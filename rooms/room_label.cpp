@@ -188,7 +188,7 @@ void CCALCVANI::fillLabelVariables(ParObjContext& c) const
 
 // ---- writing ----------------------------------------------------------------------------------
 
-int CCALCVANI::insertRoomLabel(bool askInsertionPoint)
+int CCALCVANI::insertRoomLabel(bool askInsertionPoint, bool withRow)
 {
     if (labelLayer.empty()) {
         labelLayer = kLabelLayerBase;
@@ -225,7 +225,7 @@ int CCALCVANI::insertRoomLabel(bool askInsertionPoint)
         written = writeRoomLabel();
     }
     freeParObjContext(engine);
-    if (written && !tableHeadDefinition.empty() && !tableRowDefinition.empty()) insertRoomTableRow(*this);
+    if (written && withRow && !tableHeadDefinition.empty() && !tableRowDefinition.empty()) insertRoomTableRow(*this);
     return written;
 }
 
@@ -292,7 +292,9 @@ bool CCALCVANI::readLabelBack(const ads_name label, bool measuredValues)
     flatCeiling = true;
     int n = kFirstValue;
     const resbuf* r = app->rbnext->rbnext;
+    labelItemsRead = 0;
     for (; r && r->restype != 1001 && r->restype != 1011 && n <= kLeaderItem; r = r->rbnext, ++n) {
+        ++labelItemsRead;
         const bool text = r->restype == 1000;
         const double value = r->restype == 1040 ? r->resval.rreal : r->restype == 1070 ? r->resval.rint : 0.0;
         const std::string str = text && r->resval.rstring ? r->resval.rstring : std::string();
@@ -396,24 +398,21 @@ void CCALCVANI::regenerateRoomLabel(const ads_name label, const std::string* new
     highlightImposed = highlight;
 
     ads_name row{0, 0};
-    const bool rowErased = findAndEraseTableRow(*this, row, oldTableName ? oldTableName : &ownTable,
-                                                rowNumber >= 0 ? rowNumber : storedNumber) != 0;
+    const std::string rowTable = oldTableName ? *oldTableName : ownTable;
+    const int rowNumberUsed = rowNumber >= 0 ? rowNumber : storedNumber;
+    const bool rowErased = findAndEraseTableRow(*this, row, &rowTable, rowNumberUsed) != 0;
     if (!tableHeadDefinition.empty() && !findRoomTable(*this)) {
-        if (rowErased) gcdbEntDel(row); // brought back
+        if (rowErased) restoreTableRow(*this, row, rowTable, rowNumberUsed);
         return;
     }
-    std::string oldBlock;
-    {
-        OdRbList list(gcdbEntGet(label));
-        if (const resbuf* b = findResbufByCode(list.get(), 2); b && b->resval.rstring) oldBlock = b->resval.rstring;
-    }
+    const std::string oldBlock = insertBlockName(label);
     gcdbEntDel(label);
     if (!insertRoomLabel(false)) {
         gcdbEntDel(label); // the old label comes back
-        if (rowErased) gcdbEntDel(row);
+        if (rowErased) restoreTableRow(*this, row, rowTable, rowNumberUsed);
         return;
     }
-    if (!oldBlock.empty()) purgeUnreferencedAnonymousBlock(oldBlock);
+    if (!oldBlock.empty()) replacedBlocks.push_back(oldBlock);
 }
 
 // ---- the dialog -------------------------------------------------------------------------------

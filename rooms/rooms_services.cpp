@@ -2,6 +2,23 @@
 
 #include "rooms/label_types.h"
 #include "rooms/room_calc.h"
+#include "rooms/room_tables.h"
+
+namespace {
+
+// A room record for the table of the update's context, its label type read.
+bool tableRoom(const RoomComputationContext& ctx, CCALCVANI& room)
+{
+    room.labelType = ctx.labelType;
+    room.tableName = ctx.tableName;
+    room.tableNumber = ctx.tableNumber;
+    room.tablePoint = ctx.insertionPoint;
+    room.tableRotation = ctx.angle;
+    room.floorLevel = ctx.insertionPoint.z;
+    return room.readLabelTypeFile() != 0;
+}
+
+} // namespace
 
 void RoomLabelServiceImpl::regenerateRoomLabel(RoomComputationContext& ctx, const ads_name label)
 {
@@ -19,9 +36,18 @@ bool RoomLabelServiceImpl::readLabelTypeFile(RoomComputationContext& ctx, bool& 
     return read;
 }
 
-bool RoomLabelServiceImpl::insertRoomTableHead(RoomComputationContext&) { return false; }
+bool RoomLabelServiceImpl::insertRoomTableHead(RoomComputationContext& ctx)
+{
+    CCALCVANI room;
+    if (!tableRoom(ctx, room) || room.tableHeadDefinition.empty()) return false;
+    return ::insertRoomTableHead(room, false, false) != 0;
+}
 
-void RoomLabelServiceImpl::rebuildRoomTableTotal(RoomComputationContext&) {}
+void RoomLabelServiceImpl::rebuildRoomTableTotal(RoomComputationContext& ctx)
+{
+    CCALCVANI room;
+    if (tableRoom(ctx, room) && !room.tableTotalDefinition.empty()) ::rebuildRoomTableTotal(room, true);
+}
 
 std::string RoomLabelServiceImpl::mapOldLabelAttributeTag(const std::string& name)
 {

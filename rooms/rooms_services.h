@@ -1,5 +1,5 @@
 // What the rooms do for the layers below them (registered at module load): the print-scale
-// update's rebuilding of room labels.
+// update's rebuilding of room labels, table heads and totals.
 #pragma once
 
 #include "projectdata/services/room_label_service.h"
@@ -8,8 +8,7 @@ class RoomLabelServiceImpl final : public RoomLabelService {
 public:
     void regenerateRoomLabel(RoomComputationContext& ctx, const ads_name label) override;
     bool readLabelTypeFile(RoomComputationContext& ctx, bool& namesTableHead) override;
-    // Room table heads and totals are made by the room-table commands: here a head stays as it
-    // is (false) and its total is left alone.
+    // The head made again at the context's point with its number; its total only when it had one.
     bool insertRoomTableHead(RoomComputationContext& ctx) override;
     void rebuildRoomTableTotal(RoomComputationContext& ctx) override;
     std::string mapOldLabelAttributeTag(const std::string& name) override;

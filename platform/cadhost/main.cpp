@@ -40,10 +40,11 @@ const char* kUsageText =
     "  --script FILE        take every input from FILE, then exit\n"
     "  -c TEXT              the same with the lines of TEXT\n"
     "  --save FILE.dxf      save the drawing after the script\n"
-    "  --svg FILE.svg       plot model space in plan after the script\n"
+    "  --svg FILE.svg       plot model space in the current view after the script\n"
     "  --monochrome         plot in black only (with --svg)\n"
     "  --support DIR        put DIR first on the support search path (repeatable); after them come\n"
-    "                       support/, its library folders (support/LIBRERIA/*) and the drawing's folder\n"
+    "                       support/, its label types (support/tab), its library folders\n"
+    "                       (support/LIBRERIA/*) and the drawing's folder\n"
     "  --module PATH        the module to load (default: the edfx20 built beside cadhost)\n"
     "  --no-module          load no module\n"
     "  --list-commands      print every registered command: group, global name, local name, flags,\n"
@@ -414,6 +415,7 @@ void setSupportPath(const Options& o)
     for (const auto& d : o.support) add(d);
     const fs::path support = fs::path(EDFX_SOURCE_DIR) / "support";
     add(support.string());
+    add((support / "tab").string()); // the room label types and their table definitions
     // The object library's folders, so that a script inserts its objects without naming them;
     // the library folders of the drawing's settings are searched before the host's path.
     std::vector<fs::path> library;

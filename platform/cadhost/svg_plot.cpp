@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/OdDbEntities.h"
+#include "db/OdDbLayouts.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
 #include "host/gced.h"
@@ -28,6 +29,7 @@ struct LayerInfo {
     bool frozen = false;
     uint32_t rgb = 0;
     int lineWeight = -3; // 1/100 mm; -3 the default
+    OdDbStub* linetype = nullptr;
 };
 
 // The lineweight of "Default", in 1/100 mm.
@@ -133,9 +135,60 @@ uint32_t aciRgb(int aci)
 
 struct Plot {
     std::unordered_map<OdDbStub*, LayerInfo> layers;
+    // The dash patterns of the linetypes that have one: dashes positive, gaps negative, dots 0.
+    std::unordered_map<OdDbStub*, std::vector<double>> dashes;
+    OdDbStub* byLayer = nullptr;
+    OdDbStub* byBlock = nullptr;
+    double ltscale = 1;
     OdGeExtents3d ext;
     bool monochrome = false;
     double unitsPerMm = 1; // drawing units per millimetre of the page
+    // Linetype lengths are millimetres on paper when the drawing plots at a scale, drawing units
+    // when it is fitted to the page.
+    double unitsPerPatternUnit = 1;
+
+    // The SVG dash array of a primitive's linetype, with its offset; empty for a solid line.
+    std::string dashAttrs(const OdGiPrimitive& p) const
+    {
+        OdDbStub* lt = p.linetype.stub();
+        if (!lt || lt == byLayer) {
+            const LayerInfo* l = layer(p.layer);
+            lt = l ? l->linetype : nullptr;
+        }
+        if (!lt || lt == byBlock) return {};
+        auto it = dashes.find(lt);
+        if (it == dashes.end()) return {};
+        const double k = ltscale * (p.linetypeScale > 0 ? p.linetypeScale : 1) * unitsPerPatternUnit;
+        // SVG alternates dash and gap, from a dash: runs of one kind are joined, a leading gap
+        // goes to the end with the offset that starts the line where the pattern starts.
+        std::vector<double> runs;
+        bool dash = true;
+        for (double d : it->second) {
+            const bool isDash = d >= 0;
+            const double len = std::fabs(d) * k;
+            if (!runs.empty() && isDash == dash)
+                runs.back() += len;
+            else
+                runs.push_back(len);
+            dash = isDash;
+        }
+        if (runs.empty()) return {};
+        double offset = 0;
+        if (it->second.front() < 0) {
+            offset = runs.front();
+            runs.erase(runs.begin());
+            runs.push_back(offset);
+        }
+        if (runs.size() % 2) runs.push_back(0);
+        double total = 0;
+        for (double r : runs) total += r;
+        if (!(total > 0) || !std::isfinite(total)) return {};
+        std::string a = " stroke-dasharray=\"";
+        for (std::size_t i = 0; i < runs.size(); ++i) a += (i ? " " : "") + num(runs[i]);
+        a += "\"";
+        if (offset > 0) a += " stroke-dashoffset=\"" + num(total - offset) + "\"";
+        return a;
+    }
 
     // The stroke width of a primitive in drawing units: its lineweight, by layer or the default.
     double strokeWidth(const OdGiPrimitive& p) const
@@ -276,8 +329,8 @@ void writePrimitive(std::ostream& o, const Plot& plot, const OdGiPrimitive& p, d
     const LayerInfo* l = plot.layer(p.layer);
     std::string color = hexColor(plot.colorOf(p));
     std::string attrs = " data-layer=\"" + xmlText(l ? l->name : std::string("0")) + "\"";
-    std::string stroke =
-        " fill=\"none\" stroke=\"" + color + "\" stroke-width=\"" + num(plot.strokeWidth(p)) + "\"";
+    std::string stroke = " fill=\"none\" stroke=\"" + color + "\" stroke-width=\"" + num(plot.strokeWidth(p)) + "\"" +
+                         plot.dashAttrs(p);
     std::string fill = " fill=\"" + color + "\" stroke=\"none\"";
     switch (p.kind) {
     case OdGiPrimitive::kPolyline:
@@ -426,10 +479,27 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, 
                 info.hidden = l->isFrozen() || l->isOff() || l->isErased() || 
                               odFoldCase(info.name) == odFoldCase("Defpoints");
                 info.lineWeight = static_cast<int>(l->lineWeight());
+                info.linetype = l->linetypeObjectId().stub();
                 info.rgb = l->m_trueColor >= 0 ? static_cast<uint32_t>(l->m_trueColor) : aciRgb(l->colorIndex());
                 plot.layers[id.stub()] = info;
             }
     }
+    {
+        OdDbObjectPointer<OdDbLinetypeTable> t(db->getLinetypeTableId(), OdDb::kForRead);
+        if (t.object())
+            for (const auto& id : t->recordIds()) {
+                OdDbObjectPointer<OdDbLinetypeTableRecord> lt(id, OdDb::kForRead);
+                if (!lt.object() || lt->numDashes() == 0) continue;
+                std::vector<double>& d = plot.dashes[id.stub()];
+                for (int i = 0; i < lt->numDashes(); ++i) d.push_back(lt->dashLengthAt(i));
+            }
+        plot.byLayer = db->getLinetypeByLayerId().stub();
+        plot.byBlock = db->getLinetypeByBlockId().stub();
+        const double s = db->getLTSCALE();
+        plot.ltscale = s > 0 && std::isfinite(s) ? s : 1;
+    }
+    // The scale the drawing plots at; none: fitted to a page of 1000 pixels.
+    double paperMmPerUnit = 0;
     OdGiRecordingWorldDraw wd;
     std::size_t failed = 0;
     {
@@ -438,6 +508,8 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, 
             error = "the drawing has no model space";
             return false;
         }
+        OdDbObjectPointer<OdDbLayout> layout(ms->getLayoutId(), OdDb::kForRead);
+        if (layout.object()) paperMmPerUnit = layout->plotPaperMmPerUnit();
         for (const auto& id : ms->entityIds()) {
             OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
             if (!e.object() || e->visibility() == OdDb::kInvisible) continue;
@@ -519,10 +591,19 @@ bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, 
         pxH = 1000;
         pxW = std::max(1.0, std::round(1000 * w / h));
     }
-    // The page is the picture at 96 pixels to the inch: lineweights in millimetres of it.
-    plot.unitsPerMm = std::max(w / pxW, h / pxH) * 96 / 25.4;
+    std::string pageW = num(pxW), pageH = num(pxH);
+    if (paperMmPerUnit > 0) {
+        // At the drawing's scale the page measures in millimetres what the paper does.
+        plot.unitsPerMm = 1 / paperMmPerUnit;
+        plot.unitsPerPatternUnit = plot.unitsPerMm;
+        pageW = num(w * paperMmPerUnit) + "mm";
+        pageH = num(h * paperMmPerUnit) + "mm";
+    } else {
+        // The page is the picture at 96 pixels to the inch: lineweights in millimetres of it.
+        plot.unitsPerMm = std::max(w / pxW, h / pxH) * 96 / 25.4;
+    }
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(pxW) << "\" height=\"" << num(pxH)
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << pageW << "\" height=\"" << pageH
         << "\" viewBox=\"" << num(x0) << " " << num(-y1) << " " << num(w) << " " << num(h) << "\">\n"
         << "<rect x=\"" << num(x0) << "\" y=\"" << num(-y1) << "\" width=\"" << num(w) << "\" height=\"" << num(h)
         << "\" fill=\"#ffffff\"/>\n"

@@ -17,8 +17,11 @@ namespace cadhost {
 // data-layer.
 // What the bounds of the work left out (references nested too deep, primitives past the limit,
 // entities that could not draw themselves) is said in leftOut, one line; empty when all is drawn.
-// Lines are as wide as their lineweights (the entity's, by layer, or 0.25 mm) at the scale of the
-// page (96 pixels to the inch); texts are placed as their justification says, paragraphs of
+// A drawing whose model layout has a plot scale of its own is plotted at it: the page measures in
+// millimetres what the paper does, lineweights (the entity's, by layer, or 0.25 mm) are
+// millimetres on it and linetype lengths millimetres on it times LTSCALE and the entity's own
+// scale. Without one the view is fitted to a page 1000 pixels wide (lineweights in millimetres at
+// 96 pixels to the inch, linetype lengths in drawing units). Texts are placed as their justification says, paragraphs of
 // MTEXT on their own lines; the Defpoints layer is not plotted; monochrome draws all in black.
 bool plotModelSpaceSvg(OdDbDatabase* db, std::ostream& out, std::string& error, std::string* leftOut = nullptr,
                        bool monochrome = false);

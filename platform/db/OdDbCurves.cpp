@@ -1,6 +1,7 @@
 #include "db/OdDbCurves.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "db/OdDbFields.h"
@@ -21,6 +22,72 @@ int turnSegments(double sweep)
 void addAll(OdGeExtents3d& e, const std::vector<OdGePoint3d>& pts)
 {
     for (const auto& p : pts) e.addPoint(p);
+}
+
+// The cubic curve a spline given by fit points alone passes through them with: parameters by
+// chord length, the end tangents where given, else no bending at the ends; 16 points a span.
+std::vector<OdGePoint3d> interpolateFitPoints(const std::vector<OdGePoint3d>& given, const OdGeVector3d& startTangent,
+                                              const OdGeVector3d& endTangent)
+{
+    std::vector<OdGePoint3d> fit;
+    for (const auto& q : given)
+        if (fit.empty() || (q - fit.back()).length() > 1e-12) fit.push_back(q);
+    const std::size_t n = fit.size();
+    if (n < 2) return given;
+    std::vector<double> h(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) h[i] = (fit[i + 1] - fit[i]).length();
+    const bool clampStart = !startTangent.isZeroLength(), clampEnd = !endTangent.isZeroLength();
+    const OdGeVector3d d0 = clampStart ? startTangent.normal() : OdGeVector3d();
+    const OdGeVector3d d1 = clampEnd ? endTangent.normal() : OdGeVector3d();
+    // Second derivatives at the fit points, one tridiagonal system for each coordinate.
+    std::array<std::vector<double>, 3> m;
+    for (int c = 0; c < 3; ++c) {
+        auto y = [&](std::size_t i) { return c == 0 ? fit[i].x : c == 1 ? fit[i].y : fit[i].z; };
+        const double t0 = c == 0 ? d0.x : c == 1 ? d0.y : d0.z, t1 = c == 0 ? d1.x : c == 1 ? d1.y : d1.z;
+        std::vector<double> a(n, 0), b(n, 1), cc(n, 0), r(n, 0);
+        if (clampStart) {
+            b[0] = 2 * h[0];
+            cc[0] = h[0];
+            r[0] = 6 * ((y(1) - y(0)) / h[0] - t0);
+        }
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            a[i] = h[i - 1];
+            b[i] = 2 * (h[i - 1] + h[i]);
+            cc[i] = h[i];
+            r[i] = 6 * ((y(i + 1) - y(i)) / h[i] - (y(i) - y(i - 1)) / h[i - 1]);
+        }
+        if (clampEnd) {
+            a[n - 1] = h[n - 2];
+            b[n - 1] = 2 * h[n - 2];
+            r[n - 1] = 6 * (t1 - (y(n - 1) - y(n - 2)) / h[n - 2]);
+        }
+        for (std::size_t i = 1; i < n; ++i) {
+            const double k = a[i] / b[i - 1];
+            b[i] -= k * cc[i - 1];
+            r[i] -= k * r[i - 1];
+        }
+        m[c].assign(n, 0);
+        m[c][n - 1] = r[n - 1] / b[n - 1];
+        for (std::size_t i = n - 1; i-- > 0;) m[c][i] = (r[i] - cc[i] * m[c][i + 1]) / b[i];
+    }
+    constexpr int kSpan = 16;
+    std::vector<OdGePoint3d> out;
+    out.reserve((n - 1) * kSpan + 1);
+    out.push_back(fit[0]);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (int s = 1; s <= kSpan; ++s) {
+            const double u = h[i] * s / kSpan, v = h[i] - u;
+            double xyz[3];
+            for (int c = 0; c < 3; ++c) {
+                const double y0 = c == 0 ? fit[i].x : c == 1 ? fit[i].y : fit[i].z;
+                const double y1 = c == 0 ? fit[i + 1].x : c == 1 ? fit[i + 1].y : fit[i + 1].z;
+                const double m0 = m[c][i], m1 = m[c][i + 1];
+                xyz[c] = (m0 * v * v * v + m1 * u * u * u) / (6 * h[i]) + (y0 / h[i] - m0 * h[i] / 6) * v +
+                         (y1 / h[i] - m1 * h[i] / 6) * u;
+            }
+            out.emplace_back(xyz[0], xyz[1], xyz[2]);
+        }
+    return out;
 }
 
 } // namespace
@@ -338,7 +405,8 @@ std::vector<OdGePoint3d> OdDbSpline::sample() const
 {
     assertReadEnabled();
     std::vector<OdGePoint3d> out;
-    if (!sampleSpline(m_degree, m_ctrl, m_knots, m_weights, out)) return m_fit.empty() ? m_ctrl : m_fit;
+    if (!sampleSpline(m_degree, m_ctrl, m_knots, m_weights, out))
+        return m_fit.empty() ? m_ctrl : interpolateFitPoints(m_fit, m_startTangent, m_endTangent);
     return out;
 }
 

@@ -98,8 +98,8 @@ public:
         assertReadEnabled();
         return m_weights;
     }
-    // Points along the curve, as many as a plot needs (the fit points when there is no control
-    // polygon that a knot vector makes a curve of).
+    // Points along the curve, as many as a plot needs (a cubic through the fit points when there
+    // is no control polygon that a knot vector makes a curve of).
     std::vector<OdGePoint3d> sample() const;
     bool isClosed() const override { return m_flags & 1; }
     OdResult transformBy(const OdGeMatrix3d& m) override;

@@ -178,3 +178,28 @@ struct OdDbFiling<OdDbLayout> {
          ODFLDF(331, Id, &OdDbLayout::m_lastViewport, kFfOptional, 0)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbLayout, &OdDbFiling<OdDbLayout>::kPlotSettings, &OdDbFiling<OdDbLayout>::kLayout)
+
+namespace {
+constexpr int16_t kPlotUseStandardScale = 16;
+constexpr int16_t kPlotUnitsInches = 0, kPlotUnitsMillimetres = 1;
+} // namespace
+
+double OdDbLayout::plotPaperMmPerUnit() const
+{
+    assertReadEnabled();
+    if ((m_plotFlags & kPlotUseStandardScale) || !(m_scaleNum > 0) || !(m_scaleDen > 0)) return 0;
+    const double perUnit = m_scaleNum / m_scaleDen;
+    if (!std::isfinite(perUnit)) return 0;
+    return m_plotUnits == kPlotUnitsInches ? perUnit * 25.4 : perUnit;
+}
+
+OdResult OdDbLayout::setPlotScale(double paperMm, double drawingUnits)
+{
+    if (!(paperMm > 0) || !(drawingUnits > 0) || !std::isfinite(paperMm / drawingUnits)) return eInvalidInput;
+    assertWriteEnabled();
+    m_scaleNum = paperMm;
+    m_scaleDen = drawingUnits;
+    m_plotUnits = kPlotUnitsMillimetres;
+    m_plotFlags = static_cast<int16_t>(m_plotFlags & ~kPlotUseStandardScale);
+    return eOk;
+}

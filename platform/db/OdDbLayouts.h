@@ -272,6 +272,12 @@ public:
         m_tab = t;
     }
 
+    // The scale the layout plots at, in paper millimetres per drawing unit; 0 when it has no scale
+    // of its own (plotted to fit, or at a standard scale).
+    double plotPaperMmPerUnit() const;
+    // Plots at paperMm millimetres for drawingUnits units; refused unless both are positive.
+    OdResult setPlotScale(double paperMm, double drawingUnits);
+
 public:
     // Plot settings.
     std::string m_pageSetup, m_printer = "none_device", m_paper = "ISO_A4_(297.00_x_210.00_MM)", m_plotView,

@@ -20,6 +20,7 @@ OdGiPrimitive& OdGiRecordingWorldDraw::add(OdGiPrimitive::Kind k)
     p.layer = m_layer;
     p.linetype = m_ltype;
     p.lineWeight = m_lw;
+    p.linetypeScale = m_ltScale;
     p.filled = m_fill == kOdGiFillAlways;
     p.source = m_source;
     return p;
@@ -154,6 +155,7 @@ void OdGiRecordingWorldDraw::draw(const OdGiDrawable* d)
     int32_t tc = m_trueColor;
     OdDbObjectId l = m_layer, lt = m_ltype;
     int16_t lw = m_lw;
+    const double lts = m_ltScale;
     OdGiFillType fill = m_fill;
     ++m_depth;
     drawEntity(d);
@@ -163,6 +165,7 @@ void OdGiRecordingWorldDraw::draw(const OdGiDrawable* d)
     m_layer = l;
     m_ltype = lt;
     m_lw = lw;
+    m_ltScale = lts;
     m_fill = fill;
 }
 
@@ -184,6 +187,7 @@ bool OdGiRecordingWorldDraw::drawEntity(const OdGiDrawable* d)
         }
         if (m_depth == 0 || !e->database() || e->layerId() != e->database()->getLayerZeroId()) m_layer = e->layerId();
         m_ltype = e->linetypeId();
+        m_ltScale = e->linetypeScale();
         // Lineweight BYBLOCK keeps the enclosing one.
         if (e->lineWeight() != OdDb::kLnWtByBlock || m_depth == 0) m_lw = e->lineWeight();
     }

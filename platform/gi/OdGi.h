@@ -113,6 +113,7 @@ struct OdGiPrimitive {
     int32_t trueColor = -1;
     OdDbObjectId layer, linetype;
     int16_t lineWeight = -1;
+    double linetypeScale = 1; // the entity's own
     bool filled = false;
     // The drawable being drawn (outermost entity of a nested draw).
     const OdGiDrawable* source = nullptr;
@@ -200,5 +201,6 @@ private:
     int32_t m_trueColor = -1;
     OdDbObjectId m_layer, m_ltype;
     int16_t m_lw = -1;
+    double m_ltScale = 1;
     OdGiFillType m_fill = kOdGiFillNever;
 };

@@ -1,5 +1,5 @@
 // Rebuilding room labels and room tables, which the print-scale update asks of the rooms
-// subsystem; not provided until rooms/ lands.
+// subsystem (rooms/ provides it).
 #pragma once
 
 #include <string>
@@ -25,7 +25,10 @@ public:
     // The label type's file (label type + ".UA"); false when it cannot be read. namesTableHead:
     // the file defines a table head.
     virtual bool readLabelTypeFile(RoomComputationContext& ctx, bool& namesTableHead) = 0;
+    // The table head of the context's label type and name made again at its point with its
+    // number; false when it could not be (the caller keeps the old one).
     virtual bool insertRoomTableHead(RoomComputationContext& ctx) = 0;
+    // The table's total row made again from the labels, when the table has one.
     virtual void rebuildRoomTableTotal(RoomComputationContext& ctx) = 0;
     // The current name of an older label or table tag name, else the name unchanged.
     virtual std::string mapOldLabelAttributeTag(const std::string& name) = 0;

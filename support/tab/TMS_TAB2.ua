@@ -1,3 +1,6 @@
-; Etichetta dei vani con le sole superfici.
+; Etichetta dei vani con le sole superfici, nella stessa tabella dei vani.
 eti=ETIVANO2
+tab=TABVANI
+rec=RECVANI
+tot=TOTVANI
 end

@@ -1,6 +1,9 @@
 // Runs the console host as a subprocess and reads what it wrote: standard output, standard
-// error, exit status, and the elements of an SVG plot.
+// error, exit status; talks to it through a terminal or pipes. For files named *_e2e_test.cpp.
 #pragma once
+#ifndef EDFX_E2E
+#error "this test starts the console host: put it in a file named *_e2e_test.cpp (see tests/tools/README.md)"
+#endif
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,81 +12,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/tools/dxf_check.h"
+#include "tests/tools/svg_elements.h"
+#include "tests/tools/test_files.h"
+
 namespace cadhost_test {
+
+using testfiles::inOrder;
+using testfiles::parseSvg;
+using testfiles::readFile;
+using testfiles::savedDrawingPart;
+using testfiles::scratchDir;
+using testfiles::SvgElement;
+using testfiles::svgElements;
+using testfiles::writeFile;
 
 struct HostRun {
     int status = -1; // exit status, or -1 when the host did not exit normally
     std::string out, err;
 };
-
-inline std::string scratchDir()
-{
-    std::string d = EDFX_TEST_SCRATCH;
-    std::filesystem::create_directories(d);
-    return d;
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// What an undo must give back of a saved DXF drawing: the header (without the handle seed,
-// which never goes down), the tables, the blocks and the entities. The objects section is left
-// out: the writer makes some of its objects at each save, with handles from the seed.
-inline std::string savedDrawingPart(const std::string& path)
-{
-    std::string t = readFile(path);
-    auto section = [&](const std::string& name) {
-        auto a = t.find("\n" + name + "\n");
-        auto b = a == std::string::npos ? a : t.find("\nENDSEC\n", a);
-        return a == std::string::npos || b == std::string::npos ? std::string() : t.substr(a, b - a);
-    };
-    std::string header = section("HEADER");
-    if (auto h = header.find("\n$HANDSEED\n"); h != std::string::npos) {
-        auto end = h + 1;
-        for (int line = 0; line < 3 && end != std::string::npos; ++line) end = header.find('\n', end + 1);
-        header.erase(h, end == std::string::npos ? std::string::npos : end - h);
-    }
-    return header + section("TABLES") + section("BLOCKS") + section("ENTITIES");
-}
-
-// Whether the texts come in the output in this order.
-inline bool inOrder(const std::string& out, const std::vector<std::string>& texts)
-{
-    std::size_t at = 0;
-    for (const std::string& t : texts) {
-        at = out.find(t, at);
-        if (at == std::string::npos) return false;
-        at += t.size();
-    }
-    return true;
-}
-
-// Written beside and renamed into place: tests run in parallel processes share the scratch
-// folder, and one must never run a script another is halfway through rewriting.
-inline void writeFile(const std::string& path, const std::string& text)
-{
-    const std::string part = path + ".part" + std::to_string(::getpid());
-    {
-        std::ofstream f(part, std::ios::binary | std::ios::trunc);
-        f << text;
-    }
-    std::filesystem::rename(part, path);
-}
 
 // Runs cadhost with the arguments; stdinText becomes its standard input (a file, no terminal).
 // inChild runs in the host's process before it starts (a resource limit, say).
@@ -125,6 +83,26 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
     return r;
 }
 
+// The script lines that save the drawing as it stands in the middle of a script (an old file of
+// that name removed first, so that SAVEAS asks nothing more).
+inline std::string saveAs(const std::string& file)
+{
+    std::filesystem::remove(file);
+    return "SAVEAS\nDXF\n16\n" + file + "\n";
+}
+
+// ezdxf's summary of a DXF file (tests/cadhost/fixtures/dxf_summary.py): the audit's errors, the
+// layers, one line per model-space entity; what the reader wrote on its errors comes last.
+inline std::vector<std::string> dxfSummary(const std::string& path)
+{
+    const dxfcheck::Run r =
+        dxfcheck::python({std::string(EDFX_SOURCE_DIR) + "/tests/cadhost/fixtures/dxf_summary.py", path});
+    std::vector<std::string> lines;
+    std::istringstream in(r.out + r.err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 #ifdef EDFX_MODULE
 // Runs the module in cadhost over a script file written from lines; extra goes before --script.
 inline HostRun runModuleScript(const std::string& name, const std::string& lines, const std::vector<std::string>& extra,
@@ -139,48 +117,6 @@ inline HostRun runModuleScript(const std::string& name, const std::string& lines
     return runCadhost(args, "", env);
 }
 #endif
-
-// One element of an SVG file with its attributes (and its text, for <text>).
-struct SvgElement {
-    std::string name;
-    std::map<std::string, std::string> attrs;
-    std::string text;
-    std::string attr(const std::string& k) const
-    {
-        auto it = attrs.find(k);
-        return it == attrs.end() ? std::string() : it->second;
-    }
-};
-
-inline std::vector<SvgElement> parseSvg(const std::string& svg)
-{
-    std::vector<SvgElement> out;
-    std::regex tag(R"(<([a-zA-Z]+)((?:\s+[a-zA-Z:-]+="[^"]*")*)\s*(/?)>)");
-    std::regex attr(R"(([a-zA-Z:-]+)="([^"]*)\")");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tag); it != std::sregex_iterator(); ++it) {
-        SvgElement e;
-        e.name = (*it)[1];
-        std::string a = (*it)[2];
-        for (auto j = std::sregex_iterator(a.begin(), a.end(), attr); j != std::sregex_iterator(); ++j)
-            e.attrs[(*j)[1]] = (*j)[2];
-        if (e.name == "text" && (*it)[3] != "/") {
-            auto from = static_cast<std::size_t>(it->position() + it->length());
-            auto to = svg.find("</text>", from);
-            e.text = svg.substr(from, to - from);
-        }
-        out.push_back(e);
-    }
-    return out;
-}
-
-inline std::vector<SvgElement> svgElements(const std::vector<SvgElement>& all, const std::string& name,
-                                           const std::string& layer = std::string())
-{
-    std::vector<SvgElement> out;
-    for (const auto& e : all)
-        if (e.name == name && (layer.empty() || e.attr("data-layer") == layer)) out.push_back(e);
-    return out;
-}
 
 // A host run that a test talks to while it runs: through a terminal (forkpty) or through two
 // pipes, as a program driving the host would. Each wait reads on from where the last one found
@@ -296,6 +232,38 @@ inline HostRun runShell(const std::string& command)
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The plot of a view from VPOINT 1,-1,1 against the 3-D corners it shows: every point of every
+// polygon and polyline drawn on a layer that begins with `layerPrefix` must be the parallel
+// projection of one of `corners`, to within 1 / `grid` (and a cell either side).
+struct ProjectedPlot {
+    int drawn = 0;                    // polygons and polylines on the layers
+    std::vector<std::string> strays;  // plotted points that project no corner
+};
+inline ProjectedPlot checkPlotAgainstCorners(const std::string& svgPath, const std::string& layerPrefix,
+                                             const std::vector<std::array<double, 3>>& corners, double grid)
+{
+    const double s2 = std::sqrt(2.0), s6 = std::sqrt(6.0);
+    std::set<std::pair<long, long>> projected;
+    for (const auto& p : corners)
+        projected.insert({std::lround((p[0] + p[1]) / s2 * grid), std::lround((-p[0] + p[1] + 2 * p[2]) / s6 * grid)});
+    ProjectedPlot out;
+    for (const auto& e : parseSvg(readFile(svgPath))) {
+        if ((e.name != "polygon" && e.name != "polyline") || e.attr("data-layer").rfind(layerPrefix, 0) != 0) continue;
+        ++out.drawn;
+        std::istringstream pts(e.attr("points"));
+        for (std::string xy; pts >> xy;) {
+            const auto comma = xy.find(',');
+            const double x = std::stod(xy.substr(0, comma)), y = -std::stod(xy.substr(comma + 1));
+            bool found = false;
+            for (long dx : {-1L, 0L, 1L})
+                for (long dy : {-1L, 0L, 1L})
+                    found = found || projected.count({std::lround(x * grid) + dx, std::lround(y * grid) + dy});
+            if (!found) out.strays.push_back(xy);
+        }
+    }
+    return out;
 }
 
 } // namespace cadhost_test

@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "cadhost/svg_plot.h"
-#include "cadhost_helpers.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "gi/OdGi.h"
+#include "tests/tools/svg_elements.h"
 
-using namespace cadhost_test;
+using namespace testfiles;
 
 namespace {
 

@@ -19,14 +19,6 @@
 
 namespace {
 
-// The settings objects' classes, for the tests that read the drawing's own settings.
-class SettingsClasses : public ::testing::Environment {
-public:
-    void SetUp() override { registerSettingsClasses(); }
-    void TearDown() override { unregisterSettingsClasses(); }
-};
-const ::testing::Environment* const kSettingsClasses = ::testing::AddGlobalTestEnvironment(new SettingsClasses);
-
 class EntUtil : public CommonHostTest {
 protected:
     void SetUp() override

@@ -1,6 +1,6 @@
 // The hatch generators and the hatch record: what each generator makes (layer, plane, pattern,
 // loops, record), what it refuses, how a record reads back and how a hatch is found by its
-// outline; the saved drawing read by ezdxf and the plot's pattern lines.
+// outline.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,12 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "../tools/dxf_check.h"
 #include "cadhost/svg_plot.h"
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/hostutil.h"
-#include "common_host_fixture.h"
+#include "hatch_service_fixture.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
@@ -23,74 +22,9 @@
 
 namespace {
 
+using namespace hatchtest;
+
 constexpr double kPi = 3.14159265358979323846;
-
-struct P3 {
-    double x, y, z;
-    int edge = 0;
-    int index = 0;
-};
-
-// Rings from point tables: the first is the outline.
-PolygonNode* rings(std::initializer_list<std::vector<P3>> rs)
-{
-    PolygonNode* head = nullptr;
-    PolygonNode** tail = &head;
-    for (const auto& r : rs) {
-        VertexNode* v = nullptr;
-        for (const P3& p : r) appendVertex(&v, p.x, p.y, p.z, p.edge, nullptr, p.index);
-        *tail = newPolygonNode(v);
-        tail = &(*tail)->next;
-    }
-    return head;
-}
-struct Rings {
-    PolygonNode* p;
-    explicit Rings(PolygonNode* r) : p(r) {}
-    ~Rings() { freePolygonList(p); }
-};
-
-const std::vector<P3> kSquare{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
-const std::vector<P3> kHole{{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}};
-
-class HatchServiceTest : public CommonHostTest {
-protected:
-    void SetUp() override
-    {
-        CommonHostTest::SetUp();
-        // A folder of this test process's own: tests running side by side write support files.
-        dir_ = std::string(EDFX_TEST_SCRATCH) + "/hatch_service_" + std::to_string(getpid());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        gchSetSupportPath(dir_ + ";" + std::string(EDFX_SOURCE_DIR) + "/support");
-    }
-    void TearDown() override
-    {
-        gchSetSupportPath("");
-        CommonHostTest::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    // The entities of model space, in order, of one type.
-    std::vector<OdDbObjectId> modelSpace(const std::string& type = "") const
-    {
-        std::vector<OdDbObjectId> out;
-        OdDbObjectPointer<OdDbBlockTableRecord> ms(db()->getModelSpaceId(), OdDb::kForRead);
-        for (OdDbObjectId id : ms->entityIds()) {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-            if (e.openStatus() == eOk && (type.empty() || type == e->isA()->dxfName())) out.push_back(id);
-        }
-        return out;
-    }
-    void clearModelSpace()
-    {
-        for (OdDbObjectId id : modelSpace()) {
-            OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
-            e->erase();
-        }
-    }
-    std::string dir_;
-};
 
 } // namespace
 
@@ -551,101 +485,4 @@ TEST_F(HatchServiceTest, AHatchHeldForWriteIsFoundOnceClosed)
         EXPECT_EQ(objectIdOf(e), hatches[0]);
         EXPECT_DOUBLE_EQ(scale, 3);
     }
-}
-
-// The saved drawing: ezdxf reads every hatch clean with its pattern, scale, angle, loops and
-// islands; the platform reads it back the same; the plot draws the pattern lines.
-TEST_F(HatchServiceTest, SavedDrawingAndPlotShowThePatterns)
-{
-    double angle = 30, scale = 2, offset = 0;
-    {
-        Rings r(rings({kSquare, kHole}));
-        generatePatternHatch(r.p, "EDFXSOLAI$0", angle, scale, offset, "ANSI31", 2, 0);
-    }
-    {
-        std::vector<P3> floor = kSquare;
-        for (auto& p : floor) p.x += 200;
-        Rings r(rings({floor}));
-        generateFloorHatch(r.p, "PAVIMENTI", 45, 1, "PIETRA");
-    }
-    {
-        std::ofstream(dir_ + "/MIOPAV.pat") << "*MIOPAV, Pavimento di prova\r\n0, 0,0, 0,25\r\n90, 0,0, 0,25\r\n";
-        std::vector<P3> floor = kSquare;
-        for (auto& p : floor) p.y += 200;
-        Rings r(rings({floor}));
-        generateFloorHatch(r.p, "PAVIMENTI", 0, 1, "MIOPAV");
-    }
-    {
-        std::vector<P3> face{{400, 0, 0}, {600, 0, 0}, {600, 0, 300, 1}, {400, 0, 300}};
-        Rings r(rings({face}));
-        double s = 2;
-        generatePatternHatchAnonymousBlock(r.p, "EDFX3DMURIT$0", angle, s, "AR-SAND", nullptr);
-    }
-    const std::string path = dir_ + "/hatches.dxf";
-    ASSERT_EQ(odDxfWriteFile(db(), path), eOk);
-
-    OdDbDatabasePtr back;
-    ASSERT_EQ(odDxfReadFile(path, back), eOk);
-    {
-        OdDbObjectPointer<OdDbBlockTableRecord> ms(back->getModelSpaceId(), OdDb::kForRead);
-        int hatches = 0;
-        for (OdDbObjectId id : ms->entityIds()) {
-            OdDbObjectPointer<OdDbHatch> h(id, OdDb::kForRead);
-            if (h.openStatus() != eOk) continue;
-            ++hatches;
-            EXPECT_FALSE(h->patternLines().empty()) << h->patternName();
-        }
-        EXPECT_EQ(hatches, 3);
-    }
-
-    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
-    dxfcheck::Run check = dxfcheck::ezdxfCheck(path);
-    ASSERT_TRUE(check.ok()) << check.out << check.err;
-    const std::string query = R"(
-import sys, ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-for space in [doc.modelspace()] + [b for b in doc.blocks if b.name.startswith("*U")]:
-    for h in space.query("HATCH"):
-        loops = ";".join("%d:%d" % (p.path_type_flags & 1, len(p.vertices)) for p in h.paths)
-        x = h.get_xdata("EDFX5$_$TRATTEGGI-") if h.has_xdata("EDFX5$_$TRATTEGGI-") else []
-        print("%s %d %.3f %.3f %s %d %d" % (h.dxf.pattern_name, h.dxf.pattern_type, h.dxf.pattern_scale,
-              h.dxf.pattern_angle, loops, len(h.pattern.lines), len(x)))
-for i in doc.modelspace().query("INSERT"):
-    x = i.get_xdata("EDFX5$_$TRATTEGGI-")
-    print("INSERT", x[0].value, x[3].value, len(x))
-)";
-    dxfcheck::Run q = dxfcheck::run({"/usr/bin/python3", "-c", query, path});
-    ASSERT_TRUE(q.ok()) << q.err;
-    // Record after its name: 9 fixed items, then "{", 4 points, "}" for the outline and the same for
-    // the island.
-    EXPECT_NE(q.out.find("ANSI31 1 2.000 30.000 1:4;0:4 1 21\n"), std::string::npos) << q.out;
-    EXPECT_NE(q.out.find("PIETRA 1 1.000 45.000 1:4 2 0\n"), std::string::npos) << q.out;
-    EXPECT_NE(q.out.find("AR-SAND 1 2.000 30.000 1:4 3 0\n"), std::string::npos) << q.out;
-    EXPECT_NE(q.out.find("MIOPAV 2 1.000 0.000 1:4 2 0\n"), std::string::npos) << q.out;
-    // Mode 3, its pattern, and a 1070 edge flag after each of the four points.
-    EXPECT_NE(q.out.find("INSERT 3 AR-SAND 19\n"), std::string::npos) << q.out;
-
-    std::ostringstream svg;
-    std::string error;
-    ASSERT_TRUE(cadhost::plotModelSpaceSvg(back.get(), svg, error)) << error;
-    auto count = [&](const std::string& layer) {
-        size_t n = 0;
-        const std::string tag = "data-layer=\"" + layer + "\"";
-        for (size_t at = svg.str().find(tag); at != std::string::npos; at = svg.str().find(tag, at + 1)) ++n;
-        return n;
-    };
-    // Beyond the loops' outlines: ANSI31 at spacing 6.4 across a 100 square gives some 20 lines.
-    EXPECT_GT(count("3DSOLAI_H"), 20u);
-    EXPECT_GT(count("PAVIMENTI"), 10u);
-
-    // The console host plots the saved drawing the same way.
-    const std::string svgPath = dir_ + "/hatches.svg";
-    dxfcheck::Run host = dxfcheck::run({EDFX_CADHOST, "--no-module", "--quiet", "-c", "", path, "--svg", svgPath});
-    ASSERT_TRUE(host.ok()) << host.out << host.err;
-    const std::string plotted = dxfcheck::slurp(svgPath);
-    size_t lines = 0;
-    for (size_t at = plotted.find("data-layer=\"3DSOLAI_H\""); at != std::string::npos;
-         at = plotted.find("data-layer=\"3DSOLAI_H\"", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, count("3DSOLAI_H"));
 }

@@ -70,6 +70,14 @@ TEST(RbUtil, SettersInsertBeforeXdata)
     EXPECT_EQ(setResbufInt(x.rb, 62, 256), findResbufByCode(x.rb, 62));
     EXPECT_EQ(findResbufByCode(x.rb, 62)->resval.rint, 256);
     EXPECT_EQ(setResbufReal(nullptr, 40, 1.0), nullptr);
+
+    // A list read from the drawing begins with the entity's name: a missing group goes with the
+    // entity's own groups, after its type, not between its name and its type.
+    resbuf* name = odutNewRb(-1);
+    name->rbnext = lineList(true);
+    ListOwner read{name};
+    setResbufReal(read.rb, 50, 0.5);
+    EXPECT_EQ(codes(read.rb), (std::vector<int>{-1, 0, 8, 10, 11, 50, -3, 1001, 1000}));
 }
 
 TEST(RbUtil, ReplaceTextItem)

@@ -16,6 +16,7 @@
 #include "frame/context_menu.h"
 #include "frame/module_classes.h"
 #include "frame/preview_entities.h"
+#include "interchange/ifc/ifc_setup.h"
 #include "frame/reactors.h"
 #include "frame_fixture.h"
 #include "host/commands.h"

@@ -44,7 +44,7 @@ inline std::multiset<std::string> readBack(const std::string& dxf, const std::fi
 {
     const std::string reader = (scratch / "leggi_casa.py").string();
     std::ofstream(reader) << kReader;
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run r = dxfcheck::python({reader, dxf});
     error = r.ok() ? std::string() : r.err + r.out;
     std::multiset<std::string> got;
     std::istringstream lines(r.out);

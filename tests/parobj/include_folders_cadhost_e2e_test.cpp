@@ -50,19 +50,20 @@ TEST(IncludeFoldersThroughHost, IncludesOutsideTheFoldersAreRefusedAndNeverRewri
         cadhost_test::writeFile((dir / "supporto" / "PROVA.txt").string(), def);
         const std::string dxf = (dir / "prova.dxf").string();
         fs::remove(dxf);
-        // The length changed in the dialog, as the user does it; saved whatever happens. Where the
-        // object is refused, the answers meant for it meet the command prompt and fail there.
+        // The length changed in the dialog, as the user does it. Where the object is refused the
+        // script stops at OGGETTO, so nothing is saved.
         const std::string script =
             "OGGETTO\nPROVA\nParametri\n@set 115 120\n@ok\n100,100\n\nSAVEAS\nDXF\n16\n" + dxf + "\n";
         const cadhost_test::HostRun r =
             cadhost_test::runModuleScript("include_folders", script, {"--support", (dir / "supporto").string()});
         EXPECT_EQ(r.status, c.inserted ? 0 : 1) << r.out << r.err;
-        const std::string saved = cadhost_test::savedDrawingPart(dxf);
-        ASSERT_FALSE(saved.empty()) << r.err;
-        EXPECT_EQ(saved.find("\nINSERT\n") != std::string::npos, c.inserted) << r.out;
         if (!c.inserted) {
+            EXPECT_FALSE(fs::exists(dxf)) << r.out;
             EXPECT_NE(r.out.find("Non è possibile aprire il file include " + c.include), std::string::npos) << r.out;
         } else {
+            const std::string saved = cadhost_test::savedDrawingPart(dxf);
+            ASSERT_FALSE(saved.empty()) << r.err;
+            EXPECT_NE(saved.find("\nINSERT\n"), std::string::npos) << r.out;
             EXPECT_EQ(readFile(c.rewritten).rfind("$38 = \"Lunghezza\"1D120", 0), 0u) << readFile(c.rewritten);
         }
         EXPECT_EQ(readFile(outside), kLength);

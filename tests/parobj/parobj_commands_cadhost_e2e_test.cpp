@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "house_expected.h"
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/tools/table_rows.h"
 
 namespace {
 
@@ -53,25 +55,17 @@ for line in sorted(out):
 print("BLOCKS", sum(1 for b in doc.blocks if b.name.startswith("*U")))
 )PY";
 
-const std::string kOpenings = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
+const std::string kOpenings = cadhost_test::libraryFolder("APERTURE");
 const std::string kWall = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@click 1073\n0,0\n600,0\n\n";
 // A door of the library on the inner face (y = 15), its left jamb 100 from the wall's start.
 const std::string kDoorByName = "OGGETTO\nPORTA1A\n300,15\n100\n\n";
 
-// The reader's lines for the drawing a script saves, run with `support` first on the path.
-std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
-                                      const std::vector<std::string>& support, std::string* output = nullptr)
+// The reader's lines for a saved drawing.
+std::vector<std::string> summaryOf(const std::string& dxf)
 {
     const std::string reader = scratchDir() + "/objcmds_reader.py";
     cadhost_test::writeFile(reader, kReader);
-    const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
-    std::vector<std::string> args;
-    for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
-    args.insert(args.end(), {"--save", dxf});
-    const auto run = runModuleScript("objcmds_" + name, script, args);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    if (output) *output = run.out;
-    const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run read = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
     std::vector<std::string> lines;
     std::string line;
@@ -86,11 +80,64 @@ std::vector<std::string> savedSummary(const std::string& name, const std::string
     return lines;
 }
 
+std::vector<std::string> supportArgs(const std::vector<std::string>& support)
+{
+    std::vector<std::string> args;
+    for (const std::string& folder : support) args.insert(args.end(), {"--support", folder});
+    return args;
+}
+
+// The reader's lines for the drawing a script saves, run with `support` first on the path.
+std::vector<std::string> savedSummary(const std::string& name, const std::string& script,
+                                      const std::vector<std::string>& support, std::string* output = nullptr)
+{
+    const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
+    std::vector<std::string> args = supportArgs(support);
+    args.insert(args.end(), {"--save", dxf});
+    const auto run = runModuleScript("objcmds_" + name, script, args);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    if (output) *output = run.out;
+    return summaryOf(dxf);
+}
+
 struct Case {
     const char* name;
     std::string script;
     std::vector<std::string> expected;
 };
+
+// The reader's lines for each row's drawing, by the row's name. A row whose script goes on
+// from an earlier row's takes that row's host run, which saves the drawing where each of its
+// rows' scripts ends: the later row starts from exactly what the earlier one left.
+std::map<std::string, std::vector<std::string>> savedSummaries(const std::vector<Case>& cases,
+                                                               const std::vector<std::string>& support)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    std::vector<bool> taken(cases.size(), false);
+    for (std::size_t first = 0; first < cases.size(); ++first) {
+        if (taken[first]) continue;
+        std::vector<std::size_t> chain = {first};
+        taken[first] = true;
+        for (std::size_t next = first + 1; next < cases.size(); ++next) {
+            const std::string& done = cases[chain.back()].script;
+            if (!taken[next] && cases[next].script.size() > done.size() && cases[next].script.starts_with(done)) {
+                chain.push_back(next);
+                taken[next] = true;
+            }
+        }
+        std::string script, name = "objcmds";
+        std::size_t at = 0;
+        for (std::size_t i : chain) {
+            script += cases[i].script.substr(at) + cadhost_test::saveAs(scratchDir() + "/objcmds_" + cases[i].name + ".dxf");
+            at = cases[i].script.size();
+            name += std::string("_") + cases[i].name;
+        }
+        const auto run = runModuleScript(name.substr(0, 120), script, supportArgs(support));
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.out << run.err;
+        for (std::size_t i : chain) out[cases[i].name] = summaryOf(scratchDir() + "/objcmds_" + cases[i].name + ".dxf");
+    }
+    return out;
+}
 
 TEST(ObjectCommandsThroughHost, DoorsInsertedModifiedAndCopiedInAWall)
 {
@@ -145,10 +192,9 @@ TEST(ObjectCommandsThroughHost, DoorsInsertedModifiedAndCopiedInAWall)
         // Cancel in the dialog changes nothing.
         {"cancelled", kWall + kDoorByName + "MODIFICA\n100,0\n@set 115 120\n@cancel\n", with(door80, "BLOCKS 1")},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        EXPECT_EQ(savedSummary(k.name, k.script, {kOpenings}), k.expected);
-    }
+    const auto summaries = savedSummaries(cases, {kOpenings});
+    testrows::forEachRow(cases, [](const Case& k) { return k.name; },
+                         [&](const Case& k) { EXPECT_EQ(summaries.at(k.name), k.expected); });
 }
 
 TEST(ObjectCommandsThroughHost, WindowReplacedByADoorInItsPlace)
@@ -166,7 +212,7 @@ TEST(ObjectCommandsThroughHost, WindowReplacedByADoorInItsPlace)
     std::string out;
     EXPECT_EQ(savedSummary("replaced", kWall + window + "OGGETTOSOST\nPORTA1A\n100,0\n\n@ok\n", {kOpenings}, &out),
               with("INSERT PORTA1A 200,15 180 W=100"));
-    const std::string pillars = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/STRUTTURE";
+    const std::string pillars = cadhost_test::libraryFolder("STRUTTURE");
     EXPECT_EQ(savedSummary("other_class", kWall + window + "OGGETTOSOST\nPILASTRO_R\n100,0\n\n", {kOpenings, pillars},
                            &out),
               with("INSERT FINESTRA1 200,15 180 W=100"));
@@ -179,7 +225,7 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
     // A copy of the library door: the command writes the typology into its file.
     const std::string folder = scratchDir() + "/objcmds_typology";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt",
+    std::filesystem::copy_file(kOpenings + "/PORTA1A.txt",
                                folder + "/PORTA1A.txt", std::filesystem::copy_options::overwrite_existing);
     const std::string script = kWall +
                                "TIPOF\nPORTA1A\n@set 1067 Larga\n@click 3\n@select 1066 Larghezza\n@click 8\n"
@@ -187,7 +233,7 @@ TEST(ObjectCommandsThroughHost, TypologyEditedThenADoorInsertedWithIt)
     EXPECT_EQ(savedSummary("typology", script, {folder}),
               (std::vector<std::string>{"FACE -15 0-100", "FACE -15 220-600", "FACE 15 0-100", "FACE 15 220-600",
                                         "INSERT PORTA1A[Larga] 220,15 180 W=120", "BLOCKS 1"}));
-    const std::string text = dxfcheck::slurp(folder + "/PORTA1A.txt");
+    const std::string text = testfiles::readFile(folder + "/PORTA1A.txt");
     EXPECT_NE(text.find("BEGIN\r\nLarga\r\n$38 = 120.00\r\n"), std::string::npos) << text;
 }
 
@@ -199,7 +245,7 @@ TEST(ObjectCommandsThroughHost, ADoorWhoseDrawingBreaksLeavesNothingBehind)
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
     const std::string folder = scratchDir() + "/objcmds_broken";
     std::filesystem::create_directories(folder);
-    std::string text = dxfcheck::slurp(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt");
+    std::string text = testfiles::readFile(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/PORTA1A.txt");
     const std::size_t dis = text.find("\r\nDIS\r\n");
     const std::size_t end = text.find("\r\nEND\r\n", dis);
     ASSERT_NE(end, std::string::npos);
@@ -209,7 +255,7 @@ TEST(ObjectCommandsThroughHost, ADoorWhoseDrawingBreaksLeavesNothingBehind)
     EXPECT_EQ(savedSummary("broken", kWall + kDoorByName, {folder}, &out),
               (std::vector<std::string>{"FACE -15 0-600", "FACE 15 0-600", "BLOCKS 0"}));
     EXPECT_NE(out.find("Errore di sintassi nella sezione, -13: DIS"), std::string::npos) << out;
-    EXPECT_EQ(dxfcheck::slurp(scratchDir() + "/objcmds_broken.dxf").find("2DGUASTO"), std::string::npos);
+    EXPECT_EQ(testfiles::readFile(scratchDir() + "/objcmds_broken.dxf").find("2DGUASTO"), std::string::npos);
 }
 
 // The example house's walls and forty more in rows above it; a pillar across the long partition
@@ -220,8 +266,7 @@ TEST(ObjectCommandsThroughHost, ADoorWhoseDrawingBreaksLeavesNothingBehind)
 TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAndJoinOnlyTheirOwn)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
-    const std::string source = EDFX_SOURCE_DIR;
-    std::string walls = cadhost_test::readFile(source + "/examples/casa_muri.scr");
+    std::string walls = testfiles::exampleScript("casa_muri.scr");
     if (!walls.empty() && walls.back() != '\n') walls += '\n';
     for (int i = 0; i < 40; ++i) {
         const int x = (i % 10) * 800, y = 2000 + (i / 10) * 600;
@@ -234,7 +279,7 @@ TEST(ObjectCommandsThroughHost, PillarArchedAndCornerOpeningsAmongManyWallsCutAn
     auto rows = [&](const std::string& name, const std::string& script) {
         const std::string dxf = scratchDir() + "/objcmds_" + name + ".dxf";
         const auto run = runModuleScript("objcmds_" + name, script,
-                                         {"--support", kOpenings, "--support", source + "/support/LIBRERIA/STRUTTURE",
+                                         {"--support", kOpenings, "--support", cadhost_test::libraryFolder("STRUTTURE"),
                                           "--save", dxf});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         std::string error;

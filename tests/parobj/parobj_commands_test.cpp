@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "parobj_commands_fixture.h"
-#include "tests/cadhost/cadhost_helpers.h"
 #include "parobj/parobj_commands.h"
+#include "parobj_commands_fixture.h"
+#include "tests/tools/test_files.h"
 
 namespace {
 
@@ -259,7 +259,7 @@ TEST_F(ParObjCommandsTest, ReplaceFromFileOffersTheDialogAfterEnter)
         clearOutput();
         for (const std::string& a : k.answers) session->input().push(a);
         cmdSOSTF();
-        EXPECT_TRUE(cadhost_test::inOrder(output(), k.shown)) << output();
+        EXPECT_TRUE(testfiles::inOrder(output(), k.shown)) << output();
         EXPECT_EQ(session->input().remaining(), 0u);
     }
 }

@@ -6,28 +6,16 @@
 #include <filesystem>
 
 #include "house_expected.h"
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 
 namespace {
-
-const std::filesystem::path kSource = std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path();
 
 TEST(ExampleHouseWithOpenings, ThroughTheConsoleHost)
 {
     const std::filesystem::path dir = std::filesystem::path(cadhost_test::scratchDir()) / "casa_aperture";
-    std::filesystem::remove_all(dir);
-    std::vector<std::string> args = {"--module", EDFX_MODULE, "--quiet"};
-    for (const char* f : {"APERTURE", "STRUTTURE"}) {
-        const std::filesystem::path copy = dir / f;
-        std::filesystem::create_directories(copy);
-        std::filesystem::copy(kSource / "support" / "LIBRERIA" / f, copy, std::filesystem::copy_options::recursive);
-        args.insert(args.end(), {"--support", copy.string()});
-    }
+    const cadhost_test::HostRun run = cadhost_test::runExampleHouse(dir);
+    ASSERT_EQ(run.status, 0);
     const std::string dxf = (dir / "casa.dxf").string(), svg = (dir / "casa.svg").string();
-    args.insert(args.end(), {"--script", (kSource / "examples" / "casa.scr").string(), "--save", dxf, "--svg", svg});
-    const cadhost_test::HostRun run = cadhost_test::runCadhost(args);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.find("Errore"), std::string::npos) << run.out;
 
     if (dxfcheck::haveEzdxf()) {
         std::string error;
@@ -53,9 +41,16 @@ TEST(ExampleHouseWithOpenings, TheLibraryIsOnTheDefaultPath)
     std::filesystem::create_directories(dir);
     const std::string dxf = (dir / "casa.dxf").string();
     const cadhost_test::HostRun run = cadhost_test::runCadhost(
-        {"--module", EDFX_MODULE, "--quiet", "--script", (kSource / "examples" / "casa.scr").string(), "--save", dxf});
+        {"--module", EDFX_MODULE, "--quiet", "--script", (std::filesystem::path(EDFX_SOURCE_DIR) / "examples" / "casa.scr").string(), "--save", dxf});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.err, "");
+    // Nothing on the error stream but the sanitizer's own notice of the host's context switches.
+    std::string err = run.err;
+    for (std::size_t at; (at = err.find("WARNING: ASan doesn't fully support makecontext")) != std::string::npos;) {
+        const std::size_t begin = err.rfind('\n', at) == std::string::npos ? 0 : err.rfind('\n', at) + 1;
+        const std::size_t end = err.find('\n', at);
+        err.erase(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
+    }
+    EXPECT_EQ(err, "");
     if (dxfcheck::haveEzdxf()) {
         std::string error;
         EXPECT_EQ(house::readBack(dxf, dir, error), house::expected()) << error;

@@ -18,7 +18,7 @@
 #include "host/commands.h"
 #include "parobj/parobj_generate.h"
 #include "house_expected.h"
-#include "parobj_fixture.h"
+#include "house_fixture.h"
 #include "projectdata/settings_objects.h"
 #include "tests/tools/dxf_check.h"
 #include "walls/facade/facciate.h"
@@ -27,55 +27,8 @@
 
 namespace {
 
-const std::filesystem::path kSource = std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path();
-
-int runMuro()
-{
-    cmdMURO();
-    return RTNORM;
-}
-// Asks for a definition name and inserts it as the object commands will.
-int runInsertion()
-{
-    std::string name;
-    if (gcedGetString(0, "\nNome dell'oggetto:", name) != RTNORM || name.empty()) return RTNORM;
-    insertParObjByName(name);
-    return RTNORM;
-}
-
-class HouseTest : public ParObjTest {
+class HouseTest : public HouseDrawing {
 protected:
-    void SetUp() override
-    {
-        ParObjTest::SetUp();
-        gchSetSupportPath((kSource / "support").string());
-        setSetupShort(261, 0);
-        EDFX_LIBOBJOPT* lib = openLibObjOptObject(false);
-        ASSERT_TRUE(lib);
-        lib->listForWrite().clear();
-        // A copy: a parameter changed in the dialog is written back into the definition.
-        for (const char* f : {"APERTURE", "STRUTTURE"}) {
-            const std::filesystem::path copy = dir / "LIBRERIA" / f;
-            std::filesystem::create_directories(copy);
-            std::filesystem::copy(kSource / "support" / "LIBRERIA" / f, copy,
-                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-            lib->listForWrite().push_back(copy.string());
-        }
-        lib->close();
-        gch::registerHostCommand("MURO", &runMuro);
-        gch::registerHostCommand("INSOGGETTO", &runInsertion);
-    }
-    void TearDown() override
-    {
-        gch::unregisterHostCommand("MURO");
-        gch::unregisterHostCommand("INSOGGETTO");
-        ParObjTest::TearDown();
-    }
-    void run(const std::vector<std::string>& lines)
-    {
-        for (const auto& l : lines) session->input().push(l);
-        gch::runCommandLoop();
-    }
     // Calls fn(entity) for every entity of the drawing.
     template <class Fn>
     static void forEachEntity(Fn&& fn)
@@ -97,19 +50,11 @@ protected:
         });
         return count;
     }
-    void walls()
-    {
-        std::ifstream in(kSource / "examples" / "casa_muri.scr");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        run(lines);
-    }
 };
-
 
 TEST_F(HouseTest, DoorsWindowsPillarAndArchedOpeningCutTheWallsAtTheirJambs)
 {
-    walls();
+    drawWalls();
     run({"INSOGGETTO", "PORTA1A", "200,0", "100",      // bottom wall, jamb 100 from the corner
          "INSOGGETTO", "FINESTRA1", "700,800", "100",  // top wall, 100 from the partition
          "INSOGGETTO", "FINESTRA1", "1000,300", "150", // right wall, 150 from the bottom corner
@@ -158,7 +103,7 @@ TEST_F(HouseTest, DoorsWindowsPillarAndArchedOpeningCutTheWallsAtTheirJambs)
 
 TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)
 {
-    walls();
+    drawWalls();
     clearOutput();
     const double at[3] = {300, 0, 0};
     session->feed({"@ok"}); // the parameter dialog
@@ -224,7 +169,7 @@ class FacePrompt : public HouseTest, public ::testing::WithParamInterface<FacePr
 TEST_P(FacePrompt, Answers)
 {
     const FacePromptCase& k = GetParam();
-    walls();
+    drawWalls();
     clearOutput();
     auto c = createParObjContext("PORTA1A");
     fillSystemVariables(*c);
@@ -244,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Door, FacePrompt, ::testing::ValuesIn(kFacePrompt),
 
 TEST_F(HouseTest, CancelledWallJigsLeaveSnapModeAndElevationAsTheyWere)
 {
-    walls();
+    drawWalls();
     setSysVarInt("OSMODE", 33);
     setSysVarReal("ELEVATION", 12.5);
     struct Case {
@@ -276,7 +221,7 @@ struct RecordingFacades : Facade3dService {
 
 TEST_F(HouseTest, OpeningsAskForTheirHostFacadesToBeRebuiltIn3d)
 {
-    walls();
+    drawWalls();
     RecordingFacades service;
     ScopedService<Facade3dService> model3d(&service);
     run({"INSOGGETTO", "PORTA1A", "200,0", "100"});
@@ -302,7 +247,7 @@ TEST_F(HouseTest, RepeatedWindowsEndWithEnterAtTheWallPrompt)
     ASSERT_NE(cls, std::string::npos);
     def.insert(cls, "$29 = 1\n");
     std::ofstream(folder / "FINESTRE.txt", std::ios::binary) << def;
-    walls();
+    drawWalls();
     clearOutput();
     run({"INSOGGETTO", "FINESTRE", "700,800", "100", "300,800", "50", ""});
     EXPECT_EQ(objects(11), 2) << output();
@@ -313,7 +258,7 @@ TEST_F(HouseTest, RepeatedWindowsEndWithEnterAtTheWallPrompt)
 
 TEST_F(HouseTest, WithoutAutomaticCutsTheWallFacesStayWhole)
 {
-    walls();
+    drawWalls();
     setSetupShort(7, 0); // SAPRI_AUTO
     run({"INSOGGETTO", "PORTA1A", "200,0", "100"});
     bool whole = false;

@@ -358,11 +358,19 @@ TEST_F(JigTest, WallJigDistancesAndReferences)
     }
 }
 
+int countOf(const std::string& out, const std::string& text)
+{
+    int n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+}
+
 TEST_F(JigTest, WallJigReferenceCycleWithoutFixedPointsOfAKind)
 {
-    // Only the kinds 0 and 2: from 1 without a kind 3 the reference goes to 0.
+    // Only the kinds 0 and 2: from 1 the other face needs a kind 3, which is missing: the
+    // reference stays at 1, with a message (going to 0 measured from the wrong end).
     const std::string noKind3 = "VAR\nEND_VAR\nPFISSI\n(0 0 0 0)\n(0 30 0 2)\nEND_PFISSI\n";
-    // Only the kinds 1 and 3: from 2 without a kind 0 it goes to 3.
+    // Only the kinds 1 and 3: from 2 a kind 0 is missing, and the reference stays at 2.
     const std::string noKind0 = "VAR\nEND_VAR\nPFISSI\n(80 0 0 1)\n(80 30 0 3)\nEND_PFISSI\n";
     struct Case {
         const std::string* text;
@@ -371,17 +379,18 @@ TEST_F(JigTest, WallJigReferenceCycleWithoutFixedPointsOfAKind)
     };
     const Case cases[] = {
         {&noKind3, {"R", "120"}, 380, 500, 0},      // 0 -> 1
-        {&noKind3, {"R", "R", "120"}, 120, 0, 0},   // 1 -> 0
+        {&noKind3, {"R", "R", "120"}, 380, 500, 0}, // 1 stays
         {&noKind0, {"120"}, 300, 500, 0},           // the kind-1 point: reference 1
         {&noKind0, {"R", "120"}, 40, 0, 30},        // 1 -> 3
         {&noKind0, {"R", "R", "120"}, 300, 500, 30}, // 3 -> 2
-        {&noKind0, {"R", "R", "R", "120"}, 40, 0, 30}, // 2 -> 3
+        {&noKind0, {"R", "R", "R", "120"}, 300, 500, 30}, // 2 stays
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.lines.size()) + (k.text == &noKind3 ? " no kind 3" : " no kind 0"));
         auto c = object(*k.text);
         straightWall(*c, 100);
         feed(k.lines);
+        const int told = countOf(output(), "il riferimento non cambia");
         EXPECT_EQ(runWallDistanceJig(*c, 0, 1.0), 1) << output();
         EXPECT_NEAR(c->insertionPoint[0], k.x, kEps);
         EXPECT_NEAR(c->insertionPoint[1], 0, kEps);
@@ -389,6 +398,8 @@ TEST_F(JigTest, WallJigReferenceCycleWithoutFixedPointsOfAKind)
         ASSERT_TRUE(crossAt(3, x, y, arm));
         EXPECT_NEAR(x, k.refX, kEps);
         EXPECT_NEAR(y, k.refY, kEps);
+        const bool stays = k.lines.size() == (k.text == &noKind3 ? 3u : 4u);
+        EXPECT_EQ(countOf(output(), "il riferimento non cambia") - told, stays ? 1 : 0) << output();
     }
 }
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/saved_lines_helpers.h"
 
@@ -16,22 +16,6 @@ namespace {
 
 using savedlines::SavedLine;
 using savedlines::seg;
-
-const std::filesystem::path kSource = std::filesystem::path(EDFX_TEST_FIXTURES).parent_path().parent_path();
-
-// Runs `script` on `drawing` (none: a new one) with the library's openings on the support path
-// and saves it under `name`; the host must succeed.
-std::string runAndSave(const std::string& name, const std::string& script, const std::string& drawing)
-{
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::vector<std::string> extra = {"--support", (kSource / "support" / "LIBRERIA" / "APERTURE").string(), "--save",
-                                      dxf};
-    if (!drawing.empty()) extra.push_back(drawing);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, extra);
-    EXPECT_EQ(r.status, 0) << name << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << name << r.out;
-    return dxf;
-}
 
 std::vector<SavedLine> wallFaces(const std::string& dxf)
 {
@@ -57,7 +41,7 @@ std::vector<std::string> objectHandles(const std::string& dxf)
                                     "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
                                     "    if e.dxftype() == 'INSERT' and e.has_xdata('EDFX5$_$PARAMETRI-'):\n"
                                     "        print(e.dxf.handle)\n");
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run r = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::vector<std::string> handles;
     std::string h;
@@ -75,7 +59,7 @@ std::vector<std::string> objectHandles(const std::string& dxf)
 TEST(LibraryDoorReactor, ErasingADoorInsertedByOggettoRejoinsTheWall)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-    const std::string base = runAndSave("reactor_insert_base",
+    const std::string base = cadhost_test::runWithOpeningLibrary("reactor_insert_base",
                                         "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n"
                                         "@click 1072\n0,0\n600,0\n600,400\n0,400\nChiusura\n",
                                         "");
@@ -86,7 +70,7 @@ TEST(LibraryDoorReactor, ErasingADoorInsertedByOggettoRejoinsTheWall)
 
     // The door of 80 with its jamb typed 100 from the wall's end at x = 0: both faces cut at
     // x = 100 and 180.
-    const std::string withDoor = runAndSave("reactor_insert_door", "OGGETTO\nPORTA1A\n200,0\n100\n", base);
+    const std::string withDoor = cadhost_test::runWithOpeningLibrary("reactor_insert_door", "OGGETTO\nPORTA1A\n200,0\n100\n", base);
     const std::vector<SavedLine> cut = wallFaces(withDoor);
     ASSERT_EQ(cut.size(), before.size() + 2);
     EXPECT_EQ(findFace(cut, 0, 0, 600, 0), nullptr);
@@ -107,7 +91,7 @@ TEST(LibraryDoorReactor, ErasingADoorInsertedByOggettoRejoinsTheWall)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const std::string dxf = runAndSave("reactor_insert_" + std::to_string(&k - cases), k.script, withDoor);
+        const std::string dxf = cadhost_test::runWithOpeningLibrary("reactor_insert_" + std::to_string(&k - cases), k.script, withDoor);
         const std::vector<SavedLine> after = wallFaces(dxf);
         EXPECT_EQ(objectHandles(dxf).size(), k.rejoined ? 0u : 1u);
         if (!k.rejoined) {

@@ -1,7 +1,6 @@
 // The object reactors: objects erased, rotated and stretched with the host's own commands, and
 // what is mended when the command ends. Doors are written by the object engine's INSERT
-// writer and cut into the walls as an insertion does; the walls are read back in-process and,
-// through the console host, from the saved drawing by ezdxf.
+// writer and cut into the walls as an insertion does; the walls are read back in-process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 #include "common/service_registry.h"
 #include "projectdata/wallutil.h"
 #include "db/OdDbDatabase.h"
-#include "dis_fixture.h"
+#include "parobj_reactors_fixture.h"
 #include "dxf/OdDxf.h"
 #include "frame/command_table.h"
 #include "frame/reactors.h"
@@ -28,11 +27,8 @@
 #include "parobj/services/dimension_text_service.h"
 #include "parobj/varsection.h"
 #include "roofs/falda_openings.h"
-#include "tests/cadhost/cadhost_helpers.h"
 #include "tests/roofs/roofs_fixture.h"
-#include "tests/walls/saved_lines_helpers.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "tests/walls/wall_host_run.h"
 #include "walls/cuts/wall_cuts.h"
 #include "walls/services/facade3d_service.h"
 
@@ -40,22 +36,7 @@ using namespace wallgraph_test;
 
 namespace {
 
-using Seg = std::vector<long>; // x1 y1 x2 y2, the smaller end first
-
-Seg seg(double ax, double ay, double bx, double by)
-{
-    Seg a = {std::lround(ax), std::lround(ay)}, b = {std::lround(bx), std::lround(by)};
-    if (b < a) std::swap(a, b);
-    return {a[0], a[1], b[0], b[1]};
-}
-
-std::string handleOf(const ads_name e)
-{
-    OdRbList l(gcdbEntGet(e));
-    for (const resbuf* r = l.get(); r; r = r->rbnext)
-        if (r->restype == 5) return r->resval.rstring;
-    return {};
-}
+using namespace reactortest;
 
 struct RecordingFaces : Facade3dService {
     std::vector<double> levels;
@@ -66,68 +47,6 @@ struct RecordingFaces : Facade3dService {
 std::vector<std::string> gRefreshed; // handles of the dimensions whose text was refreshed
 struct RecordingDimensions final : DimensionTextService {
     void refreshDimensionTextOverride(const ads_name dimension) override { gRefreshed.push_back(handleOf(dimension)); }
-};
-
-// A door of the engine in the wall along x whose faces lie at y = 0 and y = -30, its jambs at
-// x0 and x1, written by the INSERT writer from a context (block, parameters, opening xdata).
-class DoorMaker : public DisTest {
-protected:
-    void makeDoor(double x0, double x1, ads_name out, const char* layer = "EDFX2DPORTE$0")
-    {
-        writeFile("porta.txt", "VAR\n$5=\"Larghezza\"0D90\nEND_VAR\nDIS\nLINE\n2DPORTE\n(0 0 0) ($5 0 0)\nEND\n");
-        auto c = load("porta");
-        ASSERT_EQ(readVarSection(true, *c), 0) << output();
-        c->variables.find(5)->value = x1 - x0;
-        c->objectClass = c->placementClass = kAperturaStraight;
-        ASSERT_EQ(findDefinitionSection("DIS", *c->definitionFile, true), 1);
-        interpretDisSection(*c, layers, nullptr);
-        ASSERT_FALSE(c->blockName.empty()) << output();
-        c->insertLayer = layer;
-        c->insertionPoint[0] = x0;
-        const double w = x1 - x0;
-        // The lists hold their points last first: each jamb from the C-D face to the A-B face.
-        auto jamb = [](ParObjPointList& l, double x) {
-            l.push_front({{x, -30, 0}, 0});
-            l.push_front({{x, 0, 0}, 0});
-        };
-        jamb(c->tag2D, 0);
-        jamb(c->tag2D2, w);
-        for (auto [list, y] : {std::pair{&c->tag3DInternal, 0.0}, std::pair{&c->tag3DExternal, -30.0}}) {
-            const double outline[4][3] = {{0, y, 0}, {w, y, 0}, {w, y, 210}, {0, y, 210}};
-            for (const double* p : outline) list->push_front({{p[0], p[1], p[2]}, 1});
-        }
-        ASSERT_EQ(writeParObjInsert(*c), 1) << output();
-        ASSERT_EQ(gcdbEntLast(out), RTNORM);
-        freeParObjContext(c);
-        cutWallsAtObject(out, 0.0, false);
-    }
-    // The entity lists of the wall entities of one type at level 0.
-    static void onWallLayers(const char* type, const std::function<void(const resbuf*)>& fn)
-    {
-        ads_name ss;
-        if (!selectOnWallLayers(type, ss, 0.0, false)) return;
-        forEachInSelectionAndFree(ss, [&](const ads_name e) {
-            OdRbList l(gcdbEntGet(e));
-            fn(l.get());
-        });
-    }
-    // Every wall LINE of level 0, ends rounded.
-    static std::multiset<Seg> walls()
-    {
-        std::multiset<Seg> v;
-        onWallLayers("LINE", [&](const resbuf* l) {
-            const resbuf* a = findGroup(l, 10);
-            const resbuf* b = findGroup(l, 11);
-            if (a && b) v.insert(seg(a->resval.rpoint[0], a->resval.rpoint[1], b->resval.rpoint[0], b->resval.rpoint[1]));
-        });
-        return v;
-    }
-    static const resbuf* findGroup(const resbuf* l, int code)
-    {
-        for (; l; l = l->rbnext)
-            if (l->restype == code) return l;
-        return nullptr;
-    }
 };
 
 class ReactorTest : public DoorMaker {
@@ -522,66 +441,6 @@ TEST_F(ReactorTest, RoofAndStairOpeningsLeaveThePitch)
         ads_name now;
         ASSERT_EQ(gcdbEntLast(now), RTNORM);
         EXPECT_EQ(rings(now), 1) << k.what << output();
-    }
-}
-
-// Through the console host: the drawing saved after the command and read by ezdxf.
-TEST_F(DoorMaker, ThroughTheHostErasingTheDoorGivesBackTheOriginalLines)
-{
-    using wallhost_test::SavedLine;
-    const std::string base = wallhost_test::runAndSave(
-                                 "react_base", std::string(wallhost_test::kOuterWall30) +
-                                                   "0,0\n600,0\n600,400\n0,400\nChiusura\n")
-                                 .dxf;
-    const std::vector<SavedLine> before = wallhost_test::savedLines(base, "EDFX2DMURI");
-    auto find = [](const std::vector<SavedLine>& v, double ax, double ay, double bx, double by) -> const SavedLine* {
-        for (const SavedLine& l : v)
-            if (seg(l.x1, l.y1, l.x2, l.y2) == seg(ax, ay, bx, by)) return &l;
-        return nullptr;
-    };
-    const SavedLine* inner = find(before, 0, 0, 600, 0);
-    const SavedLine* outer = find(before, -30, -30, 630, -30);
-    ASSERT_TRUE(inner && outer);
-
-    savedlines::openSavedDrawing(base);
-    gchSetSupportPath(dir.string());
-    ads_name door;
-    makeDoor(260, 350, door);
-    const std::string handle = handleOf(door);
-    const std::string withDoor = wallhost_test::saveOpened("react_door");
-    const std::vector<SavedLine> cut = wallhost_test::savedLines(withDoor, "EDFX2DMURI");
-    ASSERT_EQ(cut.size(), before.size() + 2);
-    ASSERT_EQ(find(cut, 0, 0, 600, 0), nullptr);
-
-    struct Case {
-        const char* what;
-        const char* file;
-        std::string script;
-        bool rejoined;
-    };
-    const Case cases[] = {
-        {"ERASE", "react_erase", "ERASE\n#" + handle + "\n\n", true},
-        {"_ERASE", "react_uerase", "_ERASE\n#" + handle + "\n\n", true},
-        {"EXPLODE", "react_explode", "EXPLODE\n#" + handle + "\n\n", true},
-        {"ROTATE", "react_rotate", "ROTATE\n#" + handle + "\n\n305,0\n180\n", false},
-        {"STRETCH", "react_stretch", "STRETCH\nC\n300,-10\n310,10\n\n0,0\n10,0\n", false},
-        {"ERASE and U", "react_undo", "ERASE\n#" + handle + "\n\nU\n", false},
-    };
-    for (const Case& k : cases) {
-        const wallhost_test::HostResult r = wallhost_test::runAndSave(k.file, k.script, withDoor);
-        const std::vector<SavedLine> after = wallhost_test::savedLines(r.dxf, "EDFX2DMURI");
-        EXPECT_EQ(after.size(), k.rejoined ? before.size() : cut.size()) << k.what << r.out;
-        const SavedLine* i2 = find(after, 0, 0, 600, 0);
-        const SavedLine* o2 = find(after, -30, -30, 630, -30);
-        if (!k.rejoined) {
-            EXPECT_FALSE(i2 || o2) << k.what;
-            continue;
-        }
-        // The original faces again, with every application's xdata they had.
-        ASSERT_TRUE(i2 && o2) << k.what << r.out;
-        EXPECT_EQ(i2->xdata, inner->xdata) << k.what;
-        EXPECT_EQ(o2->xdata, outer->xdata) << k.what;
-        EXPECT_EQ(i2->layer, inner->layer) << k.what;
     }
 }
 

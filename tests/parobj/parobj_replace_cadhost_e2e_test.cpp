@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -53,10 +53,11 @@ Saved runAndRead(const std::string& name, const std::string& script)
     const std::string reader = scratchDir() + "/replace_reader.py";
     cadhost_test::writeFile(reader, kReader);
     const std::string dxf = scratchDir() + "/replace_" + name + ".dxf";
-    const std::string library = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE";
-    const auto run = runModuleScript("replace_" + name, script, {"--support", library, "--save", dxf});
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE"});
+    args.insert(args.end(), {"--save", dxf});
+    const auto run = runModuleScript("replace_" + name, script, args);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    const dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", reader, dxf});
+    const dxfcheck::Run read = dxfcheck::python({reader, dxf});
     EXPECT_TRUE(read.ok()) << read.err;
     Saved s{run.out, {}};
     std::string line;

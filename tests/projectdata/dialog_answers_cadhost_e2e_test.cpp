@@ -53,7 +53,8 @@ protected:
     {
         std::vector<std::string> args{"--support", folder.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return cadhost_test::runModuleScript("dlgans_" + name, script, args);
+        // Named for the test too: two tests run in parallel processes must not share a script.
+        return cadhost_test::runModuleScript(folder.filename().string() + "_" + name, script, args);
     }
     int colourOf(const std::string& generic) const
     {

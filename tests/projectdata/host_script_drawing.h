@@ -35,7 +35,7 @@ protected:
         if (out) *out = r.out;
         dxfcheck::Run audit = dxfcheck::ezdxfAudit({saved});
         EXPECT_TRUE(audit.ok()) << audit.out << audit.err;
-        dxfcheck::Run v = dxfcheck::run({"/usr/bin/python3", "-c", readBack, saved});
+        dxfcheck::Run v = dxfcheck::python({"-c", readBack, saved});
         EXPECT_TRUE(v.ok()) << v.err;
         return v.out;
     }

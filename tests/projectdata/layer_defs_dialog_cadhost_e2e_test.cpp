@@ -130,7 +130,7 @@ TEST(LayerDefinitionsThroughTheHost, TheDrawingsLayersGoToTheFileAndTheFilesToTh
     ASSERT_TRUE(defs.readLayercDefFile(g.file));
     ASSERT_NE(defs.findGeneric("2DMURIEST"), nullptr);
     EXPECT_EQ(defs.findGeneric("2DMURIEST")->colour, 3);
-    dxfcheck::Run layer = dxfcheck::run({"/usr/bin/python3", "-c",
+    dxfcheck::Run layer = dxfcheck::python({"-c",
                                          "import ezdxf,sys; print(ezdxf.readfile(sys.argv[1]).layers.get('2DMURIEST').dxf.color)",
                                          dxf});
     ASSERT_TRUE(layer.ok()) << layer.err;

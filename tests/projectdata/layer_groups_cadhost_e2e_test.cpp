@@ -68,11 +68,12 @@ TEST(LayerGroupsThroughTheHost, ChangedListsTravelWithTheDrawingAndAnnullaKeepsT
     }
 }
 
-TEST(LayerGroupsThroughTheHost, RigeneraWritesTheListsAndSaysTheRegenerationIsNotThereYet)
+// The regeneration itself is the object engine's (tests/parobj, on the example house).
+TEST(LayerGroupsThroughTheHost, RigeneraWritesTheListsAndRegenerates)
 {
     HostRun r = cadhost_test::runModuleScript("gruppi_rigenera", "GRUPPIG\n@click 1085\nGRUPPIG\n@show\n@cancel\n", {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(shows(r.out, "Rigenerazione degli oggetti parametrici non disponibile.")) << r.out;
+    EXPECT_FALSE(shows(r.out, "non disponibile")) << r.out;
     EXPECT_TRUE(shows(r.out, "X3D*")) << r.out;
 }
 

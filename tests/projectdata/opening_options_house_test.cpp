@@ -10,7 +10,7 @@
 #include "parobj/parobj_generate.h"
 #include "projectdata/opening_options.h"
 #include "projectdata/settings_objects.h"
-#include "tests/parobj/parobj_fixture.h"
+#include "tests/parobj/house_fixture.h"
 #include "tests/projectdata/opening_options_fixture.h"
 #include "walls/faces/wall_drawing.h"
 
@@ -18,52 +18,9 @@ void cmdOPZAPER();
 
 namespace {
 
-const std::filesystem::path kSource = std::filesystem::path(EDFX_SOURCE_DIR);
-
-int runMuro()
-{
-    cmdMURO();
-    return RTNORM;
-}
-int runInsertion()
-{
-    std::string name;
-    if (gcedGetString(0, "\nNome dell'oggetto:", name) != RTNORM || name.empty()) return RTNORM;
-    insertParObjByName(name);
-    return RTNORM;
-}
-
-class OpeningOptionsHouse : public ParObjTest {
+class OpeningOptionsHouse : public HouseDrawing {
 protected:
-    void SetUp() override
-    {
-        ParObjTest::SetUp();
-        gchSetSupportPath((kSource / "support").string());
-        setSetupShort(261, 0);
-        EDFX_LIBOBJOPT* lib = openLibObjOptObject(false);
-        ASSERT_TRUE(lib);
-        // A copy: the insertion may write a changed parameter back into the definition.
-        const std::filesystem::path copy = dir / "LIBRERIA" / "APERTURE";
-        std::filesystem::create_directories(copy);
-        std::filesystem::copy(kSource / "support" / "LIBRERIA" / "APERTURE", copy,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        lib->listForWrite() = {copy.string()};
-        lib->close();
-        gch::registerHostCommand("MURO", &runMuro);
-        gch::registerHostCommand("INSOGGETTO", &runInsertion);
-    }
-    void TearDown() override
-    {
-        gch::unregisterHostCommand("MURO");
-        gch::unregisterHostCommand("INSOGGETTO");
-        ParObjTest::TearDown();
-    }
-    void run(const std::vector<std::string>& lines)
-    {
-        for (const auto& l : lines) session->input().push(l);
-        gch::runCommandLoop();
-    }
+    OpeningOptionsHouse() : HouseDrawing({"APERTURE"}) {}
     // The handles of the openings of a definition.
     static std::vector<std::string> openingsOf(const char* definition)
     {
@@ -83,10 +40,7 @@ protected:
 
 TEST_F(OpeningOptionsHouse, DoorsPageOnALibraryDoorAndWindowInsertedIntoWalls)
 {
-    std::ifstream in(kSource / "examples" / "casa_muri.scr");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    run(lines);
+    drawWalls();
     run({"INSOGGETTO", "PORTA1A", "200,0", "100", "INSOGGETTO", "FINESTRA1", "700,800", "100"});
     const auto doors = openingsOf("PORTA1A"), windows = openingsOf("FINESTRA1");
     ASSERT_EQ(doors.size(), 1u) << output();

@@ -35,7 +35,7 @@ const char* const kDumpCode = "import sys, ezdxf\n"
 
 std::string dumpDrawing(const std::string& file)
 {
-    dxfcheck::Run run = dxfcheck::run({"/usr/bin/python3", "-c", kDumpCode, file});
+    dxfcheck::Run run = dxfcheck::python({"-c", kDumpCode, file});
     EXPECT_TRUE(run.ok()) << run.err;
     return run.out;
 }
@@ -186,7 +186,7 @@ TEST_F(StoreyPageThroughTheHost, InALayoutAStoreySwitchedOffIsFrozenInTheViewpor
         "    on.append('%g:%d' % (t[k], t[k + 2])); k += 5 + t[k + 3]\n"
         "print(doc.layers.get('EDFX2DMURI$300').is_frozen(), sorted(on),\n"
         "      [sorted(v.frozen_layers) for v in doc.layout('Layout1').query('VIEWPORT') if v.dxf.id == 2])\n";
-    dxfcheck::Run dump = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
+    dxfcheck::Run dump = dxfcheck::python({"-c", code, dxf});
     ASSERT_TRUE(dump.ok()) << dump.err;
     // The table keeps the model-space state: 300 is still on there.
     EXPECT_EQ(dump.out, "False ['0:1', '300:1', '600:1'] [['EDFX2DMURI$300']]\n");

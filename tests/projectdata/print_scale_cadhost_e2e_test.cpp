@@ -74,7 +74,7 @@ for e in msp:
 
 std::string python(const std::string& code, const std::string& arg)
 {
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", code, arg});
+    dxfcheck::Run r = dxfcheck::python({"-c", code, arg});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }
@@ -157,7 +157,7 @@ int countLines(const std::string& text, const std::string& start)
     return n;
 }
 
-const std::string kHouse = cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+const std::string kHouse = testfiles::exampleScript("casa_muri.scr");
 
 TEST(PrintScaleThroughTheHost, WallStrataFollowTheScaleAndTheThreeDFacesStay)
 {

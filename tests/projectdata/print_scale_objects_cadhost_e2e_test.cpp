@@ -50,7 +50,7 @@ for e in doc.modelspace().query("INSERT"):
 for b in doc.blocks:
     if b.name.startswith("*U") and b.name.upper() not in named: print("FREE", b.name)
 )";
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
+    dxfcheck::Run r = dxfcheck::python({"-c", code, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     SavedObjects s;
     std::istringstream in(r.out);

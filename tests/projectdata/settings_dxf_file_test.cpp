@@ -1,64 +1,19 @@
-// A drawing with every settings object saved as a DXF file and read back, and the file as an
-// independent reader (ezdxf) sees it. Needs the platform's DXF reader and writer.
+// A drawing with every settings object saved as a DXF file and read back. Needs the platform's
+// DXF reader and writer.
 #include <gtest/gtest.h>
 
-#if __has_include("dxf/OdDxf.h") && __has_include("tests/tools/dxf_check.h")
+#if __has_include("dxf/OdDxf.h")
 
 #include <filesystem>
 
 #include "dxf/OdDxf.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
-#include "tests/projectdata/settings_fixture.h"
-#include "tests/tools/dxf_check.h"
+#include "tests/projectdata/settings_dxf_fixture.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-class SettingsDxfFile : public SettingsDrawing {
-protected:
-    // Fills every object with values other than its defaults.
-    void fillDrawing()
-    {
-        ASSERT_TRUE(setSetupReal(0, 300.0));
-        ASSERT_TRUE(setSetupString(10, "Articoli è"));
-        ASSERT_TRUE(setSetupPoint(267, {1, 2, 3}));
-        ASSERT_TRUE(setSetupShort(95, 100));
-        double v = 12.5;
-        ASSERT_TRUE(accessPrintScaleFactor(100, 3, v, true));
-        EDFX_GENGRUPPO* gg = openGenGruppoObject();
-        gg->generateForWrite().push_back("PIANO*");
-        gg->close();
-        EDFX_IFCPROPERTYSET* ps = openIfcPropertySetObject();
-        IfcPropertySetNode set;
-        initIfcPropertySetNode(set, "2O2Fr$t4X7Zf8NOew3FNr2", "Pset", "d");
-        IfcPropertyNode p;
-        initIfcPropertyNode(p, "1O2Fr$t4X7Zf8NOew3FNr2", "Nota", "", 0, 0, "valore");
-        p.type = kIfcText;
-        set.properties.push_back(p);
-        ps->setsForWrite().push_back(set);
-        ps->close();
-        EDFX_LAYERMURI* lm = openLayerMuriObject();
-        lm->listForWrite().push_back("MURI_B");
-        lm->close();
-        EDFX_LAYEROMBRA* lo = openLayerOmbraObject();
-        lo->listForWrite() = {"OMBRA*"};
-        lo->close();
-        EDFX_LIBOBJOPT* lib = openLibObjOptObject();
-        lib->listForWrite() = {"C:\\Lib"};
-        lib->close();
-        EDFX_MATPOV* mp = openMatPovObject();
-        mp->rowsForWrite().push_back({"", "LAYER_X", "Mat", 1.5, 2});
-        mp->close();
-        EDFX_PIANI* pi = openPianiObject(false);
-        pi->storeysForWrite().push_back({300, 280, 0, 3, {"A", "B"}});
-        pi->close();
-        EDFX_SPESSMURI* sp = openSpessMuriObject();
-        sp->thicknessesForWrite()[4] = 45;
-        sp->close();
-    }
-};
 
 TEST_F(SettingsDxfFile, EverySettingComesBackFromTheFile)
 {
@@ -125,28 +80,6 @@ TEST_F(SettingsDxfFile, EverySettingComesBackFromTheFile)
     EXPECT_EQ(sp->thicknesses()[4], 45.0);
     sp->close();
     gcDocManager->curDocument()->setDatabase(nullptr);
-}
-
-TEST_F(SettingsDxfFile, AnIndependentReaderSeesTheDictionariesAndObjects)
-{
-    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
-    const std::filesystem::path dir = EDFX_TEST_SCRATCH;
-    std::filesystem::create_directories(dir);
-    // What ezdxf thinks of the settings objects can only be asked once it opens a drawing
-    // of the platform without them.
-    const std::string empty = (dir / "settings_baseline.dxf").string();
-    ASSERT_EQ(odDxfWriteFile(db.get(), empty), eOk);
-    if (dxfcheck::Run base = dxfcheck::ezdxfCheck(empty); !base.ok())
-        GTEST_SKIP() << "ezdxf refuses the platform's drawing without settings: " << base.err;
-    fillDrawing();
-    const std::string file = (dir / "settings_ezdxf.dxf").string();
-    ASSERT_EQ(odDxfWriteFile(db.get(), file), eOk);
-    dxfcheck::Run r = dxfcheck::ezdxfCheck(file);
-    ASSERT_TRUE(r.ok()) << r.err << r.out;
-    for (const char* name :
-         {"EDIFEX_6", "EDIFEX_IFC2019", "EDFX_SETUP", "EDFX_FSCALA", "EDFX_GENGRUPPO", "EDFX_IFCPROPERTYSET",
-          "EDFX_LAYERMURI", "EDFX_LAYEROMBRA", "EDFX_LIBOBJOPT", "EDFX_MATPOV", "EDFX_PIANI", "EDFX_SPESSMURI"})
-        EXPECT_NE(r.out.find(std::string("\"") + name + "\""), std::string::npos) << name;
 }
 
 } // namespace

@@ -62,7 +62,7 @@ protected:
     }
     std::string dump(const std::string& file)
     {
-        dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", kDumpCode, file});
+        dxfcheck::Run r = dxfcheck::python({"-c", kDumpCode, file});
         EXPECT_TRUE(r.ok()) << r.err;
         return r.out;
     }

@@ -41,7 +41,7 @@ const char* const kDumpCode =
 
 std::string dumpDrawing(const std::string& file)
 {
-    dxfcheck::Run run = dxfcheck::run({"/usr/bin/python3", "-c", kDumpCode, file});
+    dxfcheck::Run run = dxfcheck::python({"-c", kDumpCode, file});
     EXPECT_TRUE(run.ok()) << run.err;
     return run.out;
 }

@@ -138,7 +138,7 @@ TEST_F(Version5Drawing, OpensConvertedThroughTheConsoleHost)
 
     dxfcheck::Run audit = dxfcheck::ezdxfAudit({converted});
     EXPECT_TRUE(audit.ok()) << audit.out << audit.err;
-    dxfcheck::Run read = dxfcheck::run({"/usr/bin/python3", "-c", kReadBack, converted});
+    dxfcheck::Run read = dxfcheck::python({"-c", kReadBack, converted});
     ASSERT_TRUE(read.ok()) << read.err;
     const std::string& o = read.out;
     auto has = [&](const std::string& line) { return o.find(line + "\n") != std::string::npos; };

@@ -167,7 +167,7 @@ TEST_F(ViewSetup, AReopenedDrawingKeepsItsSavedView)
         {"500", "250", "1000"}, {"40", "30", "0"}, {"40", "30", "-5"}};
     for (const auto& f : foreign) {
         const std::string path = dir + "/altro_" + std::to_string(cases.size()) + ".dxf";
-        dxfcheck::Run w = dxfcheck::run({"/usr/bin/python3", "-c", kSetView, drawing, path, f[0], f[1], f[2]});
+        dxfcheck::Run w = dxfcheck::python({"-c", kSetView, drawing, path, f[0], f[1], f[2]});
         ASSERT_TRUE(w.ok()) << w.err;
         const bool usable = std::stod(f[2]) > 0;
         cases.push_back({"ezdxf's", path, usable ? f[0] + ".0000 " + f[1] + ".0000" : "0.0000 0.0000",
@@ -181,7 +181,7 @@ TEST_F(ViewSetup, AReopenedDrawingKeepsItsSavedView)
         cadhost_test::HostRun r =
             cadhost_test::runCadhost({"--module", EDFX_MODULE, c.drawing, "--script", script, "--save", out});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        dxfcheck::Run v = dxfcheck::run({"/usr/bin/python3", "-c", kActiveView, out});
+        dxfcheck::Run v = dxfcheck::python({"-c", kActiveView, out});
         ASSERT_TRUE(v.ok()) << v.err;
         EXPECT_NE(v.out.find("center " + c.center + "\n"), std::string::npos) << v.out;
         EXPECT_NE(v.out.find("height " + c.height + "\n"), std::string::npos) << v.out;

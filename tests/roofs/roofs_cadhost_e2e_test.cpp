@@ -85,7 +85,7 @@ TEST_F(RoofsSaved, ElementsRoundTripAndTheirPlanesMatchALeastSquaresFit)
 
     const std::string py = cadhost_test::scratchDir() + "/plane_fit.py";
     cadhost_test::writeFile(py, kPlaneFit);
-    const dxfcheck::Run fit = dxfcheck::run({"/usr/bin/python3", py, dxf});
+    const dxfcheck::Run fit = dxfcheck::python({py, dxf});
     ASSERT_TRUE(fit.ok()) << fit.err;
     std::map<std::string, std::array<double, 3>> fitted;
     std::istringstream in(fit.out);
@@ -201,7 +201,7 @@ for e in sorted(doc.modelspace().query("LINE"), key=lambda e: e.dxf.handle):
                 items.append("%g" % t.value)
         print(e.dxf.handle, app[22:25], " ".join(items))
 )PY");
-    const dxfcheck::Run refs = dxfcheck::run({"/usr/bin/python3", py, out});
+    const dxfcheck::Run refs = dxfcheck::python({py, out});
     ASSERT_TRUE(refs.ok()) << refs.err;
     EXPECT_EQ(refs.out, walls[0] + " SUP 280 1 INSERT:True\n" + walls[0] + " INF -20 0\n") << refs.out;
 }

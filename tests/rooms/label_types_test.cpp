@@ -11,8 +11,8 @@
 #include "host/hostinput.h"
 #include "rooms/label_types.h"
 #include "rooms/room_calc.h"
-#include "tests/cadhost/cadhost_helpers.h"
 #include "tests/rooms/room_fixture.h"
+#include "tests/tools/test_files.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST_F(LabelTypeFiles, MissingAndBrokenFilesAreSaid)
     EXPECT_FALSE(room.readLabelFieldDefinitions());
     room.labelType = "NESSUNO";
     EXPECT_FALSE(room.readLabelFieldDefinitions());
-    EXPECT_TRUE(cadhost_test::inOrder(session->output(), {"NESSUNO.UA: Non trovo il File",
+    EXPECT_TRUE(testfiles::inOrder(session->output(), {"NESSUNO.UA: Non trovo il File",
                                                           "Il file di definizione etichette ROTTO.ua non è corretto",
                                                           "Errore di lettura nel file UA_DEF.DLC",
                                                           "NESSUNO:La finestra di dialogo non è definita"}))

@@ -81,7 +81,7 @@ protected:
 TEST_F(RoomLabel, ItsDataItemByItemAndItsAttributesAtTheTurnedPoint)
 {
     // The label's angle is asked first, then its point.
-    run({"VANOPROVA", "@select 1063 Bagno", "@set 155 250", "@ok", "300,200", "90", "100,100"});
+    run({"UNITAMB", "@select 1063 Bagno", "@set 155 250", "@ok", "1000,0", "", "300,200", "90", "100,100"});
     ads_name label;
     ASSERT_TRUE(lastLabel(label)) << output();
     OdRbList data(getEntityXdata(label, "*"));
@@ -144,7 +144,7 @@ TEST_F(RoomLabel, EveryLabelTypeOfTheModuleShowsItsRoom)
         open("");
         walls();
         setSetupString(19, c.type);
-        run({"VANOPROVA", "@ok", "300,200", "", ""});
+        run({"UNITAMB", "@ok", "1000,0", "", "300,200", "", ""});
         ads_name label;
         ASSERT_TRUE(lastLabel(label)) << output();
         std::vector<std::string> tags;
@@ -166,7 +166,7 @@ TEST_F(RoomLabel, EveryLabelTypeOfTheModuleShowsItsRoom)
 TEST_F(RoomLabel, RegeneratedFromItsOwnDataKeepingImposedValuesAndItsContour)
 {
     setSetupShort(130, 1);
-    run({"VANOPROVA", "@set 155 300", "@click 1371", "@check 1366 1", "@set 1369 4.5", "@ok", "300,200", "", ""});
+    run({"UNITAMB", "@set 155 300", "@click 1371", "@check 1366 1", "@set 1369 4.5", "@ok", "1000,0", "", "300,200", "", ""});
     ads_name label;
     ASSERT_TRUE(lastLabel(label)) << output();
     const std::string oldHandle = handleOf(label);
@@ -220,7 +220,7 @@ TEST_F(RoomLabel, RegeneratedFromItsOwnDataKeepingImposedValuesAndItsContour)
 
 TEST_F(RoomLabel, RenumberedAndItsTableRenamedOnlyWhenItIsTheOldOne)
 {
-    run({"VANOPROVA", "@set 153 5", "@set 154 Alloggio A", "@ok", "300,200", "", ""});
+    run({"UNITAMB", "@set 153 5", "@set 154 Alloggio A", "@ok", "1000,0", "", "300,200", "", ""});
     ads_name label;
     ASSERT_TRUE(lastLabel(label));
     auto value = [](const ads_name l, std::size_t item) {
@@ -238,6 +238,15 @@ TEST_F(RoomLabel, RenumberedAndItsTableRenamedOnlyWhenItIsTheOldOne)
     ASSERT_TRUE(lastLabel(same));
     EXPECT_EQ(handleOf(same), first); // another table's label is left alone
     {
+        // The head of the new name, as renaming makes it before the labels follow.
+        CCALCVANI head;
+        head.labelType = "TMS_TAB1";
+        head.tableName = renamed;
+        ASSERT_TRUE(head.readLabelTypeFile());
+        head.tablePoint = OdGePoint3d(1000, -500, 0);
+        ASSERT_EQ(insertRoomTableHead(head, false, true), 1);
+    }
+    {
         CCALCVANI room;
         room.regenerateRoomLabel(label, &renamed, &old, 9, -1, false);
     }
@@ -250,7 +259,7 @@ TEST_F(RoomLabel, RenumberedAndItsTableRenamedOnlyWhenItIsTheOldOne)
 
 TEST_F(RoomLabel, TheLeaderRunsInTheBlockFromThePointInsideTheRoom)
 {
-    run({"VANOPROVA", "@check 1206 1", "@ok", "300,200", "0", "100,100"});
+    run({"UNITAMB", "@check 1206 1", "@ok", "1000,0", "", "300,200", "0", "100,100"});
     ads_name label;
     ASSERT_TRUE(lastLabel(label)) << output();
     OdRbList data(gcdbEntGet(label));
@@ -278,7 +287,7 @@ TEST_F(RoomLabel, AVariableTheDefinitionDeclaresRealIsStoredAsAReal)
     write("ETI76.txt", "VAR\n$3 = 21\n$76 = \"Note\"1D2.5\nEND_VAR\nDIS\n2DDATIVANI\nTEXT\n2DDATIVANI\n"
                        "(0 0 0 0) (STANDARD) (10) (0) (0) (\"vano\")\nEND\n");
     setSetupString(19, "PROVA76");
-    run({"VANOPROVA", "@set 153 testo", "@ok", "300,200", "", ""});
+    run({"UNITAMB", "@set 153 testo", "@ok", "300,200", "", ""});
     ads_name label;
     ASSERT_TRUE(lastLabel(label)) << output();
     OdRbList data(getEntityXdata(label, kAppRoomLabel));
@@ -306,7 +315,7 @@ TEST_F(RoomLabel, ItsTableRowGoesAndComesWithItAndStaysWithoutItsTable)
     ads_name headName;
     wallgraph_test::makeEntity(head.head, headName);
 
-    run({"VANOPROVA", "@set 153 2", "@set 154 T", "@ok", "300,200", "", ""});
+    run({"UNITAMB", "@set 153 2", "@set 154 T", "@ok", "300,200", "", ""});
     auto rows = [] {
         int n = 0;
         ads_name ss;

@@ -1,13 +1,13 @@
 // The example house of examples/casa.scr, drawn by the console host, with every room measured
-// at a picked point and labelled as a room command does it; saved, opened and saved again by
-// the console host (which plots it), read by ezdxf and checked against the hand computation:
+// at a picked point and labelled by UNITAMB run by the console host (which saves and plots the
+// drawing), read by ezdxf and checked against the hand computation:
 // areas from the coordinates typed (the curved room with its half circle, the pillars off),
 // perimeters from the contour's chords, lighting and ventilating surfaces from the windows'
 // figures, the labels' attributes, the openings that learn their rooms, the contour
 // polylines. A room under a pitch gets the volume of a prism under a plane, and its
 // triangles reach the report. A point in no room writes nothing, and UNDO gives the drawing
 // back as it was.
-//   ./dev run build/tests/scratch/test_rooms/casa_etichette.dxf --svg e.svg   to look at it
+//   ./dev run build/tests/scratch/test_rooms_e2e/casa_etichette.dxf --svg e.svg   to look at it
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,122 +16,15 @@
 
 #include "projectdata/program_vars.h"
 #include "roofs/falda.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/roofs/roofs_fixture.h"
+#include "tests/rooms/room_facts.h"
 #include "tests/rooms/room_fixture.h"
 #include "tests/tools/dxf_check.h"
 
 using namespace roomtest;
 
 namespace {
-
-// For every room label: its values; for its attributes tag and text; for every opening the
-// room items of its schedule data; for every contour polyline its area with its arcs.
-const char* kRoomFacts = R"PY(
-import sys, math
-import ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-aud = doc.audit()
-if aud.has_errors or aud.has_fixes:
-    print("AUDIT", len(aud.errors), len(aud.fixes))
-def v(x):
-    if isinstance(x, float):
-        return repr(x)
-    return ("S:" + x.replace(" ", "_")) if isinstance(x, str) else str(x)
-msp = doc.modelspace()
-for e in msp.query("INSERT"):
-    if e.has_xdata("EDFX5$_$ETICHETTEVANI-"):
-        items = [t.value for t in e.get_xdata("EDFX5$_$ETICHETTEVANI-")]
-        print("LABEL", e.dxf.handle, e.dxf.layer, len(items), " ".join(v(x) for x in items[1:28]))
-        for a in e.attribs:
-            print("ATTRIB", e.dxf.handle, a.dxf.tag, v(a.dxf.text))
-            print("HEIGHT", e.dxf.handle, repr(a.dxf.height))
-        if e.has_xdata("EDFX5$_$POLILINE-"):
-            p = [t.value for t in e.get_xdata("EDFX5$_$POLILINE-")]
-            print("LINK", e.dxf.handle, p[0], p[1])
-    if e.has_xdata("EDFX6$_$ABINFISSI_OBJ-"):
-        items = [t.value for t in e.get_xdata("EDFX6$_$ABINFISSI_OBJ-")]
-        print("OPENING", e.dxf.handle, " ".join(v(x) for x in items[15:19]))
-    if e.has_xdata("EDFX13CAD$_$TRIANGSOTTOTETTO-"):
-        items = [t.value for t in e.get_xdata("EDFX13CAD$_$TRIANGSOTTOTETTO-")]
-        print("TRIANGLE", items[1], items[3], repr(items[8]), repr(items[9]))
-for e in msp.query("LWPOLYLINE"):
-    pts = list(e.get_points("xyb"))
-    s = 0.0
-    for i in range(len(pts)):
-        x1, y1, b = pts[i]
-        x2, y2, _ = pts[(i + 1) % len(pts)]
-        s += x1 * y2 - x2 * y1
-        if b:
-            c = math.hypot(x2 - x1, y2 - y1)
-            t = 4 * math.atan(abs(b))
-            r = c / (2 * math.sin(t / 2))
-            s += 2 * math.copysign(r * r * (t - math.sin(t)) / 2, b)
-    print("CONTOUR", e.dxf.handle, e.dxf.layer, repr(abs(s) / 2))
-)PY";
-
-struct Label {
-    std::string handle, layer;
-    int items = 0;
-    std::vector<std::string> values; // variables 60 ... 84, leader, ceiling
-    std::map<std::string, std::string> attribs;
-    double textHeight = 0;
-    std::string contour;
-    double value(int variable) const { return std::stod(values.at(static_cast<std::size_t>(variable - 60))); }
-    std::string text(int variable) const { return values.at(static_cast<std::size_t>(variable - 60)).substr(2); }
-};
-struct Facts {
-    std::string audit;
-    std::vector<Label> labels;
-    std::map<std::string, std::string> openings; // handle -> items 17 .. 20
-    std::map<std::string, double> contours;      // handle -> area
-    std::vector<std::string> triangles;
-};
-
-Facts readFacts(const std::string& dxf)
-{
-    Facts f;
-    const std::string script = cadhost_test::scratchDir() + "/room_facts.py";
-    cadhost_test::writeFile(script, kRoomFacts);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag, handle;
-        w >> tag;
-        if (tag == "AUDIT") f.audit = line;
-        if (tag == "LABEL") {
-            Label l;
-            w >> l.handle >> l.layer >> l.items;
-            for (std::string x; w >> x;) l.values.push_back(x);
-            f.labels.push_back(l);
-        }
-        if (tag == "ATTRIB" && !f.labels.empty()) {
-            std::string t, value;
-            w >> handle >> t >> value;
-            f.labels.back().attribs[t] = value.substr(0, 2) == "S:" ? value.substr(2) : value;
-        }
-        if (tag == "HEIGHT" && !f.labels.empty()) w >> handle >> f.labels.back().textHeight;
-        if (tag == "LINK" && !f.labels.empty()) {
-            std::string fromPolyline;
-            w >> handle >> fromPolyline >> f.labels.back().contour;
-        }
-        if (tag == "OPENING") {
-            w >> handle;
-            std::string rest;
-            std::getline(w, rest);
-            f.openings[handle] = rest.substr(rest.find_first_not_of(' '));
-        }
-        if (tag == "CONTOUR") {
-            std::string layer;
-            double area;
-            w >> handle >> layer >> area;
-            f.contours[handle] = area;
-        }
-        if (tag == "TRIANGLE") f.triangles.push_back(line);
-    }
-    return f;
-}
 
 // The sum of the chords the print scale's chord length makes of an arc, with vertices at the
 // multiples of the step angle, as the walls divide the arcs of a contour.
@@ -157,27 +50,44 @@ struct Room {
 
 class HouseRooms : public RoomDrawing {
 protected:
-    // The room command at a point, the fields typed as a user does.
-    void room(const char* point, const char* use, const char* command = "VANOPROVA")
+    // The room command at a point, the fields typed as a user does; the first room of the
+    // table places its head. The console host runs them in throughTheHost.
+    void room(const char* point, const char* use, const char* command = "UNITAMB")
     {
-        run({command, std::string("@select 1063 ") + use, "@set 154 Casa", "@set 155 270", "@ok", point, "", ""});
+        for (const std::string& l : roomLines(point, use, command)) hostScript += l + "\n";
     }
-    // The drawing saved here, opened and saved again by the console host with a plot.
-    std::string throughTheHost(const std::string& name, const std::string& script = "")
+    std::vector<std::string> roomLines(const char* point, const char* use, const char* command = "UNITAMB")
     {
-        const std::string made = cadhost_test::scratchDir() + "/" + name + "_made.dxf";
+        std::vector<std::string> lines = {command, std::string("@select 1063 ") + use, "@set 154 Casa", "@set 155 270",
+                                          "@ok"};
+        if (!tablePlaced) lines.insert(lines.end(), {kTablePoint, ""});
+        tablePlaced = true;
+        lines.insert(lines.end(), {point, "", ""});
+        return lines;
+    }
+    // The drawing saved here (or the one named by `from`), opened by the console host, which
+    // runs the rooms and the script, saves it and plots it.
+    std::string throughTheHost(const std::string& name, const std::string& script = "", const std::string& from = "")
+    {
         const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-        save(made);
+        std::string made = from;
+        if (made.empty()) {
+            made = cadhost_test::scratchDir() + "/" + name + "_made.dxf";
+            save(made);
+        }
         std::vector<std::string> extra = hostSupportArgs();
         for (const std::string& a : {std::string("--save"), dxf, std::string("--svg"),
                                      cadhost_test::scratchDir() + "/" + name + ".svg", made})
             extra.push_back(a);
-        const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, extra);
+        const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, hostScript + script, extra);
+        hostScript.clear();
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         hostOutput = r.out;
         return dxf;
     }
-    std::string hostOutput;
+    static constexpr const char* kTablePoint = "1600,800";
+    std::string hostScript, hostOutput;
+    bool tablePlaced = false;
 };
 
 TEST_F(HouseRooms, EveryRoomMeasuredAtAPointLabelledAndReadBackByEzdxf)
@@ -202,9 +112,8 @@ TEST_F(HouseRooms, EveryRoomMeasuredAtAPointLabelledAndReadBackByEzdxf)
          200 * 370 + pi * 185 * 185 / 2},
     };
     for (const Room& r : rooms) room(r.point, r.use);
-    ASSERT_EQ(output().find("Errore"), std::string::npos) << output();
-
     const std::string dxf = throughTheHost("casa_etichette");
+    ASSERT_EQ(hostOutput.find("Errore"), std::string::npos) << hostOutput;
     const Facts f = readFacts(dxf);
     EXPECT_EQ(f.audit, "");
     ASSERT_EQ(f.labels.size(), std::size(rooms));
@@ -268,12 +177,11 @@ TEST_F(HouseRooms, ARoomUnderAPitchHasTheVolumeOfAPrismUnderAPlane)
     ads_name element;
     rooftest::makeElement(pitch, element);
     setSetupShort(270, 1); // the triangles drawn
-    room("250,200", "Soffitta", "VANOPROVAV");
-    ASSERT_EQ(output().find("Errore"), std::string::npos) << output();
-
+    room("250,200", "Soffitta", "UNITAMBV");
     const std::string report = cadhost_test::scratchDir() + "/casa_triangoli.txt";
     std::filesystem::remove(report);
     const std::string dxf = throughTheHost("casa_sottotetto", "SREPTRIANG\n" + report + "\n");
+    ASSERT_EQ(hostOutput.find("Errore"), std::string::npos) << hostOutput;
     const Facts f = readFacts(dxf);
     EXPECT_EQ(f.audit, "");
     ASSERT_EQ(f.labels.size(), 1u);
@@ -307,16 +215,17 @@ TEST_F(HouseRooms, ARoomUnderAPitchHasTheVolumeOfAPrismUnderAPlane)
     EXPECT_NE(bytes.find("Unit\xE0 immobiliare:Casa\t\tVano numero:1\r\n"), std::string::npos) << bytes;
 }
 
-TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabels)
+TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabelsAndTheirTable)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     open(houseDrawing());
     room("250,200", "Cucina");
     room("1250,400", "Studio");
-    const Facts at50 = readFacts(throughTheHost("casa_scala50"));
+    const std::string drawing50 = throughTheHost("casa_scala50", "TOTAB\n1700,905\n");
+    const Facts at50 = readFacts(drawing50);
     // The console host's module changes the print scale to 1:100 with the room texts ticked.
     const Facts at100 =
-        readFacts(throughTheHost("casa_scala100", "FSCALA\n@select 1047 100\n@check 1039 1\n@ok\n"));
+        readFacts(throughTheHost("casa_scala100", "FSCALA\n@select 1047 100\n@check 1039 1\n@ok\n", drawing50));
     ASSERT_EQ(at50.labels.size(), 2u);
     ASSERT_EQ(at100.labels.size(), 2u) << hostOutput;
     for (std::size_t i = 0; i < 2; ++i) {
@@ -326,14 +235,27 @@ TEST_F(HouseRooms, ThePrintScaleUpdateOfTheModuleRebuildsTheLabels)
         EXPECT_EQ(after.attribs, before.attribs);
         EXPECT_DOUBLE_EQ(after.textHeight, 2 * before.textHeight);
     }
+    // The table's head and total are made again too, the rows with their labels.
+    ASSERT_EQ(at50.heads.size(), 1u);
+    ASSERT_EQ(at100.heads.size(), 1u);
+    EXPECT_NE(at100.heads[0].handle, at50.heads[0].handle);
+    EXPECT_EQ(at100.heads[0].items, at50.heads[0].items);
+    ASSERT_EQ(at50.totals.size(), 1u);
+    ASSERT_EQ(at100.totals.size(), 1u);
+    EXPECT_NE(at100.totals[0].handle, at50.totals[0].handle);
+    EXPECT_EQ(at100.totals[0].attribs, at50.totals[0].attribs);
+    EXPECT_EQ(at100.rows.size(), 2u);
 }
 
 TEST_F(HouseRooms, APointInNoRoomWritesNothingAndUndoGivesTheDrawingBack)
 {
     open(houseDrawing());
+    // The table's head placed, the room given up at its point.
+    run({"UNITAMB", "@set 154 Casa", "@ok", kTablePoint, "", "*cancel*"});
+    tablePlaced = true;
     const std::string dir = cadhost_test::scratchDir();
     save(dir + "/casa_prima.dxf");
-    room("2000,2000", "Cucina");
+    run(roomLines("2000,2000", "Cucina"));
     EXPECT_NE(output().find("Il punto selezionato non è interno ad un vano chiuso"), std::string::npos) << output();
     save(dir + "/casa_fuori.dxf");
     EXPECT_EQ(cadhost_test::savedDrawingPart(dir + "/casa_fuori.dxf"),
@@ -342,7 +264,7 @@ TEST_F(HouseRooms, APointInNoRoomWritesNothingAndUndoGivesTheDrawingBack)
     setSetupShort(130, 1);
     const std::string before = dir + "/casa_prima_stanza.dxf";
     save(before);
-    room("750,400", "Soggiorno");
+    run(roomLines("750,400", "Soggiorno"));
     save(dir + "/casa_stanza.dxf");
     EXPECT_NE(cadhost_test::savedDrawingPart(dir + "/casa_stanza.dxf"), cadhost_test::savedDrawingPart(before));
     run({"U"});

@@ -112,7 +112,7 @@ std::vector<StairFacts> stairFacts(const std::string& dxf, std::string& audit)
 {
     const std::string script = cadhost_test::scratchDir() + "/stair_facts.py";
     cadhost_test::writeFile(script, kStairFacts);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::vector<StairFacts> out;
     std::istringstream in(r.out);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/views3d/saved_faces.h"
 #include "tests/walls/drawing_frame.h"
@@ -138,7 +139,7 @@ void expectCovered(const std::vector<Face>& faces, const Frame& fr, const Facade
 std::vector<Face> m3dOf(const std::string& name, const std::string& script)
 {
     const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::vector<std::string> args = drawing_frame::librarySupport();
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
     args.insert(args.end(), {"--save", dxf});
     const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script + "M3D\n\n", args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;

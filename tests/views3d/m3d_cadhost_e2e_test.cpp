@@ -55,7 +55,7 @@ TEST(M3dThroughHost, ExampleHouseFacadesCoveredExactlyWithCornersSharedAndEdgesB
 {
     ASSERT_TRUE(dxfcheck::haveEzdxf());
     const std::string base = wallhost_test::runAndSave(
-                                 "m3d_base", cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"))
+                                 "m3d_base", testfiles::exampleScript("casa_muri.scr"))
                                  .dxf;
     // Storey 300 high drawing only the lower horizontal edges; a door and a window across the
     // front wall (inner face y = 0, outer face y = -30).
@@ -170,25 +170,10 @@ TEST(M3dThroughHost, ExampleHouseFacadesCoveredExactlyWithCornersSharedAndEdgesB
     cadhost_test::writeFile(scr, "VPOINT\n1,-1,1\n");
     const cadhost_test::HostRun v = cadhost_test::runCadhost({"--quiet", "--script", scr, "--svg", svg, r.dxf});
     ASSERT_EQ(v.status, 0) << v.out << v.err;
-    const double s2 = std::sqrt(2.0), s6 = std::sqrt(6.0);
-    std::set<std::pair<long, long>> projected;
+    std::vector<std::array<double, 3>> corners;
     for (const Face& f : faces)
-        for (const auto& p : f.c)
-            projected.insert({std::lround((p[0] + p[1]) / s2 * 1000), std::lround((-p[0] + p[1] + 2 * p[2]) / s6 * 1000)});
-    int drawn = 0;
-    for (const auto& e : cadhost_test::parseSvg(cadhost_test::readFile(svg))) {
-        if ((e.name != "polygon" && e.name != "polyline") || e.attr("data-layer") != "EDFX3DMURI$0") continue;
-        ++drawn;
-        std::istringstream pts(e.attr("points"));
-        for (std::string xy; pts >> xy;) {
-            const auto comma = xy.find(',');
-            const double x = std::stod(xy.substr(0, comma)), y = -std::stod(xy.substr(comma + 1));
-            bool found = false;
-            for (long dx : {-1L, 0L, 1L})
-                for (long dy : {-1L, 0L, 1L})
-                    found = found || projected.count({std::lround(x * 1000) + dx, std::lround(y * 1000) + dy});
-            EXPECT_TRUE(found) << xy;
-        }
-    }
-    EXPECT_GT(drawn, 0);
+        for (const auto& p : f.c) corners.push_back({p[0], p[1], p[2]});
+    const cadhost_test::ProjectedPlot plot = cadhost_test::checkPlotAgainstCorners(svg, "EDFX3DMURI$0", corners, 1000);
+    EXPECT_TRUE(plot.strays.empty()) << plot.strays.front();
+    EXPECT_GT(plot.drawn, 0);
 }

@@ -34,7 +34,7 @@ struct Face {
 inline std::vector<Face> savedFaces(const std::string& dxf)
 {
     const dxfcheck::Run r =
-        dxfcheck::run({"/usr/bin/python3", std::string(EDFX_SOURCE_DIR) + "/tests/views3d/faces3d_dump.py", dxf});
+        dxfcheck::python({std::string(EDFX_SOURCE_DIR) + "/tests/views3d/faces3d_dump.py", dxf});
     EXPECT_TRUE(r.ok()) << r.out << r.err;
     std::vector<Face> v;
     std::istringstream in(r.out);

@@ -39,7 +39,7 @@ struct SavedViews {
 inline SavedViews readSavedViews(const std::string& dxf)
 {
     const dxfcheck::Run r =
-        dxfcheck::run({"/usr/bin/python3", std::string(EDFX_SOURCE_DIR) + "/tests/views3d/views_dump.py", dxf});
+        dxfcheck::python({std::string(EDFX_SOURCE_DIR) + "/tests/views3d/views_dump.py", dxf});
     EXPECT_TRUE(r.ok()) << r.out << r.err;
     SavedViews v;
     std::istringstream in(r.out);

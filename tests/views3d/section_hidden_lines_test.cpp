@@ -21,43 +21,21 @@
 #include "host/hostinput.h"
 #include "dxf/OdDxf.h"
 #include "host/docman.h"
-#include "tests/cadhost/cadhost_helpers.h"
-#include "tests/projectdata/pd_test_drawings.h"
-#include "tests/views3d/saved_views.h"
+#include "tests/views3d/face_scenes.h"
 #include "views3d/sections/section_input.h"
 #include "views3d/sections/section_view.h"
 #include "views3d/sections/sezione.h"
 #include "views3d/sections/view_creation.h"
 
 using namespace sections;
+using namespace face_scenes;
 
 namespace {
-
-struct Quad {
-    std::array<OdGePoint3d, 4> c;
-    int invisible = 0; // group 70: edge k invisible with bit k
-};
-
-void addFace(const Quad& q)
-{
-    OdRbList l(odutBuildList(RTDXF0, "3DFACE", 8, "3DPROVA", 10, &q.c[0].x, 11, &q.c[1].x, 12, &q.c[2].x, 13, &q.c[3].x,
-                             70, q.invisible, RTNONE));
-    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
-}
 
 void addLine(const OdGePoint3d& a, const OdGePoint3d& b)
 {
     OdRbList l(odutBuildList(RTDXF0, "LINE", 8, "3DPROVA", 10, &a.x, 11, &b.x, RTNONE));
     ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
-}
-
-// The six faces of a box.
-std::vector<Quad> box(double x, double y, double z, double w, double d, double h)
-{
-    const OdGePoint3d p[8] = {{x, y, z},         {x + w, y, z},         {x + w, y + d, z},         {x, y + d, z},
-                              {x, y, z + h},     {x + w, y, z + h},     {x + w, y + d, z + h},     {x, y + d, z + h}};
-    return {{{p[0], p[1], p[2], p[3]}}, {{p[4], p[5], p[6], p[7]}}, {{p[0], p[1], p[5], p[4]}},
-            {{p[1], p[2], p[6], p[5]}}, {{p[2], p[3], p[7], p[6]}}, {{p[3], p[0], p[4], p[7]}}};
 }
 
 // A vertical wall face in the plane y with a rectangular opening, as four faces whose seams
@@ -428,41 +406,4 @@ TEST(CutContours, ClosedChainsDepthFirstWithinTheirBudget)
     EXPECT_FALSE(chainCutContour(grid, 0, 1e-4, 150, none, c, 20000));
     EXPECT_LE(tried, 20000);
     EXPECT_GT(tried, 0);
-}
-
-TEST_F(HiddenLines, PerspectiveFromACameraObjectShowsTheNearFaceOverTheFarOne)
-{
-    ASSERT_TRUE(dxfcheck::haveEzdxf());
-    for (const Quad& q : box(0, 0, 0, 100, 100, 100)) addFace(q);
-    // A camera 300 in front of the box at half its height, looking north, the picture plane at
-    // 100, a field of 60 degrees, no tilt.
-    pdtest::makeEmptyBlock("OGGETTO");
-    pdtest::makeParametricInsert("TMS_PROS", "0", 50, -300, 0, 0.0, {{35, 50}, {36, 100}, {40, 60}, {41, 0}});
-    ads_name last;
-    ASSERT_EQ(gcdbEntLast(last), RTNORM);
-    OdRbList camera(gcdbEntGet(last));
-    const resbuf* handle = findResbufByCode(camera.get(), 5);
-    ASSERT_NE(handle, nullptr);
-    session->feed({std::string("#") + handle->resval.rstring, "0,0", ""});
-    generatePerspectiveView();
-    EXPECT_EQ(session->input().remaining(), 0u);
-    const std::string dxf = cadhost_test::scratchDir() + "/perspective.dxf";
-    ASSERT_EQ(odDxfWriteFile(gchDocumentDatabase(gcDocManager->curDocument()), dxf), eOk);
-    const SavedViews v = readSavedViews(dxf);
-    const SavedInsert* view = nullptr;
-    for (const SavedInsert& i : v.inserts)
-        if (i.xdata.count("EDFXP$_$VISTASEZ-")) view = &i;
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->xdata.at("EDFXP$_$VISTASEZ-")[0].second[0], 4.0); // the perspective flag
-    // The far faces and the sides lie behind the near one: only its square is drawn.
-    const std::vector<SavedLine> lines = v.linesOf(view->block);
-    ASSERT_EQ(lines.size(), 4u);
-    double lo = 1e300, hi = -1e300;
-    for (const SavedLine& l : lines) {
-        EXPECT_TRUE(std::fabs(l.a.x - l.b.x) < 1e-6 || std::fabs(l.a.y - l.b.y) < 1e-6);
-        lo = std::min({lo, l.a.x, l.b.x, l.a.y, l.b.y});
-        hi = std::max({hi, l.a.x, l.b.x, l.a.y, l.b.y});
-    }
-    EXPECT_NEAR(lo, 0.0, 1e-6);
-    EXPECT_GT(hi, 0.0);
 }

@@ -19,6 +19,7 @@
 #include "db/OdDbModeler.h"
 #include "host/gcdb.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/views3d/saved_views.h"
 #include "tests/walls/saved_lines_helpers.h"
@@ -90,10 +91,9 @@ House buildHouse()
     const std::string base = cadhost_test::scratchDir() + "/house_base.dxf";
     const std::string script =
         "PREFPIANI\n@set 1306 300\n@ok\n" + cadhost_test::readFile(kSource + "/examples/casa.scr") + "M3D\n\n";
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
-        "house_base", script,
-        {"--support", kSource + "/support/LIBRERIA/APERTURE", "--support", kSource + "/support/LIBRERIA/STRUTTURE",
-         "--save", base});
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
+    args.insert(args.end(), {"--save", base});
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("house_base", script, args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     savedlines::openSavedDrawing(base);
     const OdGePoint3d e1(-30, -60, 300), e2(1030, -60, 300), r1(-30, 400, 520), r2(1030, 400, 520),

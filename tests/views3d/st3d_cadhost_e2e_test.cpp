@@ -102,7 +102,7 @@ std::string houseWithRoof(const std::string& name, const std::vector<rooftest::R
 {
     static const std::string base =
         wallhost_test::runAndSave("st3d_base",
-                                  cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"))
+                                  testfiles::exampleScript("casa_muri.scr"))
             .dxf;
     savedlines::openSavedDrawing(base);
     EDFX_PIANI* p = openPianiObject(false);

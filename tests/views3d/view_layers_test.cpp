@@ -12,7 +12,7 @@
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/test_files.h"
 #include "views3d/sections/sezione.h"
 #include "views3d/sections/view_layers.h"
 
@@ -99,9 +99,9 @@ protected:
 
 TEST_F(EngineLayers, FileFromTheSupportPathAndNumbersByFirstAppearance)
 {
-    const std::string dir = cadhost_test::scratchDir() + "/flu_support";
+    const std::string dir = testfiles::scratchDir() + "/flu_support";
     std::filesystem::create_directories(dir);
-    cadhost_test::writeFile(dir + "/EDFXFLU.LST", "3DTETTO,3DCOPERTURA\r\nSENZA\r\n\xC8" "3D,VISTA\xC8\r\n");
+    testfiles::writeFile(dir + "/EDFXFLU.LST", "3DTETTO,3DCOPERTURA\r\nSENZA\r\n\xC8" "3D,VISTA\xC8\r\n");
     gchSetSupportPath(dir);
     if (EDFX_LAYERMURI* walls = openLayerMuriObject()) {
         walls->listForWrite() = {"2DMURI", "2DTRAMEZZI"};
@@ -124,7 +124,7 @@ TEST_F(EngineLayers, FileFromTheSupportPathAndNumbersByFirstAppearance)
     ASSERT_EQ(engine.viewLayers().size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(engine.viewLayers()[i].name, names[i]);
     // Without the file: no pairs, silently.
-    gchSetSupportPath(cadhost_test::scratchDir() + "/no_such_folder");
+    gchSetSupportPath(testfiles::scratchDir() + "/no_such_folder");
     CSezione bare(nullptr);
     EXPECT_TRUE(bare.layerMap().pairs().empty());
     EXPECT_EQ(session->output(), "");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/walls/drawing_frame.h"
 
@@ -53,7 +54,7 @@ Saved readBack(const std::string& dxf)
 {
     const std::string script = cadhost_test::scratchDir() + "/casa_openings_reader.py";
     cadhost_test::writeFile(script, kReader);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     Saved s;
     std::istringstream in(r.out);
@@ -74,7 +75,7 @@ std::string run(const std::string& name, const std::string& script, const std::s
     const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
     std::filesystem::remove(dxf);
     std::vector<std::string> args = extra;
-    for (const std::string& a : drawing_frame::librarySupport()) args.push_back(a);
+    for (const std::string& a : cadhost_test::librarySupport({"APERTURE", "STRUTTURE"})) args.push_back(a);
     args.insert(args.end(), {"--save", dxf});
     if (!drawing.empty()) args.push_back(drawing);
     const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, args);

@@ -27,19 +27,12 @@ const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
 
 std::string house()
 {
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testfiles::exampleScript("casa_muri.scr");
 }
 
 std::string path(const std::string& name) { return cadhost_test::scratchDir() + "/demol_" + name + ".dxf"; }
 
-std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
+using cadhost_test::saveAs;
 
 cadhost_test::HostRun run(const std::string& name, const std::string& script, const std::string& drawing = "",
                           const std::vector<std::string>& extra = {})
@@ -78,7 +71,7 @@ print(e.dxf.name)
 print(",".join(x.dxf.layer for x in doc.blocks.get(e.dxf.name)))
 print(e.get_xdata("EDFX6$_$XDEMOL-") if e.has_xdata("EDFX6$_$XDEMOL-") else "none")
 )";
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf, handle});
+    dxfcheck::Run r = dxfcheck::python({"-c", code, dxf, handle});
     EXPECT_TRUE(r.ok()) << r.err;
     SavedObject o;
     std::istringstream in(r.out);
@@ -90,7 +83,7 @@ print(e.get_xdata("EDFX6$_$XDEMOL-") if e.has_xdata("EDFX6$_$XDEMOL-") else "non
 bool savedBlockExists(const std::string& dxf, const std::string& name)
 {
     dxfcheck::Run r =
-        dxfcheck::run({"/usr/bin/python3", "-c",
+        dxfcheck::python({"-c",
                        "import sys, ezdxf\nprint(sys.argv[2] in ezdxf.readfile(sys.argv[1]).blocks)", dxf, name});
     EXPECT_TRUE(r.ok()) << r.err;
     return r.out.find("True") != std::string::npos;
@@ -260,7 +253,7 @@ for e in doc.modelspace().query("INSERT"):
     faces = [f for f in doc.blocks.get(e.dxf.name) if f.dxftype() == "3DFACE"]
     print(x[0].value, x[2].value, len(faces), e.dxf.layer)
 )";
-    dxfcheck::Run d = dxfcheck::run({"/usr/bin/python3", "-c", code, path("hole")});
+    dxfcheck::Run d = dxfcheck::python({"-c", code, path("hole")});
     ASSERT_TRUE(d.ok()) << d.err;
     // One opening object of class 11 naming the common temporary definition, with one side face
     // per side of the closed profile.

@@ -56,7 +56,7 @@ for s in doc.blocks.get(e.dxf.name):
     print("E", s.dxftype(), " ".join("%s=%s" % (k, r(v)) for k, v in sorted(a.items())), extra)
 for b in doc.blocks: print("B", b.name)
 )PY";
-    dxfcheck::Run run = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
+    dxfcheck::Run run = dxfcheck::python({"-c", code, dxf});
     EXPECT_TRUE(run.ok()) << run.err;
     SavedDoor d;
     std::istringstream in(run.out);
@@ -91,7 +91,7 @@ TEST(DemolitionOfALibraryDoorThroughHost, RestoredDoorIsRebuiltAsTheLibraryMakes
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     // PORTA1A 100 from the end of the short partition (faces at y 395 and 405).
-    const std::string house = cadhost_test::readFile((kSource / "examples" / "casa_muri.scr").string());
+    const std::string house = testfiles::exampleScript("casa_muri.scr");
     const std::string fresh = runWithOpeningLibrary("demol_lib_fresh", house + "OGGETTO\nPORTA1A\n200,395\n100\n", "");
     const SavedDoor inserted = savedDoor(fresh);
     ASSERT_FALSE(inserted.content.empty());

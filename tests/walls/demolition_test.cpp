@@ -22,7 +22,7 @@
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
-#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/tools/test_files.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/edits/demolition.h"
 #include "walls/services/anonymous_block_purge_service.h"
@@ -243,18 +243,18 @@ TEST(HoleDefinition, OpenChainsFlatVerticesAndWinding)
 
 TEST(HoleDefinition, FileIsMadeWholeAndNeverOverAnother)
 {
-    const std::string dir = cadhost_test::scratchDir() + "/demol_hole_files/";
+    const std::string dir = testfiles::scratchDir() + "/demol_hole_files/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     CFOROMURO h;
     const GeomPoint origin{0, 0, 0};
     h.setProfile({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, origin);
     ASSERT_EQ(h.writeHoleDefinitionFile(dir, "A"), 0);
-    EXPECT_EQ(cadhost_test::readFile(dir + "A.TXT"), h.holeDefinitionText());
+    EXPECT_EQ(testfiles::readFile(dir + "A.TXT"), h.holeDefinitionText());
     // An existing file is left as it is.
-    cadhost_test::writeFile(dir + "B.TXT", "someone else's");
+    testfiles::writeFile(dir + "B.TXT", "someone else's");
     EXPECT_EQ(h.writeHoleDefinitionFile(dir, "B"), 254);
-    EXPECT_EQ(cadhost_test::readFile(dir + "B.TXT"), "someone else's");
+    EXPECT_EQ(testfiles::readFile(dir + "B.TXT"), "someone else's");
     EXPECT_EQ(h.writeHoleDefinitionFile(dir + "missing/", "C"), 254);
     EXPECT_FALSE(std::filesystem::exists(dir + "missing/C.TXT"));
 }
@@ -273,7 +273,7 @@ std::vector<std::string> gRegenerated;
 struct RecordingEngine final : ParObjInsertionService, ParObjRegenerationService, LayerGenerationFilterService {
     void insertParObjByName(const std::string& name) override
     {
-        gInserted.push_back({name, cadhost_test::readFile(gConfigFolder + name + ".TXT")});
+        gInserted.push_back({name, testfiles::readFile(gConfigFolder + name + ".TXT")});
     }
     void regenerateParObjInsert(const ads_name e, const AAR_LAYERC&, std::string_view) override
     {
@@ -291,10 +291,10 @@ protected:
     {
         WallsDrawing::SetUp();
         setGeometricTolerance(1.0);
-        gConfigFolder = cadhost_test::scratchDir() + "/demol_config_" + std::to_string(getpid()) + "/";
+        gConfigFolder = testfiles::scratchDir() + "/demol_config_" + std::to_string(getpid()) + "/";
         std::filesystem::remove_all(gConfigFolder);
         std::filesystem::create_directories(gConfigFolder);
-        cadhost_test::writeFile(gConfigFolder + "edfxDconfig.cfg", "; test\r\n");
+        testfiles::writeFile(gConfigFolder + "edfxDconfig.cfg", "; test\r\n");
         gchSetSupportPath(gConfigFolder.substr(0, gConfigFolder.size() - 1) + ";" + std::string(EDFX_SOURCE_DIR) +
                           "/support");
         gInserted.clear();

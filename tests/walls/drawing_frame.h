@@ -108,11 +108,4 @@ inline std::string houseScript(const Frame& f)
     return out;
 }
 
-// The support folders of the library that the example inserts from.
-inline std::vector<std::string> librarySupport()
-{
-    const std::string lib = std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/";
-    return {"--support", lib + "APERTURE", "--support", lib + "STRUTTURE"};
-}
-
 } // namespace drawing_frame

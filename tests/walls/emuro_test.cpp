@@ -17,7 +17,7 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "tests/walls/wall_graph_helpers.h"
-#include "tests/walls/wall_edit_helpers.h"
+#include "tests/walls/drawing_state.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/cuts/wall_cuts.h"
 #include "walls/edits/wall_move_face.h"

@@ -1,8 +1,7 @@
 // The example house script, run through the host's command loop with the shipped wall types.
-#include <fstream>
-
 #include "dxf/OdDxf.h"
 #include "host/commands.h"
+#include "tests/tools/test_files.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/faces/wall_drawing.h"
 
@@ -24,9 +23,7 @@ TEST_F(WallsDrawing, ExampleHouseScriptDrawsItsWalls)
     gch::registerHostCommand("MURO", &runMuro);
     gch::registerHostCommand("MUROD", &runMurod);
     gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
-    std::string line;
-    while (std::getline(in, line)) session->input().push(line);
+    for (const std::string& line : testfiles::exampleScriptLines("casa_muri.scr")) session->input().push(line);
     gch::runCommandLoop();
     gchSetSupportPath("");
     gch::unregisterHostCommand("MURO");

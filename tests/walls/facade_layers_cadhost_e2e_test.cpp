@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "host/gcdb.h"
+#include "tests/tools/table_rows.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/wall_host_run.h"
 #include "walls/edits/facade_layers.h"
@@ -113,21 +114,6 @@ struct MoveCase {
     const char* message;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
-
-class FacadeLayerMoves : public FacadeLayers, public ::testing::WithParamInterface<MoveCase> {};
-
-TEST_P(FacadeLayerMoves, OnlyThePickedFacadesChangeLayer)
-{
-    const MoveCase& c = GetParam();
-    std::string out;
-    const std::string dxf = run(c.name, c.script, base_, &out);
-    EXPECT_EQ(changed(lineLayers(base_), lineLayers(dxf)), c.moved) << out;
-    if (c.message) {
-        EXPECT_NE(out.find(c.message), std::string::npos) << out;
-    }
-}
-
 const std::map<std::string, std::string> kOuterOf300 = {{"970,-30 1630,-30", "EDFX2DTRAMEZZI$300"},
                                                         {"1630,-30 1630,430", "EDFX2DTRAMEZZI$300"},
                                                         {"1630,430 970,430", "EDFX2DTRAMEZZI$300"},
@@ -148,8 +134,19 @@ const MoveCase kMoveCases[] = {
     {"dialog_cancelled", "MLMURI\n@cancel\n", {}, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FacadeLayerMoves, ::testing::ValuesIn(kMoveCases),
-                         [](const ::testing::TestParamInfo<MoveCase>& i) { return std::string(i.param.name); });
+// Each row runs its command on the base drawing in a host run of its own.
+TEST_F(FacadeLayers, OnlyThePickedFacadesChangeLayer)
+{
+    const auto base = lineLayers(base_);
+    testrows::forEachRow(kMoveCases, [](const MoveCase& c) { return c.name; }, [&](const MoveCase& c) {
+        std::string out;
+        const std::string dxf = run(c.name, c.script, base_, &out);
+        EXPECT_EQ(changed(base, lineLayers(dxf)), c.moved) << out;
+        if (c.message) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        }
+    });
+}
 
 // 3DFACEs as the 3-D model lays them on facades: upright quads from the floor level to the
 // storey height, on the storey's 3-D wall layer.

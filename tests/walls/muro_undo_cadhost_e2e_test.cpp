@@ -17,10 +17,8 @@ namespace {
 // The MURO commands of the example script, each with its scripted answers.
 std::vector<std::string> muroCommands()
 {
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
     std::vector<std::string> cmds;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : testfiles::exampleScriptLines("casa_muri.scr")) {
         if (line == "MURO") cmds.emplace_back();
         if (!cmds.empty()) cmds.back() += line + "\n";
     }
@@ -140,7 +138,7 @@ TEST(MuroUndo, ACommandThatChangesNothingIsOneStepOfItsOwn)
     EXPECT_TRUE(cadhost_test::savedDrawingPart(file("u")) == cadhost_test::savedDrawingPart(file("three")));
     // Each undo named the command it undid, the escaped one too, and U the last wall.
     EXPECT_TRUE(cadhost_test::inOrder(
-        run.out, {"EDFXINTERROMPI\n", "-LAYER\n", "ERASE\n", "EDFXT\n", "EDFXANGOLO\n", "EDFXANGOLO\n", "EDFXMURO\n"}))
+        run.out, {"INTERROMPI\n", "-LAYER\n", "ERASE\n", "T\n", "ANGOLO\n", "ANGOLO\n", "MURO\n"}))
         << run.out;
 }
 

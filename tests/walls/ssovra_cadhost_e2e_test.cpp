@@ -54,7 +54,7 @@ struct Saved {
 Saved readSaved(const std::string& dxf)
 {
     Saved s;
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", kReader, dxf});
+    dxfcheck::Run r = dxfcheck::python({"-c", kReader, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     std::istringstream in(r.out);
     std::string kind, layer;
@@ -196,11 +196,7 @@ constexpr const char* kOptions = "PREFSSOVRA\n@check 1101 1\n@click 1102\n@selec
                                  "@check 1108 1\n@ok\n";
 constexpr const char* kRun = "SSOVRA\nW\n-10,-10\n700,500\n\n0,0\nW\n1990,-10\n2700,500\n\n2000,0\n0,1000\n";
 
-std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
+using cadhost_test::saveAs;
 
 std::string scratch(const std::string& name) { return cadhost_test::scratchDir() + "/ssovra_" + name + ".dxf"; }
 

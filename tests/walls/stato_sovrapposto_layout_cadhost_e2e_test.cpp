@@ -30,7 +30,7 @@ for layout in doc.layouts:
 for l in sorted(doc.layers, key=lambda l: l.dxf.name):
     print("L", l.dxf.name, int(l.is_on()), int(l.is_frozen()))
 )";
-    dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", "-c", code, dxf});
+    dxfcheck::Run r = dxfcheck::python({"-c", code, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     return r.out;
 }

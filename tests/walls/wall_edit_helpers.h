@@ -1,5 +1,5 @@
-// What the tests of the wall-editing commands compare: every live entity of the drawing in
-// this process, and the faces of the example house saved by the console host.
+// What the tests of the wall-editing commands compare through the console host: the faces of
+// the example house saved, and every live entity of the drawing in this process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,39 +13,12 @@
 
 #include "host/gcdb.h"
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/walls/drawing_state.h"
 #include "tests/walls/saved_lines_helpers.h"
 
 namespace walledit_test {
 
-// Every live entity: handle, type, layer, points, xdata texts, points and reals.
-inline std::vector<std::string> drawingState()
-{
-    std::vector<std::string> out;
-    ads_name e;
-    for (int st = gcdbEntNext(nullptr, e); st == RTNORM; st = gcdbEntNext(e, e)) {
-        resbuf apps{nullptr, RTSTR, {}};
-        apps.resval.rstring = const_cast<char*>("*");
-        OdRbList l(gcdbEntGetX(e, &apps));
-        if (!l) continue;
-        std::string s;
-        for (const resbuf* p = l.get(); p; p = p->rbnext) {
-            if (p->restype == 5 || p->restype == 0 || p->restype == 8 || p->restype == 1000 || p->restype == 1001)
-                s += std::string(p->resval.rstring) + " ";
-            if (p->restype == 10 || p->restype == 11 || p->restype == 1011)
-                s += std::to_string(p->resval.rpoint[0]) + "," + std::to_string(p->resval.rpoint[1]) + " ";
-            if (p->restype == 1040) s += std::to_string(p->resval.rreal) + " ";
-        }
-        out.push_back(s);
-    }
-    return out;
-}
-
-// Saves the drawing as it stands in the middle of a script.
-inline std::string saveAs(const std::string& file)
-{
-    std::filesystem::remove(file);
-    return "SAVEAS\nDXF\n16\n" + file + "\n";
-}
+using cadhost_test::saveAs;
 
 // Runs the script in the console host (on `drawing` when given) from scratch files named
 // prefix + name, saving the drawing to prefix + name + ".dxf"; the host must succeed.
@@ -66,10 +39,7 @@ inline const std::string kExt = "EDFX2DMURIEST$0", kPart = "EDFX2DTRAMEZZI$0";
 // The script that draws the example house.
 inline std::string house()
 {
-    std::ifstream in(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testfiles::exampleScript("casa_muri.scr");
 }
 
 using Face = savedlines::SavedLine;

@@ -117,7 +117,7 @@ std::vector<Plan> plans()
     std::vector<Plan> v;
     // The example house: three rooms between the outline and two partitions in T.
     {
-        Plan p{"casa", cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr"), {}, -1, {}, {}, {}};
+        Plan p{"casa", testfiles::exampleScript("casa_muri.scr"), {}, -1, {}, {}, {}};
         p.rooms = {{{200, 200, 0}, shoelace({{0, 0, 0}, {495, 0, 0}, {495, 395, 0}, {0, 395, 0}})},
                    {{200, 600, 0}, shoelace({{0, 405, 0}, {495, 405, 0}, {495, 800, 0}, {0, 800, 0}})},
                    {{700, 400, 0}, shoelace({{505, 0, 0}, {1000, 0, 0}, {1000, 800, 0}, {505, 800, 0}})}};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/entutil.h"
 #include "host/gcdb.h"
 #include "tests/walls/wall_graph_helpers.h"
+#include "tests/tools/table_rows.h"
 #include "tests/walls/wall_host_run.h"
 #include "walls/cuts/wall_joints.h"
 
@@ -92,29 +94,6 @@ struct JointCase {
     std::vector<Seg> directed; // of those, the ones whose direction the joint fixes
     const char* message;       // in the output, when not null
 };
-
-void PrintTo(const JointCase& c, std::ostream* os) { *os << c.name; }
-
-class JointsThroughHost : public ::testing::TestWithParam<JointCase> {};
-
-TEST_P(JointsThroughHost, FacesWhereTheHandComputationPutsThem)
-{
-    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
-    const JointCase& c = GetParam();
-    const HostResult before = run(std::string(c.name) + "_walls", c.walls);
-    const std::vector<Line> drawn = wallLines(before.dxf);
-    ASSERT_FALSE(drawn.empty());
-    const HostResult after = run(c.name, c.walls + c.command);
-    const std::vector<Line> lines = wallLines(after.dxf);
-    EXPECT_EQ(keys(lines), keys(c.faces)) << after.out;
-    for (const Seg& s : c.directed)
-        EXPECT_TRUE(hasDirected(lines, s)) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
-    // Every piece is a copy of a face drawn: the same wall xdata.
-    for (const Line& l : lines) EXPECT_EQ(l.xdata, drawn.front().xdata);
-    if (c.message) {
-        EXPECT_NE(after.out.find(c.message), std::string::npos) << after.out;
-    }
-}
 
 const JointCase kJointCases[] = {
     // Run to the outer corner, the inner faces cut back to their crossing; each face from its
@@ -239,8 +218,30 @@ const JointCase kJointCases[] = {
      "La seconda linea deve essere diversa dalla prima"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, JointsThroughHost, ::testing::ValuesIn(kJointCases),
-                         [](const ::testing::TestParamInfo<JointCase>& i) { return std::string(i.param.name); });
+// Rows with the same walls share the host run that draws them alone; each row runs its walls
+// and its command in a host run of its own.
+TEST(JointsThroughHost, FacesWhereTheHandComputationPutsThem)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    std::map<std::string, std::vector<Line>> drawnByWalls;
+    testrows::forEachRow(kJointCases, [](const JointCase& c) { return c.name; }, [&](const JointCase& c) {
+        auto drawnNow = drawnByWalls.find(c.walls);
+        if (drawnNow == drawnByWalls.end())
+            drawnNow = drawnByWalls.emplace(c.walls, wallLines(run(std::string(c.name) + "_walls", c.walls).dxf)).first;
+        const std::vector<Line>& drawn = drawnNow->second;
+        ASSERT_FALSE(drawn.empty());
+        const HostResult after = run(c.name, c.walls + c.command);
+        const std::vector<Line> lines = wallLines(after.dxf);
+        EXPECT_EQ(keys(lines), keys(c.faces)) << after.out;
+        for (const Seg& s : c.directed)
+            EXPECT_TRUE(hasDirected(lines, s)) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
+        // Every piece is a copy of a face drawn: the same wall xdata.
+        for (const Line& l : lines) EXPECT_EQ(l.xdata, drawn.front().xdata);
+        if (c.message) {
+            EXPECT_NE(after.out.find(c.message), std::string::npos) << after.out;
+        }
+    });
+}
 
 // A zero-length wall line in a joint selection goes only with a joint made.
 TEST(JointsThroughHost, ZeroLengthLineErasedOnlyWhenTheJointIsMade)

@@ -15,7 +15,7 @@ using cadhost_test::readFile;
 using cadhost_test::runModuleScript;
 using cadhost_test::savedDrawingPart;
 
-const std::string kHouse = readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+const std::string kHouse = testfiles::exampleScript("casa_muri.scr");
 const std::string kCheck = "ANTEMURI\n0,100\n";
 // A thick wall across the long partition, drawn as two walls that meet it from both sides.
 const std::string kCrossing = "MURO\n@select 1001 Muro esterno 40\n@set 1066 40\n@focus 1067\n@click 1073\n"

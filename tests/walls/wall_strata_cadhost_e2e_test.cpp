@@ -92,7 +92,7 @@ Strata readStrata(const std::string& dxf)
 {
     const std::string script = scratchDir() + "/strata_reader.py";
     writeFile(script, kReader);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", script, dxf});
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;
     Strata s;
     std::istringstream in(r.out);
@@ -267,7 +267,7 @@ std::map<std::string, TypeWant> shippedAt50()
     };
 }
 
-const std::string kHouse = readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr");
+const std::string kHouse = testfiles::exampleScript("casa_muri.scr");
 const std::string kCheck = "ANTEMURI\n0,100\n";
 
 size_t countOnLayer(const std::vector<cadhost_test::SvgElement>& svg, const std::string& layer)

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/tools/table_rows.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ namespace {
 // the storey at 300.
 std::string houseScript()
 {
-    return cadhost_test::readFile(std::string(EDFX_SOURCE_DIR) + "/examples/casa_muri.scr") +
+    return testfiles::exampleScript("casa_muri.scr") +
            "-LAYER\nM\nEDFX2DMURI$0\n\nLINE\n2000,0\n2100,0\n\n"
            "-LAYER\nM\nEDFX2DMURI$300\n\nLINE\n1150,600\n1250,600\n\n-LAYER\nS\n0\n\n";
 }
@@ -157,11 +159,10 @@ TEST(WallTypesThroughTheConsoleHost, EliminaClearsEveryFlagWithoutGivingXdataToP
     expectNoPreview(s);
 }
 
+// Every way out leaves the drawing as the house alone left it, so the ways are taken one after
+// the other in one host run, the drawing saved after the house and after each.
 TEST(WallTypesThroughTheConsoleHost, EveryWayOutThatAssignsNothingLeavesTheDrawingAsItWas)
 {
-    const Saved base = runAndSave("defmuri_base", "");
-    ASSERT_EQ(base.run.status, 0) << base.run.out << base.run.err;
-    const std::string before = cadhost_test::savedDrawingPart(base.dxf);
     struct Case {
         const char* name;
         const char* commands;
@@ -176,16 +177,28 @@ TEST(WallTypesThroughTheConsoleHost, EveryWayOutThatAssignsNothingLeavesTheDrawi
         {"a wall line of another storey picked", "ATTMURI\n1200,600\n",
          "Oggetto selezionato non è una linea di muro sulla quota pavimento corrente"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Saved s = runAndSave(std::string("defmuri_out_") + std::to_string(&c - cases), c.commands);
+    auto saved = [](const std::string& name) {
+        Saved s;
+        s.dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
+        return s;
+    };
+    Saved base = saved("defmuri_base");
+    std::string script = houseScript() + cadhost_test::saveAs(base.dxf);
+    for (const Case& c : cases)
+        script += std::string(c.commands) + cadhost_test::saveAs(saved("defmuri_out_" + std::to_string(&c - cases)).dxf);
+    base.run = cadhost_test::runModuleScript("defmuri_ways_out", script, {});
+    ASSERT_EQ(base.run.status, 0) << base.run.out << base.run.err;
+    const std::string before = cadhost_test::savedDrawingPart(base.dxf);
+    testrows::forEachRow(cases, [](const Case& c) { return c.name; }, [&](const Case& c) {
+        Saved s = saved("defmuri_out_" + std::to_string(&c - cases));
+        s.run = base.run;
         ASSERT_TRUE(std::filesystem::exists(s.dxf)) << s.run.out << s.run.err;
         if (c.message) {
             EXPECT_NE(s.run.out.find(c.message), std::string::npos) << s.run.out;
         }
         EXPECT_EQ(cadhost_test::savedDrawingPart(s.dxf), before);
         expectNoPreview(s);
-    }
+    });
 }
 
 // The entity kinds of the block of each INSERT on the strata layer, in drawing order.

@@ -769,3 +769,167 @@ void cmdINTERROMPI()
         return;
     }
 }
+
+namespace {
+
+// How a side's two jamb points lie on the level's wall faces.
+enum class Sides { kOneFace, kTwoFaces, kOffFaces };
+
+Sides lineSides(const Names& lines, const GeomPoint& a, const GeomPoint& b)
+{
+    bool aOn = false, bOn = false;
+    for (const auto& [n0, n1] : lines) {
+        ads_name e{n0, n1};
+        GeomPoint p, q;
+        if (!readLine(e, p.data(), q.data())) continue;
+        const bool onA = onLine(a, p, q), onB = onLine(b, p, q);
+        if (onA && onB) return Sides::kOneFace;
+        aOn = aOn || onA;
+        bOn = bOn || onB;
+    }
+    return aOn && bOn ? Sides::kTwoFaces : Sides::kOffFaces;
+}
+
+// The same on the arcs of one radius about the centre; the arc that holds both must hold the
+// opening's middle too (else the opening takes the part the wall has not).
+Sides arcSides(const Names& arcs, const GeomPoint& centre, double radius, const GeomPoint& a, const GeomPoint& b,
+               const GeomPoint& middle)
+{
+    bool aOn = false, bOn = false;
+    for (const auto& [n0, n1] : arcs) {
+        ads_name e{n0, n1};
+        ArcRecord arc;
+        if (!readArc(e, arc) || !arePointsCoincident(arc.center, centre, 0) || std::fabs(arc.radius - radius) > gTolerance)
+            continue;
+        const bool onA = isPointOnArc(a, arc, 0) != 0, onB = isPointOnArc(b, arc, 0) != 0;
+        if (onA && onB && isPointOnArc(middle, arc, 0)) return Sides::kOneFace;
+        aOn = aOn || onA;
+        bOn = bOn || onB;
+    }
+    return aOn && bOn ? Sides::kTwoFaces : Sides::kOffFaces;
+}
+
+ApertureFit fitOf(std::initializer_list<Sides> sides)
+{
+    for (Sides s : sides)
+        if (s == Sides::kOffFaces) return ApertureFit::kOutsideWall;
+    for (Sides s : sides)
+        if (s == Sides::kTwoFaces) return ApertureFit::kAcrossJunction;
+    return ApertureFit::kFits;
+}
+
+bool piecesOverlap(const std::vector<std::vector<GeomPoint>>& a, const std::vector<std::vector<GeomPoint>>& b)
+{
+    for (const auto& p : a)
+        for (const auto& q : b)
+            if (convexPlanPolygonsOverlap(p.data(), static_cast<int>(p.size()), q.data(), static_cast<int>(q.size()),
+                                          gTolerance))
+                return true;
+    return false;
+}
+
+// An opening or pillar of the level near the footprint that it overlaps; kFits when none.
+ApertureFit overlapOf(const std::vector<std::vector<GeomPoint>>& footprint, double level, const ads_name standsFor)
+{
+    PlanBox box;
+    for (const auto& piece : footprint)
+        for (const GeomPoint& p : piece) box.add(p);
+    box.grow(planReach(0.0));
+    for (const auto& [n0, n1] : openingObjectsNear(box)) {
+        ads_name e{n0, n1};
+        if (standsFor && isSet(standsFor) && e[0] == standsFor[0] && e[1] == standsFor[1]) continue;
+        if (AperturaTag* other = readAperturaTag(e)) {
+            const bool sameLevel = std::fabs(other->level - level) <= gTolerance;
+            const bool over = sameLevel && piecesOverlap(footprint, apertureFootprint(other));
+            freeAperturaTagList(other);
+            if (over) return ApertureFit::kOverOpening;
+            continue;
+        }
+        double pillarLevel = insertionZ(e);
+        bool known = false;
+        VertexNode* outline = readPilastroOutline(e, &pillarLevel, &known);
+        if (!outline) continue;
+        std::vector<GeomPoint> ring;
+        for (const VertexNode* v = outline; v; v = v->next) ring.push_back({v->x, v->y, 0.0});
+        freeVertexList(outline);
+        if (std::fabs(pillarLevel - level) <= gTolerance && piecesOverlap(footprint, {ring}))
+            return ApertureFit::kOverPillar;
+    }
+    return ApertureFit::kFits;
+}
+
+} // namespace
+
+ApertureFit checkApertureFit(const AperturaTag* tag, double level, const ads_name standsFor)
+{
+    if (!tag) return ApertureFit::kOutsideWall;
+    const std::vector<std::vector<GeomPoint>> footprint = apertureFootprint(tag);
+    if (footprint.empty()) return ApertureFit::kOutsideWall;
+    if (const ApertureFit over = overlapOf(footprint, level, standsFor); over != ApertureFit::kFits) return over;
+    switch (tag->kind) {
+    case kAperturaStraight: {
+        const Names lines = wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D});
+        return fitOf({lineSides(lines, tag->C, tag->D), lineSides(lines, tag->A, tag->B)});
+    }
+    case kAperturaCorner: {
+        const Names lines = wallLinesAt(level, {tag->A, tag->B, tag->C, tag->D, tag->E, tag->F});
+        return fitOf({lineSides(lines, tag->A, tag->B), lineSides(lines, tag->C, tag->B),
+                      lineSides(lines, tag->D, tag->E), lineSides(lines, tag->F, tag->E)});
+    }
+    case kAperturaArc: {
+        // The middle of the opening on each face: the middle of its first piece's far side...
+        const auto& mid = footprint[footprint.size() / 2];
+        const GeomPoint inner{mid[0][0], mid[0][1], 0.0}, outer{mid[3][0], mid[3][1], 0.0};
+        const Names arcs = wallArcsAt(level, tag->insertion);
+        const double outerRadius =
+            tag->value6 > gTolerance ? tag->radius + tag->value6 : getDistance2d(tag->insertion, tag->E);
+        return fitOf({arcSides(arcs, tag->insertion, tag->radius, tag->C, tag->D, inner),
+                      arcSides(arcs, tag->insertion, outerRadius, tag->E, tag->F, outer)});
+    }
+    default:
+        return ApertureFit::kFits;
+    }
+}
+
+bool apertureGapInWalls(const AperturaTag* tag, double level)
+{
+    if (!tag) return false;
+    auto endsAtJamb = [&](const GeomPoint& p, const GeomPoint& q) {
+        for (const GeomPoint& j : {tag->C, tag->D})
+            if (arePointsCoincident(p, j, 0) || arePointsCoincident(q, j, 0)) return true;
+        return false;
+    };
+    if (tag->kind == kAperturaArc) {
+        for (const auto& [n0, n1] : wallArcsAt(level, tag->insertion)) {
+            ads_name e{n0, n1};
+            ArcRecord arc;
+            GeomPoint p, q;
+            if (!readArc(e, arc)) continue;
+            getArcEndPoints(arc, p, q);
+            if (endsAtJamb(p, q)) return true;
+        }
+        return false;
+    }
+    for (const auto& [n0, n1] : wallLinesAt(level, {tag->C, tag->D})) {
+        ads_name e{n0, n1};
+        GeomPoint p, q;
+        if (readLine(e, p.data(), q.data()) && endsAtJamb(p, q)) return true;
+    }
+    return false;
+}
+
+const char* apertureFitMessage(ApertureFit fit)
+{
+    switch (fit) {
+    case ApertureFit::kOutsideWall:
+        return "\nL'apertura esce dal muro";
+    case ApertureFit::kAcrossJunction:
+        return "\nL'apertura attraversa l'incrocio con un altro muro";
+    case ApertureFit::kOverOpening:
+        return "\nL'apertura si sovrappone a un'altra apertura";
+    case ApertureFit::kOverPillar:
+        return "\nL'apertura si sovrappone a un pilastro";
+    default:
+        return "";
+    }
+}

@@ -44,6 +44,16 @@ bool eraseApertureAndRejoinWallLines(const ads_name object, ads_name faceCD, ads
 
 void cmdINTERROMPI();
 
+// Where an opening about to be placed stands: within one face of its wall on each side, clear
+// of the other openings and the pillars of its level, or why not.
+enum class ApertureFit { kFits, kOutsideWall, kAcrossJunction, kOverOpening, kOverPillar };
+// `standsFor`, when given, is the object the opening is placed again for: it is left out.
+ApertureFit checkApertureFit(const AperturaTag* tag, double level, const ads_name standsFor);
+// Whether a face of the level ends at one of the opening's jambs: the walls are cut there.
+bool apertureGapInWalls(const AperturaTag* tag, double level);
+// What the user is told of a refused place ("\n" first); empty for kFits.
+const char* apertureFitMessage(ApertureFit fit);
+
 // Kind 12 after the opening was erased: the inner and the outer arc joined through the
 // opening's middle; the rewritten arcs into the outputs when asked.
 void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name inner = nullptr, ads_name outer = nullptr);

@@ -85,7 +85,7 @@ public:
 // The vertices of a closed outline picked by the user: an LWPOLYLINE, a CIRCLE or the first of
 // a chain of LINEs and ARCs; arcs in chords no longer than print-scale factor 0. A closed
 // outline ends with its first vertex again; an open chain does not. Empty on cancel.
-std::vector<GeomPoint> pickClosedOutline(const char* prompt, int chordMode, int minVertices);
+std::vector<GeomPoint> pickHoleProfileOutline(const char* prompt, int chordMode, int minVertices);
 
 void cmdDEMOMURO();
 void cmdRIPRIAPER();

@@ -407,7 +407,7 @@ int CFOROMURO::writeHoleDefinition()
     return 0;
 }
 
-std::vector<Point> pickClosedOutline(const char* prompt, int chordMode, int minVertices)
+std::vector<Point> pickHoleProfileOutline(const char* prompt, int chordMode, int minVertices)
 {
     const double maxChord = chordMode == 0 ? getPrintScaleFactor(0) : 0.0;
     for (;;) {
@@ -442,7 +442,7 @@ std::vector<Point> pickClosedOutline(const char* prompt, int chordMode, int minV
 
 void cmdMFORO()
 {
-    const std::vector<Point> outline = pickClosedOutline(kMsgPickHoleProfile, 0, 3);
+    const std::vector<Point> outline = pickHoleProfileOutline(kMsgPickHoleProfile, 0, 3);
     if (outline.empty()) return;
     GeomPoint p{0, 0, 0};
     gcedInitGet(1, nullptr);

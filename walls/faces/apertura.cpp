@@ -349,3 +349,51 @@ VertexNode* selectApertureOutlineForFace(const GeomPoint& p, const GeomPoint& q,
     }
     return collinearPlan(p, q, tag->A, tag->B) ? tag->faceOutline[0] : tag->faceOutline[1];
 }
+
+namespace {
+
+GeomPoint planPoint(const GeomPoint& p) { return {p[0], p[1], 0.0}; }
+
+// Chord pieces of a ring sector: enough that the chords stay within the tolerance of the arcs
+// an opening of a few metres spans.
+constexpr int kSectorPieces = 8;
+
+} // namespace
+
+std::vector<std::vector<GeomPoint>> apertureFootprint(const AperturaTag* tag)
+{
+    std::vector<std::vector<GeomPoint>> pieces;
+    if (!tag) return pieces;
+    switch (tag->kind) {
+    case kAperturaStraight:
+        pieces.push_back({planPoint(tag->C), planPoint(tag->D), planPoint(tag->B), planPoint(tag->A)});
+        break;
+    case kAperturaCorner:
+        // A and C run to the inner corner B, D and F to the outer one E.
+        pieces.push_back({planPoint(tag->A), planPoint(tag->B), planPoint(tag->E), planPoint(tag->D)});
+        pieces.push_back({planPoint(tag->B), planPoint(tag->C), planPoint(tag->F), planPoint(tag->E)});
+        break;
+    case kAperturaArc: {
+        const double inner = tag->radius;
+        const double outer = tag->value6 > gTolerance ? inner + tag->value6 : getDistance2d(tag->insertion, tag->E);
+        double from = getAngle2d(tag->insertion, tag->C);
+        double sweep = getCcwSweep(from, getAngle2d(tag->insertion, tag->D));
+        if (sweep > gPi) {
+            from += sweep;
+            sweep = 2.0 * gPi - sweep;
+        }
+        if (!(inner > 0.0) || !(outer > inner) || !(sweep > 0.0)) break;
+        auto at = [&](double r, double a) -> GeomPoint {
+            return {tag->insertion[0] + r * std::cos(a), tag->insertion[1] + r * std::sin(a), 0.0};
+        };
+        for (int i = 0; i < kSectorPieces; ++i) {
+            const double a0 = from + sweep * i / kSectorPieces, a1 = from + sweep * (i + 1) / kSectorPieces;
+            pieces.push_back({at(inner, a0), at(inner, a1), at(outer, a1), at(outer, a0)});
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return pieces;
+}

@@ -3,6 +3,8 @@
 // pillar.
 #pragma once
 
+#include <vector>
+
 #include "common/geom.h"
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
@@ -16,6 +18,9 @@ inline constexpr int kAperturaCorner = 18;
 
 struct AperturaTag {
     ads_name entity{0, 0};
+    // A half of a corner opening, which the wall model makes for each of its two walls, has no
+    // entity of its own (a face ends there); this names the corner opening's INSERT.
+    ads_name cornerOf{0, 0};
     int kind = 0;
     double level = 0.0;
     int value1 = 1;
@@ -54,3 +59,8 @@ VertexNode* readPilastroOutline(const ads_name entity, double* level = nullptr, 
 double apertureShareOnFace(const AperturaTag* tag, const GeomPoint& p, const GeomPoint& q);
 // The face outline of the opening for a face line p-q, or null.
 VertexNode* selectApertureOutlineForFace(const GeomPoint& p, const GeomPoint& q, const AperturaTag* tag);
+
+// The plan the opening takes in its walls, as convex pieces: the quadrilateral between its
+// jambs (straight), one in each wall (corner), pieces of the ring sector between its jambs the
+// shorter way round (arc). None for a record it cannot tell.
+std::vector<std::vector<GeomPoint>> apertureFootprint(const AperturaTag* tag);

@@ -114,6 +114,8 @@ AperturaTag* splitCornerOpening(const AperturaTag* t)
     for (int k = 0; k < 2; ++k) {
         AperturaTag* n = h[k];
         n->kind = kAperturaStraight;
+        n->cornerOf[0] = t->entity[0];
+        n->cornerOf[1] = t->entity[1];
         n->level = t->level;
         n->value1 = 0;
         n->value2 = n->value3 = n->value4 = n->value6 = n->value7 = 0.0;

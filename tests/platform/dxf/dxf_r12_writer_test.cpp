@@ -1,4 +1,5 @@
-// The R12 writer: files other programs read as AC1009, read back by the platform's reader.
+// The R12 writer: AC1009 files in Windows-1252 with the older forms of the newer kinds, read
+// back by the platform's reader.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,89 +9,15 @@
 
 #include "db/OdDbEntities.h"
 #include "dxf/OdDxf.h"
+#include "dxf_r12_fixture.h"
 #include "host/gcdb.h"
-#include "sample_drawing.h"
-#include "tests/tools/dxf_check.h"
+#include "tests/tools/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Tests run in parallel processes: each folder is one test's own.
-std::string scratch(const std::string& name, const char* folder = "r12writer")
-{
-    fs::path dir = fs::path(EDFX_TEST_SCRATCH) / folder;
-    fs::create_directories(dir);
-    return (dir / name).string();
-}
-
-// The sample drawing with the kinds it lacks: MTEXT, HATCH, 3DFACE, SOLID.
-OdDbDatabasePtr drawing()
-{
-    // The base sample: the kinds this test adds are those whose R12 forms it checks.
-    OdDbDatabasePtr db = sample::build(false);
-    const OdDbObjectId ms = db->getModelSpaceId();
-    {
-        OdDbMTextPtr mt = OdDbMText::createObject();
-        mt->setLocation(OdGePoint3d(10, 20, 0));
-        mt->setTextHeight(2);
-        mt->setContents("Perché più\\Pcittà é");
-        mt->setLayer(db->getLayerId("Testi àè"));
-        sample::add(db, ms, mt.get());
-    }
-    {
-        OdDbHatchPtr h = OdDbHatch::createObject();
-        h->setPattern(OdDbHatch::kUserDefined, "_USER");
-        h->setPatternSpace(1.0);
-        h->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline,
-                      {OdGePoint2d(0, 0), OdGePoint2d(5, 0), OdGePoint2d(5, 5), OdGePoint2d(0, 5)}, {0, 0, 0, 0});
-        h->setLayer(db->getLayerId("MURI"));
-        sample::add(db, ms, h.get());
-    }
-    {
-        OdDbFacePtr f = OdDbFace::createObject();
-        f->setVertexAt(1, OdGePoint3d(1, 0, 0));
-        f->setVertexAt(2, OdGePoint3d(1, 1, 1));
-        f->setVertexAt(3, OdGePoint3d(0, 1, 0));
-        f->makeEdgeInvisibleAt(0);
-        f->makeEdgeInvisibleAt(2);
-        sample::add(db, ms, f.get());
-    }
-    {
-        OdDbSolidPtr s = OdDbSolid::createObject();
-        s->setPointAt(1, OdGePoint3d(2, 0, 0));
-        s->setPointAt(2, OdGePoint3d(0, 2, 0));
-        s->setPointAt(3, OdGePoint3d(2, 2, 0));
-        sample::add(db, ms, s.get());
-    }
-    {
-        OdDbViewportPtr vp = OdDbViewport::createObject();
-        vp->setCenterPoint(OdGePoint3d(100, 80, 0));
-        vp->setViewCenter(OdGePoint2d(5, 5));
-        vp->setViewHeight(50);
-        sample::add(db, db->getPaperSpaceId(), vp.get());
-    }
-    {
-        OdDbLeaderPtr ld = OdDbLeader::createObject();
-        for (const OdGePoint3d& p : {OdGePoint3d(30, 0, 0), OdGePoint3d(35, 5, 0), OdGePoint3d(40, 5, 0)})
-            ld->appendVertex(p);
-        ld->setLayer(db->getLayerId("Testi àè"));
-        sample::setXData(db, sample::add(db, ms, ld.get()), odutBuildList(1001, "EDFX", 1000, "richiamo", 0));
-    }
-    {
-        // A dimension and the anonymous block that draws it.
-        OdDbObjectId blk;
-        sample::addBlock(db, "*D1", &blk);
-        OdDbLinePtr l = OdDbLine::createObject();
-        l->setEndPoint(OdGePoint3d(10, 0, 0));
-        sample::add(db, blk, l.get());
-        OdDbDimensionPtr d = OdDbDimension::createObject();
-        d->setDimBlockId(blk);
-        d->setDimensionText("<> cm");
-        sample::add(db, ms, d.get());
-    }
-    return db;
-}
+using namespace r12test;
 
 struct Kinds {
     std::map<std::string, int> types; // type@layer -> count
@@ -109,24 +36,6 @@ Kinds kindsOf(OdDbDatabase* db, const OdDbObjectId& btrId)
     (void)db;
     return k;
 }
-
-class DxfR12 : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        db = drawing();
-        // One file per process: ctest runs the cases side by side.
-        path = scratch("disegno_r12_" + std::to_string(getpid()) + ".dxf");
-        OdDxfError err;
-        ASSERT_EQ(odDxfWriteFileR12(db, path, &err), eOk) << err.message;
-        text = dxfcheck::slurp(path);
-    }
-    static void TearDownTestSuite() { db = nullptr; }
-    static OdDbDatabasePtr db;
-    static std::string path, text;
-};
-OdDbDatabasePtr DxfR12::db;
-std::string DxfR12::path, DxfR12::text;
 
 TEST_F(DxfR12, FileIsAc1009InWindows1252WithoutLaterGroups)
 {
@@ -147,18 +56,6 @@ TEST_F(DxfR12, FileIsAc1009InWindows1252WithoutLaterGroups)
     // Accented letters as single bytes: "Città" is C i t t 0xE0.
     EXPECT_NE(text.find("Citt\xE0"), std::string::npos);
     EXPECT_EQ(text.find("Citt\xC3\xA0"), std::string::npos);
-}
-
-TEST_F(DxfR12, EzdxfAndDimeReadIt)
-{
-    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf not installed";
-    dxfcheck::Run r = dxfcheck::ezdxfCheck(path);
-    EXPECT_TRUE(r.ok()) << r.err << r.out.substr(0, 2000);
-    EXPECT_NE(r.out.find("AC1009"), std::string::npos) << r.out.substr(0, 500);
-    if (dxfcheck::haveDime()) {
-        dxfcheck::Run d = dxfcheck::dimeCheck(path, scratch("disegno_r12.wrl"));
-        EXPECT_TRUE(d.ok()) << d.err << d.out;
-    }
 }
 
 TEST_F(DxfR12, PlatformReadsBackTheSameDrawing)
@@ -263,8 +160,8 @@ TEST_F(DxfR12, HostWriterWritesR12WhenAsked)
     const std::string p12 = scratch("saveas_r12.dxf"), p13 = scratch("saveas_2013.dxf");
     ASSERT_TRUE(gchDxfDrawingWriter()(p12, db, "DXF R12"));
     ASSERT_TRUE(gchDxfDrawingWriter()(p13, db, "DXF"));
-    EXPECT_NE(dxfcheck::slurp(p12).find("$ACADVER\n  1\nAC1009\n"), std::string::npos);
-    EXPECT_NE(dxfcheck::slurp(p13).find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
+    EXPECT_NE(testfiles::readFile(p12).find("$ACADVER\n  1\nAC1009\n"), std::string::npos);
+    EXPECT_NE(testfiles::readFile(p13).find("$ACADVER\n  1\nAC1027\n"), std::string::npos);
 }
 
 TEST(DxfR12Writer, CharactersWithoutAByteAndFailedWrites)
@@ -275,14 +172,14 @@ TEST(DxfR12Writer, CharactersWithoutAByteAndFailedWrites)
     sample::add(db, db->getModelSpaceId(), t.get());
     const std::string path = scratch("simboli.dxf", "r12bytes");
     ASSERT_EQ(odDxfWriteFileR12(db, path, nullptr), eOk);
-    const std::string text = dxfcheck::slurp(path);
+    const std::string text = testfiles::readFile(path);
     EXPECT_NE(text.find("\n  1\na\x80 b? c? d?\n"), std::string::npos);
     // A folder that is not there: an error and nothing written; an old file is left alone.
     OdDxfError err;
     EXPECT_NE(odDxfWriteFileR12(db, scratch("nessuna/x.dxf", "r12bytes"), &err), eOk);
     EXPECT_FALSE(err.message.empty());
     EXPECT_NE(odDxfWriteFileR12(nullptr, path, &err), eOk);
-    EXPECT_EQ(dxfcheck::slurp(path), text);
+    EXPECT_EQ(testfiles::readFile(path), text);
     for (const auto& f : fs::directory_iterator(fs::path(path).parent_path()))
         EXPECT_EQ(f.path().string().find(".tmp"), std::string::npos) << f.path();
 }

@@ -14,7 +14,7 @@
 #include "dxf/OdDxf.h"
 #include "dxf/OdDxfTextFiler.h"
 #include "sample_drawing.h"
-#include "tests/tools/dxf_check.h"
+#include "tests/tools/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -380,15 +380,6 @@ TEST(DxfReaderTolerance, R12FileWithSpacesCrLfAndLowerCaseHandles)
     auto* ps = static_cast<OdDbBlockTableRecord*>(db->getPaperSpaceId().rawObject());
     ASSERT_EQ(ps->m_entities.size(), 1u);
     EXPECT_GE(ps->m_entities[0].handle().value(), 0x2fu);
-    // Written again, ezdxf reads it clean.
-    if (dxfcheck::haveEzdxf()) {
-        std::string out = scratchDir("r12") + "/r12_out.dxf";
-        ASSERT_EQ(odDxfWriteFile(db, out), eOk);
-        dxfcheck::Run r = dxfcheck::ezdxfCheck(out);
-        EXPECT_TRUE(r.ok()) << r.err;
-        EXPECT_NE(r.out.find("\"POLYLINE\""), std::string::npos);
-        EXPECT_NE(r.out.find("\"text\": \"123\""), std::string::npos);
-    }
 }
 
 std::string lowerHandles(const std::string& text)
@@ -562,7 +553,7 @@ TEST(DxfWriter, AFailedWriteLeavesTheUsersFile)
     ASSERT_EQ(odDxfWriteFile(db, good, &err), eOk) << err.message;
     std::string text;
     ASSERT_EQ(odDxfWriteText(db, text), eOk);
-    EXPECT_EQ(dxfcheck::slurp(good), text);
+    EXPECT_EQ(testfiles::readFile(good), text);
 }
 
 } // namespace

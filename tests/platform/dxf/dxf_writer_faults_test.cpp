@@ -12,7 +12,7 @@
 #include "db/OdDbEntities.h"
 #include "dxf/OdDxf.h"
 #include "sample_drawing.h"
-#include "tests/tools/dxf_check.h"
+#include "tests/tools/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,7 @@ toFile(const std::string& folder, std::function<OdResult(OdDbDatabase*, const st
             f << out;
         }
         const OdResult r = write(db, path, err);
-        out = dxfcheck::slurp(path);
+        out = testfiles::readFile(path);
         return r;
     };
 }

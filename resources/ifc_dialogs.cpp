@@ -1,0 +1,81 @@
+#include "resources/ifc_dialogs.h"
+
+#include <iterator>
+
+#include "ui/afxwin.h"
+
+namespace {
+
+const DlgControl kDlg360[] = {
+    {CtlKind::Static, -1, "Cartella del file:", 7, 9, 80, 8},
+    {CtlKind::Edit, kIdcIfcFolder, "", 90, 7, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcIfcPickFolder, "Selezione cartella", 246, 6, 63, 14},
+    {CtlKind::Static, -1, "Nome del file:", 7, 29, 80, 8},
+    {CtlKind::Edit, kIdcIfcFileName, "", 90, 27, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Utente:", 7, 59, 80, 8},
+    {CtlKind::Edit, kIdcIfcAuthor, "", 90, 57, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Organizzazione:", 7, 79, 80, 8},
+    {CtlKind::Edit, kIdcIfcOrganisation, "", 90, 77, 150, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Persona autorizzante:", 7, 99, 80, 8},
+    {CtlKind::Edit, kIdcIfcAuthorisation, "", 90, 97, 150, 12, ES_AUTOHSCROLL},
+};
+
+const DlgControl kDlg361[] = {
+    {CtlKind::GroupBox, -1, "Progettista", 7, 7, 150, 80},
+    {CtlKind::Static, -1, "Codice:", 13, 20, 40, 8},
+    {CtlKind::Edit, kIdcIfcPersonCode, "", 55, 18, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Titolo:", 13, 36, 40, 8},
+    {CtlKind::Edit, kIdcIfcPersonTitle, "", 55, 34, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Nome:", 13, 52, 40, 8},
+    {CtlKind::Edit, kIdcIfcPersonGiven, "", 55, 50, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Cognome:", 13, 68, 40, 8},
+    {CtlKind::Edit, kIdcIfcPersonFamily, "", 55, 66, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Progetto:", 163, 7, 150, 64},
+    {CtlKind::Static, -1, "Nome:", 169, 20, 40, 8},
+    {CtlKind::Edit, kIdcIfcProjectName, "", 211, 18, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Descrizione:", 169, 36, 40, 8},
+    {CtlKind::Edit, kIdcIfcProjectDescription, "", 211, 34, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Stato/fase:", 169, 52, 40, 8},
+    {CtlKind::Edit, kIdcIfcProjectPhase, "", 211, 50, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Studio/organizzazione", 7, 93, 150, 48},
+    {CtlKind::Static, -1, "Nome:", 13, 106, 40, 8},
+    {CtlKind::Edit, kIdcIfcOrgName, "", 55, 104, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Descrizione:", 13, 122, 40, 8},
+    {CtlKind::Edit, kIdcIfcOrgDescription, "", 55, 120, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Costruzione", 163, 77, 150, 48},
+    {CtlKind::Static, -1, "Nome:", 169, 90, 40, 8},
+    {CtlKind::Edit, kIdcIfcBuildingName, "", 211, 88, 96, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Descrizione:", 169, 106, 40, 8},
+    {CtlKind::Edit, kIdcIfcBuildingDescription, "", 211, 104, 96, 12, ES_AUTOHSCROLL},
+};
+
+const DlgControl kDlg362[] = {
+    {CtlKind::GroupBox, -1, "Lunghezze", 7, 7, 90, 60},
+    {CtlKind::RadioButton, kIdcIfcLengthMm, "mm", 15, 20, 60, 10, WS_GROUP},
+    {CtlKind::RadioButton, kIdcIfcLengthCm, "cm", 15, 34, 60, 10},
+    {CtlKind::RadioButton, kIdcIfcLengthM, "mt", 15, 48, 60, 10},
+    {CtlKind::GroupBox, -1, "Aree", 107, 7, 90, 60},
+    {CtlKind::RadioButton, kIdcIfcAreaMm, "mmq", 115, 20, 60, 10, WS_GROUP},
+    {CtlKind::RadioButton, kIdcIfcAreaCm, "cmq", 115, 34, 60, 10},
+    {CtlKind::RadioButton, kIdcIfcAreaM, "mtq", 115, 48, 60, 10},
+    {CtlKind::GroupBox, -1, "Volumi", 207, 7, 90, 60},
+    {CtlKind::RadioButton, kIdcIfcVolumeMm, "mmc", 215, 20, 60, 10, WS_GROUP},
+    {CtlKind::RadioButton, kIdcIfcVolumeCm, "cmc", 215, 34, 60, 10},
+    {CtlKind::RadioButton, kIdcIfcVolumeM, "mtc", 215, 48, 60, 10},
+};
+
+const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddIfcFile, "File e utente", 316, 182, kDlg360),
+    makeDlgTemplate(kIddIfcProgetto, "Dati progetto", 320, 150, kDlg361),
+    makeDlgTemplate(kIddIfcUnita, "Unità di misura", 304, 80, kDlg362),
+};
+
+const StringResource kStrings[] = {{kIdsIfcSetupCaption, "Dati generali file IFC"}};
+
+} // namespace
+
+HINSTANCE ifcResourceModule()
+{
+    static HINSTANCE module = registerResourceModule("edfx20", kDialogs, kStrings);
+    return module;
+}

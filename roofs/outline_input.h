@@ -1,0 +1,121 @@
+// Outlines of roofs, slabs and profile elements: the drag jig AJIG_COP with its preview entity
+// EDFX_COPJ (the rings being input), the ring input shared by the pitch, slab and profile
+// commands, and the two outline pickers (a closed outline from a polyline, a circle or a chain
+// of lines and arcs; the outer perimeter of the current storey from one of its wall lines).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/contour.h"
+#include "common/module_class.h"
+#include "db/OdDbObject.h"
+#include "host/jig.h"
+#include "roofs/hip_solver.h"
+
+class EDFX_COPJ : public OdDbEntity {
+    EDFX_DECLARE_MODULE_CLASS(EDFX_COPJ);
+
+public:
+    ~EDFX_COPJ() override;
+    // The jig's ring list, drawn edge by edge (not owned).
+    const PolygonNode* rings = nullptr;
+
+protected:
+    bool subWorldDraw(OdGiWorldDraw* wd) const override;
+};
+
+// How the height of an input vertex is found.
+enum class OutlinePlaneMode : int {
+    Slab = 0,
+    Gable = 1,
+    SinglePitch = 2,
+    HipRoof = 3,
+    RoofEditing = 4,
+    Profile = 6,
+    ProfileEditing = 7,
+    FlatPolygon = 8,
+};
+
+// Requests before a drag and outcomes after it.
+namespace outline_mode {
+inline constexpr int kEnd = 0, kCancel = 1, kHole = 5, kOutline = 6, kInvisible = 7, kUndo = 8, kContour = 9,
+                     kObject = 10, kCloseRing = 11, kHipVertex = 12, kPick = 14, kPickOther = 15;
+}
+
+class AJIG_COP : public GcEdJig {
+public:
+    AJIG_COP();
+    ~AJIG_COP() override;
+
+    DragStatus sampler() override;
+    bool update() override { return true; }
+    OdDbEntity* entity() const override { return preview.get(); }
+
+    OdSmartPtr<EDFX_COPJ> preview;
+    OutlinePlaneMode planeMode = OutlinePlaneMode::Slab;
+    int inputMode = outline_mode::kOutline;
+    int lastMode = outline_mode::kOutline;
+    int clipKind = 0;
+    int vertexNumber = 1;
+    int ringIndex = 0;
+    PolygonNode* rings = nullptr; // owned
+    OdGePoint3d lastPoint, acquired, previous;
+    VertexNode* current = nullptr; // the floating vertex, in the last ring
+    double a = 0, b = 0, c = 0, d = 0;
+    bool osmodeChanged = false;
+    int savedOsmode = 0;
+    bool imposedSlope = false;
+    bool heightAtWall = false;
+    bool objectKeyword = true; // "Oggetto" offered at the first vertex of a hole
+    double levelOffset = 0;
+    double overhang = 0, slope = 0, eavesHeight = 0;
+    hiproof::HipRoofSolver solver; // the hip-roof planes and the break flag
+
+    // OSMODE 1 (end point) until the jig goes, the old value kept.
+    void snapToEndPoints();
+    // A new last ring of one floating vertex (code 1, the current ring index).
+    void startRing();
+    // The floating vertex leaves the ring list.
+    void dropFloatingVertex();
+    // The floating vertex stays where it was put; a new one follows it.
+    void placeVertex();
+    // "Annulla": the last placed vertex goes, the rubber band starts from the one before.
+    void takeBackVertex();
+    void updatePitchPlane();
+    void setRingHeightsOnPlane(double pa, double pb, double pc, double pd);
+    // After the outline: asks for the plane of the pitch and puts every vertex on it.
+    bool definePitchPlane(double slopePercent);
+
+private:
+    void applyHeightRule();
+    int firstRingCount() const;
+};
+
+// What a ring-input caller shows and offers.
+struct RingInputPrompts {
+    const char* outlineFirst;
+    const char* outlineNext; // with %d
+    const char* holeFirst;
+    const char* holeNext; // with %d
+    const char* contourPick;
+};
+
+// Runs the ring input from the jig's current mode until it ends (true) or is cancelled
+// (false); at the end the last ring, which holds only the floating vertex, is gone.
+bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts);
+
+// The LINE and ARC records of `selection` (the excluded entity skipped), then the excluded
+// entity itself when it is a LINE or an ARC: each new record at the head of the list.
+ContourSegment* buildLineArcPathFromSelection(const ads_name excluded, const ads_name selection);
+// A closed ring from one picked entity (caller frees it), or null.
+VertexNode* pickClosedOutline(const char* prompt, int arcMode, int segmentsMode);
+// The closed contour of the current storey through a picked wall line, or null.
+VertexNode* pickOuterPerimeter(int arcMode, double chordValue, ads_name pickedEntity = nullptr,
+                               double* pickedPoint = nullptr);
+
+inline constexpr const char* kMsgOnlyCurvesOrPolylines = "\nE' possibile selezionare solo archi, cerchi, linee o polilinee";
+inline constexpr const char* kMsgPerimeterPrompt = "\nSelezionare il perimetro esterno del piano:";
+inline constexpr const char* kMsgNotAWallLine = "\nOggetto selezionato non è una linea o arco di un muro";
+inline constexpr const char* kMsgCollinearPlanePoints =
+    "I tre punti selezionati sono allineati e quindi non definiscono un piano";

@@ -129,7 +129,7 @@ public:
         const P2 a = at(i), b = at(next(i));
         n[i].place = edges.insert(i, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
         directions[directionBin(i)].push_back(i);
-        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+        const GeomPoint pa{a.x, a.y, 0.0}, pb{b.x, b.y, 0.0};
         layout.forCells(pa, pb, [&](std::size_t c) {
             cells[c].push_back(i);
             return false;
@@ -138,7 +138,7 @@ public:
     void unfileEdge(int i)
     {
         const P2 a = at(i), b = at(next(i));
-        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+        const GeomPoint pa{a.x, a.y, 0.0}, pb{b.x, b.y, 0.0};
         layout.forCells(pa, pb, [&](std::size_t c) {
             std::vector<int>& v = cells[c];
             auto it = std::find(v.begin(), v.end(), i);
@@ -173,7 +173,7 @@ public:
         stamp.resize(n.size(), 0);
         ++stampNow;
         for (const auto& [a, b] : segments) {
-            const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+            const GeomPoint pa{a.x, a.y, 0.0}, pb{b.x, b.y, 0.0};
             layout.forCells(pa, pb, [&](std::size_t c) {
                 for (int e : cells[c])
                     if (stamp[e] != stampNow) {
@@ -547,9 +547,8 @@ bool isEar(Ring& r, int a, double& sine, Box& looked)
             ok = false;
             return;
         }
-        const double pa[3] = {A.x, A.y, 0}, pc[3] = {C.x, C.y, 0}, pp[3] = {p.x, p.y, 0}, pq[3] = {q.x, q.y, 0};
-        double x[3];
-        if (intersectLines2d(pa, pc, pp, pq, x, gGeTol, 1)) {
+        GeomPoint x;
+        if (intersectLines2d({A.x, A.y, 0.0}, {C.x, C.y, 0.0}, {p.x, p.y, 0.0}, {q.x, q.y, 0.0}, x, gGeTol, 1)) {
             const P2 hit{x[0], x[1]};
             if (!coincident(hit, A) && !coincident(hit, C)) ok = false;
         }
@@ -570,7 +569,7 @@ void cutTriangles(Ring& r, PolygonDecomposition& out)
         if (r.n[i].alive) open.insert({r.n[i].label, i});
     };
     auto visitCells = [&](P2 a, P2 b, auto&& fn) {
-        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+        const GeomPoint pa{a.x, a.y, 0.0}, pb{b.x, b.y, 0.0};
         r.layout.forCells(pa, pb, [&](std::size_t c) {
             fn(c);
             return false;

@@ -11,7 +11,7 @@
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
@@ -243,18 +243,7 @@ void measureRooms(CDDCOMP& q, RoomMeasure mode)
                     deductions.push_back(p->head);
                     p->head = nullptr;
                 }
-            if (!deductions.empty()) {
-                bool first = true;
-                for (VertexNode*& d : deductions) {
-                    std::string e;
-                    const bool ok = polygonToExpression(d, e, f, dec, q.drawDecomposition, DecompositionMode::Deducted,
-                                                        kQuantityLineLimit);
-                    if (ok && e.empty()) continue;
-                    if (first) q.appendExpressionToCurrentItem(kDeductionComment);
-                    first = false;
-                    appendMeasuredLine(q, ok ? toDeductionLine(e) : std::string(kLineTooLong));
-                }
-            }
+            appendDeductionPolygons(q, deductions);
             freePolygonList(pillars);
             freePolygonList(polygons);
             continue;
@@ -316,11 +305,11 @@ void measureWalls(CDDCOMP& q, WallMeasure mode)
         }
         const double height = heights / pieces;
         // Across the first face, from its middle to the line of the second.
-        const double* a0 = wall->faceA->start;
-        const double* a1 = wall->faceA->end;
-        const double mid[3] = {(a0[0] + a1[0]) / 2, (a0[1] + a1[1]) / 2, 0};
-        const double across[3] = {mid[0] - (a1[1] - a0[1]), mid[1] + (a1[0] - a0[0]), 0};
-        double hit[3];
+        const GeomPoint& a0 = wall->faceA->start;
+        const GeomPoint& a1 = wall->faceA->end;
+        const GeomPoint mid{(a0[0] + a1[0]) / 2, (a0[1] + a1[1]) / 2, 0};
+        const GeomPoint across{mid[0] - (a1[1] - a0[1]), mid[1] + (a1[0] - a0[0]), 0};
+        GeomPoint hit;
         const double thickness = intersectInfiniteLines(mid, across, wall->faceB->start, wall->faceB->end, hit)
                                      ? getDistance2d(mid, hit)
                                      : wallThickness(wall);

@@ -71,21 +71,6 @@ std::string segmentLengths(const VertexNode* path, int lineMark, double factor, 
     return s;
 }
 
-// The deduction form of each polygon's terms, each line appended after one comment.
-void appendDeductions(CDDCOMP& q, std::vector<VertexNode*>& polygons)
-{
-    bool first = true;
-    for (VertexNode*& p : polygons) {
-        std::string e;
-        const bool ok = polygonToExpression(p, e, q.unitFactor, q.quantityDecimals, q.drawDecomposition,
-                                            DecompositionMode::Deducted, kQuantityLineLimit);
-        if (ok && e.empty()) continue;
-        if (first) q.appendExpressionToCurrentItem(kDeductionComment);
-        first = false;
-        appendMeasuredLine(q, ok ? toDeductionLine(e) : std::string(kLineTooLong));
-    }
-}
-
 } // namespace
 
 std::string toDeductionLine(std::string_view terms)
@@ -103,6 +88,21 @@ void joinExpressions(std::string& expression, std::string_view terms)
         expression += terms;
     else
         expression = terms.front() == '+' ? std::string(terms.substr(1)) : std::string(terms);
+}
+
+// The deduction form of each polygon's terms, each line appended after one comment.
+void appendDeductionPolygons(CDDCOMP& q, std::vector<VertexNode*>& polygons)
+{
+    bool first = true;
+    for (VertexNode*& p : polygons) {
+        std::string e;
+        const bool ok = polygonToExpression(p, e, q.unitFactor, q.quantityDecimals, q.drawDecomposition,
+                                            DecompositionMode::Deducted, kQuantityLineLimit);
+        if (ok && e.empty()) continue;
+        if (first) q.appendExpressionToCurrentItem(kDeductionComment);
+        first = false;
+        appendMeasuredLine(q, ok ? toDeductionLine(e) : std::string(kLineTooLong));
+    }
 }
 
 void appendMeasuredLine(CDDCOMP& q, std::string_view line)
@@ -192,7 +192,7 @@ VertexNode* pickContourChain(const char* prompt, bool closed, double factor, int
         ads_name name;
         bool arc;
         ArcRecord a;
-        double p[2][3];
+        GeomPoint p[2];
         bool used = false;
     };
     std::vector<Piece> pieces;
@@ -203,10 +203,10 @@ VertexNode* pickContourChain(const char* prompt, bool closed, double factor, int
     if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) == RTNORM) {
         forEachInSelectionAndFree(ss, [&](const ads_name e) {
             Piece pc{{e[0], e[1]}, false, {}, {}};
-            if (readLineEntity(e, pc.p[0], pc.p[1])) {
+            if (readLineEntity(e, pc.p[0].data(), pc.p[1].data())) {
             } else if (readArcEntity(e, &pc.a)) {
                 pc.arc = true;
-                getArcEndPoints(&pc.a, pc.p[0], pc.p[1]);
+                getArcEndPoints(pc.a, pc.p[0], pc.p[1]);
             } else {
                 return;
             }
@@ -224,11 +224,9 @@ VertexNode* pickContourChain(const char* prompt, bool closed, double factor, int
     };
     std::vector<Step> chain{{start, true}};
     pieces[start].used = true;
-    double head[3], tail[3];
-    copyPoint(head, pieces[start].p[0]);
-    copyPoint(tail, pieces[start].p[1]);
+    GeomPoint head = pieces[start].p[0], tail = pieces[start].p[1];
     std::vector<Step> front;
-    auto findAt = [&](const double* p, int& which, int& end) {
+    auto findAt = [&](const GeomPoint& p, int& which, int& end) {
         which = -1;
         const double t = gTolerance;
         ends.query(p[0] - t, p[1] - t, p[0] + t, p[1] + t, [](double) { return 0.0; }, [&](int i) {
@@ -252,11 +250,11 @@ VertexNode* pickContourChain(const char* prompt, bool closed, double factor, int
         if (findAt(tail, i, end)) {
             pieces[i].used = true;
             chain.push_back({i, end == 0});
-            copyPoint(tail, pieces[i].p[1 - end]);
+            tail = pieces[i].p[1 - end];
         } else if (findAt(head, i, end)) {
             pieces[i].used = true;
             front.push_back({i, end == 1});
-            copyPoint(head, pieces[i].p[1 - end]);
+            head = pieces[i].p[1 - end];
         } else {
             break;
         }
@@ -393,8 +391,8 @@ void measureRoofElements(CDDCOMP& q)
                     for (PolygonNode* r = rings; r; r = r->next)
                         for (VertexNode* v = r->head; v; v = v->next) {
                             double out[3];
-                            transformPoint(&frame, v->pt, out);
-                            copyPoint(v->pt, out);
+                            transformPoint(&frame, v->pt.data(), out);
+                            v->pt = GeomPoint(out);
                         }
                     std::string outline;
                     if (!polygonToExpression(rings->head, outline, q.unitFactor, q.quantityDecimals,
@@ -406,7 +404,7 @@ void measureRoofElements(CDDCOMP& q)
                         holes.push_back(r->head);
                         r->head = nullptr;
                     }
-                    appendDeductions(q, holes);
+                    appendDeductionPolygons(q, holes);
                     done = true;
                 }
             }

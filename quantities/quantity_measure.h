@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/vertexlist.h"
 #include "quantities/quantity_items.h"
@@ -25,6 +26,10 @@ enum class WallMeasure { Volume, Surface };
 
 // The line appended, or the comment line kLineTooLong in its place when it passes the limit.
 void appendMeasuredLine(CDDCOMP& q, std::string_view line);
+
+// Each polygon's terms as a deduction line, the first after the comment kDeductionComment;
+// the polygons are consumed.
+void appendDeductionPolygons(CDDCOMP& q, std::vector<VertexNode*>& polygons);
 
 // The area between an arc and its chord in the item's form, the sweep counter-clockwise.
 std::string arcSegmentTerm(double radius, double sweep, double factor, int decimals);

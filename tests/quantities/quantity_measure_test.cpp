@@ -9,6 +9,8 @@
 
 #include "quantities/quantity_items.h"
 #include "quantities/quantity_measure.h"
+#include "quantities/polygon_terms.h"
+#include "common/entutil.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_fixture.h"
 
@@ -157,6 +159,27 @@ TEST_F(PickedQuantities, WithoutACurrentItemNothingIsWritten)
     EXPECT_TRUE(none.items.empty());
     measureWalls(none, WallMeasure::Volume);
     EXPECT_TRUE(none.items.empty());
+}
+
+TEST_F(PickedQuantities, TheDecompositionIsDrawnOnTheLayerOfItsMode)
+{
+    for (const auto mode : {DecompositionMode::Counted, DecompositionMode::Deducted}) {
+        VertexNode* p = nullptr;
+        for (const auto& v : {GeomPoint{0, 0, 0}, GeomPoint{600, 0, 0}, GeomPoint{600, 200, 0}, GeomPoint{200, 200, 0},
+                              GeomPoint{200, 500, 0}, GeomPoint{0, 500, 0}})
+            appendVertex(&p, v[0], v[1], v[2], 0, nullptr, 0);
+        std::string e;
+        ASSERT_TRUE(polygonToExpression(p, e, 0.01, 2, true, mode, 250));
+        // The storey layer of the level: EDFX, the name, "$" and the level.
+        const char* base = mode == DecompositionMode::Counted ? "EDFXdecomposizioni$0" : "EDFXdecomposizioni-$0";
+        ads_name ss;
+        OdRbList filter(odutBuildList(RTDXF0, "LINE", 8, base, RTNONE));
+        ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, filter.get(), ss), RTNORM) << base;
+        int32_t n = 0;
+        gcedSSLength(ss, &n);
+        gcedSSFree(ss);
+        EXPECT_EQ(n, 8) << base; // two rectangles of four sides
+    }
 }
 
 } // namespace

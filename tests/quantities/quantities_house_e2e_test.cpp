@@ -91,6 +91,51 @@ TEST_F(HouseQuantities, FloorsSkirtingAndPlasterOfTheRoomsAsWorkedOutByHand)
     EXPECT_NEAR(value(q, plaster[4]), -room.plasterDeductions * f * f, 0.005 * 3) << plaster[4];
 }
 
+// Every room of the house, floor, skirting and plaster, against the figures by hand: the
+// kitchen less its free pillar, the bedroom and the living room less the corner the pillar
+// on the partition takes (and its two faces of 10 in their walls), the study of 200 x 370
+// with the half circle of radius 185 over its curved wall, its open side closed by
+// functional lines that carry no skirting or plaster.
+TEST_F(HouseQuantities, EveryRoomsFloorSkirtingAndPlaster)
+{
+    struct Room {
+        const char* point;
+        double floor, sides; // m2 and m by hand
+        double tolerance;    // of the printed terms (the arc's to two decimals)
+    };
+    const double pi = 3.14159265358979;
+    const Room rooms[] = {
+        {"250,200", 4.95 * 3.95 - 0.30 * 0.40, 2 * (4.95 + 3.95), 1e-9},
+        {"250,600", 4.95 * 3.95 - 0.10 * 0.40, 2 * (4.95 + 3.95) + 0.20, 1e-9},
+        {"750,400", 4.95 * 8.00 - 0.10 * 0.40, 2 * (4.95 + 8.00) + 0.20, 1e-9},
+        {"1250,400", 2.00 * 3.70 + pi * 1.85 * 1.85 / 2, 2.00 + pi * 1.85, 0.02},
+    };
+    for (const Room& r : rooms) {
+        CDDCOMP q;
+        const double h = std::stod(formatFixed(getStoreyHeightAtLevel(0.0) * q.unitFactor, 2));
+        auto sum = [&](const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+            double v = 0.0;
+            for (std::size_t k = from; k < std::min(to, lines.size()); ++k)
+                if (lines[k][0] != '*') v += value(q, lines[k]);
+            return v;
+        };
+        q.currentItem = &q.addItem("Pavimento", "", "", "");
+        measure({"Punto", r.point, ""}, [&] { measureRooms(q, RoomMeasure::Floor); });
+        const std::vector<std::string> floor = q.currentItem->expressions;
+        EXPECT_NEAR(sum(floor, 0, floor.size()), r.floor, r.tolerance) << r.point << "\n" << lines(*q.currentItem);
+        q.currentItem = &q.addItem("Battiscopa", "", "", "");
+        measure({"Punto", r.point, ""}, [&] { measureRooms(q, RoomMeasure::Skirting); });
+        ASSERT_GE(q.currentItem->expressions.size(), 2u) << r.point;
+        EXPECT_NEAR(value(q, q.currentItem->expressions[1]), r.sides, r.tolerance / 2) << r.point;
+        q.currentItem = &q.addItem("Intonaco", "", "", "");
+        measure({"Punto", r.point, ""}, [&] { measureRooms(q, RoomMeasure::Plaster); });
+        const std::vector<std::string>& plaster = q.currentItem->expressions;
+        ASSERT_GE(plaster.size(), 3u) << r.point;
+        EXPECT_EQ(plaster[1], floor[1]) << r.point; // the ceiling is the floor's line
+        EXPECT_NEAR(value(q, plaster[2]), r.sides * h, r.tolerance * h) << r.point << " " << plaster[2];
+    }
+}
+
 TEST_F(HouseQuantities, WallsOfEachTypeAsLengthHeightAndThickness)
 {
     CDDCOMP q;

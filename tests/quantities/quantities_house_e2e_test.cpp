@@ -147,6 +147,8 @@ TEST_F(HouseQuantities, WallsOfEachTypeAsLengthHeightAndThickness)
     const std::map<std::string, std::pair<std::string, std::vector<std::string>>> types = {
         {"Tramezzo 10", {"0.10", {"1.80", "4.95", "5.80"}}},
         {"Muro esterno 30", {"0.30", {"10.30", "10.30", "8.30", "8.30"}}},
+        // Its straight piece only: the wall model is made of straight faces.
+        {"Muro in c.a. 30", {"0.30", {"2.00"}}},
     };
     for (const auto& [type, expected] : types) {
         q.currentItem = &q.addItem(type, "", "", "");
@@ -164,6 +166,24 @@ TEST_F(HouseQuantities, WallsOfEachTypeAsLengthHeightAndThickness)
         }
         std::sort(lengths.begin(), lengths.end());
         EXPECT_EQ(lengths, expected.second) << type << "\n" << lines(*q.currentItem);
+    }
+}
+
+TEST_F(HouseQuantities, WallSurfacesAreTheVolumesWithoutTheirThickness)
+{
+    for (const char* type : {"Tramezzo 10", "Muro esterno 30"}) {
+        CDDCOMP q;
+        AA_VOCECOMPUTO& volume = q.addItem(type, "", "", "");
+        q.currentItem = &volume;
+        measureWalls(q, WallMeasure::Volume);
+        AA_VOCECOMPUTO& surface = q.addItem(type, "", "", "");
+        q.currentItem = &surface;
+        measureWalls(q, WallMeasure::Surface);
+        ASSERT_EQ(surface.expressions.size(), volume.expressions.size()) << type;
+        const std::string t = std::string("*") + (type[0] == 'T' ? "0.10" : "0.30");
+        for (std::size_t k = 0; k < volume.expressions.size(); ++k) {
+            EXPECT_EQ(surface.expressions[k] + t, volume.expressions[k]) << type;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // console host): floors, skirting and plaster of its rooms and the walls of each wall type
 // measured into items as the expressions dialog measures them, each line evaluated against the
 // figure worked out by hand, the items saved, read back by ezdxf and by a new run.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rbutil.h"
 #include "projectdata/storeys.h"
 #include "rooms/room_calc.h"
 #include "quantities/quantity_items.h"
@@ -134,6 +136,34 @@ TEST_F(HouseQuantities, EveryRoomsFloorSkirtingAndPlaster)
         EXPECT_EQ(plaster[1], floor[1]) << r.point; // the ceiling is the floor's line
         EXPECT_NEAR(value(q, plaster[2]), r.sides * h, r.tolerance * h) << r.point << " " << plaster[2];
     }
+}
+
+// A room picked by its label: the label's comment line first, its height for the plaster; a
+// wall face picked instead of a label is refused and the pick asked again; a point in no room
+// is said and the next room asked for.
+TEST_F(HouseQuantities, RoomsByTheirLabelsAndPicksThatAreNoRoom)
+{
+    run({"UNITAMB", "@select 1063 Cucina", "@set 154 Casa", "@set 155 270", "@ok", "1600,800", "", "250,200", "", ""});
+    ads_name ss;
+    OdRbList filter(odutBuildList(RTDXF0, "INSERT", -3, 1001, "EDFX5$_$ETICHETTEVANI-", RTNONE));
+    ASSERT_EQ(gcedSSGet("X", nullptr, nullptr, filter.get(), ss), RTNORM) << output();
+    ads_name label;
+    gcedSSName(ss, 0, label);
+    gcedSSFree(ss);
+    OdRbList list(gcdbEntGet(label));
+    const std::string handle = std::string("#") + findResbufByCode(list.get(), 5)->resval.rstring;
+
+    CDDCOMP q;
+    q.currentItem = &q.addItem("Intonaco", "", "", "");
+    measure({"600,-30", handle, "Punto", "5000,5000", ""}, [&] { measureRooms(q, RoomMeasure::Plaster); });
+    const std::vector<std::string>& l = q.currentItem->expressions;
+    EXPECT_THAT(output(), ::testing::HasSubstr("Oggetto selezionato non è un'etichetta vano"));
+    EXPECT_THAT(output(), ::testing::HasSubstr("Il punto o l'etichetta non sono all'interno di un vano chiuso"));
+    ASSERT_EQ(l.size(), 4u) << lines(*q.currentItem);
+    EXPECT_EQ(l[0], "*1/Casa Cucina");
+    EXPECT_NEAR(value(q, l[1]), 4.95 * 3.95, 1e-9);
+    EXPECT_NEAR(value(q, l[2]), 2 * (4.95 + 3.95) * 2.70, 1e-9) << l[2];
+    EXPECT_EQ(l[3], "*"); // the point in no room: its comment, then nothing
 }
 
 TEST_F(HouseQuantities, WallsOfEachTypeAsLengthHeightAndThickness)

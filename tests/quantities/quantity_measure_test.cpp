@@ -10,6 +10,7 @@
 #include "quantities/quantity_items.h"
 #include "quantities/quantity_measure.h"
 #include "quantities/polygon_terms.h"
+#include "common/carrier_insert.h"
 #include "common/entutil.h"
 #include "tests/roofs/roofs_fixture.h"
 #include "tests/rooms/room_fixture.h"
@@ -180,6 +181,31 @@ TEST_F(PickedQuantities, TheDecompositionIsDrawnOnTheLayerOfItsMode)
         gcedSSFree(ss);
         EXPECT_EQ(n, 8) << base; // two rectangles of four sides
     }
+}
+
+// A carrier INSERT with the xdata of each application, texts only.
+void makeObject(const std::vector<std::pair<const char*, std::vector<std::string>>>& apps)
+{
+    OdRbList x;
+    for (const auto& [app, texts] : apps) {
+        registerAppIfMissing(app);
+        x.append(odutBuildList(1001, app, RTNONE));
+        for (const std::string& t : texts) x.append(odutBuildList(1000, t.c_str(), RTNONE));
+    }
+    ASSERT_EQ(makeXdataCarrierInsert(x.release()), RTNORM);
+}
+
+TEST_F(PickedQuantities, OpeningsAndObjectsByTheirQuantityData)
+{
+    makeObject({{"EDFX5$_$TAG3DISTR-", {"x"}},
+                {"EDFX5$_$TERNACOMP-", {"ALTRO", "x", "9", "edfxinfissi", "Finestra", "1.20*1.40"}}});
+    makeObject({{"EDFX5$_$TERNACOMP-", {"voce", "Tinteggiatura", "2*3", "Voce", "seconda", "5"}}});
+    EXPECT_EQ(measure({"ALL", ""}, [](CDDCOMP& c) { measureObjects(c, true); }),
+              (std::vector<std::string>{"1.20*1.40"}));
+    EXPECT_EQ(measure({"ALL", ""}, [](CDDCOMP& c) { measureObjects(c, false); }), (std::vector<std::string>{"2*3"}));
+    ASSERT_TRUE(setSetupShort(11, 1)); // the description as a comment line before
+    EXPECT_EQ(measure({"ALL", ""}, [](CDDCOMP& c) { measureObjects(c, false); }),
+              (std::vector<std::string>{"*Tinteggiatura", "2*3"}));
 }
 
 } // namespace

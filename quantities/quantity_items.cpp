@@ -194,6 +194,10 @@ int CDDCOMP::writeComputoItems()
             gcutPrintf("\nVoce di computo \"%s\" non scritta nel disegno", item.article.c_str());
         } else if (item.state != VOCE_CANCELLATA) {
             item.state = VOCE_LETTA;
+        } else {
+            // Erased: a second write must not bring it back (an erase of an erased entity
+            // restores it).
+            item.entity[0] = item.entity[1] = 0;
         }
     }
     if (descriptionsChanged) {

@@ -125,6 +125,7 @@ TEST_F(QuantityItems, ADeletedItemGoesLastAndANewOneBeforeIt)
     EXPECT_EQ(&q.items.front(), &fresh);
     EXPECT_EQ(q.items.back().state, VOCE_CANCELLATA);
     EXPECT_EQ(q.writeComputoItems(), 0);
+    EXPECT_EQ(q.writeComputoItems(), 0); // written twice: the deleted one stays deleted
     CDDCOMP again;
     again.readComputoItems();
     ASSERT_EQ(again.items.size(), 1u);

@@ -1,0 +1,382 @@
+// The stair commands as a user runs them in the console host, on the example house: stairs
+// drawn as red side lines and arcs with step lines, built with CREASCALA through the options
+// dialog, edited with ESCALA, turned back into lines with MODELSCALA and rebuilt; each drawing
+// saved and read by ezdxf. To look at one after a run:
+//   ./dev run build/tests/scratch/test_stairs_e2e/stair_cmd_straight.dxf --svg s.svg
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/parobj/house_run.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+// One fact a line:
+//   AUDIT errors fixes
+//   STAIR x y rotation(degrees) structureKind floorToFloor  (stair INSERTs, xdata of EDFX6$_$MODE_SCALE-)
+//   TREADS n z...                                 (flat tread faces of its main block, by height)
+//   PLAN x1 y1 x2 y2                              (its plan LINEs in drawing coordinates, rounded)
+//   LOOSE type colour n                           (LINEs and ARCs left on layer 0 and the stair layers)
+const char* kFacts = R"PY(
+import sys, math
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+aud = doc.audit()
+print("AUDIT", len(aud.errors), len(aud.fixes))
+loose = {}
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t in ("LINE", "ARC") and e.dxf.layer in ("0", "LATI", "GRADINI"):
+        k = (t, e.dxf.color)
+        loose[k] = loose.get(k, 0) + 1
+    if t != "INSERT" or not e.has_xdata("EDFX6$_$MODE_SCALE-"):
+        continue
+    x = [v.value for v in e.get_xdata("EDFX6$_$MODE_SCALE-")]
+    p = e.dxf.insert
+    print("STAIR", round(p.x, 6), round(p.y, 6), round(e.dxf.rotation, 6), x[5], round(x[3], 6))
+    c, s = math.cos(math.radians(e.dxf.rotation)), math.sin(math.radians(e.dxf.rotation))
+    place = lambda q: (round(p.x + q.x * c - q.y * s, 4) + 0.0, round(p.y + q.x * s + q.y * c, 4) + 0.0)
+    outer = doc.blocks.get(e.dxf.name)
+    main = doc.blocks.get(list(outer)[0].dxf.name)
+    zs = sorted({round(f.dxf.vtx0.z, 6) for f in main if f.dxftype() == "3DFACE" and f.dxf.layer == "3DSCALE_PE"
+                 and max(v.z for v in (f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2, f.dxf.vtx3)) - min(v.z for v in (f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2, f.dxf.vtx3)) < 1e-9})
+    print("TREADS", len(zs), *zs)
+    for l in sorted(tuple(sorted([place(l.dxf.start), place(l.dxf.end)])) for l in main if l.dxftype() == "LINE"):
+        print("PLAN", *l[0], *l[1])
+for (t, col), n in sorted(loose.items()):
+    print("LOOSE", t, col, n)
+)PY";
+
+struct Stair {
+    double x = 0, y = 0, rotation = 0, floorToFloor = 0;
+    int structureKind = -1;
+    std::vector<double> treads;
+    std::vector<std::string> plan;
+};
+struct Facts {
+    std::string audit;
+    std::vector<Stair> stairs;
+    std::map<std::string, int> loose; // "LINE 1" -> count
+};
+
+Facts factsOf(const std::string& dxf)
+{
+    const std::string script = cadhost_test::scratchDir() + "/stair_command_facts.py";
+    cadhost_test::writeFile(script, kFacts);
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
+    EXPECT_TRUE(r.ok()) << r.err;
+    Facts f;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string tag;
+        w >> tag;
+        if (tag == "AUDIT") {
+            f.audit = line;
+        } else if (tag == "STAIR") {
+            Stair s;
+            w >> s.x >> s.y >> s.rotation >> s.structureKind >> s.floorToFloor;
+            f.stairs.push_back(s);
+        } else if (tag == "TREADS" && !f.stairs.empty()) {
+            int n = 0;
+            w >> n;
+            for (double z; w >> z;) f.stairs.back().treads.push_back(z);
+        } else if (tag == "PLAN" && !f.stairs.empty()) {
+            f.stairs.back().plan.push_back(line.substr(5));
+        } else if (tag == "LOOSE") {
+            std::string type;
+            int colour = 0, n = 0;
+            w >> type >> colour >> n;
+            f.loose[type + " " + std::to_string(colour)] = n;
+        }
+    }
+    return f;
+}
+
+// Script lines: a layer made current (colour 1 for the red sides), lines and 3-point arcs.
+std::string layer(const std::string& name, int colour)
+{
+    return "-LAYER\nMake\n" + name + "\nColor\n" + std::to_string(colour) + "\n" + name + "\n\n";
+}
+std::string lineOf(double x1, double y1, double x2, double y2)
+{
+    std::ostringstream s;
+    s << "LINE\n" << x1 << "," << y1 << "\n" << x2 << "," << y2 << "\n\n";
+    return s.str();
+}
+std::string arcOf(double cx, double cy, double r, double a0, double a1)
+{
+    std::ostringstream s;
+    s.precision(12);
+    auto at = [&](double a) {
+        std::ostringstream p;
+        p.precision(12);
+        p << cx + r * std::cos(a) << "," << cy + r * std::sin(a);
+        return p.str();
+    };
+    s << "ARC\n" << at(a0) << "\n" << at((a0 + a1) / 2) << "\n" << at(a1) << "\n";
+    return s.str();
+}
+
+// In the house's room at the upper right (505..970 x 405..770): a straight flight 100 wide
+// going up +y from (600, 415), `n` step lines 30 apart, the later ones drawn 10 beyond both
+// sides as a user draws them.
+constexpr double kY0 = 415;
+std::string straightDefinition(int n)
+{
+    const double top = kY0 + 30.0 * (n - 1) + 10;
+    std::string s = layer("LATI", 1) + lineOf(600, kY0, 600, top) + lineOf(700, kY0, 700, top) + layer("GRADINI", 3) +
+                    lineOf(600, kY0, 700, kY0);
+    for (int i = 1; i < n; ++i) s += lineOf(590, kY0 + 30.0 * i, 710, kY0 + 30.0 * i);
+    return s;
+}
+const char* kPickFirstStep = "650,415\n";
+const char* kSelectStraight = "C\n580,410\n720,765\n\n";
+
+// A quarter turn about (600, 450) from +x to +y, inner radius 100, outer 250, a step line every
+// 15 degrees; the inner arc drawn clockwise, the outer counter-clockwise.
+std::string curvedDefinition()
+{
+    const double pi = std::acos(-1.0);
+    std::string s = layer("LATI", 1) + arcOf(600, 450, 100, pi / 2, 0) + arcOf(600, 450, 250, 0, pi / 2) +
+                    layer("GRADINI", 3);
+    for (int i = 0; i <= 6; ++i) {
+        const double a = i * pi / 12;
+        s += lineOf(600 + 100 * std::cos(a), 450 + 100 * std::sin(a), 600 + 250 * std::cos(a), 450 + 250 * std::sin(a));
+    }
+    return s;
+}
+
+class StairCommands : public ::testing::Test {
+protected:
+    // The house with `script` run on it, saved as name.dxf and plotted; the host's output.
+    std::string run(const std::string& name, const std::string& script, bool mayFail = false)
+    {
+        cadhost_test::HostRun r;
+        dxf = houserun::runOn(name, script, houserun::houseDrawing(), &r, mayFail);
+        out = r.out;
+        return dxf;
+    }
+    std::string dxf, out;
+};
+
+TEST_F(StairCommands, StraightAndCurvedStairsRecognisedFromDrawnLinesAndArcs)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    struct Case {
+        const char* name;
+        std::string definition, pickAndSelect;
+        int stepLines;
+        double floorToFloor;
+    };
+    const Case cases[] = {
+        {"stair_cmd_straight", straightDefinition(11), std::string(kPickFirstStep) + kSelectStraight, 11, 330},
+        {"stair_cmd_curved", curvedDefinition(), "750,450\nC\n440,290\n870,720\n\n", 7, 140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream dialog;
+        dialog << "@set 1158 " << c.floorToFloor << "\n@ok\n";
+        run(c.name, c.definition + "CREASCALA\n" + c.pickAndSelect + dialog.str());
+        const Facts f = factsOf(dxf);
+        EXPECT_EQ(f.audit, "AUDIT 0 0");
+        ASSERT_EQ(f.stairs.size(), 1u) << out;
+        const Stair& s = f.stairs[0];
+        // One riser per step line; the first tread one riser up, the last at the top.
+        const double rise = c.floorToFloor / c.stepLines;
+        ASSERT_EQ(s.treads.size(), static_cast<std::size_t>(c.stepLines - 1));
+        for (int i = 0; i < c.stepLines - 1; ++i) EXPECT_NEAR(s.treads[i], rise * (i + 1), 1e-6) << i;
+        EXPECT_DOUBLE_EQ(s.floorToFloor, c.floorToFloor);
+        EXPECT_FALSE(s.plan.empty());
+        // The definition has gone into the stair.
+        EXPECT_TRUE(f.loose.empty()) << f.loose.begin()->first;
+    }
+    // The straight stair starts at the first step's first end, on the side it was drawn from.
+    const Facts straight = factsOf(cadhost_test::scratchDir() + "/stair_cmd_straight.dxf");
+    ASSERT_EQ(straight.stairs.size(), 1u);
+    EXPECT_DOUBLE_EQ(straight.stairs[0].x, 600);
+    EXPECT_DOUBLE_EQ(straight.stairs[0].y, 415);
+}
+
+TEST_F(StairCommands, RecognitionFailuresLeaveTheLinesAndTellWhy)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    struct Case {
+        const char* name;
+        std::string definition;
+        const char* message;
+        int looseLines;
+    };
+    const Case cases[] = {
+        // Only the first step between its two sides.
+        {"stair_cmd_one_step", layer("LATI", 1) + lineOf(600, 415, 600, 700) + lineOf(700, 415, 700, 700) +
+                                   layer("GRADINI", 3) + lineOf(600, 415, 700, 415),
+         "La scala deve avere almene due alzate", 3},
+        // The sides start away from the first step's ends.
+        {"stair_cmd_no_sides", layer("LATI", 1) + lineOf(610, 460, 610, 700) + lineOf(690, 460, 690, 700) +
+                                   layer("GRADINI", 3) + lineOf(600, 415, 700, 415) + lineOf(590, 445, 710, 445),
+         "Non è possibile riconoscere i due lati delle scale", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.name, c.definition + "CREASCALA\n" + kPickFirstStep + kSelectStraight);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        const Facts f = factsOf(dxf);
+        EXPECT_TRUE(f.stairs.empty());
+        int lines = 0;
+        for (const auto& [k, n] : f.loose) lines += n;
+        EXPECT_EQ(lines, c.looseLines);
+    }
+}
+
+TEST_F(StairCommands, AStepLineMissingASideIsToldAndLeftInTheDrawing)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // A line parallel to the sides inside the selection crosses neither of them.
+    run("stair_cmd_stray", straightDefinition(6) + lineOf(650, 500, 650, 560) + "CREASCALA\n" + kPickFirstStep +
+                               kSelectStraight + "@ok\n");
+    EXPECT_NE(out.find("non incontrano i due lati della scala, non considerate: 1"), std::string::npos) << out;
+    const Facts f = factsOf(dxf);
+    ASSERT_EQ(f.stairs.size(), 1u);
+    EXPECT_EQ(f.stairs[0].treads.size(), 5u);
+    EXPECT_EQ(f.loose.at("LINE 256"), 1);
+}
+
+TEST_F(StairCommands, OptionsDialogRefusesAValueOutOfRangeAndComputesTheRiser)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // Twelve step lines with the last tread at the floor: 11 risers; a floor-to-floor height of
+    // -5 is refused and the dialog stays open on it, 330 then gives risers of 30.
+    run("stair_cmd_dialog", straightDefinition(12) + "CREASCALA\n" + kPickFirstStep + kSelectStraight +
+                                "@click 1187\n@set 1158 -5\n@ok\n@show\n@set 1158 330\n@focus 1159\n@show\n@ok\n");
+    EXPECT_NE(out.find("Valore non valido"), std::string::npos) << out;
+    // After the refusal: still open, the refused edit focused; after leaving it, the riser.
+    const std::size_t refused = out.find("1158 edit \"-5\" focus");
+    EXPECT_NE(refused, std::string::npos) << out;
+    EXPECT_NE(out.find("1160 edit \"11\""), std::string::npos) << out;
+    EXPECT_NE(out.find("1157 edit \"30\"", refused), std::string::npos) << out;
+    const Facts f = factsOf(dxf);
+    ASSERT_EQ(f.stairs.size(), 1u);
+    ASSERT_EQ(f.stairs[0].treads.size(), 11u);
+    EXPECT_NEAR(f.stairs[0].treads.back(), 330.0, 1e-6);
+}
+
+TEST_F(StairCommands, CancelledDialogLeavesTheDefinitionLines)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    run("stair_cmd_cancel", straightDefinition(6) + "CREASCALA\n" + kPickFirstStep + kSelectStraight + "@cancel\n");
+    const Facts f = factsOf(dxf);
+    EXPECT_TRUE(f.stairs.empty());
+    EXPECT_EQ(f.loose.at("LINE 256"), 8); // both layers colour by layer
+}
+
+TEST_F(StairCommands, EscalaRegeneratesATurnedStairInPlaceWithTheNewOptions)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // Built, turned 30 degrees by the host's ROTATE about its start, then edited: treads only
+    // and a new floor-to-floor height. The stair is picked on its first step line, turned.
+    const std::string before = cadhost_test::scratchDir() + "/stair_cmd_edit_before.dxf";
+    const std::string onFirstStep = "643.3013,440\n";
+    run("stair_cmd_edit", straightDefinition(11) + "CREASCALA\n" + kPickFirstStep + kSelectStraight +
+                              "@set 1158 330\n@ok\nROTATE\n650,445\n\n600,415\n30\n" + cadhost_test::saveAs(before) +
+                              "ESCALA\n" + onFirstStep + "@check 1189 1\n@set 1158 220\n@ok\n");
+    const Facts was = factsOf(before), is = factsOf(dxf);
+    EXPECT_EQ(is.audit, "AUDIT 0 0");
+    ASSERT_EQ(was.stairs.size(), 1u);
+    ASSERT_EQ(is.stairs.size(), 1u) << out;
+    const Stair &a = was.stairs[0], &b = is.stairs[0];
+    EXPECT_NEAR(b.x, a.x, 1e-6);
+    EXPECT_NEAR(b.y, a.y, 1e-6);
+    // The turn is the INSERT's before and in the regenerated geometry after.
+    EXPECT_NEAR(a.rotation, 30.0, 1e-9);
+    EXPECT_EQ(a.structureKind, 1);
+    EXPECT_EQ(b.structureKind, 3);
+    EXPECT_DOUBLE_EQ(b.floorToFloor, 220.0);
+    ASSERT_EQ(b.treads.size(), 10u);
+    EXPECT_NEAR(b.treads.back(), 200.0, 1e-6);
+    // The plan in the drawing where it was: the turned first step line is in both.
+    const std::string firstStep = "600.0 415.0 686.6025 465.0";
+    EXPECT_NE(std::find(a.plan.begin(), a.plan.end(), firstStep), a.plan.end());
+    EXPECT_NE(std::find(b.plan.begin(), b.plan.end(), firstStep), b.plan.end());
+}
+
+TEST_F(StairCommands, ModelscalaGivesLinesThatCreascalaTurnsIntoTheSamePlan)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    struct Case {
+        const char* name;
+        std::string definition, pickAndSelect;
+        const char* sideKind; // what the sides come back as
+        int steps;
+    };
+    const Case cases[] = {
+        {"stair_cmd_model_straight", straightDefinition(11), std::string(kPickFirstStep) + kSelectStraight, "LINE", 11},
+        {"stair_cmd_model_curved", curvedDefinition(), "750,450\nC\n440,290\n870,720\n\n", "ARC", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = cadhost_test::scratchDir() + "/" + c.name + "_first.dxf";
+        const std::string model = cadhost_test::scratchDir() + "/" + c.name + "_model.dxf";
+        const std::string pick = c.pickAndSelect.substr(0, c.pickAndSelect.find('\n') + 1);
+        run(c.name, c.definition + "CREASCALA\n" + c.pickAndSelect + "@ok\n" + cadhost_test::saveAs(first) +
+                        "MODELSCALA\n" + pick + cadhost_test::saveAs(model) + "CREASCALA\n" + c.pickAndSelect + "@ok\n");
+        const Facts a = factsOf(first), m = factsOf(model), b = factsOf(dxf);
+        ASSERT_EQ(a.stairs.size(), 1u);
+        EXPECT_TRUE(m.stairs.empty());
+        // Steps in white, both sides in red.
+        EXPECT_EQ(m.loose.at("LINE 7"), c.steps);
+        EXPECT_EQ(m.loose.at(std::string(c.sideKind) + " 1"), 2);
+        ASSERT_EQ(b.stairs.size(), 1u) << out;
+        EXPECT_EQ(b.audit, "AUDIT 0 0");
+        EXPECT_DOUBLE_EQ(b.stairs[0].x, a.stairs[0].x);
+        EXPECT_DOUBLE_EQ(b.stairs[0].y, a.stairs[0].y);
+        EXPECT_EQ(b.stairs[0].plan, a.stairs[0].plan);
+        EXPECT_EQ(b.stairs[0].treads, a.stairs[0].treads);
+        EXPECT_TRUE(b.loose.empty());
+    }
+}
+
+// The file without its handle seed, which an undone command leaves advanced.
+std::string withoutHandleSeed(const std::string& path)
+{
+    std::string text = cadhost_test::readFile(path);
+    const std::size_t at = text.find("$HANDSEED");
+    if (at == std::string::npos) return text;
+    // "$HANDSEED", the group code, the value.
+    std::size_t end = at;
+    for (int line = 0; line < 3 && end != std::string::npos; ++line) end = text.find('\n', end + 1);
+    return end == std::string::npos ? text : text.erase(at, end - at);
+}
+
+TEST_F(StairCommands, UndoAfterEachCommandRestoresTheSavedDrawing)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::string built = std::string("CREASCALA\n") + kPickFirstStep + kSelectStraight + "@ok\n";
+    struct Case {
+        const char* name;
+        std::string before, command;
+    };
+    const Case cases[] = {
+        {"stair_cmd_undo_crea", "", built},
+        {"stair_cmd_undo_edit", built, "ESCALA\n650,445\n@check 1172 1\n@set 1158 250\n@ok\n"},
+        {"stair_cmd_undo_model", built, "MODELSCALA\n650,445\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string saved = cadhost_test::scratchDir() + "/" + c.name + "_before.dxf";
+        const std::string done = cadhost_test::scratchDir() + "/" + c.name + "_done.dxf";
+        run(c.name, straightDefinition(8) + c.before + cadhost_test::saveAs(saved) + c.command +
+                        cadhost_test::saveAs(done) + "UNDO\n1\n");
+        EXPECT_TRUE(withoutHandleSeed(done) != withoutHandleSeed(saved)) << "the command changed nothing";
+        EXPECT_TRUE(withoutHandleSeed(dxf) == withoutHandleSeed(saved)) << "UNDO left " << dxf << " unlike " << saved;
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "stairs/stair_define.h"
+#include "stairs/stair_geom.h"
 
 namespace {
 
@@ -131,11 +132,9 @@ bool AJIG_CMD_SCALA::askWidth(const char* text, double& value)
     return true;
 }
 
-void AJIG_CMD_SCALA::applyStraightKeyword(const std::string& kw)
+void AJIG_CMD_SCALA::applyCommonKeyword(const std::string& kw)
 {
-    if (kw == "Genera") {
-        state = StairJigState::Generate;
-    } else if (kw == "Larghezza") {
+    if (kw == "Larghezza") {
         askWidth("\nNuova larghezza scala", width);
     } else if (kw == "PEdata") {
         askWidth("\nNuovo valore per la pedata", tread);
@@ -159,11 +158,32 @@ void AJIG_CMD_SCALA::applyStraightKeyword(const std::string& kw)
     } else if (kw == "Annulla") {
         state = StairJigState::Undo;
     }
+}
+
+void AJIG_CMD_SCALA::applyStraightKeyword(const std::string& kw)
+{
+    applyCommonKeyword(kw);
+    if (kw == "Genera") state = StairJigState::Generate;
+    if (kw == "Circolare") {
+        state = StairJigState::ThreePoints;
+        threePoints = true;
+        typed.clear();
+        if (StairFlight* f = current()) {
+            f->kind = 1;
+            f->valid = false;
+            f->counterClockwise = true;
+            f->steps.clear();
+        }
+        rebuildArcPrompt();
+        return;
+    }
     const char* snapWord = snap ? "Disattiva" : "ATtiva";
     const char* modeWord = flightMode ? "PIanerottolo" : "Rampa";
-    keywords = std::string("Genera Larghezza PEdata ALlineamento ") + snapWord + " " + modeWord + " Annulla";
-    prompt = std::string("\n[Genera/Larghezza/PEdata/ALlineamento/") + snapWord + " Snap/" + modeWord + "/Annulla]" +
-             (firstPointPending ? "Dal punto:" : "Al punto:");
+    const bool circular = !current() || current()->kind == 0;
+    keywords = std::string("Genera Larghezza PEdata ALlineamento ") + snapWord + " " + modeWord + " Annulla" +
+               (circular ? " Circolare" : "");
+    prompt = std::string("\n[Genera/Larghezza/PEdata/ALlineamento/") + (circular ? "Circolare/" : "") + snapWord +
+             " Snap/" + modeWord + "/Annulla]" + (firstPointPending ? "Dal punto:" : "Al punto:");
     setKeywordList(keywords.c_str());
     setDispPrompt("%s", prompt.c_str());
 }
@@ -178,6 +198,59 @@ std::string AJIG_CMD_SCALA::straightKeywordText(DragStatus status) const
     case kKW5: return snap ? "Disattiva" : "ATtiva";
     case kKW6: return flightMode ? "PIanerottolo" : "Rampa";
     case kKW7: return "Annulla";
+    case kKW8: return "Circolare";
+    default: return "";
+    }
+}
+
+void AJIG_CMD_SCALA::rebuildArcPrompt()
+{
+    const char* snapWord = snap ? "Disattiva" : "ATtiva";
+    const char* modeWord = flightMode ? "PIanerottolo" : "Rampa";
+    keywords = std::string("Inverti Larghezza PEdata ALlineamento ") + snapWord + " " + modeWord + " " +
+               (threePoints ? "Centro" : "3punti") + " Annulla";
+    const char* ask = state == StairJigState::FinalAngle ? "Angolo finale:"
+                      : state == StairJigState::ThirdPoint ? "\nTerzo punto dell'arco:"
+                      : threePoints                       ? "Secondo punto dell'arco:"
+                                                          : "Centro dell'arco:";
+    prompt = std::string("\n[Larghezza/PEdata/ALlineamento/Inverti/") + snapWord + " Snap/" + modeWord + "/" +
+             (threePoints ? "Centro/" : "3punti/") + "Annulla]" + ask;
+    if (state == StairJigState::ThirdPoint) prompt = ask;
+    setKeywordList(keywords.c_str());
+    setDispPrompt("%s", prompt.c_str());
+}
+
+void AJIG_CMD_SCALA::applyArcKeyword(const std::string& kw)
+{
+    applyCommonKeyword(kw);
+    if (kw == "3punti") {
+        threePoints = true;
+        state = StairJigState::ThreePoints;
+    } else if (kw == "Centro") {
+        threePoints = false;
+        state = StairJigState::Centre;
+    } else if (kw == "!angoloFinale!") {
+        state = StairJigState::FinalAngle;
+    } else if (kw == "Inverti") {
+        if (StairFlight* f = current()) {
+            f->counterClockwise = !f->counterClockwise;
+            setSysVarInt("ANGDIR", f->counterClockwise ? 0 : 1);
+        }
+    }
+    rebuildArcPrompt();
+}
+
+std::string AJIG_CMD_SCALA::arcKeywordText(DragStatus status) const
+{
+    switch (status) {
+    case kKW1: return "Inverti";
+    case kKW2: return "Larghezza";
+    case kKW3: return "PEdata";
+    case kKW4: return "ALlineamento";
+    case kKW5: return snap ? "Disattiva" : "ATtiva";
+    case kKW6: return flightMode ? "PIanerottolo" : "Rampa";
+    case kKW7: return threePoints ? "Centro" : "3punti";
+    case kKW8: return "Annulla";
     default: return "";
     }
 }
@@ -236,42 +309,227 @@ void AJIG_CMD_SCALA::buildStraightFlightSteps(StairFlight& f, bool first) const
     }
 }
 
+double treadAngle(const StairFlight& f, double tread)
+{
+    const double mean = (f.side1.arc.radius + f.side2.arc.radius) / 2;
+    const double x = tread / 2 / mean;
+    return mean > 0.0 && x <= 1.0 ? 2 * std::asin(x) : 0.0;
+}
+
+double AJIG_CMD_SCALA::arcParam(const StairFlight& f, double angle)
+{
+    double d = f.counterClockwise ? angle - f.baseAngle : f.baseAngle - angle;
+    d = std::fmod(d, 2 * gPi);
+    if (d < -1e-9) d += 2 * gPi;
+    // An angle just short of the start reads as the start, not as a whole turn.
+    if (d > 2 * gPi - 1e-9) d = 0.0;
+    return d;
+}
+
+double AJIG_CMD_SCALA::entryParam(const StairFlight& f, const FlightSide& s)
+{
+    // A join may move a side's entry a little either way of the flight's start.
+    const double d = arcParam(f, f.counterClockwise ? s.arc.startAngle : s.arc.endAngle);
+    return d > gPi ? d - 2 * gPi : d;
+}
+
+double AJIG_CMD_SCALA::exitParam(const StairFlight& f, const FlightSide& s)
+{
+    const double e = entryParam(f, s);
+    return e + s.arc.sweep();
+}
+
+OdGePoint3d AJIG_CMD_SCALA::walkPointAt(const StairFlight& f, double param) const
+{
+    const double angle = f.counterClockwise ? f.baseAngle + param : f.baseAngle - param;
+    double r = f.walkRadius;
+    if (alignment == StairAlignment::Left) r = f.side2.arc.radius;
+    if (alignment == StairAlignment::Right) r = f.side1.arc.radius;
+    return moved(f.centre, angle, r);
+}
+
+void AJIG_CMD_SCALA::setArcSides(StairFlight& f) const
+{
+    const double R = f.walkRadius, w = f.width;
+    double r1 = 0, r2 = 0;
+    const int k = static_cast<int>(alignment);
+    if (f.counterClockwise) {
+        const double inner[3] = {R, R - w / 2, R - w};
+        r2 = inner[k];
+        r1 = r2 + w;
+    } else {
+        const double outer[3] = {R, R + w / 2, R + w};
+        r2 = outer[k];
+        r1 = r2 - w;
+    }
+    if (!(std::min(r1, r2) > 0.0) || !(f.sweep >= kTiny)) {
+        f.valid = false;
+        return;
+    }
+    const double a0 = f.counterClockwise ? f.baseAngle : f.baseAngle - f.sweep;
+    const double a1 = f.counterClockwise ? f.baseAngle + f.sweep : f.baseAngle;
+    f.side1.arc = {f.centre, r1, a0, a1};
+    f.side2.arc = {f.centre, r2, a0, a1};
+    for (FlightSide* side : {&f.side1, &f.side2}) {
+        const bool ccw = f.counterClockwise;
+        side->start = side->arc.pointAt(ccw ? a0 : a1);
+        side->end = side->arc.pointAt(ccw ? a1 : a0);
+    }
+    f.valid = true;
+}
+
+void AJIG_CMD_SCALA::arcFromThreePoints(StairFlight& f, const OdGePoint3d& second, const OdGePoint3d& third)
+{
+    f.valid = false;
+    const OdGePoint3d s = f.startPoint, p = flat(second), q = flat(third);
+    if (s.distanceTo(p) < kTiny || p.distanceTo(q) < kTiny || s.distanceTo(q) < kTiny) return;
+    const double cross = (p.x - s.x) * (q.y - s.y) - (p.y - s.y) * (q.x - s.x);
+    if (arePointsCollinear(s, p, q, gTolerance)) return;
+    // The crossing of the perpendicular bisectors of s-p and p-q.
+    const double ax = p.x - s.x, ay = p.y - s.y, bx = q.x - p.x, by = q.y - p.y;
+    const double c1 = (ax * (s.x + p.x) + ay * (s.y + p.y)) / 2, c2 = (bx * (p.x + q.x) + by * (p.y + q.y)) / 2;
+    const double det = ax * by - ay * bx;
+    if (std::fabs(det) < kTiny) return;
+    f.centre = OdGePoint3d((c1 * by - ay * c2) / det, (ax * c2 - bx * c1) / det, 0.0);
+    f.counterClockwise = cross > 0.0;
+    setSysVarInt("ANGDIR", f.counterClockwise ? 0 : 1);
+    f.walkRadius = f.centre.distanceTo(s);
+    f.baseAngle = stairAngle(f.centre, s);
+    f.sweep = arcParam(f, stairAngle(f.centre, q));
+    setArcSides(f);
+}
+
+void AJIG_CMD_SCALA::arcFromCentreAndAngle(StairFlight& f, const OdGePoint3d& centre, double angle)
+{
+    f.valid = false;
+    if (!(angle >= kTiny)) return;
+    f.centre = flat(centre);
+    f.walkRadius = f.centre.distanceTo(f.startPoint);
+    if (f.walkRadius < kTiny) return;
+    f.baseAngle = stairAngle(f.centre, f.startPoint);
+    f.sweep = angle;
+    setArcSides(f);
+}
+
+void AJIG_CMD_SCALA::buildArcFlightSteps(StairFlight& f, bool first) const
+{
+    f.steps.clear();
+    if (!f.valid) return;
+    auto radial = [&](double param) {
+        const double angle = f.counterClockwise ? f.baseAngle + param : f.baseAngle - param;
+        return StairSegment{moved(f.centre, angle, f.side2.arc.radius), moved(f.centre, angle, f.side1.arc.radius)};
+    };
+    const double from = std::max(entryParam(f, f.side1), entryParam(f, f.side2));
+    const double to = std::min(exitParam(f, f.side1), exitParam(f, f.side2));
+    if (first) {
+        const StairSegment start = radial(from);
+        f.steps.push_back({start.b, start.a}); // side 1 to side 2, as a straight first step
+    }
+    const double step = treadAngle(f, f.tread);
+    if (f.tread <= 0.0 || !(step > 0.0)) return;
+    const double eps = 1e-9;
+    for (int k = first ? 1 : 0; from + k * step < to - eps; ++k) f.steps.push_back(radial(from + k * step));
+}
+
 void AJIG_CMD_SCALA::joinToPrevious()
 {
     StairFlight* f = current();
     StairFlight* p = previous();
-    if (!f || !p || f->kind != 0 || p->kind != 0) return;
+    if (!f || !p || !f->valid || !p->valid) return;
+    if (f->kind == 1 && p->kind == 1) return;
     for (int k = 0; k < 2; ++k) {
         FlightSide& was = k == 0 ? p->side1 : p->side2;
         FlightSide& now = k == 0 ? f->side1 : f->side2;
-        OdGePoint3d x;
-        if (gcdbInters(xyz(was.start), xyz(was.end), xyz(now.start), xyz(now.end), 0, xyz(x)) == RTNORM) {
-            was.end = flat(x);
-            now.start = flat(x);
+        if (f->kind == 0 && p->kind == 0) {
+            OdGePoint3d x;
+            if (gcdbInters(xyz(was.start), xyz(was.end), xyz(now.start), xyz(now.end), 0, xyz(x)) == RTNORM) {
+                was.end = flat(x);
+                now.start = flat(x);
+            } else {
+                now.start = was.end;
+            }
+            continue;
+        }
+        // A line meets a circle: the crossing nearer the line's end (line first) or nearer the
+        // new flight's start on the walking line (circle first).
+        const bool lineFirst = p->kind == 0;
+        FlightSide& line = lineFirst ? was : now;
+        FlightSide& circle = lineFirst ? now : was;
+        const StairFlight& arcFlight = lineFirst ? *f : *p;
+        OdGePoint3d x1, x2;
+        if (!crossLineCircle(line.start, line.end, circle.arc.centre, circle.arc.radius, x1, x2)) continue;
+        const OdGePoint3d& near = lineFirst ? line.end : f->startPoint;
+        const OdGePoint3d x = x1.distanceTo(near) <= x2.distanceTo(near) ? x1 : x2;
+        const double angle = stairAngle(circle.arc.centre, x);
+        if (lineFirst) {
+            line.end = flat(x);
+            circle.start = flat(x);
+            (arcFlight.counterClockwise ? circle.arc.startAngle : circle.arc.endAngle) = angle;
         } else {
-            now.start = was.end;
+            line.start = flat(x);
+            circle.end = flat(x);
+            (arcFlight.counterClockwise ? circle.arc.endAngle : circle.arc.startAngle) = angle;
         }
     }
-    buildStraightFlightSteps(*p, preview->flights.size() == 2);
+    const bool first = preview->flights.size() == 2;
+    if (p->kind == 0)
+        buildStraightFlightSteps(*p, first);
+    else
+        buildArcFlightSteps(*p, first);
 }
 
 AJIG_CMD_SCALA::DragStatus AJIG_CMD_SCALA::sampler()
 {
     StairFlight* f = current();
     if (!f) return kCancel;
-    setUserInputControls(kNullResponseAccepted);
     OdGePoint3d p;
-    const DragStatus st = acquirePoint(p, f->startPoint);
-    if (st != kNormal) return st;
-    p = flat(p);
-    if (snap && tread > 0.0 && flightMode) {
-        const double d = f->startPoint.distanceTo(p);
-        const double whole = std::floor(d / tread + 1e-9) * tread;
-        if (d > 0.0) p = f->startPoint + (p - f->startPoint) * (whole / d);
+    switch (state) {
+    case StairJigState::Straight: {
+        setUserInputControls(kNullResponseAccepted);
+        const DragStatus st = acquirePoint(p, f->startPoint);
+        if (st != kNormal) return st;
+        p = flat(p);
+        if (snap && tread > 0.0 && flightMode) {
+            const double d = f->startPoint.distanceTo(p);
+            const double whole = std::floor(d / tread + 1e-9) * tread;
+            if (d > 0.0) p = f->startPoint + (p - f->startPoint) * (whole / d);
+        }
+        if (samePoint(p, dragged) && f->valid) return kNoChange;
+        dragged = p;
+        return kNormal;
     }
-    if (samePoint(p, dragged) && f->valid) return kNoChange;
-    dragged = p;
-    return kNormal;
+    case StairJigState::ThreePoints:
+    case StairJigState::Centre:
+    case StairJigState::ThirdPoint: {
+        setUserInputControls(0);
+        const DragStatus st =
+            acquirePoint(p, state == StairJigState::ThirdPoint ? previousPoint : f->startPoint);
+        if (st == kNormal) dragged = flat(p);
+        return st;
+    }
+    case StairJigState::FinalAngle: {
+        setUserInputControls(0);
+        double a = 0.0;
+        const DragStatus st = acquireAngle(a, previousPoint);
+        if (st != kNormal) return st;
+        // The angle turned from the start, whole treads of it with snap on.
+        double sweep = arcParam(*f, a);
+        if (snap && flightMode && tread > 0.0) {
+            StairFlight probe = *f;
+            probe.sweep = sweep;
+            probe.centre = previousPoint;
+            probe.walkRadius = previousPoint.distanceTo(f->startPoint);
+            setArcSides(probe);
+            const double step = treadAngle(probe, tread);
+            if (step > 0.0) sweep = std::floor(sweep / step + 1e-9) * step;
+        }
+        if (std::fabs(sweep - draggedAngle) < 1e-12 && f->valid) return kNoChange;
+        draggedAngle = sweep;
+        return kNormal;
+    }
+    default:
+        return kCancel;
+    }
 }
 
 bool AJIG_CMD_SCALA::update()
@@ -280,10 +538,40 @@ bool AJIG_CMD_SCALA::update()
     if (!f) return false;
     f->width = width;
     f->tread = flightMode ? tread : -1.0;
-    setStraightSides(*f, dragged);
+    const bool first = preview->flights.size() == 1;
+    switch (state) {
+    case StairJigState::Straight:
+        setStraightSides(*f, dragged);
+        joinToPrevious();
+        buildStraightFlightSteps(*f, first);
+        return true;
+    case StairJigState::ThirdPoint:
+        arcFromThreePoints(*f, previousPoint, dragged);
+        break;
+    case StairJigState::FinalAngle:
+        if (!std::isfinite(draggedAngle) || draggedAngle < gTolerance) return false;
+        arcFromCentreAndAngle(*f, previousPoint, draggedAngle);
+        break;
+    default:
+        return true;
+    }
     joinToPrevious();
-    buildStraightFlightSteps(*f, preview->flights.size() == 1);
+    buildArcFlightSteps(*f, first);
     return true;
+}
+
+void AJIG_CMD_SCALA::closeCircularFlight()
+{
+    StairFlight* f = current();
+    if (!f) return;
+    f->width = width;
+    f->tread = flightMode ? tread : -1.0;
+    f->savedEndAngle = f->counterClockwise ? f->side1.arc.endAngle : f->side1.arc.startAngle;
+    const OdGePoint3d next = walkPointAt(*f, f->sweep);
+    setSysVarReal("ANGBASE", 0.0);
+    state = StairJigState::Straight;
+    startStraightFlight(next);
+    applyStraightKeyword("");
 }
 
 void AJIG_CMD_SCALA::closeFlight()
@@ -316,19 +604,23 @@ bool AJIG_CMD_SCALA::finishFlights()
     const OdGePoint3d end = list.back().startPoint;
     list.pop_back();
     if (list.empty()) return false;
-    // The last closed flight ends where the dropped one began.
     StairFlight& last = list.back();
-    const bool savedMode = flightMode;
-    const double savedWidth = width, savedTread = tread;
-    width = last.width;
-    flightMode = last.tread >= 0.0;
-    if (flightMode) tread = last.tread;
+    const bool first = list.size() == 1;
+    if (last.kind == 1) {
+        // The join with the dropped flight moved the exit: back to where the arc was closed.
+        for (FlightSide* side : {&last.side1, &last.side2}) {
+            (last.counterClockwise ? side->arc.endAngle : side->arc.startAngle) = last.savedEndAngle;
+            side->end = side->arc.pointAt(last.savedEndAngle);
+        }
+        buildArcFlightSteps(last, first);
+        return last.valid;
+    }
+    // The last closed flight ends where the dropped one began.
+    const StairAlignment savedAlignment = alignment;
     setStraightSides(last, end);
+    alignment = savedAlignment;
     joinToPrevious();
-    buildStraightFlightSteps(last, list.size() == 1);
-    flightMode = savedMode;
-    width = savedWidth;
-    tread = savedTread;
+    buildStraightFlightSteps(last, first);
     return last.valid;
 }
 
@@ -400,40 +692,107 @@ void cmdDEFSCALA()
         if (st == RTKWORD) {
             std::string kw;
             gcedGetInput(kw);
-            jig.applyStraightKeyword(kw);
+            if (jig.state == StairJigState::Straight)
+                jig.applyStraightKeyword(kw);
+            else
+                jig.applyArcKeyword(kw);
+            // Nothing is drawn yet to generate or to take back.
             if (jig.state == StairJigState::Generate || jig.state == StairJigState::Undo)
-                jig.state = StairJigState::Straight; // nothing drawn yet
+                jig.state = StairJigState::Straight;
             continue;
         }
         if (st != RTNORM) return;
         break;
     }
+    const StairJigState wanted = jig.state;
+    jig.state = StairJigState::Straight;
     jig.startStraightFlight(OdGePoint3d(p[0], p[1], 0.0));
-    jig.applyStraightKeyword("");
+    jig.applyStraightKeyword(wanted == StairJigState::Straight ? "" : "Circolare");
+    if (wanted == StairJigState::Centre) jig.applyArcKeyword("Centro");
 
-    for (;;) {
-        if (jig.state == StairJigState::Undo) jig.dropLastFlight();
-        const GcEdJig::DragStatus st = jig.drag();
-        if (st == GcEdJig::kCancel) {
-            jig.state = StairJigState::Abort;
+    for (bool going = true; going;) {
+        switch (jig.state) {
+        case StairJigState::Undo:
+            jig.dropLastFlight();
+            jig.applyStraightKeyword("");
             break;
-        }
-        if (st == GcEdJig::kNull) {
-            jig.state = StairJigState::Finish;
-            break;
-        }
-        const std::string kw = jig.straightKeywordText(st);
-        if (!kw.empty()) {
-            jig.applyStraightKeyword(kw);
-            if (jig.state == StairJigState::Generate) break;
-            continue;
-        }
-        if (st == GcEdJig::kNormal) {
+        case StairJigState::Straight: {
+            const GcEdJig::DragStatus st = jig.drag();
+            if (st == GcEdJig::kCancel) {
+                jig.state = StairJigState::Abort;
+                going = false;
+                break;
+            }
+            if (st == GcEdJig::kNull) {
+                jig.state = StairJigState::Finish;
+                going = false;
+                break;
+            }
+            const std::string kw = jig.straightKeywordText(st);
+            if (!kw.empty()) {
+                jig.applyStraightKeyword(kw);
+                if (jig.state == StairJigState::Generate) going = false;
+                break;
+            }
+            if (st != GcEdJig::kNormal) break;
             // A point given twice ends no flight.
-            if (jig.current() && jig.dragged.distanceTo(jig.current()->startPoint) < gTolerance) continue;
+            if (jig.dragged.distanceTo(jig.current()->startPoint) < gTolerance) break;
             jig.closeFlight();
             jig.startStraightFlight(jig.dragged);
             jig.applyStraightKeyword("");
+            break;
+        }
+        case StairJigState::ThreePoints:
+        case StairJigState::Centre: {
+            const GcEdJig::DragStatus st = jig.drag();
+            if (st == GcEdJig::kCancel) {
+                jig.state = StairJigState::Abort;
+                going = false;
+                break;
+            }
+            const std::string kw = jig.arcKeywordText(st);
+            if (!kw.empty()) {
+                jig.applyArcKeyword(kw);
+                break;
+            }
+            if (st != GcEdJig::kNormal) break;
+            StairFlight& f = *jig.current();
+            if (jig.dragged.distanceTo(f.startPoint) < gTolerance) break;
+            jig.previousPoint = jig.dragged;
+            if (jig.state == StairJigState::ThreePoints) {
+                jig.state = StairJigState::ThirdPoint;
+                jig.rebuildArcPrompt();
+                const GcEdJig::DragStatus third = jig.drag();
+                if (third == GcEdJig::kCancel || third != GcEdJig::kNormal || !f.valid) {
+                    // Back to the second point of the same arc.
+                    f.steps.clear();
+                    f.valid = false;
+                    jig.state = StairJigState::ThreePoints;
+                    jig.rebuildArcPrompt();
+                    break;
+                }
+            } else {
+                f.centre = jig.previousPoint;
+                f.baseAngle = stairAngle(f.centre, f.startPoint);
+                f.walkRadius = f.centre.distanceTo(f.startPoint);
+                setSysVarReal("ANGBASE", f.baseAngle);
+                jig.applyArcKeyword("!angoloFinale!");
+                const GcEdJig::DragStatus angle = jig.drag();
+                if (angle != GcEdJig::kNormal || !f.valid) {
+                    f.steps.clear();
+                    f.valid = false;
+                    setSysVarReal("ANGBASE", 0.0);
+                    jig.state = StairJigState::Centre;
+                    jig.rebuildArcPrompt();
+                    break;
+                }
+            }
+            jig.closeCircularFlight();
+            break;
+        }
+        default:
+            going = false;
+            break;
         }
     }
     if (jig.state == StairJigState::Abort) return;

@@ -28,6 +28,10 @@ struct StairFlight {
     double width = 0.0;
     double tread = 0.0; // -1 for a landing
     double savedEndAngle = 0.0;
+    // Circular flights: the walking line's circle, the angle it starts at and the angle it
+    // turns through (both sides take their angles from them until a join moves their ends).
+    OdGePoint3d centre;
+    double walkRadius = 0.0, baseAngle = 0.0, sweep = 0.0;
     std::vector<StairSegment> steps; // oldest first; the start line of the stair first of all
 };
 
@@ -69,6 +73,12 @@ public:
     // The straight state's keywords and prompt after the typed keyword (empty: rebuilt only).
     void applyStraightKeyword(const std::string& keyword);
     std::string straightKeywordText(DragStatus status) const;
+    // The same for the circular states.
+    void applyArcKeyword(const std::string& keyword);
+    std::string arcKeywordText(DragStatus status) const;
+    // The circular flight is closed; a straight one starts at its end on the walking line.
+    void closeCircularFlight();
+    void rebuildArcPrompt();
     // A new straight flight from the point, after the closed ones.
     void startStraightFlight(const OdGePoint3d& at);
     // The current flight is closed where the drag ended.
@@ -95,12 +105,26 @@ public:
     bool flightMode = true;
     StairAlignment alignment = StairAlignment::Centre;
     OdGePoint3d dragged, previousPoint;
+    double draggedAngle = 0.0;
+    bool threePoints = true;
     bool firstPointPending = true;
 
 private:
     void setStraightSides(StairFlight& f, const OdGePoint3d& to) const;
     void buildStraightFlightSteps(StairFlight& f, bool first) const;
     void joinToPrevious();
+    // Walking-line circle of a circular flight from its three points or its centre and angle;
+    // the flight is invalid when they do not make one.
+    void arcFromThreePoints(StairFlight& f, const OdGePoint3d& second, const OdGePoint3d& third);
+    void arcFromCentreAndAngle(StairFlight& f, const OdGePoint3d& centre, double angle);
+    void setArcSides(StairFlight& f) const;
+    void buildArcFlightSteps(StairFlight& f, bool first) const;
+    // The walking-line parameter of an angle of the flight's circle (0 at its start).
+    static double arcParam(const StairFlight& f, double angle);
+    static double entryParam(const StairFlight& f, const FlightSide& s);
+    static double exitParam(const StairFlight& f, const FlightSide& s);
+    OdGePoint3d walkPointAt(const StairFlight& f, double param) const;
+    void applyCommonKeyword(const std::string& keyword);
     bool askWidth(const char* text, double& value);
 };
 

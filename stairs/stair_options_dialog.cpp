@@ -250,9 +250,11 @@ void dlgScale::transferToModel()
     CSCALA& m = *model;
     m.lastTreadAtFloor = lastTreadAtFloor_ != 0;
     m.startHeight = edit(kIdcStairStartHeight).getValue();
-    m.riserHeight = edit(kIdcStairRiser).getValue();
     m.specifyRiser = specifyRiser_ != 0;
     m.floorToFloor = edit(kIdcStairFloorToFloor).getValue();
+    // The riser edit shows a rounded quotient; unless the user gives the riser, the stair
+    // rises by the exact share of the floor-to-floor height.
+    m.riserHeight = m.specifyRiser ? edit(kIdcStairRiser).getValue() : m.floorToFloor / shownRisers();
     m.headroom = edit(kIdcStairHeadroom).getValue();
     m.slabThickness = edit(kIdcStairSlabThickness).getValue();
     m.sectionHeight = edit(kIdcStairSectionHeight).getValue();

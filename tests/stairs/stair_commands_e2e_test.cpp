@@ -121,6 +121,31 @@ TEST_F(StairCommands, OptionsDialogRefusesAValueOutOfRangeAndComputesTheRiser)
     EXPECT_NEAR(f.stairs[0].treads.back(), 330.0, 1e-6);
 }
 
+TEST_F(StairCommands, OptionsDialogReactionsReachTheStairRecord)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // Eleven step lines: a riser of 17 given and left makes the floor-to-floor height 187;
+    // treads only store no riser thickness; the section lines' angle typed as 10 degrees is
+    // stored in radians and shown as 10 again when the stair is edited.
+    run("stair_cmd_reactions",
+        straightDefinition(11) + "CREASCALA\n" + kPickFirstStep + kSelectStraight +
+            "@click 1166\n@set 1157 17\n@focus 1159\n@show\n@click 1189\n@set 1174 15\n@click 1207\n@set 1223 10\n"
+            "@ok\n@ok\nESCALA\n650,445\n@click 1207\n@show\n@cancel\n@cancel\n");
+    EXPECT_NE(out.find("1158 edit \"187\""), std::string::npos) << out;
+    EXPECT_NE(out.find("1223 edit \"10\""), std::string::npos) << out;
+    const Facts f = factsOf(dxf);
+    ASSERT_EQ(f.stairs.size(), 1u) << out;
+    const std::vector<std::string>& r = f.stairs[0].record;
+    ASSERT_EQ(r.size(), 38u);
+    EXPECT_EQ(r[2], "1");                                      // riser given
+    EXPECT_DOUBLE_EQ(std::stod(r[3]), 187.0);                  // floor-to-floor height
+    EXPECT_EQ(r[5], "3");                                      // treads only
+    EXPECT_DOUBLE_EQ(std::stod(r[10]), 0.0);                   // riser thickness
+    EXPECT_NEAR(std::stod(r[37]), 10 * std::acos(-1.0) / 180, 1e-12); // section lines' angle
+    ASSERT_EQ(f.stairs[0].treads.size(), 10u);
+    EXPECT_NEAR(f.stairs[0].treads.back(), 170.0, 1e-6);
+}
+
 TEST_F(StairCommands, CancelledDialogLeavesTheDefinitionLines)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";

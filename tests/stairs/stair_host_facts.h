@@ -21,6 +21,7 @@ namespace stairhost {
 // One fact a line:
 //   AUDIT errors fixes
 //   STAIR x y rotation(degrees) structureKind floorToFloor  (stair INSERTs, xdata of EDFX6$_$MODE_SCALE-)
+//   RECORD v...                                   (the record's values before the element lists)
 //   TREADS n z...                                 (flat tread faces of its main block, by height)
 //   PLAN x1 y1 x2 y2                              (its plan LINEs in drawing coordinates, rounded)
 //   LOOSE type colour n                           (LINEs and ARCs left on layer 0 and the stair layers)
@@ -44,6 +45,7 @@ for e in doc.modelspace():
     x = [v.value for v in e.get_xdata("EDFX6$_$MODE_SCALE-")]
     p = e.dxf.insert
     print("STAIR", round(p.x, 6), round(p.y, 6), round(e.dxf.rotation, 6), x[5], round(x[3], 6))
+    print("RECORD", *x[:38])
     c, s = math.cos(math.radians(e.dxf.rotation)), math.sin(math.radians(e.dxf.rotation))
     place = lambda q: (round(p.x + q.x * c - q.y * s, 4) + 0.0, round(p.y + q.x * s + q.y * c, 4) + 0.0)
     outer = doc.blocks.get(e.dxf.name)
@@ -62,6 +64,7 @@ struct Stair {
     int structureKind = -1;
     std::vector<double> treads;
     std::vector<std::string> plan;
+    std::vector<std::string> record; // the record's values, as texts
 };
 struct Facts {
     std::string audit;
@@ -88,6 +91,8 @@ inline Facts factsOf(const std::string& dxf)
             Stair s;
             w >> s.x >> s.y >> s.rotation >> s.structureKind >> s.floorToFloor;
             f.stairs.push_back(s);
+        } else if (tag == "RECORD" && !f.stairs.empty()) {
+            for (std::string v; w >> v;) f.stairs.back().record.push_back(v);
         } else if (tag == "TREADS" && !f.stairs.empty()) {
             int n = 0;
             w >> n;

@@ -146,6 +146,36 @@ TEST_F(StairCommands, OptionsDialogReactionsReachTheStairRecord)
     EXPECT_NEAR(f.stairs[0].treads.back(), 170.0, 1e-6);
 }
 
+TEST_F(StairCommands, LandingsPickedInPlanAndTheDialogAgain)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // A sloping-slab stair: the fourth tread (from the line at 505) is pointed at, then a
+    // point beside the stair, then Enter; the dialog comes back with what was typed before.
+    run("stair_cmd_landings", straightDefinition(11) + "CREASCALA\n" + kPickFirstStep + kSelectStraight +
+                                  "@click 1172\n@set 1158 250\n@click 1177\n650,520\n800,520\n\n@show\n@ok\n");
+    EXPECT_NE(out.find("Il punto indicato non è sulla scala"), std::string::npos) << out;
+    EXPECT_NE(out.find("1158 edit \"250\""), std::string::npos) << out;
+    const Facts f = factsOf(dxf);
+    ASSERT_EQ(f.stairs.size(), 1u) << out;
+    // The sloping slab marks its first step itself.
+    EXPECT_EQ(f.stairs[0].landings, (std::vector<int>{0, 3}));
+    EXPECT_EQ(f.stairs[0].structureKind, 2);
+}
+
+TEST_F(StairCommands, EscalaTakesAStairAlreadySelected)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::string built = straightDefinition(6) + "CREASCALA\n" + kPickFirstStep + kSelectStraight + "@ok\n";
+    // The stair selected: the dialog at once. A wall face selected: the prompt (which the second
+    // pick answers; an unanswered one would fail the script), no message.
+    run("stair_cmd_pickfirst", built + "PICKSET\n650,445\n\nESCALA\n@check 1189 1\n@ok\n" +
+                                   "PICKSET\n200,0\n\nESCALA\n650,445\n@cancel\n");
+    EXPECT_EQ(out.find("Entità selezionata non è una scala"), std::string::npos) << out;
+    const Facts f = factsOf(dxf);
+    ASSERT_EQ(f.stairs.size(), 1u) << out;
+    EXPECT_EQ(f.stairs[0].structureKind, 3);
+}
+
 TEST_F(StairCommands, CancelledDialogLeavesTheDefinitionLines)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";

@@ -22,6 +22,7 @@ namespace stairhost {
 //   AUDIT errors fixes
 //   STAIR x y rotation(degrees) structureKind floorToFloor  (stair INSERTs, xdata of EDFX6$_$MODE_SCALE-)
 //   RECORD v...                                   (the record's values before the element lists)
+//   LANDINGS i...                                 (the step lines marked as landings)
 //   TREADS n z...                                 (flat tread faces of its main block, by height)
 //   PLAN x1 y1 x2 y2                              (its plan LINEs in drawing coordinates, rounded)
 //   LOOSE type colour n                           (LINEs and ARCs left on layer 0 and the stair layers)
@@ -46,6 +47,11 @@ for e in doc.modelspace():
     p = e.dxf.insert
     print("STAIR", round(p.x, 6), round(p.y, 6), round(e.dxf.rotation, 6), x[5], round(x[3], 6))
     print("RECORD", *x[:38])
+    tags = e.get_xdata("EDFX6$_$MODE_SCALE-")
+    k = [i for i, t in enumerate(tags) if t.code == 1002 and t.value == "{"]
+    end = next((i for i, t in enumerate(tags) if i > k[0] and t.code == 1002), len(tags)) if k else 0
+    steps = [t.value for t in tags[k[0] + 1:end] if t.code == 1070][1::2] if k else []
+    print("LANDINGS", *[i for i, v in enumerate(steps) if v])
     c, s = math.cos(math.radians(e.dxf.rotation)), math.sin(math.radians(e.dxf.rotation))
     place = lambda q: (round(p.x + q.x * c - q.y * s, 4) + 0.0, round(p.y + q.x * s + q.y * c, 4) + 0.0)
     outer = doc.blocks.get(e.dxf.name)
@@ -65,6 +71,7 @@ struct Stair {
     std::vector<double> treads;
     std::vector<std::string> plan;
     std::vector<std::string> record; // the record's values, as texts
+    std::vector<int> landings;
 };
 struct Facts {
     std::string audit;
@@ -91,6 +98,8 @@ inline Facts factsOf(const std::string& dxf)
             Stair s;
             w >> s.x >> s.y >> s.rotation >> s.structureKind >> s.floorToFloor;
             f.stairs.push_back(s);
+        } else if (tag == "LANDINGS" && !f.stairs.empty()) {
+            for (int i; w >> i;) f.stairs.back().landings.push_back(i);
         } else if (tag == "RECORD" && !f.stairs.empty()) {
             for (std::string v; w >> v;) f.stairs.back().record.push_back(v);
         } else if (tag == "TREADS" && !f.stairs.empty()) {

@@ -591,7 +591,10 @@ void AJIG_CMD_SCALA::dropLastFlight()
         width = f->width;
         flightMode = f->tread >= 0.0;
         if (flightMode) tread = f->tread;
+        // Taken up again as a straight flight from its start.
+        f->kind = 0;
         f->valid = false;
+        f->steps.clear();
         dragged = f->startPoint;
     }
     state = StairJigState::Straight;
@@ -797,7 +800,7 @@ void cmdDEFSCALA()
     }
     if (jig.state == StairJigState::Abort) return;
     if (!jig.finishFlights()) return;
-    ads_name set, first;
+    ads_name set = {0, 0}, first = {0, 0};
     const bool written = jig.writeDefinitionEntities(set, first);
     if (written && jig.state == StairJigState::Generate) createStairFromDefinition(set, first);
     if (set[0] != 0 || set[1] != 0) gcedSSFree(set);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,71 @@ TEST_F(Defscala, UndoAfterAGeneratedStairRestoresTheSavedDrawing)
     run("defscala_undo", cadhost_test::saveAs(before) + kStart + "600,415\n600,595\nPIanerottolo\n600,695\nRampa\n" +
                              "850,695\nGenera\n@ok\nUNDO\n1\n");
     EXPECT_TRUE(withoutHandleSeed(dxf) == withoutHandleSeed(before)) << out;
+}
+
+TEST_F(Defscala, AlignmentPutsTheWalkingLineOnASideOrBetweenThem)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    struct Case {
+        const char* name;
+        const char* alignment;
+        std::vector<std::string> sides; // the red lines, sorted
+    };
+    // A flight up +y from (600, 415): "Sinistra" puts the walking line on side 2 and the stair
+    // to its right, "Destra" on side 1 with the stair to its left.
+    const Case cases[] = {
+        {"defscala_left", "Sinistra", {"1 600.0 415.0 600.0 535.0", "1 700.0 415.0 700.0 535.0"}},
+        {"defscala_centre", "Centro", {"1 550.0 415.0 550.0 535.0", "1 650.0 415.0 650.0 535.0"}},
+        {"defscala_right", "Destra", {"1 500.0 415.0 500.0 535.0", "1 600.0 415.0 600.0 535.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.name, kStart + "ALlineamento\n" + c.alignment + "\n600,415\n600,535\n\n");
+        std::vector<std::string> red;
+        for (const std::string& l : factsOf(dxf).lines)
+            if (l.rfind("1 ", 0) == 0) red.push_back(l);
+        std::sort(red.begin(), red.end());
+        EXPECT_EQ(red, c.sides) << out;
+    }
+}
+
+TEST_F(Defscala, AClockwiseArcLeavesTheUsersAngleSettings)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // The arc turns clockwise (ANGDIR 1 while it is dragged); the drawing keeps ANGDIR 0 and
+    // ANGBASE 0 afterwards, also after an arc given by its centre (ANGBASE turned to it).
+    run("defscala_angles", kStart + "600,415\n600,535\nCircolare\n643.934,641.066\n750,685\n900,685\n" +
+                               "Circolare\nCentro\n900,835\n90\n\n");
+    const std::string text = cadhost_test::readFile(dxf);
+    EXPECT_NE(text.find("$ANGDIR\n 70\n0\n"), std::string::npos);
+    EXPECT_NE(text.find("$ANGBASE\n 50\n0.0\n"), std::string::npos);
+    // Both arcs are in the definition: two red arcs each.
+    EXPECT_EQ(factsOf(dxf).loose.at("ARC 1"), 4) << out;
+}
+
+TEST(DefscalaAtTheTerminal, PromptsAndTheDialogAnsweredAsTheyCome)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::string dxf = cadhost_test::scratchDir() + "/defscala_terminal.dxf";
+    std::filesystem::remove(dxf);
+    cadhost_test::Conversation t({"--module", EDFX_MODULE, "--save", dxf}, true);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Comando: "));
+    t.type("DEFSCALA\r");
+    ASSERT_TRUE(t.waitFor("Dal punto:")) << t.output();
+    t.type("600,415\r");
+    ASSERT_TRUE(t.waitFor("Al punto:")) << t.output();
+    t.type("600,715\r");
+    ASSERT_TRUE(t.waitFor("Al punto:")) << t.output();
+    t.type("Genera\r");
+    ASSERT_TRUE(t.waitFor("@ lines for dialog ")) << t.output();
+    t.type("@ok\r");
+    ASSERT_TRUE(t.waitFor("Comando: ")) << t.output();
+    t.type("\x04");
+    EXPECT_EQ(t.finish(), 0) << t.output();
+    const Facts f = factsOf(dxf);
+    EXPECT_EQ(f.audit, "AUDIT 0 0");
+    EXPECT_EQ(f.stairs.size(), 1u) << t.output();
 }
 
 } // namespace

@@ -20,6 +20,13 @@ using namespace stairhost;
 
 class StairCommands : public StairHostTest {};
 
+std::string reversedFirstStep()
+{
+    std::string s = straightDefinition(11);
+    const std::string first = lineOf(600, kY0, 700, kY0);
+    return s.replace(s.find(first), first.size(), lineOf(700, kY0, 600, kY0));
+}
+
 TEST_F(StairCommands, StraightAndCurvedStairsRecognisedFromDrawnLinesAndArcs)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
@@ -32,6 +39,8 @@ TEST_F(StairCommands, StraightAndCurvedStairsRecognisedFromDrawnLinesAndArcs)
     const Case cases[] = {
         {"stair_cmd_straight", straightDefinition(11), std::string(kPickFirstStep) + kSelectStraight, 11, 330},
         {"stair_cmd_curved", curvedDefinition(), "750,450\nC\n440,290\n870,720\n\n", 7, 140},
+        // The first step drawn from right to left: reversed, so that side 1 is on its first end.
+        {"stair_cmd_reversed", reversedFirstStep(), std::string(kPickFirstStep) + kSelectStraight, 11, 330},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

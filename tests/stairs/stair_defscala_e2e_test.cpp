@@ -91,6 +91,7 @@ TEST_F(Defscala, PointsGivenTwiceAndAnnullaTakeNothingAway)
         {"defscala_twice", "600,415\n600,415\n600,535\n600,535\n"},
         {"defscala_annulla_first", "600,415\nAnnulla\n600,535\n"},
         {"defscala_annulla_second", "600,415\n600,535\n700,535\nAnnulla\n600,535\n"},
+        {"defscala_annulla_arc", "600,415\n600,535\nCircolare\nAnnulla\n600,535\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

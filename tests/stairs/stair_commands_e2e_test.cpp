@@ -215,6 +215,9 @@ TEST_F(StairCommands, EscalaRegeneratesATurnedStairInPlaceWithTheNewOptions)
     EXPECT_NEAR(a.rotation, 30.0, 1e-9);
     EXPECT_EQ(a.structureKind, 1);
     EXPECT_EQ(b.structureKind, 3);
+    // The record and its companions, as before (treads only keep their 3-D rings too).
+    EXPECT_EQ(b.apps, a.apps);
+    EXPECT_GE(b.apps.size(), 5u);
     EXPECT_DOUBLE_EQ(b.floorToFloor, 220.0);
     ASSERT_EQ(b.treads.size(), 10u);
     EXPECT_NEAR(b.treads.back(), 200.0, 1e-6);

@@ -23,6 +23,7 @@ namespace stairhost {
 //   STAIR x y rotation(degrees) structureKind floorToFloor  (stair INSERTs, xdata of EDFX6$_$MODE_SCALE-)
 //   RECORD v...                                   (the record's values before the element lists)
 //   LANDINGS i...                                 (the step lines marked as landings)
+//   APPS name...                                  (the applications of its xdata)
 //   TREADS n z...                                 (flat tread faces of its main block, by height)
 //   PLAN x1 y1 x2 y2                              (its plan LINEs in drawing coordinates, rounded)
 //   LOOSE type colour n                           (LINEs and ARCs left on layer 0 and the stair layers)
@@ -47,6 +48,7 @@ for e in doc.modelspace():
     p = e.dxf.insert
     print("STAIR", round(p.x, 6), round(p.y, 6), round(e.dxf.rotation, 6), x[5], round(x[3], 6))
     print("RECORD", *x[:38])
+    print("APPS", *sorted(a for a in e.xdata.data.keys()))
     tags = e.get_xdata("EDFX6$_$MODE_SCALE-")
     k = [i for i, t in enumerate(tags) if t.code == 1002 and t.value == "{"]
     end = next((i for i, t in enumerate(tags) if i > k[0] and t.code == 1002), len(tags)) if k else 0
@@ -72,6 +74,7 @@ struct Stair {
     std::vector<std::string> plan;
     std::vector<std::string> record; // the record's values, as texts
     std::vector<int> landings;
+    std::vector<std::string> apps;
 };
 struct Facts {
     std::string audit;
@@ -98,6 +101,8 @@ inline Facts factsOf(const std::string& dxf)
             Stair s;
             w >> s.x >> s.y >> s.rotation >> s.structureKind >> s.floorToFloor;
             f.stairs.push_back(s);
+        } else if (tag == "APPS" && !f.stairs.empty()) {
+            for (std::string a; w >> a;) f.stairs.back().apps.push_back(a);
         } else if (tag == "LANDINGS" && !f.stairs.empty()) {
             for (int i; w >> i;) f.stairs.back().landings.push_back(i);
         } else if (tag == "RECORD" && !f.stairs.empty()) {

@@ -46,10 +46,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(CREASCALA)                                                                                                       \
-    U(MODELSCALA)                                                                                                      \
-    U(ESCALA)                                                                                                          \
-    U(DEFSCALA)                                                                                                        \
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
     U(DDCOMP)                                                                                                          \

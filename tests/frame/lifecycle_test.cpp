@@ -258,7 +258,7 @@ TEST_F(FrameTest, ContextMenuItemRunsItsHandlerOnceThenOneRedraw)
         {2, "\nSelezionare l'oggetto da copiare:"},
         {3, "\nComando EDFXECOP non disponibile."},
         {4, "\nComando EDFXECOPP non disponibile."},
-        {5, "\nComando EDFXESCALA non disponibile."},
+        {5, "\nSelezionare la scala da modificare:"},
         {0, ""},
         {6, ""},
     };

@@ -137,34 +137,29 @@ void mergeRecords(std::vector<GenericTableRecord>& records, const std::vector<in
     records = std::move(merged);
 }
 
-// Fixed positions: taken from the largest down (the first in the list on ties), each put as the
-// k-th record, but never behind one placed before it; the others keep their order.
+// Fixed positions: each record that has one becomes the k-th row (the free records before it in
+// their order), the smallest first so that a later one never pushes an earlier one down; one
+// beyond the rows comes last. Two records of one position follow each other, after a message.
 void placeFixedPositions(std::vector<GenericTableRecord>& records)
 {
     std::vector<std::size_t> fixed, free;
     for (std::size_t i = 0; i < records.size(); ++i) (records[i].position > 0 ? fixed : free).push_back(i);
     if (fixed.empty()) return;
     std::stable_sort(fixed.begin(), fixed.end(),
-                     [&](std::size_t a, std::size_t b) { return records[a].position > records[b].position; });
-    std::map<int, int> seen;
-    for (std::size_t i : fixed) ++seen[records[i].position];
-    for (const auto& [position, n] : seen)
-        if (n > 1) gcutPrintf("\n%d oggetti hanno la stessa posizione fissa %d nella tabella", n, position);
-    // Where each goes: before the free record of that index.
-    std::vector<std::size_t> anchor(fixed.size());
-    std::size_t firstFixedAt = free.size();
-    for (std::size_t f = 0; f < fixed.size(); ++f) {
-        const std::size_t k = static_cast<std::size_t>(records[fixed[f]].position);
-        anchor[f] = std::min(k - 1, firstFixedAt);
-        firstFixedAt = anchor[f];
-    }
+                     [&](std::size_t a, std::size_t b) { return records[a].position < records[b].position; });
+    for (std::size_t f = 1; f < fixed.size(); ++f)
+        if (records[fixed[f]].position == records[fixed[f - 1]].position &&
+            (f + 1 == fixed.size() || records[fixed[f + 1]].position != records[fixed[f]].position))
+            gcutPrintf("\nPiù oggetti hanno la posizione fissa %d nella tabella", records[fixed[f]].position);
     std::vector<GenericTableRecord> out;
     out.reserve(records.size());
-    std::size_t f = fixed.size();
-    for (std::size_t j = 0; j <= free.size(); ++j) {
-        while (f > 0 && anchor[f - 1] == j) out.push_back(std::move(records[fixed[--f]]));
-        if (j < free.size()) out.push_back(std::move(records[free[j]]));
+    std::size_t next = 0;
+    for (std::size_t f : fixed) {
+        const std::size_t k = static_cast<std::size_t>(records[f].position);
+        while (out.size() + 1 < k && next < free.size()) out.push_back(std::move(records[free[next++]]));
+        out.push_back(std::move(records[f]));
     }
+    while (next < free.size()) out.push_back(std::move(records[free[next++]]));
     records = std::move(out);
 }
 

@@ -1,4 +1,5 @@
 #include "quantities/generic_tables.h"
+#include "quantities/schedule_commands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "quantities/opening_schedule.h"
+#include "quantities/schedule_commands.h"
 
 #include <cmath>
 #include <cstdio>

@@ -166,8 +166,8 @@ inline std::string hostRun(const std::string& name, const std::string& script, c
 }
 #endif
 
-// Rows of a csv file as Python's csv module reads them (semicolons), one line a row, the cells
-// joined by "|".
+// The records of a csv file as Python's csv module reads them (semicolons), the cells joined by
+// "|" on the way; the blank lines between records left out.
 inline std::vector<std::vector<std::string>> readCsv(const std::string& csv)
 {
     static const std::string script = [] {
@@ -188,7 +188,8 @@ with open(sys.argv[1], newline="", encoding="cp1252") as f:
         std::vector<std::string> cells;
         std::istringstream s(line);
         for (std::string x; std::getline(s, x, '|');) cells.push_back(x);
-        if (line.empty() || line.back() == '|') cells.push_back("");
+        if (line.empty()) continue; // the template's own line end leaves a blank line between records
+        if (line.back() == '|') cells.push_back("");
         rows.push_back(cells);
     }
     return rows;

@@ -212,6 +212,28 @@ TEST_F(HouseSchedules, RenumberedOpeningsAreListedWithTheirNewCodes)
     expectRowsOfFamily(b, *head, "FINESTRE");
 }
 
+// The print-scale update with the room texts ticked makes the rows of every schedule of the
+// storey again, each schedule keeping its own.
+TEST_F(HouseSchedules, ThePrintScaleUpdateRebuildsTheRowsOfEachSchedule)
+{
+    const std::string drawing =
+        hostRun("abachi_scala50", testfiles::exampleScript("casa.scr") + newSchedule("FINESTRE", 1, "1500,1000", false) +
+                                      newSchedule("FINESTRE", 2, "3000,1000", true) + newSchedule("PORTE", 3, "1500,0", true),
+                "", support);
+    const Facts a = readFacts(drawing);
+    const Facts b = readFacts(hostRun("abachi_scala100", "FSCALA\n@select 1047 100\n@check 1039 1\n@ok\n", drawing, support));
+    EXPECT_EQ(b.audit, 0);
+    ASSERT_EQ(b.of("ROW").size(), a.of("ROW").size());
+    std::set<std::string> before;
+    for (const Insert* r : a.of("ROW")) before.insert(r->handle);
+    for (const Insert* r : b.of("ROW")) EXPECT_FALSE(before.count(r->handle)) << "row " << r->handle << " not made again";
+    for (const auto& [family, number] : {std::pair{"FINESTRE", "1"}, {"FINESTRE", "2"}, {"PORTE", "3"}}) {
+        const Insert* head = headOf(b, family, number);
+        ASSERT_NE(head, nullptr) << family << number;
+        expectRowsOfFamily(b, *head, family);
+    }
+}
+
 // Furniture tagged for the table "Arredi" (and a lamp for another one): the summary table has a
 // row a definition with the number of its objects, the list table a row an object, both their
 // totals; XDATI writes the summary's rows.

@@ -187,6 +187,20 @@ TEST_F(HouseSchedules, MistakesAndHostileNamesAreRefused)
         EXPECT_EQ(f.of("ROW").size(), c.rows);
     });
     EXPECT_FALSE(std::filesystem::exists(testfiles::scratchDir() + "/mai_scritto.csv"));
+
+    // A template naming a variable that the row definition does not have: no record, the message.
+    const std::filesystem::path dex = dir / "dex";
+    std::filesystem::create_directories(dex);
+    testfiles::writeFile((dex / "EDFXABC.DEX").string(), "\"$058.00\";$099.00\r\n");
+    std::vector<std::string> withTemplate = {"--support", dex.string()};
+    withTemplate.insert(withTemplate.end(), support.begin(), support.end());
+    const std::string csv = testfiles::scratchDir() + "/abachi_variabile_mancante.csv";
+    std::string said;
+    hostRun("abachi_variabile_mancante", "XABC\n" + csv + "\n\n", house, withTemplate, &said);
+    EXPECT_NE(said.find("Errore nel file EDFXABC.DEX oppure presenza di variabili non calcolate nel file record"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(readCsv(csv).empty());
 }
 
 // INDABC numbers the picked openings from the given start (the same one picked twice keeps the
@@ -307,6 +321,39 @@ TEST(GenericTables, SummaryCountsEqualTheObjectsAndTheExtractionSaysTheSame)
         extracted[rec[1]] = std::stoi(rec[3]);
     }
     EXPECT_EQ(extracted, recounted);
+}
+
+// An object naming a drawing in $11104 has that drawing's records joined into its row, ahead of
+// the row's own.
+TEST(GenericTables, TheDrawingAnObjectNamesJoinsItsRow)
+{
+    const std::filesystem::path dir = std::filesystem::path(testfiles::scratchDir()) / "tabelle_simbolo";
+    const std::filesystem::path objects = dir / "oggetti";
+    std::vector<std::string> support = supportArgs(dir);
+    std::filesystem::create_directories(objects);
+    testfiles::writeFile((objects / "QUADRO.txt").string(),
+                         "VAR\r\n$3 = 10\r\n$11097 = \"Quadri\"C\r\n$11104 = \"SIMBOLO\"C\r\nEND_VAR\r\nDIS\r\n0\r\n"
+                         "LINE\r\n0\r\n(0 0 0) (40 0 0)\r\nEND\r\n");
+    testfiles::writeFile((objects / "SIMBOLO.txt").string(),
+                         "VAR\r\n$3 = 21\r\nEND_VAR\r\nDIS\r\n0\r\nLINE\r\n0\r\n(0 0 0) (7 7 0)\r\nEND\r\n");
+    support.insert(support.begin(), {"--support", objects.string()});
+    const std::string dxf = hostRun("tabelle_simbolo",
+                                    "OGGETTO\nQUADRO\n100,100\n\nTABDATI\nDISTINTA\n@set 115 Quadri\n@ok\n500,500\n\n", "",
+                                    support);
+    const std::string script = testfiles::scratchDir() + "/tabelle_simbolo.py";
+    testfiles::writeFile(script, R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace().query("INSERT"):
+    if e.has_xdata("EDFX6$_$ABGENERICI_ETI-"):
+        ends = sorted((round(l.dxf.end.x), round(l.dxf.end.y)) for l in doc.blocks[e.dxf.name].query("LINE"))
+        print("ROW", " ".join("%d,%d" % p for p in ends))
+)PY");
+    const dxfcheck::Run r = dxfcheck::python({script, dxf});
+    ASSERT_TRUE(r.ok()) << r.err;
+    ASSERT_EQ(r.out.rfind("ROW ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" 7,7"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("40,0"), std::string::npos) << "the object's own drawing is not the row's: " << r.out;
 }
 
 // XDATI on something that is no data table says so and leaves no file behind.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "common/entutil.h"
 #include "common/hostutil.h"
@@ -80,23 +81,19 @@ void setText(ParObjContext& c, int n, const std::string& t)
     setVariable(n, kVarReserved, 0, 'S', {}, 0.0, t, 0, 0, c.variables);
 }
 
-// The row and total xdata: a handle names the head they belong to.
-const std::string* handleOf(const resbuf* r)
+// The row and total xdata: a handle names the head they belong to (none in older drawings).
+std::optional<std::string> handleOf(const resbuf* r)
 {
-    static thread_local std::string h;
     for (; r && r->restype != 1001; r = r->rbnext)
-        if (r->restype == 1005 && r->resval.rstring) {
-            h = r->resval.rstring;
-            return &h;
-        }
-    return nullptr;
+        if (r->restype == 1005 && r->resval.rstring) return std::string(r->resval.rstring);
+    return std::nullopt;
 }
 
 // A row or total belongs to this table: its head's handle when it names one, else (a row of
 // an older drawing) the family and the floor level.
 bool belongsToTable(const CABACHI& t, const resbuf* items, const ads_name e)
 {
-    if (const std::string* h = handleOf(items)) return !t.headHandle.empty() && equalsNoCase(*h, t.headHandle);
+    if (const auto h = handleOf(items)) return !t.headHandle.empty() && equalsNoCase(*h, t.headHandle);
     double level = 0.0;
     return floorLevelOf(e, level) && sameFloorLevel(level, t.floorLevel);
 }
@@ -352,7 +349,7 @@ void CABACHI::insertScheduleTotal()
         double level = 0.0;
         if (!items || !floorLevelOf(e, level) || !sameFloorLevel(level, floorLevel)) continue;
         if (!equalsNoCase(itemText(items), scheduleName) || !equalsNoCase(itemText(items->rbnext), family())) continue;
-        if (const std::string* h = handleOf(items); h && !equalsNoCase(*h, headHandle)) continue;
+        if (const auto h = handleOf(items); h && !equalsNoCase(*h, headHandle)) continue;
         old = t;
         break;
     }
@@ -447,7 +444,7 @@ bool tableHasTotal(const CABACHI& t)
         const resbuf* items = applicationItems(list.get(), kAppScheduleTotal);
         if (!items || !equalsNoCase(itemText(items), t.scheduleName) || !equalsNoCase(itemText(items->rbnext), t.family()))
             continue;
-        if (const std::string* h = handleOf(items)) {
+        if (const auto h = handleOf(items)) {
             if (equalsNoCase(*h, t.headHandle)) return true;
             continue;
         }

@@ -173,6 +173,8 @@ TEST_F(HouseSchedules, MistakesAndHostileNamesAreRefused)
         {"oa_fuori_cartella", "EDFXSETVAR\nNOMEFILEOA\n../../tab/EDFXOA01\nABC\n",
          "../../tab/EDFXOA01.OA: Non trovo il File", 0, 0},
         {"estrazione_annullata", "XABC\n" + testfiles::scratchDir() + "/mai_scritto.csv\n*cancel*\n", "", 0, 0},
+        {"suffissi_iniziali", "FABC\n20\nPABC\nabc\n7\n(edfxgetvar \"SUFFISSOFINES\")\n(edfxgetvar \"SUFFISSOPORTA\")\n",
+         "Requires an integer value.\n20\n7\n", 0, 0},
         {"indice_non_apertura", "LINE\n0,-500\n100,-500\n\nINDABC\n\n5\n50,-500\n\n", "L'oggetto selezionato non è un'apertura", 0, 0},
     };
     testrows::forEachRow(cases, [](const Case& c) { return c.name; }, [&](const Case& c) {

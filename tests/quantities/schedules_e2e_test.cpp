@@ -228,6 +228,31 @@ TEST_F(HouseSchedules, RenumberedOpeningsAreListedWithTheirNewCodes)
     expectRowsOfFamily(b, *head, "FINESTRE");
 }
 
+// An opening of a family of its own (a window definition calling its family "Lucernari"): a
+// schedule of that family in another case lists it and its total counts it.
+TEST_F(HouseSchedules, AFamilyOfItsOwnIsListedAsItIsCounted)
+{
+    const std::filesystem::path own = dir / "propri";
+    std::filesystem::create_directories(own);
+    std::string window = testfiles::readFile(std::string(EDFX_SOURCE_DIR) + "/support/LIBRERIA/APERTURE/FINESTRA1.txt");
+    const std::size_t at = window.find("\"FINESTRE\"C");
+    ASSERT_NE(at, std::string::npos);
+    window.replace(at, 11, "\"Lucernari\"C");
+    testfiles::writeFile((own / "LUCERNA.txt").string(), window);
+    std::vector<std::string> args = {"--support", own.string()};
+    args.insert(args.end(), support.begin(), support.end());
+    const Facts f = readFacts(hostRun("abachi_lucernari",
+                                      testfiles::exampleScript("casa.scr") + "OGGETTO\nLUCERNA\n300,800\n50\n" +
+                                          newSchedule("LUCERNARI", 1, "1500,1000", false) + "TOTABC\n1500,1000\n",
+                                      "", args));
+    const Insert* head = headOf(f, "LUCERNARI", "1");
+    ASSERT_NE(head, nullptr);
+    expectRowsOfFamily(f, *head, "Lucernari");
+    const std::vector<const Insert*> totals = f.of("TOT");
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0]->attrib("NUMERO"), "1");
+}
+
 // The print-scale update with the room texts ticked makes the rows of every schedule of the
 // storey again, each schedule keeping its own.
 TEST_F(HouseSchedules, ThePrintScaleUpdateRebuildsTheRowsOfEachSchedule)

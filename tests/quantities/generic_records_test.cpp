@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/geom.h"
+#include "host/hostinput.h"
 #include "quantities/generic_tables.h"
 #include "tests/tools/table_rows.h"
 
@@ -86,6 +87,18 @@ TEST(GenericTableRecords, OrderOfTheRows)
         EXPECT_EQ(layout(records), c.expected);
         EXPECT_EQ(last, c.last);
     });
+}
+
+// Two objects that claim one fixed position both get a row, one after the other, and the user is
+// told.
+TEST(GenericTableRecords, TwoObjectsOfOneFixedPositionAreReported)
+{
+    gch::ScriptedSession session;
+    std::vector<GenericTableRecord> records = recordsOf({{"a"}, {"b", 0, 2}, {"c", 0, 2}, {"d"}});
+    EXPECT_EQ(arrangeGenericRecords(records, {}, 0, true, 0, true), 4);
+    EXPECT_EQ(layout(records), "a:1 b:2 c:2 d:4");
+    EXPECT_NE(session.output().find("Più oggetti hanno la posizione fissa 2 nella tabella"), std::string::npos)
+        << session.output();
 }
 
 // A merged row adds up its real variables and multiplies a real common field by its count;

@@ -156,6 +156,28 @@ TEST_F(HouseSchedules, EachFamilyListedTotalledAndExtracted)
     }
 }
 
+// A window added after the total: recomputing the schedule lists it and brings its total up to
+// date.
+TEST_F(HouseSchedules, RecomputingRefreshesTheTotal)
+{
+    const std::string first =
+        hostRun("abachi_totale_prima", testfiles::exampleScript("casa.scr") + newSchedule("FINESTRE", 1, "1500,1000", false),
+                "", support);
+    const Insert* head = headOf(readFacts(first), "FINESTRE", "1");
+    ASSERT_NE(head, nullptr);
+    const std::string h = head->handle;
+    const Facts f = readFacts(hostRun("abachi_totale_dopo", "TOTABC\n#" + h + "\nOGGETTO\nFINESTRA1\n300,800\n50\nABC\n#" + h + "\n",
+                                      first, support));
+    ASSERT_EQ(openingsOf(f, "FINESTRE").size(), 4u);
+    expectRowsOfFamily(f, *headOf(f, "FINESTRE", "1"), "FINESTRE");
+    const std::vector<const Insert*> totals = f.of("TOT");
+    ASSERT_EQ(totals.size(), 1u);
+    double lighting = 0;
+    for (const Opening* o : openingsOf(f, "FINESTRE")) lighting += o->lighting;
+    EXPECT_EQ(totals[0]->attrib("NUMERO"), "4");
+    EXPECT_EQ(totals[0]->attrib("SUP_ILLUMINANTE"), fixed(lighting * 1e-4, 2));
+}
+
 // What an architect gets wrong or a file holds: each line a script on the example house with
 // what the host must say and what the drawing must hold after it.
 TEST_F(HouseSchedules, MistakesAndHostileNamesAreRefused)

@@ -468,7 +468,7 @@ void cmdABC()
         t.floorLevel = currentFloorLevel();
         t.headHandle.clear();
     }
-    if (!t.prepareLayer() || !t.readScheduleDefinitionFile()) return;
+    if (!t.readScheduleDefinitionFile() || !t.prepareLayer()) return;
     if (picked == 0 && !t.insertScheduleTableHead()) return;
     t.eraseScheduleRows();
     makeRows(t);
@@ -482,7 +482,7 @@ void cmdTOTABC()
     const int picked = t.pickScheduleTable("\nSelezionare la tabella per la quale calcolare il totale:");
     if (picked == 0) gcutPrintf("\nNon vi sono tabelle infissi nel disegno");
     if (picked <= 0) return;
-    if (!t.prepareLayer() || !t.readScheduleDefinitionFile()) return;
+    if (!t.readScheduleDefinitionFile() || !t.prepareLayer()) return;
     if (t.totalDefinition.empty()) {
         gcutPrintf("\nAl modello abaco selezionato non è associata la definizione di un totale");
         return;
@@ -650,7 +650,7 @@ bool OpeningScheduleServiceImpl::readScheduleDefinitionFile(OpeningScheduleConte
         const ads_name head{ctx.head[0], ctx.head[1]};
         if (!t.loadScheduleTable(head)) return false;
     }
-    return t.prepareLayer() && t.readScheduleDefinitionFile() == 1;
+    return t.readScheduleDefinitionFile() == 1 && t.prepareLayer();
 }
 
 void OpeningScheduleServiceImpl::setScheduleRowVariables(OpeningScheduleContext&) {}

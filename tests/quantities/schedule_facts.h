@@ -28,6 +28,8 @@ aud = doc.audit()
 print("AUDIT", len(aud.errors) + len(aud.fixes))
 def w(x):
     return str(x).replace(" ", "_") if str(x) != "" else "-"
+for l in doc.layers:
+    print("LAYER", w(l.dxf.name))
 def attribs(e):
     return " ".join(a.dxf.tag + "=" + w(a.dxf.text) for a in e.attribs)
 for e in doc.modelspace().query("INSERT"):
@@ -77,6 +79,13 @@ struct Facts {
     int audit = -1;
     std::vector<Opening> openings;
     std::vector<Insert> inserts;
+    std::vector<std::string> layers;
+    bool hasLayer(const std::string& name) const
+    {
+        for (const std::string& l : layers)
+            if (l == name) return true;
+        return false;
+    }
     std::vector<const Insert*> of(const std::string& kind) const
     {
         std::vector<const Insert*> out;
@@ -103,6 +112,10 @@ inline Facts readFacts(const std::string& dxf)
         w >> kind;
         if (kind == "AUDIT") {
             w >> f.audit;
+        } else if (kind == "LAYER") {
+            std::string name;
+            w >> name;
+            f.layers.push_back(name);
         } else if (kind == "OPEN") {
             Opening o;
             w >> o.handle >> o.layer >> o.definition >> o.family >> o.prefix >> o.code >> o.glass >> o.lighting >>

@@ -209,6 +209,9 @@ TEST_F(HouseSchedules, MistakesAndHostileNamesAreRefused)
         EXPECT_EQ(f.audit, 0);
         EXPECT_EQ(f.of("HEAD").size(), c.heads);
         EXPECT_EQ(f.of("ROW").size(), c.rows);
+        if (c.name != std::string("punto_annullato")) {
+            EXPECT_FALSE(f.hasLayer("EDFX2DDATIABC$0")) << "a layer made for nothing";
+        }
     });
     EXPECT_FALSE(std::filesystem::exists(testfiles::scratchDir() + "/mai_scritto.csv"));
 

@@ -49,14 +49,6 @@ void edfxReportUnavailable(const char* globalName)
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
     U(DDCOMP)                                                                                                          \
-    U(TABDATI)                                                                                                         \
-    U(XDATI)                                                                                                           \
-    U(FABC)                                                                                                            \
-    U(PABC)                                                                                                            \
-    U(ABC)                                                                                                             \
-    U(INDABC)                                                                                                          \
-    U(TOTABC)                                                                                                          \
-    U(XABC)                                                                                                            \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \

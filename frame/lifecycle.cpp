@@ -32,6 +32,7 @@
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
 #include "rooms/rooms_services.h"
+#include "stairs/handrail_band.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/edits/ddmuro.h"
 #include "walls/strata/wall_strata.h"
@@ -147,6 +148,7 @@ struct ModuleServices {
     AnonymousBlockPurgeServiceImpl anonymousBlockPurge;
     RoomLabelServiceImpl roomLabels;
     CoveringPlanesServiceImpl coveringPlanes;
+    HandrailBandServiceImpl handrailBand;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
 };
@@ -164,6 +166,7 @@ void registerModuleServices()
     registerService<AnonymousBlockPurgeService>(s.anonymousBlockPurge);
     registerService<RoomLabelService>(s.roomLabels);
     registerService<CoveringPlanesService>(s.coveringPlanes);
+    registerService<HandrailBandService>(s.handrailBand);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);
 }

@@ -50,8 +50,6 @@ void edfxReportUnavailable(const char* globalName)
     U(MODELSCALA)                                                                                                      \
     U(ESCALA)                                                                                                          \
     U(DEFSCALA)                                                                                                        \
-    U(CORRIMANO)                                                                                                       \
-    U(GENSC)                                                                                                           \
     U(DDCOMP)                                                                                                          \
     U(TABDATI)                                                                                                         \
     U(XDATI)                                                                                                           \

@@ -390,6 +390,7 @@ bool CScalaCorriData::insertHandrail(const std::string& blockName) const
     const OdGePoint3d point(origin.x, origin.y, floorLevel);
     OdRbList insert(odutBuildList(RTDXF0, "INSERT", 2, blockName.c_str(), 8, layer.c_str(), 10, &point.x, 50, 0.0,
                                   RTNONE));
+    insert.append(odutBuildList(-3, RTNONE));
     insert.append(buildIfcPropertySetXdata(kHandrailIfcClass, kHandrailIfcName, "", ""));
     return gcdbEntMake(insert.get()) == RTNORM;
 }
@@ -667,7 +668,9 @@ void cmdCORRIMANO()
         data.endPoint = OdGePoint3d(pt[0], pt[1], pt[2]);
     }
 
+    gcutPrintf("\nDBG rc=%d whole=%d", rc, wholeSide);
     readProfiles(ent, source, data);
+    gcutPrintf("\nDBG profiles %d %d", (int)data.profileA.size(), (int)data.profileB.size());
     if (data.profileA.empty() || data.profileB.empty()) {
         gcutPrintf("%s", kMsgNoSides);
         return;
@@ -707,5 +710,6 @@ void cmdCORRIMANO()
         gcutPrintf("%s", kMsgNotMade);
         return;
     }
+    gcutPrintf("\nDBG made %s path %d", band.blockName.c_str(), (int)data.path.size());
     data.storeOptions();
 }

@@ -279,6 +279,7 @@ bool CSCIVOLI::buildBlockAndInsert()
     if (status != RTNORM || !endAnonymousBlock(name, made)) return false;
     OdRbList insert(odutBuildList(RTDXF0, "INSERT", 2, name.c_str(), 8, layerName.c_str(), 10, &O.x, 41, 1.0, 42, 1.0,
                                   43, 1.0, 50, 0.0, RTNONE));
+    insert.append(odutBuildList(-3, RTNONE));
     insert.append(buildIfcPropertySetXdata(kRampIfcClass, kRampIfcName, "", ""));
     if (gcdbEntMake(insert.get()) != RTNORM) return false;
     made.kept = true;
@@ -392,7 +393,9 @@ void cmdGENSC()
     {
         CResourceScope scope(handrailRampResourceModule());
         CDLGGENSCIVOLO dlg(options);
-        if (dlg.DoModal() != IDOK) return;
+        const auto r = dlg.DoModal();
+        gcutPrintf("\nDBG modal %d", (int)r);
+        if (r != IDOK) return;
     }
     CSCIVOLI ramp(options);
     ramp.firstSide = readPolylineSide(first);
@@ -406,6 +409,7 @@ void cmdGENSC()
                        &ramp.secondSide.back().p.x, 1, cross) == RTNORM)
             std::reverse(ramp.secondSide.begin(), ramp.secondSide.end());
     }
+    gcutPrintf("\nDBG sides %d %d", (int)ramp.firstSide.size(), (int)ramp.secondSide.size());
     if (!ramp.prepareSides()) {
         gcutPrintf("%s", kMsgNotPaired);
         return;

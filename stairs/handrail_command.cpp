@@ -668,9 +668,7 @@ void cmdCORRIMANO()
         data.endPoint = OdGePoint3d(pt[0], pt[1], pt[2]);
     }
 
-    gcutPrintf("\nDBG rc=%d whole=%d", rc, wholeSide);
     readProfiles(ent, source, data);
-    gcutPrintf("\nDBG profiles %d %d", (int)data.profileA.size(), (int)data.profileB.size());
     if (data.profileA.empty() || data.profileB.empty()) {
         gcutPrintf("%s", kMsgNoSides);
         return;
@@ -710,6 +708,5 @@ void cmdCORRIMANO()
         gcutPrintf("%s", kMsgNotMade);
         return;
     }
-    gcutPrintf("\nDBG made %s path %d", band.blockName.c_str(), (int)data.path.size());
     data.storeOptions();
 }

@@ -393,9 +393,7 @@ void cmdGENSC()
     {
         CResourceScope scope(handrailRampResourceModule());
         CDLGGENSCIVOLO dlg(options);
-        const auto r = dlg.DoModal();
-        gcutPrintf("\nDBG modal %d", (int)r);
-        if (r != IDOK) return;
+        if (dlg.DoModal() != IDOK) return;
     }
     CSCIVOLI ramp(options);
     ramp.firstSide = readPolylineSide(first);
@@ -409,7 +407,6 @@ void cmdGENSC()
                        &ramp.secondSide.back().p.x, 1, cross) == RTNORM)
             std::reverse(ramp.secondSide.begin(), ramp.secondSide.end());
     }
-    gcutPrintf("\nDBG sides %d %d", (int)ramp.firstSide.size(), (int)ramp.secondSide.size());
     if (!ramp.prepareSides()) {
         gcutPrintf("%s", kMsgNotPaired);
         return;

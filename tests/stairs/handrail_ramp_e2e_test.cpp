@@ -255,7 +255,7 @@ TEST_F(HandrailsAndRamps, WhatCannotBeMadeSaysSoWritesNothingAndKeepsTheOptions)
     std::filesystem::remove(saved);
     const std::string script =
         // Railing bars under a band of no width; Escape at the pick.
-        std::string("CORRIMANO\n@click 1194\n@set 1195 0\n@ok\n1000.5,650\n\n") +
+        std::string("CORRIMANO\n@click 1194\n@set 1195 0\n@set 1036 1\n@ok\n@set 1036 4\n@ok\n1000.5,650\n\n") +
         "CORRIMANO\n@set 1034 45\n@ok\n*cancel*\n"
         // A ramp side of one point.
         "GENSC\n5010,0\n6000,0\n@set 1525 3\n@ok\n"
@@ -270,8 +270,12 @@ TEST_F(HandrailsAndRamps, WhatCannotBeMadeSaysSoWritesNothingAndKeepsTheOptions)
     std::string audit;
     EXPECT_TRUE(madeFacts(saved, 0.0, audit).empty());
     EXPECT_EQ(audit, "");
+    // Bars of one side are refused by the dialog, which stays open.
+    EXPECT_NE(host.out.find("Il numero dei lati della ringhiera deve essere maggiore di uno"), std::string::npos)
+        << host.out;
     // The dialogs show the stored width 6, longest tread 60 and 8 parts again.
-    std::cerr << host.out;
+    for (const char* shown : {"1195 edit \"6\"", "1034 edit \"60\"", "1525 edit \"8\"", "1036 edit \"4\""})
+        EXPECT_NE(host.out.find(shown), std::string::npos) << shown << host.out;
 }
 
 } // namespace

@@ -222,8 +222,8 @@ std::vector<double> chordAngles(const OdGePoint3d& centre, double radius, double
 {
     std::vector<double> out;
     const double maxChord = getPrintScaleFactor(0);
-    VertexNode* list = approximateArcByChords(maxChord > 0 ? maxChord : radius, &centre.x, radius, from, to, nullptr,
-                                              1, nullptr);
+    VertexNode* list = approximateArcByChords(maxChord > 0 ? maxChord : radius, centre, radius, from, to, nullptr, 1,
+                                              std::nullopt);
     double last = from;
     for (VertexNode* v = list; v; v = v->next) {
         double a = std::atan2(v->y - centre.y, v->x - centre.x);

@@ -6,7 +6,6 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/layerutil.h"
 #include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -14,6 +13,7 @@
 #include "parobj/parobj_regen.h"
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/storey_layers.h"
 #include "projectdata/storey_stairs.h"
 #include "resources/handrail_ramp_dialogs.h"
 #include "stairs/handrail_band.h"

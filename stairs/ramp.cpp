@@ -319,10 +319,10 @@ RampSide readPolylineSide(const ads_name polyline)
         const double h = r * std::cos(std::fabs(theta) / 2) * (std::fabs(theta) > gPi ? -1.0 : 1.0);
         const double ux = (b.x - a.x) / chord, uy = (b.y - a.y) / chord;
         const double s = bulge > 0 ? 1.0 : -1.0; // the centre lies left of the chord for a positive bulge
-        const double centre[3] = {mx - uy * h * s, my + ux * h * s, 0.0};
+        const GeomPoint centre(mx - uy * h * s, my + ux * h * s, 0.0);
         const double sa = std::atan2(a.y - centre[1], a.x - centre[0]), ea = std::atan2(b.y - centre[1], b.x - centre[0]);
         VertexNode* chords = approximateArcByChords(maxChord > 0 ? maxChord : r, centre, r, bulge > 0 ? sa : ea,
-                                                    bulge > 0 ? ea : sa, nullptr, 1, nullptr);
+                                                    bulge > 0 ? ea : sa, nullptr, 1, std::nullopt);
         std::vector<OdGePoint3d> inner;
         for (VertexNode* c = chords; c; c = c->next) inner.push_back(OdGePoint3d(c->x, c->y, elevation));
         freeVertexList(chords);

@@ -16,6 +16,7 @@
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 #include "stairs/stair_blocks.h"
 #include "stairs/stair_geom.h"
 #include "stairs/stair_model.h"

@@ -54,8 +54,8 @@ VertexNode* plainMiddle(VertexNode* head)
     for (bool again = true; again && countListNodes(head) > 3;) {
         again = false;
         for (VertexNode* r = head; r; r = r->next) {
-            const double* q = prevVertexCyclic(head, r)->pt;
-            const double* s = at(head, r)->pt;
+            const GeomPoint& q = prevVertexCyclic(head, r)->pt;
+            const GeomPoint& s = at(head, r)->pt;
             if (arePointsCollinear(q, r->pt, s, gTolerance) &&
                 (isPointOnSegment(q, r->pt, s) || isPointOnSegment(s, q, r->pt))) {
                 unlinkVertexNode(&head, r);
@@ -236,7 +236,7 @@ VertexNode* numberedList(const std::vector<P3>& pts)
 {
     VertexNode* head = nullptr;
     for (size_t i = 0; i < pts.size(); ++i) {
-        double q[3] = {pts[i].x, pts[i].y, 0};
+        GeomPoint q{pts[i].x, pts[i].y, 0};
         appendVertex(&head, q, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), 0);
     }
     return head;
@@ -259,7 +259,7 @@ TEST_F(Reference, EarSearchCutsTheSameEarsInTheSameOrder)
 
 // ---- inside test by insertion, the plain way (really inserting and testing the whole ring)
 
-int plainInsertion(const double* p, VertexNode* head, int onEdge)
+int plainInsertion(const GeomPoint& p, VertexNode* head, int onEdge)
 {
     int n = countListNodes(head);
     if (n <= 2) return 0;
@@ -319,7 +319,7 @@ TEST_F(Reference, InsideByInsertionGivesTheSameAnswers)
         if (k % 2) ring = std::vector<P3>(ring.rbegin(), ring.rend());
         VertexNode* l = makeList(ring);
         for (int j = 0; j < 20; ++j) {
-            double p[3] = {u(rng) / 2.0, u(rng) / 2.0, 0};
+            GeomPoint p{u(rng) / 2.0, u(rng) / 2.0, 0};
             int expected = plainInsertion(p, l, j % 2);
             EXPECT_EQ(isPointInsideByInsertion(p, l, j % 2), expected) << k << " " << p[0] << "," << p[1];
             (expected ? inside : outside)++;

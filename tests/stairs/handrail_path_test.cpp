@@ -3,6 +3,7 @@
 // division of its two sides.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "stairs/handrail_command.h"
@@ -242,6 +243,42 @@ TEST_F(RampSides, ASideOfOnePointCannotBePaired)
     ramp.firstSide = straightSide(0, 0, 800, 0);
     ramp.secondSide = {RampVertex{}};
     EXPECT_FALSE(ramp.prepareSides());
+}
+
+} // namespace
+
+namespace {
+
+// One flight group of a stair object: r1 .. r6, P1, r7, P2, P3, P4.
+void appendFlight(OdRbList& l, std::array<double, 6> r, OdGePoint3d p2, OdGePoint3d p3)
+{
+    const OdGePoint3d origin;
+    l.append(odutBuildList(1002, "{", 1040, r[0], 1040, r[1], 1040, r[2], 1040, r[3], 1040, r[4], 1040, r[5], 1010,
+                           &origin.x, 1040, 0.0, 1010, &p2.x, 1010, &p3.x, 1010, &origin.x, 1002, "}", RTNONE));
+}
+
+TEST_F(HandrailPathTest, TheSidesOfAStairObjectFromItsFlights)
+{
+    OdRbList data(odutBuildList(1001, "EDFX5$_$DATICMANOSCALA-", 1000, "scala", RTNONE));
+    // Side 1 in two flights that meet at (0, 100); side 0 in one; a dropped group (r5 < 0); a
+    // flight whose risers r6 < 0 overrides.
+    appendFlight(data, {30, 17, 5, 0, 1, 0}, {0, 0, 0}, {0, 100, 0});
+    appendFlight(data, {30, 17, 5, 0, 0, 0}, {100, 0, 0}, {100, 100, 0});
+    appendFlight(data, {30, 17, 9, 0, -1, 0}, {500, 0, 0}, {500, 100, 0});
+    appendFlight(data, {30, 17, 9, 85, 1, -3}, {0, 100, 0}, {0, 200, 0});
+    const std::vector<StairObjectFlight> groups = readStairObjectGroups(data.get());
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_DOUBLE_EQ(groups[2].r[2], 3.0);
+
+    const StairProfile one = objectSideProfile(groups, 1);
+    // Four treads of the first flight, then two of the one after it.
+    ASSERT_EQ(one.size(), 8u + 4u);
+    EXPECT_TRUE(one.front().isEqualTo(OdGePoint3d(0, 0, 17)));
+    EXPECT_TRUE(one[7].isEqualTo(OdGePoint3d(0, 120, 68)));
+    EXPECT_TRUE(one[8].isEqualTo(OdGePoint3d(0, 100, 102)));
+    const StairProfile zero = objectSideProfile(groups, 0);
+    ASSERT_EQ(zero.size(), 8u);
+    EXPECT_TRUE(zero.back().isEqualTo(OdGePoint3d(100, 120, 68)));
 }
 
 } // namespace

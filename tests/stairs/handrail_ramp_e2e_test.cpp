@@ -278,4 +278,32 @@ TEST_F(HandrailsAndRamps, WhatCannotBeMadeSaysSoWritesNothingAndKeepsTheOptions)
         EXPECT_NE(host.out.find(shown), std::string::npos) << shown << host.out;
 }
 
+TEST_F(HandrailsAndRamps, TheChordsOfACurvedFlightCarryOneBandMitredAtEveryChord)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    // The half turn about (3000, 500), radius 100 inside and 200 outside.
+    ASSERT_TRUE(buildStairFromModel(curvedFlight())) << output();
+    const std::string made = cadhost_test::scratchDir() + "/handrails_curved_made.dxf";
+    ASSERT_EQ(odDxfWriteFile(db(), made), eOk);
+    const std::string saved = cadhost_test::scratchDir() + "/handrails_curved_host.dxf";
+    const std::string script = "CORRIMANO\n@click 1194\n@ok\n3100.5,500.5\n\n"
+                               "CORRIMANO\n@click 1192\n@click 1189\n@ok\n3199.5,500.5\n\n" +
+                               cadhost_test::saveAs(saved);
+    const cadhost_test::HostRun host = cadhost_test::runModuleScript("handrails_curved", script, {made});
+    ASSERT_EQ(host.status, 0) << host.out << host.err;
+    std::string audit;
+    const std::vector<Made> facts = madeFacts(saved, 0.0, audit);
+    EXPECT_EQ(audit, "");
+    ASSERT_EQ(facts.size(), 2u) << host.out;
+    for (const Made& m : facts) {
+        SCOPED_TRACE(m.handle);
+        EXPECT_EQ(m.nonplanar, 0);
+        EXPECT_EQ(m.zeroArea, 0);
+        EXPECT_NEAR(m.minWidth, 6.0, 1e-9);
+        EXPECT_NEAR(m.maxWidth, 6.0, 1e-9);
+        EXPECT_GT(m.mitres, 0);
+    }
+    EXPECT_GT(facts[0].count("3DSCALE_RI 3DFACE"), 0);
+}
+
 } // namespace

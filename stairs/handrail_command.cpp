@@ -264,7 +264,7 @@ std::size_t CScalaCorriData::landingRun(std::size_t first, std::size_t last, dou
     const double L = runLength(path, first, last);
     // Without a tread to measure by (a path of landings only) the climb takes the longest tread.
     double climb = tread > gTolerance ? tread : maxTread;
-    climb = std::min(climb, L);
+    climb = climb > gTolerance ? std::min(climb, L) : L;
     double left = L;
     std::size_t i = first;
     for (; i <= last; ++i) {
@@ -311,7 +311,9 @@ void CScalaCorriData::placeBars()
         const std::size_t last = run.second;
         const double b = runLength(path, first, last);
         if (b < 2 * barRadius) continue; // measured with the next run
-        const int n = std::max(1, static_cast<int>(b / barSpacing));
+        // n = int(b / spacing), at least one; a spacing of nothing (a hostile value) gives one.
+        const double q = barSpacing > 0 ? b / barSpacing : 1.0;
+        const int n = q >= 1.0 ? static_cast<int>(std::min(q, 100000.0)) : 1;
         for (int i = 0; i < n; ++i) {
             OdGePoint3d centre;
             const std::size_t piece = pointAlongRun(path, first, last, (i + 0.5) * b / n, centre, h);

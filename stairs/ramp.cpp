@@ -313,6 +313,7 @@ RampSide readPolylineSide(const ads_name polyline)
         // The arc of the segment, divided into chords.
         const OdGePoint3d& b = vertices[i + 1].first;
         const double chord = planDistance(a, b);
+        if (chord < 1e-12) continue;
         const double theta = 4 * std::atan(bulge);
         const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
         const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;

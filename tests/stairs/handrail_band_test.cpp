@@ -270,4 +270,30 @@ TEST_F(HandrailBand, TheServiceSaysWhenAPathCannotCarryABandAndWritesNothing)
     EXPECT_FALSE(name.empty());
 }
 
+TEST_F(HandrailBand, ASlopingArcIsWrittenInPlanarFacesWithinTheBand)
+{
+    // Down a line to (100, 0), then a quarter turn about the origin walked clockwise, rising 50.
+    HandrailPath path{linePiece(100, 50, 100, 0, 0, 0), arcPiece(100, -gPi / 2, 0, false)};
+    path[1].endBottom = 50;
+    path[1].smooth = true;
+    const std::vector<BlockEntity> all = build(path, 6, true);
+    // Walked clockwise the right side is inside: radius 94.
+    EXPECT_NEAR(path[1].offsetDef.radius, 94, 1e-12);
+    int sloping = 0, hidden = 0;
+    for (const BlockEntity& f : all) {
+        EXPECT_TRUE(planar(f));
+        EXPECT_GT(faceArea(f), 1e-9);
+        if (f.c[0].z > 1e-9 && f.c[0].z < 50 - 1e-9) ++sloping;
+        if ((f.flags & 10) == 10) ++hidden;
+        // Every corner lies on the band: between the path and the offset in plan.
+        for (const OdGePoint3d& c : f.c) {
+            const double r = std::hypot(c.x, c.y);
+            if (c.y < -1e-9) EXPECT_TRUE(r > 94 - 1e-6 && r < 100 + 1e-6) << r;
+        }
+    }
+    EXPECT_GT(sloping, 0);
+    EXPECT_GT(hidden, 0); // the smooth arc's side faces hide the edges between chords
+}
+
 } // namespace
+

@@ -3,12 +3,14 @@
 // rail on the L), a ramp between two polylines, saved by the host and read by ezdxf: every
 // face planar and with an area, the band as wide as asked on every top and bottom face, the
 // mitres of the L's corners on the bisecting planes, the bars by the rule of the runs, the ramp
-// at the slope worked out by hand. Then what an architect gets wrong: a band of no width under
-// railing bars, a ramp side of one point, Escape at a prompt: a message, nothing written, the
-// options as they were. To look at the result after a run:
+// at the slope worked out by hand; the chorded sides of the curved flight; a parametric stair
+// object read from its flight groups. Then what an architect gets wrong: a band of no width under
+// railing bars, a ramp side of one point, a stair side that turns back on itself, Escape at a
+// prompt: a message, nothing written, the options as they were. To look at the result after a run:
 //   ./dev run build/tests/scratch/test_stairs_e2e/handrails_host.dxf --svg h.svg
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -306,4 +308,52 @@ TEST_F(HandrailsAndRamps, TheChordsOfACurvedFlightCarryOneBandMitredAtEveryChord
     EXPECT_GT(facts[0].count("3DSCALE_RI 3DFACE"), 0);
 }
 
+// A parametric stair object as the object engine leaves it: an entity on a storey layer with
+// its flight groups (r1 .. r6, P1, r7, P2, P3, P4); here a LINE under the stair's first step.
+void addStairObject(double x, const std::vector<std::pair<std::array<double, 6>, std::array<OdGePoint3d, 2>>>& flights)
+{
+    gcdbRegApp("EDFX5$_$DATICMANOSCALA-");
+    const OdGePoint3d a(x, 0, 0), b(x + 100, 0, 0), origin;
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, "EDFXSCALE$0", 10, &a.x, 11, &b.x, -3, 1001, "EDFX5$_$DATICMANOSCALA-",
+                             RTNONE));
+    for (const auto& [r, p] : flights) {
+        const OdGePoint3d p2 = p[0] + OdGeVector3d(x, 0, 0), p3 = p[1] + OdGeVector3d(x, 0, 0);
+        l.append(odutBuildList(1002, "{", 1040, r[0], 1040, r[1], 1040, r[2], 1040, r[3], 1040, r[4], 1040, r[5], 1010,
+                               &origin.x, 1040, 0.0, 1010, &p2.x, 1010, &p3.x, 1010, &origin.x, 1002, "}", RTNONE));
+    }
+    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
+}
+
+TEST_F(HandrailsAndRamps, AStairObjectTakesAHandrailUnlessItsSideTurnsBackOnItself)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::array<double, 6> side1{30, 17, 5, 0, 1, 0}, side0{30, 17, 5, 0, 0, 0};
+    const std::array<OdGePoint3d, 2> up{OdGePoint3d(0, 0, 0), OdGePoint3d(0, 100, 0)},
+        across{OdGePoint3d(100, 0, 0), OdGePoint3d(100, 100, 0)};
+    addStairObject(7000, {{side1, up}, {side0, across}});
+    // The second flight comes straight back down the first one's side.
+    addStairObject(8000, {{side1, up}, {{30, 17, 5, 68, 1, 0}, {OdGePoint3d(0, 100, 0), OdGePoint3d(0, -100, 0)}},
+                          {side0, across}});
+    const std::string made = cadhost_test::scratchDir() + "/handrails_objects_made.dxf";
+    ASSERT_EQ(odDxfWriteFile(db(), made), eOk);
+    const std::string saved = cadhost_test::scratchDir() + "/handrails_objects_host.dxf";
+    const std::string script = "CORRIMANO\n@click 1193\n@ok\n7010,0.2\n\n"
+                               "CORRIMANO\n@click 1193\n@ok\n8010,0.2\n\n" +
+                               cadhost_test::saveAs(saved);
+    const cadhost_test::HostRun host = cadhost_test::runModuleScript("handrails_objects", script, {made});
+    ASSERT_EQ(host.status, 0) << host.out << host.err;
+    EXPECT_NE(host.out.find("Il corrimano non può seguire questo lato"), std::string::npos) << host.out;
+    std::string audit;
+    const std::vector<Made> facts = madeFacts(saved, 0.0, audit);
+    EXPECT_EQ(audit, "");
+    // One handrail, beside the first object's side 1 (x = 7000), on its storey.
+    ASSERT_EQ(facts.size(), 1u) << host.out;
+    EXPECT_EQ(facts[0].layer, "EDFXSCALE$0");
+    EXPECT_DOUBLE_EQ(facts[0].x, 7000.0);
+    EXPECT_EQ(facts[0].nonplanar, 0);
+    EXPECT_EQ(facts[0].zeroArea, 0);
+    EXPECT_NEAR(facts[0].minWidth, 6.0, 1e-9);
+}
+
 } // namespace
+

@@ -13,7 +13,6 @@
 #include "projectdata/layers.h"
 #include "projectdata/program_vars.h"
 #include "stairs/stair_blocks.h"
-#include "stairs/stair_geom.h"
 
 namespace {
 

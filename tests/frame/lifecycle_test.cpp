@@ -192,10 +192,10 @@ TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
         {"3-D facades", &serviceAvailable<Facade3dService>},
         {"3-D floors", &serviceAvailable<FloorFacades3dService>},
         {"room labels", &serviceAvailable<RoomLabelService>},
+        {"opening schedules", &serviceAvailable<OpeningScheduleService>},
         {"handrail bands", &serviceAvailable<HandrailBandService>},
     };
     const std::vector<std::pair<const char*, bool (*)()>> notYet = {
-        {"opening schedules", &serviceAvailable<OpeningScheduleService>},
         {"internal dimensions", &serviceAvailable<InternalDimensionService>},
         {"dimension texts", &serviceAvailable<DimensionTextService>},
     };
@@ -260,7 +260,7 @@ TEST_F(FrameTest, ContextMenuItemRunsItsHandlerOnceThenOneRedraw)
         {2, "\nSelezionare l'oggetto da copiare:"},
         {3, "\nComando EDFXECOP non disponibile."},
         {4, "\nComando EDFXECOPP non disponibile."},
-        {5, "\nComando EDFXESCALA non disponibile."},
+        {5, "\nSelezionare la scala da modificare:"},
         {0, ""},
         {6, ""},
     };

@@ -186,3 +186,23 @@ TEST_F(QuantityExportHost, WhatTheDialogsRefuseOrKeep)
 }
 
 } // namespace
+
+namespace {
+
+// A measuring button closes the expressions dialog, the floors of the picked room are measured
+// at the command line, and the dialog comes back with the lines, its check box as it was left.
+TEST_F(QuantityExportHost, AMeasurementRunsBetweenTwoShowingsOfTheExpressions)
+{
+    const std::string script = "DDCOMP\n@click 1098\n@set 101 Pavimento\n@ok\n@click 1095\n"
+                               "@check 1142 1\n@click 1079\nPunto\n250,200\n\n@show\n@ok\n"
+                               // Azzera: no line, quantity 0.
+                               "@click 1096\n@show\n@ok\n";
+    const cadhost_test::HostRun r = host("measure", script, roomtest::houseDrawing(), (dir / "out.dxf").string());
+    // Cucina 495 x 395 less the pillar of 30 x 40 standing in it, in metres.
+    EXPECT_NE(r.out.find("\"Totale: 19.43250\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1142 check \"Disegna scomposizione\" = 1"), std::string::npos);
+    EXPECT_NE(r.out.find("*a detrarre"), std::string::npos);
+    EXPECT_NE(r.out.find("*Pavimento |  |  |  | 0.00"), std::string::npos) << r.out;
+}
+
+} // namespace

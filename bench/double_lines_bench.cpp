@@ -61,7 +61,8 @@ void BM_DoubleLineSearch(benchmark::State& state)
         g.insertPilastroOutlines();
         DoubleLineFacades facades(g, 50.0);
         found = 0;
-        double dir = 0, p[3], q[3];
+        double dir = 0;
+        GeomPoint p, q;
         while (Facciata* f = facades.findNextWallFacade(15.0, 50.0, dir)) {
             facades.offsetFacadeLine(f, p, q, dir, 4.0);
             ++found;

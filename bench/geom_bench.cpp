@@ -156,7 +156,7 @@ Answer oursTriangulation(const Shape& s)
     Answer a;
     a.count = 0;
     for (const PolygonNode* p = f; p; p = p->next, ++a.count) {
-        const double *u = p->head->pt, *v = p->head->next->pt, *w = p->head->next->next->pt;
+        const double *u = p->head->pt.data(), *v = p->head->next->pt.data(), *w = p->head->next->next->pt.data();
         a.area += triangleArea(u, v, w);
         if ((v[0] - u[0]) * (w[1] - u[1]) - (w[0] - u[0]) * (v[1] - u[1]) < 0) ++a.inverted;
     }

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "common/hatch_service.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "projectdata/hatch_service.h"
 
 namespace {
 

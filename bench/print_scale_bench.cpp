@@ -13,7 +13,6 @@
 
 #include "common/entity_change_watch.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/rbutil.h"
 #include "common/service_registry.h"
 #include "common/vertexlist.h"
@@ -26,6 +25,7 @@
 #include "parobj/parobj_commands.h"
 #include "parobj/parobj_jigs.h"
 #include "parobj/parobj_services.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/print_scale.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"

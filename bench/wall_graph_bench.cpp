@@ -169,7 +169,7 @@ void BM_GraphAndAllRoomContours(benchmark::State& state)
         vertices = 0;
         for (const auto& p : fx.storey.roomPoints) {
             double dir = 0, corr = 0;
-            Facciata* f = g.findNearestFacadeFromPoint(p.data(), dir);
+            Facciata* f = g.findNearestFacadeFromPoint(p, dir);
             bool ok = false;
             VertexNode* c = g.traceContourFromFace(dir, f, corr, 1, &ok);
             closed += ok;

@@ -7,9 +7,12 @@ offer: objects are opened for read, write or notify). A folder kept in sub-folde
 sources only in them, and a sub-folder includes of its folder only itself and the sub-folders
 before it.
 
-usage: check_module_layers.py SOURCE_DIR LAYER... [--parts FOLDER=SUB,SUB...]... [--stamp FILE]
+usage: check_module_layers.py SOURCE_DIR LAYER... [--parts FOLDER=SUB,SUB...]... [--base FOLDER]...
+                              [--stamp FILE]
 A LAYER is one folder or several joined by '+' (folders that build on each other), bottom first;
---parts lists the sub-folders of a one-folder layer, bottom first.
+--parts lists the sub-folders of a one-folder layer, bottom first. A --base folder is the first
+of its layer and its base: the later folders of the layer build on it, and it includes none of
+them.
 Prints one line per fault and exits 1 when there is any."""
 
 import os
@@ -62,7 +65,7 @@ def part_of(rel, parts_of):
     return pieces[1] if len(pieces) > 2 and pieces[1] in parts else ""
 
 
-def faults_of_file(path, rel, own_layer, layer_of, parts_of):
+def faults_of_file(path, rel, own_layer, layer_of, parts_of, above_in_layer=()):
     faults = []
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
@@ -85,6 +88,8 @@ def faults_of_file(path, rel, own_layer, layer_of, parts_of):
             faults.append(f"{rel}:{number}: includes \"{target}\", which is no public header of the host")
         elif layer_of[folder] > own_layer:
             faults.append(f"{rel}:{number}: includes \"{target}\" of a later layer ({folder}/)")
+        elif folder in above_in_layer:
+            faults.append(f"{rel}:{number}: includes \"{target}\" of {folder}/, which builds on it")
         elif folder == own_folder and own_part:
             parts = parts_of[folder]
             part = part_of(target, parts_of)
@@ -102,12 +107,20 @@ def faults_of_file(path, rel, own_layer, layer_of, parts_of):
     return faults
 
 
-def check(source_dir, layers, parts_of):
+def check(source_dir, layers, parts_of, bases=()):
     layer_of = {}
-    for index, layer in enumerate(layers):
-        for folder in layer.split("+"):
-            layer_of[folder] = index
+    # For a base folder, the folders of its layer that build on it.
+    above = {}
     faults = []
+    for index, layer in enumerate(layers):
+        folders = layer.split("+")
+        for folder in folders:
+            layer_of[folder] = index
+        if folders[0] in bases:
+            above[folders[0]] = set(folders[1:])
+    for base in bases:
+        if base not in above:
+            faults.append(f"{base}/ is given as a base but is not the first folder of a layer")
     for folder in sorted(layer_of):
         root = os.path.join(source_dir, folder)
         for dirpath, dirnames, filenames in os.walk(root):
@@ -117,7 +130,7 @@ def check(source_dir, layers, parts_of):
                     continue
                 path = os.path.join(dirpath, name)
                 rel = os.path.relpath(path, source_dir)
-                faults += faults_of_file(path, rel, layer_of[folder], layer_of, parts_of)
+                faults += faults_of_file(path, rel, layer_of[folder], layer_of, parts_of, above.get(folder, ()))
     return faults
 
 
@@ -133,10 +146,18 @@ def main(argv):
         folder, _, listed = argv[i + 1].partition("=")
         parts_of[folder] = [p for p in listed.split(",") if p]
         del argv[i : i + 2]
+    bases = []
+    while "--base" in argv:
+        i = argv.index("--base")
+        if i + 1 >= len(argv):
+            print(__doc__, file=sys.stderr)
+            return 2
+        bases.append(argv[i + 1])
+        del argv[i : i + 2]
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    faults = check(argv[1], argv[2:], parts_of)
+    faults = check(argv[1], argv[2:], parts_of, bases)
     for fault in faults:
         print(fault)
     if faults:

@@ -10,35 +10,32 @@
 #include "host/gced.h"
 
 namespace {
-const double kUp[3] = {0.0, 0.0, 1.0};
+constexpr GeomVector kUp{0.0, 0.0, 1.0};
 
 double segmentArea(double r, double theta) { return 0.5 * r * r * (theta - std::sin(theta)); }
 } // namespace
 
-ContourSegment* initContourSegment(const double* first, const double* second, const double* normal, int kind,
-                                   ContourSegment* next)
+ContourSegment* initContourSegment(const GeomPoint& first, const GeomPoint& second,
+                                   const std::optional<GeomVector>& normal, int kind, ContourSegment* next)
 {
     ContourSegment* s = new ContourSegment;
     s->next = next;
     s->kind = kind;
     s->param = -1.0;
-    copyPoint(s->first, first);
-    copyPoint(s->second, second);
-    copyPoint(s->normal, normal ? normal : kUp);
+    s->first = first;
+    s->second = second;
+    s->normal = normal.value_or(kUp);
     s->flag = 0;
     return s;
 }
 
 ContourSegment* freeContourSegments(ContourSegment* head) { return freeVertexList(head); }
 
-VertexNode* approximateArcByChords(double maxChord, const double* center, double radius, double startAngle,
-                                   double endAngle, double* outArea, int aligned, const double* normal)
+VertexNode* approximateArcByChords(double maxChord, const GeomPoint& center, double radius, double startAngle,
+                                   double endAngle, double* outArea, int aligned,
+                                   const std::optional<GeomVector>& normal)
 {
-    double c[3];
-    if (normal)
-        wcsToEcs(normal, center, c);
-    else
-        copyPoint(c, center);
+    const GeomPoint c = normal ? wcsToEcs(*normal, center) : center;
     if (radius < kGeomEpsilon) return nullptr;
     double sweep = getCcwSweep(startAngle, endAngle);
     double chord = std::min({maxChord, radius * sweep / 2.0, radius});
@@ -63,8 +60,8 @@ VertexNode* approximateArcByChords(double maxChord, const double* center, double
     VertexNode* last = nullptr;
     double area = 0.0;
     for (size_t i = 0; i < ang.size(); ++i) {
-        double p[3] = {c[0] + radius * std::cos(ang[i]), c[1] + radius * std::sin(ang[i]), c[2]};
-        if (normal) ecsToWcs(normal, p, p);
+        GeomPoint p{c[0] + radius * std::cos(ang[i]), c[1] + radius * std::sin(ang[i]), c[2]};
+        if (normal) p = ecsToWcs(*normal, p);
         VertexNode* n = newVertexNode(p[0], p[1], p[2], 0, nullptr, 0, 0);
         if (last)
             last->next = n;
@@ -77,20 +74,17 @@ VertexNode* approximateArcByChords(double maxChord, const double* center, double
     return head;
 }
 
-void getContourArcEndPoints(const ContourSegment* arc, double* outStart, double* outEnd)
+void getContourArcEndPoints(const ContourSegment* arc, GeomPoint& outStart, GeomPoint& outEnd)
 {
-    double c[3];
-    wcsToEcs(arc->normal, arc->first, c);
+    const GeomPoint c = wcsToEcs(arc->normal, arc->first);
     double r = arc->second[0];
-    double s[3] = {c[0] + r * std::cos(arc->second[1]), c[1] + r * std::sin(arc->second[1]), c[2]};
-    double e[3] = {c[0] + r * std::cos(arc->second[2]), c[1] + r * std::sin(arc->second[2]), c[2]};
-    ecsToWcs(arc->normal, s, outStart);
-    ecsToWcs(arc->normal, e, outEnd);
+    outStart = ecsToWcs(arc->normal, {c[0] + r * std::cos(arc->second[1]), c[1] + r * std::sin(arc->second[1]), c[2]});
+    outEnd = ecsToWcs(arc->normal, {c[0] + r * std::cos(arc->second[2]), c[1] + r * std::sin(arc->second[2]), c[2]});
 }
 
 namespace {
 // Divides an arc segment as the chaining does; null when it cannot be divided.
-VertexNode* divideArc(const ContourSegment* arc, int n, double maxChord, const double* normal)
+VertexNode* divideArc(const ContourSegment* arc, int n, double maxChord, const std::optional<GeomVector>& normal)
 {
     double r = arc->second[0], sa = arc->second[1], ea = arc->second[2];
     if (n > 1) {
@@ -123,17 +117,17 @@ enum class Join { None = -1, AppendOwn = 0, AppendReversed = 1, PrependReversed 
 bool joinsAtEnd(Join j) { return j == Join::AppendOwn || j == Join::AppendReversed; }
 bool keepsDirection(Join j) { return j == Join::AppendOwn || j == Join::PrependOwn; }
 
-void segmentEnds(const ContourSegment* seg, double* p0, double* p1)
+void segmentEnds(const ContourSegment* seg, GeomPoint& p0, GeomPoint& p1)
 {
     if (seg->kind != 0) {
         getContourArcEndPoints(seg, p0, p1);
     } else {
-        copyPoint(p0, seg->first);
-        copyPoint(p1, seg->second);
+        p0 = seg->first;
+        p1 = seg->second;
     }
 }
 
-Join findJoin(const double* p0, const double* p1, const double* s, const double* e)
+Join findJoin(const GeomPoint& p0, const GeomPoint& p1, const GeomPoint& s, const GeomPoint& e)
 {
     if (arePointsCoincident(p0, e, 1)) return Join::AppendOwn;
     if (arePointsCoincident(p1, e, 1)) return Join::AppendReversed;
@@ -144,11 +138,11 @@ Join findJoin(const double* p0, const double* p1, const double* s, const double*
 
 // The new points of a segment in chain order (S .. E), without the vertex it shares with the
 // chain. False when an arc cannot be divided.
-bool newPointsInChainOrder(const ContourSegment* seg, Join join, const double* p0, const double* p1, int n,
+bool newPointsInChainOrder(const ContourSegment* seg, Join join, const GeomPoint& p0, const GeomPoint& p1, int n,
                            double maxChord, std::vector<VertexNode*>& pts)
 {
     if (seg->kind == 0) {
-        const double* far = (join == Join::AppendOwn || join == Join::PrependReversed) ? p1 : p0;
+        const GeomPoint& far = (join == Join::AppendOwn || join == Join::PrependReversed) ? p1 : p0;
         pts.push_back(newVertexNode(far[0], far[1], far[2], kEdgeLineEnd, nullptr, 0, 0));
         return true;
     }
@@ -176,7 +170,7 @@ bool newPointsInChainOrder(const ContourSegment* seg, Join join, const double* p
 // The chain from S to E, growing at both ends, one segment at a time.
 class SegmentChain {
 public:
-    SegmentChain(VertexNode* initial, const double* S, const double* E)
+    SegmentChain(VertexNode* initial, const GeomPoint& S, const GeomPoint& E) : s_(S), e_(E)
     {
         for (VertexNode* v = initial; v;) {
             VertexNode* nx = v->next;
@@ -184,23 +178,21 @@ public:
             chain_.push_back(v);
             v = nx;
         }
-        copyPoint(s_, S);
-        copyPoint(e_, E);
     }
 
     bool closed() const { return arePointsCoincident(s_, e_, 1) != 0; }
-    const double* start() const { return s_; }
-    const double* end() const { return e_; }
+    const GeomPoint& start() const { return s_; }
+    const GeomPoint& end() const { return e_; }
     int size() const { return static_cast<int>(chain_.size()); }
 
     // Adds the points at the joining end; a segment that closes the contour does not repeat
     // the vertex it closes on.
     void attach(std::vector<VertexNode*>& pts, bool atEnd)
     {
-        const double* other = atEnd ? s_ : e_;
+        const GeomPoint& other = atEnd ? s_ : e_;
         VertexNode* farNode = atEnd ? (pts.empty() ? nullptr : pts.back()) : (pts.empty() ? nullptr : pts.front());
-        double farPt[3];
-        if (farNode) copyPoint(farPt, farNode->pt);
+        GeomPoint farPt;
+        if (farNode) farPt = farNode->pt;
         bool closes = farNode && arePointsCoincident(farPt, other, 1);
         if (closes && !chain_.empty()) {
             if (atEnd) {
@@ -213,10 +205,10 @@ public:
         }
         if (atEnd) {
             for (VertexNode* v : pts) chain_.push_back(v);
-            if (farNode) copyPoint(e_, farPt);
+            if (farNode) e_ = farPt;
         } else {
             for (auto it = pts.rbegin(); it != pts.rend(); ++it) chain_.push_front(*it);
-            if (farNode) copyPoint(s_, farPt);
+            if (farNode) s_ = farPt;
         }
     }
 
@@ -233,7 +225,7 @@ public:
 
 private:
     std::deque<VertexNode*> chain_;
-    double s_[3], e_[3];
+    GeomPoint s_, e_;
 };
 
 enum class Step { Added, NoneJoins, ArcFailed };
@@ -244,7 +236,7 @@ Step chainNextSegment(SegmentChain& chain, ContourSegment* segments, int n, doub
 {
     for (ContourSegment* seg = segments; seg; seg = seg->next) {
         if (seg->kind == 2) continue;
-        double p0[3], p1[3];
+        GeomPoint p0, p1;
         segmentEnds(seg, p0, p1);
         Join join = findJoin(p0, p1, chain.start(), chain.end());
         if (join == Join::None) continue;
@@ -263,7 +255,7 @@ Step chainNextSegment(SegmentChain& chain, ContourSegment* segments, int n, doub
 }
 } // namespace
 
-VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const double* S, const double* E,
+VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const GeomPoint& S, const GeomPoint& E,
                                      VertexNode* initial, int minCount, double maxChord, ContourSegment** outChained,
                                      int allowOpen)
 {
@@ -281,21 +273,19 @@ VertexNode* chainSegmentsIntoContour(int n, ContourSegment* segments, const doub
 }
 
 ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count, int closed, double elevation,
-                                             const double* normal, const double* point)
+                                             const std::optional<GeomVector>& normal,
+                                             const std::optional<GeomPoint>& point)
 {
     if (!v || count <= 0) return nullptr;
-    const double* N = normal ? normal : kUp;
+    const GeomVector N = normal.value_or(kUp);
     int segs = closed ? count : count - 1;
     ContourSegment* list = nullptr; // built by putting each segment in front
     for (int i = 0; i < segs; ++i) {
         const PolylineVertex& a = v[i];
         const PolylineVertex& b = v[(i + 1) % count];
-        double pa[3] = {a.x, a.y, elevation}, pb[3] = {b.x, b.y, elevation};
-        double wa[3], wb[3];
-        ecsToWcs(N, pa, wa);
-        ecsToWcs(N, pb, wb);
+        const GeomPoint wa = ecsToWcs(N, {a.x, a.y, elevation}), wb = ecsToWcs(N, {b.x, b.y, elevation});
         if (std::fabs(a.bulge) < 1e-12) {
-            list = initContourSegment(wa, wb, nullptr, 0, list);
+            list = initContourSegment(wa, wb, std::nullopt, 0, list);
             continue;
         }
         // Arc in the polyline's frame: counter-clockwise from a to b for a positive bulge.
@@ -309,23 +299,17 @@ ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count,
         double sgn = a.bulge > 0 ? 1.0 : -1.0;
         // Centre on the left for a positive bulge; h turns negative beyond a half circle.
         double side = sgn;
-        double c[3] = {mx + side * h * lx, my + side * h * ly, elevation};
-        double arcN[3] = {N[0] * sgn, N[1] * sgn, N[2] * sgn};
-        double wc[3];
-        ecsToWcs(N, c, wc);
-        const double* ws = wa;
-        const double* we = wb;
+        GeomVector arcN{N[0] * sgn, N[1] * sgn, N[2] * sgn};
+        const GeomPoint wc = ecsToWcs(N, {mx + side * h * lx, my + side * h * ly, elevation});
+        const GeomPoint* ws = &wa;
+        const GeomPoint* we = &wb;
         if (arcN[2] < 0.0) {
-            for (double& x : arcN) x = -x;
-            ws = wb;
-            we = wa;
+            for (int i = 0; i < 3; ++i) arcN[i] = -arcN[i];
+            ws = &wb;
+            we = &wa;
         }
-        double cs[3], ps[3], pe[3];
-        wcsToEcs(arcN, wc, cs);
-        wcsToEcs(arcN, ws, ps);
-        wcsToEcs(arcN, we, pe);
-        double second[3] = {radius, getAngle2d(cs, ps), getAngle2d(cs, pe)};
-        list = initContourSegment(wc, second, arcN, 1, list);
+        const GeomPoint cs = wcsToEcs(arcN, wc), ps = wcsToEcs(arcN, *ws), pe = wcsToEcs(arcN, *we);
+        list = initContourSegment(wc, {radius, getAngle2d(cs, ps), getAngle2d(cs, pe)}, arcN, 1, list);
     }
     // The first segment through the point goes in front.
     if (point) {
@@ -334,14 +318,10 @@ ContourSegment* polylineSegmentsFromVertices(const PolylineVertex* v, int count,
         for (ContourSegment* s = list; s; prev = s, s = s->next) {
             bool on;
             if (s->kind == 0) {
-                on = isPointOnSegment(point, s->first, s->second);
+                on = isPointOnSegment(*point, s->first, s->second);
             } else {
-                double pl[3];
-                wcsToEcs(s->normal, point, pl);
-                double cl[3];
-                wcsToEcs(s->normal, s->first, cl);
-                ArcRecord arc{{cl[0], cl[1], cl[2]}, s->second[0], s->second[1], s->second[2]};
-                on = isPointOnArc(pl, &arc, 1);
+                const ArcRecord arc{wcsToEcs(s->normal, s->first), s->second[0], s->second[1], s->second[2]};
+                on = isPointOnArc(wcsToEcs(s->normal, *point), arc, 1);
             }
             if (on) found = s; // the list is reversed: the last match is the first in the polyline
             (void)prev;
@@ -366,7 +346,7 @@ VertexNode* chainContourFromFirstSegment(ContourSegment* segments, int n, double
         appendVertex(&chain, first->first, kEdgeLineEnd, nullptr, 0);
         appendVertex(&chain, first->second, kEdgeLineEnd, nullptr, 0);
     } else {
-        chain = divideArc(first, n, maxChord, nullptr);
+        chain = divideArc(first, n, maxChord, std::nullopt);
         if (!chain) {
             gcedAlert(kMsgArcTooFine);
             freeContourSegments(segments);
@@ -377,9 +357,7 @@ VertexNode* chainContourFromFirstSegment(ContourSegment* segments, int n, double
     first->kind = 2;
     VertexNode* tail = chain;
     while (tail->next) tail = tail->next;
-    double S[3], E[3];
-    copyPoint(S, chain->pt);
-    copyPoint(E, tail->pt);
+    const GeomPoint S = chain->pt, E = tail->pt;
     VertexNode* poly = chainSegmentsIntoContour(n, segments, S, E, chain, minCount, maxChord, nullptr, 0);
     freeContourSegments(segments);
     return poly;

@@ -75,7 +75,7 @@ int readCircleEntity(const ads_name ent, ArcRecord* circle)
     resbuf* r = findResbufByCode(l.get(), 40);
     if (!findResbufByCode(l.get(), 10) || !r) return 0;
     if (circle) {
-        copyPointOf(l.get(), 10, circle->center);
+        copyPointOf(l.get(), 10, circle->center.data());
         circle->radius = r->resval.rreal;
     }
     return 1;

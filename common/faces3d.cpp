@@ -5,7 +5,6 @@
 #include "common/triangulate.h"
 #include "db/OdDb.h"
 #include "host/gcdb.h"
-#include "projectdata/program_vars.h"
 
 int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour)
 {
@@ -22,7 +21,7 @@ int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour)
     return status;
 }
 
-ContourSegment* readPolylineSegments(const ads_name polyline, const double* point)
+ContourSegment* readPolylineSegments(const ads_name polyline, const std::optional<GeomPoint>& point)
 {
     OdDbPolyline* pl = nullptr;
     if (odOpenObject(pl, odNameToId(polyline), OdDb::kForRead) != eOk) return nullptr;
@@ -36,15 +35,6 @@ ContourSegment* readPolylineSegments(const ads_name polyline, const double* poin
     const double elevation = pl->elevation();
     const OdGeVector3d n = pl->normal();
     pl->close();
-    const double normal[3] = {n.x, n.y, n.z};
-    return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed, elevation, normal,
-                                        point);
-}
-
-VertexNode* polylineToVertexList(const ads_name polyline, const double* point, int n)
-{
-    const double maxChord = n < 2 ? getPrintScaleFactor(0) : 0.0;
-    ContourSegment* segments = readPolylineSegments(polyline, point);
-    if (!segments) return nullptr;
-    return contourSegmentsToVertexList(segments, n, maxChord);
+    return polylineSegmentsFromVertices(vertices.data(), static_cast<int>(vertices.size()), closed, elevation,
+                                        GeomVector(n), point);
 }

@@ -1,8 +1,10 @@
 // The drawing side of the contour and triangulation code: polylines read from the drawing,
-// face lists written to it as 3DFACEs.
+// face lists written to it as 3DFACEs. The boundary of a picked polyline, whose chords follow
+// the print scale, is in projectdata/polyline_outline.h.
 #pragma once
 
 #include "common/contour.h"
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 
@@ -12,8 +14,4 @@ int make3dFacesFromList(const char* layer, FaceListNode* faces, int colour);
 
 // The segments of a lightweight polyline, the one through `point` first. Null when the entity
 // is not a polyline or has no vertices.
-ContourSegment* readPolylineSegments(const ads_name polyline, const double* point);
-
-// The closed boundary of a polyline picked at `point`, arcs in n parts (n < 2: chords no longer
-// than print-scale factor 0). Null when the boundary is not closed.
-VertexNode* polylineToVertexList(const ads_name polyline, const double* point, int n);
+ContourSegment* readPolylineSegments(const ads_name polyline, const std::optional<GeomPoint>& point);

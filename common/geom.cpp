@@ -13,13 +13,6 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 inline double sq(double v) { return v * v; }
-
-inline void polar(const double* base, double angle, double dist, double* out)
-{
-    out[0] = base[0] + dist * std::cos(angle);
-    out[1] = base[1] + dist * std::sin(angle);
-    out[2] = base[2];
-}
 } // namespace
 
 double setGeometricTolerance(double unitFactor)
@@ -29,31 +22,6 @@ double setGeometricTolerance(double unitFactor)
     gGeTol[0] = gGeTol[1] = gTolerance;
     gGeTolSquared[0] = gGeTolSquared[1] = gTolerance * gTolerance;
     return gTolerance;
-}
-
-double getDistance2d(const double* a, const double* b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
-
-double getDistance3d(const double* a, const double* b)
-{
-    return std::sqrt(sq(b[0] - a[0]) + sq(b[1] - a[1]) + sq(b[2] - a[2]));
-}
-
-double getAngleFromDeltas(const double* dy, const double* dx)
-{
-    double a = std::atan2(*dy, *dx);
-    if (a < 0.0) a += kTwoPi;
-    return a;
-}
-
-double getAngle2d(const double* a, const double* b)
-{
-    double dy = b[1] - a[1], dx = b[0] - a[0];
-    return getAngleFromDeltas(&dy, &dx);
-}
-
-void getPolarPoint(const double* base, double angle, double distance, double* out)
-{
-    polar(base, angle, distance, out);
 }
 
 double getCcwSweep(double a, double b)
@@ -68,38 +36,27 @@ double getCcwSweep(double a, double b)
     return s;
 }
 
-double getAngleBetweenDirections(const double* p, const double* q, const double* r, const double* s)
+double getAngleBetweenDirections(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, const GeomPoint& s)
 {
     double a = getAngle2d(r, s) - getAngle2d(p, q);
     if (a < 0.0) a += kTwoPi;
     return a;
 }
 
-int areAnglesEqual(const double* a, const double* b)
+int areAnglesEqual(double a, double b)
 {
-    return std::fabs(std::cos(*a) - std::cos(*b)) <= gTolerance && std::fabs(std::sin(*a) - std::sin(*b)) <= gTolerance;
+    return std::fabs(std::cos(a) - std::cos(b)) <= gTolerance && std::fabs(std::sin(a) - std::sin(b)) <= gTolerance;
 }
 
-double getPerpendicularAngleToward(const double* base, double angle, const double* target)
+double getPerpendicularAngleToward(const GeomPoint& base, double angle, const GeomPoint& target)
 {
     double left = angle + gPi / 2.0, right = angle - gPi / 2.0;
-    double pl[3], pr[3];
-    polar(base, left, 1.0, pl);
-    polar(base, right, 1.0, pr);
-    return getDistance3d(pl, target) < getDistance3d(pr, target) ? left : right;
+    return getDistance3d(getPolarPoint(base, left, 1.0), target) < getDistance3d(getPolarPoint(base, right, 1.0), target)
+               ? left
+               : right;
 }
-
-int isNearlyEqual(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 
 double getSlopeLength(double length, double angleDegrees) { return length / std::cos(angleDegrees * gPi / 180.0); }
-
-double* copyPoint(double* target, const double* source)
-{
-    target[0] = source[0];
-    target[1] = source[1];
-    target[2] = source[2];
-    return target;
-}
 
 void applyPendingMulDiv(int& state, double& accumulator, double value)
 {
@@ -119,94 +76,52 @@ void applyPendingMulDiv(int& state, double& accumulator, double value)
     state = 3;
 }
 
-void copyPoints(const double* source, double* target, int count)
+void copyPoints(const GeomPoint* source, GeomPoint* target, int count)
 {
-    for (int i = 0; i < 3 * count; ++i) target[i] = source[i];
+    for (int i = 0; i < count; ++i) target[i] = source[i];
 }
 
-void swapPoints(double* a, double* b)
+void swapPoints(GeomPoint& a, GeomPoint& b) { std::swap(a, b); }
+
+GeomPoint getFartherPoint(const GeomPoint& reference, const GeomPoint& p, const GeomPoint& q)
 {
-    for (int i = 0; i < 3; ++i) std::swap(a[i], b[i]);
+    return getDistance3d(reference, p) > getDistance3d(reference, q) ? p : q;
 }
 
-void getMidpoint(const double* a, const double* b, double* out)
+GeomPoint getNearerPoint(const GeomPoint& reference, const GeomPoint& p, const GeomPoint& q)
 {
-    for (int i = 0; i < 3; ++i) out[i] = (a[i] + b[i]) / 2.0;
+    return getDistance3d(reference, p) < getDistance3d(reference, q) ? p : q;
 }
 
-void getFartherPoint(const double* reference, const double* p, const double* q, double* out)
-{
-    copyPoint(out, getDistance3d(reference, p) > getDistance3d(reference, q) ? p : q);
-}
-
-void getNearerPoint(const double* reference, const double* p, const double* q, double* out)
-{
-    copyPoint(out, getDistance3d(reference, p) < getDistance3d(reference, q) ? p : q);
-}
-
-void rotateOffsetAboutPoint(const double* base, double angle, const double* v, double* out)
+GeomPoint rotateOffsetAboutPoint(const GeomPoint& base, double angle, const GeomVector& v)
 {
     double c = std::cos(angle), s = std::sin(angle);
-    double x = base[0] + v[0] * c - v[1] * s;
-    double y = base[1] + v[0] * s + v[1] * c;
-    out[0] = x;
-    out[1] = y;
-    out[2] = v[2];
+    return {base[0] + v[0] * c - v[1] * s, base[1] + v[0] * s + v[1] * c, v[2]};
 }
 
-void offsetPointBothSides(const double* p, const double* q, const double* base, double distance, double* out)
+std::array<GeomPoint, 2> offsetPointBothSides(const GeomPoint& p, const GeomPoint& q, const GeomPoint& base,
+                                             double distance)
 {
     double ang = getAngle2d(p, q);
-    double b[3];
-    copyPoint(b, base);
-    polar(b, ang - gPi / 2.0, distance, out);
-    polar(b, ang + gPi / 2.0, distance, out + 3);
+    return {getPolarPoint(base, ang - gPi / 2.0, distance), getPolarPoint(base, ang + gPi / 2.0, distance)};
 }
 
-int isPointAtPolar(const double* base, double distance, double angle, const double* point)
+int isPointAtPolar(const GeomPoint& base, double distance, double angle, const GeomPoint& point)
 {
-    double p[3];
-    polar(base, angle, distance, p);
-    return arePointsCoincident(p, point, 1);
+    return arePointsCoincident(getPolarPoint(base, angle, distance), point, 1);
 }
 
-void projectPointOnLine2d(const double* point, const double* a, const double* b, double* out)
+GeomPoint projectPointOnLine2d(const GeomPoint& point, const GeomPoint& a, const GeomPoint& b)
 {
     double dx = b[0] - a[0], dy = b[1] - a[1];
     double len2 = dx * dx + dy * dy;
     double t = len2 > 0.0 ? ((point[0] - a[0]) * dx + (point[1] - a[1]) * dy) / len2 : 0.0;
-    double z = point[2];
-    out[0] = a[0] + t * dx;
-    out[1] = a[1] + t * dy;
-    out[2] = z;
+    return {a[0] + t * dx, a[1] + t * dy, point[2]};
 }
 
-int arePointsCoincident(const double* a, const double* b, int withZ)
-{
-    if (std::fabs(a[0] - b[0]) > gTolerance || std::fabs(a[1] - b[1]) > gTolerance) return 0;
-    if (withZ && std::fabs(a[2] - b[2]) > gTolerance) return 0;
-    return 1;
-}
+int arePointsCollinearByValue(GeomPoint a, GeomPoint b, GeomPoint c, double t) { return arePointsCollinear(a, b, c, t); }
 
-int arePointsCollinear(const double* a, const double* b, const double* c, double t)
-{
-    double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-    return isNearlyEqual(uy * vz, uz * vy, t) && isNearlyEqual(uz * vx, ux * vz, t) &&
-           isNearlyEqual(ux * vy, uy * vx, t);
-}
-
-int arePointsCollinearByValue(GeomPoint a, GeomPoint b, GeomPoint c, double t)
-{
-    return arePointsCollinear(a.data(), b.data(), c.data(), t);
-}
-
-int arePointsCollinear2d(const double* a, const double* b, const double* c, double t)
-{
-    return std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) < t;
-}
-
-int areFourPointsCollinear(const double* a, const double* b, const double* c, const double* d, double t)
+int areFourPointsCollinear(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d, double t)
 {
     return arePointsCollinear(a, b, c, t) && arePointsCollinear(a, b, d, t) && arePointsCollinear(b, c, d, t) &&
            arePointsCollinear(a, c, d, t);
@@ -214,16 +129,17 @@ int areFourPointsCollinear(const double* a, const double* b, const double* c, co
 
 int areFourPointsCollinearByValue(GeomPoint a, GeomPoint b, GeomPoint c, GeomPoint d, double t)
 {
-    return areFourPointsCollinear(a.data(), b.data(), c.data(), d.data(), t);
+    return areFourPointsCollinear(a, b, c, d, t);
 }
 
-int areFourPointsCollinear2d(const double* a, const double* b, const double* c, const double* d, double t)
+int areFourPointsCollinear2d(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d,
+                             double t)
 {
     return arePointsCollinear2d(a, b, c, t) && arePointsCollinear2d(a, b, d, t) && arePointsCollinear2d(b, c, d, t) &&
            arePointsCollinear2d(a, c, d, t);
 }
 
-int areSegmentsParallel(const double* a1, const double* a2, const double* b1, const double* b2)
+int areSegmentsParallel(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2)
 {
     double ux = a1[0] - a2[0], uy = a1[1] - a2[1], uz = a1[2] - a2[2];
     double vx = b1[0] - b2[0], vy = b1[1] - b2[1], vz = b1[2] - b2[2];
@@ -231,13 +147,15 @@ int areSegmentsParallel(const double* a1, const double* a2, const double* b1, co
            std::fabs(ux * vy - uy * vx) < gTolerance;
 }
 
-int areSegmentsJoinedCollinear(const double* a, const double* b, const double* c, const double* d, double t)
+int areSegmentsJoinedCollinear(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d,
+                               double t)
 {
     if (!areFourPointsCollinear(a, b, c, d, t)) return 0;
     return arePointsCoincident(b, c, 1) || arePointsCoincident(b, d, 1);
 }
 
-int isCollinearContinuation(const double* a, const double* b, double* c, double* d, double t, int foldBack)
+int isCollinearContinuation(const GeomPoint& a, const GeomPoint& b, GeomPoint& c, GeomPoint& d, double t,
+                            int foldBack)
 {
     if (!areFourPointsCollinear(a, b, c, d, t)) return 0;
     int bc = arePointsCoincident(b, c, 1), bd = arePointsCoincident(b, d, 1);
@@ -247,7 +165,7 @@ int isCollinearContinuation(const double* a, const double* b, double* c, double*
     return 1;
 }
 
-int isCollinearWithinGap(const double* a, const double* b, double* c, double* d, double t, double gap)
+int isCollinearWithinGap(const GeomPoint& a, const GeomPoint& b, GeomPoint& c, GeomPoint& d, double t, double gap)
 {
     if (!areFourPointsCollinear(a, b, c, d, t)) return 0;
     double dc = getDistance3d(b, c), dd = getDistance3d(b, d);
@@ -257,30 +175,23 @@ int isCollinearWithinGap(const double* a, const double* b, double* c, double* d,
     return 1;
 }
 
-int isPointOnSegment(const double* p, const double* a, const double* b)
-{
-    return std::fabs(getDistance3d(a, b) - (getDistance3d(a, p) + getDistance3d(p, b))) <= gTolerance;
-}
-
-int isPointOnSegment2d(const double* p, const double* a, const double* b, double t)
-{
-    return std::fabs(getDistance2d(a, b) - (getDistance2d(a, p) + getDistance2d(p, b))) <= t;
-}
-
-int isPointInsideSegment(const double* p, const double* a, const double* b)
+int isPointInsideSegment(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
 {
     return isPointOnSegment(p, a, b) && !arePointsCoincident(p, a, 1) && !arePointsCoincident(p, b, 1);
 }
 
-int isPointWithinSegment(const double* p, const double* a, const double* b) { return isPointInsideSegment(p, a, b); }
+int isPointWithinSegment(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
+{
+    return isPointInsideSegment(p, a, b);
+}
 
-int isPointOnSegmentAwayFromEnds(const double* p, const double* a, const double* b, double distance)
+int isPointOnSegmentAwayFromEnds(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b, double distance)
 {
     return isPointOnSegment2d(p, a, b, gTolerance) && getDistance2d(p, a) > distance && getDistance2d(p, b) > distance;
 }
 
-int intersectLines2d(const double* a1, const double* a2, const double* b1, const double* b2, double* out,
-                     const double* tol, int segments)
+int intersectLines2d(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2,
+                     GeomPoint& out, const double (&tol)[2], int segments)
 {
     double ux = a2[0] - a1[0], uy = a2[1] - a1[1];
     double vx = b2[0] - b1[0], vy = b2[1] - b1[1];
@@ -301,7 +212,8 @@ int intersectLines2d(const double* a1, const double* a2, const double* b1, const
     return 1;
 }
 
-int intersectInfiniteLines(const double* a1, const double* a2, const double* b1, const double* b2, double* out)
+int intersectInfiniteLines(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2,
+                           GeomPoint& out)
 {
     static const double tol[2] = {1e-12, 1e-12};
     return intersectLines2d(a1, a2, b1, b2, out, tol, 0);
@@ -320,8 +232,8 @@ bool quadraticRoots(double qa, double qb, double qc, double& u1, double& u2)
 }
 } // namespace
 
-int intersectLineCircle2d(const double* a, const double* b, const double* center, double radius, double* out1,
-                          double* out2)
+int intersectLineCircle2d(const GeomPoint& a, const GeomPoint& b, const GeomPoint& center, double radius,
+                          GeomPoint& out1, GeomPoint& out2)
 {
     if (getDistance3d(a, b) < gTolerance || radius < gTolerance) return 0;
     double f = -2.0 * center[0], l = -2.0 * center[1];
@@ -345,20 +257,15 @@ int intersectLineCircle2d(const double* a, const double* b, const double* center
         y1 = m * x1 + o;
         y2 = m * x2 + o;
     }
-    double z = center[2];
-    out1[0] = x1;
-    out1[1] = y1;
-    out1[2] = z;
-    out2[0] = x2;
-    out2[1] = y2;
-    out2[2] = z;
+    out1 = {x1, y1, center[2]};
+    out2 = {x2, y2, center[2]};
     return 1;
 }
 
-void getArcEndPoints(const ArcRecord* arc, double* outStart, double* outEnd)
+void getArcEndPoints(const ArcRecord& arc, GeomPoint& outStart, GeomPoint& outEnd)
 {
-    polar(arc->center, arc->startAngle, arc->radius, outStart);
-    polar(arc->center, arc->endAngle, arc->radius, outEnd);
+    outStart = getPolarPoint(arc.center, arc.startAngle, arc.radius);
+    outEnd = getPolarPoint(arc.center, arc.endAngle, arc.radius);
 }
 
 namespace {
@@ -395,63 +302,54 @@ bool convexPlanPolygonsOverlap(const GeomPoint* a, int na, const GeomPoint* b, i
     return !edgeParts(a, na, b, nb, depth) && !edgeParts(b, nb, a, na, depth);
 }
 
-int isPointOnArc(const double* point, const ArcRecord* arc, int checkRadius)
+int isPointOnArc(const GeomPoint& point, const ArcRecord& arc, int checkRadius)
 {
-    double dir = getAngle2d(arc->center, point);
-    double whole = getCcwSweep(arc->startAngle, arc->endAngle);
-    double parts = getCcwSweep(arc->startAngle, dir) + getCcwSweep(dir, arc->endAngle);
+    double dir = getAngle2d(arc.center, point);
+    double whole = getCcwSweep(arc.startAngle, arc.endAngle);
+    double parts = getCcwSweep(arc.startAngle, dir) + getCcwSweep(dir, arc.endAngle);
     if (std::fabs(whole - parts) > gTolerance) return 0;
-    if (checkRadius && std::fabs(getDistance2d(arc->center, point) - arc->radius) > gTolerance) return 0;
+    if (checkRadius && std::fabs(getDistance2d(arc.center, point) - arc.radius) > gTolerance) return 0;
     return 1;
 }
 
-int joinArcsThroughPoint(const double* point, const ArcRecord* arc1, const ArcRecord* arc2, ArcRecord* out)
+int joinArcsThroughPoint(const GeomPoint& point, const ArcRecord& arc1, const ArcRecord& arc2, ArcRecord& out)
 {
-    ArcRecord j1 = *arc1, j2 = *arc1;
-    j1.endAngle = arc2->endAngle;     // arc1's start to arc2's end
-    j2.startAngle = arc2->startAngle; // arc2's start to arc1's end
+    ArcRecord j1 = arc1, j2 = arc1;
+    j1.endAngle = arc2.endAngle;     // arc1's start to arc2's end
+    j2.startAngle = arc2.startAngle; // arc2's start to arc1's end
     bool firstIsJ1 = getCcwSweep(j1.startAngle, j1.endAngle) > getCcwSweep(j2.startAngle, j2.endAngle);
     const ArcRecord& first = firstIsJ1 ? j1 : j2;
     const ArcRecord& second = firstIsJ1 ? j2 : j1;
-    if (isPointOnArc(point, &first, 0)) {
-        *out = first;
+    if (isPointOnArc(point, first, 0)) {
+        out = first;
         return 1;
     }
-    *out = second;
+    out = second;
     return 0;
 }
 
-int getArcCenterFromChordAndRise(const double* p1, const double* p2, double rise, double* outCenter)
+int getArcCenterFromChordAndRise(const GeomPoint& p1, const GeomPoint& p2, double rise, GeomPoint& outCenter)
 {
     if (rise < kGeomEpsilon || getDistance3d(p1, p2) < kGeomEpsilon) return 0;
-    double mid[3], top[3];
-    getMidpoint(p1, p2, mid);
-    polar(mid, getAngle2d(p1, p2) + gPi / 2.0, rise, top);
-    double m1[3], m2[3], e1[3], e2[3];
-    getMidpoint(p1, top, m1);
-    getMidpoint(p2, top, m2);
+    const GeomPoint mid = getMidpoint(p1, p2);
+    const GeomPoint top = getPolarPoint(mid, getAngle2d(p1, p2) + gPi / 2.0, rise);
+    const GeomPoint m1 = getMidpoint(p1, top), m2 = getMidpoint(p2, top);
     // Perpendicular bisectors: through the midpoints, across the chords p1-top and p2-top.
-    e1[0] = m1[0] - (top[1] - p1[1]);
-    e1[1] = m1[1] + (top[0] - p1[0]);
-    e1[2] = m1[2];
-    e2[0] = m2[0] - (top[1] - p2[1]);
-    e2[1] = m2[1] + (top[0] - p2[0]);
-    e2[2] = m2[2];
-    double c[3];
+    const GeomPoint e1{m1[0] - (top[1] - p1[1]), m1[1] + (top[0] - p1[0]), m1[2]};
+    const GeomPoint e2{m2[0] - (top[1] - p2[1]), m2[1] + (top[0] - p2[0]), m2[2]};
+    GeomPoint c;
     if (!intersectInfiniteLines(m1, e1, m2, e2, c)) return 0;
-    outCenter[0] = c[0];
-    outCenter[1] = c[1];
-    outCenter[2] = mid[2];
+    outCenter = {c[0], c[1], mid[2]};
     return 1;
 }
 
-double getQuadrilateralArea(const double* p0, const double* p1, const double* p2, const double* p3)
+double getQuadrilateralArea(const GeomPoint& p0, const GeomPoint& p1, const GeomPoint& p2, const GeomPoint& p3)
 {
-    const double* p[4] = {p0, p1, p2, p3};
+    const GeomPoint* p[4] = {&p0, &p1, &p2, &p3};
     double side[4];
-    for (int i = 0; i < 4; ++i) side[i] = getDistance3d(p[i], p[(i + 1) % 4]);
+    for (int i = 0; i < 4; ++i) side[i] = getDistance3d(*p[i], *p[(i + 1) % 4]);
     for (int i = 0; i < 4; ++i) {
-        if (arePointsCoincident(p[i], p[(i + 1) % 4], 1)) {
+        if (arePointsCoincident(*p[i], *p[(i + 1) % 4], 1)) {
             double a = side[(i + 1) % 4], b = side[(i + 2) % 4], c = side[(i + 3) % 4];
             double s = (a + b + c) / 2.0;
             double v = s * (s - a) * (s - b) * (s - c);
@@ -466,11 +364,11 @@ double getQuadrilateralArea(const double* p0, const double* p1, const double* p2
     return v > 0.0 ? std::sqrt(v) : 0.0;
 }
 
-int getPlaneThroughPointArray(const double* pts, double* a, double* b, double* c, double* d)
+int getPlaneThroughPointArray(const std::array<GeomPoint, 3>& pts, double& a, double& b, double& c, double& d)
 {
-    const double* p0 = pts;
-    const double* p1 = pts + 3;
-    const double* p2 = pts + 6;
+    const GeomPoint& p0 = pts[0];
+    const GeomPoint& p1 = pts[1];
+    const GeomPoint& p2 = pts[2];
     if (arePointsCollinear(p0, p1, p2, gTolerance)) return 0;
     double ux = p1[0] - p0[0], uy = p1[1] - p0[1], uz = p1[2] - p0[2];
     double vx = p2[0] - p0[0], vy = p2[1] - p0[1], vz = p2[2] - p0[2];
@@ -480,45 +378,38 @@ int getPlaneThroughPointArray(const double* pts, double* a, double* b, double* c
     nx /= len;
     ny /= len;
     nz /= len;
-    *a = nx;
-    *b = ny;
-    *c = nz;
-    *d = -(nx * p0[0] + ny * p0[1] + nz * p0[2]);
+    a = nx;
+    b = ny;
+    c = nz;
+    d = -(nx * p0[0] + ny * p0[1] + nz * p0[2]);
     return 1;
 }
 
-int getPlaneThroughPoints(const double* p1, const double* p2, const double* p3, double* a, double* b, double* c,
-                          double* d)
+int getPlaneThroughPoints(const GeomPoint& p1, const GeomPoint& p2, const GeomPoint& p3, double& a, double& b,
+                          double& c, double& d)
 {
-    double pts[9];
-    copyPoint(pts, p1);
-    copyPoint(pts + 3, p2);
-    copyPoint(pts + 6, p3);
-    return getPlaneThroughPointArray(pts, a, b, c, d);
+    return getPlaneThroughPointArray({p1, p2, p3}, a, b, c, d);
 }
 
-void findFarthestPairOfFour(const double* p0, const double* p1, const double* p2, const double* p3, double* out)
+std::array<GeomPoint, 2> findFarthestPairOfFour(const GeomPoint& p0, const GeomPoint& p1, const GeomPoint& p2,
+                                               const GeomPoint& p3)
 {
-    const double* p[4] = {p0, p1, p2, p3};
+    const GeomPoint* p[4] = {&p0, &p1, &p2, &p3};
     static const int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     int best = 0;
     double bestD = getDistance3d(p0, p1);
     for (int k = 1; k < 6; ++k) {
-        double dk = getDistance3d(p[pairs[k][0]], p[pairs[k][1]]);
+        double dk = getDistance3d(*p[pairs[k][0]], *p[pairs[k][1]]);
         if (dk > bestD) {
             bestD = dk;
             best = k;
         }
     }
-    double a[3], b[3];
-    copyPoint(a, p[pairs[best][0]]);
-    copyPoint(b, p[pairs[best][1]]);
-    copyPoint(out, a);
-    copyPoint(out + 3, b);
+    return {*p[pairs[best][0]], *p[pairs[best][1]]};
 }
 
 namespace {
-void arbitraryAxes(const double* normal, double* ax, double* ay, double* az)
+void arbitraryAxes(const GeomVector& normal, double* ax, double* ay, double* az)
 {
     double len = std::sqrt(sq(normal[0]) + sq(normal[1]) + sq(normal[2]));
     if (len <= 0.0) {
@@ -548,22 +439,19 @@ void arbitraryAxes(const double* normal, double* ax, double* ay, double* az)
 }
 } // namespace
 
-void wcsToEcs(const double* normal, const double* p, double* out)
+GeomPoint wcsToEcs(const GeomVector& normal, const GeomPoint& p)
 {
     double ax[3], ay[3], az[3];
     arbitraryAxes(normal, ax, ay, az);
-    double x = p[0] * ax[0] + p[1] * ax[1] + p[2] * ax[2];
-    double y = p[0] * ay[0] + p[1] * ay[1] + p[2] * ay[2];
-    double z = p[0] * az[0] + p[1] * az[1] + p[2] * az[2];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
+    return {p[0] * ax[0] + p[1] * ax[1] + p[2] * ax[2], p[0] * ay[0] + p[1] * ay[1] + p[2] * ay[2],
+            p[0] * az[0] + p[1] * az[1] + p[2] * az[2]};
 }
 
-void ecsToWcs(const double* normal, const double* p, double* out)
+GeomPoint ecsToWcs(const GeomVector& normal, const GeomPoint& p)
 {
     double ax[3], ay[3], az[3];
     arbitraryAxes(normal, ax, ay, az);
-    double v[3] = {p[0], p[1], p[2]};
-    for (int i = 0; i < 3; ++i) out[i] = v[0] * ax[i] + v[1] * ay[i] + v[2] * az[i];
+    GeomPoint out;
+    for (int i = 0; i < 3; ++i) out[i] = p[0] * ax[i] + p[1] * ay[i] + p[2] * az[i];
+    return out;
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "common/geom.h"
+
 namespace geomindex {
 
 struct Box {
@@ -58,7 +60,7 @@ public:
     // row for steep segments), so that a long segment costs its length, not its bounding box.
     // f(cell index) returns true to stop; forCells returns whether it was stopped.
     template <class F>
-    bool forCells(const double* a, const double* b, F&& f) const
+    bool forCells(const GeomPoint& a, const GeomPoint& b, F&& f) const
     {
         int x0, y0, x1, y1;
         range(a, b, x0, y0, x1, y1);
@@ -103,14 +105,14 @@ public:
 
     // The one cell a point falls in (clamped to the grid); forCellsAround(q, r) visits it for
     // every point within r of q along each axis.
-    size_t cellOf(const double* p) const
+    size_t cellOf(const GeomPoint& p) const
     {
         return static_cast<size_t>(cell(p[1], miny_, ch_, ih_, ny_)) * nx_ + cell(p[0], minx_, cw_, iw_, nx_);
     }
 
     // The cells around a point within a radius (grown by the margin), row by row.
     template <class F>
-    void forCellsAround(const double* p, double r, F&& f) const
+    void forCellsAround(const GeomPoint& p, double r, F&& f) const
     {
         int x0 = cell(p[0] - r - margin_, minx_, cw_, iw_, nx_), x1 = cell(p[0] + r + margin_, minx_, cw_, iw_, nx_);
         int y0 = cell(p[1] - r - margin_, miny_, ch_, ih_, ny_), y1 = cell(p[1] + r + margin_, miny_, ch_, ih_, ny_);
@@ -119,7 +121,7 @@ public:
     }
 
 private:
-    void range(const double* a, const double* b, int& x0, int& y0, int& x1, int& y1) const
+    void range(const GeomPoint& a, const GeomPoint& b, int& x0, int& y0, int& x1, int& y1) const
     {
         double lx = std::min(a[0], b[0]) - margin_, hx = std::max(a[0], b[0]) + margin_;
         double ly = std::min(a[1], b[1]) - margin_, hy = std::max(a[1], b[1]) + margin_;
@@ -153,7 +155,7 @@ public:
         tick_ = 0;
     }
 
-    void insert(int id, const double* a, const double* b)
+    void insert(int id, const GeomPoint& a, const GeomPoint& b)
     {
         layout_.forCells(a, b, [&](size_t c) {
             cells_[c].push_back(id);
@@ -164,7 +166,7 @@ public:
 
     // Registers a segment under an id that may already be registered (an edge that changed
     // its end): cells that hold the id already are left as they are.
-    void insertOnce(int id, const double* a, const double* b)
+    void insertOnce(int id, const GeomPoint& a, const GeomPoint& b)
     {
         layout_.forCells(a, b, [&](size_t c) {
             std::vector<int>& cell = cells_[c];
@@ -176,7 +178,7 @@ public:
     // Registers a segment under an id whose cells were left behind when its edge changed
     // (readers check each id's current edge): a cell whose last entry is the id already
     // keeps one, which is enough where one id's edge keeps moving.
-    void insertUnlessLast(int id, const double* a, const double* b)
+    void insertUnlessLast(int id, const GeomPoint& a, const GeomPoint& b)
     {
         layout_.forCells(a, b, [&](size_t c) {
             std::vector<int>& cell = cells_[c];
@@ -186,7 +188,7 @@ public:
     }
 
     // Takes a segment out again; a and b must be the ends it was inserted with.
-    void erase(int id, const double* a, const double* b)
+    void erase(int id, const GeomPoint& a, const GeomPoint& b)
     {
         layout_.forCells(a, b, [&](size_t c) {
             std::vector<int>& cell = cells_[c];
@@ -203,7 +205,7 @@ public:
     // Calls f(id) once for every segment that may meet the box of a-b (grown by the margin).
     // f returns true to stop the search early; query returns whether it was stopped.
     template <class F>
-    bool query(const double* a, const double* b, F&& f)
+    bool query(const GeomPoint& a, const GeomPoint& b, F&& f)
     {
         nextTick();
         return layout_.forCells(a, b, [&](size_t c) {
@@ -218,7 +220,7 @@ public:
 
     // Ids in the cells around a point within a radius (duplicates possible across calls).
     template <class F>
-    void queryRadius(const double* p, double r, F&& f)
+    void queryRadius(const GeomPoint& p, double r, F&& f)
     {
         nextTick();
         layout_.forCellsAround(p, r, [&](size_t c) {

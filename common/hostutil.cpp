@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "common/entutil.h"
-#include "common/settings_link.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/gced.h"
@@ -50,26 +49,6 @@ void loadResourceString(std::string& out, UINT stringId)
 {
     CResourceScope scope(gModuleResources);
     out = ::loadResourceString(stringId);
-}
-
-int getDistanceWithSetupDefault(double& distance, std::string_view prompt, int setupIndex)
-{
-    int decimals = commonSetupShort(kSetupCIFRE_COMPUTO);
-    if (decimals < 0) decimals = 0;
-    if (decimals > 15) decimals = 15;
-    const double def = commonSetupReal(setupIndex);
-    // The caller's prompt is text, never a format: only the default is formatted.
-    char value[400];
-    std::snprintf(value, sizeof value, "%.*f", decimals, def);
-    std::string text(prompt);
-    text += "<";
-    text += value;
-    text += ">:";
-    gcedInitGet(0, nullptr);
-    double d = 0.0;
-    int status = gcedGetDist(nullptr, text.c_str(), &d);
-    distance = status == RTNORM ? d : def;
-    return status;
 }
 
 int askYesNo(std::string_view question, int defaultAnswer)

@@ -1,5 +1,5 @@
 // Small helpers every command uses to talk to the host: module strings and message boxes,
-// prompts with defaults, yes/no questions and the read-and-set wrappers of system variables.
+// prompts, yes/no questions and the read-and-set wrappers of system variables.
 // Wrappers of host calls pass the host's status codes back unchanged.
 //
 // Save and restore: old = getSetIntSysVar("CMDECHO", 0); ...; getSetIntSysVar("CMDECHO", old);
@@ -35,10 +35,6 @@ void loadResourceString(std::string& out, UINT stringId);
 
 // ---- prompts ----------------------------------------------------------------------------------
 
-// Asks a distance with the real settings item `setupIndex` as default, shown after the
-// prompt as "<140.00>:" with the decimals of CIFRE_COMPUTO. Anything but RTNORM leaves the
-// default in `distance`; the status is returned unchanged. The prompt is printed as written.
-int getDistanceWithSetupDefault(double& distance, std::string_view prompt, int setupIndex);
 // "\n" + question with the keywords "Si No": 1 yes, 0 no, `defaultAnswer` on Enter, -1 on
 // cancel or error.
 int askYesNo(std::string_view question, int defaultAnswer);

@@ -1,7 +1,6 @@
 #include "common/layerutil.h"
 
 #include "common/hostutil.h"
-#include "common/settings_link.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
 
@@ -19,20 +18,6 @@ bool openLayer(std::string_view layer, OdDb::OpenMode mode, OdDbObjectPointer<Od
 }
 
 void formatRealTrimmed(double value, std::string& out) { out = formatRealTrimmed(value); }
-
-void getStoreyLayerName(std::string& name, double level)
-{
-    const bool off = storeyLayersOff();
-    if (off) return;
-    std::vector<std::string> layers;
-    getLayerNames(layers);
-    name = getStoreyLayerName(name, level, off, layers);
-}
-
-int parseStoreyLayerName(std::string_view name, double& level, std::string* suffix)
-{
-    return parseStoreyLayerName(name, level, suffix, storeyLayersOff()) ? 1 : 0;
-}
 
 bool isLayerVisible(std::string_view layer)
 {

@@ -1,6 +1,5 @@
-// The drawing side of storey layers and the small layer-table helpers: the pure naming rules
-// of common/storey_layer.h applied to the working drawing's layer table and settings
-// (EDFXLAYERQP, read through common/settings_link.h).
+// The small layer-table helpers of the working drawing. The storey-layer names that depend on
+// the drawing's settings are in projectdata/storey_layers.h.
 #pragma once
 
 #include <string>
@@ -13,15 +12,6 @@
 
 // "%f" without trailing zeros and point, into `out`.
 void formatRealTrimmed(double value, std::string& out);
-
-// Turns the base name in `name` into the storey layer name for `level`, in place: unchanged
-// with EDFXLAYERQP on; else the first layer of the drawing named "EDFX" + name + "$" + a level
-// within 2^-23 of `level` (its own spelling), or "EDFX" + name + "$" + the trimmed level.
-// The layer is not created here.
-void getStoreyLayerName(std::string& name, double level);
-// 1, the level and (when given) the text after "$" for a storey layer name; 0 otherwise.
-// With EDFXLAYERQP on every name gives 1 and level 0.
-int parseStoreyLayerName(std::string_view name, double& level, std::string* suffix);
 
 // Opens a layer of the working drawing; false when it or the table cannot be opened.
 bool openLayer(std::string_view layer, OdDb::OpenMode mode, OdDbObjectPointer<OdDbLayerTableRecord>& rec);

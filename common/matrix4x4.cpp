@@ -162,7 +162,7 @@ void scalePoint(const double* point, const double* s, double* out)
 int getVerticalPlaneMatrices(const double* p1, const double* p2, const double* p3, double* a, double* b, double* c,
                              double* d, Matrix4x4* M, Matrix4x4* inverse)
 {
-    if (!getPlaneThroughPoints(p1, p2, p3, a, b, c, d)) return 0;
+    if (!getPlaneThroughPoints(GeomPoint::at(p1), GeomPoint::at(p2), GeomPoint::at(p3), *a, *b, *c, *d)) return 0;
     double x[3] = {p3[0] - p1[0], p3[1] - p1[1], 0.0};
     const double* origin = p1;
     if (std::fabs(x[0]) < gTolerance && std::fabs(x[1]) < gTolerance) {

@@ -106,24 +106,24 @@ VertexNode* relaxRing(VertexNode* head, int minCount, Test test, Victim victim, 
     return r.relink();
 }
 
-inline double cross2(const double* o, const double* a, const double* b)
+inline double cross2(const GeomPoint& o, const GeomPoint& a, const GeomPoint& b)
 {
     return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
 
 // Two edges meet at a point that is not a shared end (crossing or T-junction).
-bool edgesMeetBadly(const double* a1, const double* a2, const double* b1, const double* b2)
+bool edgesMeetBadly(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2)
 {
-    double x[3];
+    GeomPoint x;
     if (!intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1)) return false;
     bool endA = arePointsCoincident(x, a1, 0) || arePointsCoincident(x, a2, 0);
     bool endB = arePointsCoincident(x, b1, 0) || arePointsCoincident(x, b2, 0);
     return !(endA && endB);
 }
 
-bool segmentsCross(const double* a1, const double* a2, const double* b1, const double* b2)
+bool segmentsCross(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2)
 {
-    double x[3];
+    GeomPoint x;
     return intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1) != 0;
 }
 
@@ -142,7 +142,7 @@ double marginFor(const geomindex::Box& b)
     return std::max({gTolerance, gGeTol[0], 1e-9 * span}) * 2.0;
 }
 
-double squaredDistanceToSegment(const double* p, const double* a, const double* b)
+double squaredDistanceToSegment(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
 {
     double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
     double t = l2 > 0.0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
@@ -217,9 +217,9 @@ VertexNode* removeMiddleCollinearVertices(VertexNode* head)
     return relaxRing(
         head, 3,
         [](Ring& r, int i) {
-            const double* q = r.v[r.pv[i]]->pt;
-            const double* p = r.v[i]->pt;
-            const double* s = r.v[r.nx[i]]->pt;
+            const GeomPoint& q = r.v[r.pv[i]]->pt;
+            const GeomPoint& p = r.v[i]->pt;
+            const GeomPoint& s = r.v[r.nx[i]]->pt;
             if (!arePointsCollinear(q, p, s, gTolerance)) return false;
             return isPointOnSegment(q, p, s) || isPointOnSegment(s, q, p);
         },
@@ -318,11 +318,7 @@ int computePolygonPlane(const VertexNode* head, double* a, double* b, double* c,
     if (bestLen < kGeomEpsilon) return 0;
     const VertexNode* s = best->next ? best->next : head;
     const VertexNode* t = s->next ? s->next : head;
-    double pts[9];
-    copyPoint(pts, best->pt);
-    copyPoint(pts + 3, s->pt);
-    copyPoint(pts + 6, t->pt);
-    return getPlaneThroughPointArray(pts, a, b, c, d);
+    return getPlaneThroughPointArray({best->pt, s->pt, t->pt}, *a, *b, *c, *d);
 }
 
 double signedPolygonArea(const VertexNode* head)
@@ -347,7 +343,7 @@ double computePolygonAreaByEars(const VertexNode* head)
 
 // ---------------------------------------------------------------- point location
 
-int pointInPolygon(const double* p, const VertexNode* head, int mode)
+int pointInPolygon(const GeomPoint& p, const VertexNode* head, int mode)
 {
     if (!head) return 0;
     if (mode == 1 || mode == 2) {
@@ -379,8 +375,8 @@ std::vector<std::pair<int, int>> findBadPairs(const std::vector<const VertexNode
     grid.init(box, n, marginFor(box));
     for (int i = 0; i < n; ++i) grid.insert(i, v[i]->pt, v[(i + 1) % n]->pt);
     for (int i = 0; i < n && out.size() < limit; ++i) {
-        const double* a1 = v[i]->pt;
-        const double* a2 = v[(i + 1) % n]->pt;
+        const GeomPoint& a1 = v[i]->pt;
+        const GeomPoint& a2 = v[(i + 1) % n]->pt;
         grid.query(a1, a2, [&](int j) {
             if (j <= i) return false;
             if (edgesMeetBadly(a1, a2, v[j]->pt, v[(j + 1) % n]->pt)) out.emplace_back(i, j);
@@ -393,7 +389,7 @@ std::vector<std::pair<int, int>> findBadPairs(const std::vector<const VertexNode
 
 int isSimplePolygon(const VertexNode* head) { return findBadPairs(toVector(head), 1).empty() ? 1 : 0; }
 
-int isPointInsideByInsertion(const double* p, VertexNode* head, int onEdgeAnswer)
+int isPointInsideByInsertion(const GeomPoint& p, VertexNode* head, int onEdgeAnswer)
 {
     std::vector<const VertexNode*> v = toVector(head);
     int n = static_cast<int>(v.size());
@@ -443,11 +439,11 @@ int isPointInsideByInsertion(const double* p, VertexNode* head, int onEdgeAnswer
         if (marked[e] && marked[f]) continue;
         bool simple = true;
         if (!bad.empty() && std::find(allowed.begin(), allowed.end(), e) == allowed.end()) simple = false;
-        const double* q = v[e]->pt;
-        const double* r = v[f]->pt;
+        const GeomPoint& q = v[e]->pt;
+        const GeomPoint& r = v[f]->pt;
         for (int side = 0; side < 2 && simple; ++side) {
-            const double* s1 = side == 0 ? q : p;
-            const double* s2 = side == 0 ? p : r;
+            const GeomPoint& s1 = side == 0 ? q : p;
+            const GeomPoint& s2 = side == 0 ? p : r;
             grid.query(s1, s2, [&](int k) {
                 if (k == e) return false;
                 if (edgesMeetBadly(s1, s2, v[k]->pt, v[(k + 1) % n]->pt)) {
@@ -521,6 +517,11 @@ int segmentCrossesContour(const PolygonNode* refs, const VertexNode* a, const Ve
 
 // ---------------------------------------------------------------- point location of many points
 
+namespace {
+// A vertex of a ring in plan, for the point functions.
+inline GeomPoint inPlan(const std::array<double, 2>& q) { return {q[0], q[1], 0.0}; }
+} // namespace
+
 RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, double tol, Boundary boundary)
     : r_(std::move(ring)), tol_(tol), boundary_(boundary)
 {
@@ -533,7 +534,7 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
         const auto& q = r_[i];
         const auto& s = r_[(i + 1) % n];
         b.add(q[0], q[1]);
-        maxLen = std::max(maxLen, getDistance2d(q.data(), s.data()));
+        maxLen = std::max(maxLen, getDistance2d(inPlan(q), inPlan(s)));
         mag = std::max({mag, std::fabs(q[0]), std::fabs(q[1])});
     }
     // pointInPolygon's on-edge test passes a point up to sqrt(t (2L + t)) / 2 off a segment
@@ -544,7 +545,7 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
     // alone are decided as the exact test would.
     slack_ = 1e-9 * (mag + 1.0);
     grid_.init(b, n, margin_ + slack_);
-    for (int i = 0; i < n; ++i) grid_.insert(i, r_[i].data(), r_[(i + 1) % n].data());
+    for (int i = 0; i < n; ++i) grid_.insert(i, inPlan(r_[i]), inPlan(r_[(i + 1) % n]));
 
     for (const auto& q : r_) ys_.push_back(q[1]);
     std::sort(ys_.begin(), ys_.end());
@@ -594,19 +595,19 @@ RingPointLocator::RingPointLocator(std::vector<std::array<double, 2>> ring, doub
     }
 }
 
-int RingPointLocator::locate(const double* p, int onBoundaryAnswer) const
+int RingPointLocator::locate(const GeomPoint& p, int onBoundaryAnswer) const
 {
     if (r_.empty()) return 0;
     if (onBoundary(p)) return onBoundaryAnswer;
     return crossingParity(p);
 }
 
-bool RingPointLocator::onBoundary(const double* p) const
+bool RingPointLocator::onBoundary(const GeomPoint& p) const
 {
     int n = static_cast<int>(r_.size());
     return grid_.query(p, p, [&](int i) {
-        const double* q = r_[i].data();
-        const double* s = r_[(i + 1) % n].data();
+        const GeomPoint q = inPlan(r_[i]);
+        const GeomPoint s = inPlan(r_[(i + 1) % n]);
         double lo = std::min(q[0], s[0]) - margin_, hi = std::max(q[0], s[0]) + margin_;
         if (p[0] < lo || p[0] > hi) return false;
         if (boundary_ == Boundary::AsPointInPolygon) return isPointOnSegment2d(p, q, s, tol_) != 0;
@@ -615,15 +616,15 @@ bool RingPointLocator::onBoundary(const double* p) const
 }
 
 // The crossing-number test of one edge whose y span holds p[1].
-bool RingPointLocator::crossesLeftOf(int edge, const double* p) const
+bool RingPointLocator::crossesLeftOf(int edge, const GeomPoint& p) const
 {
-    const double* q = r_[edge].data();
-    const double* s = r_[(edge + 1) % r_.size()].data();
+    const std::array<double, 2>& q = r_[edge];
+    const std::array<double, 2>& s = r_[(edge + 1) % r_.size()];
     double x = q[0] + (p[1] - q[1]) * (s[0] - q[0]) / (s[1] - q[1]);
     return p[0] > x;
 }
 
-int RingPointLocator::crossingParity(const double* p) const
+int RingPointLocator::crossingParity(const GeomPoint& p) const
 {
     // The elementary span (ys_[i], ys_[i + 1]] that holds p[1]; the edges whose half-open y
     // span (lower, upper] holds it are those of the nodes above that leaf.
@@ -646,7 +647,7 @@ int RingPointLocator::crossingParity(const double* p) const
 namespace {
 
 struct WorkVertex {
-    double p[3];
+    GeomPoint p;
     unsigned char mark;
     int index;   // running number over both polygons
     int flag;    // edge to the next vertex lies inside the other polygon
@@ -660,7 +661,7 @@ struct Crossing {
     int id;   // the crossing, shared by the two edges that make it
 };
 
-bool samePoint2d(const double* a, const double* b)
+bool samePoint2d(const GeomPoint& a, const GeomPoint& b)
 {
     return std::fabs(a[0] - b[0]) <= kLibraryTol[0] && std::fabs(a[1] - b[1]) <= kLibraryTol[0];
 }
@@ -676,8 +677,8 @@ WorkRing insertCrossings(const std::vector<const VertexNode*>& v, std::vector<st
     std::vector<int> startOf(n);
     out.reserve(n + where.size());
     for (int i = 0; i < n; ++i) {
-        const double* a = v[i]->pt;
-        const double* b = v[(i + 1) % n]->pt;
+        const GeomPoint& a = v[i]->pt;
+        const GeomPoint& b = v[(i + 1) % n]->pt;
         out.push_back({{a[0], a[1], a[2]}, v[i]->mark, 0, 0, -1});
         int startIdx = static_cast<int>(out.size()) - 1;
         startOf[i] = startIdx;
@@ -718,8 +719,8 @@ int classifyEdges(WorkRing& f, const WorkRing& o, int* along)
     int n = static_cast<int>(f.size()), inside = 0;
     *along = 0;
     for (int i = 0; i < n; ++i) {
-        const double* a = f[i].p;
-        const double* b = f[(i + 1) % n].p;
+        const GeomPoint& a = f[i].p;
+        const GeomPoint& b = f[(i + 1) % n].p;
         double m[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
         int where = loc.locate(m, 2);
         f[i].flag = where == 1 ? 1 : 0;
@@ -805,13 +806,13 @@ void findCrossings(const std::vector<const VertexNode*>& va, const std::vector<c
     grid.init(box, nb, marginFor(box));
     for (int j = 0; j < nb; ++j) grid.insert(j, vb[j]->pt, vb[(j + 1) % nb]->pt);
     for (int i = 0; i < na; ++i) {
-        const double* a1 = va[i]->pt;
-        const double* a2 = va[(i + 1) % na]->pt;
+        const GeomPoint& a1 = va[i]->pt;
+        const GeomPoint& a2 = va[(i + 1) % na]->pt;
         double la2 = (a2[0] - a1[0]) * (a2[0] - a1[0]) + (a2[1] - a1[1]) * (a2[1] - a1[1]);
         grid.query(a1, a2, [&](int j) {
-            const double* b1 = vb[j]->pt;
-            const double* b2 = vb[(j + 1) % nb]->pt;
-            double x[3];
+            const GeomPoint& b1 = vb[j]->pt;
+            const GeomPoint& b2 = vb[(j + 1) % nb]->pt;
+            GeomPoint x;
             if (!intersectLines2d(a1, a2, b1, b2, x, kLibraryTol, 1)) return false;
             double lb2 = (b2[0] - b1[0]) * (b2[0] - b1[0]) + (b2[1] - b1[1]) * (b2[1] - b1[1]);
             double ta = ((x[0] - a1[0]) * (a2[0] - a1[0]) + (x[1] - a1[1]) * (a2[1] - a1[1])) / la2;
@@ -838,7 +839,7 @@ void pairPartners(WorkRing& F, WorkRing& O, const std::vector<int>& twinF, const
 }
 
 struct PieceVertex {
-    const double* p;
+    GeomPoint p;
     unsigned char mark;
     int index;
 };
@@ -848,8 +849,8 @@ double ringArea(const WorkRing& r)
 {
     double s = 0.0;
     for (size_t i = 0; i < r.size(); ++i) {
-        const double* a = r[i].p;
-        const double* b = r[(i + 1) % r.size()].p;
+        const GeomPoint& a = r[i].p;
+        const GeomPoint& b = r[(i + 1) % r.size()].p;
         s += (a[0] - r[0].p[0]) * (b[1] - r[0].p[1]) - (b[0] - r[0].p[0]) * (a[1] - r[0].p[1]);
     }
     return s / 2.0;
@@ -924,8 +925,8 @@ private:
     bool chooseRing(bool onF, int cur, int nxt, int pF, int pO) const
     {
         int nF = static_cast<int>(F_.size()), nO = static_cast<int>(O_.size());
-        const double* here = onF ? F_[nxt].p : O_[nxt].p;
-        const double* back = onF ? F_[cur].p : O_[cur].p;
+        const GeomPoint& here = onF ? F_[nxt].p : O_[nxt].p;
+        const GeomPoint& back = onF ? F_[cur].p : O_[cur].p;
         double angF = getAngleBetweenDirections(here, back, here, F_[(pF + 1) % nF].p);
         double angO = getAngleBetweenDirections(here, back, here, O_[(pO + 1) % nO].p);
         if (onF) return !(angO > angF);

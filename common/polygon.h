@@ -2,6 +2,7 @@
 // Coincidence and on-segment tests use gTolerance.
 #pragma once
 
+#include "common/geom.h"
 #include "common/vertexlist.h"
 
 // Cleaning; each returns the possibly new head, removed nodes are freed.
@@ -22,8 +23,8 @@ double computePolygonAreaByEars(const VertexNode* head);
 double signedPolygonArea(const VertexNode* head);
 
 // Point location. Modes: 0 boundary ignored, 1 a boundary point gives 2, 2 it gives 0.
-int pointInPolygon(const double* point, const VertexNode* head, int mode);
-int isPointInsideByInsertion(const double* point, VertexNode* head, int onEdgeAnswer);
+int pointInPolygon(const GeomPoint& point, const VertexNode* head, int mode);
+int isPointInsideByInsertion(const GeomPoint& point, VertexNode* head, int onEdgeAnswer);
 
 // Common area of A and B; both lists are consumed and their heads set to null.
 PolygonNode* intersectPolygons(VertexNode** a, VertexNode** b);

@@ -22,7 +22,7 @@ public:
 
     RingPointLocator(std::vector<std::array<double, 2>> ring, double tol,
                      Boundary boundary = Boundary::AsPointInPolygon);
-    int locate(const double* p, int onBoundaryAnswer = 0) const;
+    int locate(const GeomPoint& p, int onBoundaryAnswer = 0) const;
 
 private:
     struct Entry {
@@ -31,9 +31,9 @@ private:
         double suffixMin; // least minx of this entry and those after it in the node
         int edge;
     };
-    bool onBoundary(const double* p) const;
-    int crossingParity(const double* p) const;
-    bool crossesLeftOf(int edge, const double* p) const;
+    bool onBoundary(const GeomPoint& p) const;
+    int crossingParity(const GeomPoint& p) const;
+    bool crossesLeftOf(int edge, const GeomPoint& p) const;
 
     std::vector<std::array<double, 2>> r_;
     double tol_ = 0.0, margin_ = 0.0, slack_ = 0.0;

@@ -16,7 +16,7 @@
 namespace {
 
 struct Vtx {
-    double p[3];
+    GeomPoint p;
     int order;
     int ring;
 };
@@ -26,7 +26,7 @@ struct Vtx {
 // a diagonal through such a crossing cuts a face over the polygon's outline. Each segment's
 // ends on opposite sides of the other's line, both further than the point tolerance: a
 // crossing, whatever the angle. The margin is far above the rounding of the products.
-bool crossesClearly(const double* a, const double* b, const double* c, const double* d, double tol)
+bool crossesClearly(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d, double tol)
 {
     const double ux = b[0] - a[0], uy = b[1] - a[1], vx = d[0] - c[0], vy = d[1] - c[1];
     const double tu = tol * std::sqrt(ux * ux + uy * uy), tv = tol * std::sqrt(vx * vx + vy * vy);
@@ -38,9 +38,9 @@ bool crossesClearly(const double* a, const double* b, const double* c, const dou
 
 // The bridges and the diagonals are blocked by the same crossings: those intersectLines2d
 // sees within its tolerances, and the shallow ones it takes as parallel.
-bool segmentsCross(const double* a, const double* b, const double* c, const double* d)
+bool segmentsCross(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d)
 {
-    double x[3];
+    GeomPoint x;
     return intersectLines2d(a, b, c, d, x, gGeTol, 1) || crossesClearly(a, b, c, d, gGeTol[0]);
 }
 
@@ -48,17 +48,20 @@ bool segmentsCross(const double* a, const double* b, const double* c, const doub
 // tolerant tests take an edge whose end lies within the tolerance of a diagonal as touching it,
 // on whichever side: a diagonal past such an end on the wrong side cuts a face over the outline
 // and leaves a ring that crosses itself.
-bool crossesPlainly(const double* a, const double* b, const double* c, const double* d)
+// (q - p) x (r - p) in plan: positive where p q r turn left.
+inline double planTurn(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r)
 {
-    auto side = [](const double* p, const double* q, const double* r) {
-        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
-    };
-    const double sc = side(a, b, c), sd = side(a, b, d), sa = side(c, d, a), sb = side(c, d, b);
+    return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+}
+
+bool crossesPlainly(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d)
+{
+    const double sc = planTurn(a, b, c), sd = planTurn(a, b, d), sa = planTurn(c, d, a), sb = planTurn(c, d, b);
     return ((sc > 0 && sd < 0) || (sc < 0 && sd > 0)) && ((sa > 0 && sb < 0) || (sa < 0 && sb > 0));
 }
 
 // arePointsCoincident(p, q, 0), inline for the crossing searches.
-inline bool samePlanPoint(const double* p, const double* q)
+inline bool samePlanPoint(const GeomPoint& p, const GeomPoint& q)
 {
     return !(std::fabs(p[0] - q[0]) > gTolerance || std::fabs(p[1] - q[1]) > gTolerance);
 }
@@ -69,7 +72,7 @@ inline bool samePlanPoint(const double* p, const double* q)
 // meet it beyond their own tolerance.
 class ClearOf {
 public:
-    ClearOf(const double* a, const double* c, double pad, double slack)
+    ClearOf(const GeomPoint& a, const GeomPoint& c, double pad, double slack)
         : ax_(a[0]), ay_(a[1]), lox_(std::min(a[0], c[0]) - pad), hix_(std::max(a[0], c[0]) + pad),
           loy_(std::min(a[1], c[1]) - pad), hiy_(std::max(a[1], c[1]) + pad), ux_(c[0] - a[0]), uy_(c[1] - a[1]),
           side_((2.0 * gGeTol[0] + slack) * std::sqrt(ux_ * ux_ + uy_ * uy_))
@@ -184,7 +187,7 @@ public:
     // f(id) for every id in the cells the segment a-b meets, an id once per cell. f says what
     // to do next: go on, go on and forget the id in this cell (its edge is gone), or stop.
     template <class F>
-    void query(const double* a, const double* b, F&& f)
+    void query(const GeomPoint& a, const GeomPoint& b, F&& f)
     {
         visited_.clear();
         layout_.forCells(a, b, [&](size_t c) {
@@ -276,14 +279,14 @@ public:
         slack_ = 1e-12 * span;
         edges_.resize(n_);
         for (int i = 0; i < n_; ++i) setEdge(i, nx_[i]);
-        cells_.fill(n_, [&](int i) { return std::make_pair(pt(i), pt(nx_[i])); });
+        cells_.fill(n_, [&](int i) { return std::tie(pt(i), pt(nx_[i])); });
         // Every corner goes through the matrix once, however many faces share it.
         corner_.resize(n_);
         for (int i = 0; i < n_; ++i) {
             if (M)
-                transformPoint(M, pt(i), corner_[i].p);
+                transformPoint(M, pt(i).data(), corner_[i].p.data());
             else
-                copyPoint(corner_[i].p, pt(i));
+                corner_[i].p = pt(i);
         }
     }
 
@@ -322,7 +325,7 @@ public:
     }
 
 private:
-    const double* pt(int i) const { return v_[i].p; }
+    const GeomPoint& pt(int i) const { return v_[i].p; }
     int head() const
     {
         while (!alive_[head_]) ++head_;
@@ -347,8 +350,8 @@ private:
     // without the angles; there the angles decide, exactly as they always did.
     struct Dir {
         double dx, dy;
-        Dir(const double* a, const double* b) : dx(b[0] - a[0]), dy(b[1] - a[1]) {}
-        double angle() const { return getAngleFromDeltas(&dy, &dx); }
+        Dir(const GeomPoint& a, const GeomPoint& b) : dx(b[0] - a[0]), dy(b[1] - a[1]) {}
+        double angle() const { return getAngleFromDeltas(dy, dx); }
     };
     // The sign of u x v, or 0 when u and v are too near parallel (or null) for it to be sure.
     static int turn(const Dir& u, const Dir& v)
@@ -391,8 +394,8 @@ private:
         if (!insideCornerFromOut(Dir(pt(P), pt(C)), Dir(pt(P), pt(pv_[P])), Dir(pt(P), pt(D)))) return false;
         if (!insideCornerFromBack(Dir(pt(D), pt(nx_[D])), Dir(pt(D), pt(C)), Dir(pt(D), pt(P)))) return false;
         // The diagonal P-D must cross no edge away from its ends.
-        const double* a = pt(P);
-        const double* c = pt(D);
+        const GeomPoint& a = pt(P);
+        const GeomPoint& c = pt(D);
         const ClearOf diagonal(a, c, pad_, slack_);
         if (++tick_ == 0) {
             for (Edge& x : edges_) x.stamp = 0;
@@ -406,8 +409,8 @@ private:
             x.stamp = tick_;
             if (diagonal.clear(x.x0, x.y0, x.x1, x.y1)) return EdgeCells::kNext;
             if (q == P || q == C || q == D || r == P || r == C || r == D) return EdgeCells::kNext;
-            const double* s = pt(q);
-            const double* e = pt(r);
+            const GeomPoint& s = pt(q);
+            const GeomPoint& e = pt(r);
             if (samePlanPoint(s, a) || samePlanPoint(s, c) || samePlanPoint(e, a) || samePlanPoint(e, c))
                 return EdgeCells::kNext;
             if (segmentsCross(a, c, s, e) || crossesPlainly(a, c, s, e)) {
@@ -427,10 +430,7 @@ private:
     // ring, so the walk finds one within a few steps of the last.
     void cutPlainEars()
     {
-        auto orient = [&](int a, int b, int c) {
-            const double *p = pt(a), *q = pt(b), *r = pt(c);
-            return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
-        };
+        auto orient = [&](int a, int b, int c) { return planTurn(pt(a), pt(b), pt(c)); };
         auto atCorner = [&](int v, int a) { return pt(v)[0] == pt(a)[0] && pt(v)[1] == pt(a)[1]; };
         auto plainEar = [&](int P) {
             const int C = nx_[P], D = nx_[C];
@@ -511,7 +511,7 @@ private:
 
     void emit(int a, int b, int c)
     {
-        const double* corners[4] = {corner_[a].p, corner_[b].p, corner_[c].p, corner_[a].p};
+        const double* corners[4] = {corner_[a].p.data(), corner_[b].p.data(), corner_[c].p.data(), corner_[a].p.data()};
         const int flags[4] = {flag(a, b), flag(b, c), flag(c, a), 1};
         PolygonNode* f = newPolygonOfPoints(4, corners, flags);
         f->next = faces_;
@@ -519,7 +519,7 @@ private:
     }
 
     struct Corner {
-        double p[3];
+        GeomPoint p;
     };
     // The current edge from a vertex, -1 for its end once the vertex is cut off; the stamp of
     // the last search that looked at it.
@@ -565,17 +565,17 @@ PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, co
     // head; that is right only when the ring is convex. A concave one is cut counter-clockwise.
     double area2 = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double* a = v[i].p;
-        const double* b = v[(i + 1) % n].p;
+        const GeomPoint& a = v[i].p;
+        const GeomPoint& b = v[(i + 1) % n].p;
         area2 += (a[0] - v[0].p[0]) * (b[1] - v[0].p[1]) - (b[0] - v[0].p[0]) * (a[1] - v[0].p[1]);
     }
     bool reversed = false, fanOnly = false;
     if (area2 < 0.0) {
         bool convex = true;
         for (int i = 0; i < n && convex; ++i) {
-            const double* a = v[(i + n - 1) % n].p;
-            const double* b = v[i].p;
-            const double* c = v[(i + 1) % n].p;
+            const GeomPoint& a = v[(i + n - 1) % n].p;
+            const GeomPoint& b = v[i].p;
+            const GeomPoint& c = v[(i + 1) % n].p;
             double cr = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
             if (cr > 0.0) convex = false;
         }
@@ -880,7 +880,7 @@ private:
     static constexpr Label kSpacing = Label{1} << 64;
 
     bool before(int a, int b) const { return label_[a] < label_[b]; }
-    const double* refPt(int id) const { return refVertex_[id]->pt; }
+    const GeomPoint& refPt(int id) const { return refVertex_[id]->pt; }
 
     // Edges of every input ring, for the crossing tests of the bridges.
     void indexInputEdges()
@@ -903,7 +903,7 @@ private:
         // bridge's visibility test is cheap beside filing an edge in many small cells.
         edgeCells_.init(box_, static_cast<int>(edges_.size()) / 64 + 1, margin_);
         edgeCells_.fill(static_cast<int>(edges_.size()),
-                        [&](int i) { return std::make_pair(edges_[i].a->pt, edges_[i].b->pt); });
+                        [&](int i) { return std::tie(edges_[i].a->pt, edges_[i].b->pt); });
         edgeStamp_.assign(edges_.size(), 0);
     }
 
@@ -992,7 +992,7 @@ private:
                 mid[1] = (b.miny + b.maxy) / 2;
                 reach = outerRefs_.nearestPlanDistance(mid);
             }
-            const double* q = holeVertex(hv_[i])->pt;
+            const GeomPoint& q = holeVertex(hv_[i])->pt;
             double off = std::hypot(q[0] - mid[0], q[1] - mid[1]);
             hv_[i].key = std::max(0.0, (reach - off) - 1e-9 * (reach + off));
             holes_[k].keyBound = std::max(holes_[k].keyBound, hv_[i].key);
@@ -1005,7 +1005,7 @@ private:
 
     // The distance in plan alone already puts b further than limit from a (getDistance3d is
     // never below it): the searches skip the square root of most references.
-    static bool surelyFarther(const double* a, const double* b, double limit)
+    static bool surelyFarther(const GeomPoint& a, const GeomPoint& b, double limit)
     {
         double dx = b[0] - a[0], dy = b[1] - a[1];
         return dx * dx + dy * dy > limit * limit * (1.0 + 1e-9);
@@ -1013,9 +1013,9 @@ private:
 
     // Every reference within r of p in plan (and a few more), each once.
     template <class F>
-    void refsWithin(const double* p, double r, F&& f)
+    void refsWithin(const GeomPoint& p, double r, F&& f)
     {
-        outerRefs_.queryRadius(p, r, f);
+        outerRefs_.queryRadius(p.data(), r, f);
         refLayout_.forCellsAround(p, r, [&](size_t c) {
             addedRefs_.visit(c, [&](int id) {
                 f(id);

@@ -34,7 +34,7 @@ void drawPolygonOutline(const VertexNode* head, int color)
 {
     for (const VertexNode* v = head; v; v = v->next) {
         const VertexNode* to = v->next ? v->next : head;
-        gcedGrDraw(v->pt, to->pt, color, 1);
+        gcedGrDraw(v->pt.data(), to->pt.data(), color, 1);
     }
 }
 
@@ -59,9 +59,9 @@ int inputVertexList(const char* firstKeywords, std::string_view firstPrompt, std
             prompt = "\n" + std::string(label) + " " + std::to_string(n) + ":";
         }
         double p[3] = {0, 0, 0};
-        int st = gcedGetPoint(n > 1 && last ? last->pt : nullptr, prompt.c_str(), p);
+        int st = gcedGetPoint(n > 1 && last ? last->pt.data() : nullptr, prompt.c_str(), p);
         if (st == RTNORM) {
-            if (last) gcedGrDraw(last->pt, p, kXorColor, 0);
+            if (last) gcedGrDraw(last->pt.data(), p, kXorColor, 0);
             appendVertex(head, p, kEdgeTypedPoint, nullptr, 0);
             ++n;
             continue;
@@ -82,14 +82,14 @@ int inputVertexList(const char* firstKeywords, std::string_view firstPrompt, std
                 gcedAlert("Non è possibile annullare il primo punto");
                 continue;
             }
-            if (VertexNode* prev = beforeTail(*head)) gcedGrDraw(prev->pt, last->pt, kXorColor, 0);
+            if (VertexNode* prev = beforeTail(*head)) gcedGrDraw(prev->pt.data(), last->pt.data(), kXorColor, 0);
             unlinkVertexNode(head, last);
             --n;
             continue;
         }
         if (equalsNoCase(kw, "Invisibile") && n > 1) {
             gcedInitGet(RSG_NONULL, nullptr);
-            int s2 = gcedGetPoint(last ? last->pt : nullptr, "", p);
+            int s2 = gcedGetPoint(last ? last->pt.data() : nullptr, "", p);
             if (s2 == RTCAN || s2 == RTERROR) return abandon(head);
             if (s2 == RTNORM) {
                 appendVertex(head, p, kEdgeTypedHidden, nullptr, 0);

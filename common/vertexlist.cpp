@@ -109,7 +109,7 @@ VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, in
     return n;
 }
 
-VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void* data, int index)
+VertexNode* appendVertex(VertexNode** head, const GeomPoint& point, int edge, void* data, int index)
 {
     VertexNode* n = newVertexNode(point[0], point[1], point[2], edge, data, index, 0);
     if (!*head) {
@@ -124,11 +124,10 @@ VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void*
 
 VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data, int index)
 {
-    double p[3] = {x, y, z};
-    return appendVertex(head, p, edge, data, index);
+    return appendVertex(head, GeomPoint(x, y, z), edge, data, index);
 }
 
-VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ)
+VertexNode* prependVertexIfAbsent(VertexNode* head, const GeomPoint& point, int withZ)
 {
     for (VertexNode* v = head; v; v = v->next)
         if (arePointsCoincident(v->pt, point, withZ)) return head;
@@ -164,7 +163,7 @@ VertexNode* reverseVertexList(VertexNode* head)
     return prev;
 }
 
-VertexNode* sortVerticesByDistance(const double* point, VertexNode* head)
+VertexNode* sortVerticesByDistance(const GeomPoint& point, VertexNode* head)
 {
     // Repeatedly take the farthest remaining node (the first on ties) and put it in front.
     // Done as a stable sort by decreasing distance, then read backwards: same order.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "common/geom.h"
 #include "common/textline.h"
 
 // Meanings of VertexNode::edge; each list's builder decides which one applies.
@@ -23,7 +24,7 @@ struct VertexNode {
         struct {
             double x, y, z;
         };
-        double pt[3]; // the same three coordinates, for the point functions
+        GeomPoint pt; // the same three coordinates, for the point functions
     };
     double bulge;
     int edge;
@@ -58,12 +59,12 @@ struct StringListNode {
 
 // Vertex nodes and lists.
 VertexNode* newVertexNode(double x, double y, double z, int edge, void* data, int index, unsigned char mark);
-VertexNode* appendVertex(VertexNode** head, const double* point, int edge, void* data, int index);
+VertexNode* appendVertex(VertexNode** head, const GeomPoint& point, int edge, void* data, int index);
 VertexNode* appendVertex(VertexNode** head, double x, double y, double z, int edge, void* data, int index);
-VertexNode* prependVertexIfAbsent(VertexNode* head, const double* point, int withZ);
+VertexNode* prependVertexIfAbsent(VertexNode* head, const GeomPoint& point, int withZ);
 VertexNode* copyVertexList(const VertexNode* head);
 VertexNode* reverseVertexList(VertexNode* head);
-VertexNode* sortVerticesByDistance(const double* point, VertexNode* head);
+VertexNode* sortVerticesByDistance(const GeomPoint& point, VertexNode* head);
 VertexNode* nextVertexCyclic(VertexNode* head, VertexNode* node);
 VertexNode* prevVertexCyclic(VertexNode* head, VertexNode* node);
 VertexNode* unlinkVertexNode(VertexNode** head, VertexNode* node);

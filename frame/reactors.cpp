@@ -1,10 +1,10 @@
 #include "frame/reactors.h"
 
-#include "common/hatch_service.h"
 #include "frame/command_table.h"
 #include "frame/lifecycle.h"
 #include "host/commands.h"
 #include "parobj/parobj_reactors.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/panes.h"
 #include "projectdata/view_modes.h"
 #include "walls/edits/ddmuro.h"

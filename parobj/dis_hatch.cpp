@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "db/OdDb.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ int buildDisHatch(const DisDeferredHatch& hatch, const std::string& blockName, D
         return 0;
     }
     VertexNode* ring = nullptr;
-    for (const auto& p : hatch.boundary) appendVertex(&ring, p.data(), 0, nullptr, 0);
+    for (const auto& p : hatch.boundary) appendVertex(&ring, p, 0, nullptr, 0);
     PolygonNode* rings = newPolygonNode(ring);
     ads_name before{0, 0}, last{0, 0};
     const bool hadLast = gcdbEntLast(before) == RTNORM;

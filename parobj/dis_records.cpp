@@ -101,7 +101,7 @@ void toObjectSystem(const double* point, const double* normal, double* out)
     from.resval.rint = 1;
     resbuf to{nullptr, RT3DPOINT, {}};
     for (int k = 0; k < 3; ++k) to.resval.rpoint[k] = normal[k];
-    if (gcedTrans(point, &from, &to, 0, out) != RTNORM) copyPoint(out, point);
+    if (gcedTrans(point, &from, &to, 0, out) != RTNORM) copyPoint(out, GeomPoint::at(point));
 }
 
 int makeDisFace(DisRun& run, const std::string& layer, const std::string& writtenLayer, const double c[4][3], int flags,
@@ -122,7 +122,7 @@ int makeCylinderFaces(const std::string& layer, const double* centre, const doub
     std::vector<std::array<double, 3>> bottom(segments), top(segments);
     auto place = [&](double x, double y, double z, double* out) {
         const double local[3] = {x, y, z};
-        ecsToWcs(normal, local, out);
+        copyPoint(out, ecsToWcs(GeomPoint::at(normal), local));
         for (int k = 0; k < 3; ++k) out[k] += centre[k];
     };
     for (int i = 0; i < segments; ++i) {
@@ -483,7 +483,7 @@ int readDisPlineRecord(DisRun& run)
     for (const auto& [a, b] : v.edges) {
         const double* from = v.vertices[a - 1].data();
         const double* to = v.vertices[b - 1].data();
-        if (arePointsCoincident(from, to, 1)) continue;
+        if (arePointsCoincident(GeomPoint::at(from), GeomPoint::at(to), 1)) continue;
         if (makeDisLine(run, frame.layer, from, to) != RTNORM) return kDisPlineError;
     }
     return kDisDone;
@@ -550,7 +550,7 @@ int readDisPfaceBody(DisRun& run, const DisRecordFrame& frame, const PfaceRules&
     claimRecordLayer(run, frame);
     for (const MeshFace& f : v.faces) {
         double c[4][3];
-        for (int i = 0; i < 4; ++i) copyPoint(c[i], v.vertices[f.vertices[i] - 1].data());
+        for (int i = 0; i < 4; ++i) copyPoint(c[i], v.vertices[f.vertices[i] - 1]);
         if (makeDisFace(run, frame.layer, frame.writtenLayer, c, f.flags, rules.checkCollinear, rules.countLighting) !=
             RTNORM)
             return rules.faceBad;
@@ -580,10 +580,10 @@ int readDisSpoligRecord(DisRun& run)
     for (int k = 0; k < n; ++k) {
         std::array<double, 3> p;
         if (readPointField(run, p.data()) < 1) return kDisSpoligError;
-        if (!pts.empty() && arePointsCoincident(pts.back().data(), p.data(), 1)) continue;
+        if (!pts.empty() && arePointsCoincident(pts.back(), p, 1)) continue;
         pts.push_back(p);
     }
-    while (pts.size() > 1 && arePointsCoincident(pts.back().data(), pts.front().data(), 1)) pts.pop_back();
+    while (pts.size() > 1 && arePointsCoincident(pts.back(), pts.front(), 1)) pts.pop_back();
     if (pts.size() < 3) {
         claimRecordLayer(run, frame);
         return kDisDone;

@@ -284,8 +284,8 @@ int readDisSerieBlock(const double* base, const double* pivot, double angle, boo
     ParObjContext& c = run.context;
     DefinitionFileLines& f = run.file();
     Placement place;
-    copyPoint(place.base, base);
-    copyPoint(place.pivot, pivot);
+    copyPoint(place.base, GeomPoint::at(base));
+    copyPoint(place.pivot, GeomPoint::at(pivot));
     place.angle = angle;
     int count = 0;
     if (int r = readSerieHeader(run, count, place); r < 0) return r;

@@ -12,7 +12,6 @@
 #include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/dis_aux.h"
@@ -26,6 +25,7 @@
 #include "parobj/varsection.h"
 #include "projectdata/layers.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/wallutil.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
 #include "walls/cuts/wall_cuts.h"
@@ -222,7 +222,7 @@ struct Generation {
     void turnedFixedPoint(double* out) const;
     // The foot on the host wall line of the perpendicular from a point; false when there is
     // none.
-    bool footOnHostWall(const double* from, double* foot) const;
+    bool footOnHostWall(const GeomPoint& from, GeomPoint& foot) const;
 };
 
 void Generation::turnedFixedPoint(double* out) const
@@ -234,10 +234,9 @@ void Generation::turnedFixedPoint(double* out) const
     out[1] = sn * fixed[0] + cs * fixed[1];
 }
 
-bool Generation::footOnHostWall(const double* from, double* foot) const
+bool Generation::footOnHostWall(const GeomPoint& from, GeomPoint& foot) const
 {
-    double far[3];
-    getPolarPoint(from, c.rotation + std::numbers::pi / 2.0, kPerpendicularReach, far);
+    const GeomPoint far = getPolarPoint(from, c.rotation + std::numbers::pi / 2.0, kPerpendicularReach);
     return intersectInfiniteLines(c.hostLines[4], c.hostLines[5], from, far, foot) == 1;
 }
 
@@ -356,12 +355,11 @@ Step Generation::place(int rep, int placed)
     case 11: {
         if (atPoint) {
             // Placed at the caller's point as the wall jig places it at a distance of 0.
-            double turned[2], q[3], foot[3];
+            double turned[2];
             turnedFixedPoint(turned);
-            q[0] = atPoint[0] - turned[0];
-            q[1] = atPoint[1] - turned[1];
-            q[2] = c.baseElevation;
-            if (!footOnHostWall(q, foot)) copyPoint(foot, q);
+            const GeomPoint q{atPoint[0] - turned[0], atPoint[1] - turned[1], c.baseElevation};
+            GeomPoint foot;
+            if (!footOnHostWall(q, foot)) foot = q;
             c.insertionPoint[0] = foot[0];
             c.insertionPoint[1] = foot[1];
             c.insertionPoint[2] = c.baseElevation;
@@ -408,7 +406,7 @@ bool Generation::evaluateAfterPlacement()
     turnedFixedPoint(turned);
     c.insertionPoint[0] -= turned[0];
     c.insertionPoint[1] -= turned[1];
-    double foot[3];
+    GeomPoint foot;
     if (c.placementClass == 11 && !c.only3D && footOnHostWall(c.insertionPoint, foot)) {
         c.insertionPoint[0] = foot[0];
         c.insertionPoint[1] = foot[1];
@@ -761,7 +759,7 @@ int placeOnInnerWallFace(ParObjContext& c, int rep)
         copyPoint(c.hostLines[4], a);
         copyPoint(c.hostLines[5], b);
         double foot[3];
-        projectPointOnLine2d(pt, a, b, foot);
+        copyPoint(foot, projectPointOnLine2d(pt, a, b));
         c.pickPoint[0] = foot[0];
         c.pickPoint[1] = foot[1];
         c.pickPoint[2] = pt[2];
@@ -781,7 +779,7 @@ int placeOnWallFaceAtPoint(ParObjContext& c, const double* point)
         ads_name e;
         double a[3], b[3];
         if (gcedSSName(ss, i, e) != RTNORM || readLineEntity(e, a, b) != 1) continue;
-        if (!isPointOnSegment(point, a, b)) continue;
+        if (!isPointOnSegment(GeomPoint::at(point), a, b)) continue;
         copyName(c.hostEntity, e);
         copyPoint(c.hostLines[4], a);
         copyPoint(c.hostLines[5], b);
@@ -792,7 +790,7 @@ int placeOnWallFaceAtPoint(ParObjContext& c, const double* point)
         gcutPrintf("\nNessuna faccia di muro passa per il punto dato");
         return -1;
     }
-    copyPoint(c.pickPoint, point);
+    copyPoint(c.pickPoint, GeomPoint::at(point));
     c.hostFacesKnown = 0;
     return placeInStraightWall(c, point);
 }

@@ -12,6 +12,7 @@
 #include "host/gced.h"
 #include "parobj/expr.h"
 #include "projectdata/ifc_propertyset.h"
+#include "projectdata/storey_layers.h"
 
 namespace {
 

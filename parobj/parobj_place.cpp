@@ -11,7 +11,6 @@
 #include "common/rbutil.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/object_codes.h"
@@ -21,6 +20,7 @@
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 #include "roofs/falda.h"
 #include "walls/facade/facciate.h"
 #include "walls/faces/wall_faces.h"
@@ -248,16 +248,15 @@ private:
 // `reach` on each side; its distance (infinity when none) and the crossing point. Ties go to the
 // first met.
 template <class Lines>
-double nearestCrossingIn(Lines&& forEachLine, const double* a, const double* b, const double* point, double reach,
+double nearestCrossingIn(Lines&& forEachLine, const GeomPoint& a, const GeomPoint& b, const GeomPoint& point, double reach,
                          ads_name found, double* crossing)
 {
-    double ends[6];
-    offsetPointBothSides(a, b, point, reach, ends);
+    const std::array<GeomPoint, 2> ends = offsetPointBothSides(a, b, point, reach);
     double best = HUGE_VAL;
     forEachLine([&](const ads_name e) {
-        double s[3], t[3], x[3];
-        if (!readLineEntity(e, s, t)) return;
-        if (!intersectLines2d(ends, ends + 3, s, t, x, gGeTol, 1)) return;
+        GeomPoint s, t, x;
+        if (!readLineEntity(e, s.data(), t.data())) return;
+        if (!intersectLines2d(ends[0], ends[1], s, t, x, gGeTol, 1)) return;
         const double d = getDistance2d(point, x);
         if (d < best) {
             best = d;
@@ -271,14 +270,13 @@ double nearestCrossingIn(Lines&& forEachLine, const double* a, const double* b, 
 // The same among the wall LINEs of the level but the host. Those near the segment come in the
 // storey selection's order, so they give its answer; only when none is crossed is the storey
 // asked, for its answer and its message. -1 without wall LINEs at the level.
-double nearestCrossingWallLine(const ads_name host, double level, const double* a, const double* b,
-                               const double* point, double reach, ads_name found, double* crossing)
+double nearestCrossingWallLine(const ads_name host, double level, const GeomPoint& a, const GeomPoint& b,
+                               const GeomPoint& point, double reach, ads_name found, double* crossing)
 {
-    double ends[6];
-    offsetPointBothSides(a, b, point, reach, ends);
+    const std::array<GeomPoint, 2> ends = offsetPointBothSides(a, b, point, reach);
     PlanBox near;
-    near.add(ends);
-    near.add(ends + 3);
+    near.add(ends[0]);
+    near.add(ends[1]);
     near.grow(planReach(0.0) + gGeTol[0]);
     const EntityNames names = wallLinesNear(level, near);
     const double best = nearestCrossingIn(
@@ -298,8 +296,8 @@ double nearestCrossingWallLine(const ads_name host, double level, const double* 
 
 // The ends of the facade of a face LINE at a level, oriented like the face, and the
 // inclination of its first face; false without a facade.
-bool facadeOfLine(const ads_name line, double level, const double* faceStart, const double* faceEnd, double* ends,
-                  double& inclination)
+bool facadeOfLine(const ads_name line, double level, const GeomPoint& faceStart, const GeomPoint& faceEnd,
+                  std::array<GeomPoint, 2>& ends, double& inclination)
 {
     CFACCIATE graph;
     graph.floorLevel = level;
@@ -307,9 +305,8 @@ bool facadeOfLine(const ads_name line, double level, const double* faceStart, co
     graph.marcapiano = getStoreyMarcapianoAtLevel(level);
     Facciata* f = graph.buildFacadeOfLine(line);
     if (!f) return false;
-    copyPoint(ends, f->first);
-    copyPoint(ends + 3, f->second);
-    if (std::cos(getAngleBetweenDirections(faceStart, faceEnd, ends, ends + 3)) < 0.0) swapPoints(ends, ends + 3);
+    ends = {f->first, f->second};
+    if (std::cos(getAngleBetweenDirections(faceStart, faceEnd, ends[0], ends[1])) < 0.0) swapPoints(ends[0], ends[1]);
     inclination = 0.0;
     if (f->faces && graph.storeyHeight > 0.0)
         inclination = std::asin(std::clamp(f->faces->taper / graph.storeyHeight, -1.0, 1.0));
@@ -318,9 +315,9 @@ bool facadeOfLine(const ads_name line, double level, const double* faceStart, co
 }
 
 // a-b turned so that the sweep from its direction to `angle` has a non-negative cosine.
-void orientAlong(double* a, double* b, double angle)
+void orientAlong(double (&a)[3], double (&b)[3], double angle)
 {
-    if (std::cos(getCcwSweep(getAngle2d(a, b), angle)) < 0.0) swapPoints(a, b);
+    if (std::cos(getCcwSweep(getAngle2d(a, b), angle)) < 0.0) std::swap(a, b);
 }
 
 // The items of an application in an entity's list, from its 1001.
@@ -332,7 +329,7 @@ const resbuf* appItems(resbuf* list, const char* app)
 
 // The stair's scale and rotation, and its handrail records in the order of the xdata.
 struct StairData {
-    double scale[3]{1.0, 1.0, 1.0};
+    GeomPoint scale{1.0, 1.0, 1.0};
     double rotation = 0.0;
     std::vector<HandrailPiece> pieces;
 };
@@ -355,7 +352,7 @@ bool readStairData(const ads_name stair, StairData& out)
             continue;
         }
         std::vector<double> reals;
-        std::vector<const double*> points;
+        std::vector<GeomPoint> points;
         for (r = r->rbnext; r && r->restype != 1001 && r->restype != 1002; r = r->rbnext) {
             if (r->restype == 1040) reals.push_back(r->resval.rreal);
             if (r->restype == 1010 || r->restype == 1011) points.push_back(r->resval.rpoint);
@@ -391,17 +388,17 @@ int pickStair(ParObjContext& c, int repetition, const PickerPrompts& prompts, do
         return -1;
     }
     copyName(c.hostEntity, stair);
-    std::copy(s.scale, s.scale + 3, c.scale);
+    copyPoint(c.scale, s.scale);
     c.mirrored = s.scale[0] < 0.0 ? 1 : 0;
     return 1;
 }
 
 // Whether the point (its z put on the side's plane) lies on the side.
-bool pointOnSide(const HandrailPiece& h, const double* picked)
+bool pointOnSide(const HandrailPiece& h, const GeomPoint& picked)
 {
     double a, b, cc, d;
-    if (!getPlaneThroughPoints(h.point1, h.point2, h.point3, &a, &b, &cc, &d) || std::fabs(cc) < kTiny) return false;
-    double p[3] = {picked[0], picked[1], -(a * picked[0] + b * picked[1] + d) / cc};
+    if (!getPlaneThroughPoints(h.point1, h.point2, h.point3, a, b, cc, d) || std::fabs(cc) < kTiny) return false;
+    GeomPoint p{picked[0], picked[1], -(a * picked[0] + b * picked[1] + d) / cc};
     if (h.value5 == 0.0) return isPointOnSegment(p, h.point1, h.point2);
     return std::fabs(getDistance2d(p, h.point3) - std::fabs(h.value4)) < gTolerance;
 }
@@ -422,10 +419,10 @@ int placeInStraightWall(ParObjContext& c, const double* point)
     const double unit = parObjUnitFactor();
     if (!c.hostFacesKnown && hasEntity(c.hostEntity)) {
         ads_name other{0, 0};
-        double crossing[3];
+        GeomPoint crossing;
         const double reach = 1000.0 * unit;
         const double best = nearestCrossingWallLine(c.hostEntity, c.baseElevation, c.hostLines[4], c.hostLines[5],
-                                                    c.pickPoint, reach, other, crossing);
+                                                    c.pickPoint, reach, other, crossing.data());
         if (best < 0) return -1;
         if (best > reach) {
             gcutPrintf("\n%s", kMsgNoOtherFace);
@@ -441,8 +438,8 @@ int placeInStraightWall(ParObjContext& c, const double* point)
         if (!point && !areSegmentsParallel(c.hostLines[4], c.hostLines[5], c.secondLine[0], c.secondLine[1])) {
             for (;;) {
                 ads_name picked;
-                double pt[3];
-                const int rc = gcedEntSel((std::string("\n") + kMsgAlignment).c_str(), picked, pt);
+                GeomPoint pt;
+                const int rc = gcedEntSel((std::string("\n") + kMsgAlignment).c_str(), picked, pt.data());
                 if (rc == RTCAN) return -1;
                 if (rc != RTNORM) {
                     if (takeErrno() == 7) continue;
@@ -460,9 +457,9 @@ int placeInStraightWall(ParObjContext& c, const double* point)
     }
     if (!hasEntity(c.hostEntity) || !hasEntity(c.hostEntity2)) return 0;
 
-    double ends[6], foot[3];
-    offsetPointBothSides(c.hostLines[4], c.hostLines[5], c.pickPoint, 100.0, ends);
-    if (intersectInfiniteLines(ends, ends + 3, c.secondLine[0], c.secondLine[1], foot))
+    const std::array<GeomPoint, 2> ends = offsetPointBothSides(c.hostLines[4], c.hostLines[5], c.pickPoint, 100.0);
+    GeomPoint foot;
+    if (intersectInfiniteLines(ends[0], ends[1], c.secondLine[0], c.secondLine[1], foot))
         c.rotation = normalAngle(getAngle2d(c.pickPoint, foot) - 0.5 * gPi);
 
     orientAlong(c.hostLines[4], c.hostLines[5], c.rotation);
@@ -470,17 +467,22 @@ int placeInStraightWall(ParObjContext& c, const double* point)
     double taper = getAngleBetweenDirections(c.hostLines[4], c.hostLines[5], c.secondLine[0], c.secondLine[1]);
     if (taper > 0.5 * gPi) taper -= 2.0 * gPi;
 
-    double hostLean = 0.0, otherLean = 0.0, facade[6];
+    double hostLean = 0.0, otherLean = 0.0;
+    std::array<GeomPoint, 2> facade;
     if (facadeOfLine(c.hostEntity, c.baseElevation, c.hostLines[4], c.hostLines[5], facade, hostLean)) {
-        copyPoints(facade, c.hostLines[0], 2);
+        copyPoint(c.hostLines[0], facade[0]);
+        copyPoint(c.hostLines[1], facade[1]);
     } else {
-        copyPoints(c.hostLines[4], c.hostLines[0], 2);
+        copyPoint(c.hostLines[0], c.hostLines[4]);
+        copyPoint(c.hostLines[1], c.hostLines[5]);
         hostLean = 0.0;
     }
     if (facadeOfLine(c.hostEntity2, c.baseElevation, c.secondLine[0], c.secondLine[1], facade, otherLean)) {
-        copyPoints(facade, c.hostLines[2], 2);
+        copyPoint(c.hostLines[2], facade[0]);
+        copyPoint(c.hostLines[3], facade[1]);
     } else {
-        copyPoints(c.secondLine[0], c.hostLines[2], 2);
+        copyPoint(c.hostLines[2], c.secondLine[0]);
+        copyPoint(c.hostLines[3], c.secondLine[1]);
         otherLean = 0.0;
     }
     setReservedValue(c, 10018, hostLean);
@@ -504,8 +506,7 @@ int placeInStraightWall(ParObjContext& c, const double* point)
         break;
     }
 
-    double towards[3];
-    getPolarPoint(c.pickPoint, c.rotation + 0.5 * gPi, 100.0, towards);
+    const GeomPoint towards = getPolarPoint(c.pickPoint, c.rotation + 0.5 * gPi, 100.0);
     if (intersectInfiniteLines(c.pickPoint, towards, c.secondLine[0], c.secondLine[1], foot))
         applyThickness(c, getDistance2d(c.pickPoint, foot));
 
@@ -552,7 +553,7 @@ int pickCurvedWallHost(ParObjContext& c, int repetition)
         ArcRecord a;
         if (!readArcEntity(e, &a)) return;
         if (!arePointsCoincident(a.center, hostArc.center, 1) || a.radius < hostArc.radius) return;
-        if (!isPointOnArc(picked, &a, 0)) return;
+        if (!isPointOnArc(picked, a, 0)) return;
         const double diff = a.radius - hostArc.radius;
         if (diff < bestDiff) {
             bestDiff = diff;
@@ -647,25 +648,25 @@ int pickCornerHost(ParObjContext& c, int repetition)
     ads_name host{0, 0};
     double picked[3] = {0, 0, 0}, level = 0.0;
     for (;;) {
-        double pt[3] = {0, 0, 0};
-        if (const int r = pickRequiredHost(c, repetition, kCornerPrompts, host, pt); r != 1) return r;
+        GeomPoint pt{0, 0, 0};
+        if (const int r = pickRequiredHost(c, repetition, kCornerPrompts, host, pt.data()); r != 1) return r;
         if (!checkWallEntity(host, "LINE", true, level, false, false)) continue;
-        if (gcedOsnap(pt, "_NEAR", picked) != RTNORM) continue;
+        if (gcedOsnap(pt.data(), "_NEAR", picked) != RTNORM) continue;
         break;
     }
-    double a[3], b[3];
-    if (!readLineEntity(host, a, b)) return -1;
+    GeomPoint a, b;
+    if (!readLineEntity(host, a.data(), b.data())) return -1;
     copyName(c.hostEntity, host);
     c.baseElevation = level;
     copyPoint(c.pickPoint, picked);
     copyPoint(c.hostLines[4], a);
     copyPoint(c.hostLines[5], b);
-    getNearerPoint(picked, a, b, c.insertionPoint);
+    copyPoint(c.insertionPoint, getNearerPoint(picked, a, b));
 
     ads_name other{0, 0};
-    double crossing[3];
+    GeomPoint crossing;
     const double reach = 1000.0 * parObjUnitFactor();
-    const double best = nearestCrossingWallLine(host, level, a, b, picked, reach, other, crossing);
+    const double best = nearestCrossingWallLine(host, level, a, b, picked, reach, other, crossing.data());
     if (best < 0) return -1;
     if (best > reach) {
         gcutPrintf("\n%s", kMsgNoOtherFace);
@@ -680,29 +681,30 @@ int pickCornerHost(ParObjContext& c, int repetition)
 int placeAtWallCorner(ParObjContext& c)
 {
     if (!hasEntity(c.hostEntity) || !hasEntity(c.hostEntity2)) return -1;
-    double seg[4][2][3];
-    if (!readLineEntity(c.hostEntity, seg[0][0], seg[0][1]) || !readLineEntity(c.hostEntity2, seg[1][0], seg[1][1]))
+    GeomPoint seg[4][2];
+    if (!readLineEntity(c.hostEntity, seg[0][0].data(), seg[0][1].data()) ||
+        !readLineEntity(c.hostEntity2, seg[1][0].data(), seg[1][1].data()))
         return -1;
-    const double* corner = c.insertionPoint;
+    const GeomPoint corner = c.insertionPoint;
     for (int k = 0; k < 2; ++k)
         if (getDistance2d(corner, seg[k][1]) < getDistance2d(corner, seg[k][0])) swapPoints(seg[k][0], seg[k][1]);
-    const double* A0 = seg[0][0];
-    const double* B0 = seg[1][0];
+    const GeomPoint& A0 = seg[0][0];
+    const GeomPoint& B0 = seg[1][0];
 
     bool foundA = false, foundB = false;
     auto consider = [&](const ads_name e) {
         if (foundA && foundB) return;
-        double s[3], t[3];
-        if (!readLineEntity(e, s, t)) return;
+        GeomPoint s, t;
+        if (!readLineEntity(e, s.data(), t.data())) return;
         const bool atA = arePointsCoincident(s, A0, 1) || arePointsCoincident(t, A0, 1);
         const bool atB = arePointsCoincident(s, B0, 1) || arePointsCoincident(t, B0, 1);
         if (atA && !foundA) {
-            copyPoint(seg[2][0], s);
-            copyPoint(seg[2][1], t);
+            seg[2][0] = s;
+            seg[2][1] = t;
             foundA = true;
         } else if (atB && !foundB) {
-            copyPoint(seg[3][0], s);
-            copyPoint(seg[3][1], t);
+            seg[3][0] = s;
+            seg[3][1] = t;
             foundB = true;
         }
     };
@@ -836,8 +838,8 @@ int placeOnRoofElement(ParObjContext& c, int repetition)
 {
     for (;;) {
         ads_name e{0, 0};
-        double pt[3]{};
-        if (const int r = pickRequiredHost(c, repetition, kRoofElementPrompts, e, pt); r != 1) return r;
+        GeomPoint pt{};
+        if (const int r = pickRequiredHost(c, repetition, kRoofElementPrompts, e, pt.data()); r != 1) return r;
         const RoofElementItems items = readRoofElementItems(e);
         if (!items.app || !items.hasKind || items.kind > 15) {
             gcutPrintf("%s", kMsgNoRoofElement);
@@ -852,15 +854,15 @@ int placeOnRoofElement(ParObjContext& c, int repetition)
 
 int pickStairSide(ParObjContext& c, int repetition)
 {
-    double pt[3] = {0, 0, 0};
+    GeomPoint pt{0, 0, 0};
     StairData s;
-    if (const int rc = pickStair(c, repetition, kStairSidePrompts, pt, s); rc != 1) return rc;
+    if (const int rc = pickStair(c, repetition, kStairSidePrompts, pt.data(), s); rc != 1) return rc;
     std::vector<HandrailPiece> sides;
     for (const HandrailPiece& h : s.pieces)
         if (!(h.value4 < 0.0)) sides.push_back(h);
     for (;;) {
-        double snapped[3];
-        if (gcedOsnap(pt, "_NEAR", snapped) == RTNORM) copyPoint(pt, snapped);
+        GeomPoint snapped;
+        if (gcedOsnap(pt.data(), "_NEAR", snapped.data()) == RTNORM) pt = snapped;
         auto hit = std::find_if(sides.begin(), sides.end(), [&](const HandrailPiece& h) { return pointOnSide(h, pt); });
         if (hit != sides.end()) {
             std::rotate(sides.begin(), hit, sides.end());
@@ -870,15 +872,15 @@ int pickStairSide(ParObjContext& c, int repetition)
         }
         gcutPrintf("%s", kMsgNoStairSide);
         gcedInitGet(RSG_NONULL, nullptr);
-        if (gcedGetPoint(nullptr, kStairSidePrompts.plain, pt) != RTNORM) return -1;
+        if (gcedGetPoint(nullptr, kStairSidePrompts.plain, pt.data()) != RTNORM) return -1;
     }
 }
 
 int pickStairCorner(ParObjContext& c, int repetition)
 {
-    double pt[3] = {0, 0, 0};
+    GeomPoint pt{0, 0, 0};
     StairData s;
-    if (const int rc = pickStair(c, repetition, kStairCornerPrompts, pt, s); rc != 1) return rc;
+    if (const int rc = pickStair(c, repetition, kStairCornerPrompts, pt.data(), s); rc != 1) return rc;
     auto corner = std::find_if(s.pieces.begin(), s.pieces.end(), [](const HandrailPiece& h) { return h.value4 < 0.0; });
     if (corner == s.pieces.end()) {
         gcutPrintf("%s", kMsgNoStairCorner);
@@ -895,12 +897,12 @@ int pickAccessoryHost(ParObjContext& c, int repetition)
 {
     for (;;) {
         ads_name host{0, 0};
-        double pt[3] = {0, 0, 0}, snapped[3];
-        const Pick p = pickHost(c, repetition, kAccessoryPrompts, host, pt);
+        GeomPoint pt{0, 0, 0}, snapped;
+        const Pick p = pickHost(c, repetition, kAccessoryPrompts, host, pt.data());
         if (p == Pick::kCancel) return -1;
         if (p == Pick::kReplace) return kParObjReplaceChosen;
         if (p == Pick::kEmpty) return c.mode != 0 || repetition == 0 ? 0 : -1;
-        if (gcedOsnap(pt, "_END", snapped) != RTNORM) continue;
+        if (gcedOsnap(pt.data(), "_END", snapped.data()) != RTNORM) continue;
         OdRbList list(getEntityXdata(host, kAppParametri));
         if (!list) {
             gcutPrintf("%s", kMsgBadAccessoryHost);

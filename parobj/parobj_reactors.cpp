@@ -9,13 +9,14 @@
 #include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
 #include "db/OdDbBlocks.h"
 #include "db/OdDbDimensions.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/storey_layers.h"
+#include "projectdata/wallutil.h"
 #include "parobj/services/dimension_text_service.h"
 #include "roofs/falda.h"
 #include "roofs/falda_openings.h"
@@ -204,10 +205,8 @@ bool recordOfErased(const OdDbObject* o, const ads_name name, PendingRepair& out
             OdRbList tag(o->xData(kAperturaApp));
             const auto* insert = odrxCastPtr<OdDbBlockReference>(o);
             if (!tag || !insert) return false;
-            const OdGePoint3d at = insert->position();
-            const double p[3] = {at.x, at.y, at.z};
             const std::string layer = insert->layer();
-            AperturaTag* t = parseAperturaTagXdata(tag.get(), p, name, layer.c_str());
+            AperturaTag* t = parseAperturaTagXdata(tag.get(), insert->position(), name, layer.c_str());
             if (!t) return false;
             t->kind = objectClass;
             out.tag = t;
@@ -381,7 +380,7 @@ void regenerateAt(const ads_name object)
         }());
     } else {
         PlanBox b;
-        for (const double* p : {tag->A, tag->B, tag->C, tag->D, tag->E, tag->F}) b.add(p);
+        for (const GeomPoint& p : {tag->A, tag->B, tag->C, tag->D, tag->E, tag->F}) b.add(p);
         b.grow(gTolerance);
         faces = wallLinesNear(level, b);
     }

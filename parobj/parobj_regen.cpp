@@ -21,6 +21,7 @@
 #include "parobj/parobj_insert.h"
 #include "parobj/varsection.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 
 double sideFlag(int objectClass, double rotation, bool mirrored)
 {

@@ -8,7 +8,8 @@
 #include "common/rbutil.h"
 #include "common/layerutil.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
+#include "projectdata/storey_layers.h"
+#include "projectdata/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"
@@ -131,7 +132,7 @@ struct ArcKey {
     }
 };
 
-bool rewriteLine(const ads_name ent, const double* start, const double* end)
+bool rewriteLine(const ads_name ent, const GeomPoint& start, const GeomPoint& end)
 {
     EntityList l(ent);
     resbuf* s = findResbufByCode(l.get(), 10);
@@ -301,15 +302,14 @@ bool mergeOverlappingLines(AuditLine& a, AuditLine& b)
 {
     if (!sameLevel(a.level, b.level)) return false;
     if (!areFourPointsCollinear(a.start, a.end, b.start, b.end, gTolerance)) return false;
-    double pq[6];
-    findFarthestPairOfFour(a.start, a.end, b.start, b.end, pq);
-    const double overlap = getDistance3d(pq, pq + 3) - getDistance3d(a.start, a.end) - getDistance3d(b.start, b.end);
+    const std::array<GeomPoint, 2> pq = findFarthestPairOfFour(a.start, a.end, b.start, b.end);
+    const double overlap = getDistance3d(pq[0], pq[1]) - getDistance3d(a.start, a.end) - getDistance3d(b.start, b.end);
     if (!(overlap < -kGeomEpsilon)) return false;
-    if (!rewriteLine(a.ent, pq, pq + 3)) return false;
+    if (!rewriteLine(a.ent, pq[0], pq[1])) return false;
     gcdbEntDel(b.ent);
     b.removed = true;
-    copyPoint(a.start, pq);
-    copyPoint(a.end, pq + 3);
+    copyPoint(a.start, pq[0]);
+    copyPoint(a.end, pq[1]);
     return true;
 }
 
@@ -319,10 +319,9 @@ bool mergeOverlappingArcs(AuditArc& a, AuditArc& b)
     if (!arePointsCoincident(a.arc.center, b.arc.center, 1)) return false;
     if (std::fabs(a.arc.radius - b.arc.radius) > kGeomEpsilon) return false;
     const double sweepA = getCcwSweep(a.arc.startAngle, a.arc.endAngle);
-    double mid[3];
-    getPolarPoint(a.arc.center, a.arc.startAngle + sweepA / 2.0, a.arc.radius, mid);
+    GeomPoint mid = getPolarPoint(a.arc.center, a.arc.startAngle + sweepA / 2.0, a.arc.radius);
     ArcRecord joined{};
-    if (!joinArcsThroughPoint(mid, &a.arc, &b.arc, &joined)) return false;
+    if (!joinArcsThroughPoint(mid, a.arc, b.arc, joined)) return false;
     const double sweepB = getCcwSweep(b.arc.startAngle, b.arc.endAngle);
     if (!(sweepA + sweepB > getCcwSweep(joined.startAngle, joined.endAngle))) return false;
     EntityList l(a.ent);
@@ -369,7 +368,7 @@ bool mergeLineRecords(std::vector<AuditLine>& lines, const char* label, int& mer
     for (const std::vector<std::size_t>& group : groupByKeys(keys)) {
         const double angle = keys[group.front()].angle;
         const double ux = std::cos(angle), uy = std::sin(angle);
-        auto along = [&](const double* p) { return p[0] * ux + p[1] * uy; };
+        auto along = [&](const GeomPoint& p) { return p[0] * ux + p[1] * uy; };
         std::vector<std::size_t> order = group;
         for (std::size_t i : order) {
             from[i] = std::min(along(lines[i].start), along(lines[i].end));
@@ -506,8 +505,8 @@ void cmdEDFAUDIT()
                 if (!at || !storeyLevel(l.layer(), level)) return false;
                 const double d = level - at->resval.rpoint[2];
                 if (std::fabs(d) <= kGeomEpsilon) return false;
-                const double base[3] = {0, 0, 0}, to[3] = {0, 0, d};
-                return gcedCommand(RTSTR, "_MOVE", RTENAME, e, RTSTR, "", RT3DPOINT, base, RT3DPOINT, to, RTNONE) ==
+                const GeomPoint base{0, 0, 0}, to{0, 0, d};
+                return gcedCommand(RTSTR, "_MOVE", RTENAME, e, RTSTR, "", RT3DPOINT, base.data(), RT3DPOINT, to.data(), RTNONE) ==
                        RTNORM;
             });
         }

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h"
+#include "projectdata/hatch_service.h"
 #include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "common/vertexlist.h"
-#include "common/wallutil.h"
 #include "db/OdDbDictionary.h"
 #include "db/OdDbDimensions.h"
 #include "host/gcdb.h"
@@ -25,6 +24,7 @@
 #include "projectdata/services/wall_strata_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
 #include "resources/print_scale_dialogs.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/storey_layer.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
@@ -16,6 +15,7 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_cmds.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "common/sysvars.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/storey_layer.h"

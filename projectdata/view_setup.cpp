@@ -150,8 +150,8 @@ bool pickSectionSymbol(double* at, double& direction)
 {
     for (;;) {
         ads_name ent;
-        double pt[3];
-        const int st = gcedEntSel("\nSelezionare oggetto sezione:", ent, pt);
+        GeomPoint pt;
+        const int st = gcedEntSel("\nSelezionare oggetto sezione:", ent, pt.data());
         // A missed pick and an empty answer ask again.
         if (st == RTERROR && (sysVarInt("ERRNO") == 7 || sysVarInt("ERRNO") == 52)) continue;
         if (st != RTNORM) return false;
@@ -179,21 +179,20 @@ void sectionFromSymbol()
         kind = 0;
         distance = 1.0;
     }
-    double t[3];
-    getPolarPoint(q, h, distance, t);
+    GeomPoint t = getPolarPoint(q, h, distance);
     setViewFromPoints(kind, q, t, 0.0);
 }
 
-void sectionFromLine(const double* p1)
+void sectionFromLine(const GeomPoint& p1)
 {
-    double p2[3];
+    GeomPoint p2;
     gcedInitGet(RSG_NONULL, nullptr);
-    if (gcedGetPoint(p1, "\nSecondo punto della retta di sezione:", p2) != RTNORM) return;
-    gcedGrDraw(p1, p2, -1, 1);
-    double q[3];
+    if (gcedGetPoint(p1.data(), "\nSecondo punto della retta di sezione:", p2.data()) != RTNORM) return;
+    gcedGrDraw(p1.data(), p2.data(), -1, 1);
+    GeomPoint q;
     for (;;) {
         gcedInitGet(RSG_NONULL, nullptr);
-        if (gcedGetPoint(nullptr, "\nPunto di osservazione della sezione:", q) != RTNORM) {
+        if (gcedGetPoint(nullptr, "\nPunto di osservazione della sezione:", q.data()) != RTNORM) {
             gcedRedraw(nullptr, 1);
             return;
         }
@@ -201,11 +200,11 @@ void sectionFromLine(const double* p1)
         gcutPrintf("Punto non valido, è sulla retta di sezione");
     }
     gcedRedraw(nullptr, 1);
-    double m[3], f[3], t[3];
-    getMidpoint(p1, p2, m);
-    projectPointOnLine2d(q, p1, p2, f);
+    GeomPoint m, f, t;
+    m = getMidpoint(p1, p2);
+    f = projectPointOnLine2d(q, p1, p2);
     f[2] = q[2];
-    getPolarPoint(m, getAngle2d(q, f), 1.0, t);
+    t = getPolarPoint(m, getAngle2d(q, f), 1.0);
     setViewFromPoints(0, m, t, 0.0);
 }
 
@@ -236,7 +235,7 @@ bool lastCamera(ads_name ent)
 
 } // namespace
 
-bool setViewFromPoints(int kind, const double* eye, const double* target, double lensLength)
+bool setViewFromPoints(int kind, const GeomPoint& eye, const GeomPoint& target, double lensLength)
 {
     if (kind != -1 && kind != 0 && kind != 1 && kind != 3 && kind != 4) return false;
     if ((kind == 3 || kind == 4) && !(lensLength > 0.0)) return false;
@@ -279,7 +278,7 @@ int readCameraView(const ads_name ent, CameraView& view)
         view.target[0] = view.eye[0];
         view.target[1] = view.eye[1];
     } else {
-        getPolarPoint(view.eye, h, r, view.target);
+        copyPoint(view.target, getPolarPoint(view.eye, h, r));
     }
     view.target[2] = std::sin(b) * d + view.eye[2];
     return 1;
@@ -293,13 +292,13 @@ void cmdPRT()
     }
     SetupPoint origin;
     getSetupPoint(103, origin);
-    double o[3] = {origin.x, origin.y, origin.z};
+    GeomPoint o{origin.x, origin.y, origin.z};
     const std::string prompt = "\nOrigine per le distanze dei piani di ritaglio<" + realText(o[0]) + "," +
                                realText(o[1]) + "," + realText(o[2]) + ">:";
-    double picked[3];
-    const int st = gcedGetPoint(nullptr, prompt.c_str(), picked);
+    GeomPoint picked;
+    const int st = gcedGetPoint(nullptr, prompt.c_str(), picked.data());
     if (st == RTNORM) {
-        copyPoint(o, picked);
+        o = picked;
         setSetupPoint(103, SetupPoint{o[0], o[1], o[2]});
     } else if (st != RTNONE) {
         return;
@@ -320,11 +319,11 @@ void cmdPRT()
             setSetupReal(item, value);
         }
     }
-    double u[3] = {0, 0, 1};
-    sysVarPoint("VIEWDIR", u);
+    GeomPoint u{0, 0, 1};
+    sysVarPoint("VIEWDIR", u.data());
     const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     if (len < kGeomEpsilon) return;
-    double p1[3], p2[3];
+    GeomPoint p1, p2;
     for (int k = 0; k < 3; ++k) {
         p1[k] = o[k] + d[0] * u[k] / len;
         p2[k] = o[k] + d[1] * u[k] / len;
@@ -339,7 +338,7 @@ void cmdPRTOFF()
         gcutPrintf("Non è possibile utilizzare questo comando nello spazio carta");
         return;
     }
-    const double origin[3] = {0, 0, 0};
+    const GeomPoint origin{0, 0, 0};
     setViewFromPoints(-1, origin, origin, 0.0);
 }
 
@@ -357,8 +356,8 @@ void cmdPROSP()
     setLayerVisibility(kCameraLayer, true, 0);
     ads_name ent;
     for (;;) {
-        double pt[3];
-        const int st = gcedEntSel("\nSelezionare apparecchio fotografico:", ent, pt);
+        GeomPoint pt;
+        const int st = gcedEntSel("\nSelezionare apparecchio fotografico:", ent, pt.data());
         if (st == RTNORM) break;
         if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
         if (st == RTNONE || (st == RTERROR && sysVarInt("ERRNO") == 52)) {
@@ -389,8 +388,8 @@ void cmdSEZIONI()
         return;
     }
     gcedInitGet(0, "Selezione");
-    double p1[3];
-    const int st = gcedGetPoint(nullptr, "\nPrimo punto della retta di sezione o [Selezionare oggetto sezione]:", p1);
+    GeomPoint p1;
+    const int st = gcedGetPoint(nullptr, "\nPrimo punto della retta di sezione o [Selezionare oggetto sezione]:", p1.data());
     if (st == RTNONE || st == RTKWORD)
         sectionFromSymbol();
     else if (st == RTNORM)

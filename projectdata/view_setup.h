@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "common/geom.h"
 #include "db/resbuf.h"
 
 // kind -1 clipping and perspective off; 0 front clipping at the eye; 1 as 0 with the back plane
 // through the target; 3 perspective with the lens length; 4 as 3 with the front plane through
 // the target. Any other kind changes nothing. False when no view could be changed.
-bool setViewFromPoints(int kind, const double* eye, const double* target, double lensLength);
+bool setViewFromPoints(int kind, const GeomPoint& eye, const GeomPoint& target, double lensLength);
 
 // The camera read from an INSERT whose EDFX5$_$PARAMETRI- names "TMS_PROS".
 struct CameraView {

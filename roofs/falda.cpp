@@ -6,11 +6,12 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
+#include "projectdata/storey_layers.h"
 #include "roofs/falda_xdata.h"
 
 namespace {
@@ -187,7 +188,7 @@ PolygonNode* readFaldaRings(resbuf* rb)
                 rb = rb->rbnext;
                 continue;
             }
-            const double* p = rb->resval.rpoint;
+            const GeomPoint p = rb->resval.rpoint;
             rb = rb->rbnext;
             int code = kFaldaEdgeVisible, flag = 0;
             if (rb && rb->restype == 1070) {
@@ -276,10 +277,10 @@ void fillDerivedFaldaFields(CFALDA& f)
     if (!f.rings) return;
     double scale = 0, angle = 0;
     std::string pattern, layer;
-    double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0}, p3[3] = {0, 0, 0};
+    GeomPoint p1{0, 0, 0}, p2{0, 0, 0}, p3{0, 0, 0};
     ads_name hatch = {0, 0};
     const int mode =
-        findHatchByOutline(f.rings->head, scale, angle, pattern, p1, p2, p3, 1.1 * f.verticalThickness(), hatch, layer);
+        findHatchByOutline(f.rings->head, scale, angle, pattern, p1.data(), p2.data(), p3.data(), 1.1 * f.verticalThickness(), hatch, layer);
     if (!mode) return;
     f.hatchMode = mode;
     f.hatchScale = scale;

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 #include "roofs/falda.h"
 #include "roofs/falda_writer.h"
 #include "roofs/falda_xdata.h"
@@ -69,7 +70,7 @@ bool diagonalCrossesChain(const std::vector<VertexNode*>& chain, const VertexNod
         const VertexNode* q = chain[i];
         const VertexNode* r = chain[(i + 1) % n];
         if (q == a || q == b || q == c || r == a || r == b || r == c) continue;
-        if (segmentsCrossProperly(a->pt, c->pt, q->pt, r->pt)) return true;
+        if (segmentsCrossProperly(a->pt.data(), c->pt.data(), q->pt.data(), r->pt.data())) return true;
     }
     return false;
 }
@@ -77,7 +78,7 @@ bool diagonalCrossesChain(const std::vector<VertexNode*>& chain, const VertexNod
 int codeOf(const VertexNode* v) { return v->edge > 90 ? 1 : v->edge; }
 
 struct Offsets {
-    std::unordered_map<const VertexNode*, std::array<double, 3>> at;
+    std::unordered_map<const VertexNode*, GeomPoint> at;
     const double* of(const VertexNode* v) const
     {
         auto it = at.find(v);
@@ -114,7 +115,7 @@ void buildThicknessOffsets(const VertexNode* outline, const std::vector<VertexNo
     const double cs = std::cos(slopeDegrees * gPi / 180.0);
     const double rise = std::fabs(cs) < kTiny ? thickness : thickness / cs;
     for (const VertexNode* v : chain) {
-        std::array<double, 3> p{v->x, v->y, v->z};
+        GeomPoint p{v->x, v->y, v->z};
         if (v->index) {
             p[0] += thickness * a;
             p[1] += thickness * b;
@@ -253,7 +254,7 @@ resbuf* CFALDA::buildElementBlock(std::string& blockName, PolygonNode* bridged, 
                     flags = ring == 0 ? lowerBit + 4 * upperBit : 0;
                     if (v->edge == kFaldaSmoothChord && w->edge == kFaldaSmoothChord) flags += 10;
                 }
-                writeFace(sideLayer, v->pt, w->pt, w2, v2, flags, level);
+                writeFace(sideLayer, v->pt.data(), w->pt.data(), w2, v2, flags, level);
             }
     }
 
@@ -269,7 +270,7 @@ resbuf* CFALDA::buildElementBlock(std::string& blockName, PolygonNode* bridged, 
         if (a == b || b == c || c == a) return;
         int lw, up;
         computeFaceEdgeFlags(lw, up, lowerBit, upperBit, a, b, c, rings);
-        writeFace(lowerLayer, a->pt, b->pt, c->pt, a->pt, lw, level);
+        writeFace(lowerLayer, a->pt.data(), b->pt.data(), c->pt.data(), a->pt.data(), lw, level);
         const double *a2 = off.of(a), *b2 = off.of(b), *c2 = off.of(c);
         if (a2 && b2 && c2) writeFace(upperLayer, a2, b2, c2, a2, up, level);
     };
@@ -287,9 +288,9 @@ resbuf* CFALDA::buildElementBlock(std::string& blockName, PolygonNode* bridged, 
                 ear = true;
                 break;
             }
-            if (ccwAngle(b->pt, c->pt, a->pt) >= gPi) continue;
-            if (ccwAngle(a->pt, b->pt, c->pt) >= ccwAngle(a->pt, b->pt, z->pt)) continue;
-            if (ccwAngle(c->pt, a->pt, b->pt) >= ccwAngle(c->pt, d->pt, b->pt)) continue;
+            if (ccwAngle(b->pt.data(), c->pt.data(), a->pt.data()) >= gPi) continue;
+            if (ccwAngle(a->pt.data(), b->pt.data(), c->pt.data()) >= ccwAngle(a->pt.data(), b->pt.data(), z->pt.data())) continue;
+            if (ccwAngle(c->pt.data(), a->pt.data(), b->pt.data()) >= ccwAngle(c->pt.data(), d->pt.data(), b->pt.data())) continue;
             if (diagonalCrossesChain(chain, a, b, c)) continue;
             triangle(a, b, c);
             chain.erase(chain.begin() + static_cast<long>((i + 1) % n));
@@ -335,7 +336,7 @@ resbuf* buildFaldaXdata(const CFALDA& f)
     for (const PolygonNode* p = f.rings; p; p = p->next) {
         x.append(odutBuildList(1002, "{", RTNONE));
         for (const VertexNode* v = p->head; v; v = v->next) {
-            appendPoint(x, 1011, v->pt);
+            appendPoint(x, 1011, v->pt.data());
             x.append(odutBuildList(1070, static_cast<short>(v->edge + (v->index ? 10 : 0)), RTNONE));
         }
         x.append(odutBuildList(1002, "}", RTNONE));

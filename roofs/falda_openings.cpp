@@ -41,9 +41,9 @@ struct CellGrid {
         h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
         return h;
     }
-    uint64_t keyOf(const double* p) const { return key(cell(p[0]), cell(p[1]), cell(p[2])); }
+    uint64_t keyOf(const GeomPoint& p) const { return key(cell(p[0]), cell(p[1]), cell(p[2])); }
     template <class Fn>
-    void forEachAround(const double* p, Fn&& fn) const
+    void forEachAround(const GeomPoint& p, Fn&& fn) const
     {
         const int64_t cx = cell(p[0]), cy = cell(p[1]), cz = cell(p[2]);
         for (int64_t i = -1; i <= 1; ++i)
@@ -60,7 +60,7 @@ public:
     {
         for (const VertexNode* v = ring; v; v = v->next) cells_[grid_.keyOf(v->pt)].push_back(v);
     }
-    bool near(const double* p) const
+    bool near(const GeomPoint& p) const
     {
         bool found = false;
         grid_.forEachAround(p, [&](uint64_t k) {
@@ -78,7 +78,7 @@ private:
 };
 
 // Crossing of segments p1-p2 and q1-q2 in plan, ends included.
-bool crossing2d(const double* p1, const double* p2, const double* q1, const double* q2, double* out)
+bool crossing2d(const GeomPoint& p1, const GeomPoint& p2, const GeomPoint& q1, const GeomPoint& q2, double* out)
 {
     const double rx = p2[0] - p1[0], ry = p2[1] - p1[1], sx = q2[0] - q1[0], sy = q2[1] - q1[1];
     const double den = rx * sy - ry * sx;
@@ -111,16 +111,15 @@ bool spliceEdgeOpening(CFALDA& f, VertexNode*& ring, double a, double b, double 
     VertexNode* v2 = ring->next;
     const double reach = 500.0 * setupRealOr(kSetupSFTMTCM, 1.0);
     const double theta = getAngle2d(v1->pt, v2->pt) - gPi / 2;
-    double e1[3], e2[3];
-    getPolarPoint(v1->pt, theta, reach, e1);
-    getPolarPoint(v2->pt, theta, reach, e2);
+    GeomPoint e1 = getPolarPoint(v1->pt, theta, reach);
+    GeomPoint e2 = getPolarPoint(v2->pt, theta, reach);
     VertexNode* outline = f.rings->head;
     VertexNode* chosen = nullptr;
     double best = 0, at1[3] = {0, 0, 0}, at2[3] = {0, 0, 0};
     for (VertexNode* s = outline; s; s = s->next) {
         const VertexNode* t = s->next ? s->next : outline;
-        double x1[3], x2[3];
-        if (!crossing2d(v1->pt, e1, s->pt, t->pt, x1) || !crossing2d(v2->pt, e2, s->pt, t->pt, x2)) continue;
+        GeomPoint x1, x2;
+        if (!crossing2d(v1->pt, e1, s->pt, t->pt, x1.data()) || !crossing2d(v2->pt, e2, s->pt, t->pt, x2.data())) continue;
         const double dist = getDistance2d(v1->pt, x1);
         if (!chosen || dist < best) {
             chosen = s;
@@ -184,8 +183,8 @@ public:
     {
         refresh();
         const Element* best = nullptr;
-        auto consider = [&](const Vertex& v, const double* p) {
-            if ((v.ring == 0) != outline || getDistance3d(v.p.data(), p) > tol) return;
+        auto consider = [&](const Vertex& v, const GeomPoint& p) {
+            if ((v.ring == 0) != outline || getDistance3d(v.p, p) > tol) return;
             if (!best || v.element->order < best->order) best = v.element;
         };
         for (const VertexNode* r = ring; r; r = r->next) {
@@ -212,7 +211,7 @@ private:
     struct Vertex {
         const Element* element;
         int ring;
-        std::array<double, 3> p;
+        GeomPoint p;
     };
 
     void remove(const OdDbObjectId& id)
@@ -302,7 +301,7 @@ resbuf* buildPoligFaldaXdata(const VertexNode* ring, int edgeFlag)
     for (const VertexNode* v = ring; v; v = v->next) vs.push_back(v);
     for (auto it = vs.rbegin(); it != vs.rend(); ++it) {
         x.append(odutBuildList(1070, static_cast<short>((*it)->edge), RTNONE));
-        x.append(odutBuildList(1011, (*it)->pt, RTNONE));
+        x.append(odutBuildList(1011, (*it)->pt.data(), RTNONE));
     }
     return x.release();
 }
@@ -423,8 +422,8 @@ VertexNode* pickOpeningObject(ads_name object)
 {
     for (;;) {
         ads_name e;
-        double pt[3];
-        const int st = gcedEntSel("\nSelezionare scala o oggetto che definisce una foratura per le coperture:", e, pt);
+        GeomPoint pt;
+        const int st = gcedEntSel("\nSelezionare scala o oggetto che definisce una foratura per le coperture:", e, pt.data());
         if (st == RTCAN) return nullptr;
         if (st != RTNORM) {
             resbuf rb{};

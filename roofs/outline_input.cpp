@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -10,7 +11,7 @@
 #include "common/geom.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "db/OdDbEntities.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
@@ -182,14 +183,13 @@ void AJIG_COP::updatePitchPlane()
     if (imposedSlope) {
         p2[2] = v1->z;
         p3[2] = v1->z;
-        double foot[3] = {0, 0, 0};
-        projectPointOnLine2d(p3, v1->pt, p2, foot);
+        const GeomPoint foot = projectPointOnLine2d(p3, v1->pt, p2);
         const double dist = std::hypot(p3[0] - foot[0], p3[1] - foot[1]);
         if (!std::isfinite(dist)) return;
         p3[2] = v1->z + slope / 100.0 * dist;
     }
     double pa, pb, pc, pd;
-    if (!getPlaneThroughPoints(v1->pt, p2, p3, &pa, &pb, &pc, &pd)) return;
+    if (!getPlaneThroughPoints(v1->pt, p2, p3, pa, pb, pc, pd)) return;
     setRingHeightsOnPlane(pa, pb, pc, pd);
 }
 
@@ -386,7 +386,7 @@ bool AJIG_COP::definePitchPlane(double slopePercent)
         gcedInitGet(allowNull ? 128 : 128 | 1, nullptr);
         return gcedGetPoint(base, prompt, out);
     };
-    auto farFrom = [](const double* x, const double* y) { return getDistance3d(x, y) > kEps; };
+    auto farFrom = [](const double* x, const double* y) { return getDistance3d(GeomPoint::at(x), GeomPoint::at(y)) > kEps; };
     if (imposedSlope) {
         double got[3];
         const int rc = askPoint(nullptr, "\nPrimo punto del lato gronda o Invio per confermare i primi due:", got, true);
@@ -407,8 +407,7 @@ bool AJIG_COP::definePitchPlane(double slopePercent)
         for (const PolygonNode* ring = rings; ring; ring = ring->next)
             for (const VertexNode* v = ring->head; v; v = v->next) {
                 const double at[3] = {v->x, v->y, p[2]};
-                double foot[3];
-                projectPointOnLine2d(at, p, qp, foot);
+                const GeomPoint foot = projectPointOnLine2d(at, p, qp);
                 const double dist = std::hypot(at[0] - foot[0], at[1] - foot[1]);
                 if (dist > best) {
                     best = dist;
@@ -436,7 +435,7 @@ bool AJIG_COP::definePitchPlane(double slopePercent)
         }
     }
     double pa, pb, pc, pd;
-    if (!getPlaneThroughPoints(p, q, r, &pa, &pb, &pc, &pd) || std::fabs(pc) < kEps) {
+    if (!getPlaneThroughPoints(GeomPoint::at(p), GeomPoint::at(q), GeomPoint::at(r), pa, pb, pc, pd) || std::fabs(pc) < kEps) {
         gcedAlert(kMsgCollinearPlanePoints);
         return false;
     }
@@ -459,7 +458,7 @@ ContourSegment* buildLineArcPathFromSelection(const ads_name excluded, const ads
             const resbuf* s = findResbufByCode(l.get(), 10);
             const resbuf* t = findResbufByCode(l.get(), 11);
             if (!s || !t) return;
-            head = initContourSegment(s->resval.rpoint, t->resval.rpoint, nullptr, 0, head);
+            head = initContourSegment(s->resval.rpoint, t->resval.rpoint, std::nullopt, 0, head);
         } else if (type == "ARC") {
             const resbuf* c = findResbufByCode(l.get(), 10);
             const resbuf* r = findResbufByCode(l.get(), 40);
@@ -468,7 +467,7 @@ ContourSegment* buildLineArcPathFromSelection(const ads_name excluded, const ads
             const resbuf* n = findResbufByCode(l.get(), 210);
             if (!c || !r || !a || !b) return;
             const double second[3] = {r->resval.rreal, a->resval.rreal, b->resval.rreal};
-            head = initContourSegment(c->resval.rpoint, second, n ? n->resval.rpoint : nullptr, 1, head);
+            head = initContourSegment(c->resval.rpoint, second, n ? std::optional<GeomVector>(n->resval.rpoint) : std::nullopt, 1, head);
         }
     };
     int32_t n = 0;
@@ -581,9 +580,9 @@ VertexNode* pickClosedOutline(const char* prompt, int arcMode, int segmentsMode)
                 }
             } else {
                 // Two halves: a whole turn has no sweep between equal angles.
-                ring = approximateArcByChords(maxChord, c->resval.rpoint, r->resval.rreal, 0, gPi, nullptr, 1, nullptr);
+                ring = approximateArcByChords(maxChord, c->resval.rpoint, r->resval.rreal, 0, gPi, nullptr, 1, std::nullopt);
                 VertexNode* half =
-                    approximateArcByChords(maxChord, c->resval.rpoint, r->resval.rreal, gPi, 0, nullptr, 1, nullptr);
+                    approximateArcByChords(maxChord, c->resval.rpoint, r->resval.rreal, gPi, 0, nullptr, 1, std::nullopt);
                 if (half) {
                     VertexNode* h = half; // the end of the first half again
                     half = half->next;

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
 #include "host/gced.h"
 #include "host/statusbar.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/storey_layers.h"
 #include "resources/roofs_dialogs.h"
 #include "roofs/falda.h"
 #include "roofs/hip_solver.h"
@@ -253,8 +254,8 @@ std::vector<hiproof::Pt> eavesCorners(const VertexNode* ring, double overhang, d
         hiproof::Pt a1, a2, b1, b2;
         rightOf(p, w, a1, a2);
         rightOf(u, p, b1, b2);
-        const double d1[3] = {a1.x, a1.y, 0}, d2[3] = {a2.x, a2.y, 0}, e1[3] = {b1.x, b1.y, 0}, e2[3] = {b2.x, b2.y, 0};
-        double k[3];
+        const GeomPoint d1{a1.x, a1.y, 0}, d2{a2.x, a2.y, 0}, e1{b1.x, b1.y, 0}, e2{b2.x, b2.y, 0};
+        GeomPoint k;
         if (intersectInfiniteLines(d1, d2, e1, e2, k))
             out.push_back({k[0], k[1], z});
         else

@@ -8,10 +8,10 @@
 #include "common/entutil.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
-#include "common/wallutil.h"
 #include "host/docman.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "roofs/falda.h"
 #include "roofs/falda_xdata.h"
 

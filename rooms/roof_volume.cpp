@@ -13,7 +13,7 @@
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "common/triangulate.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/expr.h"
@@ -272,7 +272,7 @@ void CCALCVANI::computeVolumeUnderRoofs(const std::vector<OdGePoint3d>& roomPoly
     geomindex::SegmentGrid edges;
     const int n = static_cast<int>(room.size());
     edges.init(box, n, gTolerance * 2.0);
-    for (int i = 0; i < n; ++i) edges.insert(i, &room[i].x, &room[(i + 1) % n].x);
+    for (int i = 0; i < n; ++i) edges.insert(i, room[i], room[(i + 1) % n]);
 
     double volume = 0.0;
     int number = 1;
@@ -296,15 +296,15 @@ void CCALCVANI::computeVolumeUnderRoofs(const std::vector<OdGePoint3d>& roomPoly
                 const OdGePoint3d& v = piece[i];
                 const OdGePoint3d& w = piece[(i + 1) % m];
                 int first = n;
-                edges.query(&v.x, &w.x, [&](int id) {
-                    if (id < first && isPointOnSegment2d(&v.x, &room[id].x, &room[(id + 1) % n].x, gTolerance) &&
-                        isPointOnSegment2d(&w.x, &room[id].x, &room[(id + 1) % n].x, gTolerance))
+                edges.query(v, w, [&](int id) {
+                    if (id < first && isPointOnSegment2d(v, room[id], room[(id + 1) % n], gTolerance) &&
+                        isPointOnSegment2d(w, room[id], room[(id + 1) % n], gTolerance))
                         first = id;
                     return false;
                 });
                 if (first == n) continue;
                 const double h = plane.heightAt((v.x + w.x) / 2, (v.y + w.y) / 2) - floorLevel;
-                plasterSurface += getDistance2d(&v.x, &w.x) * h;
+                plasterSurface += getDistance2d(v, w) * h;
             }
         }
     }
@@ -379,7 +379,7 @@ std::string formatTriangleReport(std::vector<RoofTriangleRecord> records, double
         }
         const auto& v = t.vertices;
         out += "|" + padLeft(t.number == 0 ? std::string() : std::to_string(t.number), 14);
-        for (int k = 0; k < 3; ++k) out += "|" + real(getDistance2d(&v[k].x, &v[(k + 1) % 3].x) * s, 10, p);
+        for (int k = 0; k < 3; ++k) out += "|" + real(getDistance2d(v[k], v[(k + 1) % 3]) * s, 10, p);
         for (int k = 0; k < 3; ++k) out += "|" + real(v[k].z * s, 10, p);
         const double area = t.area * s * s, volume = t.volume * s * s * s;
         out += "|" + real(area, 10, p) + "|" + real(t.centroidHeight * s, 11, p) + "|" + real(volume, 10, p) + "|\n";

@@ -16,6 +16,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/layers.h"
+#include "projectdata/polyline_outline.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
@@ -275,7 +276,7 @@ int CCALCVANI::measureRoomFromPolyline()
             OdGePoint3d a, b;
             poly->getPointAt(0u, a);
             poly->getPointAt(poly->numVerts() - 1, b);
-            closed = arePointsCoincident(&a.x, &b.x, 0) != 0;
+            closed = arePointsCoincident(a, b, 0) != 0;
         }
         if (!closed) {
             gcutPrintf("\nPolilinea selezionata non valida");
@@ -299,7 +300,7 @@ int CCALCVANI::measureRoomFromPolyline()
         const OdGePoint3d& a = vertices[i].first;
         const OdGePoint3d& b = vertices[(i + 1) % n].first;
         const double bulge = vertices[i].second;
-        const double d = getDistance2d(&a.x, &b.x);
+        const double d = getDistance2d(a, b);
         if (std::fabs(bulge) < kGeomEpsilon || d < kGeomEpsilon) {
             length += d;
             gcedGrDraw(&a.x, &b.x, 2, 0);
@@ -319,7 +320,7 @@ int CCALCVANI::measureRoomFromPolyline()
         for (int k = 1; k <= parts; ++k) {
             const double t = a0 + side * sweep * k / parts;
             double cur[3] = {cx + radius * std::cos(t), cy + radius * std::sin(t), a.z};
-            if (k == parts) copyPoint(cur, &b.x);
+            if (k == parts) copyPoint(cur, b);
             gcedGrDraw(prev, cur, 2, 0);
             copyPoint(prev, cur);
         }
@@ -327,9 +328,7 @@ int CCALCVANI::measureRoomFromPolyline()
     polylineArea = area;
     polylinePerimeter = length;
 
-    const OdGePoint3d& v0 = vertices.front().first;
-    const double at[3] = {v0.x, v0.y, v0.z};
-    OwnedVertexList outline(polylineToVertexList(pl, at, 0));
+    OwnedVertexList outline(polylineToVertexList(pl, vertices.front().first, 0));
     if (!outline) return 0;
     for (VertexNode* v = outline.get(); v; v = v->next) v->z = floorLevel;
     polylineArea -= computeRoomDeductions(outline.get(), floorLevel);
@@ -350,39 +349,38 @@ void CCALCVANI::updateContourPolyline(const VisitedFacade* facades)
 
     // The vertices with the bulge of the segment each one starts.
     std::vector<std::pair<OdGePoint3d, double>> out;
-    auto add = [&](const double* p, double bulge) {
-        if (!out.empty() && arePointsCoincident(&out.back().first.x, p, 0)) {
+    auto add = [&](const GeomPoint& p, double bulge) {
+        if (!out.empty() && arePointsCoincident(out.back().first, p, 0)) {
             // The same point twice: the segment it starts is the one that follows.
             out.back().second = bulge;
             return;
         }
-        out.emplace_back(OdGePoint3d(p[0], p[1], p[2]), bulge);
+        out.emplace_back(p.toGePoint(), bulge);
     };
-    auto ends = [](const Facciata* f, double* p1, double* p2) { FacadeIndex::endPoints(f, p1, p2); };
+    auto ends = [](const Facciata* f, GeomPoint& p1, GeomPoint& p2) { FacadeIndex::endPoints(f, p1, p2); };
     const std::size_t n = walk.size();
     std::size_t start = n;
     for (std::size_t i = 0; i < n && start == n; ++i)
         if (!walk[i]->straight()) start = i;
-    double current[3]{};
+    GeomPoint current{};
     bool known = false;
     if (start == n) {
         // No arc: from the point the first two facades share, along the second.
         start = 1;
-        double a1[3], a2[3], b1[3], b2[3];
+        GeomPoint a1, a2, b1, b2;
         ends(walk[0], a1, a2);
         ends(walk[1], b1, b2);
-        const double* shared = (arePointsCoincident(a1, b1, 0) || arePointsCoincident(a1, b2, 0)) ? a1 : a2;
-        copyPoint(current, shared);
+        current = (arePointsCoincident(a1, b1, 0) || arePointsCoincident(a1, b2, 0)) ? a1 : a2;
         known = true;
     }
     for (std::size_t k = 0; k < n; ++k) {
         const Facciata* f = walk[(start + k) % n];
-        double p1[3], p2[3];
+        GeomPoint p1, p2;
         ends(f, p1, p2);
         if (f->straight()) {
-            const double* far = arePointsCoincident(p1, current, 0) ? p2 : p1;
+            const GeomPoint far = arePointsCoincident(p1, current, 0) ? p2 : p1;
             add(far, 0.0);
-            copyPoint(current, far);
+            current = far;
             known = true;
             continue;
         }
@@ -393,7 +391,7 @@ void CCALCVANI::updateContourPolyline(const VisitedFacade* facades)
             forward = arePointsCoincident(p1, current, 0) != 0;
         } else {
             const Facciata* next = walk[(start + k + 1) % n];
-            double q1[3], q2[3];
+            GeomPoint q1, q2;
             ends(next, q1, q2);
             forward = arePointsCoincident(p2, q1, 0) || arePointsCoincident(p2, q2, 0);
         }
@@ -401,10 +399,10 @@ void CCALCVANI::updateContourPolyline(const VisitedFacade* facades)
         const double bulge = std::tan(getCcwSweep(a.startAngle, a.endAngle) / 4.0);
         add(forward ? p1 : p2, forward ? bulge : -bulge);
         add(forward ? p2 : p1, 0.0);
-        copyPoint(current, forward ? p2 : p1);
+        current = forward ? p2 : p1;
         known = true;
     }
-    if (out.size() > 1 && arePointsCoincident(&out.back().first.x, &out.front().first.x, 0)) {
+    if (out.size() > 1 && arePointsCoincident(out.back().first, out.front().first, 0)) {
         if (std::fabs(out.back().second) > 0.0) out.front().second = out.back().second;
         out.pop_back();
     }

@@ -11,7 +11,7 @@
 #include "common/rbutil.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/settings_objects.h"

@@ -10,7 +10,8 @@
 #include "common/geom.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
-#include "common/wallutil.h"
+#include "projectdata/polyline_outline.h"
+#include "projectdata/wallutil.h"
 #include "db/OdDbPolylines.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -104,7 +105,8 @@ double computeRoomDeductions(const VertexNode* contour, double floorLevel)
         // A polyline of another storey does not reach into this one.
         double level = 0.0;
         if (getEntityFloorLevel(e, level, nullptr, false) && std::fabs(level - floorLevel) > kGeomEpsilon) continue;
-        double area = 0.0, first[3]{};
+        double area = 0.0;
+        GeomPoint first{};
         {
             OdDbObjectId id;
             if (gcdbGetObjectId(id, e) != eOk) continue;
@@ -112,7 +114,7 @@ double computeRoomDeductions(const VertexNode* contour, double floorLevel)
             if (!poly.object() || poly->numVerts() <= 2) continue;
             OdGePoint3d p;
             poly->getPointAt(0u, p);
-            copyPoint(first, &p.x);
+            first = p;
             if (poly->getArea(area) != eOk) continue;
         }
         OwnedVertexList outline(polylineToVertexList(e, first, 0));

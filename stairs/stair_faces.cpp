@@ -16,7 +16,7 @@ namespace {
 
 OdGePoint3d at(const OdGePoint3d& p, double h) { return OdGePoint3d(p.x, p.y, h); }
 
-bool samePlan(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(xyz(a), xyz(b), 0) != 0; }
+bool samePlan(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(a, b, 0) != 0; }
 
 void setOrder(VertexNode* v, int order) { v->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(order)); }
 
@@ -219,8 +219,8 @@ bool CSCALA::buildSolidStructure()
     for (const OdGePoint3d& p : top2) bottom2.push_back(at(p, startHeight));
     for (const OdGePoint3d& p : top1) bottom1.push_back(at(p, startHeight));
     VertexNode* list = nullptr;
-    for (auto it = bottom1.rbegin(); it != bottom1.rend(); ++it) appendVertex(&list, xyz(*it), 0, nullptr, 0);
-    for (const OdGePoint3d& p : bottom2) appendVertex(&list, xyz(p), 0, nullptr, 0);
+    for (auto it = bottom1.rbegin(); it != bottom1.rend(); ++it) appendVertex(&list, *it, 0, nullptr, 0);
+    for (const OdGePoint3d& p : bottom2) appendVertex(&list, p, 0, nullptr, 0);
     if (!bottom1.empty()) closingFace[2] = bottom1.back();
     if (!bottom2.empty()) closingFace[3] = bottom2.back();
     faceStatus_ = writeRing(layerStructure, list, identity());
@@ -313,8 +313,8 @@ bool CSCALA::buildRampStructure()
         const double h1 = std::max(startHeight, (v - 1) * riserHeight + startHeight - drop);
         const double h2 = std::max(startHeight, v * riserHeight + startHeight - drop);
         const OdGePoint3d p1 = at(S.def1, h1), p2 = at(S.def2, h1), p3 = at(T.def2, h2), p4 = at(T.def1, h2);
-        if (arePointsCollinear(xyz(p1), xyz(p2), xyz(p3), gTolerance) ||
-            arePointsCollinear(xyz(p4), xyz(p3), xyz(p1), gTolerance)) {
+        if (arePointsCollinear(p1, p2, p3, gTolerance) ||
+            arePointsCollinear(p4, p3, p1, gTolerance)) {
             landingPlanes();
             continue;
         }

@@ -17,6 +17,7 @@
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 #include "stairs/stair_geom.h"
 #include "stairs/stair_model.h"
 #include "stairs/stair_record.h"

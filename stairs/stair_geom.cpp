@@ -8,7 +8,11 @@
 bool crossLineCircle(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& centre, double radius,
                      OdGePoint3d& first, OdGePoint3d& second)
 {
-    return intersectLineCircle2d(xyz(a), xyz(b), xyz(centre), radius, xyz(first), xyz(second)) != 0;
+    GeomPoint x1, x2;
+    if (!intersectLineCircle2d(a, b, centre, radius, x1, x2)) return false;
+    first = x1.toGePoint();
+    second = x2.toGePoint();
+    return true;
 }
 
 bool crossSegments(const StairSegment& s, const StairSegment& t, OdGePoint3d& out)
@@ -55,8 +59,7 @@ namespace {
 
 bool onArc(const StairArc& arc, const OdGePoint3d& p)
 {
-    ArcRecord r{{arc.centre.x, arc.centre.y, arc.centre.z}, arc.radius, arc.startAngle, arc.endAngle};
-    return isPointOnArc(xyz(p), &r, 0) != 0;
+    return isPointOnArc(p, ArcRecord{arc.centre, arc.radius, arc.startAngle, arc.endAngle}, 0) != 0;
 }
 
 } // namespace
@@ -67,7 +70,7 @@ bool clipArcByLine(const StairSegment& segment, StairArc& arc, int mode, bool fl
     if (!crossLineCircle(segment.a, segment.b, arc.centre, arc.radius, x[0], x[1])) return false;
     for (const OdGePoint3d& p : x) {
         OdGePoint3d flat(p.x, p.y, segment.a.z);
-        if (!onArc(arc, p) || !isPointOnSegment2d(xyz(flat), xyz(segment.a), xyz(segment.b), gTolerance)) continue;
+        if (!onArc(arc, p) || !isPointOnSegment2d(flat, segment.a, segment.b, gTolerance)) continue;
         const double angle = stairAngle(arc.centre, p);
         if (mode == 1) (flag ? arc.startAngle : arc.endAngle) = angle;
         if (mode == 2) (flag ? arc.endAngle : arc.startAngle) = angle;
@@ -87,7 +90,7 @@ bool isArcEndAt(const OdGePoint3d& point, const StairArc& arc, int which)
         q = arc.pointAt(arc.endAngle);
     else
         return false;
-    return arePointsCoincident(xyz(point), xyz(q), 1) != 0;
+    return arePointsCoincident(point, q, 1) != 0;
 }
 
 bool isPointOnArcChords(const OdGePoint3d& point, const StairElement& element)
@@ -99,7 +102,7 @@ std::array<OdGePoint3d, 3> buildNearestEndSegment(const StairSegment& s, const S
 {
     std::array<OdGePoint3d, 3> r{s.a, s.b, t.a};
     if (t.b.distanceTo(s.b) > t.a.distanceTo(s.a)) r[2] = t.b;
-    if (arePointsCollinear(xyz(r[0]), xyz(r[1]), xyz(r[2]), gTolerance))
+    if (arePointsCollinear(r[0], r[1], r[2], gTolerance))
         r[2] = stairPolar(s.a, stairAngle(s.a, s.b) + gPi / 2, 10.0);
     return r;
 }
@@ -162,11 +165,10 @@ void CSCALA::addWorkSegment(const OdGePoint3d& first, const OdGePoint3d& second,
                 }
             }
         } else if (previous && previous->isLine()) {
-            OdGePoint3d x;
-            if (intersectInfiniteLines(xyz(s.first), xyz(s.second), xyz(previous->first), xyz(previous->second),
-                                       xyz(x))) {
-                s.first = x;
-                previous->second = x;
+            GeomPoint x;
+            if (intersectInfiniteLines(s.first, s.second, previous->first, previous->second, x)) {
+                s.first = x.toGePoint();
+                previous->second = x.toGePoint();
             }
         }
         planWork.push_back(s);
@@ -208,7 +210,7 @@ void CSCALA::clipWorkSegments(const StairSegment* cut, const StairSegment* cutEl
         OdGePoint3d x[2];
         if (!crossLineCircle(line.a, line.b, s.first, s.radius(), x[0], x[1])) continue;
         for (const OdGePoint3d& p : {x[1], x[0]})
-            if (onArc(arcOf(s), p) && isPointOnSegment2d(xyz(p), xyz(line.a), xyz(line.b), gTolerance)) {
+            if (onArc(arcOf(s), p) && isPointOnSegment2d(p, line.a, line.b, gTolerance)) {
                 X = p;
                 hit = i;
                 break;
@@ -257,7 +259,7 @@ void CSCALA::clipWorkSegments(const StairSegment* cut, const StairSegment* cutEl
         if (crossLineCircle(elementLine.a, elementLine.b, s.first, s.radius(), y[0], y[1]))
             for (const OdGePoint3d& p : y)
                 if (onArc(arcOf(s), p) &&
-                    isPointOnSegment2d(xyz(p), xyz(elementLine.a), xyz(elementLine.b), gTolerance)) {
+                    isPointOnSegment2d(p, elementLine.a, elementLine.b, gTolerance)) {
                     Y = p;
                     break;
                 }

@@ -93,19 +93,17 @@ OdGePoint3d turnedInPlan(const OdGePoint3d& p, const OdGePoint3d& about, double 
     return OdGePoint3d(about.x + dx * c - dy * s, about.y + dx * s + dy * c, 0.0);
 }
 
-bool coincide3d(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(xyz(a), xyz(b), 1) != 0; }
+bool coincide3d(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(a, b, 1) != 0; }
 
 } // namespace
 
 // ---- small value helpers -----------------------------------------------------------------------
 
-double stairAngle(const OdGePoint3d& a, const OdGePoint3d& b) { return getAngle2d(xyz(a), xyz(b)); }
+double stairAngle(const OdGePoint3d& a, const OdGePoint3d& b) { return getAngle2d(a, b); }
 
 OdGePoint3d stairPolar(const OdGePoint3d& base, double angle, double distance)
 {
-    OdGePoint3d out;
-    getPolarPoint(xyz(base), angle, distance, xyz(out));
-    return out;
+    return getPolarPoint(base, angle, distance).toGePoint();
 }
 
 VertexNode* stairRingToVertexList(const StairVertexRing& ring)
@@ -141,9 +139,9 @@ bool StairElement::entersAtStartAngle() const
 
 bool StairElement::holds(const OdGePoint3d& p) const
 {
-    if (!isArc()) return isPointOnSegment(xyz(p), xyz(end1), xyz(end2)) != 0;
+    if (!isArc()) return isPointOnSegment(p, end1, end2) != 0;
     for (const StairChord& c : chords)
-        if (isPointOnSegment(xyz(p), xyz(c.first), xyz(c.second))) return true;
+        if (isPointOnSegment(p, c.first, c.second)) return true;
     return false;
 }
 
@@ -164,7 +162,7 @@ void buildArcChords(StairElement& e, double chordLength)
     double chord = chordLength > 0.0 && std::isfinite(chordLength) ? chordLength : length / kFallbackArcChords;
     chord = std::max(chord, length / kMaxArcChords);
     VertexNode* pts =
-        approximateArcByChords(chord, xyz(e.def1), r, e.startAngle(), e.endAngle(), nullptr, 1, nullptr);
+        approximateArcByChords(chord, e.def1, r, e.startAngle(), e.endAngle(), nullptr, 1, std::nullopt);
     std::vector<OdGePoint3d> p;
     for (const VertexNode* v = pts; v; v = v->next) p.emplace_back(v->x, v->y, v->z);
     freeVertexList(pts);
@@ -237,7 +235,7 @@ void shiftStairElements(StairElementList& list, double dx, double dy)
 std::optional<OdGePoint3d> intersectLinesOrTouch(const OdGePoint3d& a1, const OdGePoint3d& a2, const OdGePoint3d& b1,
                                                  const OdGePoint3d& b2)
 {
-    if (areFourPointsCollinear(xyz(a1), xyz(a2), xyz(b1), xyz(b2), gTolerance)) {
+    if (areFourPointsCollinear(a1, a2, b1, b2, gTolerance)) {
         if (coincide3d(a1, b1) || coincide3d(a2, b1)) return b1;
         if (coincide3d(a1, b2) || coincide3d(a2, b2)) return b2;
         return std::nullopt;
@@ -256,7 +254,7 @@ SideStation stationOnSidePath(const StairSegment& segment, const StairElementLis
     double run = 0.0;
     auto test = [&](const OdGePoint3d& p, const OdGePoint3d& q) {
         if (auto x = intersectLinesOrTouch(segment.a, segment.b, p, q);
-            x && isPointOnSegment(xyz(*x), xyz(p), xyz(q))) {
+            x && isPointOnSegment(*x, p, q)) {
             const double d = x->distanceTo(m);
             if (d < best) {
                 best = d;
@@ -314,7 +312,7 @@ StairVertexRing extractSidePath(int code, const StairElementList& side, std::siz
     auto add = [&](const OdGePoint3d& p) { out.push_back({OdGePoint3d(p.x, p.y, height), code, false, 0}); };
     auto chordHolding = [](const StairElement& e, const OdGePoint3d& p) -> std::size_t {
         for (std::size_t i = 0; i < e.chords.size(); ++i)
-            if (isPointOnSegment(xyz(p), xyz(e.chords[i].first), xyz(e.chords[i].second))) return i;
+            if (isPointOnSegment(p, e.chords[i].first, e.chords[i].second)) return i;
         return e.chords.size();
     };
     if (first >= side.size() || last >= side.size() || last < first) return out;

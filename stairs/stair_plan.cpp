@@ -263,14 +263,13 @@ std::vector<CSCALA::WalkPiece> CSCALA::buildWalkPieces() const
         const StairElement& S = steps[s];
         const StairElement& T = steps[s + 1];
         const OdGePoint3d mS = middle(S.def1, S.def2), mT = middle(T.def1, T.def2);
-        OdGePoint3d F;
-        projectPointOnLine2d(xyz(mT), xyz(S.def1), xyz(S.def2), xyz(F));
-        if (!isPointOnSegment(xyz(F), xyz(S.def1), xyz(S.def2)) ||
-            getDistance2d(xyz(mS), xyz(mT)) > getDistance2d(xyz(S.def1), xyz(S.def2))) {
+        const GeomPoint F = projectPointOnLine2d(mT, S.def1, S.def2);
+        if (!isPointOnSegment(F, S.def1, S.def2) ||
+            getDistance2d(mS, mT) > getDistance2d(S.def1, S.def2)) {
             open = false;
             continue;
         }
-        const double phi = getAngleBetweenDirections(xyz(S.def1), xyz(S.def2), xyz(T.def1), xyz(T.def2));
+        const double phi = getAngleBetweenDirections(S.def1, S.def2, T.def1, T.def2);
         const double c = std::fabs(1.0 - std::cos(phi));
         if (c > 0.8) {
             open = false;
@@ -283,8 +282,8 @@ std::vector<CSCALA::WalkPiece> CSCALA::buildWalkPieces() const
         }
         WalkPiece* last = pieces.size() > chainStart ? &pieces.back() : nullptr;
         if (c < 0.02) {
-            if (last && last->kind == 0 && arePointsCoincident(xyz(last->end), xyz(Q), 1) &&
-                arePointsCollinear(xyz(last->start), xyz(Q), xyz(mT), gTolerance)) {
+            if (last && last->kind == 0 && arePointsCoincident(last->end, Q, 1) &&
+                arePointsCollinear(last->start, Q, mT, gTolerance)) {
                 last->end = mT;
             } else {
                 WalkPiece p;
@@ -295,17 +294,18 @@ std::vector<CSCALA::WalkPiece> CSCALA::buildWalkPieces() const
             Q = mT;
             continue;
         }
-        OdGePoint3d J;
-        if (!intersectInfiniteLines(xyz(S.def1), xyz(S.def2), xyz(T.def1), xyz(T.def2), xyz(J))) {
+        GeomPoint j;
+        if (!intersectInfiniteLines(S.def1, S.def2, T.def1, T.def2, j)) {
             open = false;
             continue;
         }
+        OdGePoint3d J = j.toGePoint();
         J.z = Q.z;
         const double r = J.distanceTo(Q), a = stairAngle(J, Q), b = stairAngle(J, mT);
         WalkPiece p;
         p.kind = phi > gPi ? 2 : 1;
         p.arc = {J, r, p.kind == 1 ? a : b, p.kind == 1 ? b : a};
-        if (last && last->kind != 0 && arePointsCoincident(xyz(last->arc.centre), xyz(J), 0)) {
+        if (last && last->kind != 0 && arePointsCoincident(last->arc.centre, J, 0)) {
             if (std::fabs(last->arc.endAngle - p.arc.startAngle) < gTolerance)
                 last->arc.endAngle = p.arc.endAngle;
             else if (std::fabs(last->arc.startAngle - p.arc.endAngle) < gTolerance)
@@ -371,7 +371,7 @@ void CSCALA::drawWalkingLine(int mode, const StairSegment& t1, const StairSegmen
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const WalkPiece& p = pieces[i];
         const bool chainEnds =
-            i + 1 == pieces.size() || !arePointsCoincident(xyz(pieces[i + 1].startPoint()), xyz(p.endPoint()), 1);
+            i + 1 == pieces.size() || !arePointsCoincident(pieces[i + 1].startPoint(), p.endPoint(), 1);
         if (mode == 1) {
             draw(p, chainEnds);
             continue;

@@ -197,7 +197,7 @@ bool CSCALA::readModeScaleXdata(const resbuf* entityData, const OdGePoint3d& ins
                     joint = k == 1 ? lists[0].front().end1 : lists[0].front().end2;
                     haveJoint = true;
                 }
-                if (haveJoint && arePointsCoincident(xyz(e.end2), xyz(joint), 1)) std::swap(e.end1, e.end2);
+                if (haveJoint && arePointsCoincident(e.end2, joint, 1)) std::swap(e.end1, e.end2);
             }
             lists[k].push_back(newStairElement(e.def1, e.def2, e.end1, e.end2, e.kind, OdDbObjectId(), e.landing));
         }

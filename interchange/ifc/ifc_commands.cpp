@@ -10,7 +10,7 @@
 #include "common/hostutil.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "interchange/ifc/ifc_export.h"

@@ -17,7 +17,7 @@
 
 namespace {
 
-OdGePoint3d at(const double* p) { return OdGePoint3d(p[0], p[1], p[2]); }
+OdGePoint3d at(const GeomPoint& p) { return p.toGePoint(); }
 
 OdGeVector3d planDirection(const WallModelFace& f)
 {

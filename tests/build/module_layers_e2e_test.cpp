@@ -19,11 +19,12 @@ struct CheckResult {
     std::string output;
 };
 
-CheckResult runCheck(const fs::path& root)
+// The module's own layers, sub-folders and bases unless others are given.
+CheckResult runCheck(const fs::path& root, const std::string& layers = EDFX_LAYER_CHECK_ARGS)
 {
     std::vector<std::string> args = {EDFX_LAYER_CHECK_SCRIPT, root.string()};
-    std::istringstream layers(EDFX_LAYER_CHECK_ARGS);
-    for (std::string layer; layers >> layer;) args.push_back(layer);
+    std::istringstream in(layers);
+    for (std::string layer; in >> layer;) args.push_back(layer);
     const dxfcheck::Run run = dxfcheck::python(args);
     return {run.exitCode, run.out + run.err};
 }
@@ -64,7 +65,12 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         {"parobj/a.cpp", "// gchWorkingDatabase was the old way\nint gchx; int Mygch; GchDrawingReader r;\n", ""},
         {"walls/a.cpp", "#include \"cadhost/svg_plot.h\"\n", "which is no public header of the host"},
         {"frame/a.cpp", "#include \"walls/faces/wall_drawing.h\"\n#include \"resources/x.h\"\n", ""},
-        {"common/a.cpp", "#include \"projectdata/storeys.h\"\n", ""}, // one layer
+        // common/ is the base of its layer: projectdata/ builds on it, never the reverse.
+        {"common/a.cpp", "#include \"common/geom.h\"\n#include \"projectdata/storeys.h\"\n",
+         "common/a.cpp:2: includes \"projectdata/storeys.h\" of projectdata/, which builds on it"},
+        {"common/sub/a.h", "#include <projectdata/setup_access.h>\n", "common/sub/a.h:1: includes"},
+        {"parobj/a.cpp", "#include \"roofs/falda.h\"\n", ""}, // one layer, both ways
+        {"roofs/a.cpp", "#include \"parobj/context.h\"\n", ""},
         {"projectdata/a.cpp", "#include \"common/geom.h\"\n#include \"host/gced.h\"\n#include \"db/resbuf.h\"\n", ""},
         {"walls/faces/a.cpp", "// gch::sysVarInt is not for us\nconst char* t = \"gch::\"; /* gch:: */\n", ""},
         {"walls/faces/a.cpp", "#include \"local.h\"\n#include <sys/wait.h>\n#include <vector>\n", ""},
@@ -100,5 +106,33 @@ TEST(ModuleLayers, EachFaultIsNamedAndAllowedUsesPass)
         } else {
             EXPECT_EQ(r.status, 0) << c.file << ": " << r.output;
         }
+    }
+}
+
+TEST(ModuleLayers, ABaseFolderIsTheFirstOfItsLayer)
+{
+    const fs::path root = fs::path(EDFX_TEST_SCRATCH) / "layer_bases";
+    fs::remove_all(root);
+    writeFile(root / "low/a.h", "#include \"high/b.h\"\n");
+    writeFile(root / "high/b.h", "#include \"low/a.h\"\n");
+    struct Case {
+        const char* args;
+        int status;
+        const char* output; // part of it; empty: no output
+    };
+    const Case cases[] = {
+        {"low+high", 0, ""},
+        {"low+high --base low", 1, "low/a.h:1: includes \"high/b.h\" of high/, which builds on it"},
+        {"high+low --base high", 1, "high/b.h:1: includes \"low/a.h\" of low/, which builds on it"},
+        {"low+high --base high", 1, "high/ is given as a base but is not the first folder of a layer"},
+        {"low+high --base", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        const CheckResult r = runCheck(root, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.output;
+        if (*c.output)
+            EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << ": " << r.output;
+        else
+            EXPECT_EQ(r.output, "") << c.args;
     }
 }

@@ -77,6 +77,13 @@ inline HostRun runCadhost(const std::vector<std::string>& args, const std::strin
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.out = readFile(out);
     r.err = readFile(err);
+    // The sanitizer's notice of the host's context switches is no output of the host's.
+    for (std::size_t at; (at = r.err.find("WARNING: ASan doesn't fully support makecontext")) != std::string::npos;) {
+        const std::size_t nl = r.err.rfind('\n', at);
+        const std::size_t begin = nl == std::string::npos ? 0 : nl + 1;
+        const std::size_t end = r.err.find('\n', at);
+        r.err.erase(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
+    }
     std::filesystem::remove(in);
     std::filesystem::remove(out);
     std::filesystem::remove(err);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/settings_link.h"
+#include "projectdata/settings_link.h"
 #include "db/OdDbDatabase.h"
 #include "host/docman.h"
 #include "host/gced.h"

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-void expectOnCircle(const VertexNode* l, const double* c, double r)
+void expectOnCircle(const VertexNode* l, const GeomPoint& c, double r)
 {
     for (; l; l = l->next) EXPECT_NEAR(std::hypot(l->x - c[0], l->y - c[1]), r, 1e-9);
 }
@@ -36,7 +36,7 @@ void expectOnCircle(const VertexNode* l, const double* c, double r)
 TEST_F(Contours, ChordsOfAHalfCircle)
 {
     double c[3] = {0, 0, 0}, area = 0;
-    VertexNode* l = approximateArcByChords(100, c, 10, 0, kPi, &area, 1, nullptr);
+    VertexNode* l = approximateArcByChords(100, c, 10, 0, kPi, &area, 1, std::nullopt);
     auto p = points(l);
     ASSERT_EQ(p.size(), 4u); // chord limited by the radius: steps of pi/3
     EXPECT_NEAR(std::atan2(p[1].y, p[1].x), kPi / 3, 1e-12);
@@ -51,7 +51,7 @@ TEST_F(Contours, UnalignedChordsSitOnMultiplesOfTheStep)
 {
     double c[3] = {5, 5, 2}, area = 0;
     const double start = 0.3, end = 2.5;
-    VertexNode* l = approximateArcByChords(1, c, 10, start, end, &area, 0, nullptr);
+    VertexNode* l = approximateArcByChords(1, c, 10, start, end, &area, 0, std::nullopt);
     double step = 2 * std::asin(1.0 / 20.0);
     auto p = points(l);
     ASSERT_GE(p.size(), 3u);
@@ -73,16 +73,16 @@ TEST_F(Contours, UnalignedChordsSitOnMultiplesOfTheStep)
         fan += 0.5 * ((p[i].x - 5) * (p[i + 1].y - 5) - (p[i + 1].x - 5) * (p[i].y - 5));
     EXPECT_NEAR(area, 0.5 * 100 * (end - start) - fan, 1e-9);
     freeVertexList(l);
-    EXPECT_EQ(approximateArcByChords(1, c, 1e-9, 0, 1, &area, 0, nullptr), nullptr);
-    EXPECT_EQ(approximateArcByChords(1e-12, c, 10, 0, 1, &area, 0, nullptr), nullptr);
+    EXPECT_EQ(approximateArcByChords(1, c, 1e-9, 0, 1, &area, 0, std::nullopt), nullptr);
+    EXPECT_EQ(approximateArcByChords(1e-12, c, 10, 0, 1, &area, 0, std::nullopt), nullptr);
 }
 
 TEST_F(Contours, ArcInItsOwnPlane)
 {
     // An arc with a tilted normal: every chord vertex lies on the circle in space.
-    double n[3] = {0, 1, 1};
-    double cw[3] = {3, 4, 5}, ce[3];
-    wcsToEcs(n, cw, ce);
+    GeomPoint n{0, 1, 1};
+    GeomPoint cw{3, 4, 5}, ce;
+    ce = wcsToEcs(n, cw);
     VertexNode* l = approximateArcByChords(2, cw, 6, 0, kPi / 2, nullptr, 1, n);
     ASSERT_NE(l, nullptr);
     for (VertexNode* v = l; v; v = v->next) {
@@ -95,15 +95,15 @@ TEST_F(Contours, ArcInItsOwnPlane)
 
 ContourSegment* line(double x0, double y0, double x1, double y1, ContourSegment* next)
 {
-    double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
-    return initContourSegment(a, b, nullptr, 0, next);
+    GeomPoint a{x0, y0, 0}, b{x1, y1, 0};
+    return initContourSegment(a, b, std::nullopt, 0, next);
 }
 
 TEST_F(Contours, LooseLinesChainIntoARectangle)
 {
     // First line given as the initial chain; the others in scrambled order and directions.
     ContourSegment* segs = line(0, 5, 0, 0, line(10, 0, 10, 5, line(10, 5, 0, 5, nullptr)));
-    double S[3] = {0, 0, 0}, E[3] = {10, 0, 0};
+    GeomPoint S{0, 0, 0}, E{10, 0, 0};
     VertexNode* init = makeList({{0, 0, 0}, {10, 0, 0}}, kEdgeLineEnd);
     ContourSegment* chained = nullptr;
     VertexNode* poly = chainSegmentsIntoContour(0, segs, S, E, init, 3, 1.0, &chained);
@@ -129,7 +129,7 @@ TEST_F(Contours, LooseLinesChainIntoARectangle)
 TEST_F(Contours, AnOpenChainIsNotAContour)
 {
     ContourSegment* segs = line(10, 0, 10, 5, line(10, 5, 0, 5, nullptr));
-    double S[3] = {0, 0, 0}, E[3] = {10, 0, 0};
+    GeomPoint S{0, 0, 0}, E{10, 0, 0};
     VertexNode* init = makeList({{0, 0, 0}, {10, 0, 0}}, kEdgeLineEnd);
     EXPECT_EQ(chainSegmentsIntoContour(0, segs, S, E, init, 2, 1.0, nullptr), nullptr);
     EXPECT_EQ(gPrinted, kMsgContourNotClosed);
@@ -147,8 +147,8 @@ TEST_F(Contours, PolylineWithABulgedSide)
 {
     // Rectangle 0,0 - 10,0 - 10,6 - 0,6 whose right side bulges outwards (half circle).
     PolylineVertex v[4] = {{0, 0, 0}, {10, 0, 1.0}, {10, 6, 0}, {0, 6, 0}};
-    double pick[3] = {5, 0, 0};
-    double up[3] = {0, 0, 1};
+    GeomPoint pick{5, 0, 0};
+    GeomPoint up{0, 0, 1};
     ContourSegment* segs = polylineSegmentsFromVertices(v, 4, 1, 0, up, pick);
     ASSERT_NE(segs, nullptr);
     EXPECT_EQ(segs->kind, 0); // the picked bottom side first
@@ -165,7 +165,7 @@ TEST_F(Contours, PolylineWithABulgedSide)
     VertexNode* poly = contourSegmentsToVertexList(segs, 0, 1.0);
     ASSERT_NE(poly, nullptr);
     int arcPts = 0, corners = 0;
-    double c[3] = {10, 3, 0};
+    GeomPoint c{10, 3, 0};
     for (VertexNode* q = poly; q; q = q->next) {
         if (q->edge == kEdgeArcChord) {
             ++arcPts;

@@ -33,7 +33,7 @@ VertexNode* numbered(const std::vector<P3>& pts)
 {
     VertexNode* head = nullptr;
     for (size_t i = 0; i < pts.size(); ++i) {
-        double q[3] = {pts[i].x, pts[i].y, pts[i].z};
+        GeomPoint q{pts[i].x, pts[i].y, pts[i].z};
         appendVertex(&head, q, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), 0);
     }
     return head;
@@ -43,7 +43,7 @@ TEST_F(Degenerate, EveryOperationAnswers)
 {
     Matrix4x4 I;
     setIdentityMatrix(&I);
-    double p[3] = {1, 1, 0};
+    GeomPoint p{1, 1, 0};
     for (const auto& ring : degenerateRings()) {
         int last = static_cast<int>(ring.size()) - 1;
         freePolygonList(triangulateVertexListToFaceList(numbered(ring), last, &I));
@@ -84,9 +84,9 @@ TEST_F(Degenerate, EveryOperationAnswers)
     EXPECT_EQ(intersectPolygons(&n1, &n2), nullptr);
     EXPECT_EQ(intersectPolygons(nullptr, nullptr), nullptr);
     EXPECT_EQ(contourSegmentsToVertexList(nullptr, 0, 1), nullptr);
-    double ctr[3] = {0, 0, 0};
-    EXPECT_EQ(approximateArcByChords(kNaN, ctr, 10, 0, 1, nullptr, 0, nullptr), nullptr);
-    EXPECT_EQ(approximateArcByChords(1, ctr, kNaN, 0, 1, nullptr, 0, nullptr), nullptr);
+    GeomPoint ctr{0, 0, 0};
+    EXPECT_EQ(approximateArcByChords(kNaN, ctr, 10, 0, 1, nullptr, 0, std::nullopt), nullptr);
+    EXPECT_EQ(approximateArcByChords(1, ctr, kNaN, 0, 1, nullptr, 0, std::nullopt), nullptr);
 }
 
 TEST_F(Degenerate, UnclosableChainsAndUndividableArcs)
@@ -94,8 +94,8 @@ TEST_F(Degenerate, UnclosableChainsAndUndividableArcs)
     std::string shown;
     gch::setOutputSink([&shown](std::string_view s) { shown.append(s); });
     // An arc of radius 0 cannot be divided: the alert, and no contour.
-    double c[3] = {0, 0, 0}, second[3] = {0, 0, 1};
-    ContourSegment* arc = initContourSegment(c, second, nullptr, 1, nullptr);
+    GeomPoint c{0, 0, 0}, second{0, 0, 1};
+    ContourSegment* arc = initContourSegment(c, second, std::nullopt, 1, nullptr);
     EXPECT_EQ(contourSegmentsToVertexList(arc, 0, 1.0), nullptr);
     EXPECT_NE(shown.find(std::string("** ") + kMsgArcTooFine + " **"), std::string::npos) << shown;
     gch::setOutputSink(nullptr);

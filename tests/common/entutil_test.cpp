@@ -8,13 +8,14 @@
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/rbutil.h"
-#include "common/wallutil.h"
 #include "common_host_fixture.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/storey_layers.h"
+#include "projectdata/wallutil.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
+#include "projectdata/polyline_outline.h"
 #include "tests/common/faces_in_drawing.h"
 
 namespace {

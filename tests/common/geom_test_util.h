@@ -18,7 +18,7 @@ inline VertexNode* makeList(std::initializer_list<P3> pts, int edge = 0)
 {
     VertexNode* head = nullptr;
     for (const P3& p : pts) {
-        double q[3] = {p.x, p.y, p.z};
+        GeomPoint q{p.x, p.y, p.z};
         appendVertex(&head, q, edge, nullptr, 0);
     }
     return head;
@@ -28,7 +28,7 @@ inline VertexNode* makeList(const std::vector<P3>& pts, int edge = 0)
 {
     VertexNode* head = nullptr;
     for (const P3& p : pts) {
-        double q[3] = {p.x, p.y, p.z};
+        GeomPoint q{p.x, p.y, p.z};
         appendVertex(&head, q, edge, nullptr, 0);
     }
     return head;
@@ -59,7 +59,7 @@ protected:
     void TearDown() override { setGeometricTolerance(kDefaultUnitFactor); }
 };
 
-inline void expectPoint(const double* p, double x, double y, double z, double eps = 1e-9)
+inline void expectPoint(const GeomPoint& p, double x, double y, double z, double eps = 1e-9)
 {
     EXPECT_NEAR(p[0], x, eps);
     EXPECT_NEAR(p[1], y, eps);

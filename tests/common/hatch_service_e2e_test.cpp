@@ -11,7 +11,7 @@
 #include "cadhost/svg_plot.h"
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
-#include "common/hatch_service.h"
+#include "projectdata/hatch_service.h"
 #include "common/hostutil.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"

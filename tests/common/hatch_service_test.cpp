@@ -12,12 +12,12 @@
 #include "cadhost/svg_plot.h"
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
-#include "common/hatch_service.h"
 #include "common/hostutil.h"
 #include "hatch_service_fixture.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "dxf/OdDxf.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/layer_defs.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "common/hostutil.h"
 #include "common_host_fixture.h"
+#include "projectdata/setup_prompt.h"
 #include "resources/module_resources.h"
 #include "ui/afxwin.h"
 #include "ui/uidriver.h"

@@ -4,6 +4,7 @@
 #include "common/layerutil.h"
 #include "common_host_fixture.h"
 #include "db/OdDbSymbolTable.h"
+#include "projectdata/storey_layers.h"
 
 namespace {
 

@@ -64,11 +64,11 @@ TEST_F(RingLocatorTest, AnswersAsPointInPolygonBoundaryOut)
             queries.push_back({std::round(u(rng)), std::round(u(rng) / 5) * 5, 0});
         }
         for (const auto& q : queries) {
-            int want = pointInPolygon(q.data(), list, 2);
-            int got = loc.locate(q.data());
+            int want = pointInPolygon(q, list, 2);
+            int got = loc.locate(q);
             ASSERT_EQ(got, want) << q[0] << " " << q[1];
             insideCount += want;
-            boundaryCount += pointInPolygon(q.data(), list, 1) == 2;
+            boundaryCount += pointInPolygon(q, list, 1) == 2;
             ++total;
         }
         freeVertexList(list);
@@ -117,10 +117,10 @@ TEST_F(RingLocatorTest, BoundaryWithinToleranceAnswersAsTheDistance)
                 d2 = std::min(d2, ex * ex + ey * ey);
             }
             bool near = d2 <= gTolerance * gTolerance;
-            int want = near ? 0 : pointInPolygon(q.data(), list, 0);
-            ASSERT_EQ(loc.locate(q.data()), want) << q[0] << " " << q[1];
+            int want = near ? 0 : pointInPolygon(q, list, 0);
+            ASSERT_EQ(loc.locate(q), want) << q[0] << " " << q[1];
             boundaryCount += near;
-            widerCount += !near && pointInPolygon(q.data(), list, 1) == 2;
+            widerCount += !near && pointInPolygon(q, list, 1) == 2;
             ++total;
         }
         freeVertexList(list);
@@ -134,12 +134,12 @@ TEST_F(RingLocatorTest, DegenerateRings)
 {
     // Empty, a point, a flat ring with every vertex on one ordinate.
     RingPointLocator none({}, gTolerance);
-    double p[3] = {0, 0, 0};
+    GeomPoint p{0, 0, 0};
     EXPECT_EQ(none.locate(p), 0);
     RingPointLocator one({{{1, 1}}}, gTolerance);
     EXPECT_EQ(one.locate(p), 0);
     RingPointLocator flat({{{0, 0}}, {{10, 0}}, {{5, 0}}}, gTolerance);
-    double q[3] = {5, 1, 0}, r[3] = {3, 0, 0};
+    GeomPoint q{5, 1, 0}, r{3, 0, 0};
     EXPECT_EQ(flat.locate(q), 0);
     EXPECT_EQ(flat.locate(r), 0);
 }

@@ -160,7 +160,7 @@ TEST_F(Polygons, PlaneAndArea)
 TEST_F(Polygons, PointInPolygonModes)
 {
     VertexNode* sq = makeList(kSquare);
-    double in[3] = {0.5, 0.5, 0}, edge[3] = {1, 0.5, 0}, out[3] = {2, 0.5, 0};
+    GeomPoint in{0.5, 0.5, 0}, edge{1, 0.5, 0}, out{2, 0.5, 0};
     for (int mode : {0, 1, 2}) EXPECT_EQ(pointInPolygon(in, sq, mode), 1);
     EXPECT_EQ(pointInPolygon(edge, sq, 1), 2);
     EXPECT_EQ(pointInPolygon(edge, sq, 2), 0);
@@ -183,11 +183,11 @@ TEST_F(Polygons, InsideByInsertion)
         {{-0.5, 1, 0}, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(isPointInsideByInsertion(&c.p.x, L, c.onEdge), c.expected) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(isPointInsideByInsertion({c.p.x, c.p.y, c.p.z}, L, c.onEdge), c.expected) << c.p.x << "," << c.p.y;
     EXPECT_EQ(countListNodes(L), 6); // the polygon is left as it was
     // A polygon with a doubled-back part still answers.
     VertexNode* spur = makeList({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {6, 2, 0}, {4, 2, 0}, {4, 4, 0}, {0, 4, 0}});
-    double inside[3] = {1, 1, 0}, outside[3] = {-1, 2, 0};
+    GeomPoint inside{1, 1, 0}, outside{-1, 2, 0};
     EXPECT_EQ(isPointInsideByInsertion(inside, spur, 0), 1);
     EXPECT_EQ(isPointInsideByInsertion(outside, spur, 0), 0);
     VertexNode* two = makeList({{0, 0, 0}, {1, 0, 0}});

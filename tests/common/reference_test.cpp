@@ -54,8 +54,8 @@ VertexNode* plainMiddle(VertexNode* head)
     for (bool again = true; again && countListNodes(head) > 3;) {
         again = false;
         for (VertexNode* r = head; r; r = r->next) {
-            const double* q = prevVertexCyclic(head, r)->pt;
-            const double* s = at(head, r)->pt;
+            const GeomPoint& q = prevVertexCyclic(head, r)->pt;
+            const GeomPoint& s = at(head, r)->pt;
             if (arePointsCollinear(q, r->pt, s, gTolerance) &&
                 (isPointOnSegment(q, r->pt, s) || isPointOnSegment(s, q, r->pt))) {
                 unlinkVertexNode(&head, r);
@@ -153,6 +153,26 @@ int rule(const VertexNode* u, const VertexNode* w, int last)
     return std::abs(ou - ow) <= 1 ? 0 : 1;
 }
 
+// The diagonal P-D crosses an edge (not at P, C or D, no end at P or D) with each one's ends
+// strictly on opposite sides of the other's line.
+bool crossedPlainly(VertexNode* head, const VertexNode* P, const VertexNode* C, const VertexNode* D)
+{
+    auto side = [](const GeomPoint& p, const GeomPoint& q, const GeomPoint& r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    for (VertexNode* q = head; q; q = q->next) {
+        const VertexNode* r = at(head, q);
+        if (q == P || q == C || q == D || r == P || r == C || r == D) continue;
+        if (arePointsCoincident(q->pt, P->pt, 0) || arePointsCoincident(q->pt, D->pt, 0) ||
+            arePointsCoincident(r->pt, P->pt, 0) || arePointsCoincident(r->pt, D->pt, 0))
+            continue;
+        if (side(P->pt, D->pt, q->pt) * side(P->pt, D->pt, r->pt) < 0 &&
+            side(q->pt, r->pt, P->pt) * side(q->pt, r->pt, D->pt) < 0)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Tri> plainEars(VertexNode* head, int last)
 {
     const double pi = std::acos(-1.0);
@@ -177,13 +197,38 @@ std::vector<Tri> plainEars(VertexNode* head, int last)
             if (!(getAngleBetweenDirections(D->pt, E->pt, D->pt, C->pt) >
                   getAngleBetweenDirections(D->pt, P->pt, D->pt, C->pt)))
                 continue;
-            if (segmentCrossesPolygonAwayFromEnds(head, P, C, D)) continue;
+            if (segmentCrossesPolygonAwayFromEnds(head, P, C, D) || crossedPlainly(head, P, C, D)) continue;
             found = P;
         }
         if (!found) break;
         VertexNode* C = at(head, found);
         emit(found, C, at(head, C));
         unlinkVertexNode(&head, C);
+    }
+    // Then ears by the plain signs, walking on from the last one cut.
+    auto turn = [](const VertexNode* p, const VertexNode* q, const VertexNode* r) {
+        return (q->x - p->x) * (r->y - p->y) - (q->y - p->y) * (r->x - p->x);
+    };
+    auto same = [](const VertexNode* u, const VertexNode* w) { return u->x == w->x && u->y == w->y; };
+    VertexNode* i = head;
+    for (int misses = 0, n = countListNodes(head); n > 3 && misses < n;) {
+        VertexNode* C = at(head, i);
+        VertexNode* D = at(head, C);
+        bool ear = turn(i, C, D) > 0;
+        for (VertexNode* v = head; ear && v; v = v->next)
+            if (v != i && v != C && v != D && !same(v, i) && !same(v, C) && !same(v, D) && turn(i, C, v) >= 0 &&
+                turn(C, D, v) >= 0 && turn(D, i, v) >= 0)
+                ear = false;
+        if (!ear) {
+            i = at(head, i);
+            ++misses;
+            continue;
+        }
+        emit(i, C, D);
+        unlinkVertexNode(&head, C);
+        --n;
+        misses = 0;
+        i = prevVertexCyclic(head, i);
     }
     while (countListNodes(head) >= 3) {
         emit(head, head->next, head->next->next);
@@ -236,7 +281,7 @@ VertexNode* numberedList(const std::vector<P3>& pts)
 {
     VertexNode* head = nullptr;
     for (size_t i = 0; i < pts.size(); ++i) {
-        double q[3] = {pts[i].x, pts[i].y, 0};
+        GeomPoint q{pts[i].x, pts[i].y, 0};
         appendVertex(&head, q, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), 0);
     }
     return head;
@@ -259,7 +304,7 @@ TEST_F(Reference, EarSearchCutsTheSameEarsInTheSameOrder)
 
 // ---- inside test by insertion, the plain way (really inserting and testing the whole ring)
 
-int plainInsertion(const double* p, VertexNode* head, int onEdge)
+int plainInsertion(const GeomPoint& p, VertexNode* head, int onEdge)
 {
     int n = countListNodes(head);
     if (n <= 2) return 0;
@@ -319,7 +364,7 @@ TEST_F(Reference, InsideByInsertionGivesTheSameAnswers)
         if (k % 2) ring = std::vector<P3>(ring.rbegin(), ring.rend());
         VertexNode* l = makeList(ring);
         for (int j = 0; j < 20; ++j) {
-            double p[3] = {u(rng) / 2.0, u(rng) / 2.0, 0};
+            GeomPoint p{u(rng) / 2.0, u(rng) / 2.0, 0};
             int expected = plainInsertion(p, l, j % 2);
             EXPECT_EQ(isPointInsideByInsertion(p, l, j % 2), expected) << k << " " << p[0] << "," << p[1];
             (expected ? inside : outside)++;

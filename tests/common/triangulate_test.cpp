@@ -290,8 +290,8 @@ TEST_F(Triangulation, ShallowCrossingBlocksTheBridge)
         std::vector<const VertexNode*> contour;
         for (const PolygonNode* q = refs; q; q = q->next) contour.push_back(q->head);
         for (size_t i = 0; i < contour.size(); ++i) {
-            const double* a = contour[i]->pt;
-            const double* b = contour[(i + 1) % contour.size()]->pt;
+            const double* a = contour[i]->pt.data();
+            const double* b = contour[(i + 1) % contour.size()]->pt.data();
             for (const std::vector<P3>& ring : rings)
                 for (size_t j = 0; j < ring.size(); ++j) {
                     const P3& p = ring[j];

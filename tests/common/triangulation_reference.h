@@ -18,9 +18,9 @@
 
 namespace reference {
 
-inline bool segmentsCross(const double* a1, const double* a2, const double* b1, const double* b2)
+inline bool segmentsCross(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2)
 {
-    double x[3];
+    GeomPoint x;
     return intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1) != 0;
 }
 
@@ -28,12 +28,12 @@ inline bool segmentsCross(const double* a1, const double* a2, const double* b1, 
 // an edge at an angle within the direction tolerance of intersectLines2d, each segment's ends
 // beyond the point tolerance on opposite sides of the other's line, is blocked by it (it was
 // taken as parallel, no crossing).
-inline bool shallowCrossing(const double* a, const double* b, const double* c, const double* d)
+inline bool shallowCrossing(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d)
 {
-    auto side = [](const double* p, const double* q, const double* r) {
+    auto side = [](const GeomPoint& p, const GeomPoint& q, const GeomPoint& r) {
         return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
     };
-    auto length = [](const double* p, const double* q) {
+    auto length = [](const GeomPoint& p, const GeomPoint& q) {
         return std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]));
     };
     double tab = gGeTol[0] * length(a, b), tcd = gGeTol[0] * length(c, d);
@@ -42,9 +42,9 @@ inline bool shallowCrossing(const double* a, const double* b, const double* c, c
 }
 
 // Each segment's ends strictly on opposite sides of the other's line.
-inline bool plainCrossing(const double* a, const double* b, const double* c, const double* d)
+inline bool plainCrossing(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d)
 {
-    auto side = [](const double* p, const double* q, const double* r) {
+    auto side = [](const GeomPoint& p, const GeomPoint& q, const GeomPoint& r) {
         return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
     };
     return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
@@ -330,7 +330,7 @@ inline PolygonNode* bridgeHolesIntoContour(PolygonNode* rings, int* unbridged = 
 }
 
 struct Vtx {
-    double p[3];
+    GeomPoint p;
     int order;
     int ring;
 };
@@ -405,7 +405,7 @@ public:
     }
 
 private:
-    const double* pt(int i) const { return v_[i].p; }
+    const GeomPoint& pt(int i) const { return v_[i].p; }
     int head() const
     {
         while (!alive_[head_]) ++head_;
@@ -437,8 +437,8 @@ private:
         double dp = getAngle2d(pt(D), pt(P));
         if (!(between(out_[D], back_[D]) > between(dp, back_[D]))) return false;
         // The diagonal P-D must cross no edge away from its ends.
-        const double* a = pt(P);
-        const double* c = pt(D);
+        const GeomPoint& a = pt(P);
+        const GeomPoint& c = pt(D);
         auto& grid = const_cast<geomindex::SegmentGrid&>(grid_);
         grid.query(a, c, [&](int q) {
             if (!alive_[q]) return false;
@@ -447,7 +447,7 @@ private:
             if (arePointsCoincident(pt(q), a, 0) || arePointsCoincident(pt(q), c, 0) ||
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
-            double x[3];
+            GeomPoint x;
             if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1) || shallowCrossing(a, c, pt(q), pt(r)) ||
                 plainCrossing(a, c, pt(q), pt(r))) {
                 blocker = q;
@@ -463,7 +463,7 @@ private:
     void cutPlainEars()
     {
         auto orient = [&](int a, int b, int c) {
-            const double *p = pt(a), *q = pt(b), *r = pt(c);
+            const GeomPoint &p = pt(a), &q = pt(b), &r = pt(c);
             return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
         };
         auto same = [&](int u, int w) { return pt(u)[0] == pt(w)[0] && pt(u)[1] == pt(w)[1]; };
@@ -531,11 +531,11 @@ private:
         VertexNode* headNode = nullptr;
         VertexNode* lastNode = nullptr;
         for (int k = 0; k < 4; ++k) {
-            double w[3];
+            GeomPoint w;
             if (M_)
-                transformPoint(M_, pt(corner[k]), w);
+                transformPoint(M_, pt(corner[k]).data(), w.data());
             else
-                copyPoint(w, pt(corner[k]));
+                w = pt(corner[k]);
             VertexNode* n = newVertexNode(w[0], w[1], w[2], flags[k], nullptr, 0, 0);
             if (lastNode)
                 lastNode->next = n;
@@ -576,17 +576,17 @@ inline PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOr
     // head; that is right only when the ring is convex. A concave one is cut counter-clockwise.
     double area2 = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double* a = v[i].p;
-        const double* b = v[(i + 1) % n].p;
+        const double* a = v[i].p.data();
+        const double* b = v[(i + 1) % n].p.data();
         area2 += (a[0] - v[0].p[0]) * (b[1] - v[0].p[1]) - (b[0] - v[0].p[0]) * (a[1] - v[0].p[1]);
     }
     bool reversed = false, fanOnly = false;
     if (area2 < 0.0) {
         bool convex = true;
         for (int i = 0; i < n && convex; ++i) {
-            const double* a = v[(i + n - 1) % n].p;
-            const double* b = v[i].p;
-            const double* c = v[(i + 1) % n].p;
+            const GeomPoint& a = v[(i + n - 1) % n].p;
+            const GeomPoint& b = v[i].p;
+            const GeomPoint& c = v[(i + 1) % n].p;
             double cr = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
             if (cr > 0.0) convex = false;
         }

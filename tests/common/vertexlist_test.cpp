@@ -34,7 +34,7 @@ TEST_F(VertexLists, CyclicNavigation)
 TEST_F(VertexLists, SortByDistanceKeepsTheDocumentedTieOrder)
 {
     VertexNode* l = makeList({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    double o[3] = {0, 0, 0};
+    GeomPoint o{0, 0, 0};
     l = sortVerticesByDistance(o, l);
     auto p = points(l);
     ASSERT_EQ(p.size(), 3u);
@@ -65,7 +65,7 @@ TEST_F(VertexLists, UnlinkPrependCopyReverse)
     VertexNode* h = unlinkVertexNode(&l, l);
     EXPECT_EQ(h, l);
     EXPECT_EQ(l->x, 2);
-    double near[3] = {2.0005, 0, 0}, far[3] = {7, 0, 0};
+    GeomPoint near{2.0005, 0, 0}, far{7, 0, 0};
     l = prependVertexIfAbsent(l, near, 1);
     EXPECT_EQ(countListNodes(l), 1);
     l = prependVertexIfAbsent(l, far, 1);
@@ -142,9 +142,9 @@ TEST_F(VertexLists, PolygonOfPointsSetsEveryField)
         junk->extra = &dummy;
         freePolygonList(junk);
     }
-    const double p0[3] = {1, 2, 3}, p1[3] = {-4, 5.5, 0}, p2[3] = {0, -0.0, 1e300};
+    const GeomPoint p0{1, 2, 3}, p1{-4, 5.5, 0}, p2{0, -0.0, 1e300};
     for (int count : {0, 1, 4}) {
-        const double* pts[4] = {p0, p1, p2, p0};
+        const double* pts[4] = {p0.data(), p1.data(), p2.data(), p0.data()};
         const int edges[4] = {0, 1, 1, 0};
         PolygonNode* f = newPolygonOfPoints(count, pts, edges);
         EXPECT_EQ(f->next, nullptr);
@@ -154,7 +154,7 @@ TEST_F(VertexLists, PolygonOfPointsSetsEveryField)
         int k = 0;
         for (const VertexNode* v = f->head; v; v = v->next, ++k) {
             ASSERT_LT(k, count);
-            EXPECT_EQ(std::memcmp(v->pt, pts[k], sizeof v->pt), 0);
+            EXPECT_EQ(std::memcmp(v->pt.data(), pts[k], sizeof v->pt), 0);
             EXPECT_EQ(v->bulge, 0.0);
             EXPECT_EQ(v->edge, edges[k]);
             EXPECT_EQ(v->data, nullptr);

@@ -43,14 +43,7 @@ TEST(ExampleHouseWithOpenings, TheLibraryIsOnTheDefaultPath)
     const cadhost_test::HostRun run = cadhost_test::runCadhost(
         {"--module", EDFX_MODULE, "--quiet", "--script", (std::filesystem::path(EDFX_SOURCE_DIR) / "examples" / "casa.scr").string(), "--save", dxf});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    // Nothing on the error stream but the sanitizer's own notice of the host's context switches.
-    std::string err = run.err;
-    for (std::size_t at; (at = err.find("WARNING: ASan doesn't fully support makecontext")) != std::string::npos;) {
-        const std::size_t begin = err.rfind('\n', at) == std::string::npos ? 0 : err.rfind('\n', at) + 1;
-        const std::size_t end = err.find('\n', at);
-        err.erase(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
-    }
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(run.err, "");
     if (dxfcheck::haveEzdxf()) {
         std::string error;
         EXPECT_EQ(house::readBack(dxf, dir, error), house::expected()) << error;

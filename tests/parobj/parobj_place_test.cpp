@@ -82,9 +82,9 @@ protected:
     {
         ctx->hostEntity[0] = face[0];
         ctx->hostEntity[1] = face[1];
-        copyPoint(ctx->hostLines[4], a.data());
-        copyPoint(ctx->hostLines[5], b.data());
-        copyPoint(ctx->pickPoint, pick.data());
+        copyPoint(ctx->hostLines[4], a);
+        copyPoint(ctx->hostLines[5], b);
+        copyPoint(ctx->pickPoint, pick);
         ctx->baseElevation = 0.0;
         ctx->hostFacesKnown = 0;
     }
@@ -222,7 +222,7 @@ TEST_F(PlaceTest, TaperedWallTakesTheAlignmentThatIsPicked)
     }
     // A second call (after the drag) knows both faces and asks nothing.
     clearOutput();
-    copyPoint(ctx->pickPoint, P{400, 0, 0}.data());
+    copyPoint(ctx->pickPoint, P{400, 0, 0});
     ASSERT_EQ(placeInStraightWall(*ctx, nullptr), 1);
     EXPECT_EQ(output(), "");
     EXPECT_NEAR(var(1), (30.0 + 8.0) / (std::cos(t / 2) + std::sin(t / 2) / 50.0), 1e-9);

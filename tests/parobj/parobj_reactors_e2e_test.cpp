@@ -12,7 +12,7 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "parobj_reactors_fixture.h"
 #include "dxf/OdDxf.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "dis_fixture.h"
 #include "parobj/parobj_insert.h"
 #include "parobj/varsection.h"

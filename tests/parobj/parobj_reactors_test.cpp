@@ -15,7 +15,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/service_registry.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "parobj_reactors_fixture.h"
 #include "dxf/OdDxf.h"
@@ -103,8 +103,8 @@ protected:
     {
         for (const char* app : {kAppParametri, kAppPoligFalda, kAppModeScale, kPilastroApp}) gcdbRegApp(app);
         ensureBlock("EDFXOGG");
-        const double o[3] = {0, 0, 0};
-        ASSERT_TRUE(makeEntity(chain(odutBuildList(RTDXF0, "INSERT", 8, layer, 2, "EDFXOGG", 10, o, RTNONE), xdata), out));
+        const GeomPoint o{0, 0, 0};
+        ASSERT_TRUE(makeEntity(chain(odutBuildList(RTDXF0, "INSERT", 8, layer, 2, "EDFXOGG", 10, o.data(), RTNONE), xdata), out));
     }
     static resbuf* chain(resbuf* a, resbuf* b)
     {
@@ -125,7 +125,7 @@ protected:
     static resbuf* ring(int edge, const std::vector<std::array<double, 3>>& points = {{0, 0, 0}, {50, 0, 0}, {50, 40, 0}})
     {
         VertexNode* r = nullptr;
-        for (const auto& p : points) appendVertex(&r, p.data(), 0, nullptr, 0);
+        for (const auto& p : points) appendVertex(&r, p, 0, nullptr, 0);
         resbuf* x = buildPoligFaldaXdata(r, edge); // from -3 on
         freeVertexList(r);
         resbuf* items = x->rbnext;
@@ -323,8 +323,8 @@ TEST_F(ReactorTest, StretchedDimensionsAreRefreshedOnceEachNewestFirst)
 {
     ads_name a, b;
     auto dim = [](double y, ads_name out) {
-        const double p1[3] = {0, y, 0}, p2[3] = {100, y, 0}, at[3] = {50, y + 10, 0};
-        ASSERT_TRUE(makeEntity(odutBuildList(RTDXF0, "DIMENSION", 8, "0", 10, at, 13, p1, 14, p2, 70, 1, 1, "<>",
+        const GeomPoint p1{0, y, 0}, p2{100, y, 0}, at{50, y + 10, 0};
+        ASSERT_TRUE(makeEntity(odutBuildList(RTDXF0, "DIMENSION", 8, "0", 10, at.data(), 13, p1.data(), 14, p2.data(), 70, 1, 1, "<>",
                                              RTNONE),
                                out));
     };

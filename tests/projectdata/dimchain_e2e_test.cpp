@@ -10,6 +10,7 @@
 #include "common/geom.h"
 #include "common/sysvars.h"
 #include "dxf/OdDxf.h"
+#include "projectdata/dimchain_draw.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "tests/cadhost/cadhost_helpers.h"

@@ -21,7 +21,7 @@ protected:
     static VertexNode* points(const std::vector<std::array<double, 3>>& pts)
     {
         VertexNode* head = nullptr;
-        for (const auto& p : pts) appendVertex(&head, p.data(), 0, nullptr, 0);
+        for (const auto& p : pts) appendVertex(&head, p, 0, nullptr, 0);
         return head;
     }
     static std::vector<std::array<double, 4>> dump(const VertexNode* l)

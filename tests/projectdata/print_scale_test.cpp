@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h"
 #include "common/service_registry.h"
 #include "common/vertexlist.h"
 #include "host/gcdb.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/print_scale.h"
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/services/wall_strata_service.h"

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "common/entutil.h"
-#include "common/hatch_service.h"
+#include "projectdata/hatch_service.h"
 #include "roofs/falda_writer.h"
 #include "roofs/falda_xdata.h"
 #include "tests/roofs/roofs_fixture.h"

@@ -55,7 +55,7 @@ inline PolygonNode* ringsOf(const std::vector<Ring>& rings, const std::vector<st
                 code = codes[i][k] >= 10 && codes[i][k] <= 11 ? codes[i][k] - 10 : codes[i][k];
                 flag = codes[i][k] >= 10 && codes[i][k] <= 11;
             }
-            setRingIndex(appendVertex(&vs, rings[i][k].data(), code, nullptr, flag), static_cast<int>(i));
+            setRingIndex(appendVertex(&vs, rings[i][k], code, nullptr, flag), static_cast<int>(i));
         }
         appendRing(head, tail, vs);
     }

@@ -31,7 +31,7 @@
 
 namespace {
 
-using Point = std::array<double, 3>;
+using Point = GeomPoint;
 
 TEST(DemolitionLayers, MarkBeforeOrAfterAndBack)
 {
@@ -82,7 +82,7 @@ TEST(HoleDefinition, ClosedTriangleLineByLine)
     // Picked in world coordinates and closed on its first vertex, which is dropped; inserted at
     // (10, 5): vertices (100, 0), (50, 80), (0, 0), the smallest x at 2, the largest at 0.
     CFOROMURO hole;
-    hole.setProfile({{10, 5, 0}, {110, 5, 0}, {60, 85, 0}, {10, 5, 0}}, std::array<double, 3>{10, 5, 0}.data());
+    hole.setProfile({{10, 5, 0}, {110, 5, 0}, {60, 85, 0}, {10, 5, 0}}, GeomPoint{10, 5, 0});
     EXPECT_EQ(hole.closed, 1);
     ASSERT_EQ(hole.vertexCount(), 3);
     // clang-format off: the items grouped as the file lays them out
@@ -179,7 +179,7 @@ TEST(HoleDefinition, OpenChainsFlatVerticesAndWinding)
             if (l.size() > 2 && l[0] == '(' && l[1] != '$' && l.find(") (") == std::string::npos) rows.push_back(l);
         return rows;
     };
-    const double origin[3] = {0, 0, 0};
+    const GeomPoint origin{0, 0, 0};
     struct Case {
         const char* name;
         std::vector<Point> picked;
@@ -247,7 +247,7 @@ TEST(HoleDefinition, FileIsMadeWholeAndNeverOverAnother)
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     CFOROMURO h;
-    const double origin[3] = {0, 0, 0};
+    const GeomPoint origin{0, 0, 0};
     h.setProfile({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, origin);
     ASSERT_EQ(h.writeHoleDefinitionFile(dir, "A"), 0);
     EXPECT_EQ(testfiles::readFile(dir + "A.TXT"), h.holeDefinitionText());
@@ -336,9 +336,9 @@ protected:
 TEST_F(DemolitionInProcess, HoleFromAClosedPolylineAndFromAChain)
 {
     // A 100 x 200 rectangle as a closed LWPOLYLINE and the same as a chain of four LINEs.
-    const double p0[3] = {500, 0, 0}, p1[3] = {600, 0, 0}, p2[3] = {600, 200, 0}, p3[3] = {500, 200, 0};
+    const GeomPoint p0{500, 0, 0}, p1{600, 0, 0}, p2{600, 200, 0}, p3{500, 200, 0};
     resbuf* pl = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 4, 70, 1, 10,
-                               p0, 10, p1, 10, p2, 10, p3, 0);
+                               p0.data(), 10, p1.data(), 10, p2.data(), 10, p3.data(), 0);
     ASSERT_EQ(gcdbEntMake(pl), RTNORM);
     odutRelRb(pl);
     ads_name e;
@@ -351,7 +351,7 @@ TEST_F(DemolitionInProcess, HoleFromAClosedPolylineAndFromAChain)
         odutRelRb(l);
     }
     CFOROMURO expected;
-    const double at[3] = {0, 0, 0};
+    const GeomPoint at{0, 0, 0};
     expected.setProfile({{0, 0, 0}, {100, 0, 0}, {100, 200, 0}, {0, 200, 0}, {0, 0, 0}}, at);
 
     session->input().push({polyline, "500,0"});
@@ -378,9 +378,9 @@ TEST_F(DemolitionInProcess, HoleFromAClosedPolylineAndFromAChain)
 
 TEST_F(DemolitionInProcess, HoleRefusalsAreToldAndInsertNothing)
 {
-    const double p0[3] = {0, 0, 0}, p1[3] = {100, 0, 0}, p2[3] = {100, 200, 0};
+    const GeomPoint p0{0, 0, 0}, p1{100, 0, 0}, p2{100, 200, 0};
     resbuf* pl = odutBuildList(RTDXF0, "LWPOLYLINE", 100, "AcDbEntity", 8, "0", 100, "AcDbPolyline", 90, 3, 70, 1, 10,
-                               p0, 10, p1, 10, p2, 0);
+                               p0.data(), 10, p1.data(), 10, p2.data(), 0);
     ASSERT_EQ(gcdbEntMake(pl), RTNORM);
     odutRelRb(pl);
     ads_name e;
@@ -407,12 +407,12 @@ TEST_F(DemolitionInProcess, HoleRefusalsAreToldAndInsertNothing)
 // An object INSERT of an anonymous block with a 2-D and a 3-D line.
 void makeObject(ads_name out, std::string& blockName)
 {
-    const double o[3] = {0, 0, 0}, a[3] = {10, 0, 0}, b[3] = {0, 10, 0};
-    resbuf* blk = odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 10, o, RTNONE);
+    const GeomPoint o{0, 0, 0}, a{10, 0, 0}, b{0, 10, 0};
+    resbuf* blk = odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 10, o.data(), RTNONE);
     ASSERT_EQ(gcdbEntMake(blk), RTNORM);
     odutRelRb(blk);
     for (const char* layer : {"2DPORTE$0", "3DPORTE$0"}) {
-        resbuf* l = odutBuildList(RTDXF0, "LINE", 8, layer, 10, o, 11, layer[0] == '2' ? a : b, RTNONE);
+        resbuf* l = odutBuildList(RTDXF0, "LINE", 8, layer, 10, o.data(), 11, (layer[0] == '2' ? a : b).data(), RTNONE);
         ASSERT_EQ(gcdbEntMake(l), RTNORM);
         odutRelRb(l);
     }
@@ -421,7 +421,7 @@ void makeObject(ads_name out, std::string& blockName)
     odutRelRb(end);
     ASSERT_EQ(gcedGetInput(blockName), RTNORM);
     gcdbRegApp("EDFX5$_$PARAMETRI-");
-    resbuf* ins = odutBuildList(RTDXF0, "INSERT", 8, "EDFX2DPORTE$0", 2, blockName.c_str(), 10, o, -3, 1001,
+    resbuf* ins = odutBuildList(RTDXF0, "INSERT", 8, "EDFX2DPORTE$0", 2, blockName.c_str(), 10, o.data(), -3, 1001,
                                 "EDFX5$_$PARAMETRI-", 1000, "PORTA", 1000, "Tipo", 1070, 11, RTNONE);
     ASSERT_EQ(gcdbEntMake(ins), RTNORM);
     odutRelRb(ins);

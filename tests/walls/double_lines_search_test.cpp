@@ -27,7 +27,7 @@ std::vector<Found> plainSearch(CFACCIATE& g, double minimum, double maximum)
     std::vector<Facciata*> list;
     for (Facciata* f = g.facades; f; f = f->next) list.push_back(f);
     std::vector<Found> out;
-    auto near = [](const double* a, const double* b) { return getDistance2d(a, b) <= gTolerance; };
+    auto near = [](const GeomPoint& a, const GeomPoint& b) { return getDistance2d(a, b) <= gTolerance; };
     for (Facciata* f : list) {
         if (!f->straight()) continue;
         double best = 3.4028234663852886e38, dir = 0;
@@ -40,33 +40,33 @@ std::vector<Found> plainSearch(CFACCIATE& g, double minimum, double maximum)
             if (near(h->first, f->first) || near(h->first, f->second) || near(h->second, f->first) ||
                 near(h->second, f->second))
                 continue;
-            double pf[3], ph[3], foot[3];
+            GeomPoint pf, ph, foot;
             bool found = false;
-            for (const double* e : {h->first, h->second})
+            for (const GeomPoint& e : {h->first, h->second})
                 if (!found) {
-                    projectPointOnLine2d(e, f->first, f->second, foot);
+                    foot = projectPointOnLine2d(e, f->first, f->second);
                     if (isPointOnSegment2d(foot, f->first, f->second, gTolerance)) {
-                        copyPoint(pf, foot);
-                        copyPoint(ph, e);
+                        pf = foot;
+                        ph = e;
                         found = true;
                     }
                 }
-            for (const double* e : {f->first, f->second})
+            for (const GeomPoint& e : {f->first, f->second})
                 if (!found) {
-                    projectPointOnLine2d(e, h->first, h->second, foot);
+                    foot = projectPointOnLine2d(e, h->first, h->second);
                     if (isPointOnSegment2d(foot, h->first, h->second, gTolerance)) {
-                        copyPoint(pf, e);
-                        copyPoint(ph, foot);
+                        pf = e;
+                        ph = foot;
                         found = true;
                     }
                 }
             if (!found) continue;
             int n = 0;
-            for (const double* x : {pf, ph})
-                for (const double* e : {f->first, f->second, h->first, h->second}) n += arePointsCoincident(x, e, 0);
+            for (const GeomPoint& x : {pf, ph})
+                for (const GeomPoint& e : {f->first, f->second, h->first, h->second}) n += arePointsCoincident(x, e, 0);
             if (n == 2) {
-                const double* ff = getDistance2d(pf, f->first) >= getDistance2d(pf, f->second) ? f->first : f->second;
-                const double* hf = getDistance2d(ph, h->first) >= getDistance2d(ph, h->second) ? h->first : h->second;
+                const GeomPoint& ff = getDistance2d(pf, f->first) >= getDistance2d(pf, f->second) ? f->first : f->second;
+                const GeomPoint& hf = getDistance2d(ph, h->first) >= getDistance2d(ph, h->second) ? h->first : h->second;
                 if ((ff[0] - pf[0]) * (hf[0] - ph[0]) + (ff[1] - pf[1]) * (hf[1] - ph[1]) < 0) continue;
             }
             const double d = getDistance2d(pf, ph);

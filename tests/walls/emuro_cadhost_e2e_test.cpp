@@ -183,7 +183,7 @@ TEST(EmuroThroughHost, ADoorInTheStretchMovesWithItsFace)
     AperturaTag* t = readAperturaTag(d);
     ASSERT_TRUE(t);
     const double want3[][3] = {{170, -10, 0}, {230, -10, 0}, {170, -30, 0}, {230, -30, 0}, {170, -10, 0}};
-    const double* got3[] = {t->A, t->B, t->C, t->D, t->insertion};
+    const double* got3[] = {t->A.data(), t->B.data(), t->C.data(), t->D.data(), t->insertion.data()};
     for (int k = 0; k < 5; ++k)
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(got3[k][i], want3[k][i], 1e-9) << k;
     EXPECT_NEAR(t->value6, 20.0, 1e-9);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/entutil.h"
+#include "projectdata/wallutil.h"
 #include "common/service_registry.h"
-#include "common/wallutil.h"
 #include "host/jig.h"
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
@@ -139,8 +139,8 @@ TEST_F(Emuro, TheJigMovesTheStretchByAnAmountOrToAThickness)
 {
     AJIG_EMURO jig;
     const double p1[3] = {150, 0, 0}, p2[3] = {250, 0, 0};
-    copyPoint(jig.preview->p1, p1);
-    copyPoint(jig.preview->p2, p2);
+    copyPoint(jig.preview->p1.data(), p1);
+    copyPoint(jig.preview->p2.data(), p2);
     jig.direction = -gPi / 2; // toward the opposite facade at y -30
     jig.thickness = 30;
     struct Case {
@@ -177,7 +177,7 @@ TEST_F(Emuro, TheJigMovesTheStretchByAnAmountOrToAThickness)
     for (const Jambs& j : jambs) {
         AperturaTag t;
         const double a[3] = {j.x0, 0, 0}, b[3] = {j.x1, 0, 0}, c[3] = {j.x0, -30, 0}, d[3] = {j.x1, -30, 0};
-        copyPoint(t.A, a), copyPoint(t.B, b), copyPoint(t.C, c), copyPoint(t.D, d);
+        copyPoint(t.A.data(), a), copyPoint(t.B.data(), b), copyPoint(t.C.data(), c), copyPoint(t.D.data(), d);
         t.kind = j.kind;
         EXPECT_EQ(jig.countJambsInStretch(&t), j.count) << j.x0 << " " << j.x1 << " " << j.kind;
     }

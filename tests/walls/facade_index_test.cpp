@@ -13,11 +13,11 @@ namespace {
 
 struct Placed {
     int id;
-    double p[2];
+    GeomPoint p;
 };
 
 // Every id whose point lies in a cell within r of p: what near() promises, from a plain list.
-std::vector<int> expectedNear(const std::vector<Placed>& live, const double* p, double r, double cell)
+std::vector<int> expectedNear(const std::vector<Placed>& live, const GeomPoint& p, double r, double cell)
 {
     auto c = [&](double v) { return static_cast<long long>(std::floor(v / cell)); };
     std::vector<int> out;
@@ -41,7 +41,7 @@ TEST(PointHash, AnswersTheLiveIdsWhileEndsMoveAndAreErased)
     for (int step = 0; step < 4000; ++step) {
         if (live.size() < 30 || rng() % 2) {
             // New ids, and some ends placed twice in the same cell (both ends of a short face).
-            Placed x{nextId++, {coord(rng), coord(rng)}};
+            Placed x{nextId++, {coord(rng), coord(rng), 0.0}};
             hash.insert(x.id, x.p);
             live.push_back(x);
             if (rng() % 4 == 0) {
@@ -61,14 +61,14 @@ TEST(PointHash, AnswersTheLiveIdsWhileEndsMoveAndAreErased)
         for (const Search& s : {Search{0.1}, Search{5.0}, Search{1e6}}) {
             SCOPED_TRACE(step);
             SCOPED_TRACE(s.r);
-            double p[2] = {coord(rng), coord(rng)};
+            const GeomPoint p{coord(rng), coord(rng), 0.0};
             std::vector<int> got;
             hash.near(p, s.r, got);
             EXPECT_EQ(got, expectedNear(live, p, s.r, cell));
         }
     }
     // Erasing an id never placed at that point leaves the others.
-    double far[2] = {1000, 1000};
+    const GeomPoint far{1000, 1000, 0};
     hash.erase(live.front().id, far);
     std::vector<int> all;
     hash.near(far, 1e6, all);

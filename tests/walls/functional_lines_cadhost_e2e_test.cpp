@@ -71,7 +71,7 @@ TEST(FunctionalLinesThroughTheConsoleHost, ChainsCloseOpenRoomsForTheWallFaceGra
         for (const P& inside : {P{300, 200, 0}, P{2300, 200, 0}}) {
             SCOPED_TRACE(inside[0]);
             double dir = 0, corr = 0;
-            Facciata* f = g.findNearestFacadeFromPoint(inside.data(), dir);
+            Facciata* f = g.findNearestFacadeFromPoint(inside, dir);
             ASSERT_NE(f, nullptr);
             bool closed = false;
             VertexNode* c = g.traceContourFromFace(dir, f, corr, 1, &closed);

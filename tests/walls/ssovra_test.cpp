@@ -119,10 +119,10 @@ AperturaTag* openingAt(double x0, double x1, bool reversedFaces = false, bool ex
     appendVertex(&t->jamb2, j2, y1, 0, 0, nullptr, 0);
     appendVertex(&t->jamb2, j2, y0, 0, 0, nullptr, 0);
     const double A[3] = {j1, y0, 0}, B[3] = {j2, y0, 0}, C[3] = {j1, y1, 0}, D[3] = {j2, y1, 0};
-    copyPoint(t->A, A);
-    copyPoint(t->B, B);
-    copyPoint(t->C, C);
-    copyPoint(t->D, D);
+    copyPoint(t->A.data(), A);
+    copyPoint(t->B.data(), B);
+    copyPoint(t->C.data(), C);
+    copyPoint(t->D.data(), D);
     return t;
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/entutil.h"
-#include "common/wallutil.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/cuts/wall_cuts.h"

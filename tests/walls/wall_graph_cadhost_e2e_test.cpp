@@ -80,8 +80,8 @@ int facadeCount(const CFACCIATE& g)
 Facciata* facadeThrough(CFACCIATE& g, const P& a, const P& b)
 {
     for (Facciata* f = g.facades; f; f = f->next)
-        if (f->straight() && isPointOnSegment(a.data(), f->first, f->second) &&
-            isPointOnSegment(b.data(), f->first, f->second))
+        if (f->straight() && isPointOnSegment(a, f->first, f->second) &&
+            isPointOnSegment(b, f->first, f->second))
             return f;
     return nullptr;
 }
@@ -215,7 +215,7 @@ TEST(WallGraphThroughTheConsoleHost, FacadesAndRoomContoursOfPlansDrawnWithMuro)
         }
         for (const Room& room : plan.rooms) {
             double dir = 0, corr = 0;
-            Facciata* f = g.findNearestFacadeFromPoint(room.inside.data(), dir);
+            Facciata* f = g.findNearestFacadeFromPoint(room.inside, dir);
             ASSERT_NE(f, nullptr);
             bool closed = false;
             VertexNode* c = g.traceContourFromFace(dir, f, corr, 1, &closed);

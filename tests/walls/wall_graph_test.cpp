@@ -34,8 +34,8 @@ protected:
     static Facciata* straightAt(CFACCIATE& g, const P& a, const P& b)
     {
         for (Facciata* f = g.facades; f; f = f->next)
-            if (f->straight() && ((arePointsCoincident(f->first, a.data(), 1) && arePointsCoincident(f->second, b.data(), 1)) ||
-                                  (arePointsCoincident(f->first, b.data(), 1) && arePointsCoincident(f->second, a.data(), 1))))
+            if (f->straight() && ((arePointsCoincident(f->first, a, 1) && arePointsCoincident(f->second, b, 1)) ||
+                                  (arePointsCoincident(f->first, b, 1) && arePointsCoincident(f->second, a, 1))))
                 return f;
         return nullptr;
     }
@@ -65,7 +65,7 @@ TEST_F(WallGraph, StraightOpeningRecordPointsOutlinesAndShares)
     EXPECT_DOUBLE_EQ(t->value7, t->value3); // no seventh value
     EXPECT_DOUBLE_EQ(t->level, 0.0);
     // The face outline of the A-B face is the first; the repeated point changed the flag only.
-    const double p[3] = {0, 0, 0}, q[3] = {1000, 0, 0}, r[3] = {0, 30, 0}, s[3] = {1000, 30, 0};
+    const GeomPoint p{0, 0, 0}, q{1000, 0, 0}, r{0, 30, 0}, s{1000, 30, 0};
     VertexNode* o = selectApertureOutlineForFace(p, q, t);
     EXPECT_EQ(o, t->faceOutline[0]);
     EXPECT_EQ(selectApertureOutlineForFace(r, s, t), t->faceOutline[1]);
@@ -83,7 +83,7 @@ TEST_F(WallGraph, StraightOpeningRecordPointsOutlinesAndShares)
         {{0, 30, 0}, {1000, 30, 0}, 1.0},    // the other face (C-D)
         {{0, 100, 0}, {1000, 100, 0}, 0.0},  // no jamb pair on its line
     };
-    for (const Case& c : cases) EXPECT_NEAR(apertureShareOnFace(t, c.a.data(), c.b.data()), c.share, 1e-12);
+    for (const Case& c : cases) EXPECT_NEAR(apertureShareOnFace(t, c.a, c.b), c.share, 1e-12);
     freeAperturaTagList(t);
 }
 
@@ -127,7 +127,7 @@ TEST_F(WallGraph, CornerOpeningAndPillarOutline)
     EXPECT_PT(t->C, 100, 0);
     EXPECT_PT(t->D, -30, 100);
     EXPECT_PT(t->F, 100, -30);
-    const double a[3] = {0, 0, 0}, b[3] = {0, 500, 0}, c[3] = {200, 200, 0}, f[3] = {200, 300, 0};
+    const GeomPoint a{0, 0, 0}, b{0, 500, 0}, c{200, 200, 0}, f{200, 300, 0};
     EXPECT_DOUBLE_EQ(apertureShareOnFace(t, a, b), 1.0); // holds A, not C
     EXPECT_DOUBLE_EQ(apertureShareOnFace(t, c, f), 0.0);
     freeAperturaTagList(t);
@@ -355,7 +355,7 @@ TEST_F(WallGraph, RectangularRoomContour)
     room({{0, 0, 0}, {400, 0, 0}, {400, 300, 0}, {0, 300, 0}});
     CFACCIATE g;
     g.buildFromWallLines(false, false);
-    const double inside[3] = {100, 100, 0}, onWall[3] = {100, 0, 0};
+    const GeomPoint inside{100, 100, 0}, onWall{100, 0, 0};
     double dir = 0;
     EXPECT_EQ(g.findNearestFacadeFromPoint(onWall, dir), nullptr);
     Facciata* f = g.findNearestFacadeFromPoint(inside, dir);
@@ -381,7 +381,7 @@ TEST_F(WallGraph, CurvedWallContourAreaWithAndWithoutChords)
     CFACCIATE g;
     g.buildFromWallLines(false, false);
     g.chordLength = 20.0;
-    const double inside[3] = {300, 200, 0};
+    const GeomPoint inside{300, 200, 0};
     const double exact = 600 * 400 + circularSegment(200, gPi);
     for (int arcMode : {1, 0}) {
         double dir = 0;
@@ -425,7 +425,7 @@ TEST_F(WallGraph, OpenContourIsReportedAndDrawnRed)
     g.buildFromWallLines(false, false);
     gch::clearTempVectors();
     session->clearOutput();
-    const double inside[3] = {200, 100, 0};
+    const GeomPoint inside{200, 100, 0};
     EXPECT_EQ(g.findContourAroundPoint(inside), nullptr);
     EXPECT_NE(session->output().find("Il contorno selezionato non è chiuso"), std::string::npos);
     ASSERT_FALSE(gch::tempVectors().empty());
@@ -448,7 +448,7 @@ TEST_F(WallGraph, ClosedContourIsDrawnGreenAndPerimeterClosesIntoTheHoldingList)
     CFACCIATE g;
     g.buildFromWallLines(false, false);
     gch::clearTempVectors();
-    const double inside[3] = {200, 100, 0};
+    const GeomPoint inside{200, 100, 0};
     VertexNode* c = g.findContourAroundPoint(inside);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(gch::tempVectors().size(), 4u);
@@ -477,7 +477,7 @@ TEST_F(WallGraph, OppositeFacadeWithinTheWallDistance)
         g.buildFromWallLines(true, false);
         Facciata* f = g.findFacadeOfEntity(a);
         ASSERT_NE(f, nullptr);
-        const double p[3] = {250, 0, 0};
+        const GeomPoint p{250, 0, 0};
         double d = 0, dir = 0;
         Facciata* limited = g.findOppositeFacade(p, f, d, dir, true);
         Facciata* free = g.findOppositeFacade(p, f, d, dir, false);
@@ -502,7 +502,7 @@ TEST_F(WallGraph, FacePolygonNotchedAndSplitAtOpenings)
     ASSERT_EQ(links(g.facades), 1);
     VertexNode* face = nullptr;
     for (const P& p : std::vector<P>{{0, 0, 0}, {1000, 0, 0}, {1000, 0, 300}, {0, 0, 300}})
-        appendVertex(&face, p.data(), 1, nullptr, 0);
+        appendVertex(&face, p, 1, nullptr, 0);
     face = cutAperturesFromFacePolygon(face, g.facades);
     EXPECT_EQ(links(g.facades), 0); // the notch used the opening
     EXPECT_EQ(countListNodes(face), 8);
@@ -516,7 +516,7 @@ TEST_F(WallGraph, FacePolygonNotchedAndSplitAtOpenings)
     ASSERT_EQ(links(f), 2);
     VertexNode* strip = nullptr;
     for (const P& p : std::vector<P>{{0, 0, 0}, {1000, 0, 0}, {1000, 0, 300}, {0, 0, 300}})
-        appendVertex(&strip, p.data(), 1, nullptr, 0);
+        appendVertex(&strip, p, 1, nullptr, 0);
     session->clearOutput();
     PolygonNode* parts = splitFacePolygonsAtApertures(newPolygonNode(strip), f);
     EXPECT_EQ(countListNodes(parts), 2);

@@ -302,8 +302,8 @@ TEST_F(WallModel, CornersJoinedInEachOfTheEightArrangements)
                 // The inner faces' corner ends and their LINEs on the crossing point.
                 const WallModelFace* innerR = r->faceB;
                 const WallModelFace* innerQ = std::fabs(q->faceA->start[0]) < 1.0 ? q->faceA : q->faceB;
-                const double* er = rTowardCorner ? innerR->end : innerR->start;
-                const double* eq = qFromCorner ? innerQ->start : innerQ->end;
+                const GeomPoint& er = rTowardCorner ? innerR->end : innerR->start;
+                const GeomPoint& eq = qFromCorner ? innerQ->start : innerQ->end;
                 EXPECT_NEAR(er[0], 0.0, 1e-12) << arrangement;
                 EXPECT_NEAR(er[1], yJoin, 1e-12) << arrangement;
                 EXPECT_EQ(er[0], eq[0]);
@@ -311,7 +311,7 @@ TEST_F(WallModel, CornersJoinedInEachOfTheEightArrangements)
                 const FacciataSegment* line = innerR->segments;
                 EXPECT_EQ((rTowardCorner ? line->end : line->start)[1], er[1]);
                 // The outer corner was already exact.
-                const double* orr = rTowardCorner ? r->faceA->end : r->faceA->start;
+                const GeomPoint& orr = rTowardCorner ? r->faceA->end : r->faceA->start;
                 EXPECT_PT(orr, 30, 0);
                 journal = {};
             }

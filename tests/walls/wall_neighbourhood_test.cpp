@@ -16,7 +16,6 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/polygon.h"
-#include "common/wallutil.h"
 #include "db/OdDbLines.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
@@ -24,6 +23,7 @@
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
 #include "tests/walls/wall_graph_helpers.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/cuts/wall_cuts.h"
@@ -37,7 +37,7 @@ namespace {
 PlanBox boxOf(double x0, double y0, double x1, double y1)
 {
     PlanBox b;
-    const double a[3] = {x0, y0, 0}, c[3] = {x1, y1, 0};
+    const GeomPoint a{x0, y0, 0}, c{x1, y1, 0};
     b.add(a);
     b.add(c);
     return b;
@@ -290,8 +290,8 @@ TEST_F(WallNeighbourhood, TheFacadeOfOneFaceIsTheOneTheWholeStoreyGives)
             for (const AperturaLink* l = expected->openings; l; l = l->next) ++expectedLinks;
             for (const FacciataSegment* s = f->faces; s; s = s->next) ++count;
             for (const FacciataSegment* s = expected->faces; s; s = s->next) ++expectedCount;
-            const double* ends[2] = {f->first, f->second};
-            const double* wanted[2] = {expected->first, expected->second};
+            const double* ends[2] = {f->first.data(), f->second.data()};
+            const double* wanted[2] = {expected->first.data(), expected->second.data()};
             if (ends[0][0] > ends[1][0]) std::swap(ends[0], ends[1]);
             if (wanted[0][0] > wanted[1][0]) std::swap(wanted[0], wanted[1]);
             EXPECT_NEAR(ends[0][0], 0.0, 1e-9);
@@ -348,9 +348,9 @@ TEST_F(WallNeighbourhood, APillarReadsEveryLineTheStoreyWideSearchWouldTake)
         SetUp();
         const std::vector<P>& ring = outlines[o];
         VertexNode* outline = nullptr;
-        for (const P& v : ring) appendVertex(&outline, v.data(), 0, nullptr, 0);
+        for (const P& v : ring) appendVertex(&outline, v, 0, nullptr, 0);
         PlanBox box;
-        for (const P& v : ring) box.add(v.data());
+        for (const P& v : ring) box.add(v);
         std::mt19937 random(17 + static_cast<unsigned>(o));
         std::uniform_real_distribution<double> x(box.x0 - 150, box.x1 + 150), y(box.y0 - 150, box.y1 + 150);
         ads_name e;
@@ -382,9 +382,9 @@ TEST_F(WallNeighbourhood, APillarReadsEveryLineTheStoreyWideSearchWouldTake)
             const EntityData d = read(f);
             bool takes = pointInPolygon(d.p10, outline, 1) == 1 || pointInPolygon(d.p11, outline, 1) == 1;
             for (size_t i = 0; i < ring.size() && !takes; ++i) {
-                const double* a = ring[i].data();
-                const double* b = ring[(i + 1) % ring.size()].data();
-                double cross[3];
+                const GeomPoint& a = ring[i];
+                const GeomPoint& b = ring[(i + 1) % ring.size()];
+                GeomPoint cross;
                 takes = intersectLines2d(d.p10, d.p11, a, b, cross, gGeTol, 1) ||
                         isPointOnSegment2d(d.p10, a, b, gTolerance) || isPointOnSegment2d(d.p11, a, b, gTolerance);
             }

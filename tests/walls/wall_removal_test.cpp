@@ -142,7 +142,7 @@ TEST_F(WallRemoval, AFailedEditAtAnyPointLeavesTheDrawingAsItWas)
         const std::vector<std::string> before = drawingState();
         FailingEngine counting(0);
         counting.buildGraph(0.0);
-        ASSERT_TRUE(counting.removeWall(picked, c.pick.data())) << c.name;
+        ASSERT_TRUE(counting.removeWall(picked, c.pick)) << c.name;
         EXPECT_EQ(counting.changes, c.changes) << c.name;
         EXPECT_NE(drawingState(), before) << c.name;
         counting.rollback();
@@ -151,7 +151,7 @@ TEST_F(WallRemoval, AFailedEditAtAnyPointLeavesTheDrawingAsItWas)
             session->clearOutput();
             FailingEngine e(k);
             e.buildGraph(0.0);
-            EXPECT_FALSE(e.removeWall(picked, c.pick.data())) << c.name << " " << k;
+            EXPECT_FALSE(e.removeWall(picked, c.pick)) << c.name << " " << k;
             EXPECT_TRUE(e.failed());
             EXPECT_EQ(drawingState(), before) << c.name << ": failing at change " << k;
             EXPECT_NE(session->output().find(kMsgWallNotRemoved + 1), std::string::npos) << session->output();

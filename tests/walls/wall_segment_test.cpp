@@ -15,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 OdSmartPtr<EDFX_MUROJ> straight(const double* s, double t1, double t2)
 {
     OdSmartPtr<EDFX_MUROJ> r = EDFX_MUROJ::createObject();
-    std::copy(s, s + 3, r->startPoint);
+    r->startPoint = GeomPoint::at(s);
     r->startThickness = t1;
     r->endThickness = t2;
     r->wallLayer = "EDFX2DMURI$0";
@@ -60,7 +60,7 @@ TEST(WallSegmentGeometry, PerpendicularSegmentsMitreExactly)
     auto first = straight(s, 30, 30);
     computeStraightSegmentFaces(ctx, m, *first);
     auto second = OdSmartPtr<EDFX_MUROJ>(new EDFX_MUROJ(*first));
-    std::copy(m, m + 3, second->startPoint);
+    second->startPoint = GeomPoint::at(m);
     computeStraightSegmentFaces(ctx, e, *second);
     joinSegmentFaces(*second, *first);
     EXPECT_PT(first->face1[0], 0, -30);
@@ -88,7 +88,7 @@ TEST(WallSegmentGeometry, CollinearSegmentsContinueAndCopyTakesEndThickness)
     EXPECT_EQ(second->ccw, 1);
     EXPECT_EQ(second->headAtStart, 0);
     first->kind = EDFX_MUROJ::kStraight;
-    std::copy(m, m + 3, second->startPoint);
+    second->startPoint = GeomPoint::at(m);
     computeStraightSegmentFaces(ctx, e, *second);
     joinSegmentFaces(*second, *first);
     EXPECT_PT(second->face1[0], first->face1[1][0], first->face1[1][1]);
@@ -129,7 +129,7 @@ TEST(WallSegmentGeometry, StraightAfterArcMeetsTheCircle)
     arc->ccw = 0;
     computeArcSegmentFaces(ctx, s, e, *arc);
     auto line = OdSmartPtr<EDFX_MUROJ>(new EDFX_MUROJ(*arc));
-    std::copy(e, e + 3, line->startPoint);
+    line->startPoint = GeomPoint::at(e);
     computeStraightSegmentFaces(ctx, next, *line);
     joinSegmentFaces(*line, *arc);
     // Face 1 (right of travel, inside of the clockwise arc): radius 90, line x = 190.
@@ -208,8 +208,8 @@ TEST_F(WallFaceEntities, StartOnExistingWallSplitsAndOpensIt)
         ctx.autoCut = autoCut;
         ctx.startWall.line[0] = wall[0];
         ctx.startWall.line[1] = wall[1];
-        std::copy(a, a + 3, ctx.startWall.a);
-        std::copy(b, b + 3, ctx.startWall.b);
+        ctx.startWall.a = GeomPoint::at(a);
+        ctx.startWall.b = GeomPoint::at(b);
         const double x[3] = {0, 500, 0}, e[3] = {400, 500, 0};
         EXPECT_EQ(splitStartWallLine(ctx, x), autoCut);
         auto r = straight(x, 20, 20);

@@ -152,7 +152,7 @@ struct TestWall {
     {
         AperturaTag* t = initAperturaTag();
         t->kind = kAperturaStraight;
-        auto set = [](double* p, Pt q) { p[0] = q.x, p[1] = q.y, p[2] = 0.0; };
+        auto set = [](GeomPoint& p, Pt q) { p = {q.x, q.y, 0.0}; };
         set(t->A, pa);
         set(t->B, pb);
         set(t->C, c);

@@ -22,7 +22,7 @@ std::vector<FourCornerFace> triangulateContour(const VertexNode* contour)
     VertexNode* copy = nullptr;
     for (const VertexNode* v = contour; v; v = v->next) {
         VertexNode* n = newVertexNode(v->x, v->y, v->z, v->edge, v->data, v->index, v->mark);
-        transformPoint(&toPlane, n->pt, n->pt);
+        transformPoint(&toPlane, n->pt.data(), n->pt.data());
         n->next = copy;
         copy = n;
     }

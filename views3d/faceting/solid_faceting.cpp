@@ -16,10 +16,7 @@ namespace faceting {
 
 namespace {
 
-const double* xyz(const OdGePoint3d& p) { return &p.x; }
-
-bool coincident(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(xyz(a), xyz(b), 1) != 0; }
-bool coincident(const double* a, const OdGePoint3d& b) { return arePointsCoincident(a, xyz(b), 1) != 0; }
+bool coincident(const GeomPoint& a, const GeomPoint& b) { return arePointsCoincident(a, b, 1) != 0; }
 
 VertexNode* vertexAt(const OdGePoint3d& p) { return newVertexNode(p.x, p.y, p.z, 0, nullptr, 0, 0); }
 
@@ -27,8 +24,8 @@ VertexNode* vertexAt(const OdGePoint3d& p) { return newVertexNode(p.x, p.y, p.z,
 // closing vertex of a full circle (and any edge shorter than 10 gTolerance) dropped.
 VertexList divide(const EdgeCurve& c, double chord)
 {
-    VertexNode* d = approximateArcByChords(chord, xyz(c.centre), c.radius, c.startAngle, c.endAngle, nullptr, 1,
-                                           &c.normal.x);
+    VertexNode* d = approximateArcByChords(chord, c.centre, c.radius, c.startAngle, c.endAngle, nullptr, 1,
+                                           GeomVector(c.normal));
     return VertexList(removeShortEdges(d, 10.0 * gTolerance));
 }
 
@@ -111,7 +108,7 @@ VertexList joinLoops(std::vector<VertexList>& loops)
     setPolygonCoordSystem(loops.front().get(), &toWorld, a, b, c);
     if (!invertMatrix4(&toWorld, &toPlane)) return nullptr;
     for (VertexList& l : loops) {
-        for (VertexNode* v = l.get(); v; v = v->next) transformPoint(&toPlane, v->pt, v->pt);
+        for (VertexNode* v = l.get(); v; v = v->next) transformPoint(&toPlane, v->pt.data(), v->pt.data());
         l.reset(forcePolygonWinding(1, l.release(), nullptr));
     }
     size_t outer = loops.size() - 1;
@@ -149,7 +146,7 @@ VertexList joinLoops(std::vector<VertexList>& loops)
         const VertexNode* v = r->head;
         if (!v) continue;
         VertexNode* copy = newVertexNode(v->x, v->y, v->z, v->edge, v->data, v->index, v->mark);
-        transformPoint(&toWorld, copy->pt, copy->pt);
+        transformPoint(&toWorld, copy->pt.data(), copy->pt.data());
         copy->next = out;
         out = copy;
     }
@@ -213,8 +210,8 @@ public:
                             arc->endAngle(), arc->normal()};
                 c.chord = findSharedChord(rules_.targetLength, c.centre, c.radius, c.startAngle, c.endAngle, shared_,
                                           CurveKind::Arc);
-                VertexNode* d = approximateArcByChords(c.chord, xyz(c.centre), c.radius, c.startAngle, c.endAngle,
-                                                       nullptr, 1, &c.normal.x);
+                VertexNode* d = approximateArcByChords(c.chord, c.centre, c.radius, c.startAngle, c.endAngle,
+                                                       nullptr, 1, GeomVector(c.normal));
                 if (rules_.regionArcShortEdge > 0.0) d = removeShortEdges(d, rules_.regionArcShortEdge);
                 const VertexList division(d);
                 addDivisionEdges(division.get(), edges);
@@ -225,8 +222,8 @@ public:
                 const double chord = findSharedChord(rules_.targetLength, circle->center(), circle->radius(), start,
                                                      end, shared_, CurveKind::Circle);
                 const OdGePoint3d centre = circle->center();
-                const VertexList division(approximateArcByChords(chord, xyz(centre), circle->radius(), start, end,
-                                                                 nullptr, 1, &n.x));
+                const VertexList division(approximateArcByChords(chord, centre, circle->radius(), start, end,
+                                                                 nullptr, 1, GeomVector(n)));
                 addDivisionEdges(division.get(), edges);
             }
         }

@@ -11,7 +11,7 @@ namespace sections {
 
 namespace {
 
-bool same(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(&a.x, &b.x, 1) != 0; }
+bool same(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(a, b, 1) != 0; }
 
 // A face in world coordinates taken by M and V and cut at the section plane.
 void projectFace(CSezione& e, FourCornerFace f, const Matrix4x4& M, const std::string& layer, int colour)

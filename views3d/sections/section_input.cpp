@@ -106,13 +106,13 @@ bool sectionFromLine(CSezione& engine, OdGePoint3d p1)
     if (gcedGetPoint(nullptr, kPromptObserver, &e.x) != RTNORM) return false;
     e.z = 0.0;
     OdGePoint3d foot;
-    projectPointOnLine2d(&e.x, &p1.x, &p2.x, &foot.x);
+    copyPoint(&foot.x, projectPointOnLine2d(e, p1, p2));
     if (e.distanceTo(foot) < kGeomEpsilon) {
         gcutPrintf("%s", kMsgSamePoints);
         return false;
     }
     // P1 on the observer's left, so that the view is not mirrored.
-    if (getAngleBetweenDirections(&e.x, &p2.x, &e.x, &p1.x) > gPi) std::swap(p1, p2);
+    if (getAngleBetweenDirections(e, p2, e, p1) > gPi) std::swap(p1, p2);
     return buildViewMatrixFromPoints(p1, p2, raised(p1, 100.0), e, ViewMatrixMode::Points, engine.V);
 }
 

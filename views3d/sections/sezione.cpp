@@ -1,7 +1,7 @@
 #include "views3d/sections/sezione.h"
 
 #include "common/geom.h"
-#include "common/settings_link.h"
+#include "projectdata/settings_link.h"
 #include "common/textline.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"

@@ -72,7 +72,7 @@ bool faceChord(const OdGePoint3d* corners, int count, const OdGePoint3d& p, cons
         const OdGePoint3d& a = corners[i];
         const OdGePoint3d& b = corners[(i + 1) % count];
         OdGePoint3d x;
-        if (!lineMeetsEdge(p, u, a, b, x) || !isPointOnSegment(&x.x, &a.x, &b.x)) continue;
+        if (!lineMeetsEdge(p, u, a, b, x) || !isPointOnSegment(x, a, b)) continue;
         if (found == 1 && chord[0].distanceTo(x) <= tau) continue;
         if (found >= 2) continue;
         chord[found++] = x;

@@ -28,7 +28,7 @@ bool isCut(const ViewSegment& s) { return s.kind <= 0; }
 
 void reverse(ViewSegment& s) { std::swap(s.start, s.end); }
 
-bool onLine2d(const OdGePoint3d& p, const ViewSegment& s, double t) { return isPointOnSegment2d(&p.x, &s.start.x, &s.end.x, t) != 0; }
+bool onLine2d(const OdGePoint3d& p, const ViewSegment& s, double t) { return isPointOnSegment2d(p, s.start, s.end, t) != 0; }
 
 bool isWallLayer(const CSezione& e, int layer)
 {
@@ -379,8 +379,8 @@ void splitCutLinesAtJunctions(CSezione& e, std::vector<int>& order)
             if (other == x) return;
             const OdGePoint3d p = end % 2 ? S[other].end : S[other].start;
             const ViewSegment& X = S[x];
-            if (!onLine2d(p, X, gTolerance) || arePointsCoincident(&p.x, &X.start.x, 0) ||
-                arePointsCoincident(&p.x, &X.end.x, 0))
+            if (!onLine2d(p, X, gTolerance) || arePointsCoincident(p, X.start, 0) ||
+                arePointsCoincident(p, X.end, 0))
                 return;
             junctions.emplace_back(planDistance(X.start, p), p);
         });
@@ -389,7 +389,7 @@ void splitCutLinesAtJunctions(CSezione& e, std::vector<int>& order)
         const ViewSegment whole = S[x];
         std::vector<OdGePoint3d> cutsAt;
         for (const auto& j : junctions)
-            if (cutsAt.empty() || !arePointsCoincident(&cutsAt.back().x, &j.second.x, 0))
+            if (cutsAt.empty() || !arePointsCoincident(cutsAt.back(), j.second, 0))
                 cutsAt.push_back(OdGePoint3d(j.second.x, j.second.y, depthOn(whole, j.second)));
         S[x].end = cutsAt.front();
         setSegmentBox(S[x], e.cellSize);
@@ -494,7 +494,7 @@ bool insideOrOn(const std::vector<CutVertex>& poly, const OdGePoint3d& p, double
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const OdGePoint3d& a = poly[i].point;
         const OdGePoint3d& b = poly[j].point;
-        if (isPointOnSegment2d(&p.x, &a.x, &b.x, t)) return true;
+        if (isPointOnSegment2d(p, a, b, t)) return true;
         if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
     }
     return in;

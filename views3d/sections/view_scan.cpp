@@ -228,8 +228,8 @@ void settleScannedFaces(CSezione& e)
     for (size_t i = 0; i < faces.size(); ++i) {
         ScanFace& f = faces[i];
         const OdGePoint3d* c = f.corners.data();
-        const bool first = arePointsCollinear(&c[0].x, &c[1].x, &c[2].x, t) != 0;
-        if (first && (f.triangle || arePointsCollinear(&c[1].x, &c[2].x, &c[3].x, t))) continue;
+        const bool first = arePointsCollinear(c[0], c[1], c[2], t) != 0;
+        if (first && (f.triangle || arePointsCollinear(c[1], c[2], c[3], t))) continue;
         const OdGePoint3d& p = first ? c[1] : c[0];
         const OdGePoint3d& q = first ? c[2] : c[1];
         const OdGePoint3d& r = first ? c[3] : c[2];
@@ -336,8 +336,8 @@ void scanHatch(CSezione& e, const OdDbHatch& hatch, const Matrix4x4& M)
     const double z = hatch.elevation();
     for (size_t i = 0; i < starts.size() && i < ends.size(); ++i) {
         double p[3] = {starts[i].x, starts[i].y, z}, q[3] = {ends[i].x, ends[i].y, z};
-        ecsToWcs(&n.x, p, p);
-        ecsToWcs(&n.x, q, q);
+        copyPoint(p, ecsToWcs(n, p));
+        copyPoint(q, ecsToWcs(n, q));
         addCutLine(e, apply(MV, {p[0], p[1], p[2]}), apply(MV, {q[0], q[1], q[2]}), layer.colour);
     }
 }

@@ -98,8 +98,8 @@ bool isPointInTriangle2d(const OdGePoint3d& p, const OdGePoint3d& a, const OdGeP
     const OdGePoint3d* side[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
     bool below = false, above = false;
     for (const auto& s : side) {
-        double x[3];
-        if (!intersectLines2d(lo, hi, &s[0]->x, &s[1]->x, x, gGeTol, 1)) continue;
+        GeomPoint x;
+        if (!intersectLines2d(lo, hi, *s[0], *s[1], x, gGeTol, 1)) continue;
         if (std::fabs(x[1] - p.y) <= tolerance) return true;
         (x[1] < p.y ? below : above) = true;
     }
@@ -122,8 +122,8 @@ std::optional<ViewSegment> hideSegmentBehindFace(const CSezione& e, const ViewFa
     OdGePoint3d x1, x2;
     const int n = r.cornerCount();
     for (int i = 0; i < n && crossings < 2; ++i) {
-        double x[3];
-        if (!intersectLines2d(&r.corners[i].x, &r.corners[(i + 1) % n].x, &s.start.x, &s.end.x, x, gGeTol, 1))
+        GeomPoint x;
+        if (!intersectLines2d(r.corners[i], r.corners[(i + 1) % n], s.start, s.end, x, gGeTol, 1))
             continue;
         const OdGePoint3d p(x[0], x[1], 0.0);
         if (equalInPlan(p, s.start, t)) {
@@ -133,7 +133,7 @@ std::optional<ViewSegment> hideSegmentBehindFace(const CSezione& e, const ViewFa
         } else if (crossings == 0) {
             x1 = p;
             crossings = 1;
-        } else if (!arePointsCoincident(&p.x, &x1.x, 0)) {
+        } else if (!arePointsCoincident(p, x1, 0)) {
             x2 = p;
             crossings = 2;
         }

@@ -41,7 +41,7 @@ struct FacadePlane {
         lean = std::fabs(f->lean) > kGeomEpsilon ? f->lean : 0.0;
         floor = floorLevel;
     }
-    double u(const double* p) const { return (p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1]; }
+    double u(const GeomPoint& p) const { return (p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1]; }
     // World point of the untapered plane (as the wall code's opening cutters see it).
     void vertical(double uu, double v, double* out) const
     {
@@ -62,7 +62,7 @@ struct FacadePlane {
 };
 
 struct FlaggedEdge {
-    double a[3], b[3];
+    GeomPoint a, b;
     int flag;
 };
 
@@ -76,7 +76,7 @@ void collectEdges(const VertexNode* ring, std::vector<FlaggedEdge>& out)
 }
 
 // The flag of the known edge that holds the segment a-b; drawn when none does.
-int flagOfSegment(const double* a, const double* b, const std::vector<FlaggedEdge>& edges)
+int flagOfSegment(const GeomPoint& a, const GeomPoint& b, const std::vector<FlaggedEdge>& edges)
 {
     const double t = std::max(gTolerance, 1e-9);
     for (const FlaggedEdge& e : edges)
@@ -101,8 +101,8 @@ VertexNode* toVertical(const VertexNode* local, const FacadePlane& pl)
 {
     VertexNode* head = nullptr;
     for (const VertexNode* v = local; v; v = v->next) {
-        double p[3];
-        pl.vertical(v->x, v->y, p);
+        GeomPoint p;
+        pl.vertical(v->x, v->y, p.data());
         appendVertex(&head, p, v->edge, nullptr, 0);
     }
     return head;
@@ -144,18 +144,18 @@ void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* h
     }
 }
 
-void skewPointInFrame(const double* p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out)
+void skewPointInFrame(const GeomPoint& p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out)
 {
-    double q[3];
-    transformPoint(&F, p, q);
+    GeomPoint q;
+    transformPoint(&F, p.data(), q.data());
     q[0] -= std::tan(angle) * q[1];
-    transformPoint(&inverse, q, out);
+    transformPoint(&inverse, q.data(), out);
 }
 
-void intersectLineWithPlaneByNormal(const double* a, const double* b, const double* planePoint, const double* normal,
+void intersectLineWithPlaneByNormal(const GeomPoint& a, const GeomPoint& b, const GeomPoint& planePoint, const GeomPoint& normal,
                                     double* out)
 {
-    const double dir[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const GeomPoint dir{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double den = dir[0] * normal[0] + dir[1] * normal[1] + dir[2] * normal[2];
     const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
     if (len <= 0 || std::fabs(den) <= gGeTol[1] * len) return;
@@ -356,7 +356,7 @@ void buildStraightFacadeFacesUnderPlanes(FaceStore& store, Facciata* facade, con
     buildStraight(store, facade, layer, floorLevel, storeyHeight, true, planes);
 }
 
-void buildArcChordFaceUnderPlanes(FaceStore& store, const double* p0, const double* p1, int bottomFlag, int endFlag,
+void buildArcChordFaceUnderPlanes(FaceStore& store, const GeomPoint& p0, const GeomPoint& p1, int bottomFlag, int endFlag,
                                   int startFlag, const std::string& layer, double floorLevel, double storeyHeight,
                                   const FaldaPlane* planes)
 {
@@ -369,7 +369,7 @@ void buildArcChordFaceUnderPlanes(FaceStore& store, const double* p0, const doub
     M.m[1][0] = dy / len, M.m[1][3] = p0[1];
     M.m[2][1] = 1.0;
     M.m[3][3] = 1.0;
-    const double a[3] = {p0[0], p0[1], floorLevel}, b[3] = {p1[0], p1[1], floorLevel};
+    const GeomPoint a{p0[0], p0[1], floorLevel}, b{p1[0], p1[1], floorLevel};
     VertexNode* profile = buildPlaneTopProfile(a, b, planes, floorLevel + storeyHeight);
     VertexNode* ring = nullptr;
     VertexNode* last = nullptr;

@@ -23,10 +23,10 @@ inline int isEdgeCodeVisible(int code) { return code == 0 || code == 2; }
 void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* highest);
 
 // out = inverse * (F p with its first coordinate decreased by tan(angle) times its second).
-void skewPointInFrame(const double* p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out);
+void skewPointInFrame(const GeomPoint& p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out);
 // The intersection of the infinite line a-b with the plane; out untouched when parallel.
-void intersectLineWithPlaneByNormal(const double* a, const double* b, const double* planePoint,
-                                    const double* normal, double* out);
+void intersectLineWithPlaneByNormal(const GeomPoint& a, const GeomPoint& b, const GeomPoint& planePoint,
+                                    const GeomPoint& normal, double* out);
 
 // Storey-wall faces of a straight facade; its wall faces are marked automatic type 1.
 void buildStraightFacadeFaces(FaceStore& store, Facciata* facade, const std::string& layer, double floorLevel,
@@ -45,7 +45,7 @@ void buildArcFacadeFaces(FaceStore& store, Facciata* facade, const std::string& 
 // The chord p0-p1 from its bottom (the points' z) up to the lowest plane over each point (level +
 // storey height where none covers), triangulated; the flags draw the bottom edge and the
 // vertical edges at the chord's end and start.
-void buildArcChordFaceUnderPlanes(FaceStore& store, const double* p0, const double* p1, int bottomFlag, int endFlag,
+void buildArcChordFaceUnderPlanes(FaceStore& store, const GeomPoint& p0, const GeomPoint& p1, int bottomFlag, int endFlag,
                                   int startFlag, const std::string& layer, double floorLevel, double storeyHeight,
                                   const FaldaPlane* planes);
 

@@ -10,7 +10,8 @@
 #include "common/polygon.h"
 #include "common/service_registry.h"
 #include "common/triangulate.h"
-#include "common/wallutil.h"
+#include "projectdata/storey_layers.h"
+#include "projectdata/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
 #include "projectdata/layers.h"
@@ -130,9 +131,8 @@ std::string Model3dContext::facadeLayer(const Facciata* facade, double level)
 void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level)
 {
     if (!facade || !facade->straight()) return;
-    double a[3], b[3];
-    copyPoint(a, facade->first);
-    copyPoint(b, facade->second);
+    GeomPoint a = facade->first;
+    GeomPoint b = facade->second;
     const FacciataSegment* first = facade->faces;
     const double height = first ? first->top : 0.0;
     double d[2] = {b[0] - a[0], b[1] - a[1]};
@@ -153,8 +153,8 @@ void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level)
     if (std::fabs(facade->lean) > kGeomEpsilon && first) {
         const double w = std::fabs(std::tan(facade->lean) * height);
         const double n[2] = {-d[1] * w, d[0] * w};
-        const double* s = facade->first;
-        const double* e = facade->second;
+        const GeomPoint& s = facade->first;
+        const GeomPoint& e = facade->second;
         const double pts[4][3] = {{s[0] - n[0], s[1] - n[1], s[2]},
                                   {e[0] - n[0], e[1] - n[1], s[2]},
                                   {e[0] + n[0], e[1] + n[1], s[2]},
@@ -170,7 +170,7 @@ void eraseFacadeFaces(Model3dContext& ctx, const Facciata* facade, double level)
     ctx.store.eraseIn(minx, miny, maxx, maxy, [&](const StoredFace& f, const std::string& layer) {
         if (!faceOfLevel(f, layer, level, storeyHeight, qp)) return false;
         for (int k = 0; k < 4; ++k) {
-            const double p[3] = {f.corner[k][0], f.corner[k][1], a[2]};
+            const GeomPoint p{f.corner[k][0], f.corner[k][1], a[2]};
             if (quad ? !isPointInsideByInsertion(p, quad, 1) : !isPointOnSegment2d(p, a, b, gTolerance)) return false;
         }
         return true;
@@ -197,7 +197,7 @@ void eraseArcFacadeFaces(Model3dContext& ctx, const ArcRecord& arc, double level
                               std::fabs(getDistance2d(p[1], arc.center) - r) > gTolerance)
                               return false;
                           for (int k = 0; k < 4; ++k)
-                              if (!isPointOnArc(p[k], &widened, 0)) return false;
+                              if (!isPointOnArc(p[k], widened, 0)) return false;
                           return true;
                       });
 }
@@ -256,8 +256,8 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
                 v->index = 0;
             }
             Matrix4x4 M;
-            const double up[3] = {0, 0, storeyHeight};
-            setTranslationMatrix(&M, up);
+            const GeomPoint up{0, 0, storeyHeight};
+            setTranslationMatrix(&M, up.data());
             PolygonNode* faces = triangulateVertexListToFaceList(outline, k - 1, &M);
             for (const Face3dRecord& r : faceListToRecords(faces)) ctx.store.write(layer, r.corner, r.flags, colour ? colour : 256);
             freePolygonList(faces);
@@ -270,17 +270,16 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
     for (Facciata* f = g.facades; f; f = f->next) {
         if (!f->straight() || std::find(done.begin(), done.end(), f) != done.end()) continue;
         double distance = 0.0, direction = 0.0;
-        const double mid[3] = {(f->first[0] + f->second[0]) / 2, (f->first[1] + f->second[1]) / 2, f->first[2]};
+        const GeomPoint mid{(f->first[0] + f->second[0]) / 2, (f->first[1] + f->second[1]) / 2, f->first[2]};
         Facciata* o = g.findOppositeFacade(mid, f, distance, direction, true);
         if (!o || !o->straight() || std::find(done.begin(), done.end(), o) != done.end()) continue;
         done.push_back(f);
         done.push_back(o);
         double c[4][3];
         const double z = level + storeyHeight;
-        double p[3], q[3];
-        projectPointOnLine2d(f->first, o->first, o->second, p);
-        projectPointOnLine2d(f->second, o->first, o->second, q);
-        const double* pts[4] = {f->first, f->second, q, p};
+        GeomPoint p = projectPointOnLine2d(f->first, o->first, o->second);
+        GeomPoint q = projectPointOnLine2d(f->second, o->first, o->second);
+        const double* pts[4] = {f->first.data(), f->second.data(), q.data(), p.data()};
         for (int k = 0; k < 4; ++k) c[k][0] = pts[k][0], c[k][1] = pts[k][1], c[k][2] = z;
         ctx.store.write(layer, c, 10, colour);
         ++walls;
@@ -359,13 +358,13 @@ void regenerateFacadeFacesForPendingEdit(const AperturaTag* opening)
 {
     if (!opening || setupInt(kSetupSETOPZM3DAUTO, 1) == 0) return;
     if (opening->kind != kAperturaStraight && opening->kind != kAperturaArc && opening->kind != kAperturaCorner) return;
-    std::vector<const double*> points;
+    std::vector<const GeomPoint*> points;
     for (const VertexNode* jamb : {opening->jamb1, opening->jamb2}) {
         if (!jamb) continue;
-        points.push_back(jamb->pt);
+        points.push_back(&jamb->pt);
         const VertexNode* last = jamb;
         while (last->next) last = last->next;
-        points.push_back(last->pt);
+        points.push_back(&last->pt);
     }
     Model3dContext ctx;
     ctx.load();
@@ -373,14 +372,11 @@ void regenerateFacadeFacesForPendingEdit(const AperturaTag* opening)
     for (Facciata* f = g.facades; f; f = f->next) {
         if (f->auto3dType == 0) continue;
         bool touched = false;
-        for (const double* p : points) {
+        for (const GeomPoint* p : points) {
             if (opening->kind == kAperturaArc) {
-                if (!f->straight()) {
-                    const ArcRecord a = f->arc();
-                    touched = touched || isPointOnArc(p, &a, 1);
-                }
+                if (!f->straight()) touched = touched || isPointOnArc(*p, f->arc(), 1);
             } else if (f->straight()) {
-                touched = touched || isPointOnSegment2d(p, f->first, f->second, gTolerance);
+                touched = touched || isPointOnSegment2d(*p, f->first, f->second, gTolerance);
             }
         }
         if (touched) regenerateFacadeFaces(ctx, f, g);
@@ -426,8 +422,8 @@ void cmdM3D()
 {
     Model3dContext ctx;
     ads_name e;
-    double pt[3];
-    const int st = gcedEntSel(kPromptStorey, e, pt);
+    GeomPoint pt;
+    const int st = gcedEntSel(kPromptStorey, e, pt.data());
     double level = 0.0;
     if (st == RTCAN) return;
     if (st == RTNORM) {

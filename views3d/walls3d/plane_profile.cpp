@@ -22,13 +22,13 @@ bool usable(const FaldaPlane* p) { return std::fabs(p->c) >= kGeomEpsilon; }
 
 double planeZ(const FaldaPlane* p, double x, double y) { return -(p->a * x + p->b * y + p->d) / p->c; }
 
-bool holds(const FaldaPlane* p, const double* m) { return isPointInsideByInsertion(m, p->outline, 1) != 0; }
+bool holds(const FaldaPlane* p, const GeomPoint& m) { return isPointInsideByInsertion(m, p->outline, 1) != 0; }
 
-const FaldaPlane* pickAtMidpoint(const double* p1, const double* p2, const FaldaPlane* planes, bool highest)
+const FaldaPlane* pickAtMidpoint(const GeomPoint& p1, const GeomPoint& p2, const FaldaPlane* planes, bool highest)
 {
     if (!planes) return nullptr;
     if (!planes->outline) return usable(planes) ? planes : nullptr;
-    const double m[3] = {(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0, 0.0};
+    const GeomPoint m{(p1[0] + p2[0]) / 2.0, (p1[1] + p2[1]) / 2.0, 0.0};
     const FaldaPlane* best = nullptr;
     double bestZ = highest ? -FLT_MAX : FLT_MAX;
     for (const FaldaPlane* p = planes; p; p = p->next) {
@@ -41,12 +41,12 @@ const FaldaPlane* pickAtMidpoint(const double* p1, const double* p2, const Falda
 
 } // namespace
 
-const FaldaPlane* findLowestFaldaPlaneAtMidpoint(const double* p1, const double* p2, const FaldaPlane* planes)
+const FaldaPlane* findLowestFaldaPlaneAtMidpoint(const GeomPoint& p1, const GeomPoint& p2, const FaldaPlane* planes)
 {
     return pickAtMidpoint(p1, p2, planes, false);
 }
 
-std::vector<double> splitSegmentAtFaldaEdges(const double* a, const double* b, const FaldaPlane* planes)
+std::vector<double> splitSegmentAtFaldaEdges(const GeomPoint& a, const GeomPoint& b, const FaldaPlane* planes)
 {
     std::vector<double> ts = {0.0, 1.0};
     const double dx = b[0] - a[0], dy = b[1] - a[1];
@@ -72,7 +72,7 @@ std::vector<double> splitSegmentAtFaldaEdges(const double* a, const double* b, c
     return out;
 }
 
-VertexNode* buildLimitProfileAlongSegment(const double* start, const double* end, const FaldaPlane* planes,
+VertexNode* buildLimitProfileAlongSegment(const GeomPoint& start, const GeomPoint& end, const FaldaPlane* planes,
                                           double height, bool chooseHighest)
 {
     VertexNode* head = nullptr;
@@ -94,7 +94,7 @@ VertexNode* buildLimitProfileAlongSegment(const double* start, const double* end
     return removeShortEdges(head, gTolerance);
 }
 
-VertexNode* buildPlaneTopProfile(const double* start, const double* end, const FaldaPlane* planes, double height)
+VertexNode* buildPlaneTopProfile(const GeomPoint& start, const GeomPoint& end, const FaldaPlane* planes, double height)
 {
     return buildLimitProfileAlongSegment(start, end, planes, height, false);
 }

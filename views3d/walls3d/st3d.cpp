@@ -6,8 +6,8 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/polygon.h"
+#include "projectdata/wallutil.h"
 #include "common/service_registry.h"
-#include "common/wallutil.h"
 #include "host/gced.h"
 #include "host/gcdb.h"
 #include "projectdata/setup_access.h"
@@ -135,8 +135,8 @@ void cmdST3D()
     for (;;) {
         gcedInitGet(0, "Piano Falda Singole");
         ads_name e;
-        double pt[3];
-        const int st = gcedEntSel(kPromptStorey, e, pt);
+        GeomPoint pt;
+        const int st = gcedEntSel(kPromptStorey, e, pt.data());
         if (st == RTCAN) return;
         if (st == RTNORM) {
             double level = 0.0;
@@ -159,7 +159,9 @@ void cmdST3D()
                 double pts[9];
                 if (!askPlanePoints(pts)) return;
                 double a, b, c, d;
-                if (!getPlaneThroughPointArray(pts, &a, &b, &c, &d) || std::fabs(c) < kGeomEpsilon) {
+                if (!getPlaneThroughPointArray({GeomPoint::at(pts), GeomPoint::at(pts + 3), GeomPoint::at(pts + 6)}, a,
+                                               b, c, d) ||
+                    std::fabs(c) < kGeomEpsilon) {
                     gcutPrintf("%s", kMsgBadPlane);
                     return;
                 }
@@ -169,8 +171,8 @@ void cmdST3D()
             }
             if (k == "Falda") {
                 ads_name r;
-                double rp[3];
-                VertexNode* outline = gcedEntSel(kPromptElement, r, rp) == RTNORM ? readFaldaOutlinePoints(r) : nullptr;
+                GeomPoint rp;
+                VertexNode* outline = gcedEntSel(kPromptElement, r, rp.data()) == RTNORM ? readFaldaOutlinePoints(r) : nullptr;
                 double a = 0, b = 0, c = 0, d = 0;
                 const bool ok = outline && computePolygonPlane(outline, &a, &b, &c, &d) && std::fabs(c) >= kGeomEpsilon;
                 freeVertexList(outline);

@@ -28,7 +28,7 @@ struct RingPlace {
 };
 
 // Twice the signed area of a triangle in plan.
-double area2(const double* a, const double* b, const double* c)
+double area2(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c)
 {
     return (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
 }
@@ -67,7 +67,7 @@ int triangulatePolygonToFaces(FaceStore& store, const std::string& layer, const 
     };
     // A triangle outside the outline or over a hole (the clipper's fallback on a ring it cannot
     // cut) is left out rather than drawn across an opening.
-    auto inside = [&](const double* p) {
+    auto inside = [&](const GeomPoint& p) {
         int k = 0;
         for (const PolygonNode* r = rings; r; r = r->next, ++k) {
             const int in = pointInPolygon(p, r->head, 0);
@@ -89,10 +89,10 @@ int triangulatePolygonToFaces(FaceStore& store, const std::string& layer, const 
         if (!ok || k < 3) continue;
         const double a2 = area2(c[0]->pt, c[1]->pt, c[2]->pt);
         if (std::fabs(a2) <= gTolerance * gTolerance) continue;
-        const double mid[3] = {(c[0]->x + c[1]->x + c[2]->x) / 3.0, (c[0]->y + c[1]->y + c[2]->y) / 3.0, 0.0};
+        const GeomPoint mid{(c[0]->x + c[1]->x + c[2]->x) / 3.0, (c[0]->y + c[1]->y + c[2]->y) / 3.0, 0.0};
         if (!inside(mid)) continue;
         double corner[4][3];
-        for (int j = 0; j < 3; ++j) transformPoint(&M, c[j]->pt, corner[j]);
+        for (int j = 0; j < 3; ++j) transformPoint(&M, c[j]->pt.data(), corner[j]);
         copyPoint(corner[3], corner[0]);
         const int flags = (visible(c[0], c[1]) ? 0 : 1) | (visible(c[1], c[2]) ? 0 : 2) |
                           (visible(c[2], c[0]) ? 0 : 4) | 8;

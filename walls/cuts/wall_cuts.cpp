@@ -10,11 +10,11 @@
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
 #include "walls/faces/wall_neighbourhood.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool makeFrom(const resbuf* list, Edit&& edit, ads_name made)
     return ok;
 }
 
-bool makeLineFrom(const resbuf* list, const double* a, const double* b, ads_name made)
+bool makeLineFrom(const resbuf* list, const GeomPoint& a, const GeomPoint& b, ads_name made)
 {
     return makeFrom(
         list,
@@ -105,7 +105,7 @@ bool readLine(const ads_name e, double* p, double* q)
 }
 
 // Erases the LINE and makes it again from a to b; the new name into `made`.
-bool rewriteLine(const ads_name e, const double* a, const double* b, ads_name made)
+bool rewriteLine(const ads_name e, const GeomPoint& a, const GeomPoint& b, ads_name made)
 {
     ListOwner l(fullList(e));
     if (!l.rb) return false;
@@ -113,7 +113,7 @@ bool rewriteLine(const ads_name e, const double* a, const double* b, ads_name ma
     return makeLineFrom(l.rb, a, b, made);
 }
 
-bool onLine(const double* pt, const double* p, const double* q) { return isPointOnSegment(pt, p, q) != 0; }
+bool onLine(const GeomPoint& pt, const GeomPoint& p, const GeomPoint& q) { return isPointOnSegment(pt, p, q) != 0; }
 
 template <class Fn>
 void forEachName(const ads_name ss, Fn&& fn)
@@ -147,28 +147,28 @@ Names takeNames(ads_name ss)
 }
 
 // The first of the LINEs holding both points.
-void findLineHoldingIn(const Names& lines, const double* a, const double* b, ads_name out)
+void findLineHoldingIn(const Names& lines, const GeomPoint& a, const GeomPoint& b, ads_name out)
 {
     clearName(out);
     for (const auto& [n0, n1] : lines) {
         ads_name e{n0, n1};
-        double p[3], q[3];
-        if (!readLine(e, p, q) || !onLine(a, p, q) || !onLine(b, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(e, p.data(), q.data()) || !onLine(a, p, q) || !onLine(b, p, q)) continue;
         copyName(out, e);
         return;
     }
 }
 
 // One face of a straight opening: the part between the jambs removed.
-void cutLineBetween(const ads_name face, const double* j1, const double* j2, ads_name lastMade)
+void cutLineBetween(const ads_name face, const GeomPoint& j1, const GeomPoint& j2, ads_name lastMade)
 {
     if (!isSet(face)) return;
     ListOwner l(fullList(face));
-    double p[3], q[3];
-    if (!l.rb || !linePoints(l.rb, p, q) || !onLine(j1, p, q) || !onLine(j2, p, q)) return;
+    GeomPoint p, q;
+    if (!l.rb || !linePoints(l.rb, p.data(), q.data()) || !onLine(j1, p, q) || !onLine(j2, p, q)) return;
     const bool firstNearer = getDistance3d(j1, p) <= getDistance3d(j2, p);
-    const double* s = firstNearer ? j1 : j2;
-    const double* t = firstNearer ? j2 : j1;
+    const GeomPoint& s = firstNearer ? j1 : j2;
+    const GeomPoint& t = firstNearer ? j2 : j1;
     gcdbEntDel(face);
     if (!arePointsCoincident(s, p, 1)) makeLineFrom(l.rb, s, p, lastMade);
     if (!arePointsCoincident(t, q, 1)) makeLineFrom(l.rb, t, q, lastMade);
@@ -181,7 +181,7 @@ bool arcMatches(const ads_name e, const AperturaTag* tag, double radius)
     ArcRecord a;
     if (!readArc(e, a)) return false;
     if (!arePointsCoincident(a.center, tag->insertion, 1) || std::fabs(a.radius - radius) > gTolerance) return false;
-    return isPointOnArc(tag->jamb1->pt, &a, 0) && isPointOnArc(tag->jamb2->pt, &a, 0);
+    return isPointOnArc(tag->jamb1->pt, a, 0) && isPointOnArc(tag->jamb2->pt, a, 0);
 }
 
 bool sameAngle(double a, double b) { return std::fabs(std::remainder(a - b, 2.0 * gPi)) <= gTolerance; }
@@ -192,7 +192,7 @@ void splitArcAtOpening(const ads_name e, const AperturaTag* tag)
     ListOwner l(fullList(e));
     ArcRecord a;
     if (!l.rb || !readArc(e, a)) return;
-    if (!isPointOnArc(tag->jamb1->pt, &a, 0) || !isPointOnArc(tag->jamb2->pt, &a, 0)) return;
+    if (!isPointOnArc(tag->jamb1->pt, a, 0) || !isPointOnArc(tag->jamb2->pt, a, 0)) return;
     gcdbEntDel(e);
     if (!sameAngle(a.startAngle, tag->startAngle)) makeArcFrom(l.rb, a.startAngle, tag->startAngle, nullptr);
     if (!sameAngle(tag->endAngle, a.endAngle)) makeArcFrom(l.rb, tag->endAngle, a.endAngle, nullptr);
@@ -200,12 +200,12 @@ void splitArcAtOpening(const ads_name e, const AperturaTag* tag)
 
 // One face of a corner opening made to run from its jamb point to its end farther from the
 // corner.
-void shortenFromJamb(const ads_name face, const double* jamb, const double* corner)
+void shortenFromJamb(const ads_name face, const GeomPoint& jamb, const GeomPoint& corner)
 {
     if (!isSet(face)) return;
-    double p[3], q[3];
-    if (!readLine(face, p, q) || !onLine(jamb, p, q)) return;
-    const double* far = getDistance3d(p, corner) >= getDistance3d(q, corner) ? p : q;
+    GeomPoint p, q;
+    if (!readLine(face, p.data(), q.data()) || !onLine(jamb, p, q)) return;
+    const GeomPoint& far = getDistance3d(p, corner) >= getDistance3d(q, corner) ? p : q;
     if (arePointsCoincident(jamb, far, 1)) {
         gcdbEntDel(face);
         return;
@@ -215,16 +215,16 @@ void shortenFromJamb(const ads_name face, const double* jamb, const double* corn
 
 
 // The wall LINEs of the level that may touch the points: those a storey-wide search could take.
-Names wallLinesAt(double level, std::initializer_list<const double*> points)
+Names wallLinesAt(double level, std::initializer_list<GeomPoint> points)
 {
     PlanBox box;
-    for (const double* p : points) box.add(p);
+    for (const GeomPoint& p : points) box.add(p);
     box.grow(planReach(0.0));
     return wallLinesNear(level, box);
 }
 
 // The wall ARCs of the level centred at the point: those a storey-wide search could take.
-Names wallArcsAt(double level, const double* centre)
+Names wallArcsAt(double level, const GeomPoint& centre)
 {
     PlanBox box;
     box.add(centre);
@@ -255,13 +255,11 @@ Names wallLinesAtOutline(double level, const std::vector<const VertexNode*>& rin
 }
 
 // Joins the two sides of one face of an erased straight opening.
-void rejoinSide(const double* j1, const double* j2, double level, ads_name keptOut)
+void rejoinSide(const GeomPoint& j1, const GeomPoint& j2, double level, ads_name keptOut)
 {
     clearName(keptOut);
     const Names lines = wallLinesAt(level, {j1, j2});
-    double newStart[3], newEnd[3];
-    copyPoint(newStart, j1);
-    copyPoint(newEnd, j2);
+    GeomPoint newStart = j1, newEnd = j2;
     ads_name kept{0, 0}, second{0, 0};
     findLineHoldingIn(lines, j1, j2, kept);
     if (isSet(kept)) { // never cut, or cut by nothing: nothing to join
@@ -270,13 +268,13 @@ void rejoinSide(const double* j1, const double* j2, double level, ads_name keptO
     }
     for (const auto& [n0, n1] : lines) {
         ads_name e{n0, n1};
-        double p[3], q[3];
-        if (!readLine(e, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(e, p.data(), q.data())) continue;
         if (!isSet(kept) && isCollinearContinuation(j1, j2, p, q, gTolerance, 1)) {
-            copyPoint(newEnd, q);
+            newEnd = q;
             copyName(kept, e);
         } else if (!isSet(second) && isCollinearContinuation(j2, j1, p, q, gTolerance, 1)) {
-            copyPoint(newStart, q);
+            newStart = q;
             copyName(second, e);
         }
         if (isSet(kept) && isSet(second)) break;
@@ -335,10 +333,10 @@ void findArcFacesIn(const AperturaTag* tag, const Names& arcs, ads_name inner, a
 // The LINEs holding D, A, F and C, in that order; true when one is found.
 bool findCornerFacesIn(const AperturaTag* tag, const Names& lines, ads_name faces[4])
 {
-    const double* pts[4] = {tag->D, tag->A, tag->F, tag->C};
+    const GeomPoint* pts[4] = {&tag->D, &tag->A, &tag->F, &tag->C};
     bool any = false;
     for (int k = 0; k < 4; ++k) {
-        findLineHoldingIn(lines, pts[k], pts[k], faces[k]);
+        findLineHoldingIn(lines, *pts[k], *pts[k], faces[k]);
         any = any || isSet(faces[k]);
     }
     return any;
@@ -415,14 +413,14 @@ void cutWallLinesAtPilastro(const VertexNode* outline, double floorLevel)
     const Names names = wallLinesAtOutline(floorLevel, ring);
     for (const auto& [n0, n1] : names) {
         ads_name e{n0, n1};
-        double p[3], q[3];
-        if (!readLine(e, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(e, p.data(), q.data())) continue;
         const bool pIn = pointInPolygon(p, outline, 1) == 1;
         const bool qIn = pointInPolygon(q, outline, 1) == 1;
         bool any = false;
         double c[3] = {0, 0, 0}, d[3] = {0, 0, 0}, dc = 0, dd = 0;
         for (size_t i = 0; i < ring.size(); ++i) {
-            double x[3];
+            GeomPoint x;
             if (!intersectLines2d(p, q, ring[i]->pt, ring[(i + 1) % ring.size()]->pt, x, gGeTol, 1)) continue;
             // The crossing lies on the face, at the face's height.
             const double len = getDistance2d(p, q);
@@ -491,13 +489,13 @@ constexpr double kInLineCosine = 0.91;
 // A face of the pillar: its end on the outline first.
 struct Stub {
     ads_name e{0, 0};
-    double a[3], b[3];
+    GeomPoint a, b;
     bool gone = false;
 };
 
-bool segmentsCross(const double* p, const double* q, const Stub& s)
+bool segmentsCross(const GeomPoint& p, const GeomPoint& q, const Stub& s)
 {
-    double x[3];
+    GeomPoint x;
     if (!intersectLines2d(p, q, s.a, s.b, x, gGeTol, 1)) return false;
     return !arePointsCoincident(x, p, 0) && !arePointsCoincident(x, q, 0);
 }
@@ -510,7 +508,7 @@ void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name innerOut, a
     clearName(outerOut);
     if (!tag) return;
     const auto names = wallArcsAt(tag->level, tag->insertion);
-    double mid[3];
+    GeomPoint mid;
     for (int k = 0; k < 3; ++k) mid[k] = (tag->jamb1->pt[k] + tag->jamb2->pt[k]) / 2.0;
     for (int side = 0; side < 2; ++side) {
         const double radius = side == 0 ? tag->radius : tag->radius + tag->value6;
@@ -522,7 +520,7 @@ void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name innerOut, a
             if (!readArc(e, a) || !arePointsCoincident(a.center, tag->insertion, 1) ||
                 std::fabs(a.radius - radius) > gTolerance)
                 continue;
-            if (!isPointOnArc(tag->jamb1->pt, &a, 0) && !isPointOnArc(tag->jamb2->pt, &a, 0)) continue;
+            if (!isPointOnArc(tag->jamb1->pt, a, 0) && !isPointOnArc(tag->jamb2->pt, a, 0)) continue;
             if (!isSet(first)) {
                 copyName(first, e), a1 = a;
             } else {
@@ -532,7 +530,7 @@ void rejoinArcWallsAtErasedAperture(const AperturaTag* tag, ads_name innerOut, a
         }
         if (!isSet(first) || !isSet(other)) continue;
         ArcRecord joined;
-        joinArcsThroughPoint(mid, &a1, &a2, &joined);
+        joinArcsThroughPoint(mid, a1, a2, joined);
         ListOwner l(fullList(first));
         if (!l.rb) continue;
         gcdbEntDel(other);
@@ -552,17 +550,17 @@ void rejoinWallLinesAtErasedCornerAperture(const AperturaTag* tag, ads_name face
         for (int k = 0; k < 4; ++k) clearName(faces[k]);
     if (!tag) return;
     // Output order D, A, C, F; each jamb with the corner its face runs from again.
-    const double* jambs[4] = {tag->D, tag->A, tag->C, tag->F};
-    const double* corners[4] = {tag->E, tag->B, tag->B, tag->E};
+    const GeomPoint* jambs[4] = {&tag->D, &tag->A, &tag->C, &tag->F};
+    const GeomPoint* corners[4] = {&tag->E, &tag->B, &tag->B, &tag->E};
     for (const auto& [n0, n1] : wallLinesAt(tag->level, {tag->D, tag->A, tag->C, tag->F})) {
         ads_name e{n0, n1};
-        double p[3], q[3];
-        if (!readLine(e, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(e, p.data(), q.data())) continue;
         for (int k = 0; k < 4; ++k) {
-            if (!onLine(jambs[k], p, q)) continue;
-            const double* far = getDistance3d(p, corners[k]) >= getDistance3d(q, corners[k]) ? p : q;
+            if (!onLine(*jambs[k], p, q)) continue;
+            const GeomPoint& far = getDistance3d(p, *corners[k]) >= getDistance3d(q, *corners[k]) ? p : q;
             ads_name made{0, 0};
-            if (rewriteLine(e, corners[k], far, made) && faces) copyName(faces[k], made);
+            if (rewriteLine(e, *corners[k], far, made) && faces) copyName(faces[k], made);
             break;
         }
     }
@@ -581,20 +579,20 @@ void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
     std::vector<bool> taken(names.size(), false);
     std::vector<Stub> stubs;
     for (size_t i = 0; i < ring.size(); ++i) {
-        const double* v0 = ring[i]->pt;
-        const double* v1 = ring[(i + 1) % ring.size()]->pt;
+        const GeomPoint& v0 = ring[i]->pt;
+        const GeomPoint& v1 = ring[(i + 1) % ring.size()]->pt;
         std::vector<std::pair<double, Stub>> onEdge;
         for (size_t k = 0; k < names.size(); ++k) {
             if (taken[k]) continue;
             Stub s;
             s.e[0] = names[k].first;
             s.e[1] = names[k].second;
-            double p[3], q[3];
-            if (!readLine(s.e, p, q)) continue;
+            GeomPoint p, q;
+            if (!readLine(s.e, p.data(), q.data())) continue;
             const bool pOn = isPointOnSegment2d(p, v0, v1, gTolerance), qOn = isPointOnSegment2d(q, v0, v1, gTolerance);
             if (!pOn && !qOn) continue;
-            copyPoint(s.a, pOn ? p : q);
-            copyPoint(s.b, pOn ? q : p);
+            s.a = pOn ? p : q;
+            s.b = pOn ? q : p;
             taken[k] = true;
             onEdge.emplace_back(getDistance2d(v0, s.a), s);
         }
@@ -608,15 +606,15 @@ void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
         for (size_t k = i + 1; k < stubs.size(); ++k) {
             if (stubs[k].gone || !areFourPointsCollinear(stubs[i].a, stubs[i].b, stubs[k].a, stubs[k].b, gTolerance))
                 continue;
-            double far[6];
-            findFarthestPairOfFour(stubs[i].a, stubs[i].b, stubs[k].a, stubs[k].b, far);
+            const std::array<GeomPoint, 2> far =
+                findFarthestPairOfFour(stubs[i].a, stubs[i].b, stubs[k].a, stubs[k].b);
             gcdbEntDel(stubs[k].e);
             stubs[k].gone = true;
             ads_name made{0, 0};
-            if (!rewriteLine(stubs[i].e, far, far + 3, made)) break;
+            if (!rewriteLine(stubs[i].e, far[0], far[1], made)) break;
             copyName(stubs[i].e, made);
-            copyPoint(stubs[i].a, far);
-            copyPoint(stubs[i].b, far + 3);
+            stubs[i].a = far[0];
+            stubs[i].b = far[1];
             break;
         }
     }
@@ -633,7 +631,7 @@ void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
         if (lu <= 0 || lv <= 0) continue;
         const double sine = (ux * vy - uy * vx) / (lu * lv), cosine = (ux * vx + uy * vy) / (lu * lv);
         if (std::fabs(sine) < kInLineSine && cosine > kInLineCosine) continue;
-        double x[3];
+        GeomPoint x;
         if (!intersectInfiniteLines(s.a, s.b, t.a, t.b, x)) continue;
         x[2] = s.a[2];
         bool blocked = false;
@@ -641,8 +639,8 @@ void rejoinWallLinesAcrossPilastro(const VertexNode* outline, double floorLevel)
             if (o != &s && segmentsCross(x, s.b, *o)) blocked = true;
         if (blocked) continue;
         ads_name ms{0, 0}, mt{0, 0};
-        if (rewriteLine(s.e, x, s.b, ms)) copyName(s.e, ms), copyPoint(s.a, x);
-        if (rewriteLine(t.e, x, t.b, mt)) copyName(t.e, mt), copyPoint(t.a, x);
+        if (rewriteLine(s.e, x, s.b, ms)) copyName(s.e, ms), s.a = x;
+        if (rewriteLine(t.e, x, t.b, mt)) copyName(t.e, mt), t.a = x;
     }
 }
 
@@ -751,9 +749,9 @@ void cmdINTERROMPI()
 {
     for (;;) {
         ads_name e;
-        double pt[3];
+        GeomPoint pt;
         gcedInitGet(RSG_NONULL, "Tutto");
-        const int st = gcedEntSel("\nSelezionare oggetto apertura o pilastro [Tutto il piano corrente]:", e, pt);
+        const int st = gcedEntSel("\nSelezionare oggetto apertura o pilastro [Tutto il piano corrente]:", e, pt.data());
         if (st == RTNORM) {
             cutWallsAtObject(e, 0.0, false);
             continue;
@@ -777,13 +775,13 @@ namespace {
 // How a side's two jamb points lie on the level's wall faces.
 enum class Sides { kOneFace, kTwoFaces, kOffFaces };
 
-Sides lineSides(const Names& lines, const double* a, const double* b)
+Sides lineSides(const Names& lines, const GeomPoint& a, const GeomPoint& b)
 {
     bool aOn = false, bOn = false;
     for (const auto& [n0, n1] : lines) {
         ads_name e{n0, n1};
-        double p[3], q[3];
-        if (!readLine(e, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(e, p.data(), q.data())) continue;
         const bool onA = onLine(a, p, q), onB = onLine(b, p, q);
         if (onA && onB) return Sides::kOneFace;
         aOn = aOn || onA;
@@ -794,8 +792,8 @@ Sides lineSides(const Names& lines, const double* a, const double* b)
 
 // The same on the arcs of one radius about the centre; the arc that holds both must hold the
 // opening's middle too (else the opening takes the part the wall has not).
-Sides arcSides(const Names& arcs, const double* centre, double radius, const double* a, const double* b,
-               const double* middle)
+Sides arcSides(const Names& arcs, const GeomPoint& centre, double radius, const GeomPoint& a, const GeomPoint& b,
+               const GeomPoint& middle)
 {
     bool aOn = false, bOn = false;
     for (const auto& [n0, n1] : arcs) {
@@ -803,8 +801,8 @@ Sides arcSides(const Names& arcs, const double* centre, double radius, const dou
         ArcRecord arc;
         if (!readArc(e, arc) || !arePointsCoincident(arc.center, centre, 0) || std::fabs(arc.radius - radius) > gTolerance)
             continue;
-        const bool onA = isPointOnArc(a, &arc, 0) != 0, onB = isPointOnArc(b, &arc, 0) != 0;
-        if (onA && onB && isPointOnArc(middle, &arc, 0)) return Sides::kOneFace;
+        const bool onA = isPointOnArc(a, arc, 0) != 0, onB = isPointOnArc(b, arc, 0) != 0;
+        if (onA && onB && isPointOnArc(middle, arc, 0)) return Sides::kOneFace;
         aOn = aOn || onA;
         bOn = bOn || onB;
     }
@@ -835,7 +833,7 @@ ApertureFit overlapOf(const std::vector<std::vector<GeomPoint>>& footprint, doub
 {
     PlanBox box;
     for (const auto& piece : footprint)
-        for (const GeomPoint& p : piece) box.add(p.data());
+        for (const GeomPoint& p : piece) box.add(p);
     box.grow(planReach(0.0));
     for (const auto& [n0, n1] : openingObjectsNear(box)) {
         ads_name e{n0, n1};
@@ -881,7 +879,7 @@ ApertureFit checkApertureFit(const AperturaTag* tag, double level, const ads_nam
     case kAperturaArc: {
         // The middle of the opening on each face: the middle of its first piece's far side...
         const auto& mid = footprint[footprint.size() / 2];
-        const double inner[3] = {mid[0][0], mid[0][1], 0.0}, outer[3] = {mid[3][0], mid[3][1], 0.0};
+        const GeomPoint inner{mid[0][0], mid[0][1], 0.0}, outer{mid[3][0], mid[3][1], 0.0};
         const Names arcs = wallArcsAt(level, tag->insertion);
         const double outerRadius =
             tag->value6 > gTolerance ? tag->radius + tag->value6 : getDistance2d(tag->insertion, tag->E);
@@ -896,8 +894,8 @@ ApertureFit checkApertureFit(const AperturaTag* tag, double level, const ads_nam
 bool apertureGapInWalls(const AperturaTag* tag, double level)
 {
     if (!tag) return false;
-    auto endsAtJamb = [&](const double* p, const double* q) {
-        for (const double* j : {tag->C, tag->D})
+    auto endsAtJamb = [&](const GeomPoint& p, const GeomPoint& q) {
+        for (const GeomPoint& j : {tag->C, tag->D})
             if (arePointsCoincident(p, j, 0) || arePointsCoincident(q, j, 0)) return true;
         return false;
     };
@@ -905,17 +903,17 @@ bool apertureGapInWalls(const AperturaTag* tag, double level)
         for (const auto& [n0, n1] : wallArcsAt(level, tag->insertion)) {
             ads_name e{n0, n1};
             ArcRecord arc;
-            double p[3], q[3];
+            GeomPoint p, q;
             if (!readArc(e, arc)) continue;
-            getArcEndPoints(&arc, p, q);
+            getArcEndPoints(arc, p, q);
             if (endsAtJamb(p, q)) return true;
         }
         return false;
     }
     for (const auto& [n0, n1] : wallLinesAt(level, {tag->C, tag->D})) {
         ads_name e{n0, n1};
-        double p[3], q[3];
-        if (readLine(e, p, q) && endsAtJamb(p, q)) return true;
+        GeomPoint p, q;
+        if (readLine(e, p.data(), q.data()) && endsAtJamb(p, q)) return true;
     }
     return false;
 }

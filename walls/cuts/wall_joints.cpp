@@ -6,9 +6,9 @@
 #include "common/geom.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "walls/faces/wall_faces.h"
 
 namespace {
@@ -26,7 +26,7 @@ void copyName(ads_name to, const ads_name from)
 struct JointLine {
     ads_name name{0, 0};
     OdRbList list;
-    double start[3]{}, end[3]{};
+    GeomPoint start{}, end{};
 
     bool read(const ads_name e, const resbuf* apps)
     {
@@ -35,37 +35,36 @@ struct JointLine {
         const resbuf* a = findResbufByCode(list.get(), 10);
         const resbuf* b = findResbufByCode(list.get(), 11);
         if (!a || !b) return false;
-        copyPoint(start, a->resval.rpoint);
-        copyPoint(end, b->resval.rpoint);
+        start = a->resval.rpoint;
+        end = b->resval.rpoint;
         return true;
     }
-    void set(const double* a, const double* b)
+    void set(const GeomPoint& a, const GeomPoint& b)
     {
-        double s[3], t[3];
-        copyPoint(s, a);
-        copyPoint(t, b);
-        copyPoint(start, s);
-        copyPoint(end, t);
+        GeomPoint s = a;
+        GeomPoint t = b;
+        start = s;
+        end = t;
     }
     bool write()
     {
-        setResbufPoint(list.get(), 10, start);
-        setResbufPoint(list.get(), 11, end);
+        setResbufPoint(list.get(), 10, start.data());
+        setResbufPoint(list.get(), 11, end.data());
         return gcdbEntMod(list.get()) == RTNORM;
     }
     // A new LINE of the same groups and xdata, without the identity of this one.
-    bool makeCopy(const double* a, const double* b) const
+    bool makeCopy(const GeomPoint& a, const GeomPoint& b) const
     {
         OdRbList copy = copyListWithoutIdentity(list.get());
-        setResbufPoint(copy.get(), 10, a);
-        setResbufPoint(copy.get(), 11, b);
+        setResbufPoint(copy.get(), 10, a.data());
+        setResbufPoint(copy.get(), 11, b.data());
         return gcdbEntMake(copy.get()) == RTNORM;
     }
 };
 
 // The host's line intersection: of the lines extended, or (segments) a point on both. The
 // point takes the level of the first line.
-bool crossing(const JointLine& p, const JointLine& q, bool segments, double* out)
+bool crossing(const JointLine& p, const JointLine& q, bool segments, GeomPoint& out)
 {
     const int found = segments ? intersectLines2d(p.start, p.end, q.start, q.end, out, gGeTol, 1)
                                : intersectInfiniteLines(p.start, p.end, q.start, q.end, out);
@@ -74,19 +73,19 @@ bool crossing(const JointLine& p, const JointLine& q, bool segments, double* out
     return true;
 }
 
-bool onLine(const double* x, const JointLine& l) { return isPointOnSegment(x, l.start, l.end) != 0; }
+bool onLine(const GeomPoint& x, const JointLine& l) { return isPointOnSegment(x, l.start, l.end) != 0; }
 
-const double* nearer(const double* ref, const double* p, const double* q)
+GeomPoint nearer(const GeomPoint& ref, const GeomPoint& p, const GeomPoint& q)
 {
     return getDistance3d(ref, p) < getDistance3d(ref, q) ? p : q;
 }
-const double* farther(const double* ref, const double* p, const double* q)
+GeomPoint farther(const GeomPoint& ref, const GeomPoint& p, const GeomPoint& q)
 {
     return getDistance3d(ref, p) > getDistance3d(ref, q) ? p : q;
 }
 
 // The line starts at the end of it nearer `ref` (turned round when needed).
-void startNear(JointLine& l, const double* ref)
+void startNear(JointLine& l, const GeomPoint& ref)
 {
     if (getDistance3d(ref, l.end) < getDistance3d(ref, l.start)) l.set(l.end, l.start);
 }
@@ -94,13 +93,13 @@ void startNear(JointLine& l, const double* ref)
 // Cuts the gap between two points out of a line: it runs from its start to the cut point
 // nearer its start, and a copy from its end to the one nearer its end. A piece that would have
 // no length is not made (a face ending on the other wall keeps no stub there).
-bool cutBetween(JointLine& l, const double* c1, const double* c2)
+bool cutBetween(JointLine& l, const GeomPoint& c1, const GeomPoint& c2)
 {
-    double start[3], end[3], toStart[3], toEnd[3];
-    copyPoint(start, l.start);
-    copyPoint(end, l.end);
-    copyPoint(toStart, nearer(start, c1, c2));
-    copyPoint(toEnd, nearer(end, c1, c2));
+    GeomPoint start, end, toStart, toEnd;
+    start = l.start;
+    end = l.end;
+    toStart = nearer(start, c1, c2);
+    toEnd = nearer(end, c1, c2);
     bool ok = getDistance3d(end, toEnd) < kWallTiny || l.makeCopy(end, toEnd);
     if (getDistance3d(start, toStart) < kWallTiny) return gcdbEntDel(l.name) == RTNORM && ok;
     l.set(start, toStart);
@@ -152,13 +151,13 @@ bool GESTINNESTO::selectJointLines()
         if (gcedSSName(ss, i, e) != RTNORM) continue;
         double l = level;
         if (!checkWallEntity(e, "LINE", false, l, levelKnown, false)) continue;
-        double a[3], b[3];
+        GeomPoint a, b;
         OdRbList list(gcdbEntGet(e));
         const resbuf* p = findResbufByCode(list.get(), 10);
         const resbuf* q = findResbufByCode(list.get(), 11);
         if (!p || !q) continue;
-        copyPoint(a, p->resval.rpoint);
-        copyPoint(b, q->resval.rpoint);
+        a = p->resval.rpoint;
+        b = q->resval.rpoint;
         const double len = getDistance3d(a, b);
         if (len < kWallTiny) {
             degenerate_.push_back({e[0], e[1]});
@@ -217,30 +216,29 @@ bool GESTINNESTO::solveCornerJoint()
     if (!readJoint(*this, r) || r.count != 4) return false;
     JointLine* a[2] = {&r.lines[0], &r.lines[1]};
     JointLine* b[2] = {&r.lines[2], &r.lines[3]};
-    double x[2][2][3];
+    GeomPoint x[2][2];
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 2; ++k)
             if (!crossing(*a[i], *b[k], false, x[i][k])) return false;
     // Each line first runs from its far end to the farther of its two corners.
-    auto toFarCorner = [](JointLine& l, const double* c1, const double* c2) {
-        double mid[3], far[3];
-        getMidpoint(c1, c2, mid);
-        copyPoint(far, farther(mid, l.start, l.end));
+    auto toFarCorner = [](JointLine& l, const GeomPoint& c1, const GeomPoint& c2) {
+        const GeomPoint mid = getMidpoint(c1, c2);
+        const GeomPoint far = farther(mid, l.start, l.end);
         l.set(farther(far, c1, c2), far);
     };
     for (int i = 0; i < 2; ++i) toFarCorner(*a[i], x[i][0], x[i][1]);
     for (int k = 0; k < 2; ++k) toFarCorner(*b[k], x[0][k], x[1][k]);
     // The inner faces cross short of those corners: they start at their crossing instead.
     JointLine *innerA = nullptr, *innerB = nullptr;
-    double inner[3];
+    GeomPoint inner;
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 2; ++k) {
-            double p[3];
+            GeomPoint p;
             if (!crossing(*a[i], *b[k], true, p)) continue;
             if (arePointsCoincident(p, a[i]->start, 1) || arePointsCoincident(p, b[k]->start, 1)) continue;
             innerA = a[i];
             innerB = b[k];
-            copyPoint(inner, p);
+            inner = p;
         }
     if (innerA) {
         innerA->set(inner, innerA->end);
@@ -255,7 +253,7 @@ bool GESTINNESTO::solveCrossJoint()
 {
     ReadJoint r;
     if (!readJoint(*this, r) || r.count != 4) return false;
-    double x[2][2][3];
+    GeomPoint x[2][2];
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 2; ++k)
             if (!crossing(r.lines[i], r.lines[2 + k], true, x[i][k])) return false;
@@ -275,7 +273,7 @@ bool GESTINNESTO::solveTeeJoint()
     JointLine* d = r.count == 4 ? &r.lines[3] : nullptr;
     if (d) {
         // Which pair is the wall that ends against the other?
-        double p[4][3];
+        GeomPoint p[4];
         if (!crossing(*a1, *c, false, p[0]) || !crossing(*a2, *c, false, p[1]) || !crossing(*a1, *d, false, p[2]) ||
             !crossing(*a2, *d, false, p[3]))
             return false;
@@ -288,25 +286,24 @@ bool GESTINNESTO::solveTeeJoint()
             return false;
         }
     }
-    double b[3], dd[3];
+    GeomPoint b, dd;
     if (!crossing(*a1, *c, false, b) || !crossing(*a2, *c, false, dd)) return false;
     if (!onLine(b, *c) || !onLine(dd, *c)) return false;
     JointLine* cut = c;
-    double cut1[3], cut2[3];
-    copyPoint(cut1, b);
-    copyPoint(cut2, dd);
+    GeomPoint cut1 = b;
+    GeomPoint cut2 = dd;
     if (d) {
-        double e1[3], e2[3], m[3];
+        GeomPoint e1, e2, m;
         if (!crossing(*a1, *d, false, e1) || !crossing(*a2, *d, false, e2)) return false;
-        getMidpoint(b, e1, m);
+        m = getMidpoint(b, e1);
         startNear(*a1, m);
         startNear(*a2, m);
         const bool dNear = getDistance3d(b, a1->end) > getDistance3d(e1, a1->end) &&
                            getDistance3d(dd, a2->end) > getDistance3d(e2, a2->end);
         if (dNear) {
             cut = d;
-            copyPoint(cut1, e1);
-            copyPoint(cut2, e2);
+            cut1 = e1;
+            cut2 = e2;
         }
     } else {
         startNear(*a1, b);
@@ -359,17 +356,17 @@ bool pickCapLine(const char* prompt, ads_name e, double* pt, double& level, bool
 void cmdCTESTA()
 {
     ads_name first, second;
-    double pick[3] = {0, 0, 0}, pick2[3] = {0, 0, 0};
+    GeomPoint pick{0, 0, 0}, pick2{0, 0, 0};
     double level = 0.0;
-    if (!pickCapLine(kMsgCapFirstLine, first, pick, level, false)) return;
-    if (!pickCapLine(kMsgCapSecondLine, second, pick2, level, true, first)) return;
+    if (!pickCapLine(kMsgCapFirstLine, first, pick.data(), level, false)) return;
+    if (!pickCapLine(kMsgCapSecondLine, second, pick2.data(), level, true, first)) return;
     resbuf apps{nullptr, 1001, {}};
     apps.resval.rstring = const_cast<char*>("*");
     JointLine l1, l2;
     if (!l1.read(first, &apps) || !l2.read(second, &apps)) return;
-    double p[3], towards[3], q[3];
-    copyPoint(p, getDistance2d(pick, l1.start) <= getDistance2d(pick, l1.end) ? l1.start : l1.end);
-    getPolarPoint(p, getAngle2d(l1.start, l1.end) + gPi / 2.0, 10.0, towards);
+    GeomPoint p, towards, q;
+    p = getDistance2d(pick, l1.start) <= getDistance2d(pick, l1.end) ? l1.start : l1.end;
+    towards = getPolarPoint(p, getAngle2d(l1.start, l1.end) + gPi / 2.0, 10.0);
     if (!intersectInfiniteLines(p, towards, l2.start, l2.end, q)) {
         gcutPrintf(kMsgCapNotOrthogonal);
         return;

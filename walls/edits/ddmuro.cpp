@@ -4,13 +4,13 @@
 #include <strings.h>
 
 #include "common/hostutil.h"
-#include "common/settings_link.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "host/docman.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/settings_link.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 #include "resources/walls_dialogs.h"
 #include "walls/facade/facciate.h"
 #include "walls/faces/wall_faces.h"
@@ -427,8 +427,8 @@ void CDlgDDMuro::selectPerimeter()
     {
         DocumentLock lock;
         for (;;) {
-            double pt[3] = {0, 0, 0};
-            const int rc = gcedEntSel(kDDMuroPerimeterPrompt, picked, pt);
+            GeomPoint pt{0, 0, 0};
+            const int rc = gcedEntSel(kDDMuroPerimeterPrompt, picked, pt.data());
             if (rc != RTNORM) return;
             if (checkWallEntity(picked, "LINE", false, level, false, false) ||
                 checkWallEntity(picked, "ARC", false, level, false, false))

@@ -11,7 +11,6 @@
 #include "common/rbutil.h"
 #include "common/service_registry.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
@@ -21,9 +20,10 @@
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/wallutil.h"
+#include "walls/faces/apertura.h"
 #include "walls/cuts/wall_cuts.h"
 #include "walls/edits/wall_removal.h"
-#include "walls/faces/apertura.h"
 #include "walls/services/anonymous_block_purge_service.h"
 #include "walls/services/layer_generation_filter_service.h"
 
@@ -174,8 +174,8 @@ void markObjectDemolished(const ads_name object)
         copies.push_back(std::move(copy));
     }
 
-    const double origin[3] = {0.0, 0.0, 0.0};
-    OdRbList block(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 8, "0", 70, static_cast<short>(65), 10, origin, RTNONE));
+    const GeomPoint origin{0.0, 0.0, 0.0};
+    OdRbList block(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 8, "0", 70, static_cast<short>(65), 10, origin.data(), RTNONE));
     if (gcdbEntMake(block.get()) != RTNORM) return;
     for (const OdRbList& c : copies)
         if (gcdbEntMake(c.get()) != RTNORM) {
@@ -230,8 +230,8 @@ void cmdDEMOMURO()
     CCANCMURO engine(kWallRemovalDemolish);
     for (;;) {
         ads_name picked{0, 0};
-        double pt[3] = {0, 0, 0};
-        const int r = gcedEntSel(kMsgPickDemolition, picked, pt);
+        GeomPoint pt{0, 0, 0};
+        const int r = gcedEntSel(kMsgPickDemolition, picked, pt.data());
         if (r == RTCAN) return;
         if (r != RTNORM) {
             if (sysVarInt("ERRNO") == 7) continue;
@@ -241,14 +241,14 @@ void cmdDEMOMURO()
         const std::string type = l.get() ? textOf(l.get(), 0) : "";
         double level = 0.0;
         if (type == "LINE" && checkWallEntity(picked, "LINE", false, level, false, false)) {
-            double s[3];
-            if (gcedOsnap(pt, "_NEAR", s) != RTNORM) continue;
+            GeomPoint s;
+            if (gcedOsnap(pt.data(), "_NEAR", s.data()) != RTNORM) continue;
             engine.buildGraph(level);
             // The removal looks for the wall across the picked face, from a point on it.
             const resbuf* a = findResbufByCode(l.get(), 10);
             const resbuf* b = findResbufByCode(l.get(), 11);
             if (a && b && getDistance2d(a->resval.rpoint, b->resval.rpoint) > 0.0)
-                projectPointOnLine2d(s, a->resval.rpoint, b->resval.rpoint, s);
+                s = projectPointOnLine2d(s, a->resval.rpoint, b->resval.rpoint);
             if (engine.removeWall(picked, s)) drawDemolishedStretch(engine);
             return;
         }

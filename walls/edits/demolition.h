@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 
@@ -65,7 +66,7 @@ public:
     // Takes the picked vertices (world) and the insertion point: relative coordinates, a
     // repeated first vertex dropped (closed), vertices on the segment between their
     // neighbours removed, counter-clockwise.
-    void setProfile(const std::vector<std::array<double, 3>>& picked, const double* insertion);
+    void setProfile(const std::vector<GeomPoint>& picked, const GeomPoint& insertion);
     int vertexCount() const;
     // The definition's text, one item a line (CR LF).
     std::string holeDefinitionText() const;
@@ -84,7 +85,7 @@ public:
 // The vertices of a closed outline picked by the user: an LWPOLYLINE, a CIRCLE or the first of
 // a chain of LINEs and ARCs; arcs in chords no longer than print-scale factor 0. A closed
 // outline ends with its first vertex again; an open chain does not. Empty on cancel.
-std::vector<std::array<double, 3>> pickHoleProfileOutline(const char* prompt, int chordMode, int minVertices);
+std::vector<GeomPoint> pickHoleProfileOutline(const char* prompt, int chordMode, int minVertices);
 
 void cmdDEMOMURO();
 void cmdRIPRIAPER();

@@ -27,7 +27,7 @@
 
 namespace {
 
-using Point = std::array<double, 3>;
+using Point = GeomPoint;
 
 inline constexpr const char* kAppParametri = "EDFX5$_$PARAMETRI-";
 
@@ -39,11 +39,11 @@ std::string textOf(resbuf* list, int code)
 
 // The points of an arc from its start angle to its end angle (counter-clockwise), both ends
 // included; the chord when it cannot be divided (said once).
-std::vector<Point> arcPoints(const double* centre, double radius, double start, double end, double maxChord)
+std::vector<Point> arcPoints(const GeomPoint& centre, double radius, double start, double end, double maxChord)
 {
     std::vector<Point> out;
     VertexNode* chords =
-        maxChord > 0.0 ? approximateArcByChords(maxChord, centre, radius, start, end, nullptr, 1, nullptr) : nullptr;
+        maxChord > 0.0 ? approximateArcByChords(maxChord, centre, radius, start, end, nullptr, 1, std::nullopt) : nullptr;
     if (!chords) {
         gcutPrintf("%s", kMsgArcTooFine);
         out.push_back({centre[0] + radius * std::cos(start), centre[1] + radius * std::sin(start), centre[2]});
@@ -99,7 +99,7 @@ std::vector<Point> polylinePoints(resbuf* list, double maxChord)
     std::vector<Point> out{v[0]};
     for (std::size_t i = 0; i + 1 < v.size(); ++i) appendBulgeSegment(out, v[i], v[i + 1], bulges[i], maxChord);
     const bool closed = (flags & 1) != 0;
-    if (closed && getDistance2d(v.back().data(), v.front().data()) > gTolerance)
+    if (closed && getDistance2d(v.back(), v.front()) > gTolerance)
         appendBulgeSegment(out, v.back(), v.front(), bulges.back(), maxChord);
     else if (closed)
         out.back() = v.front();
@@ -190,7 +190,7 @@ std::vector<Point> chainPoints(const ads_name picked, double maxChord)
         gcedSSFree(ss);
     }
     std::vector<bool> used(pieces.size(), false);
-    auto same = [&](const Point& a, const Point& b) { return getDistance2d(a.data(), b.data()) <= join; };
+    auto same = [&](const Point& a, const Point& b) { return getDistance2d(a, b) <= join; };
     // Points appended after `at`, following unused pieces; true when it came back to `home`.
     auto follow = [&](std::vector<Point>& out, const Point& home) {
         for (;;) {
@@ -265,13 +265,13 @@ void renameInsertedDefinition(const std::string& unique, const ads_name lastBefo
 
 CFOROMURO::~CFOROMURO() { freeVertexList(ring); }
 
-void CFOROMURO::setProfile(const std::vector<Point>& picked, const double* insertion)
+void CFOROMURO::setProfile(const std::vector<Point>& picked, const GeomPoint& insertion)
 {
     freeVertexList(ring);
     ring = nullptr;
     closed = 0;
     std::vector<Point> v = picked;
-    if (v.size() > 1 && getDistance2d(v.front().data(), v.back().data()) <= gTolerance) {
+    if (v.size() > 1 && getDistance2d(v.front(), v.back()) <= gTolerance) {
         v.erase(v.begin());
         closed = 1;
     }
@@ -412,8 +412,8 @@ std::vector<Point> pickHoleProfileOutline(const char* prompt, int chordMode, int
     const double maxChord = chordMode == 0 ? getPrintScaleFactor(0) : 0.0;
     for (;;) {
         ads_name e{0, 0};
-        double pt[3] = {0, 0, 0};
-        const int r = gcedEntSel(prompt, e, pt);
+        GeomPoint pt{0, 0, 0};
+        const int r = gcedEntSel(prompt, e, pt.data());
         if (r != RTNORM) {
             if (r != RTCAN && sysVarInt("ERRNO") == 7) continue;
             return {};
@@ -444,9 +444,9 @@ void cmdMFORO()
 {
     const std::vector<Point> outline = pickHoleProfileOutline(kMsgPickHoleProfile, 0, 3);
     if (outline.empty()) return;
-    double p[3] = {0, 0, 0};
+    GeomPoint p{0, 0, 0};
     gcedInitGet(1, nullptr);
-    if (gcedGetPoint(nullptr, kMsgPickHolePoint, p) != RTNORM) return;
+    if (gcedGetPoint(nullptr, kMsgPickHolePoint, p.data()) != RTNORM) return;
     CFOROMURO hole;
     hole.setProfile(outline, p);
     if (hole.vertexCount() < 3) {

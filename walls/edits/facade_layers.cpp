@@ -9,13 +9,13 @@
 #include "common/geom.h"
 #include "common/hostutil.h"
 #include "common/vertexlist.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbEntities.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/layers.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 #include "resources/walls_dialogs.h"
 #include "ui/uiresource.h"
 #include "walls/facade/facciate.h"
@@ -49,23 +49,23 @@ std::vector<Face3d> read3dFacesAtLevel(const ads_name all, double level)
 
 bool belongsToFacade(const Face3d& f, const Facciata* facade)
 {
-    double c[4][3];
+    GeomPoint c[4];
     for (int i = 0; i < 4; ++i) {
-        copyPoint(c[i], f.corners[i]);
+        c[i] = f.corners[i];
         c[i][2] = facade->first[2];
     }
     if (facade->straight()) {
-        for (const double* p : c)
+        for (const GeomPoint& p : c)
             if (!isPointOnSegment(p, facade->first, facade->second)) return false;
         return true;
     }
     const ArcRecord arc = facade->arc();
-    auto onCircle = [&](const double* p) {
+    auto onCircle = [&](const GeomPoint& p) {
         return std::fabs(getDistance2d(p, arc.center) - arc.radius) <= kGeomEpsilon;
     };
     if (!onCircle(c[0]) && !onCircle(c[1])) return false;
-    for (const double* p : c)
-        if (!isPointOnArc(p, &arc, 0)) return false;
+    for (const GeomPoint& p : c)
+        if (!isPointOnArc(p, arc, 0)) return false;
     return true;
 }
 
@@ -127,11 +127,11 @@ int pickFacadeFace(ads_name face, double& level, bool& outer)
 {
     outer = false;
     for (;;) {
-        double pt[3];
+        GeomPoint pt;
         std::string keyword;
         const int rc =
-            outer ? pickWallFaceNearPoint("TUTTO", kMsgFacadePickOuter, face, level, false, nullptr, pt)
-                  : pickWallFaceNearPoint("TUTTO", kMsgFacadePick, face, level, false, "Esterno", pt, &keyword);
+            outer ? pickWallFaceNearPoint("TUTTO", kMsgFacadePickOuter, face, level, false, nullptr, pt.data())
+                  : pickWallFaceNearPoint("TUTTO", kMsgFacadePick, face, level, false, "Esterno", pt.data(), &keyword);
         if (rc == 1) return 1;
         if (rc == 0) {
             gcutPrintf(kMsgFacadeNoFace);

@@ -12,16 +12,17 @@
 #include "common/rbutil.h"
 #include "common/service_registry.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 #include "walls/cuts/wall_cuts.h"
-#include "walls/edits/wall_removal.h" // kMsgNoOppositeFacade
 #include "walls/faces/wall_neighbourhood.h"
+#include "walls/edits/wall_removal.h" // FacadeFacesService
+#include "walls/edits/wall_removal.h" // kMsgNoOppositeFacade
 #include "walls/services/facade3d_service.h"
 
 EDFX_DEFINE_MODULE_CLASS(EDFX_EMUROENT, OdDbEntity)
@@ -32,10 +33,10 @@ bool EDFX_EMUROENT::subWorldDraw(OdGiWorldDraw* wd) const
 {
     if (!wd) return false;
     wd->subEntityTraits().setColor(2);
-    auto pt = [](const double* p) { return OdGePoint3d(p[0], p[1], p[2]); };
-    const double* runs[3][2] = {{p1, p3}, {p3, p4}, {p4, p2}};
+    auto pt = [](const GeomPoint& p) { return OdGePoint3d(p[0], p[1], p[2]); };
+    const GeomPoint* runs[3][2] = {{&p1, &p3}, {&p3, &p4}, {&p4, &p2}};
     for (const auto& r : runs) {
-        OdGePoint3d pts[2] = {pt(r[0]), pt(r[1])};
+        OdGePoint3d pts[2] = {pt(*r[0]), pt(*r[1])};
         wd->geometry().polyline(2, pts);
     }
     return true;
@@ -49,9 +50,9 @@ void copyName(ads_name to, const ads_name from)
     to[0] = from[0];
     to[1] = from[1];
 }
-bool same(const double* a, const double* b) { return arePointsCoincident(a, b, 1) != 0; }
-bool onSegment(const double* p, const double* a, const double* b) { return isPointOnSegment(p, a, b) != 0; }
-bool onSegmentInPlan(const double* p, const double* a, const double* b)
+bool same(const GeomPoint& a, const GeomPoint& b) { return arePointsCoincident(a, b, 1) != 0; }
+bool onSegment(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b) { return isPointOnSegment(p, a, b) != 0; }
+bool onSegmentInPlan(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
 {
     return isPointOnSegment2d(p, a, b, gTolerance) != 0;
 }
@@ -79,7 +80,7 @@ void findFacesAtOpening(const AperturaTag* tag, double level, ads_name cd, ads_n
 {
     cd[0] = cd[1] = ab[0] = ab[1] = 0;
     PlanBox box;
-    for (const double* p : {tag->A, tag->B, tag->C, tag->D}) box.add(p);
+    for (const GeomPoint& p : {tag->A, tag->B, tag->C, tag->D}) box.add(p);
     box.grow(planReach(0.0));
     ads_name lines;
     if (gcedSSAdd(nullptr, nullptr, lines) == RTNORM) {
@@ -98,7 +99,7 @@ void findFacesAtOpening(const AperturaTag* tag, double level, ads_name cd, ads_n
 }
 
 // p moved along the angle by d.
-void moved(const double* p, double angle, double d, double* out)
+void moved(const GeomPoint& p, double angle, double d, double* out)
 {
     out[0] = p[0] + std::cos(angle) * d;
     out[1] = p[1] + std::sin(angle) * d;
@@ -141,8 +142,8 @@ bool AJIG_EMURO::update()
 {
     EDFX_EMUROENT& e = *preview;
     const double amount = mode == 1 ? (side == 0 ? distance : -distance) : -(distance - thickness);
-    moved(e.p1, direction, amount, e.p3);
-    moved(e.p2, direction, amount, e.p4);
+    moved(e.p1, direction, amount, e.p3.data());
+    moved(e.p2, direction, amount, e.p4.data());
     return true;
 }
 
@@ -150,7 +151,7 @@ int AJIG_EMURO::countJambsInStretch(const AperturaTag* tag) const
 {
     if (!tag || tag->kind != kAperturaStraight) return 1;
     const EDFX_EMUROENT& e = *preview;
-    auto ends = [&](const double* first, const double* last) {
+    auto ends = [&](const GeomPoint& first, const GeomPoint& last) {
         return onSegment(first, e.p3, e.p4) || onSegment(last, e.p3, e.p4);
     };
     return (ends(tag->C, tag->A) ? 1 : 0) + (ends(tag->D, tag->B) ? 1 : 0);
@@ -175,7 +176,7 @@ bool WallFaceMove::fail()
 
 bool WallFaceMove::pickFace()
 {
-    double point[3] = {0, 0, 0};
+    GeomPoint point{0, 0, 0};
     // A single preselected entity is taken as it is, at the last point, without messages.
     ads_name pre;
     if (gcedSSGet("_I", nullptr, nullptr, nullptr, pre) == RTNORM) {
@@ -184,40 +185,40 @@ bool WallFaceMove::pickFace()
         ads_name e{0, 0};
         const bool one = n == 1 && gcedSSName(pre, 0, e) == RTNORM;
         gcedSSFree(pre);
-        double last[3] = {0, 0, 0};
-        double s[3];
-        if (one && checkWallEntity(e, "LINE", false, level, false, false) == 1 && sysVarPoint("LASTPOINT", last) &&
-            gcedOsnap(last, "_NEAR", s) == RTNORM) {
+        GeomPoint last{0, 0, 0};
+        GeomPoint s;
+        if (one && checkWallEntity(e, "LINE", false, level, false, false) == 1 && sysVarPoint("LASTPOINT", last.data()) &&
+            gcedOsnap(last.data(), "_NEAR", s.data()) == RTNORM) {
             copyName(face, e);
-            copyPoint(point, s);
+            point = s;
             return findFacades(face, point, level);
         }
     }
     for (;;) {
         ads_name e;
-        double pt[3] = {0, 0, 0};
-        const int st = gcedEntSel(kMsgPickFaceToMove, e, pt);
+        GeomPoint pt{0, 0, 0};
+        const int st = gcedEntSel(kMsgPickFaceToMove, e, pt.data());
         if (st == RTCAN) return false;
         if (st == RTERROR && sysVarInt("ERRNO") == 7) continue;
         if (st != RTNORM) return false;
         if (checkWallEntity(e, "LINE", true, level, false, false) != 1) continue;
-        double s[3];
-        if (gcedOsnap(pt, "_NEAR", s) != RTNORM) continue;
+        GeomPoint s;
+        if (gcedOsnap(pt.data(), "_NEAR", s.data()) != RTNORM) continue;
         copyName(face, e);
-        copyPoint(point, s);
+        point = s;
         break;
     }
     return findFacades(face, point, level);
 }
 
-bool WallFaceMove::findFacades(const ads_name e, const double* point, double lev)
+bool WallFaceMove::findFacades(const ads_name e, const GeomPoint& point, double lev)
 {
     copyName(face, e);
     level = lev;
     // The point is taken on the picked face, so that the wall is looked for across it.
-    double p[3], q[3];
-    copyPoint(snapped, point);
-    if (readLine(face, p, q) && getDistance2d(p, q) > 0.0) projectPointOnLine2d(point, p, q, snapped);
+    GeomPoint p, q;
+    snapped = point;
+    if (readLine(face, p.data(), q.data()) && getDistance2d(p, q) > 0.0) snapped = projectPointOnLine2d(point, p, q);
     graph.floorLevel = level;
     graph.storeyHeight = getStoreyHeightAtLevel(level);
     graph.marcapiano = getStoreyMarcapianoAtLevel(level);
@@ -235,28 +236,28 @@ bool WallFaceMove::findFacades(const ads_name e, const double* point, double lev
     return true;
 }
 
-void WallFaceMove::setStretch(const double* v, const double* w)
+void WallFaceMove::setStretch(const GeomPoint& v, const GeomPoint& w)
 {
     EDFX_EMUROENT& e = *jig.preview;
     const bool vFirst = getDistance3d(v, facade->first) <= getDistance3d(w, facade->first);
-    copyPoint(e.p1, vFirst ? v : w);
-    copyPoint(e.p2, vFirst ? w : v);
-    copyPoint(e.p3, e.p1);
-    copyPoint(e.p4, e.p2);
+    e.p1 = vFirst ? v : w;
+    e.p2 = vFirst ? w : v;
+    e.p3 = e.p1;
+    e.p4 = e.p2;
 }
 
 bool WallFaceMove::askStretch()
 {
     const bool startNearer = getDistance3d(snapped, facade->first) <= getDistance3d(snapped, facade->second);
-    const double* s = startNearer ? facade->first : facade->second;
-    const double* u = startNearer ? facade->second : facade->first;
+    const GeomPoint& s = startNearer ? facade->first : facade->second;
+    const GeomPoint& u = startNearer ? facade->second : facade->first;
     const double length = getDistance2d(s, u);
     const double toward = getAngle2d(s, u);
     SysVarScope elevation("ELEVATION", level);
     double d = 0.0;
     for (;;) {
         gcedInitGet(RSG_NONEG, nullptr);
-        const int st = gcedGetDist(s, kMsgNicheDistance, &d);
+        const int st = gcedGetDist(s.data(), kMsgNicheDistance, &d);
         if (st == RTNONE) {
             setStretch(facade->first, facade->second);
             return true;
@@ -265,18 +266,18 @@ bool WallFaceMove::askStretch()
         if (d < length - gTolerance) break;
         gcutPrintf(kMsgStretchBeyondFacade, length);
     }
-    double v[3];
-    moved(s, toward, d, v);
+    GeomPoint v;
+    moved(s, toward, d, v.data());
     v[2] = s[2];
     double width = 0.0;
     for (;;) {
         gcedInitGet(RSG_NONULL | RSG_NOZERO | RSG_NONEG, nullptr);
-        if (gcedGetDist(v, kMsgNicheWidth, &width) != RTNORM) return false;
+        if (gcedGetDist(v.data(), kMsgNicheWidth, &width) != RTNORM) return false;
         if (d + width <= length + gTolerance) break;
         gcutPrintf(kMsgStretchBeyondFacade, length);
     }
-    double w[3];
-    moved(v, toward, width, w);
+    GeomPoint w;
+    moved(v, toward, width, w.data());
     w[2] = s[2];
     setStretch(v, w);
     return true;
@@ -285,7 +286,7 @@ bool WallFaceMove::askStretch()
 void WallFaceMove::findNeighbours()
 {
     const EDFX_EMUROENT& e = *jig.preview;
-    auto holding = [&](const double* end) -> Facciata* {
+    auto holding = [&](const GeomPoint& end) -> Facciata* {
         for (Facciata* f = graph.facades; f; f = f->next)
             if (f != facade && f->straight() && onSegment(end, f->first, f->second)) return f;
         return nullptr;
@@ -311,9 +312,8 @@ bool WallFaceMove::classifyOpenings()
 void WallFaceMove::measureThickness()
 {
     const EDFX_EMUROENT& e = *jig.preview;
-    getMidpoint(e.p1, e.p2, jig.basePoint);
-    double q[3];
-    projectPointOnLine2d(jig.basePoint, opposite->first, opposite->second, q);
+    jig.basePoint = getMidpoint(e.p1, e.p2);
+    GeomPoint q = projectPointOnLine2d(jig.basePoint, opposite->first, opposite->second);
     jig.thickness = getDistance2d(jig.basePoint, q);
     jig.side = 1;
     jig.mode = 1;
@@ -333,15 +333,14 @@ bool WallFaceMove::dragMove()
                 jig.side = 1 - jig.side;
             } else {
                 jig.mode = 1;
-                getMidpoint(e.p1, e.p2, jig.basePoint);
+                jig.basePoint = getMidpoint(e.p1, e.p2);
             }
             continue;
         }
         if (st == GcEdJig::kKW2) {
             jig.mode = 0;
-            double mid[3];
-            getMidpoint(e.p1, e.p2, mid);
-            projectPointOnLine2d(mid, opposite->first, opposite->second, jig.basePoint);
+            GeomPoint mid = getMidpoint(e.p1, e.p2);
+            jig.basePoint = projectPointOnLine2d(mid, opposite->first, opposite->second);
             continue;
         }
         break;
@@ -349,7 +348,7 @@ bool WallFaceMove::dragMove()
     return !same(e.p3, e.p1);
 }
 
-bool WallFaceMove::makeLine(const resbuf* templ, const double* a, const double* b)
+bool WallFaceMove::makeLine(const resbuf* templ, const GeomPoint& a, const GeomPoint& b)
 {
     if (failed_ || !changeAllowed()) return fail();
     OdRbList l = copyListWithoutIdentity(templ);
@@ -360,7 +359,7 @@ bool WallFaceMove::makeLine(const resbuf* templ, const double* a, const double* 
     return true;
 }
 
-bool WallFaceMove::changeLine(const ads_name e, const double* a, const double* b)
+bool WallFaceMove::changeLine(const ads_name e, const GeomPoint& a, const GeomPoint& b)
 {
     if (failed_ || !changeAllowed() || !journal_->noteModified(e)) return fail();
     OdRbList l(gcdbEntGet(e));
@@ -372,10 +371,10 @@ bool WallFaceMove::changeLine(const ads_name e, const double* a, const double* b
     return gcdbEntMod(l.get()) == RTNORM || fail();
 }
 
-bool WallFaceMove::moveLineEnd(const ads_name e, const double* from, const double* to)
+bool WallFaceMove::moveLineEnd(const ads_name e, const GeomPoint& from, const GeomPoint& to)
 {
-    double p[3], q[3];
-    if (!readLine(e, p, q)) return fail();
+    GeomPoint p, q;
+    if (!readLine(e, p.data(), q.data())) return fail();
     if (same(p, from)) return changeLine(e, to, q);
     return changeLine(e, p, to);
 }
@@ -388,15 +387,15 @@ bool WallFaceMove::eraseLine(const ads_name e)
 
 // The neighbour that met the facade's end follows the moved line; `moved` becomes the point
 // where the two lines cross.
-bool WallFaceMove::joinNeighbour(Facciata* neighbour, const double* end, double* movedEnd)
+bool WallFaceMove::joinNeighbour(Facciata* neighbour, const GeomPoint& end, double* movedEnd)
 {
     const EDFX_EMUROENT& e = *jig.preview;
-    double x[3];
+    GeomPoint x;
     if (!intersectInfiniteLines(e.p3, e.p4, neighbour->first, neighbour->second, x)) return true;
     x[2] = movedEnd[2];
     for (FacciataSegment* s = neighbour->faces; s; s = s->next) {
-        double p[3], q[3];
-        if (!readLine(s->entity, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(s->entity, p.data(), q.data())) continue;
         if (!same(p, end) && !same(q, end)) continue;
         if (!moveLineEnd(s->entity, same(p, end) ? p : q, x)) return false;
         break;
@@ -409,8 +408,8 @@ bool WallFaceMove::joinNeighbour(Facciata* neighbour, const double* end, double*
 bool WallFaceMove::cutAwayOldFaces(const resbuf* templ)
 {
     const EDFX_EMUROENT& e = *jig.preview;
-    const double* p1 = e.p1;
-    const double* p2 = e.p2;
+    const GeomPoint& p1 = e.p1;
+    const GeomPoint& p2 = e.p2;
     // A face under the stretch holds one of its ends or has both of its own on it: near it.
     PlanBox box;
     box.add(p1);
@@ -419,12 +418,12 @@ bool WallFaceMove::cutAwayOldFaces(const resbuf* templ)
     for (const auto& [n0, n1] : wallLinesNear(level, box)) {
         if (failed_) return false;
         const ads_name line{n0, n1};
-        double y[3], z[3];
-        if (!readLine(line, y, z) || !areFourPointsCollinear(p1, p2, y, z, gTolerance)) continue;
+        GeomPoint y, z;
+        if (!readLine(line, y.data(), z.data()) || !areFourPointsCollinear(p1, p2, y, z, gTolerance)) continue;
         if (onSegment(p1, y, z) && onSegment(p2, y, z)) {
             const bool yNearP1 = getDistance3d(y, p1) <= getDistance3d(z, p1);
-            const double* nearP1 = yNearP1 ? y : z;
-            const double* nearP2 = yNearP1 ? z : y;
+            const GeomPoint& nearP1 = yNearP1 ? y : z;
+            const GeomPoint& nearP2 = yNearP1 ? z : y;
             OdRbList full(gcdbEntGetX(line, &xdataRequest));
             const resbuf* own = full.get() ? full.get() : templ;
             if (!same(p1, nearP1) && !makeLine(own, nearP1, p1)) return false;
@@ -432,14 +431,14 @@ bool WallFaceMove::cutAwayOldFaces(const resbuf* templ)
             return eraseLine(line);
         }
         if (onSegment(p1, y, z)) {
-            const double* towardP2 = getDistance3d(y, p2) <= getDistance3d(z, p2) ? y : z;
+            const GeomPoint& towardP2 = getDistance3d(y, p2) <= getDistance3d(z, p2) ? y : z;
             if (!same(towardP2, p1) && !moveLineEnd(line, towardP2, p1)) return false;
-            readLine(line, y, z);
+            readLine(line, y.data(), z.data());
         }
         if (onSegment(p2, y, z)) {
-            const double* towardP1 = getDistance3d(y, p1) <= getDistance3d(z, p1) ? y : z;
+            const GeomPoint& towardP1 = getDistance3d(y, p1) <= getDistance3d(z, p1) ? y : z;
             if (!same(towardP1, p2) && !moveLineEnd(line, towardP1, p2)) return false;
-            readLine(line, y, z);
+            readLine(line, y.data(), z.data());
         }
         if (onSegment(y, p1, p2) && onSegment(z, p1, p2) && !eraseLine(line)) return false;
     }
@@ -549,13 +548,13 @@ bool WallFaceMove::apply()
         if (!same(e.p1, facade->first))
             makeLine(templ.get(), e.p3, e.p1);
         else if (startNeighbour)
-            joinNeighbour(startNeighbour, facade->first, e.p3);
+            joinNeighbour(startNeighbour, facade->first, e.p3.data());
     }
     if (!failed_) {
         if (!same(e.p2, facade->second))
             makeLine(templ.get(), e.p4, e.p2);
         else if (endNeighbour)
-            joinNeighbour(endNeighbour, facade->second, e.p4);
+            joinNeighbour(endNeighbour, facade->second, e.p4.data());
     }
     if (!failed_) makeLine(templ.get(), e.p3, e.p4);
     if (!failed_) cutAwayOldFaces(templ.get());
@@ -579,8 +578,8 @@ bool WallFaceMove::apply()
     for (const DrawingJournal::Entry& j : journal_->entries()) {
         ads_name n;
         if (j.kind == DrawingJournal::kErased || j.id.isErased() || gcdbGetAdsName(n, j.id) != eOk) continue;
-        double p[3], q[3];
-        if (!readLine(n, p, q)) continue;
+        GeomPoint p, q;
+        if (!readLine(n, p.data(), q.data())) continue;
         const std::array<int64_t, 2> key{n[0], n[1]};
         if (std::find(touched.begin(), touched.end(), key) == touched.end()) touched.push_back(key);
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/geom.h"
 #include "common/module_class.h"
 #include "db/OdDbObject.h"
 #include "db/resbuf.h"
@@ -41,7 +42,7 @@ class EDFX_EMUROENT : public OdDbEntity {
 
 public:
     ~EDFX_EMUROENT() override;
-    double p1[3]{}, p2[3]{}, p3[3]{}, p4[3]{};
+    GeomPoint p1{}, p2{}, p3{}, p4{};
 
 protected:
     bool subWorldDraw(OdGiWorldDraw* wd) const override;
@@ -66,7 +67,7 @@ public:
     double previousDistance = 0.0;
     double direction = 0.0; // from the picked point toward the opposite facade
     double thickness = 0.0;
-    double basePoint[3]{};
+    GeomPoint basePoint{};
     OdSmartPtr<EDFX_EMUROENT> preview;
 };
 
@@ -82,11 +83,11 @@ public:
     // Picks the face (a single preselected entity first); false on cancel or error.
     bool pickFace();
     // The graph of the face's level and the facade across the wall; false with the message.
-    bool findFacades(const ads_name face, const double* point, double level);
+    bool findFacades(const ads_name face, const GeomPoint& point, double level);
     // Asks for the stretch; false on cancel.
     bool askStretch();
     // Sets p1, p2 (and the preview) from the stretch ends.
-    void setStretch(const double* v, const double* w);
+    void setStretch(const GeomPoint& v, const GeomPoint& w);
     void findNeighbours();
     // False with the message when an opening stands partly in the stretch.
     bool classifyOpenings();
@@ -101,7 +102,7 @@ public:
     CFACCIATE graph;
     ads_name face{0, 0};
     double level = 0.0;
-    double snapped[3]{};
+    GeomPoint snapped{};
     Facciata* facade = nullptr;
     Facciata* opposite = nullptr;
     Facciata* startNeighbour = nullptr;
@@ -118,11 +119,11 @@ protected:
 
 private:
     bool fail();
-    bool makeLine(const resbuf* templ, const double* a, const double* b);
-    bool moveLineEnd(const ads_name e, const double* from, const double* to);
-    bool changeLine(const ads_name e, const double* a, const double* b);
+    bool makeLine(const resbuf* templ, const GeomPoint& a, const GeomPoint& b);
+    bool moveLineEnd(const ads_name e, const GeomPoint& from, const GeomPoint& to);
+    bool changeLine(const ads_name e, const GeomPoint& a, const GeomPoint& b);
     bool eraseLine(const ads_name e);
-    bool joinNeighbour(Facciata* neighbour, const double* end, double* moved);
+    bool joinNeighbour(Facciata* neighbour, const GeomPoint& end, double* moved);
     bool cutAwayOldFaces(const resbuf* templ);
     bool regenerateOpening(const AperturaTag* tag, const AAR_LAYERC& layerDefs);
     std::unique_ptr<DrawingJournal> journal_;

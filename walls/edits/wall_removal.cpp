@@ -38,7 +38,7 @@ constexpr double kHealReach = 2.0;
 
 // A LINE's list for a new entity: every group but the original's identity and owner, the
 // two points replaced.
-resbuf* newLineList(const resbuf* list, const double* a, const double* b)
+resbuf* newLineList(const resbuf* list, const GeomPoint& a, const GeomPoint& b)
 {
     resbuf* head = copyListWithoutIdentity(list).release();
     if (resbuf* p = findResbufByCode(head, 10)) copyPoint(p->resval.rpoint, a);
@@ -69,14 +69,9 @@ bool isLinked(const Facciata* f, const AperturaTag* t)
     return false;
 }
 
-// The foot of p on the line through a and b, keeping p's z.
-void foot(const double* p, const double* a, const double* b, double* out) { projectPointOnLine2d(p, a, b, out); }
-
-bool projectsInto(const double* p, const double* a, const double* b)
+bool projectsInto(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
 {
-    double f[3];
-    foot(p, a, b, f);
-    return isPointOnSegment(f, a, b) != 0;
+    return isPointOnSegment(projectPointOnLine2d(p, a, b), a, b) != 0;
 }
 
 void freeTouched(TouchedFace* n)
@@ -108,11 +103,11 @@ void appendTouched(TouchedFace*& head, Facciata* f, const ads_name face)
 
 } // namespace
 
-double getJunctionAngleOffset(const double* a, const double* b, const double* faceStart, const double* faceEnd)
+double getJunctionAngleOffset(const GeomPoint& a, const GeomPoint& b, const GeomPoint& faceStart, const GeomPoint& faceEnd)
 {
     const bool startAtA = arePointsCoincident(faceStart, a, 1) != 0;
-    const double* p = startAtA ? faceStart : faceEnd;
-    const double* q = startAtA ? faceEnd : faceStart;
+    const GeomPoint& p = startAtA ? faceStart : faceEnd;
+    const GeomPoint& q = startAtA ? faceEnd : faceStart;
     const double t1 = getAngleBetweenDirections(a, b, p, q);
     const double t2 = getAngleBetweenDirections(p, q, a, b);
     return std::min(t1, t2) - gPi / 2.0;
@@ -147,7 +142,7 @@ bool CCANCMURO::eraseFace(const ads_name e)
     return true;
 }
 
-bool CCANCMURO::copyLine(const ads_name e, const double* a, const double* b, ads_name made)
+bool CCANCMURO::copyLine(const ads_name e, const GeomPoint& a, const GeomPoint& b, ads_name made)
 {
     if (failed_) return false;
     OdRbList l(gcdbEntGetX(e, &xdataRequest));
@@ -166,7 +161,7 @@ bool CCANCMURO::copyLine(const ads_name e, const double* a, const double* b, ads
     return true;
 }
 
-bool CCANCMURO::rewriteLine(ads_name e, const double* a, const double* b)
+bool CCANCMURO::rewriteLine(ads_name e, const GeomPoint& a, const GeomPoint& b)
 {
     ads_name made{0, 0};
     if (!copyLine(e, a, b, made) || !eraseFace(e)) return false;
@@ -214,17 +209,17 @@ void CCANCMURO::recordTouchedFace(const ads_name face)
 bool CCANCMURO::pickWall(const char* prompt, ads_name face, double& level, double* snapped)
 {
     for (;;) {
-        double pt[3] = {0, 0, 0};
-        const int r = pickWallFaceNearPoint("LINE", prompt, face, level, false, nullptr, pt);
+        GeomPoint pt{0, 0, 0};
+        const int r = pickWallFaceNearPoint("LINE", prompt, face, level, false, nullptr, pt.data());
         if (r == 0) continue;
         if (r < 0) return false;
-        double s[3];
-        if (gcedOsnap(pt, "_NEAR", s) != RTNORM) continue;
+        GeomPoint s;
+        if (gcedOsnap(pt.data(), "_NEAR", s.data()) != RTNORM) continue;
         // The snap may land on a face crossing the picked one; the point is taken on the
         // picked face so that the wall is looked for across it.
-        double p[3], q[3];
+        GeomPoint p, q;
         OdRbList l(gcdbEntGet(face));
-        if (l.get() && linePoints(l.get(), p, q) && getDistance2d(p, q) > 0.0) foot(s, p, q, s);
+        if (l.get() && linePoints(l.get(), p.data(), q.data()) && getDistance2d(p, q) > 0.0) s = projectPointOnLine2d(s, p, q);
         copyPoint(snapped, s);
         break;
     }
@@ -240,7 +235,7 @@ void CCANCMURO::buildGraph(double level)
     graph.buildFromWallLines(true, false);
 }
 
-bool CCANCMURO::findWallFacades(const ads_name face, const double* point)
+bool CCANCMURO::findWallFacades(const ads_name face, const GeomPoint& point)
 {
     picked = graph.findFacadeOfEntity(face);
     double direction = 0.0;
@@ -263,20 +258,15 @@ bool CCANCMURO::computeRemovedStretch()
         for (FacciataSegment* s = p->faces; s; s = s->next) swapPoints(s->start, s->end);
         graph.facadesChanged();
     }
-    double m1[3], m2[3];
-    getMidpoint(p->first, o->first, m1);
-    getMidpoint(p->second, o->second, m2);
-    double a[3], b[3], c[3], d[3];
-    foot(p->first, m1, m2, a);
-    foot(p->second, m1, m2, b);
-    foot(o->first, m1, m2, c);
-    foot(o->second, m1, m2, d);
-    const double* pairs[4][2] = {{a, b}, {c, d}, {a, d}, {c, b}};
+    const GeomPoint m1 = getMidpoint(p->first, o->first), m2 = getMidpoint(p->second, o->second);
+    const GeomPoint a = projectPointOnLine2d(p->first, m1, m2), b = projectPointOnLine2d(p->second, m1, m2);
+    const GeomPoint c = projectPointOnLine2d(o->first, m1, m2), d = projectPointOnLine2d(o->second, m1, m2);
+    const GeomPoint* pairs[4][2] = {{&a, &b}, {&c, &d}, {&a, &d}, {&c, &b}};
     int best = 0;
     for (int k = 1; k < 4; ++k)
-        if (getDistance3d(pairs[k][0], pairs[k][1]) < getDistance3d(pairs[best][0], pairs[best][1])) best = k;
-    copyPoint(stretchStart, pairs[best][0]);
-    copyPoint(stretchEnd, pairs[best][1]);
+        if (getDistance3d(*pairs[k][0], *pairs[k][1]) < getDistance3d(*pairs[best][0], *pairs[best][1])) best = k;
+    stretchStart = *pairs[best][0];
+    stretchEnd = *pairs[best][1];
     if (getDistance3d(stretchStart, p->first) > getDistance3d(stretchEnd, p->first))
         swapPoints(stretchStart, stretchEnd);
     // Facades that do not face each other give a stretch outside one of them (or none at all):
@@ -285,8 +275,8 @@ bool CCANCMURO::computeRemovedStretch()
                          isPointOnSegment(stretchEnd, a, b) && isPointOnSegment(stretchStart, c, d) &&
                          isPointOnSegment(stretchEnd, c, d);
     if (!overlap) return false;
-    copyPoint(extendedStart, stretchStart);
-    copyPoint(extendedEnd, stretchEnd);
+    extendedStart = stretchStart;
+    extendedEnd = stretchEnd;
     if (mode == kWallRemovalDemolish) {
         copyPoint(demolishedPicked[0], p->first);
         copyPoint(demolishedPicked[1], p->second);
@@ -308,11 +298,11 @@ bool CCANCMURO::computeRemovedStretch()
 
 void CCANCMURO::removeOpeningsInStretch()
 {
-    auto inStretch = [&](const double* x, const double* y) {
+    auto inStretch = [&](const GeomPoint& x, const GeomPoint& y) {
         return projectsInto(x, stretchStart, stretchEnd) && projectsInto(y, stretchStart, stretchEnd);
     };
     // One pair of an opening's points lying on one of the wall's two faces.
-    auto pairOnWall = [&](const double* x, const double* y) {
+    auto pairOnWall = [&](const GeomPoint& x, const GeomPoint& y) {
         for (const Facciata* f : {picked, opposite})
             if (isPointOnSegment(x, f->first, f->second) && isPointOnSegment(y, f->first, f->second))
                 return inStretch(x, y);
@@ -343,21 +333,20 @@ void CCANCMURO::removeOpeningsInStretch()
 // healing sees them where the removed wall met them.
 void CCANCMURO::rejoinAtCornerOpening(const AperturaTag* t)
 {
-    const double* jambs[4] = {t->A, t->C, t->D, t->F};
-    const double* corners[4] = {t->B, t->B, t->E, t->E};
+    const GeomPoint* jambs[4] = {&t->A, &t->C, &t->D, &t->F};
+    const GeomPoint* corners[4] = {&t->B, &t->B, &t->E, &t->E};
     for (Facciata* f = graph.facades; f && !failed_; f = f->next) {
         if (f == picked || f == opposite || !isLinked(f, t)) continue;
         for (FacciataSegment* s = f->faces; s && !failed_; s = s->next)
             for (int k = 0; k < 4; ++k) {
-                if (!isPointOnSegment(jambs[k], s->start, s->end)) continue;
-                const double* corner = corners[k];
-                double far[3];
-                copyPoint(far, getDistance3d(s->start, corner) >= getDistance3d(s->end, corner) ? s->start : s->end);
+                if (!isPointOnSegment(*jambs[k], s->start, s->end)) continue;
+                const GeomPoint& corner = *corners[k];
+                const GeomPoint far = getDistance3d(s->start, corner) >= getDistance3d(s->end, corner) ? s->start : s->end;
                 recordTouchedFace(s->entity);
                 if (!rewriteLine(s->entity, corner, far)) return;
                 const bool cornerFirst = getDistance3d(f->first, corner) <= getDistance3d(f->first, far);
-                copyPoint(s->start, cornerFirst ? corner : far);
-                copyPoint(s->end, cornerFirst ? far : corner);
+                s->start = cornerFirst ? corner : far;
+                s->end = cornerFirst ? far : corner;
                 break;
             }
     }
@@ -369,15 +358,15 @@ void CCANCMURO::findNeighbourFaces(Facciata* facades)
         clearName(neighbour[k]);
         junctionAngle[k] = 0.0;
     }
-    const double* ends[4] = {picked->first, picked->second, opposite->first, opposite->second};
-    const double* others[4] = {picked->second, picked->first, opposite->second, opposite->first};
+    const GeomPoint* ends[4] = {&picked->first, &picked->second, &opposite->first, &opposite->second};
+    const GeomPoint* others[4] = {&picked->second, &picked->first, &opposite->second, &opposite->first};
     for (Facciata* f = facades; f; f = f->next) {
         if (f == picked || f == opposite) continue;
         for (const FacciataSegment* s = f->faces; s; s = s->next)
             for (int k = 0; k < 4; ++k) {
-                if (!arePointsCoincident(s->start, ends[k], 1) && !arePointsCoincident(s->end, ends[k], 1)) continue;
+                if (!arePointsCoincident(s->start, *ends[k], 1) && !arePointsCoincident(s->end, *ends[k], 1)) continue;
                 copyName(neighbour[k], s->entity);
-                junctionAngle[k] = getJunctionAngleOffset(ends[k], others[k], s->start, s->end);
+                junctionAngle[k] = getJunctionAngleOffset(*ends[k], *others[k], s->start, s->end);
             }
     }
 }
@@ -390,8 +379,8 @@ void CCANCMURO::eraseCoveredOf(Facciata* f, int startIndex)
         return std::min(kCoveredReach * t, kCoveredSlant * t * std::tan(junctionAngle[startIndex + side]));
     };
     const double len = getDistance3d(stretchStart, stretchEnd);
-    auto pushed = [&](const double* from, const double* away, double d, double* out) {
-        copyPoint(out, from);
+    auto pushed = [&](const GeomPoint& from, const GeomPoint& away, double d, GeomPoint& out) {
+        out = from;
         if (!(d > 0.0) || !(len > 0.0)) return;
         for (int k = 0; k < 3; ++k) out[k] = from[k] + (from[k] - away[k]) / len * d;
     };
@@ -420,19 +409,18 @@ void CCANCMURO::eraseCoveredFaces()
 void CCANCMURO::cutFacade(Facciata* f, int startIndex, double (*demolished)[3])
 {
     const bool demolition = mode == kWallRemovalDemolish;
-    auto strictlyInside = [](const double* p, const FacciataSegment* s) {
+    auto strictlyInside = [](const GeomPoint& p, const FacciataSegment* s) {
         return isPointInsideSegment(p, s->start, s->end) != 0;
     };
     for (FacciataSegment* s = f->faces; s; s = s->next) {
-        double ps[3], pe[3];
-        foot(stretchStart, s->start, s->end, ps);
-        foot(stretchEnd, s->start, s->end, pe);
+        GeomPoint ps = projectPointOnLine2d(stretchStart, s->start, s->end);
+        GeomPoint pe = projectPointOnLine2d(stretchEnd, s->start, s->end);
         if (!strictlyInside(ps, s) || !strictlyInside(pe, s)) continue;
         ads_name piece{0, 0};
-        const double oldEnd[3] = {s->end[0], s->end[1], s->end[2]};
+        const GeomPoint oldEnd{s->end[0], s->end[1], s->end[2]};
         recordTouchedFace(s->entity);
         if (!copyLine(s->entity, pe, oldEnd, piece) || !rewriteLine(s->entity, s->start, ps)) return;
-        copyPoint(s->end, ps);
+        s->end = ps;
         copyName(neighbour[startIndex], s->entity);
         copyName(neighbour[startIndex + 1], piece);
         if (demolition) {
@@ -443,21 +431,19 @@ void CCANCMURO::cutFacade(Facciata* f, int startIndex, double (*demolished)[3])
     }
     // A face reaching into the stretch from one side keeps the part outside it.
     for (int side = 0; side < 2 && !failed_; ++side) {
-        const double* at = side == 0 ? stretchStart : stretchEnd;
+        const GeomPoint& at = side == 0 ? stretchStart : stretchEnd;
         for (FacciataSegment* s = f->faces; s; s = s->next) {
-            double x[3];
-            foot(at, s->start, s->end, x);
+            GeomPoint x = projectPointOnLine2d(at, s->start, s->end);
             if (!strictlyInside(x, s)) continue;
             const bool keepEnd = projectsInto(s->start, stretchStart, stretchEnd);
-            double kept[3];
-            copyPoint(kept, keepEnd ? s->end : s->start);
+            const GeomPoint kept = keepEnd ? s->end : s->start;
             recordTouchedFace(s->entity);
             if (!rewriteLine(s->entity, kept, x)) return;
             // The record stays oriented along its facade.
             if (keepEnd) {
-                copyPoint(s->start, x);
+                s->start = x;
             } else {
-                copyPoint(s->end, x);
+                s->end = x;
             }
             copyName(neighbour[startIndex + side], s->entity);
             if (demolition) copyPoint(demolished[side], x);
@@ -483,13 +469,13 @@ void CCANCMURO::healSide(int side)
         eraseFace(first);
         return;
     }
-    double p1[3], q1[3], p2[3], q2[3];
+    GeomPoint p1, q1, p2, q2;
     {
         OdRbList l1(gcdbEntGet(first)), l2(gcdbEntGet(second));
         if (!l1.get() || !l2.get() || !isLine(l1.get()) || !isLine(l2.get())) return;
-        if (!linePoints(l1.get(), p1, q1) || !linePoints(l2.get(), p2, q2)) return;
+        if (!linePoints(l1.get(), p1.data(), q1.data()) || !linePoints(l2.get(), p2.data(), q2.data())) return;
     }
-    auto at = [](const double* x, const double* y) { return arePointsCoincident(x, y, 1) != 0; };
+    auto at = [](const GeomPoint& x, const GeomPoint& y) { return arePointsCoincident(x, y, 1) != 0; };
     if (at(p1, p2) || at(p1, q2) || at(q1, p2) || at(q1, q2)) {
         recordTouchedFace(first);
         recordTouchedFace(second);
@@ -497,20 +483,19 @@ void CCANCMURO::healSide(int side)
         return;
     }
     if (areFourPointsCollinear(p1, q1, p2, q2, gTolerance)) { // the two pieces of a through wall
-        double far[6];
-        findFarthestPairOfFour(p1, q1, p2, q2, far);
+        const std::array<GeomPoint, 2> far = findFarthestPairOfFour(p1, q1, p2, q2);
         recordTouchedFace(first);
         recordTouchedFace(second);
-        if (eraseFace(first)) rewriteLine(second, far, far + 3);
+        if (eraseFace(first)) rewriteLine(second, far[0], far[1]);
         return;
     }
-    double c[3];
+    GeomPoint c;
     if (!intersectInfiniteLines(p1, q1, p2, q2, c)) return;
     c[2] = p1[2];
-    const double* end = side == 0 ? stretchStart : stretchEnd;
+    const GeomPoint& end = side == 0 ? stretchStart : stretchEnd;
     if (!(getDistance3d(c, end) < kHealReach * thickness)) return; // left open
-    const double* kept1 = getDistance3d(p1, c) >= getDistance3d(q1, c) ? p1 : q1;
-    const double* kept2 = getDistance3d(p2, c) >= getDistance3d(q2, c) ? p2 : q2;
+    const GeomPoint& kept1 = getDistance3d(p1, c) >= getDistance3d(q1, c) ? p1 : q1;
+    const GeomPoint& kept2 = getDistance3d(p2, c) >= getDistance3d(q2, c) ? p2 : q2;
     recordTouchedFace(first);
     recordTouchedFace(second);
     if (rewriteLine(first, kept1, c)) rewriteLine(second, kept2, c);
@@ -522,7 +507,7 @@ void CCANCMURO::healWallEnds()
     if (!failed_) healSide(1);
 }
 
-bool CCANCMURO::removeWall(const ads_name face, const double* point)
+bool CCANCMURO::removeWall(const ads_name face, const GeomPoint& point)
 {
     if (!findWallFacades(face, point)) return false;
     if (!computeRemovedStretch()) {

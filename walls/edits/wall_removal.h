@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
 #include "db/resbuf.h"
 #include "walls/facade/facciate.h"
 
@@ -42,7 +43,7 @@ public:
     void buildGraph(double level);
     // The facade of the picked face and the one across the wall from the point; false with
     // the message when there is no such pair.
-    bool findWallFacades(const ads_name face, const double* point);
+    bool findWallFacades(const ads_name face, const GeomPoint& point);
     // Orients the picked facade along the opposite one and computes S and E; false (nothing
     // changed in the drawing) when the two facades do not overlap.
     bool computeRemovedStretch();
@@ -54,7 +55,7 @@ public:
     void recordTouchedFace(const ads_name face);
     // The erase-mode steps after the pick, in their order; false when nothing was removed
     // (message printed). On a failed edit every change made is taken back.
-    bool removeWall(const ads_name face, const double* point);
+    bool removeWall(const ads_name face, const GeomPoint& point);
     // Asks the 3-D model to follow the touched facades and faces.
     void regenerate3d();
     // Takes back every change made to the drawing so far.
@@ -70,8 +71,8 @@ public:
     ads_name neighbour[4]{};
     Facciata* picked = nullptr;
     Facciata* opposite = nullptr;
-    double stretchStart[3]{}, stretchEnd[3]{};
-    double extendedStart[3]{}, extendedEnd[3]{};
+    GeomPoint stretchStart{}, stretchEnd{};
+    GeomPoint extendedStart{}, extendedEnd{};
     double junctionAngle[4]{};
     double thickness = 0.0;
     double demolishedPicked[2][3]{};
@@ -86,8 +87,8 @@ protected:
 
 private:
     bool eraseFace(const ads_name e);
-    bool rewriteLine(ads_name e, const double* a, const double* b);
-    bool copyLine(const ads_name e, const double* a, const double* b, ads_name made);
+    bool rewriteLine(ads_name e, const GeomPoint& a, const GeomPoint& b);
+    bool copyLine(const ads_name e, const GeomPoint& a, const GeomPoint& b, ads_name made);
     void renameFace(const ads_name from, const ads_name to);
     void rejoinAtCornerOpening(const AperturaTag* t);
     void eraseCoveredOf(Facciata* f, int startIndex);
@@ -103,6 +104,6 @@ private:
 
 // Angle offset of a face meeting a facade end A (B the facade's other end): 0 perpendicular,
 // positive for an obtuse junction (pi/2 collinear), negative for an acute one.
-double getJunctionAngleOffset(const double* a, const double* b, const double* faceStart, const double* faceEnd);
+double getJunctionAngleOffset(const GeomPoint& a, const GeomPoint& b, const GeomPoint& faceStart, const GeomPoint& faceEnd);
 
 void cmdCMURO();

@@ -22,7 +22,7 @@ struct Plane {
         d[0] = h > 0 ? dx / h : 1.0;
         d[1] = h > 0 ? dy / h : 0.0;
     }
-    GeomPoint in(const double* p) const { return {(p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1], p[2], 0.0}; }
+    GeomPoint in(const GeomPoint& p) const { return {(p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1], p[2], 0.0}; }
     GeomPoint out(const GeomPoint& q) const { return {o[0] + q[0] * d[0], o[1] + q[0] * d[1], q[1]}; }
 };
 
@@ -40,7 +40,7 @@ VertexNode* toList(const Ring& r, const Plane& pl)
     VertexNode* head = nullptr;
     for (const GeomPoint& q : r) {
         const GeomPoint p = pl.out(q);
-        appendVertex(&head, p.data(), kEdgeLineEnd, nullptr, 0);
+        appendVertex(&head, p, kEdgeLineEnd, nullptr, 0);
     }
     return head;
 }
@@ -48,7 +48,7 @@ VertexNode* toList(const Ring& r, const Plane& pl)
 VertexNode* planList(const Ring& r)
 {
     VertexNode* head = nullptr;
-    for (const GeomPoint& q : r) appendVertex(&head, q.data(), kEdgeLineEnd, nullptr, 0);
+    for (const GeomPoint& q : r) appendVertex(&head, q, kEdgeLineEnd, nullptr, 0);
     return head;
 }
 
@@ -62,8 +62,8 @@ struct Crossing {
 
 double param(const GeomPoint& a, const GeomPoint& b, const GeomPoint& p)
 {
-    const double l = getDistance2d(a.data(), b.data());
-    return l > 0 ? getDistance2d(a.data(), p.data()) / l : 0.0;
+    const double l = getDistance2d(a, b);
+    return l > 0 ? getDistance2d(a, p) / l : 0.0;
 }
 
 // Distinct crossings of the outline's edges with the polygon's edges.
@@ -74,12 +74,12 @@ std::vector<Crossing> crossings(const Ring& poly, const Ring& outline)
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < m; ++j) {
             const GeomPoint &a = poly[i], &b = poly[(i + 1) % n], &c = outline[j], &d = outline[(j + 1) % m];
-            double x[3];
-            if (!intersectLines2d(a.data(), b.data(), c.data(), d.data(), x, gGeTol, 1)) continue;
+            GeomPoint x;
+            if (!intersectLines2d(a, b, c, d, x, gGeTol, 1)) continue;
             const GeomPoint p{x[0], x[1], 0.0};
             bool dup = false;
             for (const Crossing& k : out)
-                if (arePointsCoincident(k.p.data(), p.data(), 0)) dup = true;
+                if (arePointsCoincident(k.p, p, 0)) dup = true;
             if (!dup)
                 out.push_back({p, static_cast<int>(i), param(a, b, p), static_cast<int>(j), param(c, d, p)});
         }
@@ -89,7 +89,7 @@ std::vector<Crossing> crossings(const Ring& poly, const Ring& outline)
 bool inside(const GeomPoint& p, const Ring& r)
 {
     VertexNode* l = planList(r);
-    const int in = pointInPolygon(p.data(), l, 0);
+    const int in = pointInPolygon(p, l, 0);
     freeVertexList(l);
     return in != 0;
 }
@@ -136,7 +136,7 @@ VertexNode* cutAperturesFromFacePolygon(VertexNode* polygon, Facciata* facade)
         double far = -1;
         for (size_t i = 0; i < xs.size(); ++i)
             for (size_t j = i + 1; j < xs.size(); ++j) {
-                const double d = getDistance2d(xs[i].p.data(), xs[j].p.data());
+                const double d = getDistance2d(xs[i].p, xs[j].p);
                 if (d > far) {
                     far = d;
                     a = i;

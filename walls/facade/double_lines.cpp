@@ -32,7 +32,7 @@ void directionAngle(const Facciata* f, const Facciata* g, double& sn, double& cs
     cs = l > 0 ? (ux * vx + uy * vy) / l : 1.0;
 }
 
-bool near(const double* a, const double* b) { return getDistance2d(a, b) <= gTolerance; }
+bool near(const GeomPoint& a, const GeomPoint& b) { return getDistance2d(a, b) <= gTolerance; }
 
 bool endsTouch(const Facciata* f, const Facciata* g)
 {
@@ -41,22 +41,22 @@ bool endsTouch(const Facciata* f, const Facciata* g)
 }
 
 // A point of each facade facing the other: an end of one projected onto the other.
-bool overlapPair(const Facciata* f, const Facciata* g, double* pf, double* pg)
+bool overlapPair(const Facciata* f, const Facciata* g, GeomPoint& pf, GeomPoint& pg)
 {
-    double foot[3];
-    for (const double* e : {g->first, g->second}) {
-        projectPointOnLine2d(e, f->first, f->second, foot);
+    GeomPoint foot;
+    for (const GeomPoint& e : {g->first, g->second}) {
+        foot = projectPointOnLine2d(e, f->first, f->second);
         if (isPointOnSegment2d(foot, f->first, f->second, gTolerance)) {
-            copyPoint(pf, foot);
-            copyPoint(pg, e);
+            pf = foot;
+            pg = e;
             return true;
         }
     }
-    for (const double* e : {f->first, f->second}) {
-        projectPointOnLine2d(e, g->first, g->second, foot);
+    for (const GeomPoint& e : {f->first, f->second}) {
+        foot = projectPointOnLine2d(e, g->first, g->second);
         if (isPointOnSegment2d(foot, g->first, g->second, gTolerance)) {
-            copyPoint(pf, e);
-            copyPoint(pg, foot);
+            pf = e;
+            pg = foot;
             return true;
         }
     }
@@ -64,29 +64,29 @@ bool overlapPair(const Facciata* f, const Facciata* g, double* pf, double* pg)
 }
 
 // The pair meets the facades only at their ends, from where they run apart: no overlap.
-bool onlyEndContact(const Facciata* f, const Facciata* g, const double* pf, const double* pg)
+bool onlyEndContact(const Facciata* f, const Facciata* g, const GeomPoint& pf, const GeomPoint& pg)
 {
-    auto count = [&](const double* x) {
+    auto count = [&](const GeomPoint& x) {
         int n = 0;
-        for (const double* e : {f->first, f->second, g->first, g->second}) n += arePointsCoincident(x, e, 0);
+        for (const GeomPoint& e : {f->first, f->second, g->first, g->second}) n += arePointsCoincident(x, e, 0);
         return n;
     };
     if (count(pf) + count(pg) != 2) return false;
-    const double* fFar = getDistance2d(pf, f->first) >= getDistance2d(pf, f->second) ? f->first : f->second;
-    const double* gFar = getDistance2d(pg, g->first) >= getDistance2d(pg, g->second) ? g->first : g->second;
+    const GeomPoint& fFar = getDistance2d(pf, f->first) >= getDistance2d(pf, f->second) ? f->first : f->second;
+    const GeomPoint& gFar = getDistance2d(pg, g->first) >= getDistance2d(pg, g->second) ? g->first : g->second;
     const double dot = (fFar[0] - pf[0]) * (gFar[0] - pg[0]) + (fFar[1] - pf[1]) * (gFar[1] - pg[1]);
     return dot < 0.0;
 }
 
-bool segmentsCross(const double* a1, const double* a2, const double* b1, const double* b2)
+bool segmentsCross(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2)
 {
-    double x[3];
+    GeomPoint x;
     return intersectLines2d(a1, a2, b1, b2, x, gGeTol, 1) != 0;
 }
 
-bool makeLine(const double* a, const double* b, const std::string& layer)
+bool makeLine(const GeomPoint& a, const GeomPoint& b, const std::string& layer)
 {
-    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, a, 11, b, 39, 0.0, RTNONE));
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, a.data(), 11, b.data(), 39, 0.0, RTNONE));
     return gcdbEntMake(l.get()) == RTNORM;
 }
 
@@ -152,7 +152,7 @@ Facciata* DoubleLineFacades::findNextWallFacade(double minimum, double maximum, 
             double sn, cs;
             directionAngle(f, g, sn, cs);
             if (sn > kParallelSine || endsTouch(f, g)) continue;
-            double pf[3], pg[3];
+            GeomPoint pf, pg;
             if (!overlapPair(f, g, pf, pg) || onlyEndContact(f, g, pf, pg)) continue;
             const double dist = getDistance2d(pf, pg);
             if (dist < gTolerance) { // it lies on another facade's line
@@ -178,7 +178,7 @@ Facciata* DoubleLineFacades::findNextWallFacade(double minimum, double maximum, 
     return nullptr;
 }
 
-const Facciata* DoubleLineFacades::neighbourAt(const Facciata* f, const double* end, const Facciata* exclude) const
+const Facciata* DoubleLineFacades::neighbourAt(const Facciata* f, const GeomPoint& end, const Facciata* exclude) const
 {
     ends_.near(end, gTolerance * 2.0, found_);
     for (int id : found_) {
@@ -191,17 +191,17 @@ const Facciata* DoubleLineFacades::neighbourAt(const Facciata* f, const double* 
     return nullptr;
 }
 
-void DoubleLineFacades::cornerPoint(const Facciata* f, const Facciata* n, const double* end, double* moving,
-                                    const double* otherEnd, double distance) const
+void DoubleLineFacades::cornerPoint(const Facciata* f, const Facciata* n, const GeomPoint& end, GeomPoint& moving,
+                                    const GeomPoint& otherEnd, double distance) const
 {
     const bool startShared = near(n->first, end);
-    const double* shared = startShared ? n->first : n->second;
-    const double* other = startShared ? n->second : n->first;
+    const GeomPoint& shared = startShared ? n->first : n->second;
+    const GeomPoint& other = startShared ? n->second : n->first;
     const double theta = getAngle2d(shared, other);
-    double n1[3], n2[3], g[3];
+    GeomPoint n1, n2, g;
     auto meet = [&](double side) {
-        getPolarPoint(shared, theta + side, distance, n1);
-        getPolarPoint(other, theta + side, distance, n2);
+        n1 = getPolarPoint(shared, theta + side, distance);
+        n2 = getPolarPoint(other, theta + side, distance);
         return intersectInfiniteLines(n1, n2, moving, otherEnd, g) != 0;
     };
     if (!meet(gPi / 2.0)) return;
@@ -212,10 +212,10 @@ void DoubleLineFacades::cornerPoint(const Facciata* f, const Facciata* n, const 
     moving[1] = g[1];
 }
 
-void DoubleLineFacades::offsetFacadeLine(const Facciata* f, double* p, double* q, double direction, double distance)
+void DoubleLineFacades::offsetFacadeLine(const Facciata* f, GeomPoint& p, GeomPoint& q, double direction, double distance)
 {
-    getPolarPoint(f->first, direction, distance, p);
-    getPolarPoint(f->second, direction, distance, q);
+    p = getPolarPoint(f->first, direction, distance);
+    q = getPolarPoint(f->second, direction, distance);
     const Facciata* atStart = neighbourAt(f, f->first, nullptr);
     if (atStart) cornerPoint(f, atStart, f->first, p, q, distance);
     if (const Facciata* atEnd = neighbourAt(f, f->second, atStart)) cornerPoint(f, atEnd, f->second, q, p, distance);
@@ -243,7 +243,7 @@ void PillarOutlines::collect()
     forEachInSelectionAndFree(ss, [&](const ads_name e) { add(readPilastroOutline(e)); });
 }
 
-std::vector<int> PillarOutlines::near(const double* a, const double* b)
+std::vector<int> PillarOutlines::near(const GeomPoint& a, const GeomPoint& b)
 {
     if (!built_) {
         edges_.clear();
@@ -252,9 +252,9 @@ std::vector<int> PillarOutlines::near(const double* a, const double* b)
                 edges_.push_back({static_cast<int>(i), {v, v->next ? v->next : rings_[i]}});
         index_.build(
             static_cast<int>(edges_.size()),
-            [&](int i, const double*& p, const double*& q) {
-                p = edges_[i].second.first->pt;
-                q = edges_[i].second.second->pt;
+            [&](int i, const GeomPoint*& p, const GeomPoint*& q) {
+                p = &edges_[i].second.first->pt;
+                q = &edges_[i].second.second->pt;
                 return true;
             },
             gTolerance * 2.0);
@@ -270,12 +270,12 @@ std::vector<int> PillarOutlines::near(const double* a, const double* b)
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void drawOffsetLineSegments(const Facciata* f, const double* p, const double* q, const std::string& layer,
+void drawOffsetLineSegments(const Facciata* f, const GeomPoint& p, const GeomPoint& q, const std::string& layer,
                             PillarOutlines& pillars)
 {
     std::vector<GeomPoint> pts{{p[0], p[1], p[2]}};
-    auto crossing = [&](const double* a, const double* b, GeomPoint& x) {
-        double c[3];
+    auto crossing = [&](const GeomPoint& a, const GeomPoint& b, GeomPoint& x) {
+        GeomPoint c;
         if (!intersectLines2d(p, q, a, b, c, gGeTol, 1)) return false;
         x = {c[0], c[1], p[2]};
         return true;
@@ -285,7 +285,7 @@ void drawOffsetLineSegments(const Facciata* f, const double* p, const double* q,
         const AperturaTag* t = l->tag;
         if (t->kind == kAperturaCorner) {
             // A corner opening reaches the corner: the facade's end there lies inside it.
-            for (const double* c : {t->B, t->E}) {
+            for (const GeomPoint& c : {t->B, t->E}) {
                 startCovered = startCovered || arePointsCoincident(c, f->first, 1);
                 endCovered = endCovered || arePointsCoincident(c, f->second, 1);
             }
@@ -305,7 +305,7 @@ void drawOffsetLineSegments(const Facciata* f, const double* p, const double* q,
     }
     auto byDistance = [&] {
         std::stable_sort(pts.begin(), pts.end(), [&](const GeomPoint& a, const GeomPoint& b) {
-            return getDistance3d(p, a.data()) < getDistance3d(p, b.data());
+            return getDistance3d(p, a) < getDistance3d(p, b);
         });
     };
     byDistance();
@@ -317,23 +317,23 @@ void drawOffsetLineSegments(const Facciata* f, const double* p, const double* q,
             const VertexNode* w = v->next ? v->next : ring;
             GeomPoint x;
             if (!crossing(v->pt, w->pt, x)) continue;
-            if (!any || getDistance3d(p, x.data()) < getDistance3d(p, nearP.data())) nearP = x;
-            if (!any || getDistance3d(q, x.data()) < getDistance3d(q, nearQ.data())) nearQ = x;
+            if (!any || getDistance3d(p, x) < getDistance3d(p, nearP)) nearP = x;
+            if (!any || getDistance3d(q, x) < getDistance3d(q, nearQ)) nearQ = x;
             any = true;
         }
         if (!any || pts.empty()) continue;
-        if (!arePointsCoincident(nearP.data(), nearQ.data(), 1)) {
+        if (!arePointsCoincident(nearP, nearQ, 1)) {
             pts.push_back(nearP);
             pts.push_back(nearQ);
         } else {
-            if (isPointInsideByInsertion(pts.front().data(), ring, 0)) pts.front() = nearP;
-            if (isPointInsideByInsertion(pts.back().data(), ring, 0)) pts.back() = nearP;
+            if (isPointInsideByInsertion(pts.front(), ring, 0)) pts.front() = nearP;
+            if (isPointInsideByInsertion(pts.back(), ring, 0)) pts.back() = nearP;
         }
         byDistance();
     }
     for (size_t i = 0; i + 1 < pts.size(); i += 2)
-        if (!arePointsCoincident(pts[i].data(), pts[i + 1].data(), 1))
-            makeLine(pts[i].data(), pts[i + 1].data(), layer);
+        if (!arePointsCoincident(pts[i], pts[i + 1], 1))
+            makeLine(pts[i], pts[i + 1], layer);
 }
 
 // ---- the command --------------------------------------------------------------------------------
@@ -365,7 +365,7 @@ void cmdDMURI()
     pillars.collect();
     double direction = 0.0;
     while (Facciata* f = facades.findNextWallFacade(minimum, maximum, direction)) {
-        double p[3], q[3];
+        GeomPoint p, q;
         facades.offsetFacadeLine(f, p, q, direction, distance);
         drawOffsetLineSegments(f, p, q, layer, pillars);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "ui/afxwin.h"
 #include "walls/facade/facade_index.h"
@@ -43,11 +44,11 @@ public:
     Facciata* findNextWallFacade(double minimum, double maximum, double& direction);
     // The facade moved by `distance` toward `direction`, its ends moved onto the second lines
     // of the walls adjoining it at its corners.
-    void offsetFacadeLine(const Facciata* f, double* p, double* q, double direction, double distance);
+    void offsetFacadeLine(const Facciata* f, GeomPoint& p, GeomPoint& q, double direction, double distance);
 
 private:
-    const Facciata* neighbourAt(const Facciata* f, const double* end, const Facciata* exclude) const;
-    void cornerPoint(const Facciata* f, const Facciata* n, const double* end, double* moving, const double* otherEnd,
+    const Facciata* neighbourAt(const Facciata* f, const GeomPoint& end, const Facciata* exclude) const;
+    void cornerPoint(const Facciata* f, const Facciata* n, const GeomPoint& end, GeomPoint& moving, const GeomPoint& otherEnd,
                      double distance) const;
 
     std::vector<Facciata*> list_;
@@ -70,7 +71,7 @@ public:
     void collect();
     void add(VertexNode* outline); // takes the list
     // Indices of the outlines whose edges may meet the segment a-b, ascending.
-    std::vector<int> near(const double* a, const double* b);
+    std::vector<int> near(const GeomPoint& a, const GeomPoint& b);
     VertexNode* outline(int i) const { return rings_[i]; }
 
 private:
@@ -82,7 +83,7 @@ private:
 
 // The break points of the second line p-q (openings of the facade, pillars), every other
 // stretch drawn as a LINE on the layer.
-void drawOffsetLineSegments(const Facciata* f, const double* p, const double* q, const std::string& layer,
+void drawOffsetLineSegments(const Facciata* f, const GeomPoint& p, const GeomPoint& q, const std::string& layer,
                             PillarOutlines& pillars);
 
 void cmdDMURI();

@@ -33,7 +33,7 @@ public:
         free_ = -1;
         used_ = 0;
     }
-    void insert(int id, const double* p)
+    void insert(int id, const GeomPoint& p)
     {
         if ((used_ + 1) * 2 > slots_.size()) grow();
         const uint64_t k = key(coord(p[0]), coord(p[1]));
@@ -56,7 +56,7 @@ public:
     }
     // The entry leaves its chain and is reused: chains and the list of entries keep only what
     // is live, however many ends a long edit moves.
-    void erase(int id, const double* p)
+    void erase(int id, const GeomPoint& p)
     {
         Slot& s = slots_[find(key(coord(p[0]), coord(p[1])))];
         if (!s.used) return;
@@ -70,7 +70,7 @@ public:
             }
     }
     // The ids registered in the cells within r of p, sorted and without repeats.
-    void near(const double* p, double r, std::vector<int>& out) const
+    void near(const GeomPoint& p, double r, std::vector<int>& out) const
     {
         out.clear();
         const int64_t x0 = coord(p[0] - r), x1 = coord(p[0] + r), y0 = coord(p[1] - r), y1 = coord(p[1] + r);
@@ -146,29 +146,29 @@ public:
         geomindex::Box box;
         bool first = true;
         for (int i = 0; i < count; ++i) {
-            const double *a, *b;
+            const GeomPoint *a, *b;
             if (!ends(i, a, b)) continue;
             if (first) {
-                box.reset(a[0], a[1]);
+                box.reset((*a)[0], (*a)[1]);
                 first = false;
             }
-            box.add(a[0], a[1]);
-            box.add(b[0], b[1]);
+            box.add((*a)[0], (*a)[1]);
+            box.add((*b)[0], (*b)[1]);
         }
         if (first) box.reset(0, 0);
         grid_.init(box, std::max(count, 1), margin);
         for (int i = 0; i < count; ++i) {
-            const double *a, *b;
-            if (ends(i, a, b)) grid_.insert(i, a, b);
+            const GeomPoint *a, *b;
+            if (ends(i, a, b)) grid_.insert(i, *a, *b);
         }
     }
-    void insert(int id, const double* a, const double* b)
+    void insert(int id, const GeomPoint& a, const GeomPoint& b)
     {
         grid_.insert(id, a, b);
         count_ = std::max(count_, id + 1);
     }
-    void erase(int id, const double* a, const double* b) { grid_.erase(id, a, b); }
-    void along(const double* a, const double* b, std::vector<int>& out)
+    void erase(int id, const GeomPoint& a, const GeomPoint& b) { grid_.erase(id, a, b); }
+    void along(const GeomPoint& a, const GeomPoint& b, std::vector<int>& out)
     {
         out.clear();
         grid_.query(a, b, [&](int id) {
@@ -177,7 +177,7 @@ public:
         });
         std::sort(out.begin(), out.end());
     }
-    void around(const double* p, double r, std::vector<int>& out)
+    void around(const GeomPoint& p, double r, std::vector<int>& out)
     {
         out.clear();
         grid_.queryRadius(p, r, [&](int id) { out.push_back(id); });
@@ -198,10 +198,10 @@ inline void indexStraightFacades(walls_index::SegmentIndex& index, const std::ve
 {
     index.build(
         static_cast<int>(list.size()),
-        [&](int i, const double*& a, const double*& b) {
+        [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
             if (!list[i]->straight()) return false;
-            a = list[i]->first;
-            b = list[i]->second;
+            a = &list[i]->first;
+            b = &list[i]->second;
             return true;
         },
         margin);
@@ -218,21 +218,20 @@ public:
         for (size_t i = 0; i < list.size(); ++i) {
             Facciata* f = list[i];
             order[f] = static_cast<int>(i);
-            double p1[3], p2[3];
+            GeomPoint p1, p2;
             endPoints(f, p1, p2);
             ends.insert(static_cast<int>(i), p1);
             ends.insert(static_cast<int>(i), p2);
         }
         indexStraightFacades(segments, list, gTolerance * 2.0);
     }
-    static void endPoints(const Facciata* f, double* p1, double* p2)
+    static void endPoints(const Facciata* f, GeomPoint& p1, GeomPoint& p2)
     {
         if (f->straight()) {
-            copyPoint(p1, f->first);
-            copyPoint(p2, f->second);
+            p1 = f->first;
+            p2 = f->second;
         } else {
-            const ArcRecord a = f->arc();
-            getArcEndPoints(&a, p1, p2);
+            getArcEndPoints(f->arc(), p1, p2);
         }
     }
     std::vector<Facciata*> list;

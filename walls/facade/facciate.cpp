@@ -15,10 +15,10 @@
 #include "common/storey_layer.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "host/gced.h"
 #include "projectdata/program_vars.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/storey_layers.h"
 #include "projectdata/storeys.h"
 #include "walls/facade/facade_index.h"
 #include "walls/faces/wall_face_readers.h"
@@ -44,7 +44,7 @@ double facadeLength(const Facciata* f) { return getDistance3d(f->first, f->secon
 
 
 // Sine and cosine of the angle between the directions a->b and c->d in plan.
-void angleBetween(const double* a, const double* b, const double* c, const double* d, double& sn, double& cs)
+void angleBetween(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d, double& sn, double& cs)
 {
     const double ux = b[0] - a[0], uy = b[1] - a[1], vx = d[0] - c[0], vy = d[1] - c[1];
     const double l = std::hypot(ux, uy) * std::hypot(vx, vy);
@@ -57,23 +57,23 @@ void angleBetween(const double* a, const double* b, const double* c, const doubl
     sn = (ux * vy - uy * vx) / l;
 }
 
-FacciataSegment* defaultFace(const double* a, const double* b, const CFACCIATE& g)
+FacciataSegment* defaultFace(const GeomPoint& a, const GeomPoint& b, const CFACCIATE& g)
 {
     auto* s = new FacciataSegment();
-    copyPoint(s->start, a);
-    copyPoint(s->end, b);
+    s->start = a;
+    s->end = b;
     s->bottom = g.floorLevel;
     s->top = g.floorLevel + g.storeyHeight;
     s->edgeVisibility = g.marcapiano;
     return s;
 }
 
-Facciata* newStraight(const double* a, const double* b)
+Facciata* newStraight(const GeomPoint& a, const GeomPoint& b)
 {
     auto* f = new Facciata();
     f->kind = 1;
-    copyPoint(f->first, a);
-    copyPoint(f->second, b);
+    f->first = a;
+    f->second = b;
     return f;
 }
 
@@ -265,23 +265,23 @@ public:
             if (t->kind != kAperturaStraight && t->kind != kAperturaCorner) continue;
             const int id = static_cast<int>(tags_.size());
             tags_.push_back(t);
-            for (const double* p : points(t))
-                if (p) pairs.insert(id, p);
+            for (const GeomPoint* p : points(t))
+                if (p) pairs.insert(id, *p);
         }
         onSegment.build(
             static_cast<int>(tags_.size()) * 6,
-            [&](int i, const double*& a, const double*& b) {
-                const double* p = points(tags_[i / 6])[i % 6];
+            [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
+                const GeomPoint* p = points(tags_[i / 6])[i % 6];
                 if (!p) return false;
                 a = b = p;
                 return true;
             },
             gTolerance * 2.0);
     }
-    static std::vector<const double*> points(const AperturaTag* t)
+    static std::array<const GeomPoint*, 6> points(const AperturaTag* t)
     {
-        if (t->kind == kAperturaCorner) return {t->A, t->B, t->C, t->D, t->E, t->F};
-        return {t->A, t->B, t->C, t->D, nullptr, nullptr};
+        if (t->kind == kAperturaCorner) return {&t->A, &t->B, &t->C, &t->D, &t->E, &t->F};
+        return {&t->A, &t->B, &t->C, &t->D, nullptr, nullptr};
     }
     std::vector<FacciataSegment*> faces;
     std::vector<char> alive;
@@ -295,8 +295,8 @@ void CFACCIATE::chainStraight(Facciata* f, FacciataSegment* first, bool allLevel
 {
     first->next = nullptr;
     f->faces = first;
-    copyPoint(f->first, first->start);
-    copyPoint(f->second, first->end);
+    f->first = first->start;
+    f->second = first->end;
     FacciataSegment* tail = first;
 
     auto onLevel = [&](const AperturaTag* t) { return !allLevels || std::fabs(t->level - floorLevel) <= kGeomEpsilon; };
@@ -304,32 +304,31 @@ void CFACCIATE::chainStraight(Facciata* f, FacciataSegment* first, bool allLevel
     for (int side = 0; side < 2; ++side) {
         const bool atStart = side == 0;
         for (;;) {
-            double* end = atStart ? f->first : f->second;   // the end that grows
-            double* other = atStart ? f->second : f->first; // the fixed one
+            GeomPoint& end = atStart ? f->first : f->second;   // the end that grows
+            GeomPoint& other = atStart ? f->second : f->first; // the fixed one
             // (a) the first pending face, in list order, continuing the facade at this end.
             bool added = false;
             px.ends.near(end, gTolerance * 2.0, px.scratch);
             for (int id : px.scratch) {
                 if (!px.alive[id]) continue;
                 FacciataSegment* s = px.faces[id];
-                double c[3], d[3];
-                copyPoint(c, s->start);
-                copyPoint(d, s->end);
+                GeomPoint c = s->start;
+                GeomPoint d = s->end;
                 if (!isCollinearContinuation(other, end, c, d, joinTolerance, 0)) continue;
                 // c touches; faces run from the facade start toward its end.
                 if (atStart) {
-                    copyPoint(s->start, d);
-                    copyPoint(s->end, c);
+                    s->start = d;
+                    s->end = c;
                     s->next = f->faces;
                     f->faces = s;
-                    copyPoint(f->first, d);
+                    f->first = d;
                 } else {
-                    copyPoint(s->start, c);
-                    copyPoint(s->end, d);
+                    s->start = c;
+                    s->end = d;
                     s->next = nullptr;
                     tail->next = s;
                     tail = s;
-                    copyPoint(f->second, d);
+                    f->second = d;
                 }
                 px.alive[id] = 0;
                 added = true;
@@ -341,24 +340,24 @@ void CFACCIATE::chainStraight(Facciata* f, FacciataSegment* first, bool allLevel
             for (int id : px.scratch) {
                 AperturaTag* t = px.tags_[id];
                 if (isLinked(f, t) || !onLevel(t)) continue;
-                double* tried[4][2];
+                GeomPoint* tried[4][2];
                 int n = 0;
                 if (t->kind == kAperturaCorner) {
-                    double* p[4][2] = {{t->A, t->B}, {t->C, t->B}, {t->D, t->E}, {t->F, t->E}};
+                    GeomPoint* p[4][2] = {{&t->A, &t->B}, {&t->C, &t->B}, {&t->D, &t->E}, {&t->F, &t->E}};
                     std::memcpy(tried, p, sizeof p);
                     n = 4;
                 } else if (atStart) {
-                    double* p[2][2] = {{t->B, t->A}, {t->D, t->C}};
+                    GeomPoint* p[2][2] = {{&t->B, &t->A}, {&t->D, &t->C}};
                     std::memcpy(tried, p, sizeof p);
                     n = 2;
                 } else {
-                    double* p[2][2] = {{t->A, t->B}, {t->C, t->D}};
+                    GeomPoint* p[2][2] = {{&t->A, &t->B}, {&t->C, &t->D}};
                     std::memcpy(tried, p, sizeof p);
                     n = 2;
                 }
                 for (int k = 0; k < n; ++k)
-                    if (isCollinearContinuation(other, end, tried[k][0], tried[k][1], joinTolerance, 1)) {
-                        copyPoint(end, tried[k][1]);
+                    if (isCollinearContinuation(other, end, *tried[k][0], *tried[k][1], joinTolerance, 1)) {
+                        end = *tried[k][1];
                         linkOpening(f, t);
                         bridged = true;
                         stop = t->kind == kAperturaCorner;
@@ -372,7 +371,7 @@ void CFACCIATE::chainStraight(Facciata* f, FacciataSegment* first, bool allLevel
     }
 
     // Further openings lying on the final facade.
-    auto on = [&](const double* p) {
+    auto on = [&](const GeomPoint& p) {
         return allLevels ? isPointOnSegment2d(p, f->first, f->second, gTolerance) != 0
                          : isPointOnSegment(p, f->first, f->second) != 0;
     };
@@ -438,7 +437,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, Apertu
     for (AperturaTag* t = tags; t; t = t->next)
         if (t->kind == kAperturaArc) arcTags.push_back(t);
 
-    auto candidates = [&](const double* centre) {
+    auto candidates = [&](const GeomPoint& centre) {
         ap.centres.near(centre, gTolerance * 2.0, ap.scratch);
         std::vector<int> out;
         for (int id : ap.scratch)
@@ -461,7 +460,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, Apertu
         ap.alive[firstId] = 0;
         a->next = nullptr;
         f->arcs = a;
-        copyPoint(f->first, a->arc.center);
+        f->first = a->arc.center;
         f->second[0] = a->arc.radius;
         f->second[1] = a->arc.startAngle;
         f->second[2] = a->arc.endAngle;
@@ -620,8 +619,8 @@ PlanBox visitedBox(const Facciata* f)
         seen.add(s->end);
     }
     for (const AperturaLink* l = f->openings; l; l = l->next)
-        for (const double* p : PendingIndex::points(l->tag))
-            if (p) seen.add(p);
+        for (const GeomPoint* p : PendingIndex::points(l->tag))
+            if (p) seen.add(*p);
     seen.grow(planReach(getDistance3d(f->first, f->second)) + 4.0 * gTolerance);
     return seen;
 }
@@ -650,8 +649,8 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
 {
     freeFacciataSegments(pendingLines);
     pendingLines = nullptr;
-    double p[3], q[3];
-    if (!linePointsOf(line, p, q)) return nullptr;
+    GeomPoint p, q;
+    if (!linePointsOf(line, p.data(), q.data())) return nullptr;
     // The faces and openings around the line, read again over a wider place while the facade
     // reaches the border of what was read: the chain then sees what a storey-wide read gives it.
     PlanBox box;
@@ -691,7 +690,7 @@ Facciata* CFACCIATE::buildFacadeOfArc(const ads_name arc)
     pendingArcs = nullptr;
     ArcRecord a;
     if (!readArcEntity(arc, &a)) return nullptr;
-    const double* centre = a.center;
+    const GeomPoint& centre = a.center;
     // An arc facade joins only arcs and openings about its centre (each within the tolerance of
     // the arc it grows from): what lies there is what a storey-wide read gives it.
     PlanBox box;
@@ -729,23 +728,23 @@ Facciata* CFACCIATE::findFacadeOfEntity(const ads_name entity) const
 namespace {
 
 // Puts face s (near point c, far point d) at one end of f, oriented along f; f's end moves to d.
-void mergeSegmentInto(Facciata* f, FacciataSegment* s, const double* c, const double* d, bool atEnd)
+void mergeSegmentInto(Facciata* f, FacciataSegment* s, const GeomPoint& c, const GeomPoint& d, bool atEnd)
 {
     if (!s) return;
     s->next = nullptr;
     if (atEnd) {
-        copyPoint(s->start, c);
-        copyPoint(s->end, d);
+        s->start = c;
+        s->end = d;
         FacciataSegment* t = f->faces;
         while (t && t->next) t = t->next;
         (t ? t->next : f->faces) = s;
-        copyPoint(f->second, d);
+        f->second = d;
     } else {
-        copyPoint(s->start, d);
-        copyPoint(s->end, c);
+        s->start = d;
+        s->end = c;
         s->next = f->faces;
         f->faces = s;
-        copyPoint(f->first, d);
+        f->first = d;
     }
 }
 
@@ -755,18 +754,18 @@ using OutlinePiece = std::pair<GeomPoint, GeomPoint>;
 // A straight facade that ends on a pillar's outline.
 struct Contact {
     Facciata* facade;
-    double p[3], q[3]; // on the outline, the other end
+    GeomPoint p, q; // on the outline, the other end
     double at = 0.0;   // position along the outline (edge index + fraction)
     int pair = -1;
 };
 
 // Position of a point along a closed outline of n vertices; -1 when it lies on no edge.
-double outlinePosition(const PillarRing& ring, const double* p, double tol)
+double outlinePosition(const PillarRing& ring, const GeomPoint& p, double tol)
 {
     const size_t n = ring.size();
     for (size_t i = 0; i < n; ++i) {
-        const double* a = ring[i].data();
-        const double* b = ring[(i + 1) % n].data();
+        const GeomPoint& a = ring[i];
+        const GeomPoint& b = ring[(i + 1) % n];
         if (isPointOnSegment2d(p, a, b, tol)) {
             const double l = getDistance2d(a, b);
             return static_cast<double>(i) + (l > 0 ? getDistance2d(a, p) / l : 0.0);
@@ -790,9 +789,9 @@ PillarRing readPillarRing(const ads_name pillar, double floorLevel)
         return ring;
     }
     for (VertexNode* v = outline; v; v = v->next)
-        if (ring.empty() || !arePointsCoincident(ring.back().data(), v->pt, 0)) ring.push_back({v->x, v->y, level});
+        if (ring.empty() || !arePointsCoincident(ring.back(), v->pt, 0)) ring.push_back({v->x, v->y, level});
     freeVertexList(outline);
-    if (ring.size() > 1 && arePointsCoincident(ring.front().data(), ring.back().data(), 0)) ring.pop_back();
+    if (ring.size() > 1 && arePointsCoincident(ring.front(), ring.back(), 0)) ring.pop_back();
     if (ring.size() < 3) ring.clear();
     return ring;
 }
@@ -800,14 +799,14 @@ PillarRing readPillarRing(const ads_name pillar, double floorLevel)
 // The straight facades that end on the outline (within tol), in the graph's list order.
 std::vector<Contact> findContacts(const PillarRing& ring, FacadeIndex& ix, double tol)
 {
-    double lo[3] = {ring[0][0], ring[0][1], 0}, hi[3] = {ring[0][0], ring[0][1], 0};
+    GeomPoint lo{ring[0][0], ring[0][1], 0}, hi{ring[0][0], ring[0][1], 0};
     for (const GeomPoint& p : ring) {
         lo[0] = std::min(lo[0], p[0]);
         lo[1] = std::min(lo[1], p[1]);
         hi[0] = std::max(hi[0], p[0]);
         hi[1] = std::max(hi[1], p[1]);
     }
-    const double centre[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
+    const GeomPoint centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
     ix.segments.around(centre, getDistance2d(lo, hi) / 2 + tol, ix.scratch);
     std::vector<Contact> contacts;
     for (int id : ix.scratch) {
@@ -818,8 +817,8 @@ std::vector<Contact> findContacts(const PillarRing& ring, FacadeIndex& ix, doubl
         Contact c{f, {}, {}};
         // The first edge in outline order decides which end touches.
         const bool startFirst = ps >= 0 && (pe < 0 || std::floor(ps) <= std::floor(pe));
-        copyPoint(c.p, startFirst ? f->first : f->second);
-        copyPoint(c.q, startFirst ? f->second : f->first);
+        c.p = startFirst ? f->first : f->second;
+        c.q = startFirst ? f->second : f->first;
         c.at = startFirst ? ps : pe;
         contacts.push_back(c);
     }
@@ -833,17 +832,16 @@ void pairWallFaces(std::vector<Contact>& contacts)
     for (size_t i = 0; i < contacts.size(); ++i) {
         if (contacts[i].pair >= 0) continue;
         int chosen = -1;
-        double chosenFoot[3]{};
+        GeomPoint chosenFoot{};
         for (size_t j = i + 1; j < contacts.size(); ++j) {
             if (contacts[j].pair >= 0) continue;
             double sn, cs;
             angleBetween(contacts[i].p, contacts[i].q, contacts[j].p, contacts[j].q, sn, cs);
             if (!(std::fabs(sn) < kSameWallSine && cs > kSameWallCosine)) continue;
-            double foot[3];
-            projectPointOnLine2d(contacts[j].p, contacts[i].p, contacts[i].q, foot);
+            const GeomPoint foot = projectPointOnLine2d(contacts[j].p, contacts[i].p, contacts[i].q);
             if (chosen < 0 || getDistance2d(chosenFoot, foot) > getDistance2d(contacts[j].p, foot)) {
                 chosen = static_cast<int>(j);
-                copyPoint(chosenFoot, foot);
+                chosenFoot = foot;
             }
         }
         if (chosen >= 0) {
@@ -858,8 +856,8 @@ std::vector<OutlinePiece> outlineStretch(const PillarRing& ring, const Contact& 
 {
     const size_t n = ring.size();
     std::vector<OutlinePiece> pieces;
-    auto put = [&](const double* p, const double* q) {
-        if (getDistance2d(p, q) > gTolerance) pieces.push_back({{p[0], p[1], p[2]}, {q[0], q[1], q[2]}});
+    auto put = [&](const GeomPoint& p, const GeomPoint& q) {
+        if (getDistance2d(p, q) > gTolerance) pieces.push_back({p, q});
     };
     const int ea = static_cast<int>(std::floor(a.at)) % static_cast<int>(n);
     const int eb = static_cast<int>(std::floor(b.at)) % static_cast<int>(n);
@@ -867,17 +865,17 @@ std::vector<OutlinePiece> outlineStretch(const PillarRing& ring, const Contact& 
         put(a.p, b.p);
         return pieces;
     }
-    put(a.p, ring[(ea + 1) % n].data());
+    put(a.p, ring[(ea + 1) % n]);
     for (int i = (ea + 1) % static_cast<int>(n); i != eb; i = (i + 1) % static_cast<int>(n))
-        put(ring[i].data(), ring[(i + 1) % n].data());
-    put(ring[eb].data(), b.p);
+        put(ring[i], ring[(i + 1) % n]);
+    put(ring[eb], b.p);
     return pieces;
 }
 
 double piecesLength(const std::vector<OutlinePiece>& pieces)
 {
     double l = 0;
-    for (const auto& [p, q] : pieces) l += getDistance2d(p.data(), q.data());
+    for (const auto& [p, q] : pieces) l += getDistance2d(p, q);
     return l;
 }
 
@@ -903,7 +901,7 @@ std::vector<OutlinePiece> piecesOutsideWalls(const PillarRing& ring, const std::
 }
 
 // A facade along one piece of a pillar's outline, with one face of the storey's default data.
-Facciata* pillarFacade(const double* a, const double* b, const CFACCIATE& g)
+Facciata* pillarFacade(const GeomPoint& a, const GeomPoint& b, const CFACCIATE& g)
 {
     Facciata* f = newStraight(a, b);
     f->faces = defaultFace(a, b, g);
@@ -934,7 +932,7 @@ public:
             return;
         }
         freeFacciataList(piece);
-        double* at = atEnd ? list_[into]->second : list_[into]->first;
+        GeomPoint& at = atEnd ? list_[into]->second : list_[into]->first;
         absorbFacadeBeyond(into, atEnd);
         ends_.insert(into, at);
     }
@@ -950,7 +948,7 @@ public:
 
 private:
     // The facades with an end near a or b, by position.
-    void around(const double* a, const double* b)
+    void around(const GeomPoint& a, const GeomPoint& b)
     {
         ends_.near(a, gTolerance * 2, near_);
         ends_.near(b, gTolerance * 2, more_);
@@ -967,14 +965,12 @@ private:
         for (int id : near_) {
             Facciata* f = list_[id];
             if (dead_[id] || !f->straight()) continue;
-            double c[3], d[3];
-            copyPoint(c, piece->first);
-            copyPoint(d, piece->second);
+            GeomPoint c = piece->first, d = piece->second;
             if (isCollinearContinuation(f->first, f->second, c, d, joinTolerance_, 1)) {
                 atEnd = true;
             } else {
-                copyPoint(c, piece->first);
-                copyPoint(d, piece->second);
+                c = piece->first;
+                d = piece->second;
                 if (!isCollinearContinuation(f->second, f->first, c, d, joinTolerance_, 1)) continue;
             }
             ends_.erase(id, atEnd ? f->second : f->first);
@@ -999,16 +995,14 @@ private:
     void absorbFacadeBeyond(int into, bool atEnd)
     {
         Facciata* merged = list_[into];
-        double* at = atEnd ? merged->second : merged->first;
-        const double* from = atEnd ? merged->first : merged->second;
+        GeomPoint& at = atEnd ? merged->second : merged->first;
+        const GeomPoint& from = atEnd ? merged->first : merged->second;
         ends_.near(at, gTolerance * 2, near_);
         int otherId = -1;
         for (int id : near_) {
             Facciata* f = list_[id];
             if (id == into || dead_[id] || !f->straight()) continue;
-            double c[3], d[3];
-            copyPoint(c, f->first);
-            copyPoint(d, f->second);
+            GeomPoint c = f->first, d = f->second;
             if (isCollinearContinuation(from, at, c, d, joinTolerance_, 1)) {
                 otherId = id;
                 break;
@@ -1021,18 +1015,16 @@ private:
         for (FacciataSegment* s = other->faces; s; s = s->next) faces.push_back(s);
         const bool outward = arePointsCoincident(other->first, at, 1);
         if (!outward) std::reverse(faces.begin(), faces.end());
-        double far[3], joint[3];
-        copyPoint(far, outward ? other->second : other->first);
-        copyPoint(joint, at);
+        const GeomPoint far = outward ? other->second : other->first;
+        const GeomPoint joint = at;
         for (FacciataSegment* s : faces) {
             s->next = nullptr;
-            double c[3], d[3];
             const bool startNear = getDistance3d(s->start, joint) <= getDistance3d(s->end, joint);
-            copyPoint(c, startNear ? s->start : s->end);
-            copyPoint(d, startNear ? s->end : s->start);
+            GeomPoint c = startNear ? s->start : s->end;
+            GeomPoint d = startNear ? s->end : s->start;
             mergeSegmentInto(merged, s, c, d, atEnd);
         }
-        copyPoint(at, far);
+        at = far;
         for (AperturaLink* l = other->openings; l; l = l->next)
             if (!isLinked(merged, l->tag)) linkOpening(merged, l->tag);
         other->faces = nullptr;
@@ -1070,11 +1062,11 @@ void CFACCIATE::insertPilastroOutlines()
         if (contacts.size() < 2) {
             // A free pillar: a closed ring of facades of its own.
             for (size_t i = 0; i < ring.size(); ++i)
-                rings.push_back(pillarFacade(ring[i].data(), ring[(i + 1) % ring.size()].data(), *this));
+                rings.push_back(pillarFacade(ring[i], ring[(i + 1) % ring.size()], *this));
             return;
         }
         pairWallFaces(contacts);
-        for (const auto& [p, q] : piecesOutsideWalls(ring, contacts)) added.push_back(pillarFacade(p.data(), q.data(), *this));
+        for (const auto& [p, q] : piecesOutsideWalls(ring, contacts)) added.push_back(pillarFacade(p, q, *this));
     });
     // Rings of free pillars go to the head of the list, each edge in turn.
     for (Facciata* f : rings) {
@@ -1094,7 +1086,7 @@ void CFACCIATE::insertPilastroOutlines()
 namespace {
 
 // Cuts S at point x: the faces beyond the point go to the new piece, a straddling face is cut.
-void moveFacesBeyond(Facciata* s, Facciata* piece, const double* x)
+void moveFacesBeyond(Facciata* s, Facciata* piece, const GeomPoint& x)
 {
     const double at = getDistance3d(s->first, x);
     FacciataSegment* prev = nullptr;
@@ -1108,8 +1100,8 @@ void moveFacesBeyond(Facciata* s, Facciata* piece, const double* x)
     piece->faces = f;
     if (getDistance3d(s->first, f->start) < at - gTolerance) {
         auto* cut = new FacciataSegment();
-        copyPoint(cut->start, f->start);
-        copyPoint(cut->end, x);
+        cut->start = f->start;
+        cut->end = x;
         cut->top = f->top;
         cut->bottom = f->bottom;
         cut->edgeVisibility = f->edgeVisibility;
@@ -1118,7 +1110,7 @@ void moveFacesBeyond(Facciata* s, Facciata* piece, const double* x)
         cut->externalSide = f->externalSide;
         cut->wallLayerIndex = f->wallLayerIndex;
         (prev ? prev->next : s->faces) = cut;
-        copyPoint(f->start, x);
+        f->start = x;
     }
 }
 
@@ -1130,7 +1122,7 @@ struct JunctionSet {
     struct Point {
         double t;     // distance from the facade's start
         long key;     // 2 x list position, + 1 for an end point
-        double p[3];
+        GeomPoint p;
     };
     std::vector<Point> pts;
     std::vector<std::vector<int>> minAt; // sparse table of the smallest key over ranges
@@ -1171,8 +1163,8 @@ void CFACCIATE::splitFacadesAtJunctions()
     }
     pts.build(
         static_cast<int>(endOf.size()),
-        [&](int i, const double*& a, const double*& b) {
-            a = b = endOf[i].second ? list[endOf[i].first]->second : list[endOf[i].first]->first;
+        [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
+            a = b = endOf[i].second ? &list[endOf[i].first]->second : &list[endOf[i].first]->first;
             return true;
         },
         gTolerance * 2.0);
@@ -1199,7 +1191,7 @@ void CFACCIATE::splitFacadesAtJunctions()
                 const int fid = endOf[pid].first;
                 Facciata* o = list[fid];
                 if (o == s) continue;
-                const double* p = endOf[pid].second ? o->second : o->first;
+                const GeomPoint& p = endOf[pid].second ? o->second : o->first;
                 if (!isPointInsideSegment(p, s->first, s->second)) continue;
                 JunctionSet::Point q{getDistance3d(s->first, p), 2L * fid + endOf[pid].second, {p[0], p[1], p[2]}};
                 set->pts.push_back(q);
@@ -1213,14 +1205,13 @@ void CFACCIATE::splitFacadesAtJunctions()
         while (lo <= hi) {
             const int m = js.smallest(lo, hi);
             const double tm = js.pts[m].t;
-            double x[3];
-            copyPoint(x, js.pts[m].p);
+            GeomPoint x = js.pts[m].p;
             Facciata* piece = newStraight(x, s->second);
             piece->openings = copyLinks(s->openings);
             piece->auto3dType = s->auto3dType;
             piece->lean = s->lean;
             moveFacesBeyond(s, piece, x);
-            copyPoint(s->second, x);
+            s->second = x;
             // Points at the split itself lie inside neither part.
             int after = m + 1, before = m - 1;
             while (after <= hi && js.pts[after].t - tm <= gTolerance) ++after;
@@ -1260,7 +1251,7 @@ void CFACCIATE::addFunctionalLines()
     for (size_t j = 1; j < fun.size(); ++j)
         for (size_t i = 0; i < j; ++i) {
             Facciata *a = fun[i], *b = fun[j];
-            double x[3];
+            GeomPoint x;
             if (!intersectLines2d(a->first, a->second, b->first, b->second, x, gGeTol, 1)) continue;
             x[2] = a->first[2];
             Facciata* cut = nullptr;
@@ -1271,7 +1262,7 @@ void CFACCIATE::addFunctionalLines()
             if (!cut) continue;
             fun.push_back(newStraight(x, cut->second));
             fun.back()->functional = 1;
-            copyPoint(cut->second, x);
+            cut->second = x;
         }
     // Wall facades split where a functional line ends inside them.
     std::vector<Facciata*> list = facadeVector(facades);
@@ -1279,18 +1270,18 @@ void CFACCIATE::addFunctionalLines()
     indexStraightFacades(walls, list, gTolerance * 2.0);
     std::vector<int> found;
     for (Facciata* f : fun)
-        for (const double* end : {f->first, f->second}) {
-            walls.around(end, gTolerance * 2.0, found);
+        for (const GeomPoint* end : {&f->first, &f->second}) {
+            walls.around(*end, gTolerance * 2.0, found);
             for (int id : found) {
                 Facciata* w = list[id];
-                if (!isPointInsideSegment(end, w->first, w->second)) continue;
-                double x[3];
+                if (!isPointInsideSegment(*end, w->first, w->second)) continue;
+                GeomPoint x;
                 if (!intersectLines2d(w->first, w->second, f->first, f->second, x, gGeTol, 1)) continue;
                 x[2] = w->first[2];
                 Facciata* piece = newStraight(x, w->second);
                 piece->openings = copyLinks(w->openings);
                 walls.erase(id, w->first, w->second);
-                copyPoint(w->second, x);
+                w->second = x;
                 walls.insert(id, w->first, w->second);
                 list.push_back(piece);
                 walls.insert(static_cast<int>(list.size()) - 1, piece->first, piece->second);
@@ -1332,7 +1323,7 @@ void CFACCIATE::orientFacades()
     }
     auto frameOf = [](Facciata* s) {
         s->lean = 0.0;
-        double d[3] = {s->second[0] - s->first[0], s->second[1] - s->first[1], s->second[2] - s->first[2]};
+        GeomPoint d{s->second[0] - s->first[0], s->second[1] - s->first[1], s->second[2] - s->first[2]};
         const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         const double h = std::hypot(d[0], d[1]);
         for (int k = 0; k < 3; ++k) s->direction[k] = l > 0 ? d[k] / l : 0.0;
@@ -1353,13 +1344,12 @@ void CFACCIATE::orientFacades()
             angleBetween(s->first, s->second, l->first, l->second, sn, cs);
             if (std::fabs(cs) < kSameWallCosine) continue;
             double f1[3], f2[3];
-            projectPointOnLine2d(l->first, s->first, s->second, f1);
-            projectPointOnLine2d(l->second, s->first, s->second, f2);
+            copyPoint(f1, projectPointOnLine2d(l->first, s->first, s->second));
+            copyPoint(f2, projectPointOnLine2d(l->second, s->first, s->second));
             if (getDistance2d(f1, l->first) > maxWallDistance || getDistance2d(f2, l->second) > maxWallDistance)
                 continue;
-            double far[6];
-            findFarthestPairOfFour(s->first, s->second, f1, f2, far);
-            const double overlap = len + getDistance2d(f1, f2) - getDistance2d(far, far + 3);
+            const std::array<GeomPoint, 2> far = findFarthestPairOfFour(s->first, s->second, f1, f2);
+            const double overlap = len + getDistance2d(f1, f2) - getDistance2d(far[0], far[1]);
             if (overlap >= bestOverlap) {
                 bestOverlap = overlap;
                 best = l;
@@ -1368,9 +1358,9 @@ void CFACCIATE::orientFacades()
         if (best && bestOverlap > maxWallDistance && std::fabs(s->lean) >= kGeomEpsilon) {
             double sn, cs;
             angleBetween(s->first, s->second, s->first, best->first, sn, cs);
-            const double* from = sn > 0 ? s->second : s->first;
-            const double* to = sn > 0 ? s->first : s->second;
-            double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+            const GeomPoint& from = sn > 0 ? s->second : s->first;
+            const GeomPoint& to = sn > 0 ? s->first : s->second;
+            GeomPoint d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
             const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
             for (int k = 0; k < 3; ++k) s->direction[k] = l > 0 ? d[k] / l : 0.0;
             const double ux = s->second[0] - s->first[0], uy = s->second[1] - s->first[1];

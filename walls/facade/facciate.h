@@ -29,8 +29,8 @@ struct Facciata {
     int kind = 1; // 1 straight, 0 arc
     int reversed = 0;
     int functional = 0; // 1: a functional line closing a room where no wall stands
-    double first[3]{};  // start, or the centre of an arc
-    double second[3]{}; // end, or radius, start angle, end angle
+    GeomPoint first{};  // start, or the centre of an arc
+    GeomPoint second{}; // end, or radius, start angle, end angle
     FacciataSegment* faces = nullptr;
     FacciataArc* arcs = nullptr;
     AperturaLink* openings = nullptr;
@@ -38,20 +38,20 @@ struct Facciata {
     double lean = 0.0;
     Facciata* neighbourStart = nullptr;
     Facciata* neighbourEnd = nullptr;
-    double normal[3]{};
-    double direction[3]{};
+    GeomVector normal{};
+    GeomVector direction{};
 
     bool straight() const { return kind == 1; }
     ArcRecord arc() const
     {
-        return ArcRecord{{first[0], first[1], first[2]}, second[0], second[1], second[2]};
+        return ArcRecord{first, second[0], second[1], second[2]};
     }
 };
 
 struct VisitedFacade {
     VisitedFacade* next = nullptr;
     Facciata* facade = nullptr;
-    double first[3]{}, second[3]{};
+    GeomPoint first{}, second{};
 };
 
 Facciata* freeFacciataList(Facciata* head);
@@ -85,15 +85,15 @@ public:
     Facciata* findFacadeOfEntity(const ads_name entity) const;
 
     // Contours.
-    Facciata* findNearestFacadeFromPoint(const double* point, double& direction);
+    Facciata* findNearestFacadeFromPoint(const GeomPoint& point, double& direction);
     // On success the visited list holds the facades walked and *closed (when given) is true;
     // on failure the visited list is empty and the open chain is returned with *closed false.
     VertexNode* traceContourFromFace(double& direction, Facciata* start, double& areaCorrection, int arcMode,
                                      bool* closed = nullptr);
-    VertexNode* findContourAroundPoint(const double* point);
+    VertexNode* findContourAroundPoint(const GeomPoint& point);
     VertexNode* traceContourFromFacade(Facciata* facade, double& areaCorrection, int chordCount, bool stop,
                                        double chordLength, bool* closed = nullptr);
-    Facciata* findOppositeFacade(const double* point, Facciata* facade, double& distance, double& direction,
+    Facciata* findOppositeFacade(const GeomPoint& point, Facciata* facade, double& distance, double& direction,
                                  bool limit);
 
     // The facade list changed outside the graph's own operations.

@@ -8,7 +8,6 @@
 #include "common/contour.h"
 #include "common/polygon.h"
 #include "host/gced.h"
-#include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "walls/facade/facade_index.h"
@@ -44,14 +43,14 @@ VertexNode* lastOf(VertexNode* v)
     return v;
 }
 
-void pushFront(VertexNode*& head, const double* p, int edge)
+void pushFront(VertexNode*& head, const GeomPoint& p, int edge)
 {
     VertexNode* n = newVertexNode(p[0], p[1], p[2], edge, nullptr, 0, 0);
     n->next = head;
     head = n;
 }
 
-void pushBack(VertexNode*& head, const double* p, int edge)
+void pushBack(VertexNode*& head, const GeomPoint& p, int edge)
 {
     VertexNode* n = newVertexNode(p[0], p[1], p[2], edge, nullptr, 0, 0);
     VertexNode* t = lastOf(head);
@@ -64,8 +63,8 @@ double chordFor(const Facciata* f, int n, double length)
     if (n > 1) {
         const ArcRecord a = f->arc();
         const double sweep = getCcwSweep(a.startAngle, a.endAngle);
-        double p[3], q[3];
-        const double* c = a.center;
+        GeomPoint p, q;
+        const GeomPoint& c = a.center;
         p[0] = c[0] + a.radius * std::cos(a.startAngle);
         p[1] = c[1] + a.radius * std::sin(a.startAngle);
         q[0] = c[0] + a.radius * std::cos(a.startAngle + sweep / n);
@@ -80,7 +79,7 @@ VertexNode* arcChords(const Facciata* f, int n, double length, double* area)
 {
     const ArcRecord a = f->arc();
     return approximateArcByChords(chordFor(f, n, length), a.center, a.radius, a.startAngle, a.endAngle, area, n > 1,
-                                  nullptr);
+                                  std::nullopt);
 }
 
 // Adds an arc facade to the contour where it touches; -1 when it cannot be divided, 0 when it
@@ -88,9 +87,8 @@ VertexNode* arcChords(const Facciata* f, int n, double length, double* area)
 int addArcToContour(VertexNode*& contour, Facciata* f, int arcMode, int n, double length, double& correction)
 {
     if (!arcMode) correction = 0.0;
-    double p1[3], p2[3];
-    const ArcRecord a = f->arc();
-    getArcEndPoints(&a, p1, p2);
+    GeomPoint p1, p2;
+    getArcEndPoints(f->arc(), p1, p2);
     VertexNode* last = lastOf(contour);
     const bool atFront1 = contour && arePointsCoincident(contour->pt, p1, 1);
     const bool atLast1 = !atFront1 && last && arePointsCoincident(last->pt, p1, 1);
@@ -144,7 +142,7 @@ int addArcToContour(VertexNode*& contour, Facciata* f, int arcMode, int n, doubl
 
 // ---- nearest facade ----------------------------------------------------------------------------
 
-Facciata* CFACCIATE::findNearestFacadeFromPoint(const double* point, double& direction)
+Facciata* CFACCIATE::findNearestFacadeFromPoint(const GeomPoint& point, double& direction)
 {
     FacadeIndex& ix = index();
     if (ix.list.empty()) return nullptr;
@@ -167,7 +165,7 @@ Facciata* CFACCIATE::findNearestFacadeFromPoint(const double* point, double& dir
             const double nx = -dy / h, ny = dx / h;
             const double a[3] = {point[0] - kPerpendicularHalf * nx, point[1] - kPerpendicularHalf * ny, point[2]};
             const double b[3] = {point[0] + kPerpendicularHalf * nx, point[1] + kPerpendicularHalf * ny, point[2]};
-            double x[3];
+            GeomPoint x;
             if (!intersectLines2d(a, b, f->first, f->second, x, gGeTol, 1)) continue;
             x[2] = point[2];
             const double d = getDistance2d(x, point);
@@ -195,7 +193,7 @@ VertexNode* CFACCIATE::traceContourFromFace(double& direction, Facciata* start, 
     visited = freeVisitedFacadeList(visited);
     if (!start) return nullptr;
     FacadeIndex& ix = index();
-    double s[3], e[3];
+    GeomPoint s, e;
     FacadeIndex::endPoints(start, s, e);
     VertexNode* contour = nullptr;
     pushBack(contour, s, kEdgeLineEnd);
@@ -210,9 +208,7 @@ VertexNode* CFACCIATE::traceContourFromFace(double& direction, Facciata* start, 
     };
     visit(start);
     std::unordered_set<const Facciata*> seen{start};
-    double J[3], Q[3];
-    copyPoint(J, s);
-    copyPoint(Q, e);
+    GeomPoint J = s, Q = e;
     Facciata* current = start;
     double D = wrap(direction);
     std::vector<int> ids;
@@ -222,27 +218,28 @@ VertexNode* CFACCIATE::traceContourFromFace(double& direction, Facciata* start, 
         if (sweep0 < kGeomEpsilon) sweep0 = 0.0;
         ix.ends.near(J, gTolerance * 2, ids);
         Facciata* chosen = nullptr;
-        double nearEnd[3], farEnd[3], bestTurn = 0.0;
+        GeomPoint nearEnd{}, farEnd{};
+        double bestTurn = 0.0;
         for (int id : ids) {
             Facciata* f = ix.list[id];
             if (f == current) continue;
-            double p1[3], p2[3];
+            GeomPoint p1, p2;
             FacadeIndex::endPoints(f, p1, p2);
             const bool at1 = arePointsCoincident(p1, J, 1), at2 = !at1 && arePointsCoincident(p2, J, 1);
             if (!at1 && !at2) continue;
             if (!f->straight()) { // an arc at the junction wins over every straight facade
                 chosen = f;
-                copyPoint(nearEnd, at1 ? p1 : p2);
-                copyPoint(farEnd, at1 ? p2 : p1);
+                nearEnd = at1 ? p1 : p2;
+                farEnd = at1 ? p2 : p1;
                 break;
             }
-            const double* other = at1 ? p2 : p1;
+            const GeomPoint& other = at1 ? p2 : p1;
             const double turn = ccwFrom(getAngle2d(J, Q), getAngle2d(J, other));
             if (!chosen || (sweep0 > gPi && turn > bestTurn) || (sweep0 <= gPi && turn < bestTurn)) {
                 chosen = f;
                 bestTurn = turn;
-                copyPoint(nearEnd, J);
-                copyPoint(farEnd, other);
+                nearEnd = J;
+                farEnd = other;
             }
         }
         if (!chosen) {
@@ -267,8 +264,8 @@ VertexNode* CFACCIATE::traceContourFromFace(double& direction, Facciata* start, 
                 visited = freeVisitedFacadeList(visited);
                 return contour;
             }
-            copyPoint(Q, nearEnd);
-            copyPoint(J, farEnd);
+            Q = nearEnd;
+            J = farEnd;
             current = chosen;
             continue;
         }
@@ -287,7 +284,7 @@ VertexNode* CFACCIATE::traceContourFromFace(double& direction, Facciata* start, 
     }
 }
 
-VertexNode* CFACCIATE::findContourAroundPoint(const double* point)
+VertexNode* CFACCIATE::findContourAroundPoint(const GeomPoint& point)
 {
     double direction = 0.0;
     Facciata* f = findNearestFacadeFromPoint(point, direction);
@@ -440,24 +437,24 @@ void drawContourHighlight(const VertexNode* contour, int status, bool message)
     const int colour = status >= 1 ? 1 : status == 0 ? 3 : -status;
     const VertexNode* last = contour;
     for (const VertexNode* v = contour; v->next; v = v->next) {
-        gcedGrDraw(v->pt, v->next->pt, colour, 1);
+        gcedGrDraw(v->pt.data(), v->next->pt.data(), colour, 1);
         last = v->next;
     }
     if (status < 1) {
-        if (last != contour) gcedGrDraw(last->pt, contour->pt, colour, 1);
+        if (last != contour) gcedGrDraw(last->pt.data(), contour->pt.data(), colour, 1);
         return;
     }
     double unit = 1.0;
     if (!getSetupReal(kSetupSFTMTCM, unit) || !(unit > 0)) unit = 1.0;
     const double half = kOpenEndBarHalf * unit;
     // A bar across each open end, perpendicular to its edge.
-    auto bar = [&](const double* end, const double* toward) {
+    auto bar = [&](const GeomPoint& end, const GeomPoint& toward) {
         const double dx = toward[0] - end[0], dy = toward[1] - end[1];
         const double h = std::hypot(dx, dy);
         if (!(h > 0)) return;
         const double nx = -dy / h * half, ny = dx / h * half;
-        const double a[3] = {end[0] + nx, end[1] + ny, end[2]}, b[3] = {end[0] - nx, end[1] - ny, end[2]};
-        gcedGrDraw(a, b, colour, 1);
+        const GeomPoint a{end[0] + nx, end[1] + ny, end[2]}, b{end[0] - nx, end[1] - ny, end[2]};
+        gcedGrDraw(a.data(), b.data(), colour, 1);
     };
     if (contour->next) {
         bar(contour->pt, contour->next->pt);
@@ -470,7 +467,7 @@ void drawContourHighlight(const VertexNode* contour, int status, bool message)
 
 // ---- opposite facade ---------------------------------------------------------------------------
 
-Facciata* CFACCIATE::findOppositeFacade(const double* point, Facciata* facade, double& distance,
+Facciata* CFACCIATE::findOppositeFacade(const GeomPoint& point, Facciata* facade, double& distance,
                                         double& direction, bool limit)
 {
     distance = kFar;
@@ -480,16 +477,16 @@ Facciata* CFACCIATE::findOppositeFacade(const double* point, Facciata* facade, d
     if (!(h > 0)) return nullptr;
     const double reach = kOppositeReach * unitFactor;
     const double nx = -dy / h * reach, ny = dx / h * reach;
-    const double a[3] = {point[0] - nx, point[1] - ny, point[2]}, b[3] = {point[0] + nx, point[1] + ny, point[2]};
+    const GeomPoint a{point[0] - nx, point[1] - ny, point[2]}, b{point[0] + nx, point[1] + ny, point[2]};
     FacadeIndex& ix = index();
     std::vector<int> ids;
     ix.segments.along(a, b, ids);
     Facciata* best = nullptr;
-    double bestX[3]{};
+    GeomPoint bestX{};
     for (int id : ids) {
         Facciata* f = ix.list[id];
         if (f == facade || !f->straight()) continue;
-        double x[3];
+        GeomPoint x;
         if (!intersectLines2d(a, b, f->first, f->second, x, gGeTol, 1)) continue;
         // The height of the point on the facade.
         const double l = getDistance2d(f->first, f->second);
@@ -499,7 +496,7 @@ Facciata* CFACCIATE::findOppositeFacade(const double* point, Facciata* facade, d
         if (d < distance) {
             distance = d;
             best = f;
-            copyPoint(bestX, x);
+            bestX = x;
         }
     }
     if (!best) return nullptr;

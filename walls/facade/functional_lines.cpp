@@ -7,11 +7,12 @@
 #include "common/hostutil.h"
 #include "common/service_registry.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "ge/OdGe.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/setup_prompt.h"
+#include "projectdata/wallutil.h"
 #include "resources/walls_dialogs.h"
 #include "walls/facade/facciate.h"
 #include "walls/faces/layer_pickers.h"
@@ -56,8 +57,8 @@ void drawCoveringCuts(const char* prompt, int heightItem, const std::string& lay
     const std::string layer = ensureCommandLayer(layerBase, storeySuffix, level, false);
     int made = 0;
     for (const FaldaPlane* p = planes; p; p = p->next) {
-        double a[3], b[3];
-        if (!cutPlaneWithElement(z, *p, a, b)) continue;
+        GeomPoint a, b;
+        if (!cutPlaneWithElement(z, *p, a.data(), b.data())) continue;
         a[2] = b[2] = atCutHeight ? z : level;
         ads_name e;
         made += makeChainLine(e, a, b, layer) ? 1 : 0;
@@ -86,29 +87,29 @@ bool cutPlaneWithElement(double height, const FaldaPlane& element, double* start
     const double h2 = a * a + b * b;
     if (std::sqrt(h2) <= gTol.equalVector()) return false; // a horizontal element
     const double k = -(d + c * height) / h2;
-    const double l0[3] = {a * k, b * k, height};
-    const double l1[3] = {l0[0] - b, l0[1] + a, height};
+    const GeomPoint l0{a * k, b * k, height};
+    const GeomPoint l1{l0[0] - b, l0[1] + a, height};
     bool haveA = false, haveB = false;
-    double A[3]{}, B[3]{};
+    GeomPoint A{}, B{};
     for (const VertexNode* v = element.outline; v; v = v->next) {
         const VertexNode* w = v->next ? v->next : element.outline;
-        double x[3];
+        GeomPoint x;
         if (!intersectInfiniteLines(l0, l1, v->pt, w->pt, x)) continue;
         x[2] = height;
         if (!isPointOnSegment(x, v->pt, w->pt)) continue;
         if (!haveA) {
-            copyPoint(A, x);
+            A = x;
             haveA = true;
         } else if (!haveB) {
             if (arePointsCoincident(x, A, 1)) continue;
-            copyPoint(B, x);
+            B = x;
             haveB = true;
         } else {
             const double da = getDistance3d(x, A), db = getDistance3d(x, B), ab = getDistance3d(A, B);
             if (db < da && da > ab)
-                copyPoint(B, x);
+                B = x;
             else if (da < db && db > ab)
-                copyPoint(A, x);
+                A = x;
         }
     }
     if (!haveB) return false;
@@ -117,9 +118,9 @@ bool cutPlaneWithElement(double height, const FaldaPlane& element, double* start
     return true;
 }
 
-bool makeChainLine(ads_name entity, const double* start, const double* end, const std::string& layer)
+bool makeChainLine(ads_name entity, const GeomPoint& start, const GeomPoint& end, const std::string& layer)
 {
-    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, start, 11, end, 39, 0.0, RTNONE));
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, start.data(), 11, end.data(), 39, 0.0, RTNONE));
     return gcdbEntMake(l.get()) == RTNORM && gcdbEntLast(entity) == RTNORM;
 }
 
@@ -141,37 +142,37 @@ int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* 
     }
 }
 
-int snapPointToSingleLine(double* point, const std::string& layer, double level, bool wallsOnly)
+int snapPointToSingleLine(GeomPoint& point, const std::string& layer, double level, bool wallsOnly)
 {
-    double c1[3], c2[3];
+    GeomPoint c1, c2;
     crossingWindowAround(point, kAtWallLineShare * setupRealOr(kSetupMDPLINESTART, 30.0), c1, c2);
     ads_name ss;
-    if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return RTCAN;
+    if (gcedSSGet("_C", c1.data(), c2.data(), nullptr, ss) != RTNORM) return RTCAN;
     int count = 0;
-    double a[3]{}, b[3]{};
+    GeomPoint a{}, b{};
     forEachInSelectionAndFree(ss, [&](const ads_name e) {
         if (count > 1 || !isSuitableLine(e, layer, level, wallsOnly)) return;
-        if (++count == 1) readLineEntity(e, a, b);
+        if (++count == 1) readLineEntity(e, a.data(), b.data());
     });
     if (count != 1) return RTCAN;
-    double foot[3];
-    projectPointOnLine2d(point, a, b, foot);
+    const GeomPoint foot = projectPointOnLine2d(point, a, b);
     point[0] = foot[0];
     point[1] = foot[1];
     return RTNORM;
 }
 
-int drawLineChain(const double* previousPoint, int depth, const std::string& layer, double level, bool wallsOnly)
+// previousPoint: the chain's last point (depth above 0).
+int drawLineChain(const GeomPoint& previousPoint, int depth, const std::string& layer, double level, bool wallsOnly)
 {
     for (;;) {
-        double pt[3]{};
+        GeomPoint pt{};
         int st;
         if (depth == 0) {
             gcedInitGet(0, "Selezione");
-            st = gcedGetPoint(nullptr, "\nPunto iniziale oppure [Selezione o Invio]:", pt);
+            st = gcedGetPoint(nullptr, "\nPunto iniziale oppure [Selezione o Invio]:", pt.data());
         } else {
             gcedInitGet(0, "Selezione Annulla");
-            st = gcedGetPoint(previousPoint, "\nPunto finale oppure [Selezione/Annulla]", pt);
+            st = gcedGetPoint(previousPoint.data(), "\nPunto finale oppure [Selezione/Annulla]", pt.data());
         }
         bool selection = st == RTNONE && depth == 0;
         if (st == RTKWORD) {
@@ -191,18 +192,18 @@ int drawLineChain(const double* previousPoint, int depth, const std::string& lay
             return kChainFinished;
         } else if (selection) {
             ads_name line;
-            double picked[3];
-            if (pickWallOrFunctionalLine(layer, line, picked, level, wallsOnly) != RTNORM) return kChainCancelled;
-            double a[3], b[3];
-            if (!readLineEntity(line, a, b)) return kChainCancelled;
+            GeomPoint picked;
+            if (pickWallOrFunctionalLine(layer, line, picked.data(), level, wallsOnly) != RTNORM) return kChainCancelled;
+            GeomPoint a, b;
+            if (!readLineEntity(line, a.data(), b.data())) return kChainCancelled;
             const bool aNearer = getDistance2d(picked, a) <= getDistance2d(picked, b);
-            const double* base = aNearer ? a : b;
-            const double* other = aNearer ? b : a;
+            const GeomPoint& base = aNearer ? a : b;
+            const GeomPoint& other = aNearer ? b : a;
             gcedInitGet(RSG_NONULL, nullptr);
             double along = 0.0;
-            if (gcedGetDist(base, "\nDistanza dal vertice più vicino della linea selezionata:", &along) != RTNORM)
+            if (gcedGetDist(base.data(), "\nDistanza dal vertice più vicino della linea selezionata:", &along) != RTNORM)
                 return kChainCancelled;
-            getPolarPoint(base, getAngle2d(base, other), along, pt);
+            pt = getPolarPoint(base, getAngle2d(base, other), along);
             pt[2] = level;
             if (depth > 0) {
                 ads_name e;
@@ -240,7 +241,7 @@ void cmdLFUN()
 {
     const double level = setupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(kFunctionalLayerBase, true, level, true);
-    drawLineChain(nullptr, 0, layer, level, false);
+    drawLineChain(GeomPoint{}, 0, layer, level, false);
 }
 
 void cmdLNMURO()
@@ -256,5 +257,5 @@ void cmdLNMURO()
     if (chosen.empty()) return;
     const double level = setupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(chosen, true, level, true);
-    drawLineChain(nullptr, 0, layer, level, true);
+    drawLineChain(GeomPoint{}, 0, layer, level, true);
 }

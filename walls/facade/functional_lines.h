@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "db/resbuf.h"
 
@@ -31,14 +32,14 @@ inline constexpr int kChainUndo = 100;
 
 // The interactive chain; a caller starts it with no previous point and depth 0. Escape erases
 // every line the chain made, "Annulla" the last one.
-int drawLineChain(const double* previousPoint, int depth, const std::string& layer, double level, bool wallsOnly);
+int drawLineChain(const GeomPoint& previousPoint, int depth, const std::string& layer, double level, bool wallsOnly);
 // Asks until a wall LINE at the floor level (or, without `wallsOnly`, any LINE on `layer`) is
 // picked: RTNORM with the entity and the picked point, or RTCAN.
 int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* point, double level, bool wallsOnly);
 // The point moved onto the one suitable LINE within 0.3 x MDPLINESTART (its perpendicular foot,
 // z kept): RTNORM; RTCAN and the point unchanged when there is none or more than one.
-int snapPointToSingleLine(double* point, const std::string& layer, double level, bool wallsOnly);
-bool makeChainLine(ads_name entity, const double* start, const double* end, const std::string& layer);
+int snapPointToSingleLine(GeomPoint& point, const std::string& layer, double level, bool wallsOnly);
+bool makeChainLine(ads_name entity, const GeomPoint& start, const GeomPoint& end, const std::string& layer);
 
 void cmdTLFUN();
 void cmdLTETTI();

@@ -40,7 +40,7 @@ const resbuf* findGroup(const resbuf* rb, int code)
     return nullptr;
 }
 
-void appendJambPoint(VertexNode** head, VertexNode** tail, const double* p)
+void appendJambPoint(VertexNode** head, VertexNode** tail, const GeomPoint& p)
 {
     if (*tail && arePointsCoincident((*tail)->pt, p, 1)) return;
     VertexNode* n = newVertexNode(p[0], p[1], p[2], kEdgeLineEnd, nullptr, 0, 0);
@@ -63,7 +63,7 @@ VertexNode* lastNode(VertexNode* v)
 void orderArcOpeningAngles(AperturaTag* t)
 {
     double mid[3];
-    getMidpoint(t->C, t->D, mid);
+    copyPoint(mid, getMidpoint(t->C, t->D));
     if (getDistance2d(t->insertion, mid) <= gTolerance) return; // half a circle: either way
     const double through = getAngle2d(t->insertion, mid);
     if (getCcwSweep(t->startAngle, through) <= getCcwSweep(t->startAngle, t->endAngle)) return;
@@ -85,7 +85,7 @@ VertexNode* partOnPlanLine(const VertexNode* outline, const double* a, const dou
     VertexNode* head = nullptr;
     *kept = 0;
     for (const VertexNode* v = outline; v; v = v->next)
-        if (onPlanLine(v->pt, a, b)) {
+        if (onPlanLine(v->pt.data(), a, b)) {
             appendVertex(&head, v->pt, v->edge, nullptr, 0);
             ++*kept;
         }
@@ -99,7 +99,7 @@ void splitCornerFaceOutlines(AperturaTag* t)
 {
     VertexNode* given[4];
     for (int k = 0; k < 4; ++k) given[k] = std::exchange(t->faceOutline[k], nullptr);
-    const double* lines[4][2] = {{t->A, t->B}, {t->D, t->E}, {t->B, t->C}, {t->E, t->F}};
+    const double* lines[4][2] = {{t->A.data(), t->B.data()}, {t->D.data(), t->E.data()}, {t->B.data(), t->C.data()}, {t->E.data(), t->F.data()}};
     for (int k = 0; k < 4; ++k) {
         const double* a = lines[k][0];
         const double* b = lines[k][1];
@@ -123,7 +123,7 @@ void splitCornerFaceOutlines(AperturaTag* t)
     for (VertexNode* g : given) freeVertexList(g);
 }
 
-bool collinearPlan(const double* p, const double* q, const double* a, const double* b)
+bool collinearPlan(const GeomPoint& p, const GeomPoint& q, const GeomPoint& a, const GeomPoint& b)
 {
     return areFourPointsCollinear2d(p, q, a, b, gTolerance) != 0;
 }
@@ -145,7 +145,7 @@ AperturaTag* freeAperturaTagList(AperturaTag* head)
     return nullptr;
 }
 
-AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion, const ads_name entity,
+AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const GeomPoint& insertion, const ads_name entity,
                                    const char* layer)
 {
     const resbuf* p = afterApp(xdata, kAperturaApp);
@@ -156,7 +156,7 @@ AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion,
         t->entity[0] = entity[0];
         t->entity[1] = entity[1];
     }
-    if (insertion) copyPoint(t->insertion, insertion);
+    t->insertion = insertion;
     t->level = t->insertion[2];
     double level = 0.0;
     if (layer && parseStoreyLayerName(layer, level, nullptr, storeyLayerQp())) t->level = level;
@@ -232,35 +232,35 @@ AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion,
         if (p) p = p->rbnext;
     }
 
-    const double* j1first = t->jamb1->pt;
-    const double* j2first = t->jamb2->pt;
-    const double* j1last = lastNode(t->jamb1)->pt;
-    const double* j2last = lastNode(t->jamb2)->pt;
+    const GeomPoint& j1first = t->jamb1->pt;
+    const GeomPoint& j2first = t->jamb2->pt;
+    const GeomPoint& j1last = lastNode(t->jamb1)->pt;
+    const GeomPoint& j2last = lastNode(t->jamb2)->pt;
     switch (t->kind) {
     case kAperturaArc:
-        copyPoint(t->C, j1first);
-        copyPoint(t->D, j2first);
-        copyPoint(t->E, j1last);
-        copyPoint(t->F, j2last);
+        t->C = j1first;
+        t->D = j2first;
+        t->E = j1last;
+        t->F = j2last;
         t->startAngle = getAngle2d(t->insertion, j1first);
         t->endAngle = getAngle2d(t->insertion, j2first);
         t->radius = getDistance2d(t->insertion, j1first);
         orderArcOpeningAngles(t);
         break;
     case kAperturaCorner:
-        copyPoint(t->A, j1last);
-        copyPoint(t->B, corner[0]);
-        copyPoint(t->C, j2last);
-        copyPoint(t->D, j1first);
-        copyPoint(t->E, corner[1]);
-        copyPoint(t->F, j2first);
+        t->A = j1last;
+        t->B = corner[0];
+        t->C = j2last;
+        t->D = j1first;
+        t->E = corner[1];
+        t->F = j2first;
         splitCornerFaceOutlines(t);
         break;
     default:
-        copyPoint(t->A, j1last);
-        copyPoint(t->B, j2last);
-        copyPoint(t->C, j1first);
-        copyPoint(t->D, j2first);
+        t->A = j1last;
+        t->B = j2last;
+        t->C = j1first;
+        t->D = j2first;
         break;
     }
     return t;
@@ -308,7 +308,7 @@ VertexNode* readPilastroOutline(const ads_name entity, double* levelOut, bool* l
     return head;
 }
 
-double apertureShareOnFace(const AperturaTag* tag, const double* p, const double* q)
+double apertureShareOnFace(const AperturaTag* tag, const GeomPoint& p, const GeomPoint& q)
 {
     if (!tag) return 0.0;
     if (tag->kind == kAperturaArc) return 1.0;
@@ -317,27 +317,27 @@ double apertureShareOnFace(const AperturaTag* tag, const double* p, const double
         bool onD = isPointOnSegment(tag->D, p, q), onF = isPointOnSegment(tag->F, p, q);
         return ((onA && !onC) || (onD && !onF)) ? 1.0 : 0.0;
     }
-    const double *a = nullptr, *b = nullptr;
+    const GeomPoint *a = nullptr, *b = nullptr;
     if (areFourPointsCollinear(p, q, tag->A, tag->B, gTolerance)) {
-        a = tag->A;
-        b = tag->B;
+        a = &tag->A;
+        b = &tag->B;
     } else if (areFourPointsCollinear(p, q, tag->C, tag->D, gTolerance)) {
-        a = tag->C;
-        b = tag->D;
+        a = &tag->C;
+        b = &tag->D;
     } else {
         return 0.0;
     }
-    const double w = getDistance3d(a, b);
-    const bool onA = isPointOnSegment(a, p, q), onB = isPointOnSegment(b, p, q);
+    const double w = getDistance3d(*a, *b);
+    const bool onA = isPointOnSegment(*a, p, q), onB = isPointOnSegment(*b, p, q);
     if (onA && onB) return 1.0;
     if (!onA && !onB) return 0.0;
     if (!(w > 0.0)) return 0.0;
-    const double* off = onA ? b : a;
+    const GeomPoint& off = onA ? *b : *a;
     const double d = std::min(getDistance3d(off, p), getDistance3d(off, q));
     return std::clamp((w - d) / w, 0.0, 1.0);
 }
 
-VertexNode* selectApertureOutlineForFace(const double* p, const double* q, const AperturaTag* tag)
+VertexNode* selectApertureOutlineForFace(const GeomPoint& p, const GeomPoint& q, const AperturaTag* tag)
 {
     if (!tag) return nullptr;
     if (tag->kind == kAperturaCorner) {
@@ -352,7 +352,7 @@ VertexNode* selectApertureOutlineForFace(const double* p, const double* q, const
 
 namespace {
 
-GeomPoint planPoint(const double* p) { return {p[0], p[1], 0.0}; }
+GeomPoint planPoint(const GeomPoint& p) { return {p[0], p[1], 0.0}; }
 
 // Chord pieces of a ring sector: enough that the chords stay within the tolerance of the arcs
 // an opening of a few metres spans.

@@ -31,11 +31,11 @@ struct AperturaTag {
     VertexNode* jamb1 = nullptr;
     VertexNode* jamb2 = nullptr;
     VertexNode* faceOutline[4]{};
-    double insertion[3]{};
-    double A[3]{};                                     // kinds 11 and 18
+    GeomPoint insertion{};
+    GeomPoint A{};                                     // kinds 11 and 18
     // Kind 12: the opening runs counter-clockwise from startAngle to endAngle on its arc.
     double startAngle = 0.0, endAngle = 0.0, radius = 0.0;
-    double B[3]{}, C[3]{}, D[3]{}, E[3]{}, F[3]{};
+    GeomPoint B{}, C{}, D{}, E{}, F{};
     AperturaTag* next = nullptr;
 };
 
@@ -46,7 +46,7 @@ AperturaTag* freeAperturaTagList(AperturaTag* head);
 // The record of an opening from its xdata (the items after the application's 1001, or a list
 // holding the 1001), its insertion point, entity name and layer; null when the kind is
 // missing or a jamb outline has fewer than two points.
-AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const double* insertion, const ads_name entity,
+AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const GeomPoint& insertion, const ads_name entity,
                                    const char* layer);
 // The same read from the entity in the drawing.
 AperturaTag* readAperturaTag(const ads_name entity);
@@ -56,9 +56,9 @@ AperturaTag* readAperturaTag(const ads_name entity);
 VertexNode* readPilastroOutline(const ads_name entity, double* level = nullptr, bool* levelKnown = nullptr);
 
 // Fraction of the opening's width lying on the face segment p-q, in [0, 1].
-double apertureShareOnFace(const AperturaTag* tag, const double* p, const double* q);
+double apertureShareOnFace(const AperturaTag* tag, const GeomPoint& p, const GeomPoint& q);
 // The face outline of the opening for a face line p-q, or null.
-VertexNode* selectApertureOutlineForFace(const double* p, const double* q, const AperturaTag* tag);
+VertexNode* selectApertureOutlineForFace(const GeomPoint& p, const GeomPoint& q, const AperturaTag* tag);
 
 // The plan the opening takes in its walls, as convex pieces: the quadrilateral between its
 // jambs (straight), one in each wall (corner), pieces of the ring sector between its jambs the

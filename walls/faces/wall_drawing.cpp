@@ -11,11 +11,11 @@
 #include "common/hostutil.h"
 #include "common/storey_layer.h"
 #include "common/sysvars.h"
-#include "common/wallutil.h"
 #include "db/OdDbEntities.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/wallutil.h"
 #include "walls/faces/wall_faces.h"
 #include "walls/faces/wall_line_watch.h"
 #include "walls/faces/wall_thresholds.h"
@@ -28,13 +28,12 @@ constexpr double kCornerPartnerReach = 10.0;
 // No lower bound for a value the jig asks.
 constexpr double kAnyValue = -std::numeric_limits<double>::infinity();
 
-void copy3(double* to, const double* from) { std::memcpy(to, from, 3 * sizeof(double)); }
-double dist2d(const double* a, const double* b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
-bool samePoint(const double* a, const double* b)
+double dist2d(const GeomPoint& a, const GeomPoint& b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+bool samePoint(const GeomPoint& a, const GeomPoint& b)
 {
     return std::fabs(a[0] - b[0]) < 1e-10 && std::fabs(a[1] - b[1]) < 1e-10 && std::fabs(a[2] - b[2]) < 1e-10;
 }
-OdGePoint3d gp(const double* p) { return OdGePoint3d(p[0], p[1], p[2]); }
+OdGePoint3d gp(const GeomPoint& p) { return OdGePoint3d(p[0], p[1], p[2]); }
 void fromGp(const OdGePoint3d& g, double* p) { p[0] = g.x, p[1] = g.y, p[2] = g.z; }
 
 void eraseName(ads_name n)
@@ -55,24 +54,23 @@ bool lineEnds(const ads_name e, double* a, double* b)
     return true;
 }
 
-void storeJunction(WallJunction& j, const ads_name e, const double* near)
+void storeJunction(WallJunction& j, const ads_name e, const GeomPoint& near)
 {
     j = WallJunction();
     j.line[0] = e[0];
     j.line[1] = e[1];
-    lineEnds(e, j.a, j.b);
+    lineEnds(e, j.a.data(), j.b.data());
     if (dist2d(j.b, near) < dist2d(j.a, near)) {
-        double t[3];
-        copy3(t, j.a);
-        copy3(j.a, j.b);
-        copy3(j.b, t);
+        GeomPoint t = j.a;
+        j.a = j.b;
+        j.b = t;
         j.aCode = 11;
     }
 }
 
 // A wall line met at (or within the search window of) its end A: the walls meet as a corner
 // when the other face of that wall is found.
-bool meetsAsCorner(AJIG_MURO& jig, WallJunction& j, const double* point)
+bool meetsAsCorner(AJIG_MURO& jig, WallJunction& j, const GeomPoint& point)
 {
     const double t = jig.current().startThickness;
     const double dx = j.b[0] - j.a[0], dy = j.b[1] - j.a[1], l = std::hypot(dx, dy);
@@ -90,7 +88,7 @@ void restoreJunction(WallJunction& j)
     gcdbEntDel(j.splitCopy);
     if (resbuf* list = gcdbEntGet(j.line)) {
         for (resbuf* p = list; p; p = p->rbnext)
-            if (p->restype == 11) copy3(p->resval.rpoint, j.b);
+            if (p->restype == 11) copyPoint(p->resval.rpoint, j.b);
         gcdbEntMod(list);
         odutRelRb(list);
     }
@@ -139,7 +137,7 @@ AJIG_MURO::~AJIG_MURO()
     setSysVarReal("ANGBASE", savedAngBase_);
 }
 
-void AJIG_MURO::startNextSegment(const double* start)
+void AJIG_MURO::startNextSegment(const GeomPoint& start)
 {
     // A first segment that does not cross the wall line it began on (parallel to it, an arc,
     // beside its end) makes no junction: the line is given back whole.
@@ -150,7 +148,7 @@ void AJIG_MURO::startNextSegment(const double* start)
         closingAllowed = !current().headAtStart;
     }
     OdSmartPtr<EDFX_MUROJ> next(new EDFX_MUROJ(current()));
-    copy3(next->startPoint, start);
+    next->startPoint = start;
     next->startPoint[2] = ctx.floorLevel;
     segments.push_back(next);
     ++finished;
@@ -168,14 +166,14 @@ void AJIG_MURO::forgetLastSamples()
 void AJIG_MURO::setArcCentreFromChord()
 {
     EDFX_MUROJ& r = current();
-    double end[3], c[3];
-    getPolarPoint(r.startPoint, angle, chord, end);
+    GeomPoint end, c;
+    end = getPolarPoint(r.startPoint, angle, chord);
     int ok = r.ccw ? getArcCenterFromChordAndRise(end, r.startPoint, rise, c)
                    : getArcCenterFromChordAndRise(r.startPoint, end, rise, c);
     if (!ok) return; // the faces last computed stay
     c[2] = ctx.floorLevel;
-    copy3(r.face1[0], c);
-    copy3(r.face2[0], c);
+    r.face1[0] = c;
+    r.face2[0] = c;
     computeArcSegmentFaces(ctx, r.startPoint, end, r);
 }
 
@@ -213,12 +211,12 @@ GcEdJig::DragStatus AJIG_MURO::sampler()
 
 bool AJIG_MURO::takeDraggedPoint(const OdGePoint3d& p)
 {
-    double q[3];
-    fromGp(p, q);
+    GeomPoint q;
+    fromGp(p, q.data());
     q[2] = ctx.floorLevel;
     if (samePoint(q, lastPoint)) return false;
-    copy3(lastPoint, q);
-    copy3(currentPoint, q);
+    lastPoint = q;
+    currentPoint = q;
     return true;
 }
 
@@ -239,8 +237,8 @@ GcEdJig::DragStatus AJIG_MURO::samplePathPoint()
     DragStatus s = acquirePoint(p, gp(current().startPoint));
     if (s == kNormal) {
         // A segment back onto its own start has no faces: the point is asked again.
-        double q[3];
-        fromGp(p, q);
+        GeomPoint q;
+        fromGp(p, q.data());
         pointRefused = dist2d(q, current().startPoint) < kTiny;
         if (pointRefused) return kNoChange;
         return takeDraggedPoint(p) ? s : kNoChange;
@@ -301,7 +299,7 @@ GcEdJig::DragStatus AJIG_MURO::sampleEndDistance()
     }
     if (d == lastDistance) return kNoChange;
     lastDistance = distance = d;
-    getPolarPoint(ctx.endWall.a, getAngle2d(ctx.endWall.a, ctx.endWall.b), d, currentPoint);
+    currentPoint = getPolarPoint(ctx.endWall.a, getAngle2d(ctx.endWall.a, ctx.endWall.b), d);
     currentPoint[2] = ctx.floorLevel;
     return s;
 }
@@ -324,15 +322,15 @@ GcEdJig::DragStatus AJIG_MURO::sampleDiagonalPoint()
     OdGePoint3d p;
     DragStatus s = acquirePoint(p, gp(diagonalEnd));
     if (s != kNormal) return s; // Enter or Esc: the last dragged point stays
-    double q[3], end[3];
-    fromGp(p, q);
+    GeomPoint q, end;
+    fromGp(p, q.data());
     q[2] = ctx.floorLevel;
     if (samePoint(q, diagonalPoint)) return kNoChange;
-    triangleRefused = !solveTriangleEndPoint(current().startPoint, diagonalEnd, wallLength, q, end);
+    triangleRefused = !solveTriangleEndPoint(current().startPoint, diagonalEnd, wallLength, q, end.data());
     if (triangleRefused) return kNoChange;
-    copy3(diagonalPoint, q);
+    diagonalPoint = q;
     end[2] = ctx.floorLevel;
-    copy3(currentPoint, end);
+    currentPoint = end;
     return s;
 }
 
@@ -415,10 +413,9 @@ bool AJIG_MURO::update()
         setArcCentreFromChord();
         break;
     case sIncludedAngle: {
-        double end[3];
-        getPolarPoint(currentPoint, includedAngle, dist2d(currentPoint, r.startPoint), end);
-        copy3(r.face1[0], currentPoint);
-        copy3(r.face2[0], currentPoint);
+        GeomPoint end = getPolarPoint(currentPoint, includedAngle, dist2d(currentPoint, r.startPoint));
+        r.face1[0] = currentPoint;
+        r.face2[0] = currentPoint;
         computeArcSegmentFaces(ctx, r.startPoint, end, r);
         break;
     }
@@ -476,14 +473,14 @@ bool loadWallDrawingOptions(AJIG_MURO& jig, EDFX_MUROJ& rec, bool showDialog)
     return ok;
 }
 
-bool findWallLineAtPoint(AJIG_MURO& jig, bool atEnd, const double* point)
+bool findWallLineAtPoint(AJIG_MURO& jig, bool atEnd, const GeomPoint& point)
 {
-    double c1[3], c2[3];
+    GeomPoint c1, c2;
     crossingWindowAround(point, kAtWallLineShare * jig.current().startThickness, c1, c2);
     resbuf filter{nullptr, 0, {}};
     filter.resval.rstring = const_cast<char*>("LINE");
     ads_name ss;
-    if (gcedSSGet("_C", c1, c2, &filter, ss) != RTNORM) return false;
+    if (gcedSSGet("_C", c1.data(), c2.data(), &filter, ss) != RTNORM) return false;
     int32_t n = 0;
     gcedSSLength(ss, &n);
     EDFX_MUROJ* last = atEnd ? jig.previous() : nullptr;
@@ -510,9 +507,9 @@ bool pickWallLineForJunction(AJIG_MURO& jig, bool atEnd)
     const char* prompt = atEnd ? "\nSelezionare il muro dove arrivare:" : "\nSelezionare il muro da dove partire:";
     for (;;) {
         ads_name e;
-        double pt[3];
+        GeomPoint pt;
         gcedInitGet(0, nullptr);
-        int rc = gcedEntSel(prompt, e, pt);
+        int rc = gcedEntSel(prompt, e, pt.data());
         if (rc == RTCAN) return false;
         if (rc == RTERROR) {
             // A miss asks again; Enter and the end of the input give up.
@@ -538,9 +535,9 @@ void eraseZeroLengthWallLines()
         gcedSSLength(ss, &n);
         for (int32_t i = 0; i < n; ++i) {
             ads_name e;
-            double a[3], b[3];
-            if (gcedSSName(ss, i, e) != RTNORM || !lineEnds(e, a, b)) continue;
-            if (gcutDistance(a, b) < kTiny) gcdbEntDel(e);
+            GeomPoint a, b;
+            if (gcedSSName(ss, i, e) != RTNORM || !lineEnds(e, a.data(), b.data())) continue;
+            if (gcutDistance(a.data(), b.data()) < kTiny) gcdbEntDel(e);
         }
         gcedSSFree(ss);
     });
@@ -563,7 +560,7 @@ void finishChain(AJIG_MURO& j)
     } else {
         computeStraightSegmentFaces(j.ctx, h.startPoint, l);
     }
-    double e1[3], e2[3];
+    GeomPoint e1, e2;
     if (p) joinSegmentFaces(l, *p);
     if (j.ctx.endWall.known()) trimFacesToEndWall(j.ctx, l);
     if (!p) trimFacesToStartWall(j.ctx, l);
@@ -605,8 +602,7 @@ void cancelChain(AJIG_MURO& j)
 void undoSegment(AJIG_MURO& j)
 {
     if (j.finished == 0) return;
-    double end[3];
-    copy3(end, j.current().startPoint);
+    GeomPoint end = j.current().startPoint;
     j.segments.pop_back();
     EDFX_MUROJ& r = j.current();
     if (j.segments.size() == 1) eraseName(j.ctx.headLine);
@@ -614,7 +610,7 @@ void undoSegment(AJIG_MURO& j)
     eraseName(r.face2Name);
     r.kind = EDFX_MUROJ::kStraight;
     --j.finished;
-    copy3(j.currentPoint, end);
+    j.currentPoint = end;
     // A finished arc may leave; the next one is again allowed after a straight segment.
     j.arcAllowed = j.segments.size() > 1 && !j.previous()->isArc();
 }
@@ -660,19 +656,19 @@ void runArcLoop(AJIG_MURO& j)
         default:
             break;
         }
-        const double centreBefore[3] = {j.currentPoint[0], j.currentPoint[1], j.currentPoint[2]};
+        const GeomPoint centreBefore{j.currentPoint[0], j.currentPoint[1], j.currentPoint[2]};
         j.forgetLastSamples();
         j.drag();
         switch (j.step) {
         case AJIG_MURO::sChord:
-            getPolarPoint(r.startPoint, j.angle, j.chord / 2.0, j.currentPoint);
+            j.currentPoint = getPolarPoint(r.startPoint, j.angle, j.chord / 2.0);
             j.step = AJIG_MURO::sRise;
             break;
         case AJIG_MURO::sRise:
             j.step = AJIG_MURO::sRotation;
             break;
         case AJIG_MURO::sRotation:
-            getPolarPoint(r.startPoint, j.angle, j.chord, j.currentPoint);
+            j.currentPoint = getPolarPoint(r.startPoint, j.angle, j.chord);
             j.step = AJIG_MURO::sPoint;
             break;
         case AJIG_MURO::sToCentre:
@@ -682,7 +678,7 @@ void runArcLoop(AJIG_MURO& j)
             j.step = AJIG_MURO::sIncludedAngle;
             break;
         case AJIG_MURO::sIncludedAngle:
-            getPolarPoint(centreBefore, j.includedAngle, dist2d(centreBefore, r.startPoint), j.currentPoint);
+            j.currentPoint = getPolarPoint(centreBefore, j.includedAngle, dist2d(centreBefore, r.startPoint));
             j.step = AJIG_MURO::sPoint;
             break;
         case AJIG_MURO::sReprompt:
@@ -696,19 +692,19 @@ void runArcLoop(AJIG_MURO& j)
     writeWallFaceEntity(j.ctx, r);
     j.startNextSegment(j.currentPoint);
     j.arcAllowed = false;
-    copy3(j.lastPoint, j.currentPoint);
+    j.lastPoint = j.currentPoint;
 }
 
 // The first point; false ends the command.
 bool takeStartPoint(AJIG_MURO& j)
 {
     EDFX_MUROJ& r = j.current();
-    double p[3] = {0, 0, 0};
+    GeomPoint p{0, 0, 0};
     int rc;
     {
         SysVarScope elevation("ELEVATION", j.ctx.floorLevel);
         gcedInitGet(0, "Testata Selezione");
-        rc = gcedGetPoint(nullptr, "\n[Testata/<Selezione>]Punto iniziale:", p);
+        rc = gcedGetPoint(nullptr, "\n[Testata/<Selezione>]Punto iniziale:", p.data());
     }
     std::string kw;
     if (rc == RTKWORD) gcedGetInput(kw);
@@ -721,8 +717,8 @@ bool takeStartPoint(AJIG_MURO& j)
     } else if (rc == RTNONE || (rc == RTKWORD && kw == "Selezione")) {
         if (!pickWallLineForJunction(j, false)) return false;
         double d = 0;
-        if (gcedGetDist(j.ctx.startWall.a, "\nDistanza:", &d) != RTNORM) return false;
-        getPolarPoint(j.ctx.startWall.a, getAngle2d(j.ctx.startWall.a, j.ctx.startWall.b), d, p);
+        if (gcedGetDist(j.ctx.startWall.a.data(), "\nDistanza:", &d) != RTNORM) return false;
+        p = getPolarPoint(j.ctx.startWall.a, getAngle2d(j.ctx.startWall.a, j.ctx.startWall.b), d);
         p[2] = j.ctx.floorLevel;
         if (!meetsAsCorner(j, j.ctx.startWall, p)) splitStartWallLine(j.ctx, p);
         j.closingAllowed = false;
@@ -731,14 +727,14 @@ bool takeStartPoint(AJIG_MURO& j)
         j.closingAllowed = false;
         SysVarScope elevation("ELEVATION", j.ctx.floorLevel);
         gcedInitGet(RSG_NONULL, nullptr);
-        if (gcedGetPoint(nullptr, "\nPunto iniziale:", p) != RTNORM) return false;
+        if (gcedGetPoint(nullptr, "\nPunto iniziale:", p.data()) != RTNORM) return false;
         p[2] = j.ctx.floorLevel;
     } else {
         return false;
     }
-    copy3(r.startPoint, p);
-    copy3(j.currentPoint, p);
-    copy3(j.lastPoint, p);
+    r.startPoint = p;
+    j.currentPoint = p;
+    j.lastPoint = p;
     return true;
 }
 
@@ -804,10 +800,9 @@ void drawWallsInteractive(bool showOptionsDialog)
                 break;
             }
             {
-                double mid[3];
-                getMidpoint(jig.ctx.endWall.a, jig.ctx.endWall.b, mid);
+                GeomPoint mid = getMidpoint(jig.ctx.endWall.a, jig.ctx.endWall.b);
                 splitEndWallLine(jig.ctx, mid);
-                copy3(jig.distanceBase, jig.ctx.endWall.a);
+                jig.distanceBase = jig.ctx.endWall.a;
                 jig.lastDistance = -1;
             }
             jig.step = AJIG_MURO::sEndDistance;
@@ -833,7 +828,7 @@ void drawWallsInteractive(bool showOptionsDialog)
             for (;;) {
                 SysVarScope elevation("ELEVATION", jig.ctx.floorLevel);
                 gcedInitGet(RSG_NONULL, nullptr);
-                if (gcedGetPoint(nullptr, "\nEstremo diagonale:", jig.diagonalEnd) != RTNORM) {
+                if (gcedGetPoint(nullptr, "\nEstremo diagonale:", jig.diagonalEnd.data()) != RTNORM) {
                     jig.step = AJIG_MURO::sPoint;
                     break;
                 }
@@ -841,7 +836,7 @@ void drawWallsInteractive(bool showOptionsDialog)
                 if (dist2d(jig.diagonalEnd, r.startPoint) >= kTiny) break;
                 gcutPrintf("\nPunto selezionato non valido");
             }
-            std::memset(jig.diagonalPoint, 0, sizeof jig.diagonalPoint);
+            jig.diagonalPoint = GeomPoint{};
             break;
         }
         case AJIG_MURO::sDiagonal:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
 #include "db/OdDbObject.h"
 #include "host/jig.h"
 #include "walls/faces/wall_segment.h"
@@ -44,7 +45,7 @@ public:
     // The newest finished segment (null when none).
     EDFX_MUROJ* previous() { return segments.size() > 1 ? segments[segments.size() - 2].get() : nullptr; }
     // Makes the copy of the dragged record the new dragged one, starting at `start`.
-    void startNextSegment(const double* start);
+    void startNextSegment(const GeomPoint& start);
     // Before each drag: the first sample of a drag always counts, so that a typed value equal
     // to one of an earlier step is used and not taken for "no change".
     void forgetLastSamples();
@@ -55,14 +56,14 @@ public:
     bool arcAllowed = false;
     bool closingAllowed = true;
     WallDrawContext ctx;
-    double currentPoint[3]{}, lastPoint[3]{};
+    GeomPoint currentPoint{}, lastPoint{};
     // Finished segments first (oldest first), the dragged one last.
     std::vector<OdSmartPtr<EDFX_MUROJ>> segments;
     double distance = 0, lastDistance = 0;
-    double distanceBase[3]{};
+    GeomPoint distanceBase{};
     double chord = 0, lastChord = -1, rise = 0, lastRise = -1, angle = 0, lastAngle = 0;
     double includedAngle = 0, lastIncludedAngle = 0;
-    double diagonalEnd[3]{}, diagonalPoint[3]{};
+    GeomPoint diagonalEnd{}, diagonalPoint{};
     double wallLength = 0;
     // The last sample was refused: a point on the segment's own start, a triangle that cannot
     // be built.
@@ -94,7 +95,7 @@ void cmdMURO();
 void cmdMUROD();
 void drawWallsInteractive(bool showOptionsDialog);
 bool loadWallDrawingOptions(AJIG_MURO& jig, EDFX_MUROJ& rec, bool showDialog);
-bool findWallLineAtPoint(AJIG_MURO& jig, bool atEnd, const double* point);
+bool findWallLineAtPoint(AJIG_MURO& jig, bool atEnd, const GeomPoint& point);
 bool pickWallLineForJunction(AJIG_MURO& jig, bool atEnd);
 void eraseZeroLengthWallLines();
 

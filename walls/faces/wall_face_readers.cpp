@@ -5,10 +5,10 @@
 #include <strings.h>
 
 #include "common/geom.h"
-#include "common/wallutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 
 namespace {
 
@@ -143,8 +143,8 @@ bool readLineFaceRecord(const resbuf* list, const WallFaceLevel& level, WallFace
     if (!p10 || !p11) return false;
     const double length = getDistance3d(p10->resval.rpoint, p11->resval.rpoint);
     if (length < (graph ? kWallTiny : gTolerance)) return false;
-    std::memcpy(rec.start, p10->resval.rpoint, sizeof rec.start);
-    std::memcpy(rec.end, p11->resval.rpoint, sizeof rec.end);
+    rec.start = p10->resval.rpoint;
+    rec.end = p11->resval.rpoint;
 
     const WallFaceXdata x = readWallFaceXdata(list, level.edgeVisibility);
     rec.edgeVisibility = graph ? x.edgeVisibility : -1;
@@ -177,7 +177,7 @@ bool readLineFaceRecord(const resbuf* list, const WallFaceLevel& level, WallFace
 
 void readArcFaceRecord(const resbuf* list, const WallFaceLevel& level, FacciataArc& rec)
 {
-    if (const resbuf* c = findGroup(list, 10)) std::memcpy(rec.arc.center, c->resval.rpoint, sizeof rec.arc.center);
+    if (const resbuf* c = findGroup(list, 10)) rec.arc.center = c->resval.rpoint;
     if (const resbuf* r = findGroup(list, 40)) rec.arc.radius = r->resval.rreal;
     if (const resbuf* a = findGroup(list, 50)) rec.arc.startAngle = a->resval.rreal;
     if (const resbuf* a = findGroup(list, 51)) rec.arc.endAngle = a->resval.rreal;

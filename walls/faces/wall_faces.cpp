@@ -114,10 +114,10 @@ bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, 
     return c.ok;
 }
 
-void crossingWindowAround(const double* point, double reach, double* upperLeft, double* lowerRight)
+void crossingWindowAround(const GeomPoint& point, double reach, GeomPoint& upperLeft, GeomPoint& lowerRight)
 {
-    getPolarPoint(point, 0.75 * gPi, reach, upperLeft);
-    getPolarPoint(point, -0.25 * gPi, reach, lowerRight);
+    upperLeft = getPolarPoint(point, 0.75 * gPi, reach);
+    lowerRight = getPolarPoint(point, -0.25 * gPi, reach);
 }
 
 int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity, double& level, bool levelCheck,
@@ -132,8 +132,8 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
     };
     for (;;) {
         gcedInitGet(0, keywords);
-        double pt[3] = {0, 0, 0};
-        int rc = gcedEntSel(prompt, entity, pt);
+        GeomPoint pt{0, 0, 0};
+        int rc = gcedEntSel(prompt, entity, pt.data());
         if (rc == RTERROR) {
             if (sysVarInt("ERRNO") == 7) continue;
             return -3;
@@ -147,16 +147,16 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
         }
         if (rc == RTCAN) return -2;
         if (rc != RTNORM) return -3;
-        double snapped[3];
-        if (gcedOsnap(pt, "_NEAR", snapped) == RTNORM) std::memcpy(pt, snapped, sizeof pt);
-        if (pickedPoint) std::memcpy(pickedPoint, pt, sizeof pt);
+        GeomPoint snapped;
+        if (gcedOsnap(pt.data(), "_NEAR", snapped.data()) == RTNORM) pt = snapped;
+        if (pickedPoint) copyPoint(pickedPoint, pt);
         if (passes(entity)) return 1;
         double unit = 1.0;
         if (!getSetupReal(kSetupSFTMTCM, unit) || !(unit > 0.0)) unit = 1.0;
-        double c1[3], c2[3];
+        GeomPoint c1, c2;
         crossingWindowAround(pt, kPickWindowReach * unit, c1, c2);
         ads_name ss;
-        if (gcedSSGet("_C", c1, c2, nullptr, ss) != RTNORM) return 0;
+        if (gcedSSGet("_C", c1.data(), c2.data(), nullptr, ss) != RTNORM) return 0;
         int32_t n = 0;
         gcedSSLength(ss, &n);
         int found = 0;

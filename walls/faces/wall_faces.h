@@ -2,7 +2,7 @@
 // of a wall, and the xdata applications the wall code keeps on them.
 #pragma once
 
-#include "common/settings_link.h"
+#include "projectdata/settings_link.h"
 
 #include <string>
 #include <string_view>
@@ -58,7 +58,7 @@ int pickWallFaceNearPoint(const char* kind, const char* prompt, ads_name entity,
 
 // The corners of the crossing window that looks for lines around a point: the square about it
 // whose half-diagonal is `reach`, its upper left and its lower right corner.
-void crossingWindowAround(const double* point, double reach, double* upperLeft, double* lowerRight);
+void crossingWindowAround(const GeomPoint& point, double reach, GeomPoint& upperLeft, GeomPoint& lowerRight);
 
 // The wall-face check on an entity: a LINE (or ARC) on a wall layer at the level (levelCheck)
 // or any level (the level passed out); lines carrying a wall identifier refused when asked.
@@ -69,7 +69,7 @@ bool isWallFaceEntity(const ads_name entity, const char* kind, bool levelCheck, 
 // One LINE face as the readers of the wall-face graph and the wall model hold it. The handle
 // lists belong to the record.
 struct FacciataSegment {
-    double start[3]{}, end[3]{};
+    GeomPoint start{}, end{};
     int edgeVisibility = 0;
     double top = 0.0, bottom = 0.0;
     double keepHeight = 0.0;

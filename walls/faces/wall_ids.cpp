@@ -9,7 +9,7 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "common/storey_layer.h"
 #include "db/resbuf.h"
 #include "host/gcdb.h"
@@ -47,9 +47,9 @@ bool writeAppXdata(const ads_name e, resbuf* xdata)
     return gcdbEntMod(list.get()) == RTNORM;
 }
 
-bool makeRectangleLine(const double* a, const double* b, const std::string& layer, const std::string& type, double id)
+bool makeRectangleLine(const GeomPoint& a, const GeomPoint& b, const std::string& layer, const std::string& type, double id)
 {
-    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, a, 11, b, 62, 256, 39, 0.0, -3, 1001, kWallTypeApp,
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, a.data(), 11, b.data(), 62, 256, 39, 0.0, -3, 1001, kWallTypeApp,
                              1000, type.c_str(), 1001, kWallIdentifierApp, 1040, id, RTNONE));
     return gcdbEntMake(l.get()) == RTNORM;
 }
@@ -150,8 +150,8 @@ void cmdRIMUOVIIDM()
     }
     // A mark drawn in XOR ink; drawing it again takes it away.
     auto toggleMark = [](const ads_name e) {
-        double a[3], b[3];
-        if (readLineEntity(e, a, b)) gcedGrDraw(a, b, -1, 0);
+        GeomPoint a, b;
+        if (readLineEntity(e, a.data(), b.data())) gcedGrDraw(a.data(), b.data(), -1, 0);
     };
     forEachInSelectionAndFree(all, toggleMark);
 

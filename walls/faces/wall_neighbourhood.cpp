@@ -13,15 +13,15 @@
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/hostutil.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbLines.h"
 #include "db/OdDbObject.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "walls/faces/apertura.h"
 
-void PlanBox::add(const double* p)
+void PlanBox::add(const GeomPoint& p)
 {
     if (empty) {
         x0 = x1 = p[0];
@@ -38,9 +38,8 @@ void PlanBox::add(const double* p)
 void PlanBox::add(const PlanBox& b)
 {
     if (b.empty) return;
-    const double lo[2] = {b.x0, b.y0}, hi[2] = {b.x1, b.y1};
-    add(lo);
-    add(hi);
+    add(GeomPoint{b.x0, b.y0, 0.0});
+    add(GeomPoint{b.x1, b.y1, 0.0});
 }
 
 void PlanBox::grow(double r)
@@ -81,9 +80,9 @@ PlanBox openingBox(const ads_name e)
     PlanBox b;
     if (AperturaTag* t = readAperturaTag(e)) {
         if (t->kind == kAperturaStraight || t->kind == kAperturaCorner) {
-            for (const double* p : {t->A, t->B, t->C, t->D}) b.add(p);
+            for (const GeomPoint& p : {t->A, t->B, t->C, t->D}) b.add(p);
             if (t->kind == kAperturaCorner)
-                for (const double* p : {t->E, t->F}) b.add(p);
+                for (const GeomPoint& p : {t->E, t->F}) b.add(p);
         } else {
             b.add(t->insertion);
         }
@@ -175,7 +174,7 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
     if (ent->isKindOf(OdDbLine::desc())) {
         const auto* line = static_cast<const OdDbLine*>(ent.object());
         const OdGePoint3d a = line->startPoint(), b = line->endPoint();
-        const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+        const GeomPoint pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z};
         Record l = r;
         l.box.add(pa);
         l.box.add(pb);
@@ -183,7 +182,7 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
         lines_.file(id, l);
     } else if (ent->isKindOf(OdDbArc::desc())) {
         const OdGePoint3d c = static_cast<const OdDbArc*>(ent.object())->center();
-        const double pc[3] = {c.x, c.y, c.z};
+        const GeomPoint pc{c.x, c.y, c.z};
         Record a = r;
         a.box.add(pc);
         arcs_.file(id, a);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/geom.h"
 #include "db/resbuf.h"
 
 using EntityNames = std::vector<std::pair<int64_t, int64_t>>;
@@ -17,7 +18,7 @@ using EntityNames = std::vector<std::pair<int64_t, int64_t>>;
 struct PlanBox {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty = true;
-    void add(const double* p);
+    void add(const GeomPoint& p);
     void add(const PlanBox& b);
     void grow(double r);
     bool contains(const PlanBox& b) const;

@@ -7,10 +7,10 @@
 
 #include "common/geom.h"
 #include "common/rbutil.h"
-#include "common/wallutil.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "walls/faces/wall_faces.h"
 
 EDFX_DEFINE_MODULE_CLASS(EDFX_MUROJ, OdDbEntity)
@@ -20,9 +20,7 @@ namespace {
 constexpr double kTiny = kWallTiny;
 constexpr double kHalfPi = 1.57079632679489661923;
 
-void copy3(double* to, const double* from) { std::memcpy(to, from, 3 * sizeof(double)); }
-
-double dist2d(const double* a, const double* b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
+double dist2d(const GeomPoint& a, const GeomPoint& b) { return std::hypot(b[0] - a[0], b[1] - a[1]); }
 
 bool hasName(const ads_name n) { return n[0] != 0 || n[1] != 0; }
 
@@ -35,9 +33,9 @@ resbuf* findGroup(resbuf* rb, int code)
     return nullptr;
 }
 
-void setPoint(resbuf* list, int code, const double* p)
+void setPoint(resbuf* list, int code, const GeomPoint& p)
 {
-    if (resbuf* g = findGroup(list, code)) copy3(g->resval.rpoint, p);
+    if (resbuf* g = findGroup(list, code)) copyPoint(g->resval.rpoint, p);
 }
 void setReal(resbuf* list, int code, double v)
 {
@@ -55,7 +53,7 @@ resbuf* entityWithXdata(const ads_name e)
 // other (their crossing would lie far outside both walls).
 constexpr double kParallelSine = 1e-9;
 
-bool parallelLines(const double* a1, const double* a2, const double* b1, const double* b2)
+bool parallelLines(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2)
 {
     const double ux = a2[0] - a1[0], uy = a2[1] - a1[1], vx = b2[0] - b1[0], vy = b2[1] - b1[1];
     const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
@@ -63,7 +61,7 @@ bool parallelLines(const double* a1, const double* a2, const double* b1, const d
     return std::fabs(ux * vy - uy * vx) <= kParallelSine * lu * lv;
 }
 
-bool crossLines(const double* a1, const double* a2, const double* b1, const double* b2, double* x)
+bool crossLines(const GeomPoint& a1, const GeomPoint& a2, const GeomPoint& b1, const GeomPoint& b2, GeomPoint& x)
 {
     return !parallelLines(a1, a2, b1, b2) && intersectInfiniteLines(a1, a2, b1, b2, x);
 }
@@ -73,7 +71,7 @@ double meetTolerance() { return std::fmax(gTolerance, kTiny); }
 
 // Where a face line meets a face circle. A line that passes the circle within the tolerance
 // touches it (a tangent arc): one point, the foot of the perpendicular from the centre.
-int meetLineCircle(const double* a, const double* b, const double* c, double r, double* x1, double* x2)
+int meetLineCircle(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, double r, GeomPoint& x1, GeomPoint& x2)
 {
     const double dx = b[0] - a[0], dy = b[1] - a[1], len = std::hypot(dx, dy);
     if (len < kTiny || r < kTiny) return 0;
@@ -90,7 +88,7 @@ int meetLineCircle(const double* a, const double* b, const double* c, double r, 
 }
 
 // The foot of the perpendicular from p on the line a-b, and its parameter (0 at a, 1 at b).
-double projectOnLine(const double* p, const double* a, const double* b, double* foot)
+double projectOnLine(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b, GeomPoint& foot)
 {
     const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
     const double t = l2 > 0.0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0.0;
@@ -99,57 +97,57 @@ double projectOnLine(const double* p, const double* a, const double* b, double* 
 }
 
 // A point of the line a-b between its ends (within the tolerance).
-bool onSegment(const double* x, const double* a, const double* b)
+bool onSegment(const GeomPoint& x, const GeomPoint& a, const GeomPoint& b)
 {
-    double foot[3];
+    GeomPoint foot;
     const double t = projectOnLine(x, a, b, foot);
     const double len = dist2d(a, b), tol = meetTolerance();
     return len > 0.0 && t * len >= -tol && t * len <= len + tol;
 }
 
 // The lines of a face: straight only; arcs have none.
-void faceLine(const double (&face)[2][3], double* a, double* b)
+void faceLine(const GeomPoint (&face)[2], GeomPoint& a, GeomPoint& b)
 {
-    copy3(a, face[0]);
-    copy3(b, face[1]);
+    a = face[0];
+    b = face[1];
 }
 
 // The angle slot of an arc face holding the segment's start side or end side.
-double& arcStartSide(EDFX_MUROJ& r, double (&face)[2][3]) { return r.ccw ? face[1][1] : face[1][2]; }
-double& arcEndSide(EDFX_MUROJ& r, double (&face)[2][3]) { return r.ccw ? face[1][2] : face[1][1]; }
+double& arcStartSide(EDFX_MUROJ& r, GeomPoint (&face)[2]) { return r.ccw ? face[1][1] : face[1][2]; }
+double& arcEndSide(EDFX_MUROJ& r, GeomPoint (&face)[2]) { return r.ccw ? face[1][2] : face[1][1]; }
 
-void joinFace(EDFX_MUROJ& later, double (&lf)[2][3], EDFX_MUROJ& earlier, double (&ef)[2][3])
+void joinFace(EDFX_MUROJ& later, GeomPoint (&lf)[2], EDFX_MUROJ& earlier, GeomPoint (&ef)[2])
 {
     const double z = lf[0][2];
     if (!later.isArc() && !earlier.isArc()) {
-        double x[3];
+        GeomPoint x;
         if (crossLines(lf[0], lf[1], ef[0], ef[1], x)) {
             x[2] = z;
-            copy3(lf[0], x);
-            copy3(ef[1], x);
+            lf[0] = x;
+            ef[1] = x;
         } else {
-            copy3(lf[0], ef[1]);
+            lf[0] = ef[1];
         }
     } else if (!later.isArc()) {
-        double x1[3], x2[3];
+        GeomPoint x1, x2;
         if (!meetLineCircle(lf[0], lf[1], ef[0], ef[1][0], x1, x2)) return;
-        const double* x = dist2d(x1, later.startPoint) <= dist2d(x2, later.startPoint) ? x1 : x2;
-        copy3(lf[0], x);
+        const GeomPoint& x = dist2d(x1, later.startPoint) <= dist2d(x2, later.startPoint) ? x1 : x2;
+        lf[0] = x;
         lf[0][2] = z;
         arcEndSide(earlier, ef) = getAngle2d(ef[0], x);
     } else if (!earlier.isArc()) {
-        double x1[3], x2[3];
+        GeomPoint x1, x2;
         if (!meetLineCircle(ef[0], ef[1], lf[0], lf[1][0], x1, x2)) return;
-        const double* x = dist2d(x1, ef[0]) <= dist2d(x2, ef[0]) ? x1 : x2;
+        const GeomPoint& x = dist2d(x1, ef[0]) <= dist2d(x2, ef[0]) ? x1 : x2;
         const double ez = ef[1][2];
-        copy3(ef[1], x);
+        ef[1] = x;
         ef[1][2] = ez;
         arcStartSide(later, lf) = getAngle2d(lf[0], x);
     }
 }
 
 // Moves the line's end (group 11) or start (group 10) to p.
-void moveLineEnd(const ads_name line, int code, const double* p)
+void moveLineEnd(const ads_name line, int code, const GeomPoint& p)
 {
     resbuf* list = entityWithXdata(line);
     if (!list) return;
@@ -160,10 +158,10 @@ void moveLineEnd(const ads_name line, int code, const double* p)
 
 // Both face intersections with the wall line, or false. A crossing off the wall line would
 // stretch a face outside the walls: no trim then.
-bool faceCrossings(const EDFX_MUROJ& rec, const WallJunction& j, double* x1, double* x2)
+bool faceCrossings(const EDFX_MUROJ& rec, const WallJunction& j, GeomPoint& x1, GeomPoint& x2)
 {
     if (rec.isArc() || !j.known() || j.corner) return false;
-    double a[3], b[3];
+    GeomPoint a, b;
     faceLine(rec.face1, a, b);
     if (!crossLines(a, b, j.a, j.b, x1)) return false;
     faceLine(rec.face2, a, b);
@@ -182,13 +180,13 @@ void joinCorner(const WallJunction& j, EDFX_MUROJ& r, bool atStart)
     // the sides swap.
     const double side = (j.a[0] - j.b[0]) * (j.partnerA[1] - j.a[1]) - (j.a[1] - j.b[1]) * (j.partnerA[0] - j.a[0]);
     const bool partnerRight = atStart ? side < 0 : side > 0;
-    double(&lineFace)[2][3] = partnerRight ? old->face2 : old->face1;
-    double(&partnerFace)[2][3] = partnerRight ? old->face1 : old->face2;
+    GeomPoint(&lineFace)[2] = partnerRight ? old->face2 : old->face1;
+    GeomPoint(&partnerFace)[2] = partnerRight ? old->face1 : old->face2;
     const int at = atStart ? 1 : 0; // the corner end of the old faces
-    copy3(lineFace[1 - at], j.b);
-    copy3(lineFace[at], j.a);
-    copy3(partnerFace[1 - at], j.partnerB);
-    copy3(partnerFace[at], j.partnerA);
+    lineFace[1 - at] = j.b;
+    lineFace[at] = j.a;
+    partnerFace[1 - at] = j.partnerB;
+    partnerFace[at] = j.partnerA;
     if (atStart)
         joinSegmentFaces(r, *old);
     else
@@ -203,7 +201,7 @@ void joinCorner(const WallJunction& j, EDFX_MUROJ& r, bool atStart)
 
 bool facesCrossWallLine(const EDFX_MUROJ& rec, const WallJunction& j)
 {
-    double x1[3], x2[3];
+    GeomPoint x1, x2;
     return faceCrossings(rec, j, x1, x2);
 }
 
@@ -223,12 +221,12 @@ bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWa
         if (!list) continue;
         double p[2][3] = {};
         for (resbuf* g = list; g; g = g->rbnext)
-            if (g->restype == 10 || g->restype == 11) copy3(p[g->restype - 10], g->resval.rpoint);
+            if (g->restype == 10 || g->restype == 11) copyPoint(p[g->restype - 10], g->resval.rpoint);
         odutRelRb(list);
         if (!parallelLines(p[0], p[1], j.a, j.b)) continue;
         for (int k = 0; k < 2; ++k) {
             // One end beside A (square across the line), the line running the way A-B runs.
-            double foot[3];
+            GeomPoint foot;
             projectOnLine(p[k], j.a, j.b, foot);
             const double d = dist2d(foot, p[k]);
             const double along =
@@ -240,8 +238,8 @@ bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWa
             found = true;
             j.partner[0] = e[0];
             j.partner[1] = e[1];
-            copy3(j.partnerA, p[k]);
-            copy3(j.partnerB, p[1 - k]);
+            j.partnerA = p[k];
+            j.partnerB = p[1 - k];
             j.partnerACode = 10 + k;
         }
     }
@@ -261,23 +259,22 @@ namespace {
 
 // Opens the gap in a split wall line: the line stops at the crossing nearer A, the copy starts
 // at the one nearer B.
-void openGap(const WallDrawContext& ctx, const WallJunction& j, const double* x1, const double* x2)
+void openGap(const WallDrawContext& ctx, const WallJunction& j, const GeomPoint& x1, const GeomPoint& x2)
 {
     if (!ctx.autoCut || !j.split()) return;
     bool firstNearerA = dist2d(x1, j.a) <= dist2d(x2, j.a);
-    double nearA[3], nearB[3];
-    copy3(nearA, firstNearerA ? x1 : x2);
-    copy3(nearB, firstNearerA ? x2 : x1);
+    GeomPoint nearA = firstNearerA ? x1 : x2;
+    GeomPoint nearB = firstNearerA ? x2 : x1;
     nearA[2] = nearB[2] = j.a[2];
     moveLineEnd(j.line, 11, nearA);
     moveLineEnd(j.splitCopy, 10, nearB);
 }
 
-bool splitLine(WallDrawContext& ctx, WallJunction& j, const double* x)
+bool splitLine(WallDrawContext& ctx, WallJunction& j, const GeomPoint& x)
 {
     if (!ctx.autoCut || !j.known() || j.corner) return false;
     // The split point lies on the line it splits, and strictly between its ends.
-    double px[3];
+    GeomPoint px;
     const double t = projectOnLine(x, j.a, j.b, px);
     const double len = dist2d(j.a, j.b);
     if (t * len < kTiny || (1.0 - t) * len < kTiny) return false;
@@ -310,9 +307,9 @@ bool makeWithWallType(resbuf* list, const std::string& wallType, ads_name made)
     return gcdbEntMake(l.get()) == RTNORM && gcdbEntLast(made) == RTNORM;
 }
 
-bool makeArcFace(const std::string& layer, const double (&face)[2][3], const std::string& wallType, ads_name made)
+bool makeArcFace(const std::string& layer, const GeomPoint (&face)[2], const std::string& wallType, ads_name made)
 {
-    return makeWithWallType(odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0], 40, face[1][0], 50, face[1][1],
+    return makeWithWallType(odutBuildList(RTDXF0, "ARC", 8, layer.c_str(), 10, face[0].data(), 40, face[1][0], 50, face[1][1],
                                           51, face[1][2], 62, 256, 39, 0.0, 0),
                             wallType, made);
 }
@@ -327,7 +324,7 @@ EDFX_MUROJ::EDFX_MUROJ(const EDFX_MUROJ& p) : OdDbEntity()
     std::memcpy(face2, p.face2, sizeof face2);
     wallLayer = p.wallLayer;
     wallType = p.wallType;
-    copy3(startPoint, p.startPoint);
+    startPoint = p.startPoint;
     startThickness = endThickness = p.endThickness;
 }
 
@@ -337,28 +334,28 @@ namespace {
 // Both faces' points at the segment's start or end. A straight face holds its two ends; an arc
 // face holds centre and (radius, start angle, end angle), its start the segment's start when
 // counter-clockwise.
-void segmentFacePoints(const EDFX_MUROJ& r, bool atStart, double* p1, double* p2)
+void segmentFacePoints(const EDFX_MUROJ& r, bool atStart, GeomPoint& p1, GeomPoint& p2)
 {
     if (!r.isArc()) {
-        copy3(p1, r.face1[atStart ? 0 : 1]);
-        copy3(p2, r.face2[atStart ? 0 : 1]);
+        p1 = r.face1[atStart ? 0 : 1];
+        p2 = r.face2[atStart ? 0 : 1];
         return;
     }
     const int angle = atStart == (r.ccw != 0) ? 1 : 2;
-    getPolarPoint(r.face1[0], r.face1[1][angle], r.face1[1][0], p1);
-    getPolarPoint(r.face2[0], r.face2[1][angle], r.face2[1][0], p2);
+    p1 = getPolarPoint(r.face1[0], r.face1[1][angle], r.face1[1][0]);
+    p2 = getPolarPoint(r.face2[0], r.face2[1][angle], r.face2[1][0]);
 }
 } // namespace
 
-void segmentFaceStarts(const EDFX_MUROJ& r, double* s1, double* s2) { segmentFacePoints(r, true, s1, s2); }
-void segmentFaceEnds(const EDFX_MUROJ& r, double* e1, double* e2) { segmentFacePoints(r, false, e1, e2); }
+void segmentFaceStarts(const EDFX_MUROJ& r, GeomPoint& s1, GeomPoint& s2) { segmentFacePoints(r, true, s1, s2); }
+void segmentFaceEnds(const EDFX_MUROJ& r, GeomPoint& e1, GeomPoint& e2) { segmentFacePoints(r, false, e1, e2); }
 
 bool EDFX_MUROJ::subWorldDraw(OdGiWorldDraw* wd) const
 {
     if (!wd) return false;
     wd->subEntityTraits().setColor(2);
     OdGiGeometry& g = wd->geometry();
-    auto pt = [](const double* p) { return OdGePoint3d(p[0], p[1], p[2]); };
+    auto pt = [](const GeomPoint& p) { return OdGePoint3d(p[0], p[1], p[2]); };
     if (!isArc()) {
         for (const auto* f : {&face1, &face2}) {
             OdGePoint3d pts[2] = {pt((*f)[0]), pt((*f)[1])};
@@ -366,18 +363,16 @@ bool EDFX_MUROJ::subWorldDraw(OdGiWorldDraw* wd) const
         }
     } else {
         for (const auto* f : {&face1, &face2}) {
-            const double* c = (*f)[0];
+            const GeomPoint& c = (*f)[0];
             double r = (*f)[1][0], sa = (*f)[1][1], ea = (*f)[1][2];
             double s = getCcwSweep(sa, ea);
-            double p1[3], p2[3], p3[3];
-            getPolarPoint(c, sa, r, p1);
-            getPolarPoint(c, sa + s / 2.0, r, p2);
-            getPolarPoint(c, ea, r, p3);
+            const GeomPoint p1 = getPolarPoint(c, sa, r), p2 = getPolarPoint(c, sa + s / 2.0, r),
+                            p3 = getPolarPoint(c, ea, r);
             g.circularArc(pt(p1), pt(p2), pt(p3));
         }
     }
     if (headAtStart) {
-        double s1[3], s2[3];
+        GeomPoint s1, s2;
         segmentFaceStarts(*this, s1, s2);
         OdGePoint3d pts[2] = {pt(s1), pt(s2)};
         g.polyline(2, pts);
@@ -385,37 +380,37 @@ bool EDFX_MUROJ::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
 }
 
-void computeStraightSegmentFaces(const WallDrawContext& ctx, const double* e, EDFX_MUROJ& r)
+void computeStraightSegmentFaces(const WallDrawContext& ctx, const GeomPoint& e, EDFX_MUROJ& r)
 {
-    const double* s = r.startPoint;
+    const GeomPoint& s = r.startPoint;
     const double a = getAngle2d(s, e);
     const double t1 = r.startThickness, t2 = r.endThickness;
     switch (ctx.alignment) {
     case 0:
-        getPolarPoint(s, a - kHalfPi, t1, r.face1[0]);
-        getPolarPoint(e, a - kHalfPi, t2, r.face1[1]);
-        copy3(r.face2[0], s);
-        copy3(r.face2[1], e);
+        r.face1[0] = getPolarPoint(s, a - kHalfPi, t1);
+        r.face1[1] = getPolarPoint(e, a - kHalfPi, t2);
+        r.face2[0] = s;
+        r.face2[1] = e;
         break;
     case 2:
-        copy3(r.face1[0], s);
-        copy3(r.face1[1], e);
-        getPolarPoint(s, a + kHalfPi, t1, r.face2[0]);
-        getPolarPoint(e, a + kHalfPi, t2, r.face2[1]);
+        r.face1[0] = s;
+        r.face1[1] = e;
+        r.face2[0] = getPolarPoint(s, a + kHalfPi, t1);
+        r.face2[1] = getPolarPoint(e, a + kHalfPi, t2);
         break;
     default:
-        getPolarPoint(s, a - kHalfPi, t1 / 2.0, r.face1[0]);
-        getPolarPoint(e, a - kHalfPi, t2 / 2.0, r.face1[1]);
-        getPolarPoint(s, a + kHalfPi, t1 / 2.0, r.face2[0]);
-        getPolarPoint(e, a + kHalfPi, t2 / 2.0, r.face2[1]);
+        r.face1[0] = getPolarPoint(s, a - kHalfPi, t1 / 2.0);
+        r.face1[1] = getPolarPoint(e, a - kHalfPi, t2 / 2.0);
+        r.face2[0] = getPolarPoint(s, a + kHalfPi, t1 / 2.0);
+        r.face2[1] = getPolarPoint(e, a + kHalfPi, t2 / 2.0);
         break;
     }
     for (auto* f : {&r.face1, &r.face2}) (*f)[0][2] = (*f)[1][2] = ctx.floorLevel;
 }
 
-void computeArcSegmentFaces(const WallDrawContext& ctx, const double* s, const double* e, EDFX_MUROJ& r)
+void computeArcSegmentFaces(const WallDrawContext& ctx, const GeomPoint& s, const GeomPoint& e, EDFX_MUROJ& r)
 {
-    double* c = r.face1[0];
+    GeomPoint& c = r.face1[0];
     c[2] = ctx.floorLevel;
     const double radius = dist2d(c, s), t = r.startThickness;
     const double sa = r.ccw ? getAngle2d(c, s) : getAngle2d(c, e);
@@ -436,14 +431,14 @@ void computeArcSegmentFaces(const WallDrawContext& ctx, const double* s, const d
         r2 = radius - sign * t / 2.0;
         break;
     }
-    copy3(r.face2[0], c);
+    r.face2[0] = c;
     r.face1[1][0] = r1;
     r.face2[1][0] = r2;
     r.face1[1][1] = r.face2[1][1] = sa;
     r.face1[1][2] = r.face2[1][2] = ea;
 }
 
-bool solveTriangleEndPoint(const double* s, const double* d, double c, const double* p, double* out)
+bool solveTriangleEndPoint(const GeomPoint& s, const GeomPoint& d, double c, const GeomPoint& p, double* out)
 {
     const double a = dist2d(d, s), b = dist2d(d, p);
     if (a < kTiny || b < kTiny || c + a - b < kTiny || c - a + b < kTiny || a - c + b < kTiny) return false;
@@ -453,7 +448,7 @@ bool solveTriangleEndPoint(const double* s, const double* d, double c, const dou
     const double ds = getAngle2d(d, s), dp = getAngle2d(d, p);
     const double side = std::sin(dp - ds);
     const double dir = side < 0.0 ? ds + gPi + gamma : ds + gPi - gamma;
-    getPolarPoint(s, dir, c, out);
+    copyPoint(out, getPolarPoint(s, dir, c));
     return true;
 }
 
@@ -473,12 +468,12 @@ void trimFacesToWall(WallDrawContext& ctx, const WallJunction& wall, EDFX_MUROJ&
         joinCorner(wall, r, atStart);
         return;
     }
-    double x1[3], x2[3];
+    GeomPoint x1, x2;
     if (!faceCrossings(r, wall, x1, x2)) return;
     x1[2] = x2[2] = ctx.floorLevel;
     const int end = atStart ? 0 : 1;
-    copy3(r.face1[end], x1);
-    copy3(r.face2[end], x2);
+    r.face1[end] = x1;
+    r.face2[end] = x2;
     openGap(ctx, wall, x1, x2);
 }
 } // namespace
@@ -486,8 +481,8 @@ void trimFacesToWall(WallDrawContext& ctx, const WallJunction& wall, EDFX_MUROJ&
 void trimFacesToStartWall(WallDrawContext& ctx, EDFX_MUROJ& r) { trimFacesToWall(ctx, ctx.startWall, r, true); }
 void trimFacesToEndWall(WallDrawContext& ctx, EDFX_MUROJ& r) { trimFacesToWall(ctx, ctx.endWall, r, false); }
 
-bool splitStartWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.startWall, x); }
-bool splitEndWallLine(WallDrawContext& ctx, const double* x) { return splitLine(ctx, ctx.endWall, x); }
+bool splitStartWallLine(WallDrawContext& ctx, const GeomPoint& x) { return splitLine(ctx, ctx.startWall, x); }
+bool splitEndWallLine(WallDrawContext& ctx, const GeomPoint& x) { return splitLine(ctx, ctx.endWall, x); }
 
 resbuf* wallTypeXdata(const std::string& wallType)
 {
@@ -496,12 +491,12 @@ resbuf* wallTypeXdata(const std::string& wallType)
     return xd;
 }
 
-bool makeWallLine(const std::string& layer, const double* from, const double* to, const std::string& wallType,
+bool makeWallLine(const std::string& layer, const GeomPoint& from, const GeomPoint& to, const std::string& wallType,
                   bool plain, ads_name made)
 {
     return makeWithWallType(
-        plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 0)
-              : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from, 11, to, 62, 256, 39, 0.0, 0),
+        plain ? odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from.data(), 11, to.data(), 0)
+              : odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 10, from.data(), 11, to.data(), 62, 256, 39, 0.0, 0),
         wallType, made);
 }
 
@@ -523,7 +518,7 @@ bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& r)
         ctx.pendingLayers.clear();
     }
     if (r.headAtStart) {
-        double s1[3], s2[3];
+        GeomPoint s1, s2;
         segmentFaceStarts(r, s1, s2);
         ok = makeWallLine(r.wallLayer, s1, s2, r.wallType, false, ctx.headLine) && ok;
     }
@@ -533,7 +528,7 @@ bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& r)
 void rewriteWallFaceEntities(const EDFX_MUROJ& r)
 {
     const ads_name* names[2] = {&r.face1Name, &r.face2Name};
-    const double(*faces[2])[2][3] = {&r.face1, &r.face2};
+    const GeomPoint(*faces[2])[2] = {&r.face1, &r.face2};
     for (int i = 0; i < 2; ++i) {
         if (!hasName(*names[i])) continue;
         resbuf* list = entityWithXdata(*names[i]);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
 #include "db/OdDbObject.h"
 #include "db/resbuf.h"
 #include "common/module_class.h"
@@ -28,13 +29,13 @@ public:
     ads_name face1Name{0, 0};
     ads_name face2Name{0, 0};
     // Straight: start and end. Arc: the centre, then {radius, start angle, end angle}.
-    double face1[2][3]{};
-    double face2[2][3]{};
+    GeomPoint face1[2]{};
+    GeomPoint face2[2]{};
     uint8_t ccw = 1;
     uint8_t headAtStart = 0, headAtEnd = 0, closeFlag = 0;
     std::string wallLayer;
     std::string wallType;
-    double startPoint[3]{};
+    GeomPoint startPoint{};
     double startThickness = 0.0, endThickness = 0.0;
 
     bool isArc() const { return kind == kArc; }
@@ -48,14 +49,14 @@ protected:
 struct WallJunction {
     ads_name line{0, 0};
     ads_name splitCopy{0, 0};
-    double a[3]{}, b[3]{};
+    GeomPoint a{}, b{};
     int aCode = 10; // the group (10 or 11) that holds end A
     // Met at its end A: the walls meet as a corner. The other face of that wall ends beside A
     // (partnerA, its group partnerACode; partnerB its far end); both faces are mitred to the
     // new wall and never split.
     bool corner = false;
     ads_name partner{0, 0};
-    double partnerA[3]{}, partnerB[3]{};
+    GeomPoint partnerA{}, partnerB{};
     int partnerACode = 10;
     bool known() const { return line[0] != 0 || line[1] != 0; }
     bool split() const { return splitCopy[0] != 0 || splitCopy[1] != 0; }
@@ -72,11 +73,11 @@ struct WallDrawContext {
     std::vector<LayerSpec> pendingLayers; // wall layers to make, given their definition once made
 };
 
-void computeStraightSegmentFaces(const WallDrawContext& ctx, const double* endPoint, EDFX_MUROJ& rec);
-void computeArcSegmentFaces(const WallDrawContext& ctx, const double* startPoint, const double* endPoint,
+void computeStraightSegmentFaces(const WallDrawContext& ctx, const GeomPoint& endPoint, EDFX_MUROJ& rec);
+void computeArcSegmentFaces(const WallDrawContext& ctx, const GeomPoint& startPoint, const GeomPoint& endPoint,
                             EDFX_MUROJ& rec);
 // Triangle construction: end point at distance c from s, at distance |d p| from d, on p's side.
-bool solveTriangleEndPoint(const double* s, const double* d, double c, const double* p, double* out);
+bool solveTriangleEndPoint(const GeomPoint& s, const GeomPoint& d, double c, const GeomPoint& p, double* out);
 // The joint between a segment and the one before it (mitres for two straight ones).
 void joinSegmentFaces(EDFX_MUROJ& later, EDFX_MUROJ& earlier);
 // Trim the first (last) segment's faces to the wall line met there; with automatic cut the
@@ -92,17 +93,17 @@ bool findCornerPartner(const WallDrawContext& ctx, WallJunction& j, double maxWa
 // Gives the faces met at a corner their own ends back.
 void restoreCornerFaces(const WallJunction& j);
 // With automatic cut: split the wall line met there into two at x (projected onto the line).
-bool splitStartWallLine(WallDrawContext& ctx, const double* x);
-bool splitEndWallLine(WallDrawContext& ctx, const double* x);
+bool splitStartWallLine(WallDrawContext& ctx, const GeomPoint& x);
+bool splitEndWallLine(WallDrawContext& ctx, const GeomPoint& x);
 // Creates the two faces (and the start head when asked); false when the host refused one.
 bool writeWallFaceEntity(WallDrawContext& ctx, EDFX_MUROJ& rec);
 // Writes the record's face geometry into its existing entities.
 void rewriteWallFaceEntities(const EDFX_MUROJ& rec);
 // The end points of face 1 and face 2 at the segment's end (arc: on each radius).
-void segmentFaceEnds(const EDFX_MUROJ& rec, double* f1End, double* f2End);
-void segmentFaceStarts(const EDFX_MUROJ& rec, double* f1Start, double* f2Start);
+void segmentFaceEnds(const EDFX_MUROJ& rec, GeomPoint& f1End, GeomPoint& f2End);
+void segmentFaceStarts(const EDFX_MUROJ& rec, GeomPoint& f1Start, GeomPoint& f2Start);
 // The xdata list {1001 type app, 1000 name}; the caller releases it.
 resbuf* wallTypeXdata(const std::string& wallType);
 // A LINE on a layer with the wall type; colour BYLAYER and thickness 0 unless plain.
-bool makeWallLine(const std::string& layer, const double* from, const double* to, const std::string& wallType,
+bool makeWallLine(const std::string& layer, const GeomPoint& from, const GeomPoint& to, const std::string& wallType,
                   bool plain, ads_name made);

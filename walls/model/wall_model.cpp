@@ -10,11 +10,12 @@
 #include "common/geom.h"
 #include "common/layerutil.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
 #include "host/gced.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
+#include "projectdata/storey_layers.h"
 #include "projectdata/storeys.h"
+#include "projectdata/wallutil.h"
 #include "walls/facade/facade_index.h"
 #include "walls/faces/wall_face_readers.h"
 #include "walls/faces/wall_options_dialog.h"
@@ -96,7 +97,7 @@ FacciataSegment* lastSegment(FacciataSegment* s)
 }
 
 // A copy of a vertex list of two points.
-VertexNode* twoPoints(const double* a, const double* b)
+VertexNode* twoPoints(const GeomPoint& a, const GeomPoint& b)
 {
     VertexNode* head = nullptr;
     appendVertex(&head, a, 1, nullptr, 0);
@@ -109,7 +110,7 @@ VertexNode* twoPoints(const double* a, const double* b)
 AperturaTag* splitCornerOpening(const AperturaTag* t)
 {
     AperturaTag* h[2] = {initAperturaTag(), initAperturaTag()};
-    const double* pts[2][4] = {{t->A, t->B, t->D, t->E}, {t->B, t->C, t->E, t->F}};
+    const GeomPoint* pts[2][4] = {{&t->A, &t->B, &t->D, &t->E}, {&t->B, &t->C, &t->E, &t->F}};
     for (int k = 0; k < 2; ++k) {
         AperturaTag* n = h[k];
         n->kind = kAperturaStraight;
@@ -119,11 +120,11 @@ AperturaTag* splitCornerOpening(const AperturaTag* t)
         n->value1 = 0;
         n->value2 = n->value3 = n->value4 = n->value6 = n->value7 = 0.0;
         n->value5 = 0;
-        copyPoint(n->insertion, t->insertion);
-        copyPoint(n->A, pts[k][0]);
-        copyPoint(n->B, pts[k][1]);
-        copyPoint(n->C, pts[k][2]);
-        copyPoint(n->D, pts[k][3]);
+        n->insertion = t->insertion;
+        n->A = *pts[k][0];
+        n->B = *pts[k][1];
+        n->C = *pts[k][2];
+        n->D = *pts[k][3];
         n->jamb1 = k == 0 ? copyVertexList(t->jamb1) : twoPoints(n->C, n->A);
         n->jamb2 = k == 0 ? twoPoints(n->D, n->B) : copyVertexList(t->jamb2);
         // The inner face's outline first, then the outer one's.
@@ -169,9 +170,9 @@ struct ChainState {
         alive.assign(lines.size(), 1);
         segments.build(
             static_cast<int>(lines.size()),
-            [&](int i, const double*& a, const double*& b) {
-                a = lines[i]->start;
-                b = lines[i]->end;
+            [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
+                a = &lines[i]->start;
+                b = &lines[i]->end;
                 return true;
             },
             gTolerance * 2.0);
@@ -179,13 +180,13 @@ struct ChainState {
             if (t->kind == kAperturaArc) continue;
             const int id = static_cast<int>(tags.size());
             tags.push_back(t);
-            for (const double* p : {t->A, t->B, t->C, t->D}) tagPoints.insert(id, p);
+            for (const GeomPoint& p : {t->A, t->B, t->C, t->D}) tagPoints.insert(id, p);
         }
         tagOnSegment.build(
             static_cast<int>(tags.size()) * 4,
-            [&](int i, const double*& a, const double*& b) {
+            [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
                 const AperturaTag* t = tags[i / 4];
-                const double* p[4] = {t->A, t->B, t->C, t->D};
+                const GeomPoint* p[4] = {&t->A, &t->B, &t->C, &t->D};
                 a = b = p[i % 4];
                 return true;
             },
@@ -200,7 +201,7 @@ struct ChainState {
     }
 
     // The end lies inside a LINE still to be chained, or on a pillar: no gap is bridged there.
-    bool gapBlocked(const double* p)
+    bool gapBlocked(const GeomPoint& p)
     {
         segments.around(p, gTolerance * 2.0, scratch);
         for (int id : scratch)
@@ -223,39 +224,39 @@ struct FaceGrowth {
     FacciataSegment* segTail;
     WallModelGap* gapTail = nullptr;
 
-    double* end(bool atStart) const { return atStart ? w->start : w->end; }
-    const double* other(bool atStart) const { return atStart ? w->end : w->start; }
+    GeomPoint& end(bool atStart) const { return atStart ? w->start : w->end; }
+    const GeomPoint& other(bool atStart) const { return atStart ? w->end : w->start; }
 
     // LINE id joins the face at one end, oriented along it: `near` its point at the face, `far`
     // its other point, where the face now ends.
-    void addLine(int id, const double* near, const double* far, bool atStart)
+    void addLine(int id, const GeomPoint& near, const GeomPoint& far, bool atStart)
     {
         FacciataSegment* s = cs.lines[id];
         cs.alive[id] = 0;
         if (atStart) {
-            copyPoint(s->start, far);
-            copyPoint(s->end, near);
+            s->start = far;
+            s->end = near;
             s->next = w->segments;
             w->segments = s;
         } else {
-            copyPoint(s->start, near);
-            copyPoint(s->end, far);
+            s->start = near;
+            s->end = far;
             segTail->next = s;
             segTail = s;
         }
-        copyPoint(end(atStart), far);
+        end(atStart) = far;
     }
 
     // A LINE of the same wall that continues the face at this end; false when none does.
     bool growByLine(bool atStart)
     {
-        const double* e = end(atStart);
-        double c[3], d[3];
+        const GeomPoint& e = end(atStart);
+        GeomPoint c, d;
         cs.ends.near(e, gTolerance * 2.0, cs.scratch);
         for (int id : cs.scratch) {
             if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
-            copyPoint(c, cs.lines[id]->start);
-            copyPoint(d, cs.lines[id]->end);
+            c = cs.lines[id]->start;
+            d = cs.lines[id]->end;
             if (isCollinearContinuation(other(atStart), e, c, d, cs.joinTol, 0)) {
                 addLine(id, c, d, atStart);
                 return true;
@@ -270,20 +271,20 @@ struct FaceGrowth {
     // and stops there when the opening is half of a corner opening.
     Bridged growByOpening(bool atStart)
     {
-        double* e = end(atStart);
+        GeomPoint& e = end(atStart);
         AperturaTag* bridged = nullptr;
         cs.tagPoints.near(e, gTolerance * 2.0, cs.scratch);
         for (int id : cs.scratch) {
             AperturaTag* t = cs.tags[id];
             if (isLinked(w, t)) continue;
-            double* tried[2][2] = {{t->B, t->A}, {t->D, t->C}};
+            GeomPoint* tried[2][2] = {{&t->B, &t->A}, {&t->D, &t->C}};
             if (!atStart) {
-                tried[0][0] = t->A, tried[0][1] = t->B;
-                tried[1][0] = t->C, tried[1][1] = t->D;
+                tried[0][0] = &t->A, tried[0][1] = &t->B;
+                tried[1][0] = &t->C, tried[1][1] = &t->D;
             }
             for (auto& pair : tried)
-                if (isCollinearContinuation(other(atStart), e, pair[0], pair[1], cs.joinTol, 1)) {
-                    copyPoint(e, pair[1]);
+                if (isCollinearContinuation(other(atStart), e, *pair[0], *pair[1], cs.joinTol, 1)) {
+                    e = *pair[1];
                     bridged = t;
                     break;
                 }
@@ -298,15 +299,16 @@ struct FaceGrowth {
     // when there is none or the gap may not be bridged.
     bool growAcrossGap(bool atStart)
     {
-        double* e = end(atStart);
-        const double* o = other(atStart);
+        GeomPoint& e = end(atStart);
+        const GeomPoint& o = other(atStart);
         int best = -1;
-        double bestGap = 0.0, bc[3], bd[3], c[3], d[3];
+        double bestGap = 0.0;
+        GeomPoint bc{}, bd{}, c, d;
         cs.farEnds.near(e, cs.maxGap, cs.scratch);
         for (int id : cs.scratch) {
             if (!cs.alive[id] || !cs.sameWall(id, firstId)) continue;
-            copyPoint(c, cs.lines[id]->start);
-            copyPoint(d, cs.lines[id]->end);
+            c = cs.lines[id]->start;
+            d = cs.lines[id]->end;
             if (!isCollinearWithinGap(o, e, c, d, cs.joinTol, cs.maxGap)) continue;
             // Only beyond this end: a LINE behind it would fold the face back on itself.
             const double ox = e[0] - o[0], oy = e[1] - o[1];
@@ -315,21 +317,21 @@ struct FaceGrowth {
             if (best < 0 || g < bestGap) {
                 best = id;
                 bestGap = g;
-                copyPoint(bc, c);
-                copyPoint(bd, d);
+                bc = c;
+                bd = d;
             }
         }
         if (best < 0 || cs.gapBlocked(e)) return false;
         auto* gap = new WallModelGap();
         if (atStart) {
-            copyPoint(gap->start, bc);
-            copyPoint(gap->end, e);
+            gap->start = bc;
+            gap->end = e;
             gap->next = w->gaps;
             w->gaps = gap;
             if (!gapTail) gapTail = gap;
         } else {
-            copyPoint(gap->start, e);
-            copyPoint(gap->end, bc);
+            gap->start = e;
+            gap->end = bc;
             (gapTail ? gapTail->next : w->gaps) = gap;
             gapTail = gap;
         }
@@ -347,7 +349,7 @@ struct FaceGrowth {
             last = id / 4;
             AperturaTag* t = cs.tags[last];
             if (isLinked(w, t)) continue;
-            auto on = [&](const double* p) { return isPointOnSegment(p, w->start, w->end) != 0; };
+            auto on = [&](const GeomPoint& p) { return isPointOnSegment(p, w->start, w->end) != 0; };
             if ((on(t->A) && on(t->B)) || (on(t->C) && on(t->D))) linkOpening(w, t);
         }
     }
@@ -360,8 +362,8 @@ void chainFace(WallModelFace* w, int firstId, ChainState& cs)
     FacciataSegment* first = cs.lines[firstId];
     cs.alive[firstId] = 0;
     w->segments = first;
-    copyPoint(w->start, first->start);
-    copyPoint(w->end, first->end);
+    w->start = first->start;
+    w->end = first->end;
     w->wallId = first->wallId;
     w->lean = cs.lean[firstId];
     FaceGrowth grow{w, firstId, cs, first};
@@ -406,7 +408,7 @@ void reverseFace(WallModelFace* f)
     std::swap(f->neighbourStart, f->neighbourEnd);
 }
 
-double* faceEnd(WallModelFace* f, bool atEnd) { return atEnd ? f->end : f->start; }
+GeomPoint& faceEnd(WallModelFace* f, bool atEnd) { return atEnd ? f->end : f->start; }
 WallModelFace*& neighbourAt(WallModelFace* f, bool atEnd) { return atEnd ? f->neighbourEnd : f->neighbourStart; }
 
 // The face end is also the end of its first (start) or last (end) LINE.
@@ -416,13 +418,13 @@ bool endsOnLine(WallModelFace* f, bool atEnd)
     return s && arePointsCoincident(atEnd ? s->end : s->start, faceEnd(f, atEnd), 0);
 }
 
-void moveEnd(WallModelFace* f, bool atEnd, const double* p)
+void moveEnd(WallModelFace* f, bool atEnd, const GeomPoint& p)
 {
-    double* e = faceEnd(f, atEnd);
+    GeomPoint& e = faceEnd(f, atEnd);
     e[0] = p[0];
     e[1] = p[1];
     FacciataSegment* s = atEnd ? lastSegment(f->segments) : f->segments;
-    double* q = atEnd ? s->end : s->start;
+    GeomPoint& q = atEnd ? s->end : s->start;
     q[0] = p[0];
     q[1] = p[1];
 }
@@ -459,14 +461,14 @@ void linkNeighbours(WallIndex& wi)
             ends.insert(static_cast<int>(i), f->end);
         }
     std::vector<int> near, cands;
-    auto coincides = [](const double* p, const WallModelFace* f) {
+    auto coincides = [](const GeomPoint& p, const WallModelFace* f) {
         return arePointsCoincident(p, f->start, 0) || arePointsCoincident(p, f->end, 0);
     };
     for (size_t i = 0; i < wi.walls.size(); ++i) {
         MuroRec* w = wi.walls[i];
         WallModelFace* a = w->faceA;
         cands.clear();
-        auto collect = [&](const double* p) {
+        auto collect = [&](const GeomPoint& p) {
             ends.near(p, gTolerance * 2.0, near);
             for (int j : near)
                 if (j != static_cast<int>(i)) cands.push_back(j);
@@ -481,7 +483,7 @@ void linkNeighbours(WallIndex& wi)
         }
         std::sort(cands.begin(), cands.end());
         cands.erase(std::unique(cands.begin(), cands.end()), cands.end());
-        auto take = [&](const double* p, WallModelFace*& slot, const MuroRec* o) {
+        auto take = [&](const GeomPoint& p, WallModelFace*& slot, const MuroRec* o) {
             if (slot) return;
             if (coincides(p, o->faceA)) slot = o->faceA;
             if (coincides(p, o->faceB)) slot = o->faceB;
@@ -530,7 +532,7 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
                         WallCornerEvent ev;
                         ev.first = R;
                         ev.second = Q;
-                        double p[3] = {0, 0, 0};
+                        GeomPoint p{0, 0, 0};
                         if (intersectInfiniteLines(X->start, X->end, Y->start, Y->end, p) &&
                             isPointOnSegmentAwayFromEnds(p, Y->start, Y->end, kAwayFromEnds * gTolerance)) {
                             moveEnd(X, eR, p);
@@ -541,10 +543,10 @@ void joinCorners(WallIndex& wi, WallModelJournal* journal)
                             moveEnd(Y2, eQ, p);
                             ev.joined = true;
                         } else {
-                            copyPoint(p, faceEnd(X, eR));
+                            p = faceEnd(X, eR);
                             gcutPrintf(kMsgParallelCorner, p[0], p[1]);
                         }
-                        copyPoint(ev.point, p);
+                        ev.point = p;
                         if (journal) journal->corners.push_back(ev);
                     }
         }
@@ -569,7 +571,7 @@ public:
         alive_.assign(gaps_.size(), 1);
     }
     // The gap of the face with an end at p.
-    WallModelGap* at(const WallModelFace* f, const double* p)
+    WallModelGap* at(const WallModelFace* f, const GeomPoint& p)
     {
         points_.near(p, gTolerance * 2.0, scratch_);
         for (int id : scratch_) {
@@ -595,7 +597,7 @@ private:
     std::vector<int> scratch_;
 };
 
-double along(const WallModelFace* f, const double* p)
+double along(const WallModelFace* f, const GeomPoint& p)
 {
     const double dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
     const double l = std::hypot(dx, dy);
@@ -615,9 +617,9 @@ FacciataSegment* firstBeyond(WallModelFace* f, const WallModelGap* g)
 WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* beyond, GapIndex& gaps)
 {
     auto* n = new WallModelFace();
-    copyPoint(n->start, g->end);
-    copyPoint(n->end, f->end);
-    copyPoint(f->end, g->start);
+    n->start = g->end;
+    n->end = f->end;
+    f->end = g->start;
     n->wallId = f->wallId;
     n->externalSide = f->externalSide;
     n->auto3dType = f->auto3dType;
@@ -642,13 +644,13 @@ WallModelFace* cutFaceAtGap(WallModelFace* f, WallModelGap* g, FacciataSegment* 
     return n;
 }
 
-bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3], GapIndex& gaps)
+bool crossingPoints(const MuroRec* u, const MuroRec* v, GeomPoint pts[4], GapIndex& gaps)
 {
     const WallModelFace* uf[2] = {u->faceA, u->faceB};
     const WallModelFace* vf[2] = {v->faceA, v->faceB};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
-            double* p = pts[i * 2 + j];
+            GeomPoint& p = pts[i * 2 + j];
             if (!intersectLines2d(uf[i]->start, uf[i]->end, vf[j]->start, vf[j]->end, p, gGeTol, 1)) return false;
             if (!gaps.at(uf[i], p) || !gaps.at(vf[j], p))
                 return false;
@@ -657,11 +659,11 @@ bool crossingPoints(const MuroRec* u, const MuroRec* v, double pts[4][3], GapInd
 }
 
 // Splits the wall s crossing t; the new wall or null when nothing was split.
-MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const double pts[4][3], GapIndex& gaps)
+MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const GeomPoint pts[4], GapIndex& gaps)
 {
     // Points on s's faces: for s first, face A holds pts 0 and 1, face B 2 and 3.
-    const double* onA = pts[0];
-    const double* onB = sIsFirst ? pts[2] : pts[1];
+    const GeomPoint& onA = pts[0];
+    const GeomPoint& onB = sIsFirst ? pts[2] : pts[1];
     WallModelGap* ga = gaps.at(s->faceA, onA);
     WallModelGap* gb = gaps.at(s->faceB, onB);
     if (!ga || !gb) return nullptr;
@@ -675,7 +677,7 @@ MuroRec* splitAtCrossing(MuroRec* s, bool sIsFirst, const double pts[4][3], GapI
     // The wall's openings lying on the new face A go with it.
     AperturaTag** keep = &s->openings;
     AperturaTag* tail = nullptr;
-    auto on = [&](const double* p) { return isPointOnSegment2d(p, w->faceA->start, w->faceA->end, gTolerance) != 0; };
+    auto on = [&](const GeomPoint& p) { return isPointOnSegment2d(p, w->faceA->start, w->faceA->end, gTolerance) != 0; };
     while (*keep) {
         AperturaTag* t = *keep;
         if ((on(t->A) && on(t->B)) || (on(t->C) && on(t->D))) {
@@ -695,10 +697,10 @@ void splitCrossings(WallIndex& wi, MuroRec*& head, WallModelJournal* journal)
     SegmentIndex index;
     index.build(
         static_cast<int>(wi.walls.size()) * 2,
-        [&](int i, const double*& a, const double*& b) {
+        [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
             const WallModelFace* f = i % 2 ? wi.walls[i / 2]->faceB : wi.walls[i / 2]->faceA;
-            a = f->start;
-            b = f->end;
+            a = &f->start;
+            b = &f->end;
             return true;
         },
         gTolerance * 2.0);
@@ -718,7 +720,7 @@ void splitCrossings(WallIndex& wi, MuroRec*& head, WallModelJournal* journal)
         for (int j : cands) {
             MuroRec* u = wi.walls[i];
             MuroRec* v = wi.walls[j];
-            double pts[4][3];
+            GeomPoint pts[4];
             if (!crossingPoints(u, v, pts, gaps)) continue;
             const bool uSplits = u->priority <= v->priority;
             MuroRec* s = uSplits ? u : v;
@@ -925,12 +927,12 @@ void C_WALLMODELDEFMURI::pairFacesIntoWalls(double level, WallModelJournal* jour
                 tail = t;
             } else {
                 for (WallModelFace* f : {P, Q})
-                    for (double* e : {f->start, f->end}) {
-                        const std::pair<const double*, const double*> swaps[4] = {
-                            {t->A, t->B}, {t->B, t->A}, {t->C, t->D}, {t->D, t->C}};
+                    for (GeomPoint* e : {&f->start, &f->end}) {
+                        const std::pair<const GeomPoint*, const GeomPoint*> swaps[4] = {
+                            {&t->A, &t->B}, {&t->B, &t->A}, {&t->C, &t->D}, {&t->D, &t->C}};
                         for (const auto& [on, to] : swaps)
-                            if (arePointsCoincident(e, on, 0)) {
-                                copyPoint(e, to);
+                            if (arePointsCoincident(*e, *on, 0)) {
+                                *e = *to;
                                 break;
                             }
                     }
@@ -986,7 +988,7 @@ double wallThickness(const MuroRec* wall)
     const WallModelFace* a = wall->faceA;
     const double l = getDistance2d(a->start, a->end);
     if (!(l > 0.0)) return getDistance2d(a->start, wall->faceB->start);
-    auto dist = [&](const double* p) {
+    auto dist = [&](const GeomPoint& p) {
         return std::fabs((a->end[0] - a->start[0]) * (p[1] - a->start[1]) -
                          (a->end[1] - a->start[1]) * (p[0] - a->start[0])) /
                l;

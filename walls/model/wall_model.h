@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom.h"
 #include "common/vertexlist.h"
 #include "walls/facade/facciate.h"
 #include "walls/faces/apertura.h"
@@ -22,7 +23,7 @@ struct WallModelFace;
 // other walls whose ends meet its two points.
 struct WallModelGap {
     WallModelGap* next = nullptr;
-    double start[3]{}, end[3]{};
+    GeomPoint start{}, end{};
     WallModelFace* neighbourStart = nullptr; // not owned
     WallModelFace* neighbourEnd = nullptr;   // not owned
 };
@@ -31,7 +32,7 @@ struct WallModelGap {
 struct WallModelFace {
     WallModelFace* next = nullptr;
     int kind = 1; // straight
-    double start[3]{}, end[3]{};
+    GeomPoint start{}, end{};
     WallModelGap* gaps = nullptr;        // owned, in order along the face
     FacciataSegment* segments = nullptr; // owned, in order along the face, each run start to end
     FacciataArc* arcs = nullptr;         // always empty in this model
@@ -70,14 +71,14 @@ struct WallModelLevel {
 struct WallCornerEvent {
     const MuroRec* first = nullptr;  // the wall of higher priority
     const MuroRec* second = nullptr; // the other
-    double point[3]{};               // where the ends were joined, or the corner when not
+    GeomPoint point{};               // where the ends were joined, or the corner when not
     bool joined = false;             // false: the faces are parallel, the corner stays as drawn
 };
 struct WallCrossingEvent {
     const MuroRec* split = nullptr;   // the wall cut in two (its first piece)
     const MuroRec* through = nullptr; // the wall running through the crossing
     const MuroRec* added = nullptr;   // the second piece
-    double point[3]{};                // middle of the crossing
+    GeomPoint point{};                // middle of the crossing
 };
 struct WallModelJournal {
     std::vector<WallCornerEvent> corners;

@@ -7,19 +7,20 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/polygon.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
-#include "common/wallutil.h"
+#include "projectdata/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbHatch.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/layers.h"
+#include "projectdata/storey_layers.h"
 #include "walls/model/wall_model.h"
 #include "walls/types/walltype_library.h"
 
@@ -139,7 +140,8 @@ struct ThicknessEvaluation {
 // ---- geometry -------------------------------------------------------------------------------
 
 // Where the infinite line p-q crosses the segment u-v (ends included within the tolerance).
-bool crossSegment(const double* u, const double* v, const double* p, const double* q, double level, double* out)
+bool crossSegment(const GeomPoint& u, const GeomPoint& v, const GeomPoint& p, const GeomPoint& q, double level,
+                  GeomPoint& out)
 {
     const double dx = v[0] - u[0], dy = v[1] - u[1];
     const double lx = q[0] - p[0], ly = q[1] - p[1];
@@ -155,8 +157,8 @@ bool crossSegment(const double* u, const double* v, const double* p, const doubl
 }
 
 struct Boundary {
-    const double* p;
-    const double* q;
+    const GeomPoint& p;
+    const GeomPoint& q;
 };
 
 enum class Crossing { Near, Far, EdgeEnd };
@@ -169,7 +171,7 @@ void walkSection(const VertexNode* section, Boundary near, Boundary far, double 
     bool started = false;
     for (const VertexNode* u = section; u && u->next; u = u->next) {
         const VertexNode* v = u->next;
-        double x[3];
+        GeomPoint x;
         if (!started) {
             if (!crossSegment(u->pt, v->pt, near.p, near.q, level, x)) continue;
             add(x, Crossing::Near);
@@ -179,7 +181,7 @@ void walkSection(const VertexNode* section, Boundary near, Boundary far, double 
             add(x, Crossing::Far);
             return;
         }
-        const double end[3] = {v->x, v->y, level};
+        const GeomPoint end{v->x, v->y, level};
         add(end, Crossing::EdgeEnd);
     }
 }
@@ -192,7 +194,7 @@ VertexNode* buildRegion(const VertexNode* first, const VertexNode* second, Bound
 {
     VertexNode* head = nullptr;
     VertexNode* tail = nullptr;
-    walkSection(first, near, far, level, [&](const double* p, Crossing c) {
+    walkSection(first, near, far, level, [&](const GeomPoint& p, Crossing c) {
         if (c == Crossing::EdgeEnd && head && arePointsCoincident(p, head->pt, 1)) return;
         VertexNode* n =
             newVertexNode(p[0], p[1], p[2], c == Crossing::Near && drawNear ? kEdgeDrawn : 0, nullptr, 0, 0);
@@ -200,7 +202,7 @@ VertexNode* buildRegion(const VertexNode* first, const VertexNode* second, Bound
         head = n;
         if (!tail) tail = n;
     });
-    walkSection(second, near, far, level, [&](const double* p, Crossing c) {
+    walkSection(second, near, far, level, [&](const GeomPoint& p, Crossing c) {
         if (c == Crossing::EdgeEnd && tail && arePointsCoincident(p, tail->pt, 1)) return;
         VertexNode* n = newVertexNode(p[0], p[1], p[2], 0, nullptr, 0, 0);
         (tail ? tail->next : head) = n;
@@ -220,15 +222,15 @@ bool sameSection(const VertexNode* s1, const VertexNode* s2)
     return arePointsCoincident(s1->pt, s2->pt, 0) && arePointsCoincident(e1->pt, e2->pt, 0);
 }
 
-double distanceFromLine2d(const double* p, const double* a, const double* b)
+double distanceFromLine2d(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
 {
     const double l = getDistance2d(a, b);
     if (!(l > 0.0)) return getDistance2d(a, p);
     return std::fabs((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])) / l;
 }
 
-bool onFace(const double* p, const WallModelFace* f) { return isPointOnSegment2d(p, f->start, f->end, gTolerance); }
-bool pairOnOneFace(const double* p, const double* q, const WallModelFace* a, const WallModelFace* b)
+bool onFace(const GeomPoint& p, const WallModelFace* f) { return isPointOnSegment2d(p, f->start, f->end, gTolerance); }
+bool pairOnOneFace(const GeomPoint& p, const GeomPoint& q, const WallModelFace* a, const WallModelFace* b)
 {
     return (onFace(p, a) && onFace(q, a)) || (onFace(p, b) && onFace(q, b));
 }
@@ -247,7 +249,7 @@ VertexNode* jambSection(const VertexNode* outline, const WallModelFace* faceA, d
     return s;
 }
 
-VertexNode* twoPointSection(const double* a, const double* b, double level, int tag)
+VertexNode* twoPointSection(const GeomPoint& a, const GeomPoint& b, double level, int tag)
 {
     VertexNode* s = nullptr;
     appendVertex(&s, a[0], a[1], level, 0, nullptr, tag);
@@ -257,14 +259,14 @@ VertexNode* twoPointSection(const double* a, const double* b, double level, int 
 
 // ---- drawing --------------------------------------------------------------------------------
 
-void appendPoint(OdRbList& list, int code, const double* p)
+void appendPoint(OdRbList& list, int code, const GeomPoint& p)
 {
     resbuf* rb = odutNewRb(code);
     for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = p[i];
     list.append(rb);
 }
 
-void makeLine(const double* a, const double* b, const std::string& layer)
+void makeLine(const GeomPoint& a, const GeomPoint& b, const std::string& layer)
 {
     OdRbList line(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 62, static_cast<short>(256), RTNONE));
     appendPoint(line, 10, a);
@@ -338,7 +340,7 @@ void appendToBlock(const std::string& blockName, OdDbHatch* h)
 // One wall's strata as an anonymous block of lines and hatches, inserted on the strata layer.
 void drawStrataBlock(const StratumRecord* records, const std::string& strataLayer, double level)
 {
-    const double origin[3] = {0.0, 0.0, 0.0};
+    const GeomPoint origin{0.0, 0.0, 0.0};
     OdRbList block(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 8, "0", 70, static_cast<short>(1), RTNONE));
     appendPoint(block, 10, origin);
     if (gcdbEntMake(block.get()) != RTNORM) return;
@@ -416,12 +418,10 @@ StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall,
     if (alpha > gPi / 2.0) alpha -= 2.0 * gPi;
     const double d = getAngle2d(fa->start, fa->end) + alpha / 2.0;
     // Thickness at each end of face A, across the wall to face B's line.
-    auto across = [&](const double* from, double* at) {
-        double aux[3];
-        getPolarPoint(from, d + gPi / 2.0, 100.0, aux);
-        return intersectInfiniteLines(from, aux, fb->start, fb->end, at) != 0;
+    auto across = [&](const GeomPoint& from, GeomPoint& at) {
+        return intersectInfiniteLines(from, getPolarPoint(from, d + gPi / 2.0, 100.0), fb->start, fb->end, at) != 0;
     };
-    double x0[3], x1[3];
+    GeomPoint x0, x1;
     if (!across(fa->start, x0) || !across(fa->end, x1)) {
         freePolygonList(sections);
         return nullptr;
@@ -431,17 +431,16 @@ StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall,
 
     const CListStrati& strata = scale->strata;
     const int count = static_cast<int>(strata.size());
-    double p[3], q[3];
-    copyPoint(p, fa->start);
-    copyPoint(q, fa->end);
+    GeomPoint p = fa->start;
+    GeomPoint q = fa->end;
     StratumRecord* result = nullptr;
     int n = 0;
     for (const CStrato& st : strata) {
         ++n;
-        double g[3], h[3];
+        GeomPoint g, h;
         if (n == count) {
-            copyPoint(g, fb->start);
-            copyPoint(h, fb->end);
+            g = fb->start;
+            h = fb->end;
         } else {
             // Both ends must read: a fault at either leaves the stratum out.
             std::size_t pos = 0;
@@ -454,8 +453,8 @@ StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall,
                 gcutPrintf("%s", kMsgStrataExpressionError);
                 continue;
             }
-            getPolarPoint(p, e, s0, g);
-            getPolarPoint(q, e, s1, h);
+            g = getPolarPoint(p, e, s0);
+            h = getPolarPoint(q, e, s1);
         }
         auto* rec = new StratumRecord;
         rec->layer = st.layer;
@@ -480,8 +479,8 @@ StratumRecord* buildStrataOfWall(C_WALLMODELDEFMURI& model, const MuroRec& wall,
             region->next = rec->regions;
             rec->regions = region;
         }
-        copyPoint(p, g);
-        copyPoint(q, h);
+        p = g;
+        q = h;
     }
     freePolygonList(sections);
     return result;

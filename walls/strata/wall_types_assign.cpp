@@ -9,11 +9,11 @@
 #include "common/supportutil.h"
 #include "common/textline.h"
 #include "common/vertexlist.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "gi/OdGi.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/wallutil.h"
 #include "resources/walls_dialogs.h"
 #include "walls/facade/facciate.h"
 #include "walls/faces/wall_faces.h"
@@ -37,7 +37,7 @@ constexpr const char* kGenericPicture = "GENMURO";
 WINDOWPLACEMENT gDefMuriPlacement;
 bool gDefMuriFirstOpening = true;
 
-void drawSegment(OdGiWorldDraw* wd, const double* a, const double* b)
+void drawSegment(OdGiWorldDraw* wd, const GeomPoint& a, const GeomPoint& b)
 {
     OdGePoint3d pts[2] = {OdGePoint3d(a[0], a[1], a[2]), OdGePoint3d(b[0], b[1], b[2])};
     wd->geometry().polyline(2, pts);

@@ -9,20 +9,20 @@
 
 #include "common/entutil.h"
 #include "common/geom.h"
-#include "common/hatch_service.h"
 #include "common/hostutil.h"
 #include "common/service_registry.h"
 #include "common/vertexlist.h"
-#include "common/wallutil.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbObject.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/hatch_service.h"
 #include "projectdata/layers.h"
 #include "projectdata/opening_options.h"
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/settings_objects.h"
 #include "projectdata/setup_access.h"
+#include "projectdata/wallutil.h"
 #include "walls/faces/wall_ids.h"
 
 namespace {
@@ -33,7 +33,7 @@ constexpr const char* kParametri = "EDFX5$_$PARAMETRI-";
 constexpr const char* kHoleDefinition = "$$TEMP$$__$$";
 constexpr int kNoDetailsPrintScale = 200;
 
-bool same(const double* p, const double* q) { return arePointsCoincident(p, q, 1) != 0; }
+bool same(const GeomPoint& p, const GeomPoint& q) { return arePointsCoincident(p, q, 1) != 0; }
 
 struct OpeningList {
     std::vector<AperturaTag*> items; // null once handled
@@ -49,11 +49,11 @@ struct OpeningList {
     }
 };
 
-void moveOpening(AperturaTag* t, const double* d)
+void moveOpening(AperturaTag* t, const GeomPoint& d)
 {
-    for (double* p : {t->A, t->B, t->C, t->D}) {
-        p[0] += d[0];
-        p[1] += d[1];
+    for (GeomPoint* p : {&t->A, &t->B, &t->C, &t->D}) {
+        (*p)[0] += d[0];
+        (*p)[1] += d[1];
     }
     for (VertexNode* outline : {t->jamb1, t->jamb2})
         for (VertexNode* v = outline; v; v = v->next) {
@@ -140,12 +140,12 @@ private:
 class Superimposition {
 public:
     Superimposition(CStatoSovrap& run, SsSegments& ex, SsSegments& de, OpeningList& exO, OpeningList& deO,
-                    const double* originEx, const double* originDe, const double* insertion)
+                    const GeomPoint& originEx, const GeomPoint& originDe, const GeomPoint& insertion)
         : r(run), ex(ex), de(de), exO(exO), deO(deO)
     {
-        copyPoint(oEx, originEx);
-        copyPoint(oDe, originDe);
-        copyPoint(ins, insertion);
+        oEx = originEx;
+        oDe = originDe;
+        ins = insertion;
     }
 
     // False when it stopped part-way (with its message).
@@ -162,11 +162,11 @@ private:
     void fail() { stop = Stop::Failure; }
     void overlay();
     bool makeLayers();
-    void line(const double* a, const double* b, const std::string& layer)
+    void line(const GeomPoint& a, const GeomPoint& b, const std::string& layer)
     {
         if (stop != Stop::None) return;
         if (same(a, b)) return;
-        OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 62, static_cast<short>(256), 10, a, 11, b, RTNONE));
+        OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer.c_str(), 62, static_cast<short>(256), 10, a.data(), 11, b.data(), RTNONE));
         if (gcdbEntMake(l.get()) != RTNORM) {
             gcutPrintf("\nLinea sul layer %s non creata", layer.c_str());
             fail();
@@ -185,7 +185,7 @@ private:
         if (stop == Stop::None) r.hatchOutline(ring, layer);
     }
     // Segments of the list that coincide with a-b in either direction are not drawn again.
-    void markDrawn(SsSegments& list, const walls_index::PointHash& ends, const double* a, const double* b)
+    void markDrawn(SsSegments& list, const walls_index::PointHash& ends, const GeomPoint& a, const GeomPoint& b)
     {
         std::vector<int> near;
         ends.near(a, gTolerance, near);
@@ -202,7 +202,7 @@ private:
             ends.insert(static_cast<int>(i), list[i].b);
         }
     }
-    bool isCommonEnd(const double* p) const
+    bool isCommonEnd(const GeomPoint& p) const
     {
         std::vector<int> near;
         commonEnds.near(p, gTolerance, near);
@@ -220,7 +220,7 @@ private:
     CStatoSovrap& r;
     SsSegments &ex, &de;
     OpeningList &exO, &deO;
-    double oEx[3], oDe[3], ins[3];
+    GeomPoint oEx, oDe, ins;
     std::vector<SsCommonSegment> commons;
     walls_index::PointHash commonEnds{walls_index::endPointCell()};
     walls_index::PointHash exEnds{walls_index::endPointCell()}, deEnds{walls_index::endPointCell()};
@@ -230,12 +230,12 @@ private:
 
 void Superimposition::overlay()
 {
-    const double dEx[3] = {ins[0] - oEx[0], ins[1] - oEx[1], 0.0}, dDe[3] = {ins[0] - oDe[0], ins[1] - oDe[1], 0.0};
+    const GeomPoint dEx{ins[0] - oEx[0], ins[1] - oEx[1], 0.0}, dDe{ins[0] - oDe[0], ins[1] - oDe[1], 0.0};
     for (auto [list, d] : {std::pair{&ex, dEx}, std::pair{&de, dDe}})
         for (SsSegment& s : *list)
-            for (double* p : {s.a, s.b}) {
-                p[0] += d[0];
-                p[1] += d[1];
+            for (GeomPoint* p : {&s.a, &s.b}) {
+                (*p)[0] += d[0];
+                (*p)[1] += d[1];
             }
     for (AperturaTag* t : exO.items) moveOpening(t, dEx);
     for (AperturaTag* t : deO.items) moveOpening(t, dDe);
@@ -275,8 +275,8 @@ void Superimposition::jambSide(const AperturaTag* x, const AperturaTag* y, bool 
     const std::string& layer = filled ? r.lineDesign : r.lineExisting;
     SsSegments& list = filled ? de : ex;
     const walls_index::PointHash& ends = filled ? deEnds : exEnds;
-    const double *xa = second ? x->B : x->A, *ya = second ? y->B : y->A;
-    const double *xc = second ? x->D : x->C, *yc = second ? y->D : y->C;
+    const GeomPoint &xa = second ? x->B : x->A, &ya = second ? y->B : y->A;
+    const GeomPoint &xc = second ? x->D : x->C, &yc = second ? y->D : y->C;
     line(xa, ya, layer);
     line(xc, yc, layer);
     markDrawn(list, ends, xa, ya);
@@ -287,14 +287,14 @@ void Superimposition::changedOpenings()
 {
     // The design openings by their two faces: only one lying along a face of x can be related.
     walls_index::SegmentIndex faces;
-    std::vector<std::array<const double*, 2>> spans;
+    std::vector<std::array<const GeomPoint*, 2>> spans;
     for (AperturaTag* y : deO.items) {
-        spans.push_back({y ? y->A : nullptr, y ? y->B : nullptr});
-        spans.push_back({y ? y->C : nullptr, y ? y->D : nullptr});
+        spans.push_back({y ? &y->A : nullptr, y ? &y->B : nullptr});
+        spans.push_back({y ? &y->C : nullptr, y ? &y->D : nullptr});
     }
     faces.build(
         static_cast<int>(spans.size()),
-        [&](int i, const double*& a, const double*& b) {
+        [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
             a = spans[i][0];
             b = spans[i][1];
             return a != nullptr;
@@ -318,8 +318,8 @@ void Superimposition::changedOpenings()
             copy(x, true, r.openingExisting);
             copy(y, false, r.openingDesign);
             for (bool second : {false, true}) {
-                const double *xa = second ? x->B : x->A, *ya = second ? y->B : y->A;
-                const double *xc = second ? x->D : x->C, *yc = second ? y->D : y->C;
+                const GeomPoint &xa = second ? x->B : x->A, &ya = second ? y->B : y->A;
+                const GeomPoint &xc = second ? x->D : x->C, &yc = second ? y->D : y->C;
                 const bool filled = code == 2 || (code == 0 && !second) || (code == 1 && second);
                 if ((code == 2 || code == 3) && (same(xa, ya) || same(xc, yc))) continue;
                 jambSide(x, y, second, filled);
@@ -493,22 +493,22 @@ void CStatoSovrap::hatchOutline(const std::vector<SsPoint>& ring, const std::str
 {
     if (!hatchOn || ring.size() < 3) return;
     VertexNode* head = nullptr;
-    for (const SsPoint& p : ring) appendVertex(&head, p.data(), 0, nullptr, 0);
+    for (const SsPoint& p : ring) appendVertex(&head, p, 0, nullptr, 0);
     PolygonNode* poly = newPolygonNode(head);
     generateFloorHatch(poly, layer, 0.0, hatchScale, hatchPattern);
     freePolygonList(poly);
 }
 
-bool CStatoSovrap::drawOpeningCopy(const AperturaTag* opening, const double* insertion, const double* origin,
+bool CStatoSovrap::drawOpeningCopy(const AperturaTag* opening, const GeomPoint& insertion, const GeomPoint& origin,
                                    const std::string& layer)
 {
-    const double* from = opening->insertion;
-    const double to[3] = {from[0] + insertion[0] - origin[0], from[1] + insertion[1] - origin[1], from[2]};
+    const GeomPoint& from = opening->insertion;
+    const GeomPoint to{from[0] + insertion[0] - origin[0], from[1] + insertion[1] - origin[1], from[2]};
     ads_name before{0, 0};
     const bool hadLast = gcdbEntLast(before) == RTNORM;
     const int echo = getSetIntSysVar("CMDECHO", 0), snap = getSetIntSysVar("OSMODE", 0);
     ads_name source = {opening->entity[0], opening->entity[1]};
-    gcedCommand(RTSTR, "_COPY", RTENAME, source, RTSTR, "", RT3DPOINT, from, RT3DPOINT, to, RTNONE);
+    gcedCommand(RTSTR, "_COPY", RTENAME, source, RTSTR, "", RT3DPOINT, from.data(), RT3DPOINT, to.data(), RTNONE);
     getSetIntSysVar("CMDECHO", echo);
     getSetIntSysVar("OSMODE", snap);
     ads_name copy;
@@ -545,7 +545,7 @@ int selectStateLines(const std::string& selectPrompt, const std::string& originP
             double level = 0.0;
             if (checkWallEntity(e, "LINE", false, level, false, false)) {
                 SsSegment s;
-                if (readLineEntity(e, s.a, s.b) && !same(s.a, s.b)) segments.push_back(s);
+                if (readLineEntity(e, s.a.data(), s.b.data()) && !same(s.a, s.b)) segments.push_back(s);
                 return;
             }
             AperturaTag* t = readAperturaTag(e);
@@ -568,11 +568,11 @@ void cmdSSOVRA()
     CStatoSovrap run;
     SsSegments ex, de;
     OpeningList exO, deO;
-    double oEx[3], oDe[3], ins[3];
-    if (selectStateLines(run.selectExistingPrompt, run.originExistingPrompt, oEx, exO.items, ex) != RTNORM) return;
-    if (selectStateLines(run.selectDesignPrompt, run.originDesignPrompt, oDe, deO.items, de) != RTNORM) return;
+    GeomPoint oEx, oDe, ins;
+    if (selectStateLines(run.selectExistingPrompt, run.originExistingPrompt, oEx.data(), exO.items, ex) != RTNORM) return;
+    if (selectStateLines(run.selectDesignPrompt, run.originDesignPrompt, oDe.data(), deO.items, de) != RTNORM) return;
     gcedInitGet(1, nullptr);
-    if (gcedGetPoint(nullptr, run.insertionPrompt.c_str(), ins) != RTNORM) return;
+    if (gcedGetPoint(nullptr, run.insertionPrompt.c_str(), ins.data()) != RTNORM) return;
 
     DrawnSince drawn;
     bool finished = false;

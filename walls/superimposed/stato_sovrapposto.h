@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/geom.h"
 #include "db/resbuf.h"
 #include "projectdata/layer_defs.h"
 #include "ui/afxwin.h"
@@ -29,14 +30,14 @@ inline constexpr int kSetupSET_SSEXECTRATT = 311;
 // One wall LINE of a state. Lists keep their order; a segment taken out of a list stays in
 // place marked removed, so positions never move.
 struct SsSegment {
-    double a[3]{}, b[3]{};
+    GeomPoint a{}, b{};
     int state = 0; // 0 free, -1 taken into a hatched outline, 1 drawn already
     bool removed = false;
 };
 using SsSegments = std::vector<SsSegment>;
 
 struct SsCommonSegment {
-    double a[3]{}, b[3]{};
+    GeomPoint a{}, b{};
 };
 
 // Takes the parts that both states have out of both lists (shortening, splitting or removing
@@ -61,7 +62,7 @@ int classifyOpeningPair(AperturaTag* x, AperturaTag* y);
 
 // ---- outlines -----------------------------------------------------------------------------------
 
-using SsPoint = std::array<double, 3>;
+using SsPoint = GeomPoint;
 
 // Follows segments of one state into closed rings. The work of each search and of all of
 // them together is bounded: a search that runs out of it gives up (no ring), and gaveUp()
@@ -81,14 +82,14 @@ public:
     std::vector<SsPoint> chainOutlineAroundOpening(int s, std::vector<int>& taken);
 
     // The first segment (list order) with an end at p, turned to start there; -1 when none.
-    int segmentStartingAt(const double* p, int except = -1);
+    int segmentStartingAt(const GeomPoint& p, int except = -1);
     bool gaveUp() const { return m_gaveUp; }
 
 private:
-    bool closed(int s, const double* p, int depth, std::vector<SsPoint>& ring);
+    bool closed(int s, const GeomPoint& p, int depth, std::vector<SsPoint>& ring);
     bool around(int s, int origin, int depth, std::vector<SsPoint>& ring, std::vector<int>& taken);
     bool spend();
-    void candidates(const double* p, std::vector<int>& out) const;
+    void candidates(const GeomPoint& p, std::vector<int>& out) const;
     void reverse(int s);
 
     SsSegments& m_segments;
@@ -123,7 +124,7 @@ public:
     // Copies the opening from its insertion point to its overlaid place and, for a parametric
     // object other than a hole, rebuilds the copy's block on `layer`. False when no copy was
     // made.
-    bool drawOpeningCopy(const AperturaTag* opening, const double* insertion, const double* origin,
+    bool drawOpeningCopy(const AperturaTag* opening, const GeomPoint& insertion, const GeomPoint& origin,
                          const std::string& layer);
     // A hatch of the closed ring on the layer, when hatching is on and the ring has three
     // points or more; a pattern too dense says so and makes nothing.

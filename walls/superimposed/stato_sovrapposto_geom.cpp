@@ -8,7 +8,7 @@
 
 namespace {
 
-bool same(const double* p, const double* q) { return arePointsCoincident(p, q, 1) != 0; }
+bool same(const GeomPoint& p, const GeomPoint& q) { return arePointsCoincident(p, q, 1) != 0; }
 double length(const SsSegment& s) { return getDistance3d(s.a, s.b); }
 
 void swapEnds(SsSegment& s)
@@ -20,10 +20,10 @@ void swapEnds(SsSegment& s)
 bool related(const SsSegment& g, const SsSegment& h)
 {
     if (!areFourPointsCollinear(g.a, g.b, h.a, h.b, gTolerance)) return false;
-    const double* p[4] = {g.a, g.b, h.a, h.b};
+    const GeomPoint* p[4] = {&g.a, &g.b, &h.a, &h.b};
     double farthest = 0.0;
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) farthest = std::max(farthest, getDistance3d(p[i], p[j]));
+        for (int j = i + 1; j < 4; ++j) farthest = std::max(farthest, getDistance3d(*p[i], *p[j]));
     return farthest < length(g) + length(h) - kGeomEpsilon;
 }
 
@@ -35,19 +35,19 @@ double cosine(const SsSegment& g, const SsSegment& h)
     return n > 0.0 ? d / n : 1.0;
 }
 
-SsCommonSegment common(const double* a, const double* b)
+SsCommonSegment common(const GeomPoint& a, const GeomPoint& b)
 {
     SsCommonSegment c;
-    copyPoint(c.a, a);
-    copyPoint(c.b, b);
+    c.a = a;
+    c.b = b;
     return c;
 }
 
-SsSegment segment(const double* a, const double* b)
+SsSegment segment(const GeomPoint& a, const GeomPoint& b)
 {
     SsSegment s;
-    copyPoint(s.a, a);
-    copyPoint(s.b, b);
+    s.a = a;
+    s.b = b;
     return s;
 }
 
@@ -63,10 +63,10 @@ std::vector<SsCommonSegment> extractCommonSegments(SsSegments& existing, SsSegme
     walls_index::SegmentIndex index;
     index.build(
         static_cast<int>(design.size()),
-        [&](int i, const double*& a, const double*& b) {
+        [&](int i, const GeomPoint*& a, const GeomPoint*& b) {
             if (design[i].removed) return false;
-            a = design[i].a;
-            b = design[i].b;
+            a = &design[i].a;
+            b = &design[i].b;
             return true;
         },
         margin());
@@ -94,37 +94,37 @@ std::vector<SsCommonSegment> extractCommonSegments(SsSegments& existing, SsSegme
                 out.push_back(common(h.a, h.b));
                 h.removed = true;
                 if (same(g.a, h.a)) {
-                    copyPoint(existing[gi].a, h.b);
+                    existing[gi].a = h.b;
                 } else if (same(g.b, h.b)) {
-                    copyPoint(existing[gi].b, h.a);
+                    existing[gi].b = h.a;
                 } else {
                     existing.push_back(segment(g.a, h.a));
-                    copyPoint(existing[gi].a, h.b);
+                    existing[gi].a = h.b;
                 }
                 continue;
             } else if (gStartOnH && gEndOnH) {
                 out.push_back(common(g.a, g.b));
                 existing[gi].removed = true;
                 if (same(h.a, g.a)) {
-                    copyPoint(h.a, g.b);
+                    h.a = g.b;
                 } else if (same(h.b, g.b)) {
-                    copyPoint(h.b, g.a);
+                    h.b = g.a;
                 } else {
                     const SsSegment piece = segment(h.a, g.a);
-                    copyPoint(h.a, g.b);
+                    h.a = g.b;
                     design.push_back(piece);
                     index.insert(static_cast<int>(design.size()) - 1, piece.a, piece.b);
                 }
             } else if (gEndOnH) {
                 out.push_back(common(h.a, g.b));
                 const SsSegment oldH = h;
-                copyPoint(existing[gi].b, oldH.a);
-                copyPoint(h.a, g.b);
+                existing[gi].b = oldH.a;
+                h.a = g.b;
                 continue;
             } else if (hEndOnG) {
                 out.push_back(common(g.a, h.b));
-                copyPoint(existing[gi].a, h.b);
-                copyPoint(h.b, g.a);
+                existing[gi].a = h.b;
+                h.b = g.a;
                 continue;
             } else {
                 continue;
@@ -148,7 +148,7 @@ void moveBridges(SsSegments& from, SsSegments& to, size_t count, double maxThick
         ends.insert(static_cast<int>(i), to[i].b);
     }
     std::vector<int> near;
-    auto touching = [&](const double* p, int except) {
+    auto touching = [&](const GeomPoint& p, int except) {
         ends.near(p, gTolerance, near);
         for (int k : near)
             if (k != except && !to[k].removed && (same(to[k].a, p) || same(to[k].b, p))) return k;
@@ -194,10 +194,10 @@ namespace {
 // The opening as one side sees it after normalisation: which outline is 1 and whether the
 // faces are swapped (A and B on the far face).
 struct OpeningView {
-    const double *A, *B, *C, *D;
+    GeomPoint A, B, C, D;
 };
 
-bool inside(const double* p, const double* a, const double* b) { return isPointInsideSegment(p, a, b) != 0; }
+bool inside(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b) { return isPointInsideSegment(p, a, b) != 0; }
 
 int classify(const OpeningView& x, const OpeningView& y)
 {
@@ -212,7 +212,7 @@ int classify(const OpeningView& x, const OpeningView& y)
     return 4;
 }
 
-bool onLine(const double* p, const double* a, const double* b) { return arePointsCollinear(a, b, p, gTolerance) != 0; }
+bool onLine(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b) { return arePointsCollinear(a, b, p, gTolerance) != 0; }
 
 void exchangeJambs(AperturaTag* t)
 {
@@ -275,7 +275,7 @@ SsOutlineChainer::SsOutlineChainer(SsSegments& segments, const std::vector<Apert
     }
 }
 
-void SsOutlineChainer::candidates(const double* p, std::vector<int>& out) const
+void SsOutlineChainer::candidates(const GeomPoint& p, std::vector<int>& out) const
 {
     m_ends.near(p, gTolerance, out);
     std::erase_if(out, [&](int k) {
@@ -297,7 +297,7 @@ bool SsOutlineChainer::spend()
     return true;
 }
 
-int SsOutlineChainer::segmentStartingAt(const double* p, int except)
+int SsOutlineChainer::segmentStartingAt(const GeomPoint& p, int except)
 {
     std::vector<int> c;
     candidates(p, c);
@@ -309,11 +309,11 @@ int SsOutlineChainer::segmentStartingAt(const double* p, int except)
     return -1;
 }
 
-bool SsOutlineChainer::closed(int s, const double* p, int depth, std::vector<SsPoint>& ring)
+bool SsOutlineChainer::closed(int s, const GeomPoint& p, int depth, std::vector<SsPoint>& ring)
 {
     if (depth > kMaxDepth || !spend()) return false;
-    const double* end = m_segments[s].b;
-    ring.push_back({end[0], end[1], end[2]});
+    const GeomPoint& end = m_segments[s].b;
+    ring.push_back(end);
     m_onPath[s] = 1;
     std::vector<int> next;
     candidates(end, next);
@@ -347,8 +347,7 @@ std::vector<SsPoint> SsOutlineChainer::chainClosedOutline(int s)
     std::vector<SsPoint> ring;
     if (s < 0 || static_cast<size_t>(s) >= m_segments.size() || m_segments[s].removed) return ring;
     m_searchLeft = m_searchBudget;
-    double start[3];
-    copyPoint(start, m_segments[s].a);
+    GeomPoint start = m_segments[s].a;
     if (!closed(s, start, 0, ring)) ring.clear();
     return ring;
 }
@@ -356,8 +355,7 @@ std::vector<SsPoint> SsOutlineChainer::chainClosedOutline(int s)
 bool SsOutlineChainer::around(int s, int origin, int depth, std::vector<SsPoint>& ring, std::vector<int>& taken)
 {
     if (depth > kMaxDepth || !spend()) return false;
-    double end[3];
-    copyPoint(end, m_segments[s].b);
+    GeomPoint end = m_segments[s].b;
     const size_t mark = ring.size();
     ring.push_back({end[0], end[1], end[2]});
     std::vector<int> next;
@@ -377,26 +375,26 @@ bool SsOutlineChainer::around(int s, int origin, int depth, std::vector<SsPoint>
         return true;
     }
     // No segment goes on: across the jamb outline of the first opening that touches the end.
-    const double* start = m_segments[origin].a;
+    const GeomPoint& start = m_segments[origin].a;
     for (const AperturaTag* q : m_openings) {
         if (!q) continue;
         // Each jamb: its outline runs from its far-face point to its near-face point.
         const struct {
             const VertexNode* outline;
-            const double *far, *nearPoint;
-        } jambs[2] = {{q->jamb1, q->C, q->A}, {q->jamb2, q->D, q->B}};
+            const GeomPoint *far, *nearPoint;
+        } jambs[2] = {{q->jamb1, &q->C, &q->A}, {q->jamb2, &q->D, &q->B}};
         for (const auto& j : jambs) {
-            const bool atFar = same(end, j.far), atNear = same(end, j.nearPoint);
+            const bool atFar = same(end, *j.far), atNear = same(end, *j.nearPoint);
             if (!atFar && !atNear) continue;
             std::vector<SsPoint> points;
             for (const VertexNode* v = j.outline; v; v = v->next) points.push_back({v->x, v->y, v->z});
             if (atNear) std::reverse(points.begin(), points.end());
             ring.insert(ring.end(), points.begin() + (points.empty() ? 0 : 1), points.end());
             bool ok = false;
-            if (atFar && same(start, j.nearPoint)) {
+            if (atFar && same(start, *j.nearPoint)) {
                 ok = true;
             } else {
-                const int t = segmentStartingAt(atFar ? j.nearPoint : j.far, s);
+                const int t = segmentStartingAt(atFar ? *j.nearPoint : *j.far, s);
                 ok = t >= 0 && around(t, origin, depth + 1, ring, taken);
             }
             if (!ok) {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "common/settings_link.h"
 #include "host/gced.h"
 #include "projectdata/scan_number.h"
+#include "projectdata/settings_link.h"
 #include "resources/walls_dialogs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/hatch_service.h"
+#include "projectdata/hatch_service.h"
 
 #include <algorithm>
 #include <map>
@@ -164,8 +164,8 @@ OdSmartPtr<OdDbHatch> makeHatch(const PolygonNode* rings, const Matrix4x4* toFra
     for (const PolygonNode* p = rings; p; p = p->next) {
         std::vector<OdGePoint2d> pts;
         for (const VertexNode* v = p->head; v; v = v->next) {
-            double q[3] = {v->x, v->y, v->z};
-            if (toFrame) transformPoint(toFrame, v->pt, q);
+            GeomPoint q{v->x, v->y, v->z};
+            if (toFrame) transformPoint(toFrame, v->pt.data(), q.data());
             pts.push_back({q[0], q[1]});
         }
         if (pts.empty()) continue;
@@ -183,15 +183,16 @@ OdSmartPtr<OdDbHatch> makeHatch(const PolygonNode* rings, const Matrix4x4* toFra
 // The frame of the outline's plane (frame to world) with its stored points.
 struct HatchFrame {
     Matrix4x4 toWorld, toFrame;
-    double p1[3], p2[3], p3[3];
+    GeomPoint p1, p2, p3;
 };
 bool hatchFrame(const VertexNode* outline, const Plane& pl, const double* shift, HatchFrame& f)
 {
-    setFaceCoordSystemFromLowestEdge(outline, &f.toWorld, pl.a, pl.b, pl.c, pl.d, f.p1, f.p2, f.p3, shift);
+    setFaceCoordSystemFromLowestEdge(outline, &f.toWorld, pl.a, pl.b, pl.c, pl.d, f.p1.data(), f.p2.data(), f.p3.data(),
+                                     shift);
     return invertMatrix4(&f.toWorld, &f.toFrame) != 0;
 }
 
-void appendPoint(OdRbList& list, int code, const double* p)
+void appendPoint(OdRbList& list, int code, const GeomPoint& p)
 {
     resbuf* rb = odutNewRb(code);
     for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = p[i];
@@ -237,7 +238,7 @@ std::string hatchLayerFor(const std::string& layer, int mode)
 // Moves the vertices for an elevation offset: indexed ones along the upward normal.
 void applyElevationOffset(PolygonNode* rings, const Plane& pl, double elevationOffset, double normalOffset)
 {
-    double n[3] = {pl.a, pl.b, pl.c};
+    GeomPoint n{pl.a, pl.b, pl.c};
     double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (len > 0)
         for (double& x : n) x /= len;
@@ -312,7 +313,7 @@ void generatePatternHatchAnonymousBlock(const PolygonNode* polygons, const std::
     const std::string edgeLayer = base + "_c";
 
     OdRbList block(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 8, "0", 70, static_cast<short>(1), RTNONE));
-    const double origin[3] = {0, 0, 0};
+    const GeomPoint origin{0, 0, 0};
     appendPoint(block, 10, origin);
     if (gcdbEntMake(block.get()) != RTNORM) return;
     for (const PolygonNode* p = polygons; p; p = p->next)
@@ -490,8 +491,8 @@ PolygonNode* readHatchXdata(const ads_name entity, int16_t& mode, double& scale,
 namespace {
 
 struct Box {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    void add(const double* p)
+    GeomPoint lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    void add(const GeomPoint& p)
     {
         for (int i = 0; i < 3; ++i) {
             lo[i] = std::min(lo[i], p[i]);
@@ -511,15 +512,15 @@ struct Box {
 // vertices sorted by x, each given vertex looked up in its x window.
 bool everyVertexNear(const VertexNode* given, const VertexNode* stored, double tol)
 {
-    std::vector<const double*> pts;
-    for (const VertexNode* v = stored; v; v = v->next) pts.push_back(v->pt);
-    std::sort(pts.begin(), pts.end(), [](const double* a, const double* b) { return a[0] < b[0]; });
+    std::vector<const GeomPoint*> pts;
+    for (const VertexNode* v = stored; v; v = v->next) pts.push_back(&v->pt);
+    std::sort(pts.begin(), pts.end(), [](const GeomPoint* a, const GeomPoint* b) { return (*a)[0] < (*b)[0]; });
     for (const VertexNode* v = given; v; v = v->next) {
-        auto it =
-            std::lower_bound(pts.begin(), pts.end(), v->x - tol, [](const double* p, double x) { return p[0] < x; });
+        auto it = std::lower_bound(pts.begin(), pts.end(), v->x - tol,
+                                   [](const GeomPoint* p, double x) { return (*p)[0] < x; });
         bool near = false;
-        for (; it != pts.end() && (*it)[0] <= v->x + tol && !near; ++it) {
-            const double* p = *it;
+        for (; it != pts.end() && (**it)[0] <= v->x + tol && !near; ++it) {
+            const GeomPoint& p = **it;
             double d = std::sqrt((p[0] - v->x) * (p[0] - v->x) + (p[1] - v->y) * (p[1] - v->y) +
                                  (p[2] - v->z) * (p[2] - v->z));
             near = d < tol;
@@ -560,7 +561,7 @@ public:
         Box given;
         for (const VertexNode* v = outline; v; v = v->next) given.add(v->pt);
         const Entry* best = nullptr;
-        const double* p = outline->pt;
+        const GeomPoint& p = outline->pt;
         for (auto it = m_byX.lower_bound(p[0] - tol); it != m_byX.end() && it->first <= p[0] + tol; ++it) {
             const Entry* e = it->second;
             if (e->count != n || (best && best->order <= e->order) || e->record.mode == 0) continue;

@@ -1,4 +1,4 @@
-#include "common/settings_link.h"
+#include "projectdata/settings_link.h"
 
 #include <utility>
 

@@ -1,6 +1,4 @@
-#include "common/wallutil.h"
-
-#include "projectdata/storey_stairs.h"
+#include "projectdata/wallutil.h"
 
 #include <string>
 #include <utility>
@@ -11,12 +9,14 @@
 #include "common/hostutil.h"
 #include "common/layerutil.h"
 #include "common/rbutil.h"
-#include "common/settings_link.h"
 #include "common/textline.h"
 #include "db/OdDbDatabase.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/settings_link.h"
+#include "projectdata/storey_layers.h"
+#include "projectdata/storey_stairs.h"
 
 namespace {
 

@@ -160,10 +160,13 @@ TEST_F(QuantityExportHost, WhatTheDialogsRefuseOrKeep)
 {
     const std::string script =
         "DDCOMP\n"
-        // An empty article keeps the description dialog open with its message.
-        "@click 1098\n@ok\n@set 101 Solo\n@set 102 Terra\n@ok\n"
-        // An unbalanced line is refused; a comment joins without changing the total.
-        "@click 1095\n@set 101 2*(3\n@click 1095\n@set 101 *Nota\n@click 1095\n@set 101 2.50*2\n@click 1095\n@show\n@ok\n"
+        // An empty article, and one longer than the stored text, keep the description dialog
+        // open with their message.
+        "@click 1098\n@ok\n@set 101 " + std::string(260, 'A') + "\n@ok\n@set 101 Solo\n@set 102 Terra\n@ok\n"
+        // An unbalanced line and one past the lines' length are refused; a comment joins
+        // without changing the total.
+        "@click 1095\n@set 101 2*(3\n@click 1095\n@set 101 " + exportgolden::repeat("+1.00", 51) +
+        "\n@click 1095\n@set 101 *Nota\n@click 1095\n@set 101 2.50*2\n@click 1095\n@show\n@ok\n"
         // The only item deleted: the item buttons go off, and stay off after a visit.
         "@click 1097\n@show\n@ok\n"
         "DDCOMP\n" + typedItem({"", "Muro", "Esterno", "", "", {"1.00"}, 1.0}) + typedItem({"", "Tetto", "", "", "", {}, 0.0}) +
@@ -173,6 +176,8 @@ TEST_F(QuantityExportHost, WhatTheDialogsRefuseOrKeep)
         "@select 1092 1\n@click 1093\n@show\n@cancel\n@ok\n";
     const cadhost_test::HostRun r = host("dialogs", script, roomtest::houseDrawing(), (dir / "out.dxf").string());
     EXPECT_NE(r.out.find("E' necessario fornire almeno il codice articolo"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Testo troppo lungo: al massimo 259 caratteri"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Testo troppo lungo: al massimo 250 caratteri"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Errore nell'espressione: Parentesi non bilanciate"), std::string::npos);
     EXPECT_NE(r.out.find("1078 listbox [\"*Nota\", \"2.50*2\"]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"Totale: 5.00000\""), std::string::npos);

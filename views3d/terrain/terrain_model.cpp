@@ -130,6 +130,20 @@ std::optional<std::vector<std::pair<int, int>>> linesOnSurveyPoints(const Survey
     return out;
 }
 
+// Every turn to the same side (straight vertices allowed).
+bool isConvexRing(const Ring& ring, const SurveyPoints& P)
+{
+    int side = 0;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        const GeomPoint &a = P[ring[k]], &b = P[ring[(k + 1) % ring.size()]], &c = P[ring[(k + 2) % ring.size()]];
+        const int o = orient2dSign(a[0], a[1], b[0], b[1], c[0], c[1]);
+        if (o == 0) continue;
+        if (side != 0 && o != side) return false;
+        side = o;
+    }
+    return side != 0;
+}
+
 } // namespace
 
 OdResult getAttributeOfId(OdDbAttribute*& attribute, const OdDbObjectId& id, OdDb::OpenMode openMode)
@@ -341,7 +355,16 @@ TerrainFaces buildTerrainFaces(const TerrainInput& in)
         if (!mesh.insertConstraint(position[a], position[b])) ++out.unenforced;
     }
     std::vector<OwnedVertexList> holes;
-    for (size_t h = 1; h < in.rings.size(); ++h) holes.emplace_back(ringList(in.rings[h], P, 0.0, false));
+    std::vector<std::array<double, 4>> holeBox; // a midpoint outside a hole's box is not inside it
+    for (size_t h = 1; h < in.rings.size(); ++h) {
+        holes.emplace_back(ringList(in.rings[h], P, 0.0, false));
+        std::array<double, 4> b{1e300, 1e300, -1e300, -1e300};
+        for (int v : in.rings[h])
+            b = {std::min(b[0], P[v][0]), std::min(b[1], P[v][1]), std::max(b[2], P[v][0]), std::max(b[3], P[v][1])};
+        holeBox.push_back(b);
+    }
+    // Inside a convex outline every segment between kept points stays inside: no test needed.
+    const bool convex = isConvexRing(outer, P);
     for (const DelaunayTriangle& t : mesh.triangles()) {
         const GeomPoint& a = P[kept[t.p1]];
         const GeomPoint& b = P[kept[t.p2]];
@@ -349,9 +372,12 @@ TerrainFaces buildTerrainFaces(const TerrainInput& in)
         bool inside = true;
         for (auto [u, w] : {std::pair{&a, &b}, std::pair{&b, &c}, std::pair{&c, &a}}) {
             const GeomPoint mid(((*u)[0] + (*w)[0]) / 2, ((*u)[1] + (*w)[1]) / 2, 0.0);
-            if (pointInPolygon(mid, outerList.get(), 1) == 0) inside = false;
-            for (size_t h = 0; h < holes.size() && inside; ++h)
+            if (!convex && pointInPolygon(mid, outerList.get(), 1) == 0) inside = false;
+            for (size_t h = 0; h < holes.size() && inside; ++h) {
+                const auto& b = holeBox[h];
+                if (mid[0] < b[0] || mid[1] < b[1] || mid[0] > b[2] || mid[1] > b[3]) continue;
                 if (pointInPolygon(mid, holes[h].get(), 2) == 1) inside = false;
+            }
             if (!inside) break;
         }
         if (inside) out.surface.push_back(face(a, b, c, a));

@@ -397,4 +397,45 @@ TEST(TerrainCadhost, FlatAreasHideOnlyEdgesBetweenCoplanarFaces)
     for (size_t i = 0; i < s.faces.size(); ++i) EXPECT_EQ(again.faces[i].flags, s.faces[i].flags);
 }
 
+// A drawing from elsewhere whose survey attributes hold no number ("abc", "nan", an overflow)
+// or that name another block: those inserts give no point, the others make the terrain.
+TEST(TerrainCadhost, SurveyTextsThatAreNoNumbersGiveNoPoint)
+{
+    const std::string in = scratchDir() + "/terrain_hostile.dxf", out = scratchDir() + "/terrain_hostile_after.dxf";
+    const dxfcheck::Run made = dxfcheck::python({"-c", R"(
+import sys, ezdxf
+doc = ezdxf.new('R2013')
+for name in ('EDFXPDTM', 'ALTRO'):
+    b = doc.blocks.new(name)
+    b.add_circle((0, 0), 0.5)
+    b.add_attdef('EDFXPUNTODTM', (0.8, 0.3), dxfattribs={'height': 0.5})
+msp = doc.modelspace()
+def point(x, y, text, block='EDFXPDTM'):
+    r = msp.add_blockref(block, (x, y), dxfattribs={'layer': 'EDFXPDTM'})
+    r.add_attrib('EDFXPUNTODTM', text, (x + 0.8, y + 0.3))
+for x, y, z in ((0, 0, 10), (100, 0, 11), (100, 100, 12), (0, 100, 13), (50, 50, 20)):
+    point(x, y, '%.2f' % z)
+point(30, 60, 'abc')
+point(60, 30, 'nan')
+point(70, 70, '1e999')
+point(20, 20, '5', 'ALTRO')
+for a, b in (((0, 0), (100, 0)), ((100, 0), (100, 100)), ((100, 100), (0, 100)), ((0, 100), (0, 0))):
+    msp.add_line(a, b, dxfattribs={'layer': 'EDFXCDTM'})
+doc.saveas(sys.argv[1])
+)", in});
+    ASSERT_TRUE(made.ok()) << made.err;
+    const auto run = runModuleScript("terrain_hostile", "EDFXTDTM\n0\n" + saveAs(out), {in});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const Saved s = readBack(out);
+    const auto faces = s.on("3DMODELLODTM");
+    EXPECT_EQ(faces.size(), 4u);
+    for (const auto& f : faces)
+        for (int k = 0; k < 3; ++k) {
+            const bool corner = (f.c[k][0] == 0 || f.c[k][0] == 100) && (f.c[k][1] == 0 || f.c[k][1] == 100);
+            const bool centre = f.c[k][0] == 50 && f.c[k][1] == 50;
+            EXPECT_TRUE(corner || centre) << f.c[k][0] << "," << f.c[k][1];
+            EXPECT_TRUE(std::isfinite(f.c[k][2]));
+        }
+}
+
 } // namespace

@@ -80,7 +80,7 @@ void generate(benchmark::State& state, const char* name)
     for (auto _ : state) {
         auto c = createParObjContext(name);
         if (loadDefinitionFile(*c, name) != 1 || readVarSection(true, *c) != 0 ||
-            evaluateCalculatedVariables(c->variables, 1.0) != 1 ||
+            !evaluateCalculatedVariables(c->variables, 1.0) ||
             findDefinitionSection("DIS", *c->definitionFile, true) != 1 || interpretDisSection(*c, layers, nullptr) < 1)
             state.SkipWithError("the object was not generated");
         benchmark::DoNotOptimize(c->blockName.size());
@@ -96,7 +96,7 @@ void repeat(benchmark::State& state, const char* name)
     if (loadDefinitionFile(*c, name) != 1 || readVarSection(true, *c) != 0) state.SkipWithError("not loaded");
     const DisGenerationScope generation; // as the generator keeps it over its repetitions
     for (auto _ : state) {
-        bool ok = evaluateCalculatedVariables(c->variables, 1.0) == 1 && readPfissiSection(*c, false) == 1 &&
+        bool ok = evaluateCalculatedVariables(c->variables, 1.0) && readPfissiSection(*c, false) == 1 &&
                   readDragSection(*c) == 1;
         for (auto* reader : {readIsoltrattSection, readComSection, readTabelleSection, readTagSections,
                              readPoligSection, readDetpoligSection, readSt3dplaneSection, readHandrailPieceSection})

@@ -68,7 +68,7 @@ void BM_LoadReadVarAndEvaluate200(benchmark::State& state)
     for (auto _ : state) {
         auto c = createParObjContext("bench200");
         if (loadDefinitionFile(*c, "bench200") != 1 || readVarSection(true, *c) != 0 ||
-            evaluateCalculatedVariables(c->variables, 1.0) != 1)
+            !evaluateCalculatedVariables(c->variables, 1.0))
             state.SkipWithError("the definition did not load");
         benchmark::DoNotOptimize(c->variables.find(1139)->value);
         freeParObjContext(c);

@@ -241,12 +241,14 @@ PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node)
     if (!head || !node) return head;
     if (head == node) {
         PolygonNode* n = head->next;
+        head->head = nullptr; // the vertices are the caller's
         delete head;
         return n;
     }
     for (PolygonNode* p = head; p->next; p = p->next) {
         if (p->next == node) {
             p->next = node->next;
+            node->head = nullptr;
             delete node;
             break;
         }
@@ -288,18 +290,15 @@ PolygonNode* newPolygonOfPoints(int count, const double* const* points, const in
     return newPolygonNode(head);
 }
 
-PolygonNode* freePolygonList(PolygonNode* head)
-{
-    while (head) {
-        PolygonNode* n = head->next;
-        freeVertexList(head->head);
-        delete head;
-        head = n;
-    }
-    return nullptr;
-}
+PolygonNode::~PolygonNode() { freeVertexList(head); }
 
-PolygonNode* freePolygonNodes(PolygonNode* head) { return freeVertexList(head); }
+PolygonNode* freePolygonList(PolygonNode* head) { return freeVertexList(head); }
+
+PolygonNode* freePolygonNodes(PolygonNode* head)
+{
+    for (PolygonNode* p = head; p; p = p->next) p->head = nullptr;
+    return freeVertexList(head);
+}
 
 // ---- strings
 

@@ -46,6 +46,8 @@ struct PolygonNode {
 
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
+    // A polygon owns its vertices (freePolygonNodes frees a list of references without them).
+    ~PolygonNode();
 };
 
 // A face of four corners (the fourth repeats the first of a triangle).
@@ -69,7 +71,9 @@ VertexNode* nextVertexCyclic(VertexNode* head, VertexNode* node);
 VertexNode* prevVertexCyclic(VertexNode* head, VertexNode* node);
 VertexNode* unlinkVertexNode(VertexNode** head, VertexNode* node);
 PolygonNode* removeVertexNode(PolygonNode* head, PolygonNode* node);
-// Frees every node of any list whose first field is its successor; returns null.
+// Frees every node of a list linked through `next`; returns null. The one way the module's
+// lists are freed: a node's destructor releases what the node owns (a polygon its vertices, a
+// facade its faces and openings).
 template <class Node>
 Node* freeVertexList(Node* head)
 {
@@ -81,11 +85,15 @@ Node* freeVertexList(Node* head)
     return nullptr;
 }
 
-// A vertex list owned by a scope: freed with freeVertexList.
-struct VertexListDeleter {
-    void operator()(VertexNode* head) const { freeVertexList(head); }
+// A list owned by a scope: freed with freeVertexList.
+template <class Node>
+struct ListDeleter {
+    void operator()(Node* head) const { freeVertexList(head); }
 };
-using OwnedVertexList = std::unique_ptr<VertexNode, VertexListDeleter>;
+template <class Node>
+using OwnedList = std::unique_ptr<Node, ListDeleter<Node>>;
+using VertexListDeleter = ListDeleter<VertexNode>;
+using OwnedVertexList = OwnedList<VertexNode>;
 
 // Any list whose first field is its successor.
 template <class Node>

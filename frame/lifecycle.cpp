@@ -28,6 +28,7 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "projectdata/version5.h"
+#include "quantities/opening_schedule.h"
 #include "resources/string_table.h"
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
@@ -146,6 +147,7 @@ struct ModuleServices {
     LayerGenerationFilterServiceImpl layerGenerationFilter;
     AnonymousBlockPurgeServiceImpl anonymousBlockPurge;
     RoomLabelServiceImpl roomLabels;
+    OpeningScheduleServiceImpl openingSchedules;
     CoveringPlanesServiceImpl coveringPlanes;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
@@ -163,6 +165,7 @@ void registerModuleServices()
     registerService<LayerGenerationFilterService>(s.layerGenerationFilter);
     registerService<AnonymousBlockPurgeService>(s.anonymousBlockPurge);
     registerService<RoomLabelService>(s.roomLabels);
+    registerService<OpeningScheduleService>(s.openingSchedules);
     registerService<CoveringPlanesService>(s.coveringPlanes);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);

@@ -8,6 +8,7 @@
 #include "common/module_class.h"
 #include "parobj/parobj_jigs.h"              // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
 #include "roofs/outline_input.h"           // EDFX_COPJ, the outline preview of the roof commands
+#include "stairs/stair_jig.h"              // EDFX_OBJ_SCALAJ, the preview of DEFSCALA
 #include "walls/edits/wall_move_face.h"     // EDFX_EMUROENT, the preview of EMURO
 #include "walls/faces/wall_segment.h"       // EDFX_MUROJ, the wall segment record
 #include "walls/strata/wall_types_assign.h" // EDFX_MUROESTERNO, the preview of DEFMURI and ATTMURI
@@ -26,8 +27,6 @@
 EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
 EDFX_PREVIEW_ENTITY(EDFX_SQUOTAENT)
 EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
-
-EDFX_PREVIEW_ENTITY(EDFX_OBJ_SCALAJ)
 
 #undef EDFX_PREVIEW_ENTITY
 

@@ -46,21 +46,9 @@ void edfxReportUnavailable(const char* globalName)
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(CREASCALA)                                                                                                       \
-    U(MODELSCALA)                                                                                                      \
-    U(ESCALA)                                                                                                          \
-    U(DEFSCALA)                                                                                                        \
     U(CORRIMANO)                                                                                                       \
     U(GENSC)                                                                                                           \
     U(DDCOMP)                                                                                                          \
-    U(TABDATI)                                                                                                         \
-    U(XDATI)                                                                                                           \
-    U(FABC)                                                                                                            \
-    U(PABC)                                                                                                            \
-    U(ABC)                                                                                                             \
-    U(INDABC)                                                                                                          \
-    U(TOTABC)                                                                                                          \
-    U(XABC)                                                                                                            \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \

@@ -249,7 +249,7 @@ int evaluateSeriesVariables(ParObjVariableList& series, int index, ParObjContext
         double value = 0.0;
         std::string text;
         ExprErrors errors;
-        if (evaluateExpression(false, unit, v.description, value, text, errors, context.variables, index) < 0) {
+        if (!evaluateExpression(false, unit, v.description, value, text, errors, context.variables, index)) {
             printExprErrors(errors);
             gcutPrintf("\n%s: SERIE_VARN", "Errore di sintassi");
             return 0;
@@ -257,7 +257,7 @@ int evaluateSeriesVariables(ParObjVariableList& series, int index, ParObjContext
         v.value = value;
         if (ParObjVariable* c = context.variables.find(v.number)) c->value = value;
     }
-    if (evaluateCalculatedVariables(context.variables, unit, &series) < 0) {
+    if (!evaluateCalculatedVariables(context.variables, unit, &series)) {
         endSeriesVariables(series, context);
         return 0;
     }

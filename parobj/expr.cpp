@@ -125,7 +125,7 @@ double evaluateMathFunction(ExprCursor& cur, char letter, std::string& levelText
     } else if (peek(cur) == '(') {
         ++cur.pos;
         if (!enterParenthesis(cur)) return 0.0;
-        x = evaluateSubExpression(1, cur, levelText);
+        x = evaluateSubExpression(ExprLevel::kParenthesis, cur, levelText);
     } else {
         x = parseNumericLiteral(cur);
     }
@@ -342,7 +342,7 @@ bool isMathLetter(char c) { return std::string_view("abcilqrst").find(c) != std:
 
 } // namespace
 
-double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
+double evaluateSubExpression(ExprLevel level, ExprCursor& cur, std::string& levelText)
 {
     double acc = 0.0;
     int state = 0;
@@ -359,7 +359,7 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
             operandAllowed();
             ++cur.pos;
             if (!enterParenthesis(cur)) break;
-            const double v = evaluateSubExpression(1, cur, levelText);
+            const double v = evaluateSubExpression(ExprLevel::kParenthesis, cur, levelText);
             applyPendingMulDiv(state, acc, v);
         } else if (isMathLetter(c)) {
             operandAllowed();
@@ -377,7 +377,7 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
             state = c == '*' ? 1 : 2;
             ++cur.pos;
         } else if (c == '+' || c == '-' || c == ')') {
-            if (mode == 2) return acc;
+            if (level == ExprLevel::kTerm) return acc;
             ++cur.pos;
             if (c == ')') {
                 --cur.depth;
@@ -385,13 +385,13 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
             }
             if (c == '+') {
                 std::string termText;
-                acc += evaluateSubExpression(2, cur, termText);
+                acc += evaluateSubExpression(ExprLevel::kTerm, cur, termText);
                 if (!termText.empty()) {
                     levelText += termText;
                     capText(levelText);
                 }
             } else {
-                acc -= evaluateSubExpression(2, cur, levelText);
+                acc -= evaluateSubExpression(ExprLevel::kTerm, cur, levelText);
             }
         } else if (c == 'N' || c == 'n') {
             ++cur.pos;
@@ -422,18 +422,18 @@ double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText)
     return acc;
 }
 
-int evaluateExpression(bool scaled, double unitFactor, std::string_view expression, double& outValue,
-                       std::string& outText, ExprErrors& errors, const ParObjVariableList& variables, int seriesIndex)
+bool evaluateExpression(bool scaled, double unitFactor, std::string_view expression, double& outValue,
+                        std::string& outText, ExprErrors& errors, const ParObjVariableList& variables, int seriesIndex)
 {
     ExprCursor cur;
     cur.text = expression;
     cur.variables = &variables;
     cur.seriesIndex = seriesIndex;
-    double v = evaluateSubExpression(0, cur, outText);
+    double v = evaluateSubExpression(ExprLevel::kTop, cur, outText);
     if (scaled) v *= unitFactor;
     outValue = v;
     errors = std::move(cur.errors);
-    return errors.empty() ? 1 : -1;
+    return errors.empty();
 }
 
 void printExprErrors(const ExprErrors& errors)
@@ -442,7 +442,7 @@ void printExprErrors(const ExprErrors& errors)
         if (!e.message.empty()) gcutPrintf("\n%s", e.message.c_str());
 }
 
-int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor, const ParObjVariableList* exclusions)
+bool evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor, const ParObjVariableList* exclusions)
 {
     for (ParObjVariable& v : variables) {
         const bool evaluated = v.kind == kVarCalculated && (v.number == 20 || v.number > 30) &&
@@ -451,12 +451,12 @@ int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor
             std::string text;
             double value = 0.0;
             ExprErrors errors;
-            const int st = evaluateExpression(v.scaled != 0, unitFactor, v.description, value, text, errors, variables);
+            const bool ok = evaluateExpression(v.scaled != 0, unitFactor, v.description, value, text, errors, variables);
             v.value = value;
-            if (st < 0) {
+            if (!ok) {
                 printExprErrors(errors);
                 gcutPrintf("\n%s: %s", "Errore di sintassi", v.description.c_str());
-                return -1;
+                return false;
             }
             if (!text.empty()) {
                 v.type = 'S';
@@ -467,7 +467,7 @@ int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor
             gcutPrintf("\n-%d=%s = %s = %s", v.number, v.description.c_str(), formatCFixed(v.value).c_str(),
                        v.text.c_str());
     }
-    return 1;
+    return true;
 }
 
 double getTextStyleObliqueAngle(std::string_view styleName) { return styleGroup(styleName, 50, 0.0); }

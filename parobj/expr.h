@@ -55,20 +55,22 @@ struct ExprCursor {
     bool failed() const { return !errors.empty(); }
 };
 
-// 1, or -1 when an error was raised (the value is then what had been accumulated; `errors`
+// False when an error was raised (the value is then what had been accumulated; `errors`
 // says why). The result is multiplied by unitFactor when `scaled`; outText receives the text
 // result. Nothing is printed: the caller shows the errors (printExprErrors).
-int evaluateExpression(bool scaled, double unitFactor, std::string_view expression, double& outValue,
-                       std::string& outText, ExprErrors& errors, const ParObjVariableList& variables,
-                       int seriesIndex = 0);
+bool evaluateExpression(bool scaled, double unitFactor, std::string_view expression, double& outValue,
+                        std::string& outText, ExprErrors& errors, const ParObjVariableList& variables,
+                        int seriesIndex = 0);
 // The messages of the errors on the command line, one a line, in the order they were found.
 void printExprErrors(const ExprErrors& errors);
-// Mode 0 top level, 1 inside parentheses, 2 one additive term.
-double evaluateSubExpression(int mode, ExprCursor& cur, std::string& levelText);
-// Recomputes the calculated variables 20 and above 30 in list order; -1 at the first failure,
-// whose errors are printed with the failing expression.
-int evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor,
-                                const ParObjVariableList* exclusions = nullptr);
+// What one level of the evaluation reads: the whole expression, up to its closing parenthesis,
+// or one additive term (it stops before the next '+', '-' or ')').
+enum class ExprLevel { kTop, kParenthesis, kTerm };
+double evaluateSubExpression(ExprLevel level, ExprCursor& cur, std::string& levelText);
+// Recomputes the calculated variables 20 and above 30 in list order; false at the first
+// failure, whose errors are printed with the failing expression.
+bool evaluateCalculatedVariables(ParObjVariableList& variables, double unitFactor,
+                                 const ParObjVariableList* exclusions = nullptr);
 
 // Group 50 of the STYLE record (0 without), group 41 (1 without).
 double getTextStyleObliqueAngle(std::string_view styleName);

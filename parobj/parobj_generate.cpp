@@ -243,7 +243,7 @@ bool Generation::footOnHostWall(const GeomPoint& from, GeomPoint& foot) const
 // The calculated variables, then the fixed points that may be written with them.
 bool Generation::evaluateWithFixedPoints()
 {
-    if (evaluateCalculatedVariables(c.variables, unit) != 1) return false;
+    if (!evaluateCalculatedVariables(c.variables, unit)) return false;
     if (readPfissiSection(c, false) != 1) {
         sectionError("PFISSI");
         return false;
@@ -400,7 +400,7 @@ Step Generation::place(int rep, int placed)
 // point stood, on the host wall line for an opening.
 bool Generation::evaluateAfterPlacement()
 {
-    if (!c.keepPlacement) return evaluateCalculatedVariables(c.variables, unit) == 1;
+    if (!c.keepPlacement) return evaluateCalculatedVariables(c.variables, unit);
     if (!evaluateWithFixedPoints()) return false;
     double turned[2];
     turnedFixedPoint(turned);
@@ -463,7 +463,7 @@ bool Generation::applyPlacementClass()
 // Evaluated once more, then the sections that describe the object besides its drawing.
 bool Generation::readObjectSections()
 {
-    if (evaluateCalculatedVariables(c.variables, unit) != 1) return false;
+    if (!evaluateCalculatedVariables(c.variables, unit)) return false;
     struct Section {
         int (*read)(ParObjContext&);
         const char* label;

@@ -123,7 +123,7 @@ bool ModifyDriver::prepare()
     }
     firstClass_ = record.objectClass;
     savedTypology_ = c_.typologyName;
-    if (evaluateCalculatedVariables(c_.variables, parObjUnitFactor()) < 0) return false;
+    if (!evaluateCalculatedVariables(c_.variables, parObjUnitFactor())) return false;
     for (const ParObjVariable& v : c_.variables)
         if (v.kind == kVarUser && !(c_.only3D && v.number == 1)) snapshot_.push_back({v.number, v.value, v.text, false});
     if (readPfissiSection(c_, false) < 0) {

@@ -218,7 +218,7 @@ int Regeneration::run(const double* overridePoint, int overrideMode, const char*
     if ((c.objectClass == 20 || c.objectClass == 27) && applyHandrailValuesSection(c) == 0)
         return fail("errore nella sezione dei corrimano");
 
-    if (evaluateCalculatedVariables(c.variables, parObjUnitFactor()) < 0)
+    if (!evaluateCalculatedVariables(c.variables, parObjUnitFactor()))
         return fail("errore nel calcolo delle variabili");
     if (!findDefinitionSection("DIS", *c.definitionFile, true)) return fail("la definizione non ha la sezione DIS");
     // The object's own layer line: the INSERT keeps the layer it has.

@@ -460,6 +460,8 @@ void rebuildRoomAnnotations()
         OpeningScheduleContext ctx;
         ctx.scheduleName = texts[0];
         ctx.floorLevel = level;
+        ctx.head[0] = o[0];
+        ctx.head[1] = o[1];
         if (!scheduling->readScheduleDefinitionFile(ctx)) continue;
         scheduling->setScheduleRowVariables(ctx);
         scheduling->eraseScheduleRows(ctx);
@@ -468,6 +470,7 @@ void rebuildRoomAnnotations()
                 const ads_name oe = {op.name[0], op.name[1]};
                 scheduling->insertScheduleRow(ctx, oe);
             }
+        scheduling->finishSchedule(ctx);
     }
 }
 

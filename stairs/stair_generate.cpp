@@ -96,7 +96,7 @@ bool insertOf(const std::string& block, const std::string& layer, const OdGePoin
 
 } // namespace
 
-bool CSCALA::generateBlockAndInsert(double rotation)
+bool CSCALA::generateBlockAndInsert(double rotation, ads_name madeInsert)
 {
     std::string why;
     if (steps.size() < 2 || side1.empty() || side2.empty()) {
@@ -181,6 +181,7 @@ bool CSCALA::generateBlockAndInsert(double rotation)
     insert.append(buildModeScaleXdata(at));
     insert.append(buildIfcPropertySetXdata(kStairIfcClass, kStairIfcName, "", ""));
     if (gcdbEntMake(insert.get()) != RTNORM) return fail();
+    if (madeInsert) gcdbEntLast(madeInsert);
     made.kept = true;
     return true;
 }

@@ -197,7 +197,17 @@ public:
 
     // Writes the stair's blocks and its INSERT. False, with a message and no stair INSERT in
     // the drawing, when the model is not complete or the host refuses an entity.
-    bool generateBlockAndInsert(double rotation);
+    // `made`, when given, receives the new stair INSERT.
+    bool generateBlockAndInsert(double rotation, ads_name made = nullptr);
+
+    // ---- from a definition drawing (stairs/stair_define.cpp, stairs/stair_options_dialog.cpp) -
+
+    // Fills steps, side1 and side2 of an empty model from red side LINEs and ARCs and step
+    // LINEs, the first step line given; the entities used leave the set (not the drawing).
+    // False after a message.
+    bool recogniseFromEntities(const ads_name ss, const ads_name firstStep);
+    // Marks as landings the treads the user points at, until Enter.
+    void pickLandings();
 
     // ---- model operations (stairs/stair_model.cpp) --------------------------------------------
 

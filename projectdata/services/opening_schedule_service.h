@@ -2,6 +2,7 @@
 // (rooms/ with quantities/); not provided until they land.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "db/resbuf.h"
@@ -9,6 +10,8 @@
 struct OpeningScheduleContext {
     std::string scheduleName;
     double floorLevel = 0.0;
+    // The schedule's head, whose family, point and rows the schedule takes.
+    int64_t head[2]{0, 0};
 };
 
 class OpeningScheduleService {
@@ -24,4 +27,6 @@ public:
     // The progressive number and the kind ("FINESTRE", "PORTE", "APERTURE") of an opening in a
     // schedule; false when the entity is in none.
     virtual bool readOpeningScheduleXdata(const ads_name opening, int& number, std::string& kind) = 0;
+    // The schedule's rows are done: what it replaced is released.
+    virtual void finishSchedule(OpeningScheduleContext&) {}
 };

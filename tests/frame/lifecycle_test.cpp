@@ -191,9 +191,9 @@ TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
         {"3-D facades", &serviceAvailable<Facade3dService>},
         {"3-D floors", &serviceAvailable<FloorFacades3dService>},
         {"room labels", &serviceAvailable<RoomLabelService>},
+        {"opening schedules", &serviceAvailable<OpeningScheduleService>},
     };
     const std::vector<std::pair<const char*, bool (*)()>> notYet = {
-        {"opening schedules", &serviceAvailable<OpeningScheduleService>},
         {"internal dimensions", &serviceAvailable<InternalDimensionService>},
         {"dimension texts", &serviceAvailable<DimensionTextService>},
     };
@@ -258,7 +258,7 @@ TEST_F(FrameTest, ContextMenuItemRunsItsHandlerOnceThenOneRedraw)
         {2, "\nSelezionare l'oggetto da copiare:"},
         {3, "\nComando EDFXECOP non disponibile."},
         {4, "\nComando EDFXECOPP non disponibile."},
-        {5, "\nComando EDFXESCALA non disponibile."},
+        {5, "\nSelezionare la scala da modificare:"},
         {0, ""},
         {6, ""},
     };

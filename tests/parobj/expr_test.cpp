@@ -134,7 +134,7 @@ TEST_F(ExpressionTest, Table)
         double value = -99;
         std::string text;
         ExprErrors errors;
-        EXPECT_EQ(evaluateExpression(false, 1.0, k.expression, value, text, errors, vars, 4), k.status);
+        EXPECT_EQ(evaluateExpression(false, 1.0, k.expression, value, text, errors, vars, 4) ? 1 : -1, k.status);
         if (k.status > 0 || *k.message) {
             EXPECT_NEAR(value, k.value, 1e-12);
         }
@@ -156,13 +156,13 @@ TEST_F(ExpressionTest, ScaleFlagAndTextWidth)
     double value = 0;
     std::string text;
     ExprErrors errors;
-    EXPECT_EQ(evaluateExpression(true, 10.0, "2+3", value, text, errors, vars), 1);
+    EXPECT_TRUE(evaluateExpression(true, 10.0, "2+3", value, text, errors, vars));
     EXPECT_EQ(value, 50);
     // d measures the text in the style: wider for more characters, in proportion to the height.
     double one = 0, two = 0, tall = 0;
-    EXPECT_EQ(evaluateExpression(false, 1.0, "d(1 0 \"MM\" \"STANDARD\")", one, text, errors, vars), 1);
-    EXPECT_EQ(evaluateExpression(false, 1.0, "d(1 0 \"MMMM\" $10)", two, text, errors, vars), 1);
-    EXPECT_EQ(evaluateExpression(false, 1.0, "d(2 0 \"MM\" \"NESSUNO\")", tall, text, errors, vars), 1);
+    EXPECT_TRUE(evaluateExpression(false, 1.0, "d(1 0 \"MM\" \"STANDARD\")", one, text, errors, vars));
+    EXPECT_TRUE(evaluateExpression(false, 1.0, "d(1 0 \"MMMM\" $10)", two, text, errors, vars));
+    EXPECT_TRUE(evaluateExpression(false, 1.0, "d(2 0 \"MM\" \"NESSUNO\")", tall, text, errors, vars));
     EXPECT_GT(one, 0);
     EXPECT_NEAR(two, 2 * one, 1e-9);
     EXPECT_NEAR(tall, 2 * one, 1e-9);
@@ -186,20 +186,19 @@ TEST_F(ExpressionTest, HostileExpressionsEndWithAnError)
     double value = 0;
     std::string text;
     ExprErrors errors;
-    EXPECT_EQ(evaluateExpression(false, 1.0, deep, value, text, errors, vars), -1);
+    EXPECT_FALSE(evaluateExpression(false, 1.0, deep, value, text, errors, vars));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].code, ExprErrorCode::TooDeep);
     EXPECT_EQ(errors[0].position, static_cast<std::size_t>(kExprMaxDepth) + 1);
-    EXPECT_EQ(evaluateExpression(false, 1.0, longSum, value, text, errors, vars), 1);
+    EXPECT_TRUE(evaluateExpression(false, 1.0, longSum, value, text, errors, vars));
     EXPECT_EQ(value, 20001);
-    EXPECT_EQ(evaluateExpression(false, 1.0, hugeText, value, text, errors, vars), 1);
+    EXPECT_TRUE(evaluateExpression(false, 1.0, hugeText, value, text, errors, vars));
     EXPECT_EQ(text.size(), kExprTextChars);
     text.clear();
-    EXPECT_EQ(evaluateExpression(
+    EXPECT_TRUE(evaluateExpression(
                   false, 1.0,
                   "99999999999999999999999999999999999999999999999*99999999999999999999999999999999999999999999999",
-                  value, text, errors, vars),
-              1);
+                  value, text, errors, vars));
     EXPECT_TRUE(std::isfinite(value));
 }
 
@@ -231,7 +230,7 @@ TEST_F(ExpressionTest, ErrorsSayWhatAndWhereAndTheBatchShowsThem)
         double value = 0;
         std::string text;
         ExprErrors errors;
-        EXPECT_EQ(evaluateExpression(false, 1.0, k.expression, value, text, errors, vars), -1);
+        EXPECT_FALSE(evaluateExpression(false, 1.0, k.expression, value, text, errors, vars));
         ASSERT_EQ(errors.size(), k.errors.size());
         for (std::size_t i = 0; i < errors.size(); ++i) {
             EXPECT_EQ(errors[i].code, k.errors[i].first) << i;
@@ -240,7 +239,7 @@ TEST_F(ExpressionTest, ErrorsSayWhatAndWhereAndTheBatchShowsThem)
         ParObjVariableList list = vars;
         setVariable(31, kVarCalculated, 0, 'R', k.expression, 0, "", 0, 0, list);
         clearOutput();
-        EXPECT_EQ(evaluateCalculatedVariables(list, 1.0), -1);
+        EXPECT_FALSE(evaluateCalculatedVariables(list, 1.0));
         // Whether the first line break shows depends on what the command line held before.
         const std::string shown = output().starts_with('\n') ? output() : "\n" + output();
         EXPECT_EQ(shown, std::string(k.shown) + "\nErrore di sintassi: " + k.expression);
@@ -256,7 +255,7 @@ TEST_F(ExpressionTest, BatchEvaluatesTwentyAndAboveThirty)
     setVariable(31, kVarCalculated, 0, 'R', "10", 1, "", 1, 0, list);
     setVariable(32, kVarCalculated, 0, 'R', "e(0 0 \"t\")", 0, "", 0, 1, list);
     setVariable(4, kVarUser, 0, 'R', "p", 3, "", 0, 1, list); // traced, not evaluated
-    ASSERT_EQ(evaluateCalculatedVariables(list, 2.0), 1);
+    ASSERT_TRUE(evaluateCalculatedVariables(list, 2.0));
     EXPECT_EQ(findVariable(5, list)->value, 7);
     EXPECT_EQ(findVariable(20, list)->value, 2);
     EXPECT_EQ(findVariable(25, list)->value, 8);
@@ -272,7 +271,7 @@ TEST_F(ExpressionTest, BatchEvaluatesTwentyAndAboveThirty)
     setVariable(33, kVarCalculated, 0, 'R', "$1 $2", 0, "", 0, 0, list);
     setVariable(34, kVarCalculated, 0, 'R', "5", 0, "", 0, 0, list);
     clearOutput();
-    EXPECT_EQ(evaluateCalculatedVariables(list, 1.0, &skip), -1);
+    EXPECT_FALSE(evaluateCalculatedVariables(list, 1.0, &skip));
     EXPECT_EQ(findVariable(31, list)->value, 20);
     EXPECT_EQ(findVariable(34, list)->value, 0);
     EXPECT_NE(output().find("Errore di sintassi: $1 $2"), std::string::npos) << output();

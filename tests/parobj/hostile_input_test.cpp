@@ -51,8 +51,7 @@ protected:
             o.tipo = readTipoSection(*c);
             EXPECT_TRUE(o.tipo == 1 || o.tipo == -1);
             if (!c->typologies.empty()) applyNamedTypology(*c, c->typologies.front().name);
-            o.eval = evaluateCalculatedVariables(c->variables, 1.0);
-            EXPECT_TRUE(o.eval == 1 || o.eval == -1);
+            o.eval = evaluateCalculatedVariables(c->variables, 1.0) ? 1 : -1;
             // The fields of the drawing section, until they run out.
             if (findDefinitionSection("DIS", *c->definitionFile, true)) {
                 std::string field;

@@ -76,11 +76,11 @@ protected:
             var->value = v;
         }
         const double unit = parObjUnitFactor();
-        ASSERT_EQ(evaluateCalculatedVariables(ctx->variables, unit), 1) << output();
+        ASSERT_TRUE(evaluateCalculatedVariables(ctx->variables, unit)) << output();
         ASSERT_EQ(readPfissiSection(*ctx, true), 1) << output();
         ASSERT_EQ(readDragSection(*ctx), 1) << output();
         if (ctx->objectClass == 14 || ctx->objectClass == 15) updateStairSymbolValues(*ctx);
-        ASSERT_EQ(evaluateCalculatedVariables(ctx->variables, unit), 1) << output();
+        ASSERT_TRUE(evaluateCalculatedVariables(ctx->variables, unit)) << output();
         for (auto* reader : {readIsoltrattSection, readComSection, readTabelleSection, readTagSections,
                              readPoligSection, readDetpoligSection, readSt3dplaneSection})
             ASSERT_EQ(reader(*ctx), 1) << output();

@@ -33,7 +33,7 @@ protected:
         setVariable(5001, kVarReserved, 0, 'R', "", std::fmod(p.flagBits, 4) >= 2, "", 0, 0, c->variables);
         setVariable(16, kVarReserved, 0, 'R', "", 0, "", 0, 0, c->variables);
         if (prepare) prepare(*c);
-        ASSERT_GE(evaluateCalculatedVariables(c->variables, 1.0), 0) << output();
+        ASSERT_TRUE(evaluateCalculatedVariables(c->variables, 1.0)) << output();
         if (p.mirrored) {
             c->scale[0] = -1;
             c->mirrored = 1;

@@ -187,7 +187,7 @@ TEST_F(ParObjInsertTest, LibraryWindowRoundTrip)
     for (ParObjVariable& v : c->variables)
         if (v.kind == kVarUser && v.type != 'S') v.value = values[v.number] = v.value + 3.25;
     const double unit = parObjUnitFactor();
-    ASSERT_EQ(evaluateCalculatedVariables(c->variables, unit), 1) << output();
+    ASSERT_TRUE(evaluateCalculatedVariables(c->variables, unit)) << output();
     ASSERT_EQ(readPfissiSection(*c, true), 1) << output();
     for (auto* reader : {readComSection, readTabelleSection, readTagSections, readPoligSection, readDetpoligSection})
         ASSERT_EQ(reader(*c), 1) << output();

@@ -69,7 +69,7 @@ TEST_F(VarTipoTest, VarLines)
     }
     EXPECT_EQ(i, std::size(rows));
     // Evaluated: 20 and above 30 only.
-    ASSERT_EQ(evaluateCalculatedVariables(c->variables, 10.0), 1);
+    ASSERT_TRUE(evaluateCalculatedVariables(c->variables, 10.0));
     EXPECT_EQ(findVariable(20, c->variables)->value, 125);
     EXPECT_EQ(findVariable(21, c->variables)->value, 0);
     EXPECT_EQ(findVariable(32, c->variables)->value, 1201);

@@ -63,10 +63,10 @@ protected:
         deriveObjectClass(*c);
         ASSERT_EQ(readTipoSection(*c), 1) << out();
         const double unit = parObjUnitFactor();
-        ASSERT_EQ(evaluateCalculatedVariables(c->variables, unit), 1) << out();
+        ASSERT_TRUE(evaluateCalculatedVariables(c->variables, unit)) << out();
         ASSERT_EQ(readPfissiSection(*c, true), 1) << out();
         ASSERT_EQ(readDragSection(*c), 1) << out();
-        ASSERT_EQ(evaluateCalculatedVariables(c->variables, unit), 1) << out();
+        ASSERT_TRUE(evaluateCalculatedVariables(c->variables, unit)) << out();
         for (auto* reader : {readIsoltrattSection, readComSection, readTabelleSection, readTagSections,
                              readPoligSection, readDetpoligSection, readSt3dplaneSection})
             ASSERT_EQ(reader(*c), 1) << out();

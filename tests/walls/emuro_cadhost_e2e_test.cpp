@@ -98,8 +98,8 @@ bool libraryDoor(ads_name out)
     if (readTipoSection(*c) != 1) return false;
     setVariable(1, kVarReserved, 0, 'R', "", 30.0, "", 0, 0, c->variables);
     const double unit = parObjUnitFactor();
-    if (evaluateCalculatedVariables(c->variables, unit) != 1 || readPfissiSection(*c, true) != 1 ||
-        readDragSection(*c) != 1 || evaluateCalculatedVariables(c->variables, unit) != 1)
+    if (!evaluateCalculatedVariables(c->variables, unit) || readPfissiSection(*c, true) != 1 ||
+        readDragSection(*c) != 1 || !evaluateCalculatedVariables(c->variables, unit))
         return false;
     for (auto* reader : {readIsoltrattSection, readComSection, readTabelleSection, readTagSections, readPoligSection,
                          readDetpoligSection, readSt3dplaneSection})

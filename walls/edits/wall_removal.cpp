@@ -74,14 +74,7 @@ bool projectsInto(const GeomPoint& p, const GeomPoint& a, const GeomPoint& b)
     return isPointOnSegment(projectPointOnLine2d(p, a, b), a, b) != 0;
 }
 
-void freeTouched(TouchedFace* n)
-{
-    while (n) {
-        TouchedFace* next = n->next;
-        delete n;
-        n = next;
-    }
-}
+void freeTouched(TouchedFace* n) { freeVertexList(n); }
 
 template <class Pred>
 bool anyTouched(const TouchedFace* n, Pred&& pred)

@@ -71,7 +71,7 @@ FacciataSegment* defaultFace(const GeomPoint& a, const GeomPoint& b, const CFACC
 Facciata* newStraight(const GeomPoint& a, const GeomPoint& b)
 {
     auto* f = new Facciata();
-    f->kind = 1;
+    f->kind = FacadeKind::kStraight;
     f->first = a;
     f->second = b;
     return f;
@@ -157,18 +157,14 @@ void CFACCIATE::facadesChanged() { index_.reset(); }
 
 // ---- life cycle ------------------------------------------------------------------------------
 
-Facciata* freeFacciataList(Facciata* head)
+Facciata::~Facciata()
 {
-    while (head) {
-        Facciata* next = head->next;
-        freeFacciataSegments(head->faces);
-        freeFacciataArcs(head->arcs);
-        freeVertexList(head->openings);
-        delete head;
-        head = next;
-    }
-    return nullptr;
+    freeFacciataSegments(faces);
+    freeFacciataArcs(arcs);
+    freeVertexList(openings);
 }
+
+Facciata* freeFacciataList(Facciata* head) { return freeVertexList(head); }
 
 VisitedFacade* freeVisitedFacadeList(VisitedFacade* head) { return freeVertexList(head); }
 
@@ -455,7 +451,7 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, Apertu
     // From one arc: its neighbours on the circle and the openings between them.
     auto grow = [&](int firstId) {
         auto* f = new Facciata();
-        f->kind = 0;
+        f->kind = FacadeKind::kArc;
         FacciataArc* a = ap.arcs[firstId];
         ap.alive[firstId] = 0;
         a->next = nullptr;
@@ -574,7 +570,7 @@ void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
             if (!px.alive[i]) continue;
             px.alive[i] = 0;
             auto* f = new Facciata();
-            f->kind = 1;
+            f->kind = FacadeKind::kStraight;
             chainStraight(f, px.faces[i], allLevels, px);
             f->next = facades;
             facades = f;

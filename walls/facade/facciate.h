@@ -24,9 +24,12 @@ struct AperturaLink {
     AperturaTag* tag = nullptr; // not owned
 };
 
+// A facade runs along straight faces or along arcs of one centre and radius.
+enum class FacadeKind { kArc, kStraight };
+
 struct Facciata {
     Facciata* next = nullptr;
-    int kind = 1; // 1 straight, 0 arc
+    FacadeKind kind = FacadeKind::kStraight;
     int reversed = 0;
     int functional = 0; // 1: a functional line closing a room where no wall stands
     GeomPoint first{};  // start, or the centre of an arc
@@ -41,7 +44,12 @@ struct Facciata {
     GeomVector normal{};
     GeomVector direction{};
 
-    bool straight() const { return kind == 1; }
+    Facciata() = default;
+    Facciata(const Facciata&) = delete;
+    Facciata& operator=(const Facciata&) = delete;
+    ~Facciata();
+
+    bool straight() const { return kind == FacadeKind::kStraight; }
     ArcRecord arc() const
     {
         return ArcRecord{first, second[0], second[1], second[2]};

@@ -69,16 +69,7 @@ void drawCoveringCuts(const char* prompt, int heightItem, const std::string& lay
 
 } // namespace
 
-FaldaPlane* freeFaldaPlaneList(FaldaPlane* head)
-{
-    while (head) {
-        FaldaPlane* next = head->next;
-        freeVertexList(head->outline);
-        delete head;
-        head = next;
-    }
-    return nullptr;
-}
+FaldaPlane* freeFaldaPlaneList(FaldaPlane* head) { return freeVertexList(head); }
 
 bool cutPlaneWithElement(double height, const FaldaPlane& element, double* start, double* end)
 {

@@ -18,6 +18,11 @@ struct FaldaPlane {
     FaldaPlane* next = nullptr;
     double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
     VertexNode* outline = nullptr;
+
+    FaldaPlane() = default;
+    FaldaPlane(const FaldaPlane&) = delete;
+    FaldaPlane& operator=(const FaldaPlane&) = delete;
+    ~FaldaPlane() { freeVertexList(outline); }
 };
 FaldaPlane* freeFaldaPlaneList(FaldaPlane* head);
 

@@ -132,18 +132,7 @@ bool collinearPlan(const GeomPoint& p, const GeomPoint& q, const GeomPoint& a, c
 
 AperturaTag* initAperturaTag() { return new AperturaTag(); }
 
-AperturaTag* freeAperturaTagList(AperturaTag* head)
-{
-    while (head) {
-        AperturaTag* next = head->next;
-        freeVertexList(head->jamb1);
-        freeVertexList(head->jamb2);
-        for (VertexNode*& o : head->faceOutline) freeVertexList(o);
-        delete head;
-        head = next;
-    }
-    return nullptr;
-}
+AperturaTag* freeAperturaTagList(AperturaTag* head) { return freeVertexList(head); }
 
 AperturaTag* parseAperturaTagXdata(const resbuf* xdata, const GeomPoint& insertion, const ads_name entity,
                                    const char* layer)

@@ -37,6 +37,16 @@ struct AperturaTag {
     double startAngle = 0.0, endAngle = 0.0, radius = 0.0;
     GeomPoint B{}, C{}, D{}, E{}, F{};
     AperturaTag* next = nullptr;
+
+    AperturaTag() = default;
+    AperturaTag(const AperturaTag&) = delete;
+    AperturaTag& operator=(const AperturaTag&) = delete;
+    ~AperturaTag()
+    {
+        freeVertexList(jamb1);
+        freeVertexList(jamb2);
+        for (VertexNode* o : faceOutline) freeVertexList(o);
+    }
 };
 
 // An empty record: no entity, first value 1, no outlines.

@@ -229,20 +229,6 @@ FacciataArc* readArcFacesOf(const std::vector<std::pair<int64_t, int64_t>>& arcs
     return head;
 }
 
-void freeFacciataSegments(FacciataSegment* head)
-{
-    while (head) {
-        FacciataSegment* next = head->next;
-        delete head;
-        head = next;
-    }
-}
+void freeFacciataSegments(FacciataSegment* head) { freeVertexList(head); }
 
-void freeFacciataArcs(FacciataArc* head)
-{
-    while (head) {
-        FacciataArc* next = head->next;
-        delete head;
-        head = next;
-    }
-}
+void freeFacciataArcs(FacciataArc* head) { freeVertexList(head); }

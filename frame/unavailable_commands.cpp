@@ -96,7 +96,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
-    U(PREFOMBRE)                                                                                                       \
     U(PDTM)                                                                                                            \
     U(TDTM)                                                                                                            \
     U(CDTM)                                                                                                            \

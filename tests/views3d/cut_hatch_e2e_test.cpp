@@ -43,6 +43,13 @@ Box boxOf(const std::vector<OdGePoint3d>& p)
     return b;
 }
 
+const SavedInsert* viewAt(const SavedViews& v, double x, double y)
+{
+    for (const SavedInsert& i : v.inserts)
+        if (std::fabs(i.at.x - x) < 1e-9 && std::fabs(i.at.y - y) < 1e-9) return &i;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(CutHatchesThroughHost, EachWallCutOfTheExampleHouseIsHatchedOverItsOutline)
@@ -68,10 +75,8 @@ TEST(CutHatchesThroughHost, EachWallCutOfTheExampleHouseIsHatchedOverItsOutline)
         "cut_hatch_house", "EDFXGENSEZ\n600,-300\n600,1100\n1500,400\n0,-1500\n", {slabs, "--save", out, "--svg", svg});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const SavedViews v = readSavedViews(out);
-    const auto view = std::find_if(v.inserts.begin(), v.inserts.end(), [](const SavedInsert& i) {
-        return std::fabs(i.at.x) < 1e-9 && std::fabs(i.at.y + 1500) < 1e-9;
-    });
-    ASSERT_NE(view, v.inserts.end()) << r.out;
+    const SavedInsert* view = viewAt(v, 0, -1500);
+    ASSERT_NE(view, nullptr) << r.out;
     const std::vector<SavedHatch> hatches = v.hatchesOf(view->block);
     std::vector<SavedLine> cuts;
     for (const SavedLine& l : v.linesOf(view->block))
@@ -108,6 +113,18 @@ TEST(CutHatchesThroughHost, EachWallCutOfTheExampleHouseIsHatchedOverItsOutline)
         EXPECT_NEAR(shoelace(h->outline), (x.x1 - x.x0) * (x.y1 - x.y0), 1e-6);
         for (const OdGePoint3d& p : h->outline) EXPECT_TRUE(onACutLine(p)) << p.x << "," << p.y;
     }
-    EXPECT_EQ(r.out.find("rimasti aperti"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("rimaste aperte"), std::string::npos) << r.out;
     EXPECT_NE(cadhost_test::readFile(svg).find("data-layer=\"EDFXSEZIONI_H\""), std::string::npos);
+
+    // Without the slabs nothing joins the walls' faces: no hatch, and the four face lines left
+    // open are counted.
+    const std::string bare = cadhost_test::scratchDir() + "/cut_hatch_bare.dxf";
+    const cadhost_test::HostRun o = cadhost_test::runModuleScript(
+        "cut_hatch_bare", "EDFXGENSEZ\n600,-300\n600,1100\n1500,400\n0,-1500\n", {base, "--save", bare});
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("Linee di taglio di muri rimaste aperte, senza tratteggio: 4"), std::string::npos) << o.out;
+    const SavedViews w = readSavedViews(bare);
+    const SavedInsert* bareView = viewAt(w, 0, -1500);
+    ASSERT_NE(bareView, nullptr) << o.out;
+    EXPECT_TRUE(w.hatchesOf(bareView->block).empty());
 }

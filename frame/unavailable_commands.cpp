@@ -94,7 +94,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
-    U(PREFOMBRE)                                                                                                       \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \
     U(POVMAT)                                                                                                          \

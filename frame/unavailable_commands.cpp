@@ -58,9 +58,6 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(TRATT3D)                                                                                                         \
-    U(TPAV)                                                                                                            \
-    U(TMURO)                                                                                                           \
     U(QE)                                                                                                              \
     U(QI)                                                                                                              \
     U(QPUNTO)                                                                                                          \

@@ -59,6 +59,16 @@ bool holdsOutline(VertexNode* localPiece, const VertexNode* outline, const FaceP
     return true;
 }
 
+double computePolygonAreaInPlane(const VertexNode* ring, const FacePlane& pl)
+{
+    double a = 0.0;
+    for (const VertexNode* v = ring; v; v = v->next) {
+        const VertexNode* w = v->next ? v->next : ring;
+        a += pl.u(v->x, v->y) * w->z - pl.u(w->x, w->y) * v->z;
+    }
+    return a / 2.0;
+}
+
 void hatchRing(VertexNode* ring, const WallHatchStyle& st, const double* shift)
 {
     ring = removeShortEdges(ring, gTolerance);
@@ -150,12 +160,14 @@ bool hatchStraightWallFace(Facciata* facade, const WallHatchStyle& st, double le
     VertexNode* ring = ringInPlane(pl, {{0.0, level + lower}, {length, level + lower}}, {0, 0});
     if (planes) {
         ring = buildWallFaceTopUnderRoofs(S, E, level + upper, planes, ring);
+        // A roof below the lower edge leaves no face there, rather than one turned upside down.
+        for (VertexNode* v = ring->next->next; v; v = v->next) v->z = std::max(v->z, level + lower);
     } else {
         appendVertex(&ring, pl.world(length, level + upper), 0, nullptr, 0);
         appendVertex(&ring, pl.world(0.0, level + upper), 0, nullptr, 0);
     }
     ring = removeShortEdges(ring, gTolerance);
-    if (countListNodes(ring) < 3) {
+    if (countListNodes(ring) < 3 || std::fabs(computePolygonAreaInPlane(ring, pl)) <= gTolerance) {
         freeVertexList(ring);
         return true;
     }

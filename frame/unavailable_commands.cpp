@@ -58,11 +58,8 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(QE)                                                                                                              \
     U(QI)                                                                                                              \
-    U(QPUNTO)                                                                                                          \
     U(QA)                                                                                                              \
-    U(QV)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \

@@ -217,24 +217,31 @@ void addFacadeDimensionPoints(std::vector<GeomPoint>& out, const Facciata* facad
             const AperturaTag* t = l->tag;
             if (!t) continue;
             if (t->kind == kAperturaStraight) {
-                const double jamb = getAngle2d(t->C, t->A);
-                if (std::fabs(std::cos(jamb - angle)) < 0.1) continue;
+                // An opening counts where its wall runs along the dimension line: one in a wall
+                // across it would only repeat that wall's end.
                 const GeomPoint j1 = jambOnFacade(t->A, t->C, facade), j2 = jambOnFacade(t->B, t->D, facade);
+                if (std::fabs(std::cos(getAngle2d(j1, j2) - angle)) < 0.1) continue;
                 if (mode == FacadePoints::kOpeningAxes) {
                     set.add(midpoint(j1, j2));
                 } else {
                     set.add(j1);
                     set.add(j2);
                 }
-            } else if (t->kind == kAperturaCorner && mode == FacadePoints::kOpeningJambs) {
-                // One jamb: the one of the leg on this facade's line.
-                const bool first = facade->straight() &&
-                                   areFourPointsCollinear(t->A, t->B, facade->first, facade->second, gTolerance);
-                set.add(first ? jambOnFacade(t->A, t->C, facade) : jambOnFacade(t->B, t->D, facade));
-            } else if (t->kind == kAperturaCorner && mode == FacadePoints::kOpeningAxes) {
-                for (const auto& leg : {std::pair{t->A, t->B}, std::pair{t->C, t->D}})
-                    if (std::fabs(std::cos(getAngle2d(leg.first, leg.second) - angle)) > 0.8)
-                        set.add(midpoint(leg.first, leg.second));
+            } else if (t->kind == kAperturaCorner) {
+                // Its two legs run from the jambs (A on the inner face, D on the outer; C, F) to
+                // the corners (B inner, E outer): the legs on this facade's side.
+                const GeomPoint j1 = jambOnFacade(t->A, t->D, facade), j2 = jambOnFacade(t->C, t->F, facade);
+                const std::pair<GeomPoint, GeomPoint> leg1{j1, j1 == t->A ? t->B : t->E};
+                const std::pair<GeomPoint, GeomPoint> leg2{j2, j2 == t->C ? t->B : t->E};
+                if (mode == FacadePoints::kOpeningJambs) {
+                    const bool onFirst = facade->straight() && areFourPointsCollinear(leg1.first, leg1.second, facade->first,
+                                                                                      facade->second, gTolerance);
+                    set.add(onFirst ? leg1.first : leg2.first);
+                } else {
+                    for (const auto& leg : {leg1, leg2})
+                        if (std::fabs(std::cos(getAngle2d(leg.first, leg.second) - angle)) > 0.8)
+                            set.add(midpoint(leg.first, leg.second));
+                }
             }
         }
     }

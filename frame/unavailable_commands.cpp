@@ -57,7 +57,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
     U(QI)                                                                                                              \
-    U(QA)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \

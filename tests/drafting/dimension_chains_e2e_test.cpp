@@ -24,15 +24,19 @@ struct Dim {
     double measured = 0, between = 0; // ezdxf's measurement; the points' distance along the line
 };
 
-// The DIMENSIONs of model space in drawing order.
-std::vector<Dim> savedDimensions(const std::string& dxf)
-{
-    const dxfcheck::Run r = dxfcheck::python({"-c", R"(
+// The drawing read strictly and audited clean, as `d`, before a check's own lines.
+const std::string kAuditedDrawing = R"(
 import sys, math, ezdxf
 d = ezdxf.readfile(sys.argv[1])
 a = d.audit()
 if a.errors or a.fixes:
     print("AUDIT", len(a.errors), len(a.fixes)); sys.exit(1)
+)";
+
+// The DIMENSIONs of model space in drawing order.
+std::vector<Dim> savedDimensions(const std::string& dxf)
+{
+    const dxfcheck::Run r = dxfcheck::python({"-c", kAuditedDrawing + R"(
 for e in d.modelspace():
     if e.dxftype() != 'DIMENSION':
         continue
@@ -152,3 +156,55 @@ TEST(DimensionChains, QpuntoAndQvMeasureARoomAndPickedVertices)
 }
 
 } // namespace
+
+namespace {
+
+struct Mark {
+    std::string name, layer, text;
+    double x = 0, y = 0, scale = 0;
+};
+
+std::vector<Mark> savedMarks(const std::string& dxf, std::string& lastLineLayer)
+{
+    const dxfcheck::Run r = dxfcheck::python({"-c", kAuditedDrawing + R"(
+for e in d.modelspace():
+    if e.dxftype() == 'INSERT' and e.dxf.name == 'EDFX--AQ':
+        print("MARK", e.dxf.layer, e.attribs[0].dxf.text if e.attribs else '-', "%.9f %.9f %.9f" % (e.dxf.insert.x, e.dxf.insert.y, e.dxf.xscale))
+    elif e.dxftype() == 'LINE':
+        print("LINE", e.dxf.layer)
+)", dxf});
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
+    std::vector<Mark> v;
+    std::istringstream in(r.out);
+    for (std::string tag; in >> tag;) {
+        if (tag == "LINE") {
+            in >> lastLineLayer;
+            continue;
+        }
+        Mark m;
+        in >> m.layer >> m.text >> m.x >> m.y >> m.scale;
+        v.push_back(m);
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(LevelMarks, QaWritesTheHeightAlongYFromTheReferenceKeptForTheNextRun)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    // The reference at y = 100 stands at 300; the second run confirms it with Enter. A line
+    // drawn afterwards goes onto the layer that was current before.
+    const std::string dxf = runOnHouse("qa", "QA\n0,100\n300\n50,250\n0,-50\n\nQA\n\n10,400\n\nLINE\n0,0\n10,0\n\n");
+    std::string lineLayer;
+    const std::vector<Mark> marks = savedMarks(dxf, lineLayer);
+    ASSERT_EQ(marks.size(), 3u);
+    // As the host writes a length with the drawing's precision.
+    const char* want[] = {"450", "150", "600"};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].text, want[i]) << i;
+        EXPECT_EQ(marks[i].layer.find("2DQUOTE_ALZATO") == std::string::npos, false) << marks[i].layer;
+        EXPECT_GT(marks[i].scale, 0);
+    }
+    EXPECT_EQ(lineLayer.find("2DQUOTE_ALZATO"), std::string::npos) << lineLayer;
+}

@@ -56,14 +56,7 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(TRATT3D)                                                                                                         \
-    U(TPAV)                                                                                                            \
-    U(TMURO)                                                                                                           \
-    U(QE)                                                                                                              \
     U(QI)                                                                                                              \
-    U(QPUNTO)                                                                                                          \
-    U(QA)                                                                                                              \
-    U(QV)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \

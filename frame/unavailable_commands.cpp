@@ -114,7 +114,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)                                                                                                       \
-    U(IMPORTAIFC)                                                                                                      \
     U(PROPSET)                                                                                                         \
     U(PROPOGGETTO)
 

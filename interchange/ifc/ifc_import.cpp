@@ -114,7 +114,7 @@ bool writeFace(RingList& face, const std::string& layer)
         for (const VertexNode* v = ring; v; v = v->next) {
             double p[3];
             transformPoint(&toFace, v->pt.data(), p);
-            appendVertex(&local, p[0], p[1], 0.0, 1, nullptr, mark);
+            appendVertex(&local, p[0], p[1], p[2], 1, nullptr, mark); // off-plane corners kept where they are
         }
         local = forcePolygonWinding(1, local, nullptr);
         ++mark;

@@ -114,7 +114,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)                                                                                                       \
-    U(PROPSET)                                                                                                         \
     U(PROPOGGETTO)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \

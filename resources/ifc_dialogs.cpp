@@ -64,7 +64,23 @@ const DlgControl kDlg362[] = {
     {CtlKind::RadioButton, kIdcIfcVolumeM, "mtc", 215, 48, 60, 10},
 };
 
+constexpr DWORD kPsetListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+
+const DlgControl kDlg364[] = {
+    {CtlKind::Static, -1, "Property Set presenti nel disegno", 7, 7, 180, 8},
+    {CtlKind::ListCtrl, kIdcPsetSets, "", 7, 18, 190, 150, kPsetListStyle},
+    {CtlKind::Button, kIdcPsetRemoveSet, "&Rimuovi", 7, 172, 50, 14},
+    {CtlKind::Button, kIdcPsetNewSet, "&Nuovo", 62, 172, 50, 14},
+    {CtlKind::Static, -1, "Proprietà e valori del Property Set selezionato", 205, 7, 250, 8},
+    {CtlKind::ListCtrl, kIdcPsetProperties, "", 205, 18, 367, 150, kPsetListStyle},
+    {CtlKind::Button, kIdcPsetRemoveProperty, "&Rimuovi", 205, 172, 50, 14},
+    {CtlKind::Button, kIdcPsetNewProperty, "&Nuova", 260, 172, 50, 14},
+    {CtlKind::Button, IDOK, "&Salva", 467, 187, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 522, 187, 50, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddPropertySet, "Gestione Proprietà IFC", 579, 208, kDlg364),
     makeDlgTemplate(kIddIfcFile, "File e utente", 316, 182, kDlg360),
     makeDlgTemplate(kIddIfcProgetto, "Dati progetto", 320, 150, kDlg361),
     makeDlgTemplate(kIddIfcUnita, "Unità di misura", 304, 80, kDlg362),

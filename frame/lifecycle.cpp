@@ -33,6 +33,7 @@
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
 #include "rooms/rooms_services.h"
+#include "stairs/handrail_band.h"
 #include "views3d/walls3d/model3d.h"
 #include "walls/edits/ddmuro.h"
 #include "walls/strata/wall_strata.h"
@@ -149,6 +150,7 @@ struct ModuleServices {
     RoomLabelServiceImpl roomLabels;
     OpeningScheduleServiceImpl openingSchedules;
     CoveringPlanesServiceImpl coveringPlanes;
+    HandrailBandServiceImpl handrailBand;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
 };
@@ -167,6 +169,7 @@ void registerModuleServices()
     registerService<RoomLabelService>(s.roomLabels);
     registerService<OpeningScheduleService>(s.openingSchedules);
     registerService<CoveringPlanesService>(s.coveringPlanes);
+    registerService<HandrailBandService>(s.handrailBand);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);
 }

@@ -46,8 +46,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(CORRIMANO)                                                                                                       \
-    U(GENSC)                                                                                                           \
     U(DDCOMP)                                                                                                          \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/carrier_insert.h"
 #include "common/entutil.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
@@ -346,25 +347,7 @@ void writeDescriptions(const Descriptions& d)
             add(t);
         }
     }
-    const double origin[3] = {0, 0, 0};
-    resbuf* block = odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 8, "0", 10, origin, RTNONE);
-    gcdbEntMake(block);
-    odutRelRb(block);
-    resbuf* end = odutBuildList(RTDXF0, "ENDBLK", RTNONE);
-    const int made = gcdbEntMake(end);
-    odutRelRb(end);
-    std::string name;
-    if (made == RTKWORD || made == RTNORM) gcedGetInput(name);
-    if (!name.empty()) {
-        resbuf* insert = odutBuildList(RTDXF0, "INSERT", 2, name.c_str(), 8, "0", 10, origin, 50, 0.0, -3, RTNONE);
-        resbuf* last = insert;
-        while (last->rbnext) last = last->rbnext;
-        last->rbnext = xdata;
-        xdata = nullptr;
-        gcdbEntMake(insert);
-        odutRelRb(insert);
-    }
-    odutRelRb(xdata);
+    makeXdataCarrierInsert(xdata);
 }
 
 } // namespace

@@ -84,6 +84,8 @@ public:
     bool readLabelBack(const ads_name label, bool measuredValues);
     // Items of the last label read back after its label type: 25 values and the leader when whole.
     int labelItemsRead = 0;
+    // The room height the last label read back stores (its variable 70), 0 when it has none.
+    double storedHeight = 0.0;
     // The label dialog on a copy of the fields; true when the user confirmed.
     bool editLabelFields();
     // The room of an existing label measured again (in `graph`, built for the label's floor

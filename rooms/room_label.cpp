@@ -293,6 +293,7 @@ bool CCALCVANI::readLabelBack(const ads_name label, bool measuredValues)
     int n = kFirstValue;
     const resbuf* r = app->rbnext->rbnext;
     labelItemsRead = 0;
+    storedHeight = 0.0;
     for (; r && r->restype != 1001 && r->restype != 1011 && n <= kLeaderItem; r = r->rbnext, ++n) {
         ++labelItemsRead;
         const bool text = r->restype == 1000;
@@ -311,6 +312,7 @@ bool CCALCVANI::readLabelBack(const ads_name label, bool measuredValues)
         if (CDefEti* f = fields.findField(n)) f->value = shown;
         if (n == kVarRoomUse) roomUse = str;
         if (n == kVarTableName) tableName = str;
+        if (n == kVarRoomHeight) storedHeight = text ? numberOf(str) : value;
         if (n == kVarRoomNumber) roomNumber = static_cast<int>(std::lround(value));
         if (n == extraTextVariable) extraText = text ? str : shown;
         if (n == extraNumberVariable) extraNumber = text ? numberOf(str) : value;

@@ -3,12 +3,12 @@
 // treads only) with its side faces. Each operation stops at the first face the host refuses
 // and says so by its result.
 #include <cmath>
-#include <cstdint>
 
 #include "common/faces3d.h"
 #include "common/geom.h"
 #include "common/polygon.h"
 #include "common/triangulate.h"
+#include "stairs/stair_blocks.h"
 #include "stairs/stair_geom.h"
 #include "stairs/stair_model.h"
 
@@ -17,46 +17,6 @@ namespace {
 OdGePoint3d at(const OdGePoint3d& p, double h) { return OdGePoint3d(p.x, p.y, h); }
 
 bool samePlan(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(a, b, 0) != 0; }
-
-void setOrder(VertexNode* v, int order) { v->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(order)); }
-
-// Numbers the vertices of a list for the triangulation; the last number.
-int numberVertices(VertexNode* list)
-{
-    int i = 0;
-    for (VertexNode* v = list; v; v = v->next) setOrder(v, i++);
-    return i - 1;
-}
-
-Matrix4x4 identity()
-{
-    Matrix4x4 m;
-    setIdentityMatrix(&m);
-    return m;
-}
-
-// One 3DFACE; flags is the edge-visibility word of group 70.
-int writeQuad(const std::string& layer, const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3,
-              const OdGePoint3d& p4, int flags)
-{
-    const double* pts[4] = {xyz(p1), xyz(p2), xyz(p3), xyz(p4)};
-    const int edges[4] = {flags & 1, (flags >> 1) & 1, (flags >> 2) & 1, (flags >> 3) & 1};
-    return make3dFacesFromList(layer.c_str(), newPolygonOfPoints(4, pts, edges), 0);
-}
-
-// A planar ring (counter-clockwise forced, in plan or in a frame given by M) triangulated; the
-// faces' corners go through `back`.
-int writeRing(const std::string& layer, VertexNode* list, const Matrix4x4& back)
-{
-    list = forcePolygonWinding(1, list, nullptr);
-    if (countListNodes(list) < 3) {
-        freeVertexList(list);
-        return RTNORM;
-    }
-    const int last = numberVertices(list);
-    FaceListNode* faces = triangulateVertexListToFaceList(list, last, &back);
-    return faces ? make3dFacesFromList(layer.c_str(), faces, 0) : RTNORM;
-}
 
 // The first two consecutive vertices of the upper step edge (the ring's back edge).
 bool backEdge(const StairRing& r, OdGePoint3d& b1, OdGePoint3d& b2)
@@ -101,7 +61,7 @@ bool CSCALA::facesFromRings(const StairRingList& rings, const std::string& layer
         VertexNode* list = nullptr;
         for (auto it = r.v.rbegin(); it != r.v.rend(); ++it)
             if (!it->skip) appendVertex(&list, it->p.x, it->p.y, it->p.z, it->edge, nullptr, it->mark);
-        faceStatus_ = writeRing(layer, list, identity());
+        faceStatus_ = writeRing(layer, list, identityMatrix());
     }
     return faceStatus_ == RTNORM;
 }
@@ -223,7 +183,7 @@ bool CSCALA::buildSolidStructure()
     for (const OdGePoint3d& p : bottom2) appendVertex(&list, p, 0, nullptr, 0);
     if (!bottom1.empty()) closingFace[2] = bottom1.back();
     if (!bottom2.empty()) closingFace[3] = bottom2.back();
-    faceStatus_ = writeRing(layerStructure, list, identity());
+    faceStatus_ = writeRing(layerStructure, list, identityMatrix());
     if (faceStatus_ != RTNORM) return false;
     buildStairOutlines(top2, top1, bottom2, bottom1);
     return true;

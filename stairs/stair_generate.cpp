@@ -13,11 +13,11 @@
 #include "db/resbuf.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
-#include "parobj/parobj_regen.h"
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/layers.h"
 #include "projectdata/storey_layers.h"
+#include "stairs/stair_blocks.h"
 #include "stairs/stair_geom.h"
 #include "stairs/stair_model.h"
 #include "stairs/stair_record.h"
@@ -27,37 +27,10 @@ namespace {
 constexpr const char* kMsgStairNotMade = "\nImpossibile creare la scala: il disegno non è stato modificato";
 constexpr const char* kMsgStairIncomplete = "\nLa scala non ha almeno due linee di gradino e i due lati";
 
-// The blocks made so far, given back when the stair cannot be finished.
-struct MadeBlocks {
-    std::vector<std::string> names;
-    bool kept = false;
-    ~MadeBlocks()
-    {
-        if (kept) return;
-        gcdbEntMake(nullptr);
-        for (auto it = names.rbegin(); it != names.rend(); ++it) purgeUnreferencedAnonymousBlock(*it);
-    }
-};
-
 bool make(resbuf* list)
 {
     OdRbList l(list);
     return gcdbEntMake(l.get()) == RTNORM;
-}
-
-bool beginBlock()
-{
-    const double origin[3] = {0.0, 0.0, 0.0};
-    return make(odutBuildList(RTDXF0, "BLOCK", 8, "0", 70, 65, 2, "*U", 10, origin, RTNONE));
-}
-
-bool endBlock(std::string& name, MadeBlocks& made)
-{
-    name.clear();
-    if (!make(odutBuildList(RTDXF0, "ENDBLK", 8, "0", RTNONE)) || gcedGetInput(name) != RTNORM || name.empty())
-        return false;
-    made.names.push_back(name);
-    return true;
 }
 
 const std::string& slotLayer(const CSCALA& m, int slot)
@@ -139,11 +112,11 @@ bool CSCALA::generateBlockAndInsert(double rotation, ads_name madeInsert)
     // The arrival block.
     std::string arrivalBlock;
     if (!planArrival.empty()) {
-        if (!beginBlock() || !writePlan(*this, planArrival) || !endBlock(arrivalBlock, made)) return fail();
+        if (!beginAnonymousBlock() || !writePlan(*this, planArrival) || !endAnonymousBlock(arrivalBlock, made)) return fail();
     }
 
     // The main block.
-    if (!beginBlock() || !writePlan(*this, planStart)) return fail();
+    if (!beginAnonymousBlock() || !writePlan(*this, planStart)) return fail();
     treads = buildTreadPolygons(steps, noseType, 0.0);
     if (!facesFromRings(treads, layerTreads)) return fail();
     if (!treads.empty()) cornersAtStep(treads.back(), steps.back(), closingFace[0], closingFace[1]);
@@ -161,18 +134,18 @@ bool CSCALA::generateBlockAndInsert(double rotation, ads_name madeInsert)
                             xyz(closingFace[1]), 12, xyz(closingFace[2]), 13, xyz(closingFace[3]), 70, 0, RTNONE)))
         return fail();
     std::string mainBlock;
-    if (!endBlock(mainBlock, made)) return fail();
+    if (!endAnonymousBlock(mainBlock, made)) return fail();
 
     // The outer block.
     std::string startLayer = layerBase, arrivalLayer = layerBase;
     getStoreyLayerName(startLayer, startLevel);
     getStoreyLayerName(arrivalLayer, arrivalLevel);
     std::string outerBlock;
-    if (!beginBlock() || !insertOf(mainBlock, startLayer, OdGePoint3d::kOrigin)) return fail();
+    if (!beginAnonymousBlock() || !insertOf(mainBlock, startLayer, OdGePoint3d::kOrigin)) return fail();
     if (!arrivalBlock.empty() &&
         !insertOf(arrivalBlock, arrivalLayer, OdGePoint3d(0.0, 0.0, arrivalLevel - startLevel)))
         return fail();
-    if (!endBlock(outerBlock, made)) return fail();
+    if (!endAnonymousBlock(outerBlock, made)) return fail();
 
     // The stair INSERT with its record.
     const OdGePoint3d at(origin.x, origin.y, startLevel);

@@ -29,6 +29,7 @@
 #include "projectdata/services/parobj_regeneration_service.h"
 #include "projectdata/services/room_label_service.h"
 #include "projectdata/services/wall_strata_service.h"
+#include "roofs/services/handrail_band_service.h"
 #include "rx/OdRxObject.h"
 #include "ui/uidriver.h"
 #include "walls/services/anonymous_block_purge_service.h"
@@ -192,6 +193,7 @@ TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
         {"3-D floors", &serviceAvailable<FloorFacades3dService>},
         {"room labels", &serviceAvailable<RoomLabelService>},
         {"opening schedules", &serviceAvailable<OpeningScheduleService>},
+        {"handrail bands", &serviceAvailable<HandrailBandService>},
     };
     const std::vector<std::pair<const char*, bool (*)()>> notYet = {
         {"internal dimensions", &serviceAvailable<InternalDimensionService>},

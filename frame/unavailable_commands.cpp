@@ -111,8 +111,7 @@ void edfxReportUnavailable(const char* globalName)
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
-    U(ESPORTASU)                                                                                                       \
-    U(PROPOGGETTO)
+    U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

@@ -79,7 +79,27 @@ const DlgControl kDlg364[] = {
     {CtlKind::Button, IDCANCEL, "&Annulla", 522, 187, 50, 14},
 };
 
+const DlgControl kDlg366[] = {
+    {CtlKind::GroupBox, -1, "Attributi oggetti", 7, 7, 255, 100},
+    {CtlKind::Static, -1, "Classe:", 13, 22, 50, 8},
+    {CtlKind::ComboBox, kIdcIfcObjClass, "", 65, 20, 190, 120, CBS_DROPDOWN},
+    {CtlKind::Static, -1, "Nome:", 13, 40, 50, 8},
+    {CtlKind::Edit, kIdcIfcObjName, "", 65, 38, 190, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Descrizione:", 13, 56, 50, 8},
+    {CtlKind::Edit, kIdcIfcObjDescription, "", 65, 54, 190, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Tipo:", 13, 72, 50, 8},
+    {CtlKind::Edit, kIdcIfcObjType, "", 65, 70, 190, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcIfcObjAttributes, "Associa attributi", 165, 88, 90, 14},
+    {CtlKind::Static, -1, "Property set", 7, 113, 100, 8},
+    {CtlKind::ListCtrl, kIdcIfcObjSetList, "", 7, 123, 255, 70, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER},
+    {CtlKind::Button, kIdcIfcObjSets, "Associa Property set", 165, 197, 97, 14},
+    {CtlKind::Static, -1, "Valori delle proprietà", 7, 217, 100, 8},
+    {CtlKind::ListCtrl, kIdcIfcObjValues, "", 7, 227, 255, 80, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER},
+    {CtlKind::Button, kIdcIfcObjUpdate, "Aggiorna valori delle proprietà", 135, 313, 127, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddIfcObjects, "Gestione oggetti", 269, 335, kDlg366),
     makeDlgTemplate(kIddPropertySet, "Gestione Proprietà IFC", 579, 208, kDlg364),
     makeDlgTemplate(kIddIfcFile, "File e utente", 316, 182, kDlg360),
     makeDlgTemplate(kIddIfcProgetto, "Dati progetto", 320, 150, kDlg361),

@@ -1,6 +1,6 @@
 // Dialog templates of the IFC export settings sheet "Dati generali file IFC" (IFCGEN): the pages
 // "File e utente" (360), "Dati progetto" (361) and "Unità di misura" (362); the property-set
-// editor "Gestione Proprietà IFC" (364).
+// editor "Gestione Proprietà IFC" (364); the objects' IFC data "Gestione oggetti" (366).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -43,6 +43,16 @@ enum : int {
     kIdcPsetNewSet = 1531,
     kIdcPsetRemoveProperty = 1053,
     kIdcPsetNewProperty = 4,
+    kIddIfcObjects = 366,
+    kIdcIfcObjClass = 1533,
+    kIdcIfcObjName = 1534,
+    kIdcIfcObjDescription = 1535,
+    kIdcIfcObjType = 1536,
+    kIdcIfcObjSetList = 1537,
+    kIdcIfcObjAttributes = 1538,
+    kIdcIfcObjSets = 1539,
+    kIdcIfcObjUpdate = 1540,
+    kIdcIfcObjValues = 1542,
 };
 
 // The resource module holding them (registered on first use).

@@ -32,9 +32,6 @@ inline constexpr const char* kMsgDictionary = "\nErrore nell'apertura del Dicton
 inline constexpr const char* kMsgInsertPoint = "\nIndicare il punto di inserimento dell'oggetto:";
 inline constexpr const char* kObjectsLayer = "IFC_OGGETTI";
 
-// The faces of the object under way, written into the open block.
-walls3d::FaceStore* gFaces = nullptr;
-
 struct RingList {
     std::vector<VertexNode*> rings; // outline first
     ~RingList()
@@ -74,7 +71,7 @@ bool convexPlanarQuad(const VertexNode* head, const double n[3])
 
 // One face: a 3DFACE for a convex flat outline of three or four corners, else triangles cut in the
 // face's own plane, whatever its slope.
-bool writeFace(RingList& face, const std::string& layer)
+bool writeFace(walls3d::FaceStore& faces, RingList& face, const std::string& layer)
 {
     if (face.rings.empty()) return false;
     double n[3];
@@ -87,7 +84,7 @@ bool writeFace(RingList& face, const std::string& layer)
         int k = 0;
         for (const VertexNode* v = face.rings[0]; v && k < 4; v = v->next, ++k) copyPoint(corner[k], v->pt);
         if (k == 3) std::copy(corner[2], corner[2] + 3, corner[3]);
-        return gFaces->write(layer, corner, 0);
+        return faces.write(layer, corner, 0);
     }
     // The face's frame: origin its first corner, z its normal, x towards the first corner away.
     const VertexNode* o = face.rings[0];
@@ -127,7 +124,7 @@ bool writeFace(RingList& face, const std::string& layer)
         tail = &(*tail)->next;
     }
     PolygonNode* working = walls3d::bridgeHolesIntoOutline(rings);
-    const int written = working ? walls3d::triangulatePolygonToFaces(*gFaces, layer, rings, working, toWorld) : 0;
+    const int written = working ? walls3d::triangulatePolygonToFaces(faces, layer, rings, working, toWorld) : 0;
     freePolygonList(rings);
     return written > 0;
 }
@@ -166,10 +163,10 @@ void CIfcLettura::advanceProgress()
 void CIfcLettura::setObjectLayerName(std::string_view name)
 {
     std::string out = "IFC";
-    for (std::size_t i = 0; i < name.size();) {
+    int characters = 3;
+    for (std::size_t i = 0; i < name.size() && characters < 20;) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
-        const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (out.size() + n > 20) break; // never half a character
+        const std::size_t n = std::min(name.size() - i, std::size_t{c >= 0xF0 ? 4u : c >= 0xE0 ? 3u : c >= 0xC0 ? 2u : 1u});
         if (c == ' ') {
             ++i;
             continue;
@@ -177,6 +174,7 @@ void CIfcLettura::setObjectLayerName(std::string_view name)
         if (n == 1 && (c < 32 || std::strchr("<>/\\\":;?*'|,=`", static_cast<char>(c)))) out += '_';
         else out.append(name.substr(i, n));
         i += n;
+        ++characters;
     }
     layerName_ = out;
 }
@@ -221,7 +219,7 @@ bool CIfcLettura::importShellFaces(const IfcEntityRecord& shell, const Matrix4x4
         }
         if (rings.rings.empty()) continue;
         if (!outerFirst) gcutPrintf(kMsgNoOuterBound);
-        if (writeFace(rings, layerName_)) {
+        if (faces_ && writeFace(*faces_, rings, layerName_)) {
             any = true;
             ++facesWritten_;
         }
@@ -402,7 +400,7 @@ bool CIfcLettura::insertImportedObject(const std::string& blockName, int classCo
 int CIfcLettura::importObjects(bool aggregatePass)
 {
     walls3d::FaceStore store;
-    gFaces = &store;
+    faces_ = &store;
     int inserted = 0;
     Matrix4x4 identity;
     setIdentityMatrix(&identity);
@@ -448,7 +446,7 @@ int CIfcLettura::importObjects(bool aggregatePass)
         if (!any || block.empty()) continue;
         if (insertImportedObject(block, kind - kIfcObjectKindBase, texts, readObjectPropertySets(object))) ++inserted;
     }
-    gFaces = nullptr;
+    faces_ = nullptr;
     return inserted;
 }
 

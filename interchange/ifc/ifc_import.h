@@ -13,6 +13,10 @@
 #include "common/matrix4x4.h"
 #include "projectdata/ifc_propertyset.h"
 
+namespace walls3d {
+class FaceStore;
+}
+
 // Kinds of the records kept: a row of gIfcImportEntityNames, or 100 + an object class code.
 enum IfcImportKind : int {
     kIfcProject = 0,
@@ -158,6 +162,7 @@ public:
 
 private:
     void advanceProgress();
+    walls3d::FaceStore* faces_ = nullptr; // the faces of the block under way
     int facesWritten_ = 0;
     int progressCount_ = 0, progressPosition_ = 0;
     std::string layerName_ = "IFC";

@@ -4,6 +4,7 @@
 // saved and read back by ezdxf: one INSERT per object with its faces' area, layer and data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -188,6 +189,40 @@ TEST(IfcImport, MicrometresAndACancelledPlacement)
     EXPECT_EQ(inserts[0].faces, 1);
     EXPECT_NEAR(inserts[0].area, 1e4, 1e-6) << inserts[0].line;
     EXPECT_NE(inserts[0].line.find("\"at\": [100.0, 100.0, 0.0]"), std::string::npos) << inserts[0].line;
+}
+
+// Two sets of different names under one GlobalId, and one whose identifier is no GlobalId: each
+// becomes a template of its own, under an identifier no other template has.
+TEST(IfcImport, SetIdentifiersTheDrawingCannotTakeAreMadeAnew)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::string d =
+        "#30=IFCLOCALPLACEMENT($,#21);\r\n" +
+        brepObject(400, "IFCBUILDINGELEMENTPROXY", "'Uno'", 30, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}) +
+        "#960=IFCRELDEFINESBYPROPERTIES('0kTvXnbbzCWw8lcMd1dR4o',$,$,$,(#400),#961);\r\n"
+        "#961=IFCPROPERTYSET('1kTvXnbbzCWw8lcMd1dR4o',$,'Primo',$,(#964));\r\n"
+        "#962=IFCRELDEFINESBYPROPERTIES('2kTvXnbbzCWw8lcMd1dR4o',$,$,$,(#400),#963);\r\n"
+        "#963=IFCPROPERTYSET('1kTvXnbbzCWw8lcMd1dR4o',$,'Secondo',$,(#964));\r\n"
+        "#965=IFCRELDEFINESBYPROPERTIES('3kTvXnbbzCWw8lcMd1dR4o',$,$,$,(#400),#966);\r\n"
+        "#966=IFCPROPERTYSET('non valido',$,'Terzo',$,(#964));\r\n"
+        "#964=IFCPROPERTYSINGLEVALUE('Codice',$,IFCIDENTIFIER('A1'),$);\r\n";
+    std::string dxf;
+    const cadhost_test::HostRun r = importInto("ifc_import_ids", ifcFile("$", d), "0,0\n", dxf);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<Insert> inserts = insertsOf(dxf);
+    ASSERT_EQ(inserts.size(), 1u) << r.out;
+    const std::string& x = inserts[0].line;
+    std::vector<std::string> ids;
+    const std::regex group("\\[1002, \"\\{\"\\], \\[1000, \"([^\"]*)\"\\]");
+    for (auto it = std::sregex_iterator(x.begin(), x.end(), group); it != std::sregex_iterator(); ++it)
+        ids.push_back((*it)[1]);
+    ASSERT_EQ(ids.size(), 3u) << x;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "1kTvXnbbzCWw8lcMd1dR4o"), 1) << x;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "non valido"), 0) << x;
+    for (const std::string& id : ids) EXPECT_EQ(id.size(), 22u) << id;
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    EXPECT_NE(ids[0], ids[2]);
 }
 
 TEST(IfcImport, FilesThatCannotBeReadSaySoAndBringNothing)

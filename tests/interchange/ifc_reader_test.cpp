@@ -228,6 +228,26 @@ TEST(IfcReader, PropertySetsOfAnObjectInFileOrder)
     EXPECT_TRUE(r.readObjectPropertySets(62).empty());
 }
 
+TEST(IfcReader, LayerNamesOfObjects)
+{
+    const struct {
+        const char* name;
+        const char* layer;
+    } cases[] = {
+        {"Falda d'angolo", "IFCFaldad_angolo"},
+        {"a<b>c/d\\e\"f:g;h?i*", "IFCa_b_c_d_e_f_g_h_i"},
+        {"a|b,c=d`e", "IFCa_b_c_d_e"}, // what the drawing refuses in a layer name too
+        {"Città di Castello, lato nord", "IFCCittàdiCastello_l"}, // twenty characters, not bytes
+        {"ΔΣΔΣΔΣΔΣΔΣΔΣΔΣΔΣΔΣΔΣ", "IFCΔΣΔΣΔΣΔΣΔΣΔΣΔΣΔΣΔ"},
+        {"", "IFC"},
+    };
+    for (const auto& c : cases) {
+        CIfcLettura r;
+        r.setObjectLayerName(c.name);
+        EXPECT_EQ(r.layerName(), c.layer) << c.name;
+    }
+}
+
 // Cuts, bytes changed and pieces doubled over a valid file: the reader ends with a result and
 // every attribute of every record reads within its text.
 TEST(IfcReader, HostileTextNeverReadPast)

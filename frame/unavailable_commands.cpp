@@ -98,10 +98,7 @@ void edfxReportUnavailable(const char* globalName)
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
-    U(ESPORTASU)                                                                                                       \
-    U(IMPORTAIFC)                                                                                                      \
-    U(PROPSET)                                                                                                         \
-    U(PROPOGGETTO)
+    U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

@@ -118,11 +118,10 @@ double scaleLabelValue(int variable, double value, double s)
 
 void highlightEntityByName(const ads_name entity) { highlightEntity(entity, 0); }
 
-bool askExtractionFile(const char* extension, std::string& path)
+bool askExtractionFile(const char* extension, std::string& path, const char* defaultName)
 {
-    std::string name = sysVarString("DWGNAME");
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && name.size() - dot - 1 == 3)
-        name.resize(dot);
+    std::string name = defaultName ? defaultName : sysVarString("DWGNAME");
+    if (!defaultName && name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
     resbuf answer{};
     if (gcedGetFileD("Nome del file di estrazione", name.c_str(), extension, 3, &answer) != RTNORM) return false;
     path.clear();

@@ -15,8 +15,9 @@ double scaleLabelValue(int variable, double value, double s);
 void highlightEntityByName(const ads_name entity);
 
 // The extraction file asked with the host's file dialog ("Nome del file di estrazione", the
-// drawing's name without its extension as default): false when the user gave none.
-bool askExtractionFile(const char* extension, std::string& path);
+// drawing's name without its extension as default, unless `defaultName` gives another): false
+// when the user gave none.
+bool askExtractionFile(const char* extension, std::string& path, const char* defaultName = nullptr);
 // UTF-8 text written as a text file of the host's platform (one byte a character, CR LF); false
 // after saying so when it cannot be written.
 bool writeHostTextFile(const std::string& path, const std::string& text);

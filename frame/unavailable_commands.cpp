@@ -38,7 +38,6 @@ void edfxReportUnavailable(const char* globalName)
     U(VCROCIERA)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
-    U(CREAP)                                                                                                           \
     U(GENRS)                                                                                                           \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \

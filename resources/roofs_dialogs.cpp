@@ -110,12 +110,39 @@ const DlgControl kDlg315[] = {
 };
 #undef ROOF_HATCH_GROUP
 
+const DlgControl kDlg149[] = {
+    {CtlKind::Static, -1, "&Nome layer:", 7, 9, 50, 8},
+    {CtlKind::Edit, kIdcParaLayer, "", 60, 7, 90, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Spessore:", 7, 25, 50, 8},
+    {CtlKind::Edit, kIdcParaThickness, "", 60, 23, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Altezza", 7, 42, 100, 44},
+    {CtlKind::Static, -1, "&Iniziale:", 14, 56, 40, 8},
+    {CtlKind::Edit, kIdcParaHeightStart, "", 55, 54, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Finale:", 14, 70, 40, 8},
+    {CtlKind::Edit, kIdcParaHeightEnd, "", 55, 68, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Base", 114, 42, 100, 44},
+    {CtlKind::Static, -1, "Ini&ziale:", 121, 56, 40, 8},
+    {CtlKind::Edit, kIdcParaBaseStart, "", 162, 54, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Final&e:", 121, 70, 40, 8},
+    {CtlKind::Edit, kIdcParaBaseEnd, "", 162, 68, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcParaInvisible, "Spigoli tratti curvi &invisibili", 7, 92, 150, 10},
+    {CtlKind::CheckBox, kIdcParaGen2d, "&Generazione 2D", 7, 104, 150, 10},
+    {CtlKind::CheckBox, kIdcParaFloorLink, "&Legame con quota pavimento", 7, 116, 150, 10},
+    {CtlKind::CheckBox, kIdcParaRight, "&Spessore verso destra", 7, 128, 150, 10},
+    {CtlKind::Button, kIdcParaNext, "S&uccessivo", 7, 146, 46, 14},
+    {CtlKind::Button, kIdcParaStore, "&Memorizza", 57, 146, 46, 14},
+    {CtlKind::Button, kIdcParaGenerate, "&Genera", 107, 146, 46, 14},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 157, 146, 46, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, kIdcParaHelp, "&Aiuto", 207, 146, 40, 14},
+};
+
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE),
     makeDlgTemplate(kIddT3D, "Dati di costruzione delle falde", 250, 196, kDlg118),
     makeDlgTemplate(kIddTPAD, "Copertura a padiglione", 250, 202, kDlg109),
     makeDlgTemplate(kIddSolaio, "Dati di costruzione del solaio", 250, 184, kDlg152),
     makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
+    makeDlgTemplate(kIddParapetto, "Parapetti", 254, 168, kDlg149),
 };
 const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
 

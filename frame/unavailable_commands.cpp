@@ -34,7 +34,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ECOP)                                                                                                            \
     U(TRAVETTI)                                                                                                        \
     U(RTRAVETTI)                                                                                                       \
-    U(VCROCIERA)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
     U(GENRS)                                                                                                           \

@@ -136,6 +136,18 @@ const DlgControl kDlg149[] = {
     {CtlKind::Button, kIdcParaHelp, "&Aiuto", 207, 146, 40, 14},
 };
 
+const DlgControl kDlg223[] = {
+    {CtlKind::Picture, 225, "", 7, 7, 120, 80},
+    {CtlKind::Static, 1062, "Angolo arco:", 134, 12, 50, 8},
+    {CtlKind::Edit, kIdcVcrocieraAngle, "", 186, 10, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, 1061, "Freccia:", 134, 30, 50, 8},
+    {CtlKind::Edit, kIdcVcrocieraRise, "", 186, 28, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, 1060, "Quota Z:", 134, 48, 50, 8},
+    {CtlKind::Edit, kIdcVcrocieraHeight, "", 186, 46, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, IDOK, "&Selezione punti", 60, 96, 64, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "Annulla", 132, 96, 56, 14},
+};
+
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE),
     makeDlgTemplate(kIddT3D, "Dati di costruzione delle falde", 250, 196, kDlg118),
@@ -143,6 +155,7 @@ const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddSolaio, "Dati di costruzione del solaio", 250, 184, kDlg152),
     makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
     makeDlgTemplate(kIddParapetto, "Parapetti", 254, 168, kDlg149),
+    makeDlgTemplate(kIddVcrociera, "Parametri generazione volta a crociera", 244, 118, kDlg223),
 };
 const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
 

@@ -1,6 +1,6 @@
 // Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
 // single pitch (118), the hip roof (109), the slab (152), the profile elements (315)
-// and the parapets (149).
+// the parapets (149) and the cross vaults (223).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -69,6 +69,14 @@ enum : int {
     kIdcParaStore = 1187,
     kIdcParaGenerate = 3,
     kIdcParaHelp = 4,
+};
+
+// "Parametri generazione volta a crociera" (223).
+enum : int {
+    kIddVcrociera = 223,
+    kIdcVcrocieraHeight = 1152,
+    kIdcVcrocieraRise = 1153,
+    kIdcVcrocieraAngle = 1154,
 };
 
 // The resource module holding them (registered on first use).

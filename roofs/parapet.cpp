@@ -19,6 +19,7 @@
 #include "projectdata/setup_access.h"
 #include "projectdata/storey_layers.h"
 #include "projectdata/wallutil.h"
+#include "roofs/outline_input.h"
 
 namespace {
 
@@ -226,12 +227,11 @@ void CParapetto::collectPathFromEntity(const ads_name ent, const OdGePoint3d& pi
     }
     segments.push_back(first);
 
-    // Every other free line and arc, indexed by its ends.
+    // The free lines and arcs joined to the picked one, indexed by their ends.
     std::vector<PathCandidate> candidates;
     ads_name ss;
-    OdRbList filter(odutBuildList(-4, "<or", RTDXF0, "LINE", RTDXF0, "ARC", -4, "or>", RTNONE));
-    if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) == RTNORM) {
-        gcedSSDel(ent, ss);
+    collectJoinedLinesAndArcs(ent, ss);
+    {
         keepFreeLinesAndArcs(ss);
         forEachInSelectionAndFree(ss, [&](const ads_name e) {
             PathCandidate c;

@@ -148,6 +148,23 @@ const DlgControl kDlg223[] = {
     {CtlKind::Button, IDCANCEL, "Annulla", 132, 96, 56, 14},
 };
 
+const DlgControl kDlg261[] = {
+    {CtlKind::Picture, 260, "", 7, 7, 90, 100},
+    {CtlKind::Static, -1, "Approssimazione archi:", 104, 10, 80, 8},
+    {CtlKind::Edit, kIdcGenRsChord, "", 188, 8, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Layer entità profili:", 104, 26, 80, 8},
+    {CtlKind::Edit, kIdcGenRsLayer, "", 188, 24, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza dai vertici:", 104, 42, 80, 8},
+    {CtlKind::Edit, kIdcGenRsDistance, "", 188, 40, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Interasse tra i blocchi:", 104, 58, 80, 8},
+    {CtlKind::Edit, kIdcGenRsSpacing, "", 188, 56, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Nome blocco:", 104, 74, 80, 8},
+    {CtlKind::ComboBox, kIdcGenRsBlock, "", 188, 72, 56, 80, CBS_DROPDOWN | WS_VSCROLL},
+    {CtlKind::CheckBox, kIdcGenRsFloorLink, "Legame con quota pavimento", 104, 92, 140, 10},
+    {CtlKind::Button, IDOK, "OK", 70, 114, 56, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "Annulla", 134, 114, 56, 14},
+};
+
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE),
     makeDlgTemplate(kIddT3D, "Dati di costruzione delle falde", 250, 196, kDlg118),
@@ -155,6 +172,7 @@ const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddSolaio, "Dati di costruzione del solaio", 250, 184, kDlg152),
     makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
     makeDlgTemplate(kIddParapetto, "Parapetti", 254, 168, kDlg149),
+    makeDlgTemplate(kIddGenRs, "Opzioni generazione ringhiere", 252, 136, kDlg261),
     makeDlgTemplate(kIddVcrociera, "Parametri generazione volta a crociera", 244, 118, kDlg223),
 };
 const StringResource kStrings[] = {{1, "Assegnazione limiti"}};

@@ -1,6 +1,7 @@
 // Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
 // single pitch (118), the hip roof (109), the slab (152), the profile elements (315)
-// the parapets (149) and the cross vaults (223).
+// the parapets (149), the cross vaults (223)
+// and the railings (261).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -77,6 +78,17 @@ enum : int {
     kIdcVcrocieraHeight = 1152,
     kIdcVcrocieraRise = 1153,
     kIdcVcrocieraAngle = 1154,
+};
+
+// "Opzioni generazione ringhiere" (261).
+enum : int {
+    kIddGenRs = 261,
+    kIdcGenRsChord = 1223,
+    kIdcGenRsLayer = 1224,
+    kIdcGenRsDistance = 1225,
+    kIdcGenRsSpacing = 1226,
+    kIdcGenRsBlock = 1113,
+    kIdcGenRsFloorLink = 1227,
 };
 
 // The resource module holding them (registered on first use).

@@ -1,7 +1,8 @@
 // DXF reading and writing of whole drawings, side by side with dxflib and ezdxf on the same
 // files: 10^5 and 10^6 LINEs with and without xdata, and 10^5 mixed entities (LWPOLYLINE of 20
 // vertices, INSERT, HATCH, TEXT). dxflib's reader stores the values its callbacks get; its
-// writer writes the same entities through a buffered stream. Every side's throughput is the
+// writer writes the same entities twice: its formatting through a buffered stream of ours, and
+// all its own (its stream flushes after every value). Every side's throughput is the
 // bytes it read or wrote; every side's result is checked (entity count and coordinate sum of
 // model space) against the drawing. The mixed INSERTs carry no ATTRIBs: dxflib's writer
 // leaves them unattached, so they are not work both sides do. Peak memory of a read is
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -347,14 +349,44 @@ private:
     mutable std::string m_buf;
 };
 
-void readPlatform(benchmark::State& state, Kind kind)
+// The same drawing as ezdxf writes it (the platform's file read and saved again by ezdxf), so
+// that the readers also meet a file of another writer; empty when python or ezdxf cannot.
+const std::string& ezdxfWritten(Kind kind, int n)
+{
+    static std::map<std::pair<Kind, int>, std::string> all;
+    auto it = all.find({kind, n});
+    if (it != all.end()) return it->second;
+    const Fixture& f = fixture(kind, n);
+    std::string out = tempPath(std::string("ezdxf_") + kindName(kind) + "_" + std::to_string(n));
+    const std::string cmd = "/usr/bin/python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])' '" +
+                            f.path + "' '" + out + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) {
+        std::remove(out.c_str());
+        out.clear();
+    }
+    return all[{kind, n}] = out;
+}
+
+// The file a reader reads: the platform's, or ezdxf's of the same drawing.
+const std::string& sourceFile(benchmark::State& state, Kind kind, bool byEzdxf)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string& path = byEzdxf ? ezdxfWritten(kind, n) : fixture(kind, n).path;
+    if (path.empty()) state.SkipWithError("ezdxf could not write the drawing");
+    if (byEzdxf) state.SetLabel("file written by ezdxf");
+    return path;
+}
+
+void readPlatformOf(benchmark::State& state, Kind kind, bool byEzdxf)
 {
     Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    const std::string& path = sourceFile(state, kind, byEzdxf);
+    if (path.empty()) return;
     Tally got;
     for (auto _ : state) {
         OdDbDatabasePtr db;
         OdDxfError err;
-        if (odDxfReadFile(f.path, db, &err) != eOk) {
+        if (odDxfReadFile(path, db, &err) != eOk) {
             state.SkipWithError(err.message.c_str());
             break;
         }
@@ -366,17 +398,19 @@ void readPlatform(benchmark::State& state, Kind kind)
         state.ResumeTiming();
     }
     check(state, got, f.expected);
-    rates(state, f.bytes);
+    rates(state, fileSize(path));
 }
 
-void readDxflib(benchmark::State& state, Kind kind)
+void readDxflibOf(benchmark::State& state, Kind kind, bool byEzdxf)
 {
     Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
+    const std::string& path = sourceFile(state, kind, byEzdxf);
+    if (path.empty()) return;
     Tally got;
     for (auto _ : state) {
         auto s = std::make_unique<Store>();
         DL_Dxf dxf;
-        if (!dxf.in(f.path, s.get())) state.SkipWithError("dxflib cannot read the file");
+        if (!dxf.in(path, s.get())) state.SkipWithError("dxflib cannot read the file");
         benchmark::DoNotOptimize(s->lines.data());
         state.PauseTiming();
         got = tally(*s);
@@ -384,8 +418,13 @@ void readDxflib(benchmark::State& state, Kind kind)
         state.ResumeTiming();
     }
     check(state, got, f.expected);
-    rates(state, f.bytes);
+    rates(state, fileSize(path));
 }
+
+void readPlatform(benchmark::State& state, Kind kind) { readPlatformOf(state, kind, false); }
+void readDxflib(benchmark::State& state, Kind kind) { readDxflibOf(state, kind, false); }
+void readPlatformEzdxfFile(benchmark::State& state, Kind kind) { readPlatformOf(state, kind, true); }
+void readDxflibEzdxfFile(benchmark::State& state, Kind kind) { readDxflibOf(state, kind, true); }
 
 void writePlatform(benchmark::State& state, Kind kind)
 {
@@ -404,8 +443,10 @@ void writePlatform(benchmark::State& state, Kind kind)
     std::remove(out.c_str());
 }
 
-// dxflib writes the same entities from the values its reader stored.
-void writeDxflib(benchmark::State& state, Kind kind)
+// dxflib writes the same entities from the values its reader stored: with its formatting of
+// every value into a buffered stream of ours (buffered), or entirely its own, a stream that
+// flushes after every value (700,180 write calls for 10^5 LINEs).
+void writeDxflibWith(benchmark::State& state, Kind kind, bool ownStream)
 {
     Fixture& f = fixture(kind, static_cast<int>(state.range(0)));
     const bool mixed = kind == Kind::Mixed;
@@ -418,8 +459,14 @@ void writeDxflib(benchmark::State& state, Kind kind)
     const DL_Attributes attr("0", 256, -1, "BYLAYER", 1.0);
     for (auto _ : state) {
         DL_Dxf dxf;
-        BufferedWriterA dw(out.c_str(), DL_Codes::AC1015);
-        if (dw.failed()) {
+        std::unique_ptr<BufferedWriterA> buffered;
+        std::unique_ptr<DL_WriterA> own;
+        if (ownStream)
+            own = std::make_unique<DL_WriterA>(out.c_str(), DL_Codes::AC1015);
+        else
+            buffered = std::make_unique<BufferedWriterA>(out.c_str(), DL_Codes::AC1015);
+        DL_WriterA& dw = ownStream ? *own : *buffered;
+        if (ownStream ? own->openFailed() : buffered->failed()) {
             state.SkipWithError("dxflib cannot write");
             break;
         }
@@ -457,7 +504,10 @@ void writeDxflib(benchmark::State& state, Kind kind)
         }
         dw.sectionEnd();
         dw.dxfEOF();
-        dw.close();
+        if (ownStream)
+            own->close();
+        else
+            buffered->close();
     }
     Store back;
     {
@@ -466,8 +516,12 @@ void writeDxflib(benchmark::State& state, Kind kind)
     }
     check(state, tally(back), f.expected);
     rates(state, fileSize(out));
+    state.SetLabel(ownStream ? "dxflib's own stream" : "dxflib's formatting, buffered stream of ours");
     std::remove(out.c_str());
 }
+
+void writeDxflib(benchmark::State& state, Kind kind) { writeDxflibWith(state, kind, false); }
+void writeDxflibStream(benchmark::State& state, Kind kind) { writeDxflibWith(state, kind, true); }
 
 // ezdxf (Debian's python3-ezdxf) reads the same file and writes it again, timed inside python;
 // it prints its times, the bytes it wrote and its tally of model space.
@@ -653,10 +707,15 @@ BENCHMARK_CAPTURE(readMemory, lines, Kind::Lines)->Arg(1000000)->Iterations(1)->
     BENCHMARK_CAPTURE(readPlatform, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                             \
     BENCHMARK_CAPTURE(readDxflib, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                               \
     BENCHMARK_CAPTURE(writePlatform, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                            \
-    BENCHMARK_CAPTURE(writeDxflib, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(writeDxflib, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond);                              \
+    BENCHMARK_CAPTURE(writeDxflibStream, tag, kind)->__VA_ARGS__->Unit(benchmark::kMillisecond)
 SIDES(Kind::Lines, lines, Arg(100000)->Arg(1000000));
 SIDES(Kind::LinesXData, xlines, Arg(100000)->Arg(1000000));
 SIDES(Kind::Mixed, mixed, Arg(100000));
+BENCHMARK_CAPTURE(readPlatformEzdxfFile, xlines, Kind::LinesXData)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDxflibEzdxfFile, xlines, Kind::LinesXData)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readPlatformEzdxfFile, mixed, Kind::Mixed)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readDxflibEzdxfFile, mixed, Kind::Mixed)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ezdxfPeer, read_xlines, Kind::LinesXData, false)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ezdxfPeer, write_xlines, Kind::LinesXData, true)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ezdxfPeer, read_mixed, Kind::Mixed, false)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -669,7 +728,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // The shared files go with the program.
     for (Kind k : {Kind::Lines, Kind::LinesXData, Kind::Mixed})
-        for (int n : {100000, 1000000})
+        for (int n : {100000, 1000000}) {
             std::remove(tempPath(std::string(kindName(k)) + "_" + std::to_string(n)).c_str());
+            std::remove(tempPath(std::string("ezdxf_") + kindName(k) + "_" + std::to_string(n)).c_str());
+        }
     return 0;
 }

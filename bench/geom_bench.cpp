@@ -590,33 +590,86 @@ bool agree(const Answer& a, const Answer& b)
     return a.count == b.count && std::fabs(a.area - b.area) <= 1e-9 * std::max(std::fabs(a.area), 1.0);
 }
 
-std::string cell(const Answer& a, const Answer& ours)
+// The shape's own area, the outer ring's shoelace less the holes', summed with compensation.
+double exactArea(const Shape& s)
+{
+    auto ring = [](const Ring& r) {
+        long double sum = 0;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const Pt &a = r[i], &b = r[(i + 1) % r.size()];
+            sum += static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y;
+        }
+        return std::fabs(sum / 2);
+    };
+    long double area = ring(s.outer);
+    for (const Ring& h : s.holes) area -= ring(h);
+    return static_cast<double>(area);
+}
+
+// The right answer of a triangulation: n + 2 h - 2 triangles (every ring's vertices joined by
+// h bridges), the shape's own area.
+Answer exactAnswer(const Shape& s)
+{
+    Answer a;
+    a.count = static_cast<long>(s.outer.size()) - 2;
+    for (const Ring& h : s.holes) a.count += static_cast<long>(h.size()) + 2;
+    a.area = exactArea(s);
+    return a;
+}
+
+std::string cell(const Answer& a, const Answer& exact)
 {
     if (a.count < 0) return "n/a";
     std::ostringstream s;
     s.precision(12);
-    s << a.count << " " << a.area << (agree(a, ours) ? "" : " DIFFERS");
+    s << a.count << " " << a.area << (agree(a, exact) ? "" : " DIFFERS");
     return s.str();
 }
 
-// Every side's count and area on every shape, against ours; false when one differs.
+// Seeds of the check besides the timed shape's: ours is checked on every one.
+const unsigned kCheckSeeds[] = {kTriangulationSeed, 13, 1, 7, 2026};
+
+// Every timed shape: each side's count and area against the shape's own (n + 2h - 2 triangles,
+// the shoelace area within 1e-9), and ours also with no face turned clockwise, on the timed
+// seed and on the other seeds of the check; false when one differs.
 bool checkAnswers()
 {
     setGeometricTolerance(1.0);
     bool ok = true;
     std::vector<EarcutRun> ear = runEarcut(triangulationCases(), 0.0);
-    std::printf("triangulation (N/H: triangles area) ours | GEOS CDT | CGAL CDT | earcut\n");
+    std::printf("triangulation (N/H: triangles area), each against the shape's own count and shoelace area; "
+                "timed seed %u: exact | ours | GEOS CDT | CGAL CDT | earcut; then ours on seeds", kTriangulationSeed);
+    for (unsigned seed : kCheckSeeds)
+        if (seed != kTriangulationSeed) std::printf(" %u", seed);
+    std::printf(" (faces turned clockwise counted as INVERTED)\n");
     for (auto [n, h] : triangulationCases()) {
         Shape s = makeShape(n, h, kTriangulationSeed);
+        const Answer exact = exactAnswer(s);
         Answer ours = oursTriangulation(s), geos = geosTriangulation(s), cgal = cgalTriangulation(s), e;
         for (const EarcutRun& r : ear)
             if (r.name == shapeName(n, h)) e = r.answer;
-        std::printf("  %s: %s%s | %s | %s | %s\n", shapeName(n, h).c_str(), cell(ours, ours).c_str(),
+        std::printf("  %s: %s | %s%s | %s | %s | %s", shapeName(n, h).c_str(), cell(exact, exact).c_str(),
+                    cell(ours, exact).c_str(),
                     ours.inverted ? (" (" + std::to_string(ours.inverted) + " faces INVERTED)").c_str() : "",
-                    cell(geos, ours).c_str(), cell(cgal, ours).c_str(), cell(e, ours).c_str());
-        if (ours.inverted) ok = false;
+                    cell(geos, exact).c_str(), cell(cgal, exact).c_str(), cell(e, exact).c_str());
+        if (ours.inverted || !agree(ours, exact)) ok = false;
         for (const Answer* a : {&geos, &cgal, &e})
-            if (a->count >= 0 && !agree(*a, ours)) ok = false;
+            if (a->count >= 0 && !agree(*a, exact)) ok = false;
+        long seedsRight = 0, seedsChecked = 0;
+        for (unsigned seed : kCheckSeeds) {
+            if (seed == kTriangulationSeed) continue;
+            Shape o = makeShape(n, h, seed);
+            const Answer x = exactAnswer(o), a = oursTriangulation(o);
+            ++seedsChecked;
+            if (!a.inverted && agree(a, x)) {
+                ++seedsRight;
+                continue;
+            }
+            ok = false;
+            std::printf(" | seed %u: %s%s", seed, cell(a, x).c_str(),
+                        a.inverted ? (" (" + std::to_string(a.inverted) + " faces INVERTED)").c_str() : "");
+        }
+        std::printf(" | other seeds right: %ld of %ld\n", seedsRight, seedsChecked);
     }
     std::printf("intersection (N/family: pieces area) ours | GEOS; pieces matched one to one (box within the "
                 "tolerance, area within tolerance x perimeter); pieces left out by ours, each narrower than twice "
@@ -708,7 +761,9 @@ int main(int argc, char** argv)
     if (!check) argv[1] = argv[0], ++argv, --argc;
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bool checked = !check || checkAnswers();
-    if (check) std::printf(checked ? "check: every side agrees\n" : "check: some side DIFFERS (see above)\n");
+    if (check)
+        std::printf(checked ? "check: every side agrees with the exact answers\n"
+                            : "check: some side DIFFERS from the exact answers (see above)\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return checked ? 0 : 1;

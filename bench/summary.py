@@ -21,7 +21,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
-            "print_scale_bench", "parobj_regen_bench", "rooms_bench", "ifc_bench"]
+            "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench"]
 
 
 class Run:
@@ -194,7 +194,8 @@ class Summary:
         rows = []
         for n, b, t, growth in series(r, "BM_MurodGrid/%d/iterations:1", (100, 1000, 10000)):
             faces = counter(b, "faces")
-            rows.append([n, fmt_time(t), fmt_time(counter(b, "us_per_wall")), growth, fmt_num(faces),
+            per = counter(b, "us_per_wall")
+            rows.append([n, fmt_time(t), fmt_time(per * 1e-6 if per is not None else None), growth, fmt_num(faces),
                          self.checked("wall_bench grid of %d: faces drawn" % n, faces, 2 * n)])
         if rows:
             self.out.append("grids of separate walls (target: growth under 12x for 10x the walls)")
@@ -203,14 +204,16 @@ class Summary:
         empty = seconds(r.row("BM_MurodInDrawing/0/iterations:20"))
         for n, b, t, growth in series(r, "BM_MurodInDrawing/%d/iterations:20", (0, 100000, 1000000)):
             faces = counter(b, "faces")
-            # 21 two-segment walls (the first one and 20 timed), two faces per segment.
-            expected = 4 * (b.get("iterations", 20) + 1)
+            # 20 two-segment walls, the first one (with the index brought up to date) among them,
+            # two faces per segment.
+            expected = 4 * b.get("iterations", 20)
             above = "%.2f ms" % ((t - empty) * 1e3) if empty is not None and n else "-"
             first = counter(b, "first_ms")
             rows.append([n, fmt_time(t), "-" if first is None else "%.1f ms" % first, above, growth, fmt_num(faces),
                          self.checked("wall_bench one MUROD in %d: faces drawn" % n, faces, expected)])
         if rows:
-            self.out.append("one two-segment MUROD in a drawing of n other entities (target: under 10 ms above "
+            self.out.append("one two-segment MUROD in a drawing of n other entities, the first after opening (which "
+                            "brings the entity index up to date) among the timed ones (target: under 10 ms above "
                             "the empty drawing at 10^6)")
             table(self.out, ["entities", "per MUROD", "first", "above empty", "growth", "faces", "check"], rows)
 
@@ -234,21 +237,31 @@ class Summary:
         rows = []
         for kind in ("lines", "xlines", "mixed"):
             for n in (100000, 1000000):
-                for op in ("read", "write"):
-                    ours = rate("%sPlatform/%s/%d" % (op, kind, n))
-                    dxflib = rate("%sDxflib/%s/%d" % (op, kind, n))
-                    ezdxf = rate("ezdxfPeer/%s_%s/%d/iterations:1/manual_time" % (op, kind, n))
+                for op, source in (("read", "Platform"), ("read", "EzdxfFile"), ("write", "")):
+                    suffix = "EzdxfFile" if source == "EzdxfFile" else ""
+                    keys = ["%sPlatform%s/%s/%d" % (op, suffix, kind, n), "%sDxflib%s/%s/%d" % (op, suffix, kind, n),
+                            "ezdxfPeer/%s_%s/%d/iterations:1/manual_time" % (op, kind, n)]
+                    if suffix:
+                        keys[2] = None  # ezdxf reading its own file: not measured
+                    if op == "write":
+                        keys.append("writeDxflibStream/%s/%d" % (kind, n))
+                    ours, dxflib = rate(keys[0]), rate(keys[1])
+                    ezdxf = rate(keys[2]) if keys[2] else None
+                    own = rate(keys[3]) if len(keys) > 3 else None
                     if ours is None and dxflib is None and ezdxf is None:
                         continue
-                    keys = ["%sPlatform/%s/%d" % (op, kind, n), "%sDxflib/%s/%d" % (op, kind, n),
-                            "ezdxfPeer/%s_%s/%d/iterations:1/manual_time" % (op, kind, n)]
-                    bad = [k for k in keys if r.row(k) is not None and r.row(k).get("error_occurred")]
-                    rows.append(["%s %s %d" % (op, kind, n), cell(ours), cell(dxflib), cell(ezdxf),
+                    bad = [k for k in keys if k and r.row(k) is not None and r.row(k).get("error_occurred")]
+                    what = "%s %s %d%s" % (op, kind, n, " (file by ezdxf)" if suffix else "")
+                    rows.append([what, cell(ours), cell(dxflib), "-" if op == "read" else cell(own), cell(ezdxf),
                                  fmt_ratio(ours, dxflib), fmt_ratio(ours, ezdxf), "DIFFERS" if bad else "ok"])
         if rows:
             self.out.append("check: entity count and coordinate sum of model space, every side (a written file "
-                            "read back); target: reading at least 300 MB/s")
-            table(self.out, ["case", "ours", "dxflib", "ezdxf", "ours/dxflib", "ours/ezdxf", "check"], rows)
+                            "read back); target: reading at least 300 MB/s. Reads of the platform's files and of "
+                            "the same drawings as ezdxf writes them. dxflib's writes: its formatting through a "
+                            "buffered stream of this benchmark (dxflib), and its own stream, which flushes after "
+                            "every value (dxflib own)")
+            table(self.out, ["case", "ours", "dxflib", "dxflib own", "ezdxf", "ours/dxflib", "ours/ezdxf", "check"],
+                  rows)
         rows = []
         for what, fast, general in (("code lines", "filerGroups/padded_fast", "filerGroups/unpadded_general"),
                                     ("decimals", "filerNumbers/plain_fast", "filerNumbers/signed_general")):
@@ -435,6 +448,61 @@ class Summary:
                 checked = family in ("BM_MeasureEveryRoomOfAStorey", "BM_RecomputeEveryLabelOfAStorey")
                 table(self.out, header + (["check"] if checked else []), rows)
 
+    def sections(self):
+        self.section("section_bench: a section through a street of boxes (scan, split, visibility, the view's "
+                     "LINEs), beside a plain z-buffer render of the same faces")
+        r = self.program("section_bench")
+        if not r:
+            return
+        self.out.append("3DFACEs 10^3, 10^4, 10^5, lines where faces cross off (int 0) and on (int 1); every "
+                        "visible segment checked against the z-buffer's depth at its middle (none may lie behind "
+                        "every pixel round it; those shorter than a pixel are beyond the buffer)")
+        for inter in (0, 1):
+            rows, prev = [], None
+            for n in (1000, 10000, 100000):
+                b = r.row("BM_SectionPipeline/faces:%d/int:%d/iterations:3" % (n, inter))
+                floor = r.row("BM_ZBufferFloor/faces:%d/iterations:3" % n)
+                if b is None:
+                    continue
+                t = seconds(b)
+                visible, checked = counter(b, "visible"), counter(b, "checked")
+                ok = self.checked("section_bench %d faces, int %d: visible segments behind the z-buffer" % (n, inter),
+                                  counter(b, "shown_hidden"), 0)
+                if not visible or not checked:
+                    self.fail("section_bench %d faces, int %d: no visible segment to check" % (n, inter))
+                    ok = "DIFFERS"
+                rows.append([n, fmt_time(t), fmt_ratio(t, prev) if prev else "-", fmt_time(seconds(floor)),
+                             fmt_ratio(t, seconds(floor)), fmt_num(counter(b, "segments")), fmt_num(visible),
+                             fmt_num(checked), fmt_num(counter(b, "too_short")), ok])
+                prev = t
+            if rows:
+                self.out.append("  int %d" % inter)
+                table(self.out, ["faces", "section", "growth", "z-buffer", "ratio", "segments", "visible", "checked",
+                                 "under a pixel", "check"], rows)
+
+    def audit(self):
+        self.section("audit_bench: EDFAUDIT on ten storeys of wall lines, every other row of them overlapping")
+        r = self.program("audit_bench")
+        if not r:
+            return
+        self.out.append("lines 10^4 and 10^5 (target: growth within 15x for 10x the lines); check: each "
+                        "overlapping row merged into one line, every separate line kept, the merges reported being "
+                        "the lines taken out")
+        rows, prev = [], None
+        for n in (10000, 100000):
+            b = r.row("BM_EdfAudit/%d/iterations:3" % n)
+            if b is None:
+                continue
+            t = seconds(b)
+            ok = "DIFFERS" if b.get("error_occurred") else self.checked(
+                "audit_bench %d lines: merges reported against lines taken out" % n, counter(b, "merged"),
+                counter(b, "removed"))
+            rows.append([n, fmt_time(t), fmt_ratio(t, prev) if prev else "-", fmt_num(counter(b, "merged")),
+                         fmt_num(counter(b, "lines_after")), ok])
+            prev = t
+        if rows:
+            table(self.out, ["lines", "EDFAUDIT", "growth", "merged", "lines after", "check"], rows)
+
     def ifc(self):
         self.section("ifc_bench: IFCOUT of generated storeys of walls with an opening each")
         r = self.program("ifc_bench")
@@ -493,6 +561,8 @@ class Summary:
         self.print_scale()
         self.parobj_regen()
         self.rooms()
+        self.sections()
+        self.audit()
         self.ifc()
         self.out.append("")
         if self.failures:

@@ -101,14 +101,16 @@ void BM_MurodGrid(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-    double lines = 0;
+    double lines = 0, loopSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
             Drawing d;
             for (int i = 0; i < n; ++i) d.murod((i % side) * 1000.0, (i / side) * 1000.0, {{600, 0}});
             state.ResumeTiming();
+            const auto t0 = std::chrono::steady_clock::now();
             gch::runCommandLoop();
+            loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             state.PauseTiming();
             lines = d.count("LINE");
         }
@@ -116,8 +118,7 @@ void BM_MurodGrid(benchmark::State& state)
     }
     // Two faces per wall: a run that draws nothing shows.
     state.counters["faces"] = lines;
-    state.counters["us_per_wall"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_wall"] = 1e6 * loopSeconds / (static_cast<double>(n) * state.iterations());
 }
 BENCHMARK(BM_MurodGrid)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -127,20 +128,26 @@ void BM_MurodInDrawing(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     Drawing d;
     d.fill(n);
-    // The first selection brings the index up to date with everything appended so far.
-    auto t0 = std::chrono::steady_clock::now();
-    d.murod(0, 0, {{500, 0}, {500, 400}});
-    gch::runCommandLoop();
-    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    int k = 1;
+    // The first MUROD after opening brings the index up to date with everything appended so far:
+    // a user pays it, so it is one of the timed iterations (and shown on its own as first_ms).
+    int k = 0;
+    double firstMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        d.murod(k * 2000.0, 5000.0, {{500, 0}, {500, 400}});
-        ++k;
+        if (k == 0)
+            d.murod(0, 0, {{500, 0}, {500, 400}});
+        else
+            d.murod(k * 2000.0, 5000.0, {{500, 0}, {500, 400}});
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         gch::runCommandLoop();
+        if (k == 0) firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++k;
     }
+    state.counters["first_ms"] = firstMs;
+    // Four faces per two-segment wall, every iteration's.
     state.counters["faces"] = d.count("LINE") - n;
+    state.counters["murods"] = k;
 }
 BENCHMARK(BM_MurodInDrawing)->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 

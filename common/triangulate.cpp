@@ -44,6 +44,22 @@ bool segmentsCross(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, c
     return intersectLines2d(a, b, c, d, x, gGeTol, 1) || crossesClearly(a, b, c, d, gGeTol[0]);
 }
 
+// Each segment's ends strictly on opposite sides of the other's line, by the plain signs. The
+// tolerant tests take an edge whose end lies within the tolerance of a diagonal as touching it,
+// on whichever side: a diagonal past such an end on the wrong side cuts a face over the outline
+// and leaves a ring that crosses itself.
+// (q - p) x (r - p) in plan: positive where p q r turn left.
+inline double planTurn(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r)
+{
+    return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+}
+
+bool crossesPlainly(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d)
+{
+    const double sc = planTurn(a, b, c), sd = planTurn(a, b, d), sa = planTurn(c, d, a), sb = planTurn(c, d, b);
+    return ((sc > 0 && sd < 0) || (sc < 0 && sd > 0)) && ((sa > 0 && sb < 0) || (sa < 0 && sb > 0));
+}
+
 // arePointsCoincident(p, q, 0), inline for the crossing searches.
 inline bool samePlanPoint(const GeomPoint& p, const GeomPoint& q)
 {
@@ -298,7 +314,8 @@ public:
             if (found < 0) break;
             cut(found);
         }
-        // No ear left: a fan from the head.
+        if (!fanOnly) cutPlainEars();
+        // A triangle left, or a ring that touches itself with no ear: a fan from the head.
         while (count_ >= 3) {
             int h = head();
             emit(h, nx_[h], nx_[nx_[h]]);
@@ -396,13 +413,47 @@ private:
             const GeomPoint& e = pt(r);
             if (samePlanPoint(s, a) || samePlanPoint(s, c) || samePlanPoint(e, a) || samePlanPoint(e, c))
                 return EdgeCells::kNext;
-            if (segmentsCross(a, c, s, e)) {
+            if (segmentsCross(a, c, s, e) || crossesPlainly(a, c, s, e)) {
                 blocker = q;
                 return EdgeCells::kStop;
             }
             return EdgeCells::kNext;
         });
         return blocker < 0;
+    }
+
+    // The tolerant tests turn down corners within their tolerances of straight and diagonals
+    // that graze an edge: on a ring left with no other ear (runs turning back nearly along
+    // themselves beside a bridge) a fan turned faces over. The rest is cut at ears by the plain
+    // signs: a corner turning left whose triangle holds no other vertex of the ring (a vertex at
+    // one of its corners, a bridge's second end, does not count). Ears are plentiful on a simple
+    // ring, so the walk finds one within a few steps of the last.
+    void cutPlainEars()
+    {
+        auto orient = [&](int a, int b, int c) { return planTurn(pt(a), pt(b), pt(c)); };
+        auto atCorner = [&](int v, int a) { return pt(v)[0] == pt(a)[0] && pt(v)[1] == pt(a)[1]; };
+        auto plainEar = [&](int P) {
+            const int C = nx_[P], D = nx_[C];
+            if (!(orient(P, C, D) > 0.0)) return false;
+            for (int v = nx_[D]; v != P; v = nx_[v]) {
+                if (atCorner(v, P) || atCorner(v, C) || atCorner(v, D)) continue;
+                if (orient(P, C, v) >= 0.0 && orient(C, D, v) >= 0.0 && orient(D, P, v) >= 0.0) return false;
+            }
+            return true;
+        };
+        int i = head(), misses = 0;
+        while (count_ > 3 && misses < count_) {
+            if (!plainEar(i)) {
+                i = nx_[i];
+                ++misses;
+                continue;
+            }
+            const int C = nx_[i];
+            emit(i, C, nx_[C]);
+            remove(C);
+            misses = 0;
+            i = pv_[i];
+        }
     }
 
     void wake(int edgeStart)

@@ -597,7 +597,7 @@ Step Generation::repetition(int rep)
 void loadLayerDefinitions(const ParObjContext& c, AAR_LAYERC& layers)
 {
     std::string path;
-    if (gcedFindFile(c.layerDefinitionFile.c_str(), path) == RTNORM) layers.readLayercDefFile(path);
+    if (gcedFindFile(c.layerDefinitionFile.c_str(), path) == RTNORM) readLayercDefFileCached(path, layers);
 }
 
 int generateParObj(ParObjContext& c, const AAR_LAYERC& layers, const double* atPoint)

@@ -13,6 +13,7 @@
 
 #include "common/entity_change_watch.h"
 #include "common/entutil.h"
+#include "common/file_cache.h"
 #include "common/hostutil.h"
 #include "common/matrix4x4.h"
 #include "common/polygon.h"
@@ -45,8 +46,7 @@ struct SupportFiles {
     const OdDbDatabase* db = nullptr;
     bool layerDefsRead = false;
     std::string layerPath;
-    std::uintmax_t layerSize = 0;
-    std::filesystem::file_time_type layerTime{};
+    FileStamp layerStamp;
     AAR_LAYERC layerDefs;
     std::unordered_map<std::string, bool> patternFiles;
 
@@ -71,15 +71,6 @@ SupportFiles& supportFiles()
     return files;
 }
 
-bool fileStamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time)
-{
-    std::error_code ec;
-    size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    time = std::filesystem::last_write_time(path, ec);
-    return !ec;
-}
-
 // The layer definitions of LAYERC.DEF on the support path; `fresh` holds them outside a command.
 const AAR_LAYERC& supportLayerDefs(AAR_LAYERC& fresh)
 {
@@ -89,17 +80,14 @@ const AAR_LAYERC& supportLayerDefs(AAR_LAYERC& fresh)
         return fresh;
     }
     if (f.layerDefsRead) {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type time{};
-        if (f.layerPath.empty() ||
-            (fileStamp(f.layerPath, size, time) && size == f.layerSize && time == f.layerTime))
-            return f.layerDefs;
+        FileStamp now;
+        if (f.layerPath.empty() || (stampOfFile(f.layerPath, now) && now == f.layerStamp)) return f.layerDefs;
     }
     f.layerDefs.clear();
     f.layerPath.clear();
     std::string path;
-    if (gcedFindFile("LAYERC.DEF", path) == RTNORM && fileStamp(path, f.layerSize, f.layerTime) &&
-        f.layerDefs.readLayercDefFile(path))
+    if (gcedFindFile("LAYERC.DEF", path) == RTNORM && stampOfFile(path, f.layerStamp) &&
+        readLayercDefFileCached(path, f.layerDefs))
         f.layerPath = path;
     f.layerDefsRead = true;
     return f.layerDefs;

@@ -1,5 +1,6 @@
 #include "projectdata/layer_defs.h"
 
+#include "common/file_cache.h"
 #include "common/storey_layer.h"
 #include "common/textline.h"
 #include "host/gced.h"
@@ -20,6 +21,12 @@ std::string fieldText(std::string_view text, std::string_view whenEmpty)
     for (char& c : out)
         if (c == ',') c = '_';
     return out;
+}
+
+FileCache<AAR_LAYERC>& layerFileCache()
+{
+    static FileCache<AAR_LAYERC> cache;
+    return cache;
 }
 
 } // namespace
@@ -108,6 +115,7 @@ std::string AAR_LAYERC::formatLayercDef() const
 
 bool AAR_LAYERC::writeLayercDefFile(const std::string& path) const
 {
+    layerFileCache().clear();
     return writeFileBytesAtomic(path, formatLayercDef());
 }
 
@@ -197,8 +205,22 @@ LayerSpec describeLayer(const AAR_LAYERC& table, std::string_view name, const La
     return spec;
 }
 
+bool readLayercDefFileCached(const std::string& path, AAR_LAYERC& defs)
+{
+    const AAR_LAYERC* table =
+        layerFileCache().get(path, [](const std::string& p, AAR_LAYERC& t) { return t.readLayercDefFile(p); });
+    if (!table) {
+        defs.clear();
+        return false;
+    }
+    defs = *table;
+    return true;
+}
+
 bool readSupportLayerDefs(AAR_LAYERC& defs)
 {
     std::string path;
-    return gcedFindFile("LAYERC.DEF", path) == RTNORM && defs.readLayercDefFile(path);
+    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) return readLayercDefFileCached(path, defs);
+    defs.clear();
+    return false;
 }

@@ -119,5 +119,8 @@ LayerSpec describeLayer(const AAR_LAYERC& table, std::string_view name, const La
                         const std::vector<std::string>& layerNames);
 
 // The layer definitions of LAYERC.DEF as the host's file search finds it; false (the table left
-// empty) when it is not found or cannot be read.
+// empty) when it is not found or cannot be read. The file is parsed again only when it changed.
 bool readSupportLayerDefs(AAR_LAYERC& defs);
+// readLayercDefFile, parsing the file again only when it changed since the last read (commands
+// read these files over and over; the definitions dialog reads and writes them directly).
+bool readLayercDefFileCached(const std::string& path, AAR_LAYERC& defs);

@@ -1,8 +1,11 @@
 // The support search path and the host's file search.
 #include "win/winshell.h"
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "db/OdDbHatch.h"
@@ -32,21 +35,53 @@ bool isDir(const fs::path& p)
     return fs::is_directory(p, ec);
 }
 
+// A folder's entries by folded name (the first of each in the folder's order), kept while the
+// folder's modification time stays: adding, removing or renaming an entry changes it. Support
+// files are looked up for every command and every hatch, and the drawing's folder, searched
+// first, may be large.
+struct FolderListing {
+    fs::file_time_type modified{};
+    std::unordered_map<std::string, std::string> byFoldedName;
+};
+
+// A folder changed within this much of its listing may change again within its clock's tick
+// unseen: such a listing is not kept.
+constexpr auto kFolderClockSlack = std::chrono::seconds(2);
+
 // The entry of a folder whose name equals name without regard to case.
 bool findNoCase(const fs::path& folder, const std::string& name, fs::path& found)
 {
+    static std::mutex lock; // the hatch patterns' finder may ask from a plot's workers
+    static std::unordered_map<std::string, FolderListing> listings;
+    const fs::path dir = folder.empty() ? fs::path(".") : folder;
     std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+    const fs::file_time_type modified = fs::last_write_time(dir, ec);
     if (ec) return false;
-    for (; it != end; it.increment(ec)) {
+    const std::string key = dir.string();
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = listings.find(key);
+    FolderListing fresh;
+    const FolderListing* listing = it != listings.end() && it->second.modified == modified ? &it->second : nullptr;
+    if (!listing) {
+        fresh.modified = modified;
+        fs::directory_iterator entry(dir, ec), end;
         if (ec) return false;
-        std::string n = it->path().filename().string();
-        if (gch::equalsNoCase(n, name)) {
-            found = folder.empty() ? fs::path(n) : folder / n;
-            return true;
+        for (; entry != end; entry.increment(ec)) {
+            if (ec) return false;
+            std::string n = entry->path().filename().string();
+            fresh.byFoldedName.try_emplace(gch::foldCase(n), n);
+        }
+        if (fs::file_time_type::clock::now() - modified < kFolderClockSlack) {
+            if (it != listings.end()) listings.erase(it);
+            listing = &fresh;
+        } else {
+            listing = &(listings[key] = std::move(fresh));
         }
     }
-    return false;
+    auto hit = listing->byFoldedName.find(gch::foldCase(name));
+    if (hit == listing->byFoldedName.end()) return false;
+    found = folder.empty() ? fs::path(hit->second) : folder / hit->second;
+    return true;
 }
 
 // A relative (or absolute) path resolved under base, each part matched exactly or else by case.

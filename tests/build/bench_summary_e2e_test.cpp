@@ -16,7 +16,7 @@ namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
                                  "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
-                                 "ifc_bench"};
+                                 "section_bench", "audit_bench", "ifc_bench"};
 
 struct Summary {
     int status = -1;
@@ -69,16 +69,16 @@ struct Results {
     }
 };
 
-const std::string kGrid = row("BM_MurodGrid/100/iterations:1", 10, "\"faces\":200,\"us_per_wall\":0.0001") + "," +
-                          row("BM_MurodGrid/1000/iterations:1", 80, "\"faces\":2000,\"us_per_wall\":0.00008");
+const std::string kGrid = row("BM_MurodGrid/100/iterations:1", 10, "\"faces\":200,\"us_per_wall\":100") + "," +
+                          row("BM_MurodGrid/1000/iterations:1", 80, "\"faces\":2000,\"us_per_wall\":80");
 
 } // namespace
 
 TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
 {
     Results r("pass");
-    r.rows["wall_bench"] = kGrid + "," + row("BM_MurodInDrawing/0/iterations:20", 1, "\"faces\":84,\"first_ms\":2") +
-                           "," + row("BM_MurodInDrawing/1000000/iterations:20", 4, "\"faces\":84,\"first_ms\":900");
+    r.rows["wall_bench"] = kGrid + "," + row("BM_MurodInDrawing/0/iterations:20", 1, "\"faces\":80,\"first_ms\":2") +
+                           "," + row("BM_MurodInDrawing/1000000/iterations:20", 4, "\"faces\":80,\"first_ms\":900");
     r.rows["dxf_bench"] = row("readPlatform/lines/100000", 10, "\"bytes_per_second\":3.0e8") + "," +
                           row("readDxflib/lines/100000", 40, "\"bytes_per_second\":7.5e7") + "," +
                           row("filerGroups/padded_fast", 10, "\"bytes_per_second\":1.0e9") + "," +
@@ -94,6 +94,7 @@ TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
     EXPECT_NE(s.output.find("load (1/5/15 min) before: 1.00 2.00 3.00; after: 4.00 5.00 6.00"), std::string::npos);
     EXPECT_NE(s.output.find("8.00x"), std::string::npos) << "growth of the grid from 100 to 1000 walls\n" << s.output;
     EXPECT_NE(s.output.find("3.00 ms"), std::string::npos) << "one MUROD above the empty drawing\n" << s.output;
+    EXPECT_NE(s.output.find("100.0 us"), std::string::npos) << "microseconds a wall\n" << s.output;
     EXPECT_NE(s.output.find("300.0"), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("4.00x"), std::string::npos) << "ours against dxflib\n" << s.output;
     EXPECT_NE(s.output.find("2.50x"), std::string::npos) << "the filer's general parse against its fast path\n"
@@ -130,6 +131,13 @@ TEST(BenchSummary, AFailedCheckFailsTheRun)
          0, nullptr, nullptr, "99 after"},
         {"walls", "ifc_bench", row("BM_IfcOut/20/50", 140, "\"walls\":999,\"lines\":100929"), 0, nullptr, nullptr,
          "walls written 999, 1000 expected"},
+        {"hidden", "section_bench",
+         row("BM_SectionPipeline/faces:1000/int:0/iterations:3", 5,
+             "\"visible\":239,\"checked\":237,\"shown_hidden\":2,\"too_short\":2"),
+         0, nullptr, nullptr, "visible segments behind the z-buffer 2, 0 expected"},
+        {"merges", "audit_bench",
+         row("BM_EdfAudit/10000/iterations:3", 130, "\"merged\":4900,\"removed\":4899,\"lines_after\":5101"), 0,
+         nullptr, nullptr, "merges reported against lines taken out 4900, 4899 expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

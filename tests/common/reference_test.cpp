@@ -153,6 +153,26 @@ int rule(const VertexNode* u, const VertexNode* w, int last)
     return std::abs(ou - ow) <= 1 ? 0 : 1;
 }
 
+// The diagonal P-D crosses an edge (not at P, C or D, no end at P or D) with each one's ends
+// strictly on opposite sides of the other's line.
+bool crossedPlainly(VertexNode* head, const VertexNode* P, const VertexNode* C, const VertexNode* D)
+{
+    auto side = [](const GeomPoint& p, const GeomPoint& q, const GeomPoint& r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    for (VertexNode* q = head; q; q = q->next) {
+        const VertexNode* r = at(head, q);
+        if (q == P || q == C || q == D || r == P || r == C || r == D) continue;
+        if (arePointsCoincident(q->pt, P->pt, 0) || arePointsCoincident(q->pt, D->pt, 0) ||
+            arePointsCoincident(r->pt, P->pt, 0) || arePointsCoincident(r->pt, D->pt, 0))
+            continue;
+        if (side(P->pt, D->pt, q->pt) * side(P->pt, D->pt, r->pt) < 0 &&
+            side(q->pt, r->pt, P->pt) * side(q->pt, r->pt, D->pt) < 0)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Tri> plainEars(VertexNode* head, int last)
 {
     const double pi = std::acos(-1.0);
@@ -177,13 +197,38 @@ std::vector<Tri> plainEars(VertexNode* head, int last)
             if (!(getAngleBetweenDirections(D->pt, E->pt, D->pt, C->pt) >
                   getAngleBetweenDirections(D->pt, P->pt, D->pt, C->pt)))
                 continue;
-            if (segmentCrossesPolygonAwayFromEnds(head, P, C, D)) continue;
+            if (segmentCrossesPolygonAwayFromEnds(head, P, C, D) || crossedPlainly(head, P, C, D)) continue;
             found = P;
         }
         if (!found) break;
         VertexNode* C = at(head, found);
         emit(found, C, at(head, C));
         unlinkVertexNode(&head, C);
+    }
+    // Then ears by the plain signs, walking on from the last one cut.
+    auto turn = [](const VertexNode* p, const VertexNode* q, const VertexNode* r) {
+        return (q->x - p->x) * (r->y - p->y) - (q->y - p->y) * (r->x - p->x);
+    };
+    auto same = [](const VertexNode* u, const VertexNode* w) { return u->x == w->x && u->y == w->y; };
+    VertexNode* i = head;
+    for (int misses = 0, n = countListNodes(head); n > 3 && misses < n;) {
+        VertexNode* C = at(head, i);
+        VertexNode* D = at(head, C);
+        bool ear = turn(i, C, D) > 0;
+        for (VertexNode* v = head; ear && v; v = v->next)
+            if (v != i && v != C && v != D && !same(v, i) && !same(v, C) && !same(v, D) && turn(i, C, v) >= 0 &&
+                turn(C, D, v) >= 0 && turn(D, i, v) >= 0)
+                ear = false;
+        if (!ear) {
+            i = at(head, i);
+            ++misses;
+            continue;
+        }
+        emit(i, C, D);
+        unlinkVertexNode(&head, C);
+        --n;
+        misses = 0;
+        i = prevVertexCyclic(head, i);
     }
     while (countListNodes(head) >= 3) {
         emit(head, head->next, head->next->next);

@@ -311,6 +311,137 @@ TEST_F(Triangulation, ShallowCrossingBlocksTheBridge)
     }
 }
 
+// The faces of an outline with holes (each ring in either sense), through the bridging and the
+// ear clipping as the 3-D faces use them.
+std::vector<Face> triangulateRings(const std::vector<std::vector<P3>>& rings)
+{
+    PolygonNode* list = newPolygonNode(makeList(rings[0]));
+    PolygonNode* tail = list;
+    for (size_t k = 1; k < rings.size(); ++k) tail = tail->next = newPolygonNode(makeList(rings[k]));
+    int unbridged = -1, last = 0;
+    PolygonNode* refs = bridgeHolesIntoContour(list, &unbridged);
+    EXPECT_EQ(unbridged, 0);
+    VertexNode* contour = numberBridgedContour(refs, list, &last);
+    freePolygonNodes(refs);
+    Matrix4x4 I = identity();
+    PolygonNode* f = triangulateVertexListToFaceList(contour, last, &I);
+    auto fs = faces(f);
+    freePolygonList(f);
+    freePolygonList(list);
+    return fs;
+}
+
+double areaWithHoles(const std::vector<std::vector<P3>>& rings)
+{
+    double area = std::fabs(shoelace(rings[0]));
+    for (size_t k = 1; k < rings.size(); ++k) area -= std::fabs(shoelace(rings[k]));
+    return area;
+}
+
+// Beside the outline's back-turning run (886,-158) (836,-149) (727,-129) (692,-123), nearly on
+// one line, a diagonal from the hole's corner (384.7,-68.3) to two of its vertices made a face
+// turned over, 11.77 over the outline's area.
+TEST_F(Triangulation, HoleBesideAnOutlineTurningBackGivesNoFaceTurnedOver)
+{
+    const std::vector<std::vector<P3>> rings = {
+        {{969.9310598896609, 59.534970643388007, 0},
+         {0.034775470219054527, 939.72686509421703, 0},
+         {0.07855496726111387, -738.20225984098113, 0},
+         {688.95933223177997, -137.50832965567852, 0},
+         {886.36581400935984, -158.32591184295228, 0},
+         {836.19034642930376, -149.29191779880901, 0},
+         {727.58949054166408, -129.84401775374889, 0},
+         {692.09388590005074, -123.45352274181134, 0},
+         {724.75664778513794, -0.074156099573100362, 0}},
+        {{389.62104310316505, -107.20290220071777, 0},
+         {398.86889017885545, -110.52361905213623, 0},
+         {405.16489222317239, -123.9220789273822, 0}},
+        {{384.7099897888819, -68.333839547673932, 0},
+         {396.86129847119054, -26.821270825886611, 0},
+         {403.36003777264716, -36.326581915856572, 0}}};
+    auto fs = triangulateRings(rings);
+    EXPECT_EQ(fs.size(), 9u + 3 + 3 + 2 * 2 - 2);
+    expectCounterClockwiseCover(fs, areaWithHoles(rings));
+}
+
+// Generated outlines with holes of every size: a star-shaped outline (spikes shallow to deep,
+// so that some run back nearly along themselves), holes on a grid inside it, a few to many
+// vertices each, either sense. Every face counter-clockwise, the areas adding up to the
+// shoelace area.
+TEST_F(Triangulation, GeneratedOutlinesWithHolesAreCoveredOnce)
+{
+    // Vertices in runs of `run` at angles a hair apart (`hair` radians) and radii apart: each run
+    // goes out and back nearly along one line through the centre, past the holes there.
+    auto star = [](std::mt19937& rng, int n, double cx, double cy, double r, double depth, int run = 1,
+                   double hair = 0) {
+        std::uniform_real_distribution<double> u(0, 1);
+        std::vector<P3> out;
+        const int runs = (n + run - 1) / run;
+        double base = 0;
+        for (int i = 0; i < n; ++i) {
+            if (i % run == 0) base = 2 * gPi * (i / run + 0.8 * u(rng)) / runs;
+            double a = base + hair * (i % run);
+            double rr = r * (1.0 - depth + depth * u(rng));
+            out.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a), 0});
+        }
+        return out;
+    };
+    size_t shapes = 0, totalFaces = 0;
+    for (unsigned seed = 0; seed < 4000; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const int sizes[] = {3, 9, 40, 300};
+        const double depths[] = {0.05, 0.3, 0.6, 0.9};
+        int n = std::uniform_int_distribution<int>(3, sizes[seed % 4])(rng);
+        int holes = std::uniform_int_distribution<int>(0, seed % 7 == 0 ? 40 : 6)(rng);
+        // Sizes from a few tolerances up: where the tolerance is a larger part of the spacing,
+        // more vertices lie within it of a diagonal.
+        const double radii[] = {10, 100, 1000, 10000};
+        const double R = radii[seed / 16 % 4], depth = depths[seed / 4 % 4];
+        const int run = 1 + static_cast<int>(seed / 64 % 4);
+        const double hairs[] = {1e-7, 1e-6, 1e-5, 1e-4};
+        std::vector<std::vector<P3>> rings = {star(rng, n, 0, 0, R, depth, run, hairs[seed / 256 % 4])};
+        // The holes keep within the outline's nearest approach to its centre.
+        double inner = R;
+        for (int i = 0; i < n; ++i) {
+            const P3 &a = rings[0][i], &b = rings[0][(i + 1) % n];
+            double dx = b.x - a.x, dy = b.y - a.y, t = std::clamp(-(a.x * dx + a.y * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            inner = std::min(inner, std::hypot(a.x + t * dx, a.y + t * dy));
+            if (a.x * b.y - a.y * b.x <= 0) inner = -1;
+        }
+        // A side that does not turn about the centre could cross another: not a simple outline.
+        if (inner < 0) continue;
+        if (inner < 0.2 * R) holes = 0; // no room for holes of a useful size
+        int side = static_cast<int>(std::ceil(std::sqrt(holes)));
+        double box = 1.2 * inner / std::sqrt(2.0), cell = side ? box / side : 0;
+        for (int k = 0; k < holes; ++k) {
+            double cx = -box / 2 + cell * (k % side + 0.5), cy = -box / 2 + cell * (k / side + 0.5);
+            int m = std::uniform_int_distribution<int>(3, seed % 3 == 0 ? 60 : 12)(rng);
+            rings.push_back(star(rng, m, cx, cy, cell / 3, 0.3));
+            if (seed % 2) std::reverse(rings.back().begin(), rings.back().end());
+        }
+        if (seed % 5 == 0) std::reverse(rings[0].begin(), rings[0].end());
+        // Sides shorter than the tolerance are dropped before the cut, changing the area.
+        size_t vertices = 0;
+        bool shortSide = false;
+        for (const auto& r : rings) {
+            vertices += r.size();
+            for (size_t i = 0; i < r.size(); ++i)
+                shortSide |= std::hypot(r[i].x - r[(i + 1) % r.size()].x, r[i].y - r[(i + 1) % r.size()].y) <
+                             10 * gTolerance;
+        }
+        if (shortSide) continue;
+        auto fs = triangulateRings(rings);
+        ASSERT_EQ(fs.size(), vertices + 2 * (rings.size() - 1) - 2);
+        expectCounterClockwiseCover(fs, areaWithHoles(rings));
+        if (HasFailure()) break;
+        ++shapes;
+        totalFaces += fs.size();
+    }
+    EXPECT_GT(shapes, 2400u);
+    EXPECT_GT(totalFaces, 100000u);
+}
+
 } // namespace
 
 namespace {

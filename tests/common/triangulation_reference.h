@@ -41,6 +41,15 @@ inline bool shallowCrossing(const GeomPoint& a, const GeomPoint& b, const GeomPo
     return std::min(sc, sd) < -tab && std::max(sc, sd) > tab && std::min(sa, sb) < -tcd && std::max(sa, sb) > tcd;
 }
 
+// Each segment's ends strictly on opposite sides of the other's line.
+inline bool plainCrossing(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d)
+{
+    auto side = [](const GeomPoint& p, const GeomPoint& q, const GeomPoint& r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
 inline geomindex::Box boxOf(const std::vector<const VertexNode*>& pts)
 {
     geomindex::Box b;
@@ -385,7 +394,8 @@ public:
             if (found < 0) break;
             cut(found);
         }
-        // No ear left: a fan from the head.
+        if (!fanOnly) cutPlainEars();
+        // A triangle left, or no ear at all: a fan from the head.
         while (count_ >= 3) {
             int h = head();
             emit(h, nx_[h], nx_[nx_[h]]);
@@ -438,13 +448,43 @@ private:
                 arePointsCoincident(pt(r), a, 0) || arePointsCoincident(pt(r), c, 0))
                 return false;
             GeomPoint x;
-            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1) || shallowCrossing(a, c, pt(q), pt(r))) {
+            if (intersectLines2d(a, c, pt(q), pt(r), x, gGeTol, 1) || shallowCrossing(a, c, pt(q), pt(r)) ||
+                plainCrossing(a, c, pt(q), pt(r))) {
                 blocker = q;
                 return true;
             }
             return false;
         });
         return blocker < 0;
+    }
+
+    // No ear by the tests above: ears by the plain signs, a corner turning left whose triangle
+    // holds no other vertex (those at one of its corners aside), walking on from the last one.
+    void cutPlainEars()
+    {
+        auto orient = [&](int a, int b, int c) {
+            const GeomPoint &p = pt(a), &q = pt(b), &r = pt(c);
+            return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+        };
+        auto same = [&](int u, int w) { return pt(u)[0] == pt(w)[0] && pt(u)[1] == pt(w)[1]; };
+        int i = head(), misses = 0;
+        while (count_ > 3 && misses < count_) {
+            int C = nx_[i], D = nx_[C];
+            bool ear = orient(i, C, D) > 0;
+            for (int v = nx_[D]; ear && v != i; v = nx_[v])
+                if (!same(v, i) && !same(v, C) && !same(v, D) && orient(i, C, v) >= 0 && orient(C, D, v) >= 0 &&
+                    orient(D, i, v) >= 0)
+                    ear = false;
+            if (!ear) {
+                i = nx_[i];
+                ++misses;
+                continue;
+            }
+            emit(i, C, D);
+            remove(C);
+            misses = 0;
+            i = pv_[i];
+        }
     }
 
     void wake(int edgeStart)

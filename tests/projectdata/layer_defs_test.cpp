@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,4 +213,51 @@ TEST(LayerDefs, DescribingALayerForCreation)
     EXPECT_EQ(s.lineweight, -3);
     s = describeLayer(table, "2dmuri", {}, layers);
     EXPECT_EQ(s.lineweight, 50);
+}
+
+// Commands read the table over and over and get it as the file holds it now: read again after
+// each change of the file, by another program (same size, only the time moved; a longer file)
+// or by the module's own writer within the same clock tick, and gone with the file.
+TEST(LayerDefs, CachedReadsFollowEveryChangeOfTheFile)
+{
+    const std::filesystem::path dir = std::filesystem::path(EDFX_TEST_SCRATCH) / "layerc_cached";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "LAYERC.DEF").string();
+    auto writeRaw = [&](const std::string& bytes) { ASSERT_TRUE(writeFileBytesAtomic(path, bytes)); };
+    auto colourOf = [&](const char* generic) {
+        AAR_LAYERC t;
+        if (!readLayercDefFileCached(path, t)) return -1;
+        const AA_LAYERC* r = t.findGeneric(generic);
+        return r ? r->colour : 0;
+    };
+    writeRaw("2DMURI,2DMURI,1, ,Continuous,-3\r\n");
+    EXPECT_EQ(colourOf("2DMURI"), 1);
+    EXPECT_EQ(colourOf("2DMURI"), 1);
+
+    // Same size, the time moved on.
+    const auto before = std::filesystem::last_write_time(path);
+    writeRaw("2DMURI,2DMURI,2, ,Continuous,-3\r\n");
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(5));
+    EXPECT_EQ(colourOf("2DMURI"), 2);
+
+    // Another size, the time put back to what it was.
+    const auto stamp = std::filesystem::last_write_time(path);
+    writeRaw("2DMURI,2DMURI,33, ,Continuous,-3\r\n");
+    std::filesystem::last_write_time(path, stamp);
+    EXPECT_EQ(colourOf("2DMURI"), 33);
+
+    // The module's writer, keeping size and time: what it wrote is read.
+    AAR_LAYERC table;
+    ASSERT_TRUE(table.readLayercDefFile(path));
+    table[0].colour = 44;
+    ASSERT_TRUE(table.writeLayercDefFile(path));
+    std::filesystem::last_write_time(path, stamp);
+    EXPECT_EQ(colourOf("2DMURI"), 44);
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(colourOf("2DMURI"), -1);
+    AAR_LAYERC gone;
+    gone.push_back(AA_LAYERC{});
+    EXPECT_FALSE(readLayercDefFileCached(path, gone));
+    EXPECT_TRUE(gone.empty());
 }

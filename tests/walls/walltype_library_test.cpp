@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -357,4 +358,43 @@ TEST_F(WallTypeFolder, ACopiedTypeGetsItsOwnFile)
     longLib.push_back(l);
     std::string unique = longLib.uniqueFileName(l.fileName);
     EXPECT_EQ(unique, std::string(38, 'x') + "_1");
+}
+
+// The library is loaded by many commands and holds what the files hold now: a file changed by
+// another program (a longer one, or the same size with a later time), one added, one gone, one
+// written by the library itself within the same clock tick.
+TEST_F(WallTypeFolder, LoadingAgainFollowsEveryChangeOfTheFiles)
+{
+    auto load = [&] {
+        CListMuri lib;
+        MxtLoadReport report;
+        lib.loadFromMxtFolder(folder_, report);
+        return names(lib);
+    };
+    write("a.mxt", "A\na\n2\n0\n2DMURI\n");
+    write("b.mxt", "B\nb\n2\n0\n2DMURI\n");
+    EXPECT_EQ(load(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(load(), (std::vector<std::string>{"A", "B"}));
+
+    write("a.mxt", "Alfa\na\n2\n0\n2DMURI\n");
+    const auto stamp = fs::last_write_time(dir_ / "b.mxt");
+    write("b.mxt", "C\nb\n2\n0\n2DMURI\n");
+    fs::last_write_time(dir_ / "b.mxt", stamp + std::chrono::seconds(5));
+    EXPECT_EQ(load(), (std::vector<std::string>{"Alfa", "C"}));
+
+    write("c.mxt", kMuro30);
+    fs::remove(dir_ / "a.mxt");
+    EXPECT_EQ(load(), (std::vector<std::string>{"C", "Muratura 30"}));
+
+    CListMuri lib;
+    MxtLoadReport report;
+    ASSERT_TRUE(lib.loadFromMxtFolder(folder_, report));
+    lib.front().name = "D"; // b.mxt
+    ASSERT_TRUE(lib.front().writeMxtFile(folder_));
+    EXPECT_EQ(load(), (std::vector<std::string>{"D", "Muratura 30"}));
+    lib.front().name = "E"; // the same length, and the time put back
+    const auto before = fs::last_write_time(dir_ / "b.mxt");
+    ASSERT_TRUE(lib.front().writeMxtFile(folder_));
+    fs::last_write_time(dir_ / "b.mxt", before);
+    EXPECT_EQ(load(), (std::vector<std::string>{"E", "Muratura 30"}));
 }

@@ -92,7 +92,7 @@ void Model3dContext::load()
     automatic = setupInt(kSetupSETOPZM3DAUTO, 1) != 0;
     chord = getPrintScaleFactor(0);
     std::string path;
-    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) layerDefs.readLayercDefFile(path);
+    if (gcedFindFile("LAYERC.DEF", path) == RTNORM) readLayercDefFileCached(path, layerDefs);
     else gcutPrintf("%s", kMsgNoLayerDefs);
     wallLayers = currentWallLayerList();
     store.load();

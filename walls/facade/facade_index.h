@@ -30,6 +30,7 @@ public:
         cell_ = cell > 1e-9 ? cell : 1e-9;
         slots_.assign(64, Slot{});
         entries_.clear();
+        free_ = -1;
         used_ = 0;
     }
     void insert(int id, const GeomPoint& p)
@@ -43,16 +44,28 @@ public:
             s.head = -1;
             ++used_;
         }
-        entries_.push_back({id, s.head});
-        s.head = static_cast<int>(entries_.size()) - 1;
+        int e = free_;
+        if (e >= 0) {
+            free_ = entries_[e].next;
+            entries_[e] = {id, s.head};
+        } else {
+            e = static_cast<int>(entries_.size());
+            entries_.push_back({id, s.head});
+        }
+        s.head = e;
     }
+    // The entry leaves its chain and is reused: chains and the list of entries keep only what
+    // is live, however many ends a long edit moves.
     void erase(int id, const GeomPoint& p)
     {
-        const Slot& s = slots_[find(key(coord(p[0]), coord(p[1])))];
+        Slot& s = slots_[find(key(coord(p[0]), coord(p[1])))];
         if (!s.used) return;
-        for (int e = s.head; e >= 0; e = entries_[e].next)
-            if (entries_[e].id == id) {
-                entries_[e].id = -1;
+        for (int* link = &s.head; *link >= 0; link = &entries_[*link].next)
+            if (entries_[*link].id == id) {
+                const int e = *link;
+                *link = entries_[e].next;
+                entries_[e] = {-1, free_};
+                free_ = e;
                 return;
             }
     }
@@ -119,6 +132,7 @@ private:
     double cell_ = 1.0;
     std::vector<Slot> slots_;
     std::vector<Entry> entries_;
+    int free_ = -1; // erased entries, linked through next
     size_t used_ = 0;
 };
 

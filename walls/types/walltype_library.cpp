@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "common/file_cache.h"
 #include "common/supportutil.h"
 #include "common/textline.h"
 #include "host/gcdb.h"
@@ -269,9 +270,28 @@ std::string formatMxt(const CMuro& type)
     return encodeTextLines(lines, true);
 }
 
+namespace {
+
+// A wall-type file as last parsed: commands load the whole library again and again.
+struct ParsedMxt {
+    bool ok = false;
+    CMuro type;
+    std::string wallLayer;
+    MxtProblem problem;
+};
+
+FileCache<ParsedMxt>& mxtCache()
+{
+    static FileCache<ParsedMxt> cache;
+    return cache;
+}
+
+} // namespace
+
 bool CMuro::writeMxtFile(const std::string& folder) const
 {
     if (!isValidMxtFileName(fileName)) return false;
+    mxtCache().clear();
     return writeFileBytesAtomic(mxtPath(folder, fileName, "mxt"), formatMxt(*this));
 }
 
@@ -292,18 +312,28 @@ bool CListMuri::loadFromMxtFolder(const std::string& folder, MxtLoadReport& repo
     }
     report.foundFiles = true;
     for (const MxtEntry& e : entries) {
+        const ParsedMxt* parsed = mxtCache().get(e.path.string(), [&](const std::string& path, ParsedMxt& out) {
+            std::string bytes;
+            if (!readFileBytes(path, bytes)) return false;
+            out.type.fileName = e.base;
+            out.problem.fileBaseName = e.base;
+            out.ok = parseMxtText(bytes, out.type, &out.wallLayer, &out.problem);
+            return true;
+        });
         CMuro type;
-        type.fileName = e.base;
         MxtProblem problem;
-        problem.fileBaseName = e.base;
         std::string wallLayer;
-        std::string bytes;
         bool ok = false;
-        if (!readFileBytes(e.path.string(), bytes)) {
+        if (!parsed) {
+            type.fileName = e.base;
+            problem.fileBaseName = e.base;
             problem.line = 0;
             problem.reason = "il file non si può aprire";
         } else {
-            ok = parseMxtText(bytes, type, &wallLayer, &problem);
+            ok = parsed->ok;
+            type = parsed->type;
+            wallLayer = parsed->wallLayer;
+            problem = parsed->problem;
         }
         // Nothing of a file that failed to load reaches the drawing, its layer neither.
         if (ok && !wallLayer.empty() &&
@@ -346,6 +376,7 @@ CMuro CListMuri::makeCopy(const CMuro& source) const
 
 MxtSaveReport CListMuri::saveAllMxtFiles(const std::string& folder)
 {
+    mxtCache().clear();
     MxtSaveReport report;
     std::vector<CMuro*> toWrite;
     for (CMuro& m : *this) {

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +147,38 @@ TEST_F(UtilTest, FindFileSearchesDrawingFolderThenSupportPathFoldingCase)
     EXPECT_EQ(gcedFindFile("Sub", found), RTERROR); // a folder is not a file
     char small[8];
     EXPECT_EQ(gcedFindFile("LAYERC.DEF", small, sizeof small), RTERROR);
+    gchSetSupportPath("");
+}
+
+// The search keeps what it read of each folder while the folder stays as it was: a file put in,
+// renamed or taken out of a folder searched before is seen at the next search, in a folder
+// changed long ago (its listing kept) as in one changed a moment ago.
+TEST_F(UtilTest, FindFileSeesFilesComeAndGoInFoldersSearchedBefore)
+{
+    namespace fs = std::filesystem;
+    const std::string root = std::string(EDFX_TEST_SCRATCH) + "/find_changes";
+    fs::remove_all(root);
+    fs::create_directories(root + "/sup");
+    std::ofstream(root + "/sup/other.txt") << "x";
+    gchSetSupportPath(root + "/sup");
+    auto age = [&] { fs::last_write_time(root + "/sup", fs::file_time_type::clock::now() - std::chrono::hours(1)); };
+    std::string found;
+    for (bool aged : {true, false}) {
+        SCOPED_TRACE(aged);
+        if (aged) age();
+        EXPECT_EQ(gcedFindFile("Layerc.Def", found), RTERROR);
+        std::ofstream(root + "/sup/LAYERC.DEF") << "1";
+        if (aged) age();
+        ASSERT_EQ(gcedFindFile("Layerc.Def", found), RTNORM);
+        EXPECT_EQ(found, root + "/sup/LAYERC.DEF");
+        fs::rename(root + "/sup/LAYERC.DEF", root + "/sup/layerc.def");
+        if (aged) age();
+        ASSERT_EQ(gcedFindFile("Layerc.Def", found), RTNORM);
+        EXPECT_EQ(found, root + "/sup/layerc.def");
+        fs::remove(root + "/sup/layerc.def");
+        if (aged) age();
+        EXPECT_EQ(gcedFindFile("Layerc.Def", found), RTERROR);
+    }
     gchSetSupportPath("");
 }
 

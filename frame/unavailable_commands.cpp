@@ -52,14 +52,7 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(TRATT3D)                                                                                                         \
-    U(TPAV)                                                                                                            \
-    U(TMURO)                                                                                                           \
-    U(QE)                                                                                                              \
     U(QI)                                                                                                              \
-    U(QPUNTO)                                                                                                          \
-    U(QA)                                                                                                              \
-    U(QV)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
@@ -90,12 +83,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
-    U(PREFOMBRE)                                                                                                       \
-    U(PDTM)                                                                                                            \
-    U(TDTM)                                                                                                            \
-    U(CDTM)                                                                                                            \
-    U(DDTM)                                                                                                            \
-    U(PIANADTM)                                                                                                        \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \
     U(POVMAT)                                                                                                          \
@@ -107,10 +94,7 @@ void edfxReportUnavailable(const char* globalName)
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
-    U(ESPORTASU)                                                                                                       \
-    U(IMPORTAIFC)                                                                                                      \
-    U(PROPSET)                                                                                                         \
-    U(PROPOGGETTO)
+    U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

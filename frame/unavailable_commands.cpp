@@ -34,12 +34,8 @@ void edfxReportUnavailable(const char* globalName)
     U(ECOP)                                                                                                            \
     U(TRAVETTI)                                                                                                        \
     U(RTRAVETTI)                                                                                                       \
-    U(VBOTTE)                                                                                                          \
-    U(VCROCIERA)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
-    U(CREAP)                                                                                                           \
-    U(GENRS)                                                                                                           \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
     U(EPROFZ)                                                                                                          \

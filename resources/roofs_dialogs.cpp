@@ -110,12 +110,70 @@ const DlgControl kDlg315[] = {
 };
 #undef ROOF_HATCH_GROUP
 
+const DlgControl kDlg149[] = {
+    {CtlKind::Static, -1, "&Nome layer:", 7, 9, 50, 8},
+    {CtlKind::Edit, kIdcParaLayer, "", 60, 7, 90, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Spessore:", 7, 25, 50, 8},
+    {CtlKind::Edit, kIdcParaThickness, "", 60, 23, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Altezza", 7, 42, 100, 44},
+    {CtlKind::Static, -1, "&Iniziale:", 14, 56, 40, 8},
+    {CtlKind::Edit, kIdcParaHeightStart, "", 55, 54, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Finale:", 14, 70, 40, 8},
+    {CtlKind::Edit, kIdcParaHeightEnd, "", 55, 68, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Base", 114, 42, 100, 44},
+    {CtlKind::Static, -1, "Ini&ziale:", 121, 56, 40, 8},
+    {CtlKind::Edit, kIdcParaBaseStart, "", 162, 54, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Final&e:", 121, 70, 40, 8},
+    {CtlKind::Edit, kIdcParaBaseEnd, "", 162, 68, 46, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcParaInvisible, "Spigoli tratti curvi &invisibili", 7, 92, 150, 10},
+    {CtlKind::CheckBox, kIdcParaGen2d, "&Generazione 2D", 7, 104, 150, 10},
+    {CtlKind::CheckBox, kIdcParaFloorLink, "&Legame con quota pavimento", 7, 116, 150, 10},
+    {CtlKind::CheckBox, kIdcParaRight, "&Spessore verso destra", 7, 128, 150, 10},
+    {CtlKind::Button, kIdcParaNext, "S&uccessivo", 7, 146, 46, 14},
+    {CtlKind::Button, kIdcParaStore, "&Memorizza", 57, 146, 46, 14},
+    {CtlKind::Button, kIdcParaGenerate, "&Genera", 107, 146, 46, 14},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 157, 146, 46, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, kIdcParaHelp, "&Aiuto", 207, 146, 40, 14},
+};
+
+const DlgControl kDlg223[] = {
+    {CtlKind::Picture, 225, "", 7, 7, 120, 80},
+    {CtlKind::Static, 1062, "Angolo arco:", 134, 12, 50, 8},
+    {CtlKind::Edit, kIdcVcrocieraAngle, "", 186, 10, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, 1061, "Freccia:", 134, 30, 50, 8},
+    {CtlKind::Edit, kIdcVcrocieraRise, "", 186, 28, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, 1060, "Quota Z:", 134, 48, 50, 8},
+    {CtlKind::Edit, kIdcVcrocieraHeight, "", 186, 46, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, IDOK, "&Selezione punti", 60, 96, 64, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "Annulla", 132, 96, 56, 14},
+};
+
+const DlgControl kDlg261[] = {
+    {CtlKind::Picture, 260, "", 7, 7, 90, 100},
+    {CtlKind::Static, -1, "Approssimazione archi:", 104, 10, 80, 8},
+    {CtlKind::Edit, kIdcGenRsChord, "", 188, 8, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Layer entità profili:", 104, 26, 80, 8},
+    {CtlKind::Edit, kIdcGenRsLayer, "", 188, 24, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza dai vertici:", 104, 42, 80, 8},
+    {CtlKind::Edit, kIdcGenRsDistance, "", 188, 40, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Interasse tra i blocchi:", 104, 58, 80, 8},
+    {CtlKind::Edit, kIdcGenRsSpacing, "", 188, 56, 56, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Nome blocco:", 104, 74, 80, 8},
+    {CtlKind::ComboBox, kIdcGenRsBlock, "", 188, 72, 56, 80, CBS_DROPDOWN | WS_VSCROLL},
+    {CtlKind::CheckBox, kIdcGenRsFloorLink, "Legame con quota pavimento", 104, 92, 140, 10},
+    {CtlKind::Button, IDOK, "OK", 70, 114, 56, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "Annulla", 134, 114, 56, 14},
+};
+
 const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddDDFMuro, "Assegnazione limiti", 250, 190, kDlg310, WS_VISIBLE),
     makeDlgTemplate(kIddT3D, "Dati di costruzione delle falde", 250, 196, kDlg118),
     makeDlgTemplate(kIddTPAD, "Copertura a padiglione", 250, 202, kDlg109),
     makeDlgTemplate(kIddSolaio, "Dati di costruzione del solaio", 250, 184, kDlg152),
     makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
+    makeDlgTemplate(kIddParapetto, "Parapetti", 254, 168, kDlg149),
+    makeDlgTemplate(kIddGenRs, "Opzioni generazione ringhiere", 252, 136, kDlg261),
+    makeDlgTemplate(kIddVcrociera, "Parametri generazione volta a crociera", 244, 118, kDlg223),
 };
 const StringResource kStrings[] = {{1, "Assegnazione limiti"}};
 

@@ -1,5 +1,7 @@
 // Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
-// single pitch (118), the hip roof (109), the slab (152) and the profile elements (315).
+// single pitch (118), the hip roof (109), the slab (152), the profile elements (315)
+// the parapets (149), the cross vaults (223)
+// and the railings (261).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -49,6 +51,44 @@ enum : int {
     kIdcTPADWallRadio = 1027,
     kIdcTPADSnap = 1025,
     kIdcTPADDegrees = 1033,
+};
+
+// "Parapetti" (149): a parapet's segments one by one, then stored on the path or generated.
+enum : int {
+    kIddParapetto = 149,
+    kIdcParaLayer = 1039,
+    kIdcParaThickness = 1030,
+    kIdcParaHeightStart = 1036,
+    kIdcParaHeightEnd = 1035,
+    kIdcParaBaseStart = 1038,
+    kIdcParaBaseEnd = 1037,
+    kIdcParaInvisible = 1034,
+    kIdcParaGen2d = 1040,
+    kIdcParaFloorLink = 1041,
+    kIdcParaRight = 1042,
+    kIdcParaNext = 5,
+    kIdcParaStore = 1187,
+    kIdcParaGenerate = 3,
+    kIdcParaHelp = 4,
+};
+
+// "Parametri generazione volta a crociera" (223).
+enum : int {
+    kIddVcrociera = 223,
+    kIdcVcrocieraHeight = 1152,
+    kIdcVcrocieraRise = 1153,
+    kIdcVcrocieraAngle = 1154,
+};
+
+// "Opzioni generazione ringhiere" (261).
+enum : int {
+    kIddGenRs = 261,
+    kIdcGenRsChord = 1223,
+    kIdcGenRsLayer = 1224,
+    kIdcGenRsDistance = 1225,
+    kIdcGenRsSpacing = 1226,
+    kIdcGenRsBlock = 1113,
+    kIdcGenRsFloorLink = 1227,
 };
 
 // The resource module holding them (registered on first use).

@@ -498,8 +498,8 @@ void arcChords(int arcMode, int& parts, double& maxChord)
     }
 }
 
-// The LINEs and ARCs joined end to end with the picked one, found end by end through the host's
-// crossing selection (its entity index), so that the cost follows the chain, not the drawing.
+} // namespace
+
 void collectJoinedLinesAndArcs(const ads_name picked, ads_name set)
 {
     set[0] = set[1] = 0;
@@ -544,8 +544,6 @@ void collectJoinedLinesAndArcs(const ads_name picked, ads_name set)
         gcedSSFree(near);
     }
 }
-
-} // namespace
 
 VertexNode* pickClosedOutline(const char* prompt, int arcMode, int segmentsMode)
 {

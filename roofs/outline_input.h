@@ -108,6 +108,10 @@ bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts);
 // The LINE and ARC records of `selection` (the excluded entity skipped), then the excluded
 // entity itself when it is a LINE or an ARC: each new record at the head of the list.
 ContourSegment* buildLineArcPathFromSelection(const ads_name excluded, const ads_name selection);
+// A new set of the LINEs and ARCs joined end to end with the picked one (itself left out),
+// found end by end through the host's crossing selection (its entity index), so that the cost
+// follows the chain, not the drawing. The caller frees the set.
+void collectJoinedLinesAndArcs(const ads_name picked, ads_name set);
 // A closed ring from one picked entity (caller frees it), or null.
 VertexNode* pickClosedOutline(const char* prompt, int arcMode, int segmentsMode);
 // The closed contour of the current storey through a picked wall line, or null.

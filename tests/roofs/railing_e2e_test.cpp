@@ -1,0 +1,140 @@
+// Railings through the console host, read back by ezdxf: a model block defined in the drawing
+// and a round rail profile along a path of two pieces at right angles, 400 and 300 long: the
+// blocks at their distances, the section at the corner in the bisecting plane stretched by
+// sqrt 2, both ends capped; then a spacing of 0 refused and a path that turns back on itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "tests/cadhost/cadhost_helpers.h"
+#include "tests/parobj/house_run.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+// AUDIT errors fixes
+// RAIL layer x y z ifcclass ifcname faces nonplanar
+// BLOCKX x...          (the model block INSERTs along y = 0, by x)
+// CORNER offplane maxreach   (face corners within 10 of the corner (400, 0) in plan)
+const char* kFacts = R"PY(
+import sys, math, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+aud = doc.audit()
+print("AUDIT", len(aud.errors), len(aud.fixes))
+def planar(c):
+    n = (c[1] - c[0]).cross(c[2] - c[0])
+    if n.magnitude < 1e-12:
+        n = (c[2] - c[0]).cross(c[3] - c[0])
+    return n.magnitude < 1e-12 or abs(n.normalize().dot(c[3] - c[0])) < 1e-6
+for ins in doc.modelspace().query("INSERT"):
+    if not ins.has_xdata("EDFX19IFC$_$PROPERTYSET-"):
+        continue
+    ifc = [t.value for t in ins.get_xdata("EDFX19IFC$_$PROPERTYSET-")]
+    o = ins.dxf.insert
+    faces = bad = off = 0
+    reach = 0.0
+    xs = []
+    for e in doc.blocks.get(ins.dxf.name):
+        if e.dxftype() == "INSERT" and abs(e.dxf.insert.y) < 1e-9:
+            xs.append(e.dxf.insert.x)
+        if e.dxftype() != "3DFACE":
+            continue
+        c = [ezdxf.math.Vec3(e.dxf.get(k)) + o for k in ("vtx0", "vtx1", "vtx2", "vtx3")]
+        faces += 1
+        bad += 0 if planar(c) else 1
+        for p in c:
+            if math.hypot(p.x - 400, p.y) < 10:
+                reach = max(reach, math.hypot(p.x - 400, p.y))
+                if abs((p.x - 400) + p.y) > 1e-9:
+                    off += 1
+    print("RAIL", ins.dxf.layer, o.x, o.y, o.z, ifc[0], ifc[1].replace(" ", "_"), faces, bad)
+    print("BLOCKX", *sorted(xs))
+    print("CORNER", off, repr(reach))
+)PY";
+
+struct Rail {
+    std::string audit, layer, ifcName;
+    double x = 0, y = 0, z = 0, reach = 0;
+    int ifcClass = 0, faces = 0, nonplanar = 0, offPlane = -1, rails = 0;
+    std::vector<double> blocks;
+};
+
+Rail rail(const std::string& dxf)
+{
+    const std::string py = cadhost_test::scratchDir() + "/railing_facts.py";
+    cadhost_test::writeFile(py, kFacts);
+    const dxfcheck::Run r = dxfcheck::python({py, dxf});
+    EXPECT_TRUE(r.ok()) << r.err;
+    Rail f;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string tag;
+        w >> tag;
+        if (tag == "AUDIT") {
+            int e = 0, x = 0;
+            w >> e >> x;
+            if (e || x) f.audit = line;
+        } else if (tag == "RAIL") {
+            ++f.rails;
+            w >> f.layer >> f.x >> f.y >> f.z >> f.ifcClass >> f.ifcName >> f.faces >> f.nonplanar;
+        } else if (tag == "BLOCKX") {
+            for (double x; w >> x;) f.blocks.push_back(x);
+        } else if (tag == "CORNER") {
+            w >> f.offPlane >> f.reach;
+        }
+    }
+    return f;
+}
+
+// A baluster block "BAL" and a rail profile of radius 3 drawn aside at (2000, 0).
+const char* kModel = "LINE\n1000,1000\n1000,1010\n\n-BLOCK\nBAL\n1000,1000\nL\n\nCIRCLE\n2000,0\n3\n";
+
+} // namespace
+
+TEST(Railings, BlocksAtTheirDistancesAndTheCornerMitredBySqrt2)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    cadhost_test::HostRun host;
+    const std::string dxf = houserun::runOn(
+        "railing_corner",
+        std::string(kModel) + "GENRS\n@set 1113 BAL\n@set 1225 5\n@set 1226 20\n@ok\n0,0,90\n400,0,90\n400,300,90\n\n"
+                              "2003,0\n\n2000,0\n",
+        "", &host);
+    EXPECT_EQ(host.out.find("non disponibile"), std::string::npos) << host.out;
+    const Rail f = rail(dxf);
+    EXPECT_EQ(f.audit, "");
+    ASSERT_EQ(f.rails, 1) << host.out;
+    EXPECT_EQ(f.ifcClass, 18);
+    EXPECT_EQ(f.ifcName, "Ringhiera_modello");
+    EXPECT_EQ(f.x, 0.0);
+    EXPECT_EQ(f.y, 0.0);
+    EXPECT_EQ(f.z, 90.0);
+    EXPECT_EQ(f.nonplanar, 0);
+    EXPECT_GT(f.faces, 0);
+    // (400 - 10) / 20 = 19.5 goes up to 20 steps of 19.5: 21 blocks from 5 to 395.
+    ASSERT_EQ(f.blocks.size(), 21u);
+    for (std::size_t k = 0; k < 21; ++k) EXPECT_NEAR(f.blocks[k], 5.0 + 19.5 * k, 1e-9) << k;
+    // The corner's section: in the bisecting plane, the profile's half width 3 stretched by sqrt 2.
+    EXPECT_EQ(f.offPlane, 0);
+    EXPECT_NEAR(f.reach, 3.0 * std::sqrt(2.0), 1e-9);
+}
+
+TEST(Railings, SpacingOfNothingRefusedAndAPathTurningBackSaysSo)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    cadhost_test::HostRun host;
+    const std::string dxf = houserun::runOn(
+        "railing_refused",
+        std::string(kModel) + "GENRS\n@set 1226 0\n@ok\n@cancel\n"
+                              "GENRS\n@set 1226 20\n@ok\n0,0\n100,0\n50,0\n\n2003,0\n\n2000,0\n",
+        "", &host);
+    EXPECT_NE(host.out.find("L'interasse tra i blocchi deve essere maggiore di zero"), std::string::npos) << host.out;
+    EXPECT_NE(host.out.find("Il percorso torna su se stesso"), std::string::npos) << host.out;
+    const Rail f = rail(dxf);
+    EXPECT_EQ(f.audit, "");
+    // Made all the same: the sweep folds back over itself there, as the path does.
+    EXPECT_EQ(f.rails, 1);
+    EXPECT_GT(f.faces, 0);
+}

@@ -21,7 +21,8 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
-            "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench"]
+            "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench",
+            "terrain_bench"]
 
 
 class Run:
@@ -548,6 +549,36 @@ class Summary:
             table(self.out, ["walls", "lines", "IFCOUT", "growth", "plain lines", "ratio", "check"], rows)
 
     # ------------------------------------------------------------------ the whole
+    def terrain(self):
+        self.section("terrain_bench: Delaunay triangulation of random points (ours, CGAL, delaunator), TDTM")
+        r = self.program("terrain_bench")
+        if not r:
+            return
+        sizes = sorted({int(m.group(1)) for m in (re.match(r"BM_TerrainDelaunay/(\d+)$", k) for k in r.rows) if m})
+        rows = []
+        for n in sizes:
+            ours = r.row("BM_TerrainDelaunay/%d" % n)
+            cgal = r.row("BM_CgalDelaunay/%d" % n)
+            dl = r.row("BM_Delaunator/%d/iterations:1/manual_time" % n)
+            tris = [counter(x, "triangles") for x in (ours, cgal, dl) if x is not None and not x.get("error_occurred")]
+            same = all(t == tris[0] for t in tris) and not any(
+                x is not None and x.get("error_occurred") for x in (cgal, dl))
+            if not same:
+                self.fail("terrain_bench %d points: the triangulations differ" % n)
+            rows.append([str(n), fmt_time(seconds(ours)), fmt_time(seconds(cgal)), fmt_time(seconds(dl)),
+                         fmt_ratio(seconds(ours), seconds(cgal)), fmt_ratio(seconds(ours), seconds(dl)),
+                         fmt_time(counter(ours, "s_per_nlogn")), fmt_num(counter(ours, "triangles")),
+                         "ok" if same else "DIFFERS"])
+        if rows:
+            self.out.append("points (target: within 2x of CGAL, time per n log2 n flat; same triangles: count and "
+                            "checksum)")
+            table(self.out, ["n", "ours", "CGAL", "delaunator", "ours/CGAL", "ours/delaunator", "per n log n",
+                             "triangles", "same"], rows)
+        tdtm = next(iter(r.get(r"BM_TdtmWithContours/").values()), None)
+        if tdtm:
+            self.out.append("TDTM on 10^4 survey points, a contour of 200, 20 holes, 40 constraint lines: %s, %s "
+                            "faces" % (fmt_time(seconds(tdtm)), fmt_num(counter(tdtm, "faces3d"))))
+
     def header(self, env):
         ctx = next((r.context for r in self.runs.values() if r.present), {})
         cpu = ""
@@ -587,6 +618,7 @@ class Summary:
         self.sections()
         self.audit()
         self.ifc()
+        self.terrain()
         self.out.append("")
         if self.failures:
             self.out.append("RESULT CHECKS FAILED:")

@@ -95,11 +95,6 @@ void edfxReportUnavailable(const char* globalName)
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
     U(PREFOMBRE)                                                                                                       \
-    U(PDTM)                                                                                                            \
-    U(TDTM)                                                                                                            \
-    U(CDTM)                                                                                                            \
-    U(DDTM)                                                                                                            \
-    U(PIANADTM)                                                                                                        \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \
     U(POVMAT)                                                                                                          \

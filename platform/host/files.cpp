@@ -149,11 +149,9 @@ std::string gchSupportPath()
     return s;
 }
 
-int gcedFindFile(const char* fileName, std::string& result)
+namespace {
+int findFileExact(const std::string& name, std::string& result)
 {
-    if (!fileName) return RTERROR;
-    std::string name = toSlashes(gch::trim(fileName));
-    if (name.empty()) return RTERROR;
     fs::path p(name);
     fs::path found;
     bool absolute = p.is_absolute() || (name.size() > 1 && name[1] == ':');
@@ -173,6 +171,19 @@ int gcedFindFile(const char* fileName, std::string& result)
     fs::path full = fs::absolute(found, ec);
     result = (ec ? found : full).lexically_normal().string();
     return RTNORM;
+}
+} // namespace
+
+int gcedFindFile(const char* fileName, std::string& result)
+{
+    if (!fileName) return RTERROR;
+    std::string name = toSlashes(gch::trim(fileName));
+    if (name.empty()) return RTERROR;
+    if (findFileExact(name, result) == RTNORM) return RTNORM;
+    // Drawings are kept as DXF: a .dwg asked for is found as the .dxf of that name.
+    if (name.size() > 4 && gch::equalsNoCase(std::string_view(name).substr(name.size() - 4), ".dwg"))
+        return findFileExact(name.substr(0, name.size() - 4) + ".dxf", result);
+    return RTERROR;
 }
 
 int gcedFindFile(const char* fileName, char* result, std::size_t size)

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
                                  "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
-                                 "section_bench", "audit_bench", "ifc_bench"};
+                                 "section_bench", "audit_bench", "ifc_bench", "terrain_bench"};
 
 struct Summary {
     int status = -1;
@@ -135,6 +135,11 @@ TEST(BenchSummary, AFailedCheckFailsTheRun)
          0, nullptr, nullptr, "8 placed, 15 faces added"},
         {"walls", "ifc_bench", row("BM_IfcOut/20/50", 140, "\"walls\":999,\"lines\":100929"), 0, nullptr, nullptr,
          "walls written 999, 1000 expected"},
+        {"delaunay", "terrain_bench",
+         row("BM_TerrainDelaunay/1000", 1, "\"triangles\":1979") + "," +
+             row("BM_CgalDelaunay/1000", 1,
+                 "\"triangles\":1978,\"error_occurred\":true,\"error_message\":\"CGAL's triangles differ from ours\""),
+         0, nullptr, nullptr, "CGAL's triangles differ from ours"},
         {"hidden", "section_bench",
          row("BM_SectionPipeline/faces:1000/int:0/iterations:3", 5,
              "\"visible\":239,\"checked\":237,\"shown_hidden\":2,\"too_short\":2"),

@@ -320,7 +320,9 @@ TEST_F(WallNeighbourhood, TheFacadeOfAFaceInARowReadsOnlyItsRow)
             ASSERT_TRUE(line({x0, y, 0}, {x1, y, 0}, e));
             if (r == rows / 2) middle.emplace_back(e[0], e[1]);
             ASSERT_TRUE(line({x1, y - 30, 0}, {x0, y - 30, 0}, e));
-            if (i + 1 < pieces) ASSERT_TRUE(opening(straightOpening(x1, x1 + 100, y, y - 30), o));
+            if (i + 1 < pieces) {
+                ASSERT_TRUE(opening(straightOpening(x1, x1 + 100, y, y - 30), o));
+            }
         }
     CFACCIATE whole;
     whole.buildFromWallLines(true, false);

@@ -20,6 +20,7 @@
 #include "frame/unavailable_commands.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "interchange/ifc/ifc_object_dialog.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/parobj_services.h"
 #include "projectdata/host_units.h"
@@ -200,6 +201,7 @@ void edfxUnloadModule()
 {
     closeDDMuroDialog();
     closeDDFMuroDialog();
+    closeIfcObjectsDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();
@@ -291,6 +293,7 @@ void edfxUnloadDrawing()
     // The dialogs' faces and lines belong to the drawing that goes.
     closeDDMuroDialog();
     closeDDFMuroDialog();
+    closeIfcObjectsDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetAllEntityWatches(db);

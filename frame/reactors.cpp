@@ -7,6 +7,7 @@
 #include "projectdata/hatch_service.h"
 #include "projectdata/panes.h"
 #include "projectdata/view_modes.h"
+#include "interchange/ifc/ifc_object_dialog.h"
 #include "walls/edits/ddmuro.h"
 
 edfxPrmtReactorED gPrmtReactorED;
@@ -20,6 +21,7 @@ void EDFXDocReactor::documentBecameCurrent(GcApDocument* doc)
     recomputeTolerance();
     // The modeless dialogs hold faces and lines of the drawing that is no longer current.
     closeDDMuroDialog();
+    closeIfcObjectsDialog();
     refreshStoreyStatusBarPanes();
 }
 
@@ -61,7 +63,11 @@ void edfxPrmtReactorED::sysVarWillChange(const char* varName) { viewModeSysVarWi
 
 void edfxPrmtReactorED::sysVarChanged(const char* varName, bool) { viewModeSysVarChanged(varName); }
 
-void edfxPrmtReactorED::pickfirstModified() { ddmuroPickfirstModified(); }
+void edfxPrmtReactorED::pickfirstModified()
+{
+    ddmuroPickfirstModified();
+    ifcObjectsPickfirstModified();
+}
 
 edfxPrmtReactorDB::~edfxPrmtReactorDB() = default;
 

@@ -56,14 +56,7 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(TRATT3D)                                                                                                         \
-    U(TPAV)                                                                                                            \
-    U(TMURO)                                                                                                           \
-    U(QE)                                                                                                              \
     U(QI)                                                                                                              \
-    U(QPUNTO)                                                                                                          \
-    U(QA)                                                                                                              \
-    U(QV)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
@@ -94,7 +87,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
-    U(PREFOMBRE)                                                                                                       \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \
     U(POVMAT)                                                                                                          \
@@ -106,10 +98,7 @@ void edfxReportUnavailable(const char* globalName)
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \
     U(DOCFAPOLIG)                                                                                                      \
-    U(ESPORTASU)                                                                                                       \
-    U(IMPORTAIFC)                                                                                                      \
-    U(PROPSET)                                                                                                         \
-    U(PROPOGGETTO)
+    U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

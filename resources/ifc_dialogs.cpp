@@ -64,7 +64,43 @@ const DlgControl kDlg362[] = {
     {CtlKind::RadioButton, kIdcIfcVolumeM, "mtc", 215, 48, 60, 10},
 };
 
+constexpr DWORD kPsetListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+
+const DlgControl kDlg364[] = {
+    {CtlKind::Static, -1, "Property Set presenti nel disegno", 7, 7, 180, 8},
+    {CtlKind::ListCtrl, kIdcPsetSets, "", 7, 18, 190, 150, kPsetListStyle},
+    {CtlKind::Button, kIdcPsetRemoveSet, "&Rimuovi", 7, 172, 50, 14},
+    {CtlKind::Button, kIdcPsetNewSet, "&Nuovo", 62, 172, 50, 14},
+    {CtlKind::Static, -1, "Proprietà e valori del Property Set selezionato", 205, 7, 250, 8},
+    {CtlKind::ListCtrl, kIdcPsetProperties, "", 205, 18, 367, 150, kPsetListStyle},
+    {CtlKind::Button, kIdcPsetRemoveProperty, "&Rimuovi", 205, 172, 50, 14},
+    {CtlKind::Button, kIdcPsetNewProperty, "&Nuova", 260, 172, 50, 14},
+    {CtlKind::Button, IDOK, "&Salva", 467, 187, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 522, 187, 50, 14},
+};
+
+const DlgControl kDlg366[] = {
+    {CtlKind::GroupBox, -1, "Attributi oggetti", 7, 7, 255, 100},
+    {CtlKind::Static, -1, "Classe:", 13, 22, 50, 8},
+    {CtlKind::ComboBox, kIdcIfcObjClass, "", 65, 20, 190, 120, CBS_DROPDOWN},
+    {CtlKind::Static, -1, "Nome:", 13, 40, 50, 8},
+    {CtlKind::Edit, kIdcIfcObjName, "", 65, 38, 190, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Descrizione:", 13, 56, 50, 8},
+    {CtlKind::Edit, kIdcIfcObjDescription, "", 65, 54, 190, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Tipo:", 13, 72, 50, 8},
+    {CtlKind::Edit, kIdcIfcObjType, "", 65, 70, 190, 12, ES_AUTOHSCROLL},
+    {CtlKind::Button, kIdcIfcObjAttributes, "Associa attributi", 165, 88, 90, 14},
+    {CtlKind::Static, -1, "Property set", 7, 113, 100, 8},
+    {CtlKind::ListCtrl, kIdcIfcObjSetList, "", 7, 123, 255, 70, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER},
+    {CtlKind::Button, kIdcIfcObjSets, "Associa Property set", 165, 197, 97, 14},
+    {CtlKind::Static, -1, "Valori delle proprietà", 7, 217, 100, 8},
+    {CtlKind::ListCtrl, kIdcIfcObjValues, "", 7, 227, 255, 80, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER},
+    {CtlKind::Button, kIdcIfcObjUpdate, "Aggiorna valori delle proprietà", 135, 313, 127, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddIfcObjects, "Gestione oggetti", 269, 335, kDlg366),
+    makeDlgTemplate(kIddPropertySet, "Gestione Proprietà IFC", 579, 208, kDlg364),
     makeDlgTemplate(kIddIfcFile, "File e utente", 316, 182, kDlg360),
     makeDlgTemplate(kIddIfcProgetto, "Dati progetto", 320, 150, kDlg361),
     makeDlgTemplate(kIddIfcUnita, "Unità di misura", 304, 80, kDlg362),

@@ -1,5 +1,6 @@
 // Dialog templates of the IFC export settings sheet "Dati generali file IFC" (IFCGEN): the pages
-// "File e utente" (360), "Dati progetto" (361) and "Unità di misura" (362).
+// "File e utente" (360), "Dati progetto" (361) and "Unità di misura" (362); the property-set
+// editor "Gestione Proprietà IFC" (364); the objects' IFC data "Gestione oggetti" (366).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -35,6 +36,23 @@ enum : int {
     kIdcIfcVolumeMm = 1519,
     kIdcIfcVolumeCm = 1520,
     kIdcIfcVolumeM = 1521,
+    kIddPropertySet = 364,
+    kIdcPsetSets = 1528,
+    kIdcPsetProperties = 1529,
+    kIdcPsetRemoveSet = 1530,
+    kIdcPsetNewSet = 1531,
+    kIdcPsetRemoveProperty = 1053,
+    kIdcPsetNewProperty = 4,
+    kIddIfcObjects = 366,
+    kIdcIfcObjClass = 1533,
+    kIdcIfcObjName = 1534,
+    kIdcIfcObjDescription = 1535,
+    kIdcIfcObjType = 1536,
+    kIdcIfcObjSetList = 1537,
+    kIdcIfcObjAttributes = 1538,
+    kIdcIfcObjSets = 1539,
+    kIdcIfcObjUpdate = 1540,
+    kIdcIfcObjValues = 1542,
 };
 
 // The resource module holding them (registered on first use).

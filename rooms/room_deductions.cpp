@@ -66,7 +66,16 @@ std::string handleOf(const ads_name e)
     return h && h->resval.rstring ? h->resval.rstring : std::string();
 }
 
-// The polygon of the 1011 points of an application's data, at the level.
+double areaOf(const VertexNode* ring)
+{
+    const double a = computePolygonAreaByEars(ring);
+    return a > 0.0 ? a : 0.0;
+}
+
+using NameSet = std::unordered_set<int64_t>;
+
+} // namespace
+
 OwnedVertexList pointsOfApp(const ads_name e, const char* app, double level)
 {
     OdRbList list(getEntityXdata(e, app));
@@ -79,15 +88,6 @@ OwnedVertexList pointsOfApp(const ads_name e, const char* app, double level)
     return OwnedVertexList(head);
 }
 
-double areaOf(const VertexNode* ring)
-{
-    const double a = computePolygonAreaByEars(ring);
-    return a > 0.0 ? a : 0.0;
-}
-
-using NameSet = std::unordered_set<int64_t>;
-
-} // namespace
 
 double computeRoomDeductions(const VertexNode* contour, double floorLevel)
 {

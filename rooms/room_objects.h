@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/vertexlist.h"
+#include "db/resbuf.h"
 #include "walls/faces/wall_neighbourhood.h"
 
 inline constexpr const char* kAppDetraiPoligoni = "EDFX16$_$DETRAIPOLIGONI-";
@@ -21,3 +23,6 @@ enum class RoomObjectKind { Pillar, StairDeduction, DeductionPolygon, RoofOpenin
 // The entities of that kind (model space first, then by handle, as a whole-drawing selection of
 // the application gives them) whose points may lie in the box: a superset of those that do.
 EntityNames roomObjectsNear(RoomObjectKind kind, const PlanBox& box);
+
+// The polygon of the 1011 points of an application's data on the entity, at the level.
+OwnedVertexList pointsOfApp(const ads_name e, const char* app, double level);

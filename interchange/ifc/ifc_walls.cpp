@@ -13,7 +13,7 @@
 #include "roofs/falda.h"
 #include "roofs/wall_limits.h"
 #include "views3d/sections/view_geometry.h"
-#include "views3d/walls3d/plane_profile.h"
+#include "walls/facade/plane_profile.h"
 
 namespace {
 

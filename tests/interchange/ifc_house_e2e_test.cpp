@@ -6,6 +6,7 @@
 // door is compared line by line with its golden file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +281,87 @@ TEST_F(IfcHouse, TheExampleHouseReadByThreeReaders)
     EXPECT_TRUE(ifcpp.ok()) << ifcpp.out << ifcpp.err;
     EXPECT_EQ(ifcpp.out.find("DANGLING"), std::string::npos) << ifcpp.out;
 #endif
+}
+
+// The house with its slab, roof pitches and stair exported, then imported into a new drawing:
+// every object of a class that comes in (all but walls and spaces) is one INSERT whose faces
+// have the area web-ifc computes from the same object's meshes.
+TEST_F(IfcHouse, TheExportedHouseImportedIntoANewDrawing)
+{
+    if (!haveWebIfc() || !dxfcheck::haveEzdxf()) GTEST_SKIP() << "readers missing (./dev setup)";
+    open(roomtest::houseDrawing());
+    setStoreyHeight(0, 300);
+    ads_name e;
+    rooftest::ElementSpec slab = rooftest::slabWithHole();
+    slab.flagWord = 3;
+    slab.thickness = 20;
+    for (rooftest::Ring& r : slab.rings)
+        for (rooftest::P& q : r) q[0] -= 2000, q[2] = 0;
+    rooftest::makeElement(slab, e);
+    for (const rooftest::ElementSpec& s : rooftest::hipPitches(2000)) rooftest::makeElement(s, e);
+    ASSERT_TRUE(stairtest::buildStairFromModel(stairtest::straightFlight()));
+    const std::string ifc = exportThroughHost("casa_andata");
+    ASSERT_TRUE(fs::exists(ifc)) << hostOutput;
+
+    const WebIfc w = readWithWebIfc(ifc);
+    const auto lines = dataLines(readText(ifc));
+    std::map<std::string, int> classOf;
+    for (int c = 0; c < kIfcObjectClassCount; ++c)
+        if (c != 1 && c != 9 && c != 13) classOf[gIfcObjectClasses[c].entity] = c;
+    // web-ifc cuts the openings out of their hosts; the file's own faces, which the import
+    // reads, keep them whole: a voided host is only known to have come in larger.
+    std::set<int> voided;
+    for (const auto& [id, line] : lines)
+        if (line.first == "IFCRELVOIDSELEMENT") voided.insert(refsIn(line.second).at(1));
+    std::map<int, std::vector<double>> expectedAreas; // by class code, in square centimetres
+    std::map<int, int> expectedCount, voidedCount;
+    int objects = 0;
+    for (const auto& [id, m] : w.meshes) {
+        const auto c = classOf.find(lines.at(id).first);
+        if (c == classOf.end()) continue;
+        if (voided.count(id)) ++voidedCount[c->second];
+        else expectedAreas[c->second].push_back(m.area * 1e4);
+        ++expectedCount[c->second];
+        ++objects;
+    }
+    // web-ifc gives no mesh of an opening: it cuts it from its wall. They come in all the same.
+    for (const auto& [id, line] : lines)
+        if (line.first == "IFCOPENINGELEMENT") ++expectedCount[6], ++objects;
+    ASSERT_GT(expectedCount[4] + expectedCount[5], 0) << w.out; // doors and windows
+    ASSERT_GT(expectedCount[2], 0);
+    ASSERT_GT(expectedCount[3], 0);
+
+    std::string answers;
+    for (int k = 0; k < objects; ++k) answers += "0,0\n";
+    const std::string dxf = cadhost_test::scratchDir() + "/casa_ritorno.dxf";
+    const cadhost_test::HostRun r =
+        cadhost_test::runModuleScript("casa_ritorno", "IMPORTAIFC\n" + ifc + "\n" + answers + cadhost_test::saveAs(dxf), {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const dxfcheck::Run back = dxfcheck::ezdxfInserts(dxf);
+    ASSERT_TRUE(back.ok()) << back.err;
+    std::map<int, std::vector<double>> areas;
+    std::map<int, int> count;
+    std::istringstream in(back.out);
+    const std::regex areaOf("\"area\": ([-0-9.e+]+)"), codeOf("PROPERTYSET-\": \\[\\[1070, (-?[0-9]+)\\]");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch a, c;
+        ASSERT_TRUE(std::regex_search(line, a, areaOf) && std::regex_search(line, c, codeOf)) << line;
+        EXPECT_NE(line.find("\"layer\": \"IFC_OGGETTI\""), std::string::npos) << line;
+        areas[std::stoi(c[1])].push_back(std::stod(a[1]));
+        ++count[std::stoi(c[1])];
+    }
+    EXPECT_EQ(count, expectedCount) << back.out;
+    // Each object's area found among those of its class; what is left over is the voided hosts'.
+    for (auto& [code, expected] : expectedAreas) {
+        std::vector<double> left = areas[code];
+        for (double e : expected) {
+            auto it = std::find_if(left.begin(), left.end(), [&](double a) { return std::fabs(a - e) <= 1e-4 * e; });
+            ASSERT_NE(it, left.end()) << gIfcObjectClasses[code].entity << " " << e << "\n" << back.out;
+            left.erase(it);
+        }
+        EXPECT_EQ(static_cast<int>(left.size()), voidedCount[code]) << gIfcObjectClasses[code].entity;
+    }
+    EXPECT_EQ(voidedCount[2], 1); // the slab with its hole
 }
 
 TEST_F(IfcHouse, ABreakDuringTheExportWritesNoFile)

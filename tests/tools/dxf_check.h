@@ -33,6 +33,8 @@ inline Run ezdxfFacesWithXdata(const std::string& dxf)
 {
     return python({script(), "facesx", dxf});
 }
+// Strict open and audit; one JSON line per INSERT with its block's faces (see the script).
+inline Run ezdxfInserts(const std::string& dxf) { return python({script(), "inserts", dxf}); }
 inline Run ezdxfResave(const std::string& in, const std::string& out)
 {
     return python({script(), "resave", in, out});

@@ -14,6 +14,9 @@
                                      (angles in degrees), layer names with spaces as "\\s"
   ezdxf_check.py facesx FILE         as faces, each line followed by the face's xdata as
                                      compact JSON with sorted keys
+  ezdxf_check.py inserts FILE        open strict, audit; one JSON line per INSERT of model
+                                     space: layer, insertion point, the 3DFACEs of its block
+                                     (count, area, layers) and its xdata
 
 The JSON: header (a few variables), layers, blocks (name -> entity types), entities of
 model space (type, handle, layer, owner, main attributes, xdata by application,
@@ -201,6 +204,27 @@ def main(argv):
                 if cmd == "facesx":
                     line += " " + json.dumps(xdata_of(e), sort_keys=True, separators=(",", ":"))
                 print(line)
+            return 0
+        if cmd == "inserts":
+            # One line per model-space INSERT: layer, insertion point, its block's 3DFACE count,
+            # their area (a repeated fourth corner is a triangle), their layers, the xdata.
+            doc, problems = open_strict(argv[2])
+            if problems:
+                print("\n".join(problems), file=sys.stderr)
+                return 1
+            for e in doc.modelspace().query("INSERT"):
+                block = doc.blocks.get(e.dxf.name)
+                n, area, layers = 0, 0.0, set()
+                for f in block.query("3DFACE"):
+                    c = [f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2, f.dxf.vtx3]
+                    tris = [(c[0], c[1], c[2])] + ([] if c[3].isclose(c[2]) else [(c[0], c[2], c[3])])
+                    for a, b, d in tris:
+                        area += (b - a).cross(d - a).magnitude / 2
+                    n += 1
+                    layers.add(f.dxf.layer)
+                p = e.dxf.insert
+                print(json.dumps({"layer": e.dxf.layer, "at": [p[0], p[1], p[2]], "faces": n, "area": area,
+                                  "faceLayers": sorted(layers), "xdata": xdata_of(e)}, ensure_ascii=False))
             return 0
         if cmd == "dump":
             doc = ezdxf.readfile(argv[2])

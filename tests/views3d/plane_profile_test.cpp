@@ -6,7 +6,7 @@
 
 #include "common/geom.h"
 #include "common/polygon.h"
-#include "views3d/walls3d/plane_profile.h"
+#include "walls/facade/plane_profile.h"
 
 using namespace walls3d;
 

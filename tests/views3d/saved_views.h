@@ -23,10 +23,25 @@ struct SavedLine {
     int colour = 0;
     OdGePoint3d a, b;
 };
+struct SavedHatch {
+    std::string owner, layer, pattern;
+    int type = 0, loops = 0;
+    bool closed = false;
+    double scale = 0, angle = 0;
+    std::vector<OdGePoint3d> outline; // the first loop, z 0
+};
 struct SavedViews {
     std::vector<SavedInsert> inserts;
     std::map<std::string, int> blocks; // anonymous blocks and their entity counts
     std::vector<SavedLine> lines;
+    std::vector<SavedHatch> hatches;
+    std::vector<SavedHatch> hatchesOf(const std::string& owner) const
+    {
+        std::vector<SavedHatch> v;
+        for (const SavedHatch& h : hatches)
+            if (h.owner == owner) v.push_back(h);
+        return v;
+    }
     std::vector<SavedLine> linesOf(const std::string& owner) const
     {
         std::vector<SavedLine> v;
@@ -67,6 +82,17 @@ inline SavedViews readSavedViews(const std::string& dxf)
             SavedLine s;
             l >> s.owner >> s.layer >> s.colour >> s.a.x >> s.a.y >> s.a.z >> s.b.x >> s.b.y >> s.b.z;
             v.lines.push_back(s);
+        } else if (kind == "HATCH") {
+            SavedHatch h;
+            int n = 0, closed = 0;
+            l >> h.owner >> h.layer >> h.pattern >> h.type >> h.scale >> h.angle >> h.loops >> closed >> n;
+            h.closed = closed != 0;
+            for (int i = 0; i < n; ++i) {
+                OdGePoint3d p;
+                l >> p.x >> p.y;
+                h.outline.push_back(p);
+            }
+            v.hatches.push_back(h);
         }
     }
     return v;

@@ -3,6 +3,9 @@
   XDATA app code v [v v]      one line per item (points as three numbers)
   BLOCK name count            an anonymous block definition and its number of entities
   LINE owner layer colour x1 y1 z1 x2 y2 z2   a LINE of model space (owner "*") or of a block
+  HATCH owner layer pattern type scale angle loops closed n x1 y1 ... xn yn   a HATCH, its first
+                              loop's vertices as ezdxf reads them (edge paths by their line
+                              starts) and whether the loop comes back to its first vertex
 Exit 1 on any audit error or fix."""
 import sys
 
@@ -23,6 +26,26 @@ def line(owner, e):
                                                 t.y, t.z)
 
 
+def hatch(owner, e):
+    paths = list(e.paths)
+    pts, closed = [], False
+    if paths:
+        p = paths[0]
+        if p.type == ezdxf.entities.BoundaryPathType.POLYLINE:
+            pts = [(v[0], v[1]) for v in p.vertices]
+            closed = bool(p.is_closed) or (len(pts) > 2 and pts[0] == pts[-1])
+            if len(pts) > 2 and pts[0] == pts[-1]:
+                pts.pop()
+        else:
+            lines = [g for g in p.edges if g.type == ezdxf.entities.EdgeType.LINE]
+            pts = [(g.start[0], g.start[1]) for g in lines]
+            closed = len(lines) == len(p.edges) and len(lines) > 2 and all(
+                tuple(lines[i].end) == tuple(lines[(i + 1) % len(lines)].start) for i in range(len(lines)))
+    return "HATCH %s %s %s %d %r %r %d %d %d %s" % (owner, e.dxf.layer, e.dxf.pattern_name, e.dxf.pattern_type,
+                                                    e.dxf.pattern_scale, e.dxf.pattern_angle, len(paths), int(closed),
+                                                    len(pts), " ".join("%r %r" % xy for xy in pts))
+
+
 def main():
     doc = ezdxf.readfile(sys.argv[1])
     auditor = doc.audit()
@@ -32,6 +55,8 @@ def main():
     for e in doc.modelspace():
         if e.dxftype() == "LINE":
             print(line("*", e))
+        if e.dxftype() == "HATCH":
+            print(hatch("*", e))
         if e.dxftype() != "INSERT":
             continue
         p = e.dxf.insert
@@ -49,6 +74,8 @@ def main():
         for e in b:
             if e.dxftype() == "LINE":
                 print(line(b.name, e))
+            if e.dxftype() == "HATCH":
+                print(hatch(b.name, e))
     return 0
 
 

@@ -21,6 +21,7 @@ constexpr const char* kPromptViews = "Selezionare le viste da rigenerare:";
 constexpr const char* kPromptRemove = "Selezionare gli oggetti da rimuovere:";
 constexpr const char* kMeterPasses = "Calcolo vista...";
 constexpr const char* kMsgNoLines = "\nNon ci sono linee visibili nella vista selezionata";
+constexpr const char* kMsgOpenCuts = "\nLinee di taglio di muri rimaste aperte, senza tratteggio: %d";
 constexpr const char* kMsgPaperSpace = "\nIl comando non può essere usato nello spazio carta";
 constexpr const char* kMsgNoViewData = "\nOggetto selezionato non ha informazioni per la rigenerazione della vista.";
 constexpr const char* kMsgLevelPointLimit = "\nLa vista ha più di 500 punti quota: ne sono stati registrati 500.";
@@ -199,15 +200,20 @@ bool writeView(CSezione& engine, const ViewWriting& how)
 {
     ViewStages& stages = *engine.stages();
     const bool block = how.forceBlock || !engine.noBlock;
-    if (!block) {
+    // A wall cut that no line closes gets no hatch: the user is told how many.
+    auto createEntities = [&] {
         stages.createViewEntities(engine, engine.boxMode);
+        if (engine.openCutOutlines > 0 && engine.linesWritten) gcutPrintf(kMsgOpenCuts, engine.openCutOutlines);
+    };
+    if (!block) {
+        createEntities();
         if (engine.settings.hatchCutAreas) stages.hatchCutOutlines(engine, nullptr);
         return engine.linesWritten;
     }
     engine.blockBase = engine.insertionPoint;
     OdRbList head(odutBuildList(RTDXF0, "BLOCK", 8, "0", 70, 65, 2, "*U", 10, &engine.blockBase.x, RTNONE));
     if (gcdbEntMake(head.get()) != RTNORM) return false;
-    stages.createViewEntities(engine, engine.boxMode);
+    createEntities();
     if (!engine.linesWritten) {
         // Abandoned before its end: no empty block definition is left in the drawing.
         gcdbEntMake(nullptr);

@@ -105,6 +105,7 @@ public:
     double parallelPointTolerance = 0.0;   // faces intersected: points and vectors (taken x 10)
     double parallelVectorTolerance = 0.0;
     int chainLimit = 150;                  // depth of the cut-contour search
+    int openCutOutlines = 0;               // wall cuts left open: no hatch
     std::string shadowFillLayer = "2DOMBRE_H";
     std::string shadowOutlineLayer = "2DOMBRE_L";
 

@@ -11,6 +11,7 @@
 #include "host/gcdb.h"
 #include "projectdata/layer_defs.h"
 #include "projectdata/layers.h"
+#include "views3d/sections/cut_outlines.h"
 #include "views3d/sections/sezione.h"
 #include "views3d/sections/view_geometry.h"
 
@@ -408,6 +409,18 @@ void splitCutLinesAtJunctions(CSezione& e, std::vector<int>& order)
     order.insert(order.end(), positives.begin(), positives.end());
 }
 
+void mergeCollinearCutLines(CSezione& e, std::vector<int>& order)
+{
+    std::vector<int> cuts, positives;
+    for (int id : order) {
+        if (!e.lists.segments[id].alive) continue;
+        (isCut(e.lists.segments[id]) ? cuts : positives).push_back(id);
+    }
+    mergeLayerCutLines(e, cuts);
+    order = cuts;
+    order.insert(order.end(), positives.begin(), positives.end());
+}
+
 void groupConnectedCutLines(CSezione& e, const std::vector<int>& order)
 {
     const std::vector<ViewSegment>& S = e.lists.segments;
@@ -598,16 +611,21 @@ void buildCutContours(CSezione& e, double t)
         for (size_t i = 0; i < g.lines.size(); ++i) {
             if (g.used[i]) continue;
             std::vector<CutVertex> contour;
+            std::vector<int> taken;
             const CutContourTest accept = [&](const std::vector<CutVertex>& c, const std::vector<int>& lines) {
                 std::vector<unsigned char> in(g.lines.size(), 0);
                 for (int k : lines) in[static_cast<size_t>(k)] = 1;
                 std::vector<const ViewSegment*> others = layerOthers;
                 for (size_t k = 0; k < g.lines.size(); ++k)
                     if (!in[k]) others.push_back(&g.lines[k]);
-                return isCutContourAcceptable(c, others, t);
+                if (!isCutContourAcceptable(c, others, t)) return false;
+                taken = lines;
+                return true;
             };
             if (!chainCutContour(g, static_cast<int>(i), t, e.chainLimit, accept, contour)) continue;
-            g.used[i] = 1;
+            // Every line of the outline counts as used: starting again from one of them would
+            // find the same outline, and hatch it twice.
+            for (int k : taken) g.used[static_cast<size_t>(k)] = 1;
             std::vector<OdGePoint3d> loop;
             for (const CutVertex& v : contour) loop.push_back(v.point);
             e.lists.cutLoops.push_back(std::move(loop));
@@ -678,7 +696,9 @@ void createViewEntities(CSezione& e, bool boxMode)
         splitCutLinesAtJunctions(e, order);
         groupConnectedCutLines(e, order);
         buildCutContours(e, e.distanceTolerance);
+        e.openCutOutlines += closeOpenCutChains(e, e.distanceTolerance);
     }
+    mergeCollinearCutLines(e, order);
     OverlapResolver overlaps(e, order);
     const bool done = overlaps.run();
     storeOrder();

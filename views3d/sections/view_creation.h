@@ -27,6 +27,9 @@ std::optional<ViewSegment> subtractCollinearSegment(ViewSegment& a, const ViewSe
 void collectCutLinesByObject(CSezione& engine, std::vector<int>& order);
 void splitCutLinesAtJunctions(CSezione& engine, std::vector<int>& order);
 void groupConnectedCutLines(CSezione& engine, const std::vector<int>& order);
+// The overlapping collinear cut lines of the list merged into one, whatever their layer; the
+// projected lines are left as they are, after the cut lines.
+void mergeCollinearCutLines(CSezione& engine, std::vector<int>& order);
 
 // One vertex of a cut contour: where a line of the contour starts, and that line's use mark.
 struct CutVertex {

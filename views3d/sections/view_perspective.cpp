@@ -81,12 +81,14 @@ void projectPerspectivePoint(const CSezione& e, OdGePoint3d& p)
     // (x, y, -z, 1) times P.
     const double x = s.x * e.P.m[0][0], y = s.y * e.P.m[1][1];
     const double z = s.z * e.P.m[2][2] + e.P.m[3][2], w = s.z * e.P.m[2][3];
+    double d = w;
     if (std::fabs(w) < gTolerance) {
+        // A point at the eye's depth is taken at the least depth told apart: left undivided
+        // it would sit among the picture's points in units of the model.
         gcutPrintf("%s", kMsgSmallW);
-        p = OdGePoint3d(x, y, z);
-        return;
+        d = w < 0.0 ? -gTolerance : gTolerance;
     }
-    p = OdGePoint3d(x / w, y / w, z / w);
+    p = OdGePoint3d(x / d, y / d, z / d);
 }
 
 void applyPerspective(CSezione& e)

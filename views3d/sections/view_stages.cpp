@@ -2,6 +2,7 @@
 
 #include "views3d/sections/section_view.h"
 
+#include "views3d/sections/cut_outlines.h"
 #include "views3d/sections/sezione.h"
 #include "views3d/sections/view_cells.h"
 #include "views3d/sections/view_creation.h"
@@ -13,8 +14,8 @@ namespace sections {
 
 namespace {
 
-// The stages of the module's views. Cast shadows and the hatches of cut areas are not part of
-// it yet: a view is drawn without them.
+// The stages of the module's views. Cast shadows are not part of it yet: a view is drawn
+// without them.
 class SectionStages final : public ViewStages {
 public:
     void scanDrawing(CSezione& e, SelectionMode mode) override { sections::scanDrawing(e, mode); }
@@ -28,7 +29,10 @@ public:
         return visibleExtent(e, min, max);
     }
     void addShadowFills(CSezione&, const std::string&) override {}
-    void hatchCutOutlines(CSezione&, const std::string*) override {}
+    void hatchCutOutlines(CSezione& e, const std::string* blockName) override
+    {
+        sections::hatchCutOutlines(e, blockName);
+    }
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "views3d/walls3d/face_store.h"
-#include "views3d/walls3d/plane_profile.h"
+#include "walls/facade/plane_profile.h"
 #include "views3d/walls3d/wall_triangulation.h"
 
 namespace walls3d {
@@ -132,17 +132,6 @@ struct Junction {
 };
 
 } // namespace
-
-void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* highest)
-{
-    *lowest = FLT_MAX;
-    *highest = -FLT_MAX;
-    if (!opening) return;
-    for (const VertexNode* v = opening->faceOutline[0]; v; v = v->next) {
-        *lowest = std::min(*lowest, v->z);
-        *highest = std::max(*highest, v->z);
-    }
-}
 
 void skewPointInFrame(const GeomPoint& p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out)
 {

@@ -18,10 +18,6 @@ class FaceStore;
 inline int isLowerEdgeCodeVisible(int code) { return code == 0 || code == 1; }
 inline int isEdgeCodeVisible(int code) { return code == 0 || code == 2; }
 
-// Sill and lintel: the lowest and highest z of the opening's first outline ring (+/- the largest
-// float when it has none).
-void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* highest);
-
 // out = inverse * (F p with its first coordinate decreased by tan(angle) times its second).
 void skewPointInFrame(const GeomPoint& p, const Matrix4x4& F, const Matrix4x4& inverse, double angle, double* out);
 // The intersection of the infinite line a-b with the plane; out untouched when parallel.

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "common/hostutil.h"
+#include "common/pickfirst.h"
 #include "common/textline.h"
 #include "host/docman.h"
 #include "host/gcdb.h"
@@ -40,21 +41,9 @@ bool equalNoCase(const std::string& a, const std::string& b)
 }
 
 // Every button that changes or reads entities holds the current document for writing.
-struct DocumentLock {
-    GcApDocument* doc = gcDocManager->curDocument();
-    DocumentLock()
-    {
-        if (doc) gcDocManager->lockDocument(doc, GcAp::kWrite, "EDFXDDMURO");
-    }
-    ~DocumentLock()
-    {
-        if (doc) gcDocManager->unlockDocument(doc);
-    }
-    DocumentLock(const DocumentLock&) = delete;
-    DocumentLock& operator=(const DocumentLock&) = delete;
+struct DocumentLock : DocumentWriteLock {
+    DocumentLock() : DocumentWriteLock("EDFXDDMURO") {}
 };
-
-bool hasSet(const ads_name ss) { return ss && (ss[0] || ss[1]); }
 
 const char* textOf(const resbuf* rb) { return rb && rb->resval.rstring ? rb->resval.rstring : ""; }
 
@@ -128,24 +117,6 @@ resbuf* newShort(int v)
     resbuf* rb = odutNewRb(1070);
     rb->resval.rint = static_cast<int16_t>(v);
     return rb;
-}
-
-// The pick-first set as the host hands it over (a set of gripped objects handed with it is
-// freed): RTNORM with the set's name, zero when there is none; else the host's status.
-int takePickfirstSet(ads_name set)
-{
-    set[0] = set[1] = 0;
-    resbuf* grips = nullptr;
-    resbuf* picks = nullptr;
-    const int st = gcedSSGetFirst(&grips, &picks);
-    if (grips && grips->restype == RTPICKS) gcedSSFree(grips->resval.rlname);
-    odutRelRb(grips);
-    if (st == RTNORM && picks && picks->restype == RTPICKS) {
-        set[0] = picks->resval.rlname[0];
-        set[1] = picks->resval.rlname[1];
-    }
-    odutRelRb(picks);
-    return st;
 }
 
 resbuf* lastOf(resbuf* rb)

@@ -1,6 +1,7 @@
 #include "walls/faces/apertura.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -385,4 +386,15 @@ std::vector<std::vector<GeomPoint>> apertureFootprint(const AperturaTag* tag)
         break;
     }
     return pieces;
+}
+
+void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* highest)
+{
+    *lowest = FLT_MAX;
+    *highest = -FLT_MAX;
+    if (!opening) return;
+    for (const VertexNode* v = opening->faceOutline[0]; v; v = v->next) {
+        *lowest = std::min(*lowest, v->z);
+        *highest = std::max(*highest, v->z);
+    }
 }

@@ -74,3 +74,7 @@ VertexNode* selectApertureOutlineForFace(const GeomPoint& p, const GeomPoint& q,
 // jambs (straight), one in each wall (corner), pieces of the ring sector between its jambs the
 // shorter way round (arc). None for a record it cannot tell.
 std::vector<std::vector<GeomPoint>> apertureFootprint(const AperturaTag* tag);
+
+// Sill and lintel: the lowest and highest z of the opening's first outline ring (+/- the largest
+// float when it has none).
+void getFacadeVertexZRange(const AperturaTag* opening, double* lowest, double* highest);

@@ -1,4 +1,4 @@
-#include "views3d/walls3d/plane_profile.h"
+#include "walls/facade/plane_profile.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,8 +1,9 @@
 // Regenerating every parametric object of a drawing: n doors of the library each rebuilt from
 // its own xdata into a new block, the old block purged (the drawing keeps its size); and
 // "T&utti" of MODIFICA over n doors standing in n walls drawn with MUROD, each door taken out of
-// its wall, regenerated and cut into the wall again; and one pillar put across a wall and erased
-// among n walls with doors.
+// its wall, regenerated and cut into the wall again; one pillar put across a wall and erased
+// among n walls with doors; and doors put with OGGETTO among n walls whose rows run end to end
+// (one door, then 10 to 1000 of them), each checked placed and cutting its wall.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -150,12 +151,14 @@ int runModifica()
     return RTNORM;
 }
 
-// n walls of 600 on a grid (faces at y and y - 30), a door 100 from each wall's start.
+// n walls of 600 on a grid (faces at y and y - 30), a door 100 from each wall's start; with
+// `joined` the walls of a row run end to end (a pitch of 600, their faces collinear), doorless.
 struct WallsWithDoors {
     std::unique_ptr<gch::ScriptedSession> session;
     int side = 1;
+    double pitch = 1000.0;
 
-    explicit WallsWithDoors(int n)
+    explicit WallsWithDoors(int n, bool joined = false) : pitch(joined ? 600.0 : 1000.0)
     {
         registerClassesOnce();
         gch::resetHost();
@@ -174,13 +177,13 @@ struct WallsWithDoors {
         // (a row of commands costs what the host's selections cost, which is not measured here).
         const int first = std::min(n, side);
         for (int i = 0; i < first; ++i) {
-            const double x = i * 1000.0;
+            const double x = i * pitch;
             for (const std::string& line : {std::string("MUROD"), point(x, 0), point(x + 600, 0), std::string()})
                 session->input().push(line);
         }
         gch::runCommandLoop();
-        for (int i = 0; i < first; ++i) {
-            const double x = i * 1000.0;
+        for (int i = 0; i < first && !joined; ++i) {
+            const double x = i * pitch;
             for (const std::string& line : {std::string("OGGETTO"), std::string("PORTA1A"), point(x + 300, 0),
                                             std::string("100"), std::string()})
                 session->input().push(line);
@@ -203,12 +206,16 @@ struct WallsWithDoors {
             ads_name e;
             gcedSSName(ss, i, e);
             OdRbList l(gcdbEntGetX(e, &apps));
-            int wall = 0;
-            for (const resbuf* r = l.get(); r; r = r->rbnext)
-                if (r->restype == 10) {
-                    wall = static_cast<int>(std::floor((r->resval.rpoint[0] + 100.0) / 1000.0));
-                    break;
+            // The wall an entity belongs to, from the middle of its points (a face's ends may
+            // be shared with the next wall of a joined row).
+            double x = 0.0;
+            int points = 0;
+            for (const resbuf* r = l.get(); r && r->restype != -3; r = r->rbnext)
+                if (r->restype == 10 || r->restype == 11) {
+                    x += r->resval.rpoint[0];
+                    ++points;
                 }
+            const int wall = points ? static_cast<int>(std::floor((x / points + 100.0) / pitch)) : 0;
             row.emplace_back(wall, copyListWithoutIdentity(l.get()));
         }
         gcedSSFree(ss);
@@ -274,6 +281,68 @@ void BM_ModifyAllDoorsInWalls(benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ModifyAllDoorsInWalls)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A door put with OGGETTO into wall `wall` of the grid (its faces at y and y - 30).
+void pushDoorInto(WallsWithDoors& d, int wall)
+{
+    const double x = (wall % d.side) * d.pitch + 300.0, y = (wall / d.side) * 1000.0;
+    for (const std::string& line :
+         {std::string("OGGETTO"), std::string("PORTA1A"), WallsWithDoors::point(x, y), std::string("100"), std::string()})
+        d.session->input().push(line);
+}
+
+// The counters every door benchmark is checked by: each door an INSERT, each cutting its
+// wall's two faces (two LINEs more).
+void countDoors(benchmark::State& state, int faces, int doors)
+{
+    state.counters["faces_before"] = faces;
+    state.counters["doors_asked"] = doors;
+    state.counters["doors_placed"] = WallsWithDoors::count("INSERT");
+    state.counters["faces_added"] = WallsWithDoors::count("LINE") - faces;
+    state.counters["us_per_door"] = benchmark::Counter(doors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One OGGETTO among n walls in rows that run end to end: each iteration a door into the next
+// wall of the middle row.
+void BM_OneDoorAmongWalls(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    WallsWithDoors d(n, true);
+    const int faces = WallsWithDoors::count("LINE");
+    const int row = (n / d.side) / 2;
+    int doors = 0;
+    for (auto _ : state) {
+        pushDoorInto(d, row * d.side + doors % d.side);
+        gch::runCommandLoop();
+        ++doors;
+    }
+    countDoors(state, faces, doors);
+}
+BENCHMARK(BM_OneDoorAmongWalls)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// m doors put with OGGETTO one after another, spread over n walls in rows that run end to end.
+void BM_DoorsAmongWalls(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
+    WallsWithDoors d(n, true);
+    const int faces = WallsWithDoors::count("LINE");
+    for (auto _ : state)
+        for (int i = 0; i < m; ++i) {
+            pushDoorInto(d, static_cast<int>(static_cast<long>(i) * n / m));
+            gch::runCommandLoop();
+        }
+    countDoors(state, faces, m);
+}
+BENCHMARK(BM_DoorsAmongWalls)
+    ->ArgNames({"walls", "doors"})
+    ->Args({1000, 10})
+    ->Args({1000, 100})
+    ->Args({1000, 1000})
+    ->Args({10000, 10})
+    ->Args({10000, 100})
+    ->Args({10000, 1000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // One pillar put across a wall of the drawing's middle row with OGGETTO (its faces cut at the
 // pillar), then erased with its faces joined again, as the object engine's repair of an erased

@@ -415,6 +415,29 @@ class Summary:
             if counter(b, "faces_after") != counter(b, "faces_before"):
                 self.fail("parobj_regen_bench %s: wall faces %s before, %s after" %
                           (key, fmt_num(counter(b, "faces_before")), fmt_num(counter(b, "faces_after"))))
+        self.oggetto_doors(r)
+
+    def oggetto_doors(self, r):
+        rows = []
+        for pattern in (r"BM_OneDoorAmongWalls/", r"BM_DoorsAmongWalls/"):
+            for key, b in r.get(pattern).items():
+                asked = counter(b, "doors_asked")
+                rows.append([key, fmt_time(counter(b, "us_per_door")), fmt_num(counter(b, "faces_before")),
+                             fmt_num(counter(b, "doors_placed")), fmt_num(counter(b, "faces_added"))])
+                if not asked or counter(b, "doors_placed") != asked or counter(b, "faces_added") != 2 * asked:
+                    self.fail("parobj_regen_bench %s: %s doors asked, %s placed, %s faces added (two a door)" %
+                              (key, fmt_num(asked), fmt_num(counter(b, "doors_placed")),
+                               fmt_num(counter(b, "faces_added"))))
+        if not rows:
+            return
+        self.out.append("OGGETTO among walls in joined rows (check: every door placed, two faces more a door)")
+        table(self.out, ["row", "per door", "faces", "doors placed", "faces added"], rows)
+        small = r.get(r"BM_OneDoorAmongWalls/100/").values()
+        large = r.get(r"BM_OneDoorAmongWalls/10000/").values()
+        if small and large:
+            a, b = counter(list(small)[0], "us_per_door"), counter(list(large)[0], "us_per_door")
+            if a and b:
+                self.out.append("one OGGETTO among 10^4 walls / among 10^2: %.2fx (target 2x)" % (b / a))
 
     def rooms(self):
         self.section("rooms_bench: every room of a generated storey measured at a point, every label recomputed")

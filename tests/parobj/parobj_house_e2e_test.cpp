@@ -1,15 +1,18 @@
 // The example house: its walls drawn with MURO, then library doors, windows, a corner window,
 // a pillar and an arched opening inserted into them through the insertion driver, answered at
 // its prompts as a user would; the saved drawing read back by ezdxf.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include "db/OdDbDatabase.h"
+#include "db/resbuf.h"
 #include "common/entutil.h"
 #include "common/service_registry.h"
 #include "common/sysvars.h"
@@ -99,6 +102,46 @@ TEST_F(HouseTest, DoorsWindowsPillarAndArchedOpeningCutTheWallsAtTheirJambs)
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf is not installed";
     std::string error;
     EXPECT_EQ(house::readBack(dxf, dir, error), house::expected()) << error;
+}
+
+// With its openings in, every wall LINE of the house chains alone into the facade the whole
+// storey's graph gives it: the same ends, faces and openings.
+TEST_F(HouseTest, EachFaceAloneGivesTheFacadeOfTheWholeStorey)
+{
+    drawWalls();
+    run({"INSOGGETTO", "PORTA1A", "200,0", "100", "INSOGGETTO", "FINESTRA1", "700,800", "100", "INSOGGETTO",
+         "FINESTRA1", "1000,300", "150", "INSOGGETTO", "FINANGOLO", "990,0"});
+    EXPECT_EQ(output().find("Errore"), std::string::npos) << output();
+    CFACCIATE whole;
+    whole.buildFromWallLines(true, false);
+    auto ends = [](const Facciata* f) {
+        const auto key = [](const GeomPoint& p) { return std::make_tuple(std::round(p[0] * 1e6), std::round(p[1] * 1e6)); };
+        return std::minmax(key(f->first), key(f->second));
+    };
+    auto count = [](const auto* head) {
+        std::size_t n = 0;
+        for (; head; head = head->next) ++n;
+        return n;
+    };
+    int lines = 0;
+    forEachEntity([&](const ads_name e) {
+        OdRbList l(gcdbEntGet(e));
+        bool line = false;
+        for (const resbuf* r = l.get(); r; r = r->rbnext)
+            if (r->restype == 0 && r->resval.rstring) line = std::string(r->resval.rstring) == "LINE";
+        const Facciata* expected = line ? whole.findFacadeOfEntity(e) : nullptr;
+        if (!expected) return;
+        ++lines;
+        SCOPED_TRACE(e[1]);
+        CFACCIATE single;
+        Facciata* f = single.buildFacadeOfLine(e);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(ends(f), ends(expected));
+        EXPECT_EQ(count(f->faces), count(expected->faces));
+        EXPECT_EQ(count(f->openings), count(expected->openings));
+        freeFacciataList(f);
+    });
+    EXPECT_GT(lines, 20);
 }
 
 TEST_F(HouseTest, OpeningAtAGivenPointAsksForNoFaceAndNoDistance)

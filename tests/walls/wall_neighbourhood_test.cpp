@@ -306,6 +306,56 @@ TEST_F(WallNeighbourhood, TheFacadeOfOneFaceIsTheOneTheWholeStoreyGives)
     }
 }
 
+// Rows of faces running end to end, openings between them, one row every 1000: the facade of a
+// face in the middle row is the whole storey's, and what was read to chain it stays in its row
+// (a read growing around the facade would take in the rows above and below).
+TEST_F(WallNeighbourhood, TheFacadeOfAFaceInARowReadsOnlyItsRow)
+{
+    const int rows = 9, pieces = 24;
+    std::vector<std::pair<int64_t, int64_t>> middle;
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < pieces; ++i) {
+            const double x0 = i * 600.0, x1 = x0 + 500.0, y = r * 1000.0;
+            ads_name e, o;
+            ASSERT_TRUE(line({x0, y, 0}, {x1, y, 0}, e));
+            if (r == rows / 2) middle.emplace_back(e[0], e[1]);
+            ASSERT_TRUE(line({x1, y - 30, 0}, {x0, y - 30, 0}, e));
+            if (i + 1 < pieces) {
+                ASSERT_TRUE(opening(straightOpening(x1, x1 + 100, y, y - 30), o));
+            }
+        }
+    CFACCIATE whole;
+    whole.buildFromWallLines(true, false);
+    for (const size_t at : {size_t{0}, middle.size() / 3, middle.size() - 1}) {
+        SCOPED_TRACE(at);
+        ads_name face{middle[at].first, middle[at].second};
+        const Facciata* expected = whole.findFacadeOfEntity(face);
+        ASSERT_NE(expected, nullptr);
+        CFACCIATE single;
+        Facciata* f = single.buildFacadeOfLine(face);
+        ASSERT_NE(f, nullptr);
+        const std::pair<double, double> got = std::minmax(f->first[0], f->second[0]);
+        const std::pair<double, double> wanted = std::minmax(expected->first[0], expected->second[0]);
+        EXPECT_NEAR(got.first, wanted.first, 1e-9);
+        EXPECT_NEAR(got.second, wanted.second, 1e-9);
+        EXPECT_NEAR(got.second - got.first, pieces * 600.0 - 100.0, 1e-9);
+        int links = 0, count = 0, expectedCount = 0;
+        for (const AperturaLink* l = f->openings; l; l = l->next) ++links;
+        for (const FacciataSegment* s = f->faces; s; s = s->next) ++count;
+        for (const FacciataSegment* s = expected->faces; s; s = s->next) ++expectedCount;
+        EXPECT_EQ(links, pieces - 1);
+        EXPECT_EQ(count, expectedCount);
+        const double y = (rows / 2) * 1000.0;
+        int pending = 0;
+        for (const FacciataSegment* s = single.pendingLines; s; s = s->next, ++pending) {
+            EXPECT_LT(std::fabs(s->start[1] - y), 500.0);
+            EXPECT_LT(std::fabs(s->end[1] - y), 500.0);
+        }
+        EXPECT_LE(pending, pieces); // the row's other face at most
+        freeFacciataList(f);
+    }
+}
+
 // Whether the answer holds only names of the storey's selection, in its order.
 void expectInStoreyOrder(const EntityNames& answer, const EntityNames& storey)
 {

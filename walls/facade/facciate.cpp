@@ -672,11 +672,20 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
         pendingLines = relinkAlive(px.faces, px.alive);
         const PlanBox seen = visitedBox(f);
         if (box.contains(seen)) return f;
-        freeFacciataList(f);
         freeFacciataSegments(pendingLines);
         pendingLines = nullptr;
         box.add(seen);
-        box.grow(box.size() / 2.0 + 1.0);
+        // Farther only along the facade, past both ends as far again as it runs: a row of
+        // faces is read along its length, never across the storey it crosses.
+        const double length = getDistance3d(f->first, f->second);
+        if (length > 0.0) {
+            const double k = (length + 1.0) / length;
+            for (const auto& [from, to] : {std::pair{f->second, f->first}, std::pair{f->first, f->second}})
+                box.add(GeomPoint{to[0] + (to[0] - from[0]) * k, to[1] + (to[1] - from[1]) * k, 0.0});
+        } else {
+            box.grow(1.0);
+        }
+        freeFacciataList(f);
     }
 }
 

@@ -116,7 +116,9 @@ TEST_F(HouseTest, EachFaceAloneGivesTheFacadeOfTheWholeStorey)
     whole.buildFromWallLines(true, false);
     auto ends = [](const Facciata* f) {
         const auto key = [](const GeomPoint& p) { return std::make_tuple(std::round(p[0] * 1e6), std::round(p[1] * 1e6)); };
-        return std::minmax(key(f->first), key(f->second));
+        // By value: minmax of temporaries would hand back references to them.
+        const auto a = key(f->first), b = key(f->second);
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
     };
     auto count = [](const auto* head) {
         std::size_t n = 0;

@@ -163,7 +163,8 @@ TEST_F(HouseSchedules, RecomputingRefreshesTheTotal)
     const std::string first =
         hostRun("abachi_totale_prima", testfiles::exampleScript("casa.scr") + newSchedule("FINESTRE", 1, "1500,1000", false),
                 "", support);
-    const Insert* head = headOf(readFacts(first), "FINESTRE", "1");
+    const Facts before = readFacts(first);
+    const Insert* head = headOf(before, "FINESTRE", "1");
     ASSERT_NE(head, nullptr);
     const std::string h = head->handle;
     const Facts f = readFacts(hostRun("abachi_totale_dopo", "TOTABC\n#" + h + "\nOGGETTO\nFINESTRA1\n300,800\n50\nABC\n#" + h + "\n",

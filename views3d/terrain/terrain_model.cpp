@@ -329,7 +329,7 @@ TerrainFaces buildTerrainFaces(const TerrainInput& in)
         setIdentityMatrix(&I);
         if (FaceListNode* faces = triangulateVertexListToFaceList(bottom, order - 1, &I)) {
             out.bottom = faceListToRecords(faces);
-            freePolygonNodes(faces);
+            freePolygonList(faces);
         }
     }
     // The points inside or on the outer contour.

@@ -29,16 +29,6 @@ namespace {
 constexpr const char* kPromptDimensionLinePoint = "\nIndicare un punto sulla linea di quota:";
 constexpr double kFloatSlack = 1.0 / 8388608.0; // 2^-23
 
-double setupReal(int item, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(item, v) ? v : fallback;
-}
-std::string setupString(int item, const char* fallback)
-{
-    std::string v;
-    return getSetupString(item, v) ? v : std::string(fallback);
-}
 // A choice of a radio group: a stored value that matches no button takes the default.
 int setupChoice(int item, int count, int fallback)
 {
@@ -287,6 +277,14 @@ int askDimensionLineAngle(double& angle, bool offerPreferences)
 
 // ---- dialogs ------------------------------------------------------------------------------------
 
+BOOL CDlgDimensionStyle::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    fillStyles();
+    UpdateData(FALSE);
+    return TRUE;
+}
+
 void CDlgDimensionStyle::fillStyles()
 {
     auto* box = dynamic_cast<CComboBox*>(GetDlgItem(kIdcQStyle));
@@ -335,8 +333,8 @@ void CDlgQe::load()
     orientation = setupChoice(82, 3, 1);
     facadePoints = setupChoice(81, 3, 0);
     crossingLines = setupChoice(83, 2, 1);
-    layer = setupString(132, "2DQ_E");
-    style = setupString(319, "");
+    layer = getSetupStringOr(132, "2DQ_E");
+    style = getSetupStringOr(319, "");
 }
 
 void CDlgQe::store() const
@@ -364,14 +362,6 @@ void CDlgQe::DoDataExchange(CDataExchange* dx)
     }
 }
 
-BOOL CDlgQe::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    fillStyles();
-    UpdateData(FALSE);
-    return TRUE;
-}
-
 CDlgQPunto::CDlgQPunto(CWnd* parent) : CDlgDimensionStyle(kIddQPunto, parent)
 {
     bindPictures(*this, kIdcQPuntoOrientPicture, 3, orientation);
@@ -382,8 +372,8 @@ void CDlgQPunto::load()
 {
     orientation = setupChoice(76, 3, 1);
     openingPoints = setupChoice(77, 3, 1);
-    layer = setupString(133, "2DQ_I");
-    style = setupString(320, "");
+    layer = getSetupStringOr(133, "2DQ_I");
+    style = getSetupStringOr(320, "");
 }
 
 void CDlgQPunto::store() const
@@ -407,14 +397,6 @@ void CDlgQPunto::DoDataExchange(CDataExchange* dx)
     }
 }
 
-BOOL CDlgQPunto::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    fillStyles();
-    UpdateData(FALSE);
-    return TRUE;
-}
-
 CDlgQV::CDlgQV(CWnd* parent) : CDlgDimensionStyle(kIddQV, parent) {}
 
 void CDlgQV::DoDataExchange(CDataExchange* dx)
@@ -426,12 +408,9 @@ void CDlgQV::DoDataExchange(CDataExchange* dx)
 
 BOOL CDlgQV::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    layer = setupString(132, "2DQ_E");
-    style = setupString(319, "");
-    fillStyles();
-    UpdateData(FALSE);
-    return TRUE;
+    layer = getSetupStringOr(132, "2DQ_E");
+    style = getSetupStringOr(319, "");
+    return CDlgDimensionStyle::OnInitDialog();
 }
 
 void CDlgQV::OnOK()
@@ -563,15 +542,15 @@ void cmdQE()
     // Closed with Enter: no source of points was chosen.
     if (dlg.pointSource < 0) return;
     ChainRequest rq;
-    rq.level = setupReal(kSetupSQPAV, 0.0);
-    rq.extension = setupReal(29, 30.0);
-    rq.unit = setupReal(kSetupSFTMTCM, 1.0);
-    rq.minLength = setupReal(30, 0.0);
+    rq.level = getSetupRealOr(kSetupSQPAV, 0.0);
+    rq.extension = getSetupRealOr(29, 30.0);
+    rq.unit = getSetupRealOr(kSetupSFTMTCM, 1.0);
+    rq.minLength = getSetupRealOr(30, 0.0);
     const int orient = setupChoice(82, 3, 1);
     const FacadePoints mode = static_cast<FacadePoints>(setupChoice(81, 3, 0));
     const bool allLines = setupChoice(83, 2, 1) == 1;
-    rq.layer = setupString(132, "2DQ_E");
-    rq.style = setupString(319, "");
+    rq.layer = getSetupStringOr(132, "2DQ_E");
+    rq.style = getSetupStringOr(319, "");
     if (!ensureDimensionLayer(rq.layer, rq.level)) return;
     Orientation o;
     if (!orientationOf(orient, o)) return;
@@ -639,13 +618,13 @@ void cmdQPUNTO()
     }
     dlg.store();
     ChainRequest rq;
-    rq.level = setupReal(kSetupSQPAV, 0.0);
-    rq.unit = setupReal(kSetupSFTMTCM, 1.0);
-    rq.minLength = setupReal(30, 0.0);
+    rq.level = getSetupRealOr(kSetupSQPAV, 0.0);
+    rq.unit = getSetupRealOr(kSetupSFTMTCM, 1.0);
+    rq.minLength = getSetupRealOr(30, 0.0);
     const int orient = setupChoice(76, 3, 1);
     const FacadePoints mode = static_cast<FacadePoints>(setupChoice(77, 3, 1));
-    rq.layer = setupString(133, "2DQ_I");
-    rq.style = setupString(320, "");
+    rq.layer = getSetupStringOr(133, "2DQ_I");
+    rq.style = getSetupStringOr(320, "");
     rq.moveProjections = false;
     if (!ensureDimensionLayer(rq.layer, rq.level)) return;
     Orientation o;
@@ -699,10 +678,10 @@ void cmdQV()
     double p[3];
     gcedInitGet(RSG_NONULL, nullptr);
     if (gcedGetPoint(nullptr, kPromptDimensionLinePoint, p) != RTNORM) return;
-    rq.level = setupReal(kSetupSQPAV, 0.0);
-    rq.unit = setupReal(kSetupSFTMTCM, 1.0);
-    rq.extension = setupReal(29, 30.0);
-    rq.minLength = setupReal(30, 0.0);
+    rq.level = getSetupRealOr(kSetupSQPAV, 0.0);
+    rq.unit = getSetupRealOr(kSetupSFTMTCM, 1.0);
+    rq.extension = getSetupRealOr(29, 30.0);
+    rq.minLength = getSetupRealOr(30, 0.0);
     const GeomPoint P{p[0], p[1], rq.level};
     const GeomPoint A = getPolarPoint(P, angle, 1000.0 * rq.unit), B = getPolarPoint(P, angle + gPi, 1000.0 * rq.unit);
     gcedGrDraw(B.data(), A.data(), 1, 1);
@@ -726,8 +705,8 @@ void cmdQV()
         gcedRedraw(nullptr, 1);
         return;
     }
-    rq.layer = setupString(132, "2DQ_E");
-    rq.style = setupString(319, "");
+    rq.layer = getSetupStringOr(132, "2DQ_E");
+    rq.style = getSetupStringOr(319, "");
     if (ensureDimensionLayer(rq.layer, rq.level)) drawChain(points, P, 1000.0, rq);
     gcedRedraw(nullptr, 1);
 }

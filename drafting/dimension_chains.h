@@ -36,6 +36,8 @@ public:
     std::string layer;
 
 protected:
+    // The drawing's styles listed, then the fields shown.
+    BOOL OnInitDialog() override;
     void fillStyles();
 };
 
@@ -49,7 +51,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnInitDialog() override;
 };
 
 class CDlgQPunto : public CDlgDimensionStyle {
@@ -61,7 +62,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnInitDialog() override;
 };
 
 class CDlgQV : public CDlgDimensionStyle {

@@ -33,17 +33,6 @@ namespace {
 constexpr const char* kWallHatchLayer = "3DMURIT";
 constexpr double kLevelSlack = 1.0 / 8388608.0; // 2^-23
 
-double setupReal(int item, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(item, v) ? v : fallback;
-}
-std::string setupString(int item, const char* fallback)
-{
-    std::string v;
-    return getSetupString(item, v) ? v : std::string(fallback);
-}
-
 void showPreview(CDialog& dlg, const std::string& pattern, HBITMAP& picture)
 {
     HBITMAP bmp = patternPicture(pattern);
@@ -77,10 +66,10 @@ CDlgTMuro::CDlgTMuro(CWnd* parent) : CDialog(kIddTMuro, parent)
 
 void CDlgTMuro::loadSettings()
 {
-    pattern = setupString(60, "PIETRA");
-    angle = setupReal(61, 0.0);
-    lower = setupReal(62, 80.0);
-    upper = setupReal(63, 270.0);
+    pattern = getSetupStringOr(60, "PIETRA");
+    angle = getSetupRealOr(61, 0.0);
+    lower = getSetupRealOr(62, 80.0);
+    upper = getSetupRealOr(63, 270.0);
     int16_t v = 0;
     variableHeight = getSetupShort(217, v) && v ? 1 : 0;
 }
@@ -142,15 +131,15 @@ CDlgTratt::CDlgTratt(CWnd* parent) : CDialog(kIddTratt, parent)
 void CDlgTratt::load(int first)
 {
     if (first == 56) {
-        pattern = setupString(56, "ANSI31");
-        layer = setupString(57, "TRATT3D");
-        scale = setupReal(58, 4.0);
-        angle = setupReal(59, 0.0);
+        pattern = getSetupStringOr(56, "ANSI31");
+        layer = getSetupStringOr(57, "TRATT3D");
+        scale = getSetupRealOr(58, 4.0);
+        angle = getSetupRealOr(59, 0.0);
     } else {
-        layer = setupString(64, "TRATTPAV");
-        pattern = setupString(65, "ANGLE");
-        angle = setupReal(66, 0.0);
-        scale = setupReal(67, 4.0);
+        layer = getSetupStringOr(64, "TRATTPAV");
+        pattern = getSetupStringOr(65, "ANGLE");
+        angle = getSetupRealOr(66, 0.0);
+        scale = getSetupRealOr(67, 4.0);
     }
 }
 
@@ -284,12 +273,12 @@ void cmdTMURO()
         if (dlg.DoModal() != IDOK) return;
     }
     dlg.saveSettings();
-    const double searchSide = setupReal(kSetupDISCMURO, 60.0);
+    const double searchSide = getSetupRealOr(kSetupDISCMURO, 60.0);
     WallHatchStyle style;
-    style.angle = setupReal(61, 0.0);
+    style.angle = getSetupRealOr(61, 0.0);
     style.scale = getPrintScaleFactor(6);
-    style.pattern = setupString(60, "PIETRA");
-    const double lower = setupReal(62, 80.0), upper = setupReal(63, 270.0);
+    style.pattern = getSetupStringOr(60, "PIETRA");
+    const double lower = getSetupRealOr(62, 80.0), upper = getSetupRealOr(63, 270.0);
     int16_t variable = 0;
     getSetupShort(217, variable);
 
@@ -344,12 +333,12 @@ void cmdTPAV()
         if (dlg.DoModal() != IDOK) return;
     }
     dlg.saveFloorSettings();
-    const std::string pattern = setupString(65, "ANGLE");
-    std::string layer = setupString(64, "TRATTPAV");
-    const double scale = setupReal(67, 4.0), angle = setupReal(66, 0.0);
+    const std::string pattern = getSetupStringOr(65, "ANGLE");
+    std::string layer = getSetupStringOr(64, "TRATTPAV");
+    const double scale = getSetupRealOr(67, 4.0), angle = getSetupRealOr(66, 0.0);
 
     CFACCIATE graph;
-    graph.floorLevel = setupReal(kSetupSQPAV, 0.0);
+    graph.floorLevel = getSetupRealOr(kSetupSQPAV, 0.0);
     graph.storeyHeight = getStoreyHeightAtLevel(graph.floorLevel);
     graph.buildFromWallLines(false, false);
     graph.insertPilastroOutlines();
@@ -466,9 +455,9 @@ void cmdTRATT3D()
         last = last->next;
     }
     gcedRedraw(nullptr, 1);
-    const std::string pattern = setupString(56, "ANSI31");
-    const std::string layer = setupString(57, "TRATT3D");
-    const double scale = setupReal(58, 4.0), angle = setupReal(59, 0.0);
+    const std::string pattern = getSetupStringOr(56, "ANSI31");
+    const std::string layer = getSetupStringOr(57, "TRATT3D");
+    const double scale = getSetupRealOr(58, 4.0), angle = getSetupRealOr(59, 0.0);
     generatePatternHatch(rings, layer, angle, scale, 0.0, pattern, kHatchFree3d, 0.0);
     freePolygonList(rings);
 }

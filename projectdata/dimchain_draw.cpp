@@ -30,12 +30,6 @@ bool setupFlag(int index)
     return getSetupShort(index, v) && v != 0;
 }
 
-double setupReal(int index, double fallback)
-{
-    double v = 0.0;
-    return getSetupReal(index, v) ? v : fallback;
-}
-
 // Appends items to a command list under construction.
 class CommandList {
 public:
@@ -111,7 +105,7 @@ void drawDimensionChain(std::string& style, const std::string& layer, const doub
     const int oldSnap = getSetIntSysVar("OSMODE", 0);
     const double oldElevation = getSetRealSysVar("ELEVATION", elevation, 1);
 
-    const double threshold = setupReal(26, 30.0), shift = setupReal(27, 25.0), overallShift = setupReal(28, 35.0);
+    const double threshold = getSetupRealOr(26, 30.0), shift = getSetupRealOr(27, 25.0), overallShift = getSetupRealOr(28, 35.0);
     const bool rounded = setupFlag(126);
     const bool overall = askYesNo("Quota complessiva (S/N) <N>:", 0) == 1;
 

@@ -100,3 +100,15 @@ bool setSetupString(int index, std::string_view value)
 }
 
 bool setHostElevation(double level) { return setSysVarReal("ELEVATION", level); }
+
+double getSetupRealOr(int index, double fallback)
+{
+    double v = 0.0;
+    return getSetupReal(index, v) ? v : fallback;
+}
+
+std::string getSetupStringOr(int index, std::string_view fallback)
+{
+    std::string v;
+    return getSetupString(index, v) ? v : std::string(fallback);
+}

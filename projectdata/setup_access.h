@@ -17,6 +17,9 @@ bool getSetupReal(int index, double& value);
 bool getSetupPoint(int index, SetupPoint& value);
 // Texts of any length; the output is emptied on failure.
 bool getSetupString(int index, std::string& value);
+// The item's value, or `fallback` when it cannot be read.
+double getSetupRealOr(int index, double fallback);
+std::string getSetupStringOr(int index, std::string_view fallback);
 
 bool setSetupShort(int index, int16_t value);
 // Writing item 0 (the current floor level) also sets the host variable ELEVATION.

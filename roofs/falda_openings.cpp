@@ -17,6 +17,7 @@
 #include "common/rbutil.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "projectdata/setup_access.h"
 #include "projectdata/setup_items.h"
 #include "roofs/falda.h"
 #include "roofs/falda_xdata.h"
@@ -109,7 +110,7 @@ bool spliceEdgeOpening(CFALDA& f, VertexNode*& ring, double a, double b, double 
 {
     VertexNode* v1 = ring;
     VertexNode* v2 = ring->next;
-    const double reach = 500.0 * setupRealOr(kSetupSFTMTCM, 1.0);
+    const double reach = 500.0 * getSetupRealOr(kSetupSFTMTCM, 1.0);
     const double theta = getAngle2d(v1->pt, v2->pt) - gPi / 2;
     GeomPoint e1 = getPolarPoint(v1->pt, theta, reach);
     GeomPoint e2 = getPolarPoint(v2->pt, theta, reach);

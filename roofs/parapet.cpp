@@ -131,11 +131,6 @@ bool eraseIfAlive(const ads_name ent)
     return !l || gcdbEntDel(ent) == RTNORM;
 }
 
-double readReal(int item, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(item, v) ? v : fallback;
-}
 int readShort(int item)
 {
     int v = 0;
@@ -163,14 +158,14 @@ void initParapetSegment(ParapetSegment& seg) { seg = ParapetSegment(); }
 
 CParapetto::CParapetto()
 {
-    thickness = readReal(items::kThickness, 10.0);
+    thickness = getSetupRealOr(items::kThickness, 10.0);
     std::string layer;
     if (getSetupString(items::kLayer, layer) && !layer.empty()) layerName = layer;
     invisibleDefault = readShort(items::kInvisible) > 0;
-    baseStartDefault = readReal(items::kBaseStart, 0.0);
-    baseEndDefault = readReal(items::kBaseEnd, 0.0);
-    heightStartDefault = readReal(items::kHeightStart, 100.0);
-    heightEndDefault = readReal(items::kHeightEnd, 100.0);
+    baseStartDefault = getSetupRealOr(items::kBaseStart, 0.0);
+    baseEndDefault = getSetupRealOr(items::kBaseEnd, 0.0);
+    heightStartDefault = getSetupRealOr(items::kHeightStart, 100.0);
+    heightEndDefault = getSetupRealOr(items::kHeightEnd, 100.0);
     gen2d = readShort(items::kGen2d) > 0;
     floorLink = readShort(items::kFloorLink) > 0;
 }
@@ -478,7 +473,7 @@ bool CParapetto::writeParapetInsert(const std::string& blockName)
     at.z = elevation;
     std::string layer = layerName;
     if (floorLink) {
-        const double level = hasStoreyLevel ? storeyLevel : readReal(items::kFloorLevel, 0.0);
+        const double level = hasStoreyLevel ? storeyLevel : getSetupRealOr(items::kFloorLevel, 0.0);
         getStoreyLayerName(layer, level);
         at.z = level;
     }

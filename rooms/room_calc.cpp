@@ -41,12 +41,6 @@ int setupShortOr(int item, int fallback)
     return getSetupShort(item, v) ? v : fallback;
 }
 
-double setupRealOr(int item, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(item, v) ? v : fallback;
-}
-
 double contourPerimeter(const VertexNode* contour)
 {
     double sum = 0.0;
@@ -173,8 +167,8 @@ void buildRoomGraph(CFACCIATE& graph, double level)
 
 int CCALCVANI::measureRoomAtPoint(const OdGePoint3d& point, CFACCIATE& graph)
 {
-    const double minOpening = setupRealOr(kItemMinOpening, 0.0);
-    const double notDeducted = setupRealOr(kItemNotDeducted, 0.0);
+    const double minOpening = getSetupRealOr(kItemMinOpening, 0.0);
+    const double notDeducted = getSetupRealOr(kItemNotDeducted, 0.0);
     roomPoint = point;
 
     const double p[3] = {point.x, point.y, point.z};

@@ -22,46 +22,34 @@ int intItem(int item, int fallback)
     return getSetupShort(item, v) ? v : fallback;
 }
 
-double realItem(int item, double fallback)
-{
-    double v = 0.0;
-    return getSetupReal(item, v) ? v : fallback;
-}
-
-std::string textItem(int item, const std::string& fallback)
-{
-    std::string v;
-    return getSetupString(item, v) ? v : fallback;
-}
-
 } // namespace
 
 SectionSettings readSectionSettings()
 {
     SectionSettings s;
     s.intersectionLines = intItem(kSetupCALC_INT_SEZ, s.intersectionLines);
-    s.wallGap = realItem(kSetupDISCMURO, s.wallGap);
-    s.unitFactor = realItem(kSetupSFTMTCM, s.unitFactor);
+    s.wallGap = getSetupRealOr(kSetupDISCMURO, s.wallGap);
+    s.unitFactor = getSetupRealOr(kSetupSFTMTCM, s.unitFactor);
     s.layerColours = flagItem(kSetupSETSEZ_COLLAYER, s.layerColours);
     s.asBlock = flagItem(kSetupSETSEZ_GENESPLO, s.asBlock);
     s.shadowColour = intItem(kSetupSETOMBRE_COLOR, s.shadowColour);
     s.shadowFills = flagItem(kSetupSETOMBRE_GHATCH, s.shadowFills);
-    s.shadowPattern = textItem(kSetupSETOMBRE_MHATCH, s.shadowPattern);
-    s.shadowPatternScale = realItem(kSetupSETOMBRE_FSHATCH, s.shadowPatternScale);
-    s.shadowPatternAngle = realItem(kSetupSETOMBRE_ANGHATCH, s.shadowPatternAngle);
+    s.shadowPattern = getSetupStringOr(kSetupSETOMBRE_MHATCH, s.shadowPattern);
+    s.shadowPatternScale = getSetupRealOr(kSetupSETOMBRE_FSHATCH, s.shadowPatternScale);
+    s.shadowPatternAngle = getSetupRealOr(kSetupSETOMBRE_ANGHATCH, s.shadowPatternAngle);
     SetupPoint light{s.lightDirection.x, s.lightDirection.y, s.lightDirection.z};
     getSetupPoint(kSetupSETOMBRE_DIRLUCE, light);
     s.lightDirection = OdGeVector3d(light.x, light.y, light.z);
     s.shadowGradient = flagItem(kSetupSETOMBRE_SFUMA, s.shadowGradient);
     s.cleanCutLines = flagItem(kSetupSETSEZRIPULSEZ, s.cleanCutLines);
     s.hatchCutAreas = flagItem(kSetupSETSEZTRATTSEZ, s.hatchCutAreas);
-    s.cutHatchScale = realItem(kSetupSETSEZSCALAHSEZ, s.cutHatchScale);
-    s.cutHatchAngle = realItem(kSetupSETSEZANGHSEZ, s.cutHatchAngle);
-    s.cutHatchLayer = textItem(kSetupSETSEZLAYERHSEZ, s.cutHatchLayer);
-    s.cutHatchPattern = textItem(kSetupSETSEZMODHSEZ, s.cutHatchPattern);
+    s.cutHatchScale = getSetupRealOr(kSetupSETSEZSCALAHSEZ, s.cutHatchScale);
+    s.cutHatchAngle = getSetupRealOr(kSetupSETSEZANGHSEZ, s.cutHatchAngle);
+    s.cutHatchLayer = getSetupStringOr(kSetupSETSEZLAYERHSEZ, s.cutHatchLayer);
+    s.cutHatchPattern = getSetupStringOr(kSetupSETSEZMODHSEZ, s.cutHatchPattern);
     s.extraSegments = flagItem(kSetupSETSEZAGGIUNGITRAT, s.extraSegments);
-    s.steppedOverhang = realItem(kSetupSETSEZSPORGSPEZZATA, s.steppedOverhang);
-    s.curveApproximation = realItem(kSetupSETSEZAPPROXCURVI, s.curveApproximation);
+    s.steppedOverhang = getSetupRealOr(kSetupSETSEZSPORGSPEZZATA, s.steppedOverhang);
+    s.curveApproximation = getSetupRealOr(kSetupSETSEZAPPROXCURVI, s.curveApproximation);
     return s;
 }
 

@@ -106,9 +106,9 @@ void CDlgDMuri::DoDataExchange(CDataExchange* dx)
 
 INT_PTR CDlgDMuri::DoModal()
 {
-    distance = setupRealOr(kSetupDLINEDISTE, 4.0);
-    minimum = setupRealOr(kSetupDLINEMSPES, 15.0);
-    maximum = setupRealOr(kSetupDLINEMASPE, 50.0);
+    distance = getSetupRealOr(kSetupDLINEDISTE, 4.0);
+    minimum = getSetupRealOr(kSetupDLINEMSPES, 15.0);
+    maximum = getSetupRealOr(kSetupDLINEMASPE, 50.0);
     const INT_PTR r = CDialog::DoModal();
     if (r == IDOK) {
         setSetupReal(kSetupDLINEDISTE, distance);
@@ -345,10 +345,10 @@ void cmdDMURI()
         CDlgDMuri dlg;
         if (dlg.DoModal() != IDOK) return;
     }
-    const double distance = setupRealOr(kSetupDLINEDISTE, 4.0);
-    const double minimum = setupRealOr(kSetupDLINEMSPES, 15.0);
-    const double maximum = setupRealOr(kSetupDLINEMASPE, 50.0);
-    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    const double distance = getSetupRealOr(kSetupDLINEDISTE, 4.0);
+    const double minimum = getSetupRealOr(kSetupDLINEMSPES, 15.0);
+    const double maximum = getSetupRealOr(kSetupDLINEMASPE, 50.0);
+    const double level = getSetupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(kDoubleLineLayerBase, true, level, false);
 
     CFACCIATE graph;

@@ -40,7 +40,7 @@ bool isSuitableLine(const ads_name e, const std::string& layer, double level, bo
 void drawCoveringCuts(const char* prompt, int heightItem, const std::string& layerBase, bool storeySuffix,
                       bool atCutHeight)
 {
-    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    const double level = getSetupRealOr(kSetupSQPAV, 0.0);
     double height = 0.0;
     const int st = getDistanceWithSetupDefault(height, prompt, heightItem);
     if (st == RTNORM)
@@ -136,7 +136,7 @@ int pickWallOrFunctionalLine(const std::string& layer, ads_name entity, double* 
 int snapPointToSingleLine(GeomPoint& point, const std::string& layer, double level, bool wallsOnly)
 {
     GeomPoint c1, c2;
-    crossingWindowAround(point, kAtWallLineShare * setupRealOr(kSetupMDPLINESTART, 30.0), c1, c2);
+    crossingWindowAround(point, kAtWallLineShare * getSetupRealOr(kSetupMDPLINESTART, 30.0), c1, c2);
     ads_name ss;
     if (gcedSSGet("_C", c1.data(), c2.data(), nullptr, ss) != RTNORM) return RTCAN;
     int count = 0;
@@ -230,7 +230,7 @@ void cmdLTETTI()
 
 void cmdLFUN()
 {
-    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    const double level = getSetupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(kFunctionalLayerBase, true, level, true);
     drawLineChain(GeomPoint{}, 0, layer, level, false);
 }
@@ -246,7 +246,7 @@ void cmdLNMURO()
         chosen = picker.chosenName;
     }
     if (chosen.empty()) return;
-    const double level = setupRealOr(kSetupSQPAV, 0.0);
+    const double level = getSetupRealOr(kSetupSQPAV, 0.0);
     const std::string layer = ensureCommandLayer(chosen, true, level, true);
     drawLineChain(GeomPoint{}, 0, layer, level, true);
 }

@@ -72,12 +72,6 @@ std::string ensureCommandLayer(const std::string& base, bool storeySuffix, doubl
     return name;
 }
 
-double setupRealOr(int index, double fallback)
-{
-    double v = fallback;
-    return getSetupReal(index, v) ? v : fallback;
-}
-
 bool readWallIdentifier(const ads_name entity, double& id)
 {
     OdRbList l(getEntityXdata(entity, kWallIdentifierApp));
@@ -132,7 +126,7 @@ void cmdASSEGNAIDM()
         return;
     }
     gcdbRegApp(kWallIdentifierApp);
-    const double n = setupRealOr(kSetupSETRECT_INCREMENT, 0.0);
+    const double n = getSetupRealOr(kSetupSETRECT_INCREMENT, 0.0);
     for (const auto& l : lines) {
         const ads_name e{l[0], l[1]};
         writeAppXdata(e, odutBuildList(-3, 1001, kWallIdentifierApp, 1040, n, RTNONE));
@@ -186,10 +180,10 @@ void cmdRIMUOVIIDM()
 
 void cmdMRET()
 {
-    double level = setupRealOr(kSetupSQPAV, 0.0);
+    double level = getSetupRealOr(kSetupSQPAV, 0.0);
     std::string type;
     if (!getSetupString(68, type) || type.empty()) type = kGenericWallType;
-    double n = setupRealOr(kSetupSETRECT_INCREMENT, 0.0);
+    double n = getSetupRealOr(kSetupSETRECT_INCREMENT, 0.0);
     std::string layer = rectangleWallLayer(level);
     gcdbRegApp(kWallIdentifierApp);
     gcdbRegApp(kWallTypeApp);
@@ -217,7 +211,7 @@ void cmdMRET()
             p[3][1] = p[0][1];
             for (auto& c : p) c[2] = level;
         } else if (st == RTKWORD) {
-            double t = setupRealOr(kSetupSETLASTSPESSRECT, 30.0);
+            double t = getSetupRealOr(kSetupSETLASTSPESSRECT, 30.0);
             char text[64] = "";
             gcdbRToS(t, 2, -1, text, sizeof text);
             char prompt[128];

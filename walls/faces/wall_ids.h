@@ -16,9 +16,6 @@ inline constexpr int kSetupSETLASTSPESSRECT = 321;  // the last rectangle thickn
 // `viewModeCheck` is set). The base itself when the name cannot be made.
 std::string ensureCommandLayer(const std::string& base, bool storeySuffix, double level, bool viewModeCheck);
 
-// A real settings item, or `fallback` when it cannot be read.
-double setupRealOr(int index, double fallback);
-
 // The identifier of a face (its 1040 after EDFX13CAD$_$RECTANGLINE-); false without one.
 bool readWallIdentifier(const ads_name entity, double& id);
 

@@ -472,8 +472,8 @@ SsovraOptions readSsovraOptions()
     o.keepOpeningOptions = flag(kSetupSET_SSMANOPZAPER);
     o.noOpeningDetails = flag(kSetupSET_SSNOINFISSI);
     if (!getSetupString(kSetupSET_SSHATPATTERN, o.hatchPattern)) o.hatchPattern = "ANSI31";
-    o.hatchScale = setupRealOr(kSetupSET_SSHATCHSCALA, 5.0);
-    o.maxWallThickness = setupRealOr(kSetupDISCMURO, 60.0);
+    o.hatchScale = getSetupRealOr(kSetupSET_SSHATCHSCALA, 5.0);
+    o.maxWallThickness = getSetupRealOr(kSetupDISCMURO, 60.0);
     return o;
 }
 
@@ -485,7 +485,7 @@ CStatoSovrap::CStatoSovrap()
       originDesignPrompt("\nPunto origine per stato di progetto:"),
       insertionPrompt("\nPunto inserimento stato sovrapposto:")
 {
-    unitFactor = setupRealOr(kSetupSFTMTCM, 1.0);
+    unitFactor = getSetupRealOr(kSetupSFTMTCM, 1.0);
     readSupportLayerDefs(layerDefs);
 }
 

@@ -36,7 +36,6 @@ void edfxReportUnavailable(const char* globalName)
     U(RTRAVETTI)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
-    U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
     U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \

@@ -69,8 +69,9 @@ void insertAt(const GeomPoint& p, double direction, double distance, double text
     insertDimensionObject(OdGePoint3d(at[0], at[1], level), textAngle, length, decimals, name, level, style);
 }
 
-// The user's pick of dimensions to erase, whatever they are, in one general selection.
-void eraseChosenDimensions()
+// The user's pick of dimensions to erase, whatever they are, in one general selection; false
+// when the user pressed Escape there (the command ends).
+bool eraseChosenDimensions()
 {
     gcutPrintf("\nSelezionare quote da cancellare:");
     const int old = sysVarInt("PICKADD");
@@ -78,8 +79,9 @@ void eraseChosenDimensions()
     ads_name ss;
     const int st = gcedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
     setSysVarInt("PICKADD", old);
-    if (st != RTNORM) return;
-    forEachInSelectionAndFree(ss, [](const ads_name e) { gcdbEntDel(e); });
+    if (st == RTCAN) return false;
+    if (st == RTNORM) forEachInSelectionAndFree(ss, [](const ads_name e) { gcdbEntDel(e); });
+    return true;
 }
 
 bool definitionOnSupportPath(const std::string& name)
@@ -346,8 +348,7 @@ void cmdQI()
     for (;;) {
         double p[3];
         if (gcedGetPoint(nullptr, "\nPunto interno al vano da quotare:", p) != RTNORM) break;
-        if (!dimensionRoom(graph, ends, {p[0], p[1], graph.floorLevel}, o)) return;
-        eraseChosenDimensions();
+        if (!dimensionRoom(graph, ends, {p[0], p[1], graph.floorLevel}, o) || !eraseChosenDimensions()) return;
     }
 }
 
@@ -378,6 +379,6 @@ void cmdQSPEZ()
             insertAt(reads ? s.from : s.to, a + gPi / 2.0, o.distance, textAngle, getDistance2d(s.from, s.to),
                      o.decimals, o.definition, level, kDimensionStyleSegment);
         }
-        eraseChosenDimensions();
+        if (!eraseChosenDimensions()) return;
     }
 }

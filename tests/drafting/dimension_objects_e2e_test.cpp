@@ -82,6 +82,7 @@ TEST(DimensionObjects, QiDimensionsTheKitchenWallsAndErasesOnlyItsOwnOldObjects)
         std::vector<double> front; // along the front wall, in drawing order
         const char* said = "";
         int segments = 0; // objects of broken lines left
+        int lines = 0;    // LINEs drawn after the command at x 750..760
     }
     rows[] = {
         // Three pieces round the door and the window; with the openings, the whole wall.
@@ -95,6 +96,9 @@ TEST(DimensionObjects, QiDimensionsTheKitchenWallsAndErasesOnlyItsOwnOldObjects)
         {"an open contour", "QI\n@ok\n1300,400\n", 0, {}, "Punto non all'interno di un vano chiuso"},
         // Escape at the next room leaves what the first one got.
         {"Escape at the second room", pieces.substr(0, pieces.size() - 2) + "\n*cancel*\n", 5, {100, 315}},
+        // Escape at the erasure ends the command: the line is drawn by LINE, not taken as a room.
+        {"Escape at the erasure", "QI\n@ok\n250,200\n*cancel*\nLINE\n750,400\n760,400\n\n", 5, {100, 315}, "", 0,
+         1},
         // The top wall's object picked for erasing at the end.
         {"one erased by the user", "QI\n@ok\n250,200\nW\n-10,340\n505,400\n\n\n", 4, {100, 315}},
         {"cancelled", "QI\n@cancel\n", 0, {}},
@@ -117,6 +121,10 @@ TEST(DimensionObjects, QiDimensionsTheKitchenWallsAndErasesOnlyItsOwnOldObjects)
         ASSERT_EQ(objects.size(), row.objects) << out;
         EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [](const DimObject& o) { return o.style < 0; }),
                   row.segments);
+        const dxfcheck::Run lines = dxfcheck::python({"-c", kAuditedDrawing + R"(
+print(sum(1 for e in d.modelspace().query('LINE') if abs(e.dxf.start.x - 750) < 1e-9 and abs(e.dxf.end.x - 760) < 1e-9))
+)", dxf});
+        EXPECT_EQ(lines.out, std::to_string(row.lines) + "\n") << lines.err;
         const std::vector<double> front = frontWall(objects);
         ASSERT_EQ(front.size(), row.front.size());
         for (std::size_t i = 0; i < front.size(); ++i) EXPECT_NEAR(front[i], row.front[i], 1e-6) << i;

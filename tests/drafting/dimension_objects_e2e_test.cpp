@@ -145,6 +145,37 @@ print(sum(1 for e in d.modelspace().query('LINE') if abs(e.dxf.start.x - 750) < 
     }
 }
 
+// The kitchen's objects moved by another program onto the layer of a level a hair above the
+// floor, or of another storey: a second QI takes the place of the first ones in the first case
+// only.
+TEST(DimensionObjects, QiErasesOldObjectsOfItsLevelWithinTheTolerance)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string pieces = "QI\n@ok\n250,200\n\n\n";
+    const std::string first = runOnHouse("qi_level_first", pieces);
+    ASSERT_EQ(savedObjects(first).size(), 5u);
+    const struct {
+        const char* layer;
+        std::size_t after;
+    } rows[] = {{"EDFX2DQ_I$0.0004", 5}, {"EDFX2DQ_I$30", 10}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layer);
+        const std::string moved = cadhost_test::scratchDir() + "/qi_level_moved" + std::to_string(n) + ".dxf";
+        const dxfcheck::Run r = dxfcheck::python({"-c", kAuditedDrawing + R"(
+d.layers.add(sys.argv[2])
+for e in d.modelspace().query('INSERT'):
+    if e.has_xdata('EDFX6$_$QUOTEINT-'):
+        e.dxf.layer = sys.argv[2]
+d.saveas(sys.argv[3])
+)", first, row.layer, moved});
+        ASSERT_TRUE(r.ok()) << r.out << r.err;
+        std::string out;
+        const std::string dxf = runOnHouse("qi_level" + std::to_string(n++), pieces, &out, moved);
+        EXPECT_EQ(savedObjects(dxf).size(), row.after) << out;
+    }
+}
+
 TEST(DimensionObjects, QiOptionsAreCheckedBeforeTheyAreStored)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";

@@ -38,12 +38,15 @@ inline const std::string& house()
     return dxf;
 }
 
-inline std::string runOnHouse(const std::string& name, const std::string& script, std::string* out = nullptr)
+// The script run on the house, or on `drawing` when given; the saved drawing's path.
+inline std::string runOnHouse(const std::string& name, const std::string& script, std::string* out = nullptr,
+                              const std::string& drawing = "")
 {
     const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
     std::filesystem::remove(dxf);
     std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
-    args.insert(args.end(), {"--save", dxf, "--svg", cadhost_test::scratchDir() + "/" + name + ".svg", house()});
+    args.insert(args.end(), {"--save", dxf, "--svg", cadhost_test::scratchDir() + "/" + name + ".svg",
+                         drawing.empty() ? house() : drawing});
     const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Errore"), std::string::npos) << r.out;

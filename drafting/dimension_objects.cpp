@@ -174,9 +174,9 @@ void DimensionTextServiceImpl::refreshDimensionTextOverride(const ads_name dimen
     ::refreshDimensionTextOverride(dimension);
 }
 
-void InternalDimensionServiceImpl::insertDimensionObject(const OdGePoint3d& point, double angle, double length,
+bool InternalDimensionServiceImpl::insertDimensionObject(const OdGePoint3d& point, double angle, double length,
                                                          int16_t decimals, const std::string& name, double level,
                                                          int16_t style)
 {
-    ::insertDimensionObject(point, angle, length, decimals, name, level, style);
+    return ::insertDimensionObject(point, angle, length, decimals, name, level, style);
 }

@@ -54,6 +54,6 @@ public:
 };
 class InternalDimensionServiceImpl final : public InternalDimensionService {
 public:
-    void insertDimensionObject(const OdGePoint3d& point, double angle, double length, int16_t decimals,
+    bool insertDimensionObject(const OdGePoint3d& point, double angle, double length, int16_t decimals,
                                const std::string& name, double level, int16_t style) override;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -272,6 +273,33 @@ TEST(DimensionObjects, ThePrintScaleUpdateMakesTheObjectsAgainAtTheirOwnLevel)
     EXPECT_NE(objects[0].height, made[0].height);
     EXPECT_EQ(objects[1].layer, "EDFX2DQ_I$0");
     EXPECT_DOUBLE_EQ(objects[1].level, 0.0);
+}
+
+// A definition that makes no block, first on the support path: each object it should have made
+// is said, none is inserted, and the print-scale update keeps the old object it cannot make again.
+TEST(DimensionObjects, ADefinitionThatMakesNoBlockIsSaidAndTheOldObjectStays)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string first = runOnHouse("qs_broken_first", "PLINE\n0,1000\n300,1000\n\nQSPEZ\n10,1000\n\n*cancel*\n");
+    const std::vector<DimObject> made = savedObjects(first);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string dir = cadhost_test::scratchDir() + "/qs_broken_support";
+    std::filesystem::create_directories(dir);
+    // A line of one point: the drawing section fails.
+    cadhost_test::writeFile(dir + "/key_qd2.txt", "VAR\r\n$0 = 1\r\n$3 = 13\r\nEND_VAR\r\nDIS\r\n2DQ_I\r\nLINE\r\n2DQ_I\r\n(0 0 0)\r\nEND\r\n");
+    const std::string dxf = cadhost_test::scratchDir() + "/qs_broken.dxf";
+    std::filesystem::remove(dxf);
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "qs_broken",
+        "PLINE\n0,1500\n300,1500\n\nQSPEZ\n10,1500\n\n*cancel*\nFSCALA\n@select 1047 100\n@check 1038 1\n@ok\n",
+        {"--support", dir, "--save", dxf, first});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string said = "Errore nella generazione dell'oggetto quota: key_qd2";
+    EXPECT_NE(r.out.find(said), r.out.rfind(said)) << r.out; // once by QSPEZ, once by the update
+    const std::vector<DimObject> objects = savedObjects(dxf);
+    ASSERT_EQ(objects.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(objects[0].y, made[0].y);
+    EXPECT_DOUBLE_EQ(objects[0].height, made[0].height);
 }
 
 // The outer chain below the house, its right wall stretched 50 to the right: a text written

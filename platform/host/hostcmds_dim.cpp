@@ -102,7 +102,7 @@ int appendToModelSpace(OdDbDatabase* db, OdDbEntity* e)
 // the direction, the extension lines and the text; the measured length is handed back.
 double fillLinearPicture(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGePoint3d& p1, const OdGePoint3d& p2,
                          const OdGePoint3d& line, double angle, const std::string& text, const OdDbObjectId& layer,
-                         OdGePoint3d& d2, OdGePoint3d& mid)
+                         double textHeight, OdGePoint3d& d2, OdGePoint3d& mid)
 {
     OdGeVector3d dir(std::cos(angle), std::sin(angle), 0), perp(-dir.y, dir.x, 0);
     auto onLine = [&](const OdGePoint3d& p) { return p + perp * (line - p).dotProduct(perp); };
@@ -110,7 +110,6 @@ double fillLinearPicture(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGe
     d2 = onLine(p2);
     mid = d1 + (d2 - d1) * 0.5;
     const double measured = std::fabs((p2 - p1).dotProduct(dir));
-    const DimSettings set = dimSettings(db);
     char meas[64];
     gcdbRToS(measured * (gch::sysVarReal("DIMLFAC") != 0 ? gch::sysVarReal("DIMLFAC") : 1), 2, gch::sysVarInt("DIMDEC"),
              meas, sizeof meas);
@@ -122,7 +121,7 @@ double fillLinearPicture(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGe
         addTo(pic, l.get(), layer);
     }
     // Centred just above the dimension line.
-    addPictureText(db, pic, mid + perp * (set.textHeight * 0.5), set.textHeight, angle, shownText(text, meas), layer);
+    addPictureText(db, pic, mid + perp * (textHeight * 0.5), textHeight, angle, shownText(text, meas), layer);
     return measured;
 }
 
@@ -137,7 +136,7 @@ int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, c
     OdSmartPtr<OdDbBlockTableRecord> pic = newPicture(db, picId);
     if (!pic) return RTERROR;
     OdGePoint3d d2, mid;
-    const double measured = fillLinearPicture(db, pic.get(), p1, p2, line, angle, text, layer, d2, mid);
+    const double measured = fillLinearPicture(db, pic.get(), p1, p2, line, angle, text, layer, set.textHeight, d2, mid);
     pic->close();
 
     OdDbDimensionPtr dim;
@@ -480,9 +479,13 @@ bool redrawLinearDimension(OdDbDimension* dim)
     const OdGePoint3d p1 = dim->xLine1Point(), p2 = dim->xLine2Point();
     // An aligned dimension runs along its two points; a rotated one keeps its direction.
     const double angle = type == 1 ? std::atan2(p2.y - p1.y, p2.x - p1.x) : dim->rotation();
+    // The text as high as the dimension's own style makes it.
+    double height = dimSettings(db).textHeight;
+    OdDbObjectPointer<OdDbDimStyleTableRecord> style(dim->dimensionStyle(), OdDb::kForRead);
+    if (style.object() && style->dimtxt() > 0) height = style->dimtxt() * (style->dimscale() > 0 ? style->dimscale() : 1);
     OdGePoint3d d2, mid;
-    const double measured =
-        fillLinearPicture(db, pic.object(), p1, p2, dim->dimLinePoint(), angle, dim->dimensionText(), dim->layerId(), d2, mid);
+    const double measured = fillLinearPicture(db, pic.object(), p1, p2, dim->dimLinePoint(), angle, dim->dimensionText(),
+                                              dim->layerId(), height, d2, mid);
     dim->setDimLinePoint(d2);
     dim->setTextPosition(mid);
     dim->setMeasurement(measured);

@@ -202,6 +202,22 @@ TEST(DimensionObjects, QiOptionsAreCheckedBeforeTheyAreStored)
               1);
 }
 
+// Each of the four symbols, chosen by its picture or its button, makes the kitchen's objects.
+TEST(DimensionObjects, EverySymbolMakesItsObjects)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const char* choices[] = {"@click 1010", "@check 1008 1", "@click 1012", "@check 1014 1"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(choices[k]);
+        std::string out;
+        const std::string dxf =
+            runOnHouse("qi_symbol" + std::to_string(k), std::string("QI\n") + choices[k] + "\n@ok\n250,200\n\n\n", &out);
+        const std::vector<DimObject> objects = savedObjects(dxf);
+        ASSERT_EQ(objects.size(), 5u) << out;
+        for (const DimObject& o : objects) EXPECT_EQ(o.definition, "key_qd" + std::to_string(k + 1));
+    }
+}
+
 TEST(DimensionObjects, QspezDimensionsTheStraightSegmentsOfABrokenLine)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";

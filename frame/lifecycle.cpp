@@ -12,6 +12,7 @@
 #include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "db/OdDbEntities.h"
+#include "drafting/dimension_objects.h"
 #include "frame/command_table.h"
 #include "frame/context_menu.h"
 #include "frame/help.h"
@@ -152,6 +153,8 @@ struct ModuleServices {
     OpeningScheduleServiceImpl openingSchedules;
     CoveringPlanesServiceImpl coveringPlanes;
     HandrailBandServiceImpl handrailBand;
+    DimensionTextServiceImpl dimensionTexts;
+    InternalDimensionServiceImpl internalDimensions;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
 };
@@ -171,6 +174,8 @@ void registerModuleServices()
     registerService<OpeningScheduleService>(s.openingSchedules);
     registerService<CoveringPlanesService>(s.coveringPlanes);
     registerService<HandrailBandService>(s.handrailBand);
+    registerService<DimensionTextService>(s.dimensionTexts);
+    registerService<InternalDimensionService>(s.internalDimensions);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);
 }

@@ -50,8 +50,6 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(QI)                                                                                                              \
-    U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
     U(CAMBIATL)                                                                                                        \

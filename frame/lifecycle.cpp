@@ -20,6 +20,7 @@
 #include "frame/unavailable_commands.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "interchange/cadastral/docfa_collector.h"
 #include "interchange/ifc/ifc_object_dialog.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/parobj_services.h"
@@ -154,6 +155,7 @@ struct ModuleServices {
     HandrailBandServiceImpl handrailBand;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
+    DocfaStairCollectorService docfaStairCollector;
 };
 std::unique_ptr<ModuleServices> gServices;
 
@@ -173,6 +175,7 @@ void registerModuleServices()
     registerService<HandrailBandService>(s.handrailBand);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);
+    registerService<CadastralCollectorService>(s.docfaStairCollector);
 }
 
 void unregisterModuleServices()

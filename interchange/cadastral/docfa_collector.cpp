@@ -220,12 +220,12 @@ void CdxfOutDocfa::addRoomLabel(const ads_name label)
     if (!item || item->restype != 1000 || !item->resval.rstring) return;
     const std::string text = item->resval.rstring;
 
-    const double printScale = getSetupRealOr(95, 0.0);
-    if (!(printScale != 0.0)) return;
+    const int printScale = Settings::shortItem(95, 0);
+    if (printScale == 0) return;
     const double h = modelScale * getPrintScaleFactor(4) / printScale;
     OdGePoint3d at = pointGroup(data.get(), 10);
-    OdRbList box(gcutBuildList(1, text.c_str(), 7, "STANDARD", 40, h, 50, 0.0, 41,
-                               getTextStyleWidthFactor("STANDARD"), 51, getTextStyleObliqueAngle("STANDARD"), RTNONE));
+    OdRbList box(gcutBuildList(1, text.c_str(), 7, "STANDARD", 40, h, 50, 0.0, 41, getTextStyleWidthFactor("STANDARD"),
+                               51, getTextStyleObliqueAngle("STANDARD"), RTNONE));
     double lo[3]{}, hi[3]{};
     if (box && getTextBoundingBox(box.get(), lo, hi)) at.x -= (hi[0] - lo[0]) / 2.0;
     DocfaText t;
@@ -331,7 +331,8 @@ void CdxfOutDocfa::takeEntity(const ads_name entity, DocfaLayer layer)
 void CdxfOutDocfa::takeWallLine(const ads_name entity)
 {
     OdRbList data(gcdbEntGet(entity));
-    if (data && equalsNoCase(textOf(data.get(), 0), "LINE")) addEntityList(data.get(), DocfaLayer::Walls, nullptr, 0, 1);
+    if (data && equalsNoCase(textOf(data.get(), 0), "LINE"))
+        addEntityList(data.get(), DocfaLayer::Walls, nullptr, 0, 1);
 }
 
 void CdxfOutDocfa::takeWallArc(const ads_name entity)

@@ -174,6 +174,5 @@ public:
     Matrix4x4 transformation() const override;
     void addCircle(const OdGePoint3d& centre, double radius, int layerClass) override;
     void addLine(const OdGePoint3d& from, const OdGePoint3d& to, int layerClass) override;
-    void addArc(const OdGePoint3d& centre, double radius, double startAngle, double endAngle,
-                int layerClass) override;
+    void addArc(const OdGePoint3d& centre, double radius, double startAngle, double endAngle, int layerClass) override;
 };

@@ -37,20 +37,22 @@ constexpr const char* kMsgNotDocfa =
     "\nIl disegno corrente non è un file Docfa scritto con EDFXCREADOCFA: non viene salvato sopra sé stesso.";
 
 // A settings item restored when the scope ends, whatever way the command leaves.
-class RealItemScope {
+class ShortItemScope {
 public:
-    RealItemScope(int index, double value) : index_(index), saved_(getSetupReal(index, old_))
+    ShortItemScope(int index, int16_t value) : index_(index), saved_(getSetupShort(index, old_))
     {
-        setSetupReal(index, value);
+        setSetupShort(index, value);
     }
-    ~RealItemScope()
+    ~ShortItemScope()
     {
-        if (saved_) setSetupReal(index_, old_);
+        if (saved_) setSetupShort(index_, old_);
     }
+    ShortItemScope(const ShortItemScope&) = delete;
+    ShortItemScope& operator=(const ShortItemScope&) = delete;
 
 private:
     int index_;
-    double old_ = 0.0;
+    int16_t old_ = 0;
     bool saved_;
 };
 
@@ -112,7 +114,7 @@ int collectSelection(CdxfOutDocfa& collector, std::vector<OdDbObjectId> ids, con
         if (!nameOf(id, e)) continue;
         const int cls = getParametricObjectClassCode(e);
         if (cls == 11 || cls == 12 || cls == 14 || cls == 15 || cls == 17 || cls == 18 || cls == 50) {
-            RealItemScope scale(95, 200.0 + doors);
+            ShortItemScope scale(95, static_cast<int16_t>(200 + doors));
             regenerateParObjInsert(e, noLayers, nullptr, 0, nullptr, &target);
             continue;
         }
@@ -205,7 +207,8 @@ BOOL CDlgDOCFAMODEL::OnInitDialog()
     floorHeight_.setValue(getStoreyHeightAtLevel(level));
     wallThickness_.setValue(getSetupRealOr(337, 0.04));
     fixtureThickness_.setValue(getSetupRealOr(338, 0.02));
-    if (models->FindStringExact(-1, model_) < 0) model_.clear();
+    // A name the list does not hold (set through the settings) shows the usual model.
+    if (models->FindStringExact(-1, model_) < 0) model_ = "A4_200";
     auto* layers = static_cast<CComboBox*>(GetDlgItem(kIdcDocfaLayer));
     for (resbuf* r = gcdbTblNext("LAYER", 1); r; r = gcdbTblNext("LAYER", 0)) {
         OdRbList rec(r);
@@ -371,7 +374,8 @@ void cmdDOCFAPOLIG()
     for (;;) {
         ads_name e{0, 0};
         double at[3];
-        const int r = gcedEntSel("\nSelezionare poligono al quale cambiare colore oppure INVIO per crearne uno nuovo:", e, at);
+        const int r =
+            gcedEntSel("\nSelezionare poligono al quale cambiare colore oppure INVIO per crearne uno nuovo:", e, at);
         if (r == RTCAN) return;
         if (r == RTNORM) {
             OdRbList data(gcdbEntGet(e));
@@ -458,6 +462,6 @@ void cmdSALVADOCFA()
             gcedCommand(RTSTR, "_-LAYER", RTSTR, off ? "_ON" : "_OFF", RTSTR, kDocfaPolygonLayer, RTSTR, "", RTNONE);
     }
     if (!askYes(format1("Il file %s esiste già. Vuoi sostituirlo?", path))) return;
-    gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR, path.c_str(), RTSTR, "_Y",
-                RTNONE);
+    gcedCommand(RTSTR, "_SAVEAS", RTSTR, "_DXF", RTSTR, "_V", RTSTR, "_R12", RTSTR, "", RTSTR, path.c_str(), RTSTR,
+                "_Y", RTNONE);
 }

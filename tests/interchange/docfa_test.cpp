@@ -26,9 +26,11 @@ std::string templateText(const std::string& seed = "2A1", const std::string& ext
 {
     return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$HANDSEED\n  5\n" + seed +
            "\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n"
-           "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n" + extraLayers +
+           "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n" +
+           extraLayers +
            "  0\nENDTAB\n"
-           "  0\nTABLE\n  2\nSTYLE\n 70\n2\n  0\nSTYLE\n  2\nSTANDARD\n 70\n0\n  3\ntxt\n  0\nSTYLE\n  2\ntxtnome\n 70\n0\n"
+           "  0\nTABLE\n  2\nSTYLE\n 70\n2\n  0\nSTYLE\n  2\nSTANDARD\n 70\n0\n  3\ntxt\n  0\nSTYLE\n  2\ntxtnome\n "
+           "70\n0\n"
            "  3\nromans\n  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
 }
 
@@ -71,7 +73,7 @@ protected:
 TEST(DocfaLayers, SymbolLayersGoToTheirClass)
 {
     const std::pair<const char*, DocfaLayer> rows[] = {
-        {"2DPORTE_M", DocfaLayer::Walls},    {"2dmuri", DocfaLayer::Walls},       {"2DFINESTRE_M", DocfaLayer::Walls},
+        {"2DPORTE_M", DocfaLayer::Walls},    {"2dmuri", DocfaLayer::Walls},         {"2DFINESTRE_M", DocfaLayer::Walls},
         {"2DSCALE_ALZ", DocfaLayer::Stairs}, {"2DPILASTRI_X", DocfaLayer::Pillars}, {"2DARREDI", DocfaLayer::Zero},
         {"2DPORTE_M2", DocfaLayer::Zero},    {"2DSCAL", DocfaLayer::Zero},
     };
@@ -132,8 +134,8 @@ TEST_F(Docfa, SymbolPointsArePlacedAndAMirroredArcKeepsItsGeometry)
     // the quarter from 90 to 180, still counter-clockwise.
     addDocfaArc("2DPORTE", c, DocfaPlacement{0, OdGePoint3d(0, 0, 0), OdGeVector3d(1, 1, 1)}, OdGePoint3d(0, 0, 0), 80,
                 0, gPi / 2);
-    addDocfaArc("2DPORTE", c, DocfaPlacement{0, OdGePoint3d(0, 0, 0), OdGeVector3d(-1, 1, 1)}, OdGePoint3d(0, 0, 0),
-                80, 0, gPi / 2);
+    addDocfaArc("2DPORTE", c, DocfaPlacement{0, OdGePoint3d(0, 0, 0), OdGeVector3d(-1, 1, 1)}, OdGePoint3d(0, 0, 0), 80,
+                0, gPi / 2);
     ASSERT_EQ(c.arcs.size(), 2u);
     EXPECT_NEAR(c.arcs[0].startAngle, 0, 1e-9);
     EXPECT_NEAR(c.arcs[0].endAngle, gPi / 2, 1e-9);
@@ -214,9 +216,10 @@ TEST_F(Docfa, TheSeedRisesByTheNewHandlesWhichFollowItInOrder)
     t.rotation = gPi / 2;
     t.oblique = gPi / 12;
     c.add(t);
-    c.add(DocfaPolyline{{{OdGePoint3d(0, 0, 0), 0}, {OdGePoint3d(1, 0, 0), 0.5}, {OdGePoint3d(1, 1, 0), 0}, {OdGePoint3d(0, 1, 0), 0}},
-                        DocfaPolylineKind::CadastralPolygon,
-                        DocfaLayer::Zero});
+    c.add(DocfaPolyline{
+        {{OdGePoint3d(0, 0, 0), 0}, {OdGePoint3d(1, 0, 0), 0.5}, {OdGePoint3d(1, 1, 0), 0}, {OdGePoint3d(0, 1, 0), 0}},
+        DocfaPolylineKind::CadastralPolygon,
+        DocfaLayer::Zero});
     ASSERT_EQ(c.entityCount, 10);
     const std::vector<Group> g = groupsOf(build(c, templateText()));
     EXPECT_EQ(headerValue(g, "$HANDSEED"), "2ab");
@@ -235,8 +238,8 @@ TEST_F(Docfa, TheSeedRisesByTheNewHandlesWhichFollowItInOrder)
             byType[current][g[i].code].push_back(g[i].value);
         }
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"LINE", "ARC", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX", "VERTEX",
-                                               "VERTEX", "SEQEND"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"LINE", "ARC", "CIRCLE", "TEXT", "POLYLINE", "VERTEX", "VERTEX",
+                                               "VERTEX", "VERTEX", "SEQEND"}));
     std::vector<std::string> expected;
     for (int h = 0x2a1; h <= 0x2aa; ++h) {
         char b[8];

@@ -120,13 +120,11 @@ std::vector<DocfaVertex> reversedLwVertices(const resbuf* data)
     return out;
 }
 
-struct Settings {
-    static int16_t shortItem(int index, int16_t fallback)
-    {
-        int16_t v = fallback;
-        return getSetupShort(index, v) ? v : fallback;
-    }
-};
+int shortItem(int index, int fallback)
+{
+    int v = fallback;
+    return getSetupShort(index, v) ? v : fallback;
+}
 
 } // namespace
 
@@ -144,15 +142,15 @@ DocfaLayer layerClassOfName(std::string_view layer)
 CdxfOutDocfa::CdxfOutDocfa()
 {
     unitFactor = getSetupRealOr(5, 1.0);
-    doorGraphics = Settings::shortItem(333, 1);
-    withCentreLine = Settings::shortItem(334, 0) == 0;
+    doorGraphics = shortItem(333, 1);
+    withCentreLine = shortItem(334, 0) == 0;
     floorDescription = getSetupStringOr(335, "Piano primo");
-    const int decimals = std::clamp<int>(Settings::shortItem(16, 2), 0, 100);
+    const int decimals = std::clamp<int>(shortItem(16, 2), 0, 100);
     floorHeightText = formatCFixed(getSetupRealOr(336, 0.0), decimals);
     wallThickness = getSetupRealOr(337, 0.04);
     thinThickness = getSetupRealOr(338, 0.02);
     templatePath = getSetupStringOr(324, "A4_200");
-    useChosenLayer = Settings::shortItem(326, 1) == 0;
+    useChosenLayer = shortItem(326, 1) == 0;
     layerNames = {"0", "MURI", "SCALE", "PILASTRI", ""};
     setIdentityMatrix(&stairPlacement);
     if (EDFX_GENGRUPPO* g = openGenGruppoObject()) {
@@ -220,7 +218,7 @@ void CdxfOutDocfa::addRoomLabel(const ads_name label)
     if (!item || item->restype != 1000 || !item->resval.rstring) return;
     const std::string text = item->resval.rstring;
 
-    const int printScale = Settings::shortItem(95, 0);
+    const int printScale = shortItem(95, 0);
     if (printScale == 0) return;
     const double h = modelScale * getPrintScaleFactor(4) / printScale;
     OdGePoint3d at = pointGroup(data.get(), 10);
@@ -316,8 +314,7 @@ int CdxfOutDocfa::addNorthSymbol(const ads_name insert)
         ads_name e{0, 0};
         if (gcdbGetAdsName(e, id) != eOk) continue;
         OdRbList data(gcdbEntGet(e));
-        if (data && !equalsNoCase(textOf(data.get(), 0), "LWPOLYLINE"))
-            addEntityList(data.get(), DocfaLayer::Zero, &b, r, sx);
+        if (data) addEntityList(data.get(), DocfaLayer::Zero, &b, r, sx);
     }
     return 1;
 }

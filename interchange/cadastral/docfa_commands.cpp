@@ -428,19 +428,18 @@ bool isDocfaDrawingFile(const std::string& path)
     std::string bytes;
     if (!readFileBytes(path, bytes)) return false;
     const std::vector<std::string> lines = splitTextLines(bytes);
-    bool r12 = false, layer = false;
+    bool r12 = false;
+    // The header's version, then the layer table: both come before the entities.
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-        const std::string code = std::string(lines[i].find_first_not_of(' ') == std::string::npos
-                                                 ? ""
-                                                 : lines[i].substr(lines[i].find_first_not_of(' ')));
+        const std::string_view code =
+            std::string_view(lines[i]).substr(std::min(lines[i].find_first_not_of(' '), lines[i].size()));
         const std::string& value = lines[i + 1];
         if (code == "9" && equalsNoCase(value, "$ACADVER") && i + 3 < lines.size())
             r12 = equalsNoCase(lines[i + 3], "AC1009");
-        if (code == "2" && equalsNoCase(value, kDocfaPolygonLayer)) layer = true;
-        if (code == "0" && equalsNoCase(value, "ENDSEC") && layer) break;
-        if (code == "2" && equalsNoCase(value, "ENTITIES")) break;
+        if (code == "2" && equalsNoCase(value, kDocfaPolygonLayer)) return r12;
+        if (code == "2" && equalsNoCase(value, "ENTITIES")) return false;
     }
-    return r12 && layer;
+    return false;
 }
 
 void cmdSALVADOCFA()

@@ -290,7 +290,7 @@ DocfaWriteResult buildDocfaDxf(const CdxfOutDocfa& collector, std::string_view t
     // Inside the LAYER table: its entry count raised and the cadastral layers the template does
     // not hold already added before its ENDTAB.
     std::set<std::string> present;
-    std::vector<const char*> missing;
+    std::vector<std::string> missing;
     std::size_t countAt = std::string::npos;
     bool inHeader = true, nameNext = false;
     for (;;) {
@@ -310,8 +310,12 @@ DocfaWriteResult buildDocfaDxf(const CdxfOutDocfa& collector, std::string_view t
         }
         out.copy(p);
     }
-    for (const char* name : kDocfaLayers)
-        if (!present.count(name)) missing.push_back(name);
+    // The chosen layer too: its entities would otherwise name a layer the file does not have.
+    std::vector<std::string> wanted(std::begin(kDocfaLayers), std::end(kDocfaLayers));
+    if (collector.useChosenLayer && !collector.layerName(DocfaLayer::Chosen).empty())
+        wanted.push_back(collector.layerName(DocfaLayer::Chosen));
+    for (const std::string& name : wanted)
+        if (present.insert(toUpperUtf8(name)).second) missing.push_back(name);
     if (countAt != std::string::npos) {
         const std::size_t end = bytes.find(kEol, countAt);
         const std::string_view old = trimmed(std::string_view(bytes).substr(countAt, end - countAt));
@@ -320,11 +324,10 @@ DocfaWriteResult buildDocfaDxf(const CdxfOutDocfa& collector, std::string_view t
         if (scanCInt(old, i, n) && i == old.size() && n >= 0)
             bytes.replace(countAt, end - countAt, std::to_string(n + static_cast<int>(missing.size())));
     }
-    for (const char* name : missing) {
+    for (const std::string& name : missing) {
         out.code(0);
         out.raw("LAYER");
-        out.code(2);
-        out.raw(name);
+        out.text(2, name);
         out.code(70);
         out.raw("0");
         out.code(62);

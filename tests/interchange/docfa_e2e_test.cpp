@@ -209,6 +209,46 @@ TEST(DocfaExport, EverySheetModelGivesAFileThreeReadersTakeWithTheCollectedPlanO
     }
 }
 
+TEST(DocfaExport, TheChosenLayerGoesOutAsItIsOnlyWhileItIsChosen)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string chosen = dir + "/docfa_altro_si.dxf", ticked = dir + "/docfa_altro_no.dxf";
+    fs::remove(chosen);
+    fs::remove(ticked);
+    const std::string lines = "-LAYER\nMake\nArredo è\n\nLINE\n100,100\n200,100\n\nCIRCLE\n300,300\n20\n"
+                              "-LAYER\nSet\n0\n\n";
+    const cadhost_test::HostRun r =
+        onTheHouse("docfa_altro", lines + "CREADOCFA\n@check 1475 0\n@select 1474 Arredo è\n@ok\nALL\n\n" + chosen +
+                                      "\nCREADOCFA\n@check 1475 1\n@ok\nALL\n\n" + ticked + "\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string yes = facts(chosen, 39, 47), no = facts(ticked, 39, 47);
+    EXPECT_NE(yes.find("audit 0 0"), std::string::npos) << yes;
+    EXPECT_NE(yes.find("layers 0 Arredo è DOCFA_POLIGONI"), std::string::npos) << yes;
+    EXPECT_EQ(kindCount(yes, "LINE:Arredo è"), 1) << yes;
+    EXPECT_EQ(kindCount(yes, "CIRCLE:Arredo è"), 1) << yes;
+    EXPECT_NE(yes.find("needed"), std::string::npos);
+    // Ticked: the layer's line and circle are neither walls nor objects, so nothing of them.
+    EXPECT_NE(no.find("layers 0 DOCFA_POLIGONI"), std::string::npos) << no;
+    EXPECT_EQ(kindCount(no, "LINE:Arredo è") + kindCount(no, "CIRCLE:Arredo è"), 0) << no;
+    EXPECT_EQ(kindCount(yes, "LINE:MURI"), kindCount(no, "LINE:MURI"));
+}
+
+TEST(DocfaExport, TwoNorthSymbolsAreBothExportedWithAWarning)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    const std::string file = cadhost_test::scratchDir() + "/docfa_due_nord.dxf";
+    fs::remove(file);
+    const std::string nord = northSymbol();
+    const cadhost_test::HostRun r = onTheHouse("docfa_due_nord", "-INSERT\n" + nord.substr(0, nord.size() - 4) +
+                                                                     "\n1500,100\n1\n1\n0\n" + export_("A4_200", file));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Attenzione, sono stati esportati più di un simbolo Nord"), std::string::npos) << r.out;
+    const std::string f = facts(file, 39, 47);
+    EXPECT_EQ(kindCount(f, "CIRCLE:0"), 2) << f;
+    EXPECT_NE(f.find("outside 0\n"), std::string::npos) << f;
+}
+
 TEST(DocfaExport, TheReopenedFileTakesPolygonsAndIsSavedOverItselfAsR12)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";

@@ -25,6 +25,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kModels[] = {"A4_100", "A4_200", "A4_500", "A3_100", "A3_200", "A3_500"};
 constexpr const char* kAppStair = "EDFX6$_$MODE_SCALE-";
 
@@ -33,6 +35,8 @@ constexpr const char* kMsgBadModel =
     "\nModello Docfa %s non valido: il nome deve essere A4_ o A3_ seguito dalla scala. Non si riesce a procedere.";
 constexpr const char* kMsgWriteError = " Errore %d nella scrittura del file DXF.";
 constexpr const char* kMsgManyNorth = "\nAttenzione, sono stati esportati più di un simbolo Nord";
+constexpr const char* kMsgOwnDrawing =
+    "\nIl file scelto è il disegno corrente: il file Docfa non viene scritto sopra di esso.";
 constexpr const char* kMsgNotDocfa =
     "\nIl disegno corrente non è un file Docfa scritto con EDFXCREADOCFA: non viene salvato sopra sé stesso.";
 
@@ -107,8 +111,7 @@ int collectSelection(CdxfOutDocfa& collector, std::vector<OdDbObjectId> ids, con
     const AAR_LAYERC noLayers;
     DocfaExportTarget target(collector);
     int north = 0;
-    int doors = 1;
-    getSetupShort(333, doors);
+    const int doors = collector.doorGraphics;
     for (const OdDbObjectId& id : ids) {
         ads_name e{0, 0};
         if (!nameOf(id, e)) continue;
@@ -315,6 +318,13 @@ void cmdCREADOCFA()
     OdRbList answer(picked);
     if (r != RTNORM || !picked || picked->restype != RTSTR || !picked->resval.rstring || !*picked->resval.rstring)
         return;
+    // The drawing's own file would be lost under the cadastral one.
+    std::error_code ec;
+    const std::string drawing = sysVarString("DWGPREFIX") + sysVarString("DWGNAME");
+    if (fs::exists(drawing, ec) && fs::equivalent(drawing, picked->resval.rstring, ec)) {
+        gcutPrintf(kMsgOwnDrawing);
+        return;
+    }
     const DocfaWriteResult written = writeDocfaDxf(collector, picked->resval.rstring);
     if (written != DocfaWriteResult::Ok) gcutPrintf(kMsgWriteError, static_cast<int>(written));
 }
@@ -446,7 +456,7 @@ void cmdSALVADOCFA()
 {
     const std::string path = sysVarString("DWGPREFIX") + sysVarString("DWGNAME");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || !isDocfaDrawingFile(path)) {
+    if (!fs::is_regular_file(path, ec) || !isDocfaDrawingFile(path)) {
         gcutPrintf(kMsgNotDocfa);
         return;
     }

@@ -193,8 +193,8 @@ TEST(DocfaExport, EverySheetModelGivesAFileThreeReadersTakeWithTheCollectedPlanO
 
             const dxfcheck::Run dime = dxfcheck::dimeCheck(dxf, dir + "/docfa_" + s.model + ".wrl");
             EXPECT_TRUE(dime.ok()) << dime.out << dime.err;
-            if (fs::exists("/usr/bin/ogrinfo")) {
-                const dxfcheck::Run ogr = dxfcheck::run({"ogrinfo", "-ro", "-al", "-so", dxf});
+            if (dxfcheck::haveGdal()) {
+                const dxfcheck::Run ogr = dxfcheck::ogrSummary(dxf);
                 EXPECT_TRUE(ogr.ok()) << ogr.err;
                 const std::string entities = counts.substr(9, counts.find('\n') - 9);
                 EXPECT_NE(ogr.out.find("Feature Count: " + entities + "\n"), std::string::npos) << ogr.out << f;
@@ -289,12 +289,13 @@ for e in doc.modelspace().query('POLYLINE[layer=="DOCFA_POLIGONI"]'):
     EXPECT_EQ(check.out.find("6 True"), std::string::npos) << check.out;
 }
 
-TEST(DocfaExport, SalvadocfaRefusesADrawingItDidNotWrite)
+TEST(DocfaExport, NeitherCommandWritesOverTheDrawingItDidNotWrite)
 {
     const std::string original = cadhost_test::scratchDir() + "/docfa_originale_casa.dxf";
-    const cadhost_test::HostRun r = onTheHouse("docfa_originale", "SALVADOCFA\n");
+    const cadhost_test::HostRun r = onTheHouse("docfa_originale", "SALVADOCFA\n" + export_("A4_200", original));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("non è un file Docfa"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Il file scelto è il disegno corrente"), std::string::npos) << r.out;
     EXPECT_EQ(testfiles::readFile(original), testfiles::readFile(docfaHouse()));
 }
 

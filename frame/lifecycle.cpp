@@ -21,6 +21,7 @@
 #include "frame/unavailable_commands.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "interchange/cadastral/docfa_collector.h"
 #include "interchange/ifc/ifc_object_dialog.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/parobj_services.h"
@@ -157,6 +158,7 @@ struct ModuleServices {
     InternalDimensionServiceImpl internalDimensions;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
+    DocfaStairCollectorService docfaStairCollector;
 };
 std::unique_ptr<ModuleServices> gServices;
 
@@ -178,6 +180,7 @@ void registerModuleServices()
     registerService<InternalDimensionService>(s.internalDimensions);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);
+    registerService<CadastralCollectorService>(s.docfaStairCollector);
 }
 
 void unregisterModuleServices()

@@ -87,9 +87,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PREFPOV)                                                                                                         \
     U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
-    U(CREADOCFA)                                                                                                       \
-    U(SALVADOCFA)                                                                                                      \
-    U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \

@@ -12,6 +12,7 @@
 #include "bench/bench_drawing.h"
 #include "common/geom.h"
 #include "host/gcdb.h"
+#include "host/gced.h"
 #include "host/hostinput.h"
 #include "projectdata/settings_objects.h"
 #include "roofs/falda.h"
@@ -125,6 +126,8 @@ struct Fixture {
         session.reset();
         gch::resetHost();
         session = std::make_unique<gch::ScriptedSession>();
+        // The wall-type library of the module, which the wall model loads.
+        gchSetSupportPath(std::string(EDFX_SOURCE_DIR) + "/support");
         setGeometricTolerance(1.0);
         building = makeBuilding(r, c);
         rows = r;

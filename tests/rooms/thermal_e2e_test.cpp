@@ -21,6 +21,7 @@
 #include "tests/rooms/room_fixture.h"
 #include "tests/rooms/room_house.h"
 #include "tests/tools/programs.h"
+#include "ui/uidriver.h"
 
 using namespace roomtest;
 
@@ -80,6 +81,8 @@ protected:
     // storey at 300 current.
     std::string twoStoreys()
     {
+        static std::string cached;
+        if (!cached.empty()) return cached;
         auto draw = [](const std::string& name, const std::string& from) {
             const std::string path = cadhost_test::scratchDir() + "/" + name + ".dxf";
             std::vector<std::string> extra = hostSupportArgs();
@@ -95,7 +98,33 @@ protected:
         setSetupReal(kSetupSQPAV, 300);
         const std::string upper = cadhost_test::scratchDir() + "/termo_piano300.dxf";
         save(upper);
-        return draw("termo_casa2", upper);
+        cached = draw("termo_casa2", upper);
+        return cached;
+    }
+    // The two kitchens labelled, the lower one heated, on the house of two storeys 300 high.
+    std::string labelledHouse()
+    {
+        static std::string cached;
+        if (!cached.empty()) return cached;
+        open(twoStoreys());
+        storeyHeights(300);
+        setSetupReal(kSetupSQPAV, 0);
+        label("250,200", "Cucina", true, true);
+        setSetupReal(kSetupSQPAV, 300);
+        label("250,200", kUpperName, false, false);
+        setSetupReal(kSetupSQPAV, 0);
+        EXPECT_EQ(output().find("Errore"), std::string::npos) << output();
+        cached = cadhost_test::scratchDir() + "/termo_etichette.dxf";
+        save(cached);
+        return cached;
+    }
+    void pitchOverTheHouse()
+    {
+        rooftest::ElementSpec pitch;
+        pitch.rings = {
+            rooftest::onPitch({{-40, -40}, {1540, -40}, {1540, 840}, {-40, 840}}, {0, -40, 0}, 0.0, 30.0, 550.0)};
+        ads_name roof;
+        rooftest::makeElement(pitch, roof);
     }
     void label(const char* point, const std::string& use, bool heated, bool first)
     {
@@ -167,21 +196,10 @@ double roofZ(double y) { return 550 + std::tan(30 * gPi / 180) * (y + 40); }
 TEST_F(ThermalHouse, XtermoWritesEveryRoomOfBothStoreysAsTheCoordinatesGiveThem)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python missing (./dev setup)";
-    const std::string house = twoStoreys();
-    open(house);
-    storeyHeights(300);
-    setSetupReal(kSetupSQPAV, 0);
-    label("250,200", "Cucina", true, true);
-    setSetupReal(kSetupSQPAV, 300);
-    label("250,200", kUpperName, false, false);
-    setSetupReal(kSetupSQPAV, 0);
-    ASSERT_EQ(output().find("Errore"), std::string::npos) << output();
+    open(labelledHouse());
     slab(0, 20);
     slab(300, 30);
-    rooftest::ElementSpec pitch;
-    pitch.rings = {rooftest::onPitch({{-40, -40}, {1540, -40}, {1540, 840}, {-40, 840}}, {0, -40, 0}, 0.0, 30.0, 550.0)};
-    ads_name roof;
-    rooftest::makeElement(pitch, roof);
+    pitchOverTheHouse();
     northArrow(0.0);
     const std::string made = cadhost_test::scratchDir() + "/termo_made.dxf";
     save(made);
@@ -295,6 +313,82 @@ TEST_F(ThermalHouse, XtermoWritesEveryRoomOfBothStoreysAsTheCoordinatesGiveThem)
     for (const Element& e : rooms.at("1"))
         if (e.tag == "Soffitto") sharedCeiling = e.attrs.at("Esposizione") == std::string("V2_") + kUpperName;
     EXPECT_TRUE(sharedCeiling) << bytes;
+}
+
+TEST_F(ThermalHouse, AWallBetweenTwoRoomsIsSharedByTheirHeating)
+{
+    // The partition 10 thick between the kitchen (north face at y = 395) and the bedroom
+    // (south face at 405): the gross plan of a heated room takes it whole, of an unheated one
+    // half when the other is unheated too, none when the other is heated.
+    struct Case {
+        bool kitchenHeated, bedroomHeated;
+        double kitchenTop, bedroomBottom;
+    } cases[] = {{true, true, 405, 395}, {false, false, 400, 400}, {true, false, 405, 405}, {false, true, 395, 395}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kitchenHeated) + std::to_string(c.bedroomHeated));
+        open(twoStoreys());
+        setSetupReal(kSetupSQPAV, 0);
+        label("250,200", "Cucina", c.kitchenHeated, true);
+        label("250,600", "Camera", c.bedroomHeated, false);
+        slab(0, 20);
+        northArrow(0.0);
+        CDEFVANI model;
+        ASSERT_EQ(model.build(), 1) << output();
+        std::map<std::string, const VanoRec*> byCode;
+        for (const VanoRec& r : model.rooms()) byCode[r.code] = &r;
+        ASSERT_EQ(byCode.size(), 2u);
+        const VanoRec& kitchen = *byCode.at("1");
+        const VanoRec& bedroom = *byCode.at("2");
+        double top = -1e9, bottom = 1e9;
+        for (const GeomPoint& p : kitchen.gross) top = std::max(top, p[1]);
+        for (const GeomPoint& p : bedroom.gross) bottom = std::min(bottom, p[1]);
+        EXPECT_NEAR(top, c.kitchenTop, 1e-6);
+        EXPECT_NEAR(bottom, c.bedroomBottom, 1e-6);
+        // Each sees the other beyond the partition, whatever the heating.
+        int beyond = 0;
+        for (const PareteRec& w : kitchen.walls) beyond += w.exposure == "V2_Camera";
+        for (const PareteRec& w : bedroom.walls) beyond += w.exposure == "V1_Cucina";
+        EXPECT_EQ(beyond, 2);
+    }
+}
+
+TEST_F(ThermalHouse, XtermoRefusesWhatTheFileCannotHoldAndWritesNothing)
+{
+    gch::registerHostCommand("XTERMO", hostCommand<cmdXTERMO>);
+    struct Case {
+        const char* what;
+        int norths;
+        bool slabs, roof;
+        const char* message;
+    } cases[] = {
+        {"no north", 0, true, true, "Non esiste alcun riferimento Nord sul layer NORD."},
+        {"two norths", 2, true, true, "Vi sono più riferimenti Nord sul layer NORD del disegno."},
+        {"no slab", 1, false, false, "Non ci sono solai e coperture nel disegno."},
+        // The upper kitchen with nothing over it has no height.
+        {"no roof", 1, true, false, "Il vano: 2 non ha altezza nulla o negativa.\nNon è possibile esportare il file xml."},
+        {"all there", 1, true, true, "Esportazione avvenuta correttamente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(labelledHouse());
+        gch::registerHostCommand("XTERMO", hostCommand<cmdXTERMO>);
+        for (int k = 0; k < c.norths; ++k) northArrow(k * 0.5);
+        if (c.slabs) {
+            slab(0, 20);
+            slab(300, 30);
+        }
+        if (c.roof) pitchOverTheHouse();
+        const std::string xml = cadhost_test::scratchDir() + "/termo_rifiuto.xml";
+        std::filesystem::remove(xml);
+        uiClearMessageBoxLog();
+        const bool writes = std::string(c.what) == "all there";
+        run(writes ? std::vector<std::string>{"XTERMO", xml} : std::vector<std::string>{"XTERMO"});
+        std::string said = output();
+        for (const MessageBoxRecord& b : uiMessageBoxLog()) said += "\n[box] " + b.text;
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(std::filesystem::exists(xml), writes);
+    }
+    gch::unregisterHostCommand("XTERMO");
 }
 
 } // namespace

@@ -75,7 +75,6 @@ public:
         if (gcedEntSel(kMsgPickLabel, e, at) != RTNORM) return nullptr;
         const VanoRec* room = model->findRoomOfLabel(e);
         if (!room) gcutPrintf("%s", kMsgNotALabel);
-        if (room) label_ = {e[0], e[1]};
         return room;
     }
 
@@ -104,19 +103,17 @@ public:
     void fillRoomLists()
     {
         elements_.DeleteAllItems();
-        rows_.clear();
         if (!current) return;
         DocumentLock lock;
-        VanoRec& room = const_cast<VanoRec&>(*current);
+        const VanoRec& room = *current;
         int row = 0;
-        auto add = [&](const std::vector<std::string>& cells, const void* record) {
+        auto add = [&](const std::vector<std::string>& cells) {
             elements_.InsertItem(row, cells[0]);
             for (std::size_t c = 1; c < cells.size(); ++c) elements_.SetItemText(row, static_cast<int>(c), cells[c]);
-            rows_.push_back(record);
             ++row;
         };
         CDDCOMP evaluator;
-        for (PareteRec& w : room.walls) {
+        for (const PareteRec& w : room.walls) {
             double deducted = 0.0;
             bool valid = true;
             if (!w.deduction.empty() && evaluator.evaluateQuantityExpression(w.deduction, deducted) < 0) {
@@ -128,20 +125,19 @@ public:
             scanCReal(w.area, i, area);
             w.row = row;
             add({w.type, w.length, w.exposure, w.area, w.surface, w.deduction,
-                 valid ? model->format(area - deducted) : std::string()},
-                &w);
+                 valid ? model->format(area - deducted) : std::string()});
         }
-        for (SolaioRec& s : room.slabs)
+        for (const SolaioRec& s : room.slabs)
             if (s.kind == SlabKind::Roof)
-                for (CoperturaRec& p : s.pieces) {
+                for (const CoperturaRec& p : s.pieces) {
                     p.row = row;
-                    add({"Tetto", p.structure, s.exposure, p.area}, &p);
+                    add({"Tetto", p.structure, s.exposure, p.area});
                 }
         for (SlabKind kind : {SlabKind::Ceiling, SlabKind::Floor})
-            for (SolaioRec& s : room.slabs)
+            for (const SolaioRec& s : room.slabs)
                 if (s.kind == kind) {
                     s.row = row;
-                    add({kind == SlabKind::Ceiling ? "Soffitto" : "Pavimento", s.structure, s.exposure, s.area}, &s);
+                    add({kind == SlabKind::Ceiling ? "Soffitto" : "Pavimento", s.structure, s.exposure, s.area});
                 }
         description_ = room.description;
         netArea_ = room.netArea;
@@ -234,10 +230,8 @@ protected:
 
 private:
     CListCtrl elements_, openings_;
-    std::vector<const void*> rows_;
     std::string description_, netArea_, grossArea_, netVolume_, grossVolume_, netHeight_, grossHeight_, storey_;
     int heated_ = 0;
-    ThermalEntity label_{0, 0};
 };
 
 } // namespace

@@ -478,7 +478,6 @@ bool CDEFVANI::buildRoomFromLabel(const ads_name label, VanoRec& room, std::stri
         return false;
     }
     int heated = 0;
-    bool haveCode = false;
     bool havePoint = false;
     GeomPoint inner{};
     int n = kFirstLabelVariable;
@@ -495,11 +494,10 @@ bool CDEFVANI::buildRoomFromLabel(const ads_name label, VanoRec& room, std::stri
         if (n == kVarHeated && real) heated = static_cast<int>(v);
         if (n == kVarRoomNumber && real) {
             room.code = std::to_string(static_cast<int>(v));
-            haveCode = true;
         }
         ++n;
     }
-    (void)haveCode; // a label without a number keeps an empty code, which the export refuses
+    // A label without a number keeps an empty code, which the export refuses.
     room.heated = std::to_string(heated);
     if (!havePoint) {
         why = "senza punto interno";

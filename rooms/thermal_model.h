@@ -38,13 +38,13 @@ struct ForaturaRec {
 
 struct PareteRec {
     std::string type, length, area, exposure, surface, deduction;
-    int row = -1;
+    mutable int row = -1; // of the dialog's element list
     std::vector<ForaturaRec> openings;
 };
 
 struct CoperturaRec {
     std::string structure, area, volume, perimeter;
-    int row = -1;
+    mutable int row = -1;
     std::vector<GeomPoint> ring; // on the roof element's plane
 };
 
@@ -55,7 +55,7 @@ struct SolaioRec {
     std::vector<GeomPoint> ring; // at the element's height; empty for a roof element
     std::vector<CoperturaRec> pieces; // roof elements only
     SlabKind kind = SlabKind::Floor;
-    int row = -1;
+    mutable int row = -1;
 };
 
 struct VanoRec {

@@ -13,6 +13,7 @@
 #include "db/OdDbSymbolTable.h"
 #include "db/OdDbEntities.h"
 #include "projectdata/settings_objects.h"
+#include "resources/rooms_dialogs.h"
 #include "roofs/falda.h"
 #include "rooms/thermal_export.h"
 #include "rooms/thermal_model.h"
@@ -389,6 +390,64 @@ TEST_F(ThermalHouse, XtermoRefusesWhatTheFileCannotHoldAndWritesNothing)
         EXPECT_EQ(std::filesystem::exists(xml), writes);
     }
     gch::unregisterHostCommand("XTERMO");
+}
+
+TEST_F(ThermalHouse, InfotermoShowsThePickedRoomAndOnlyOneDialogAtATime)
+{
+    open(labelledHouse());
+    slab(0, 20);
+    slab(300, 30);
+    pitchOverTheHouse();
+    northArrow(0.0);
+    gch::registerHostCommand("INFOTERMO", hostCommand<cmdINFOTERMO>);
+    std::string lowerLabel, upperLabel;
+    {
+        CDEFVANI model;
+        ASSERT_EQ(model.build(), 1);
+        for (const VanoRec& r : model.rooms()) {
+            const ads_name e{r.label.first, r.label.second};
+            OdRbList data(gcdbEntGet(e));
+            (r.code == "1" ? lowerLabel : upperLabel) = findResbufByCode(data.get(), 5)->resval.rstring;
+        }
+    }
+    // Something that is not a label: no dialog.
+    run({"INFOTERMO", "2000,2000"});
+    EXPECT_EQ(uiFindModeless("Proprietà vano"), nullptr);
+    run({"INFOTERMO", "#" + lowerLabel});
+    CWnd* dlg = uiFindModeless("Proprietà vano");
+    ASSERT_NE(dlg, nullptr) << output();
+    auto text = [&](int id) {
+        std::string t;
+        dlg->GetDlgItemText(id, t);
+        return t;
+    };
+    EXPECT_EQ(text(kIdcThermalNetArea), "19.55");
+    EXPECT_EQ(text(kIdcThermalGrossArea), "23.27");
+    EXPECT_EQ(text(kIdcThermalStorey), "0.00");
+    EXPECT_EQ(text(kIdcThermalUse), "Cucina");
+    EXPECT_EQ(dlg->IsDlgButtonChecked(kIdcThermalHeated), 1u);
+    auto* elements = static_cast<CListCtrl*>(dlg->GetDlgItem(kIdcThermalElements));
+    ASSERT_NE(elements, nullptr);
+    // Four walls, the ceiling, the floor; the west wall nets its window off.
+    ASSERT_EQ(elements->GetItemCount(), 6);
+    EXPECT_EQ(elements->GetItemText(4, 0), "Soffitto");
+    EXPECT_EQ(elements->GetItemText(5, 0), "Pavimento");
+    bool netted = false;
+    for (int i = 0; i < 4; ++i)
+        if (!elements->GetItemText(i, 5).empty())
+            netted = netted || elements->GetItemText(i, 6) == formatCFixed(3.0 * 3.95 - 1.13, 2);
+    EXPECT_TRUE(netted);
+    // A second one is refused, the first stays.
+    run({"INFOTERMO"});
+    EXPECT_NE(output().find("la finestra di dialogo è già aperta"), std::string::npos) << output();
+    EXPECT_EQ(uiFindModeless("Proprietà vano"), dlg);
+    // "Seleziona" moves it to the upper kitchen under the roof.
+    run({"@in \"Proprietà vano\" click 1490", "#" + upperLabel});
+    EXPECT_EQ(text(kIdcThermalStorey), "300.00") << output();
+    EXPECT_EQ(dlg->IsDlgButtonChecked(kIdcThermalHeated), 0u);
+    closeThermalRoomDialog();
+    EXPECT_EQ(uiFindModeless("Proprietà vano"), nullptr);
+    gch::unregisterHostCommand("INFOTERMO");
 }
 
 } // namespace

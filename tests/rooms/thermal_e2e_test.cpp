@@ -392,6 +392,31 @@ TEST_F(ThermalHouse, XtermoRefusesWhatTheFileCannotHoldAndWritesNothing)
     gch::unregisterHostCommand("XTERMO");
 }
 
+TEST_F(ThermalHouse, ALabelWhoseRoomCannotBeTracedIsReportedByItsHandle)
+{
+    open(labelledHouse());
+    slab(0, 20);
+    northArrow(0.0);
+    // A label of the ground floor whose point lies in no room.
+    const double at[3] = {3000, 3000, 0}, end[3] = {1, 0, 0};
+    for (resbuf* part : {odutBuildList(RTDXF0, "BLOCK", 2, "ETICHETTA_PROVA", 70, 0, 10, at, RTNONE),
+                         odutBuildList(RTDXF0, "LINE", 10, at, 11, end, RTNONE), odutBuildList(RTDXF0, "ENDBLK", RTNONE)}) {
+        gcdbEntMake(part);
+        odutRelRb(part);
+    }
+    OdRbList label(odutBuildList(RTDXF0, "INSERT", 8, "EDFX2DDATIVANI$0", 2, "ETICHETTA_PROVA", 10, at, -3, 1001, kAppRoomLabel,
+                                 1000, "VANI", 1040, 0.0, 1011, at, RTNONE));
+    ASSERT_EQ(gcdbEntMake(label.get()), RTNORM);
+    ads_name made;
+    ASSERT_EQ(gcdbEntLast(made), RTNORM);
+    OdRbList data(gcdbEntGet(made));
+    const std::string handle = findResbufByCode(data.get(), 5)->resval.rstring;
+    CDEFVANI model;
+    ASSERT_EQ(model.build(), 1);
+    EXPECT_EQ(model.rooms().size(), 2u);
+    EXPECT_NE(output().find("Etichetta vano " + handle + " non leggibile"), std::string::npos) << output();
+}
+
 TEST_F(ThermalHouse, InfotermoShowsThePickedRoomAndOnlyOneDialogAtATime)
 {
     open(labelledHouse());

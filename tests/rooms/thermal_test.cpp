@@ -95,14 +95,15 @@ void make(resbuf* list)
     odutRelRb(list);
 }
 
-// One room 400 x 300 inside walls 20 thick on the storey at `level`, labelled with `use`,
-// number 7, heated; a slab on the storey and a north arrow turned a quarter to the left.
-void layRoom(double level, const char* use)
+// One room 400 x 300 inside walls 20 thick on the storey at `level`, `dx` along x, labelled with
+// `use` and `number`, heated; a slab on the storey; with `first` the blocks and a north arrow
+// turned a quarter to the left.
+void layRoom(double level, const char* use, int number = 7, double dx = 0, bool first = true)
 {
     const std::string suffix = "$" + formatCFixed(level, 3);
     const std::string walls = "EDFX2DMURI" + suffix;
     auto face = [&](double x0, double y0, double x1, double y1) {
-        const double a[3] = {x0, y0, level}, b[3] = {x1, y1, level};
+        const double a[3] = {x0 + dx, y0, level}, b[3] = {x1 + dx, y1, level};
         make(odutBuildList(RTDXF0, "LINE", 8, walls.c_str(), 10, a, 11, b, RTNONE));
     };
     face(0, 0, 400, 0);
@@ -115,19 +116,20 @@ void layRoom(double level, const char* use)
     face(-20, 320, -20, -20);
     const double o[3] = {0, 0, 0}, e[3] = {1, 0, 0};
     for (const char* name : {"PROVA", "NORD"}) {
+        if (!first) break;
         make(odutBuildList(RTDXF0, "BLOCK", 2, name, 70, 0, 10, o, RTNONE));
         make(odutBuildList(RTDXF0, "LINE", 10, o, 11, e, RTNONE));
         make(odutBuildList(RTDXF0, "ENDBLK", RTNONE));
     }
     for (const char* app : {kAppRoomLabel, kAppVFalda}) gcdbRegApp(app);
-    const double at[3] = {200, 150, level}, north[3] = {-500, 0, 0};
-    make(odutBuildList(RTDXF0, "INSERT", 8, "NORD", 2, "NORD", 10, north, 50, gPi / 2, RTNONE));
+    const double at[3] = {200 + dx, 150, level}, north[3] = {-500, 0, 0};
+    if (first) make(odutBuildList(RTDXF0, "INSERT", 8, "NORD", 2, "NORD", 10, north, 50, gPi / 2, RTNONE));
     const std::string labels = "EDFX2DDATIVANI" + suffix;
     resbuf* label = odutBuildList(RTDXF0, "INSERT", 8, labels.c_str(), 2, "PROVA", 10, at, -3, 1001, kAppRoomLabel,
                                   1000, "VANI", RTNONE);
     for (int v = 60; v <= 85; ++v) {
         resbuf* item = v == 75   ? odutBuildList(1000, use, RTNONE)
-                       : v == 78 ? odutBuildList(1040, 7.0, RTNONE)
+                       : v == 78 ? odutBuildList(1040, static_cast<double>(number), RTNONE)
                        : v == 73 ? odutBuildList(1040, 1.0, RTNONE)
                                  : odutBuildList(1040, 0.0, RTNONE);
         resbuf* tail = label;
@@ -139,7 +141,8 @@ void layRoom(double level, const char* use)
     tail->rbnext = odutBuildList(1011, at, 1011, at, RTNONE);
     make(label);
     const std::string slabs = "EDFX3DSOLAI" + suffix;
-    const double p[4][3] = {{-20, -20, level}, {420, -20, level}, {420, 320, level}, {-20, 320, level}};
+    const double p[4][3] = {
+        {-20 + dx, -20, level}, {420 + dx, -20, level}, {420 + dx, 320, level}, {-20 + dx, 320, level}};
     resbuf* slab = odutBuildList(RTDXF0, "INSERT", 8, slabs.c_str(), 2, "PROVA", 10, o, -3, 1001, kAppVFalda, 1000,
                                  "SOLAIO", 1000, "0", 1040, 25.0, 1070, 2, 1002, "{", RTNONE);
     tail = slab;
@@ -178,6 +181,32 @@ TEST_F(ThermalHandLaid, AStoreyWhoseLevelNeedsMoreDecimalsKeepsItsRoom)
     // Nothing over the only storey: no height, which the export refuses by name.
     EXPECT_EQ(checkThermalModel(model),
               "Il vano: 7 non ha altezza nulla o negativa.\nNon è possibile esportare il file xml.");
+}
+
+TEST_F(ThermalHandLaid, AFloorSharedOverLessThanTheSmallestPieceIsLeftOut)
+{
+    // The upper room moved along x: its gross plan (440 wide) meets the lower one's over a strip
+    // 340 deep, of half the smallest piece (1000 tolerances), twice it, or the whole plan.
+    const double smallest = 1000 * gTolerance;
+    struct Case {
+        double shift;
+        std::size_t floors;
+    } cases[] = {{440 - 0.5 * smallest / 340, 0}, {440 - 2 * smallest / 340, 1}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        open("");
+        layRoom(0.0, "Sotto", 1);
+        layRoom(300.0, "Sopra", 2, c.shift, false);
+        CDEFVANI model;
+        ASSERT_EQ(model.build(), 1) << output();
+        ASSERT_EQ(model.rooms().size(), 2u);
+        const VanoRec& upper = model.rooms().front().code == "2" ? model.rooms().front() : model.rooms().back();
+        std::size_t floors = 0;
+        for (const SolaioRec& s : upper.slabs) floors += s.kind == SlabKind::Floor;
+        EXPECT_EQ(floors, c.floors);
+        for (const SolaioRec& s : upper.slabs)
+            if (s.kind == SlabKind::Floor) EXPECT_EQ(s.exposure, "V1_Sotto");
+    }
 }
 
 TEST_F(ThermalHandLaid, TheFileEscapesWhatTheUserTypedAndNamesItsElementsValidly)

@@ -211,19 +211,21 @@ TEST_F(ThermalHandLaid, AFloorSharedOverLessThanTheSmallestPieceIsLeftOut)
 
 TEST_F(ThermalHandLaid, TheFileEscapesWhatTheUserTypedAndNamesItsElementsValidly)
 {
-    layRoom(0.0, "Bagno <1> & \"co\"");
+    layRoom(0.0, "Bagno <1> & \"co\" \xCE\xA9");
     CDEFVANI model;
     ASSERT_EQ(model.build(), 1) << output();
     const std::string xml = formatThermalXml(model, "1 casa");
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<_1_casa NomeOriginale=\"1 casa\">\n", 0),
               0u)
         << xml;
-    EXPECT_NE(xml.find("\t<Vano7_Bagno__1_____co_ id=\"7\" Descrizione=\"Bagno &lt;1&gt; &amp; &quot;co&quot;\""),
+    EXPECT_NE(xml.find("\t<Vano7_Bagno__1_____co___ id=\"7\" Descrizione=\"Bagno &lt;1&gt; &amp; &quot;co&quot; &#937;\""),
               std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("NomeOriginale=\"Vano7_Bagno &lt;1&gt; &amp; &quot;co&quot;\">\n"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("\t</Vano7_Bagno__1_____co_>\n</_1_casa>\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("NomeOriginale=\"Vano7_Bagno &lt;1&gt; &amp; &quot;co&quot; &#937;\">\n"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("\t</Vano7_Bagno__1_____co___>\n</_1_casa>\n"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<Soffitto"), std::string::npos);
+    // The omega has no byte in the file's encoding: it travels as a reference.
+    EXPECT_EQ(encodeThermalXml(xml).find('?'), xml.find('?'));
 }
 
 } // namespace

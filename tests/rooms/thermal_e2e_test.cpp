@@ -1,8 +1,9 @@
-// The thermal model of a two-storey house: the example house of examples/casa.scr drawn by the
-// console host and copied to the storey at 300, its kitchen labelled on both storeys, slabs on
-// both storeys and a pitch over the whole house, a north arrow. XTERMO run by the console host
-// writes the XML, which xmllint and Python's parser read back; each room's figures are checked
-// against figures worked out here from the typed coordinates.
+// The thermal model of a two-storey house: the example house of examples/casa.scr, with a window
+// in the kitchen, drawn by the console host on the storeys at 0 and 300, its kitchen labelled on
+// both, slabs on both and a pitch over the whole house, a north arrow. XTERMO run by the console
+// host writes the XML, which xmllint and Python's parser read back; each room's figures are
+// checked against figures worked out here from the typed coordinates. Then the heating shares of
+// a partition, the export's refusals, an unreadable label and the INFOTERMO dialog.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -40,6 +40,7 @@
 #include "views3d/walls3d/model3d.h"
 #include "walls/edits/ddmuro.h"
 #include "walls/strata/wall_strata.h"
+#include "rooms/thermal_export.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -210,6 +211,7 @@ void edfxUnloadModule()
     closeDDMuroDialog();
     closeDDFMuroDialog();
     closeIfcObjectsDialog();
+    closeThermalRoomDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();
@@ -302,6 +304,7 @@ void edfxUnloadDrawing()
     closeDDMuroDialog();
     closeDDFMuroDialog();
     closeIfcObjectsDialog();
+    closeThermalRoomDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetAllEntityWatches(db);

@@ -41,8 +41,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(XTERMO)                                                                                                          \
-    U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \

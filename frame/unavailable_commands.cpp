@@ -83,9 +83,7 @@ void edfxReportUnavailable(const char* globalName)
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \
     U(PREFPOV)                                                                                                         \
-    U(DEFMATPOV)                                                                                                       \
-    U(IMPORTASU)                                                                                                       \
-    U(ESPORTASU)
+    U(DEFMATPOV)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

@@ -1,0 +1,245 @@
+// ESPORTASU and IMPORTASU typed in the console host. The example house with its 3-D walls is
+// exported whole; Assimp (Debian's assimp-utils), which shares nothing with our writer, reads
+// the document and finds the drawing's triangles, area and extent (in metres, y up); xmllint
+// finds it well formed. IMPORTASU of that document and of one Assimp writes from an OBJ file
+// gives a block whose faces have the source's area.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/parobj/house_run.h"
+#include "tests/tools/dxf_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool haveAssimp() { return fs::exists("/usr/bin/assimp"); }
+
+struct Mesh {
+    int triangles = 0;
+    double area = 0;
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+};
+
+void add(Mesh& m, const double a[3], const double b[3], const double c[3])
+{
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+    m.area += std::sqrt(x * x + y * y + z * z) / 2;
+    ++m.triangles;
+    for (const double* p : {a, b, c})
+        for (int k = 0; k < 3; ++k) {
+            m.lo[k] = std::min(m.lo[k], p[k]);
+            m.hi[k] = std::max(m.hi[k], p[k]);
+        }
+}
+
+// The triangles of an OBJ file Assimp wrote (its faces triangulated by Assimp itself).
+Mesh readObj(const std::string& path)
+{
+    Mesh m;
+    std::ifstream in(path);
+    std::vector<std::array<double, 3>> v;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string tag;
+        s >> tag;
+        if (tag == "v") {
+            std::array<double, 3> p{};
+            s >> p[0] >> p[1] >> p[2];
+            v.push_back(p);
+        } else if (tag == "f") {
+            std::vector<int> idx;
+            for (std::string w; s >> w;) idx.push_back(std::stoi(w.substr(0, w.find('/'))) - 1);
+            for (size_t k = 1; k + 1 < idx.size(); ++k) add(m, v[idx[0]].data(), v[idx[k]].data(), v[idx[k + 1]].data());
+        }
+    }
+    return m;
+}
+
+// The 3DFACEs of model space, blocks expanded, as the export turns them into triangles: a
+// repeated corner makes a triangle, four corners two; faces of four corners in a line none.
+// Lengths in metres, y up (z of the drawing), as Assimp gives them.
+Mesh drawingTriangles(const std::string& dxf, double unitsPerCm)
+{
+    static const char* code = R"(
+import sys, ezdxf
+from ezdxf.math import Vec3
+doc = ezdxf.readfile(sys.argv[1])
+k = 1.0 / (float(sys.argv[2]) * 100.0)
+def faces(entities):
+    for e in entities:
+        t = e.dxftype()
+        if t == "3DFACE":
+            yield e
+        elif t == "INSERT":
+            yield from faces(e.virtual_entities())
+for f in faces(doc.modelspace()):
+    c = [Vec3(f.dxf.vtx0), Vec3(f.dxf.vtx1), Vec3(f.dxf.vtx2), Vec3(f.dxf.vtx3)]
+    d = [c[i] for i in range(4) if not c[i].isclose(c[(i + 1) % 4], abs_tol=1e-9)]
+    if len(d) < 3 or all((d[i] - d[0]).cross(d[1] - d[0]).magnitude < 1e-9 for i in range(2, len(d))):
+        continue
+    tris = [(d[0], d[1], d[2])] if len(d) == 3 else [(d[0], d[1], d[2]), (d[2], d[3], d[0])]
+    for t in tris:
+        print(" ".join("%.9f %.9f %.9f" % (p.x * k, p.z * k, -p.y * k) for p in t))
+)";
+    const dxfcheck::Run r = dxfcheck::python({"-c", code, dxf, std::to_string(unitsPerCm)});
+    EXPECT_TRUE(r.ok()) << r.err;
+    Mesh m;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        double p[9];
+        for (double& x : p) s >> x;
+        add(m, p, p + 3, p + 6);
+    }
+    return m;
+}
+
+void expectSameMesh(const Mesh& got, const Mesh& want)
+{
+    EXPECT_EQ(got.triangles, want.triangles);
+    EXPECT_NEAR(got.area, want.area, 1e-6 * want.area);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got.lo[k], want.lo[k], 1e-6) << k;
+        EXPECT_NEAR(got.hi[k], want.hi[k], 1e-6) << k;
+    }
+}
+
+std::string read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The INSERT of the imported block: its faces and their area (drawing units).
+std::pair<int, double> importedBlock(const std::string& dxf)
+{
+    const dxfcheck::Run r = dxfcheck::ezdxfInserts(dxf);
+    EXPECT_TRUE(r.ok()) << r.err;
+    std::istringstream in(r.out);
+    const std::regex faces("\"faces\": ([0-9]+)"), area("\"area\": ([-0-9.e+]+)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m, a;
+        if (std::regex_search(line, m, faces) && std::regex_search(line, a, area) && line.find("3DSU") != std::string::npos)
+            return {std::stoi(m[1]), std::stod(a[1])};
+    }
+    return {0, 0.0};
+}
+
+struct HouseExport {
+    std::string dxf, dae;
+    cadhost_test::HostRun run;
+};
+
+const HouseExport& houseExport()
+{
+    static const HouseExport e = [] {
+        HouseExport h;
+        const std::string dir = cadhost_test::scratchDir();
+        h.dae = dir + "/casa_su_" + std::to_string(getpid()) + ".dae";
+        fs::remove(h.dae);
+        h.dxf = houserun::runOn("casa_su_" + std::to_string(getpid()),
+                                houserun::exampleScript() + "M3D\n\nESPORTASU\nALL\n\n" + h.dae + "\n", "", &h.run);
+        return h;
+    }();
+    return e;
+}
+
+TEST(SketchUpE2E, HouseExportedIsReadByAssimpWithTheDrawingsTrianglesAreaAndExtent)
+{
+    if (!haveAssimp()) GTEST_SKIP() << "assimp-utils not installed (./dev setup)";
+    const HouseExport& h = houseExport();
+    ASSERT_TRUE(fs::exists(h.dae)) << h.run.out << h.run.err;
+    const std::string doc = read(h.dae);
+    EXPECT_NE(doc.find("<library_nodes>"), std::string::npos); // the openings as components
+    EXPECT_NE(doc.find("<hidden>"), std::string::npos);
+    if (fs::exists("/usr/bin/xmllint")) {
+        const dxfcheck::Run lint = dxfcheck::run({"/usr/bin/xmllint", "--noout", h.dae});
+        EXPECT_TRUE(lint.ok()) << lint.err;
+    }
+    const std::string obj = h.dae + ".obj";
+    const dxfcheck::Run ex = dxfcheck::run({"/usr/bin/assimp", "export", h.dae, obj, "-tri"});
+    ASSERT_TRUE(ex.ok()) << ex.out << ex.err;
+    const Mesh want = drawingTriangles(h.dxf, 1.0);
+    ASSERT_GT(want.triangles, 200);
+    expectSameMesh(readObj(obj), want);
+    fs::remove(obj);
+}
+
+TEST(SketchUpE2E, ExportedHouseImportedBackGivesABlockOfTheSameArea)
+{
+    const HouseExport& h = houseExport();
+    ASSERT_TRUE(fs::exists(h.dae));
+    const std::string dxf = cadhost_test::scratchDir() + "/casa_su_back_" + std::to_string(getpid()) + ".dxf";
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "casa_su_back_" + std::to_string(getpid()), "IMPORTASU\n" + h.dae + "\n2000,0\n0\n" + cadhost_test::saveAs(dxf),
+        {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::pair<int, double> got = importedBlock(dxf);
+    const Mesh want = drawingTriangles(h.dxf, 1.0);
+    EXPECT_GE(got.first, 1) << r.out;
+    EXPECT_NEAR(got.second, want.area * 1e4, 1e-6 * want.area * 1e4); // m2 -> cm2
+}
+
+TEST(SketchUpE2E, DocumentAssimpWritesFromAnObjIsImportedWithItsAreaAndMaterials)
+{
+    if (!haveAssimp()) GTEST_SKIP() << "assimp-utils not installed (./dev setup)";
+    const std::string dir = cadhost_test::scratchDir() + "/su_obj_" + std::to_string(getpid());
+    fs::create_directories(dir);
+    // A box of 2 x 1 x 0.5 with its top in a material of its own, and a triangle beside it.
+    std::ofstream(dir + "/scatola.mtl") << "newmtl Mattone_2\nKd 0.8 0.3 0.2\nnewmtl Vetro\nKd 0.5 0.5 0.9\n";
+    std::ofstream(dir + "/scatola.obj") << "mtllib scatola.mtl\n"
+                                           "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 0 0 0.5\nv 2 0 0.5\nv 2 1 0.5\n"
+                                           "v 0 1 0.5\nv 3 0 0\nv 4 0 0\nv 3 1 0\n"
+                                           "usemtl Mattone_2\nf 1 4 3 2\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n"
+                                           "usemtl Vetro\nf 5 6 7 8\nf 9 10 11\n";
+    const std::string dae = dir + "/scatola assimp.dae";
+    const dxfcheck::Run ex = dxfcheck::run({"/usr/bin/assimp", "export", dir + "/scatola.obj", dae});
+    ASSERT_TRUE(ex.ok()) << ex.out << ex.err;
+    const std::string dxf = dir + "/scatola.dxf";
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "su_obj_" + std::to_string(getpid()),
+        "IMPORTASU\n" + dae + "\n0,0\n0\nIMPORTASU\n" + dae + "\n500,0\n0\n" + cadhost_test::saveAs(dxf), {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const dxfcheck::Run ins = dxfcheck::ezdxfInserts(dxf);
+    ASSERT_TRUE(ins.ok()) << ins.err;
+    // The file's base name without its space; the second import numbers the name on.
+    const std::string drawing = read(dxf);
+    EXPECT_TRUE(std::regex_search(drawing, std::regex("\nSUscatolaassimp\r?\n")));
+    EXPECT_TRUE(std::regex_search(drawing, std::regex("\nSUscatolaassimp0\r?\n")));
+    EXPECT_EQ(houserun::occurrences(ins.out, "3DSUMattone2"), 2) << ins.out;
+    EXPECT_NE(ins.out.find("3DSUMattone2"), std::string::npos) << ins.out;
+    EXPECT_NE(ins.out.find("3DSUVetro"), std::string::npos) << ins.out;
+    const std::pair<int, double> got = importedBlock(dxf);
+    const double area = 2 * 1 * 2 + 2 * 0.5 * 2 + 1 * 0.5 * 2 + 0.5; // m2
+    EXPECT_NEAR(got.second, area * 1e4, 1e-6 * area * 1e4);
+    fs::remove_all(dir);
+}
+
+TEST(SketchUpE2E, NothingThreeDimensionalWritesNoFileAndABrokenDocumentIsSaid)
+{
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string dae = dir + "/su_nothing_" + std::to_string(getpid()) + ".dae";
+    const std::string broken = dir + "/su_broken_" + std::to_string(getpid()) + ".dae";
+    std::ofstream(broken) << "<COLLADA><library_geometries>";
+    fs::remove(dae);
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "su_nothing_" + std::to_string(getpid()),
+        "LINE\n0,0\n100,0\n\nESPORTASU\nALL\n\nIMPORTASU\n" + broken + "\n", {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Non vi sono oggetti 3D da esportare"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dae));
+    EXPECT_NE(r.out.find("Errore nell'apertura del file " + broken), std::string::npos) << r.out;
+    fs::remove(broken);
+}
+
+} // namespace

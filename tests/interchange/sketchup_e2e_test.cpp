@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -223,6 +224,97 @@ TEST(SketchUpE2E, DocumentAssimpWritesFromAnObjIsImportedWithItsAreaAndMaterials
     const double area = 2 * 1 * 2 + 2 * 0.5 * 2 + 1 * 0.5 * 2 + 0.5; // m2
     EXPECT_NEAR(got.second, area * 1e4, 1e-6 * area * 1e4);
     fs::remove_all(dir);
+}
+
+// Our own document written by hand: a face with a hole, a component placed twice (once painted
+// by its instance), a face in a group inside a group.
+const char* kHandDocument = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><unit meter="0.0254" name="inch"/><up_axis>Z_UP</up_axis></asset>
+<library_materials><material id="m0" name="Brick_2"/><material id="m1" name="Rosso"/></library_materials>
+<library_geometries>
+<geometry id="tri"><mesh><source id="tp"><float_array>0 0 0 10 0 0 0 10 0</float_array></source>
+<vertices id="tv"><input semantic="POSITION" source="#tp"/></vertices>
+<polylist count="1" material="m0"><input semantic="VERTEX" source="#tv" offset="0"/><vcount>3</vcount><p>0 1 2</p></polylist>
+</mesh></geometry>
+<geometry id="plain"><mesh><source id="pp"><float_array>0 0 0 10 0 0 0 10 0</float_array></source>
+<vertices id="pv"><input semantic="POSITION" source="#pp"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#pv" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry>
+<geometry id="holed"><mesh><source id="hp"><float_array>0 0 0 100 0 0 100 100 0 0 100 0 40 40 0 60 40 0 60 60 0 40 60 0</float_array></source>
+<vertices id="hv"><input semantic="POSITION" source="#hp"/></vertices>
+<polygons count="1"><input semantic="VERTEX" source="#hv" offset="0"/><ph><p>0 1 2 3</p><h>4 7 6 5</h></ph></polygons>
+</mesh></geometry>
+</library_geometries>
+<library_nodes><node id="cd0" name="Finestra"><instance_geometry url="#tri"><bind_material><technique_common>
+<instance_material symbol="m0" target="#m0"/></technique_common></bind_material></instance_geometry></node></library_nodes>
+<library_visual_scenes><visual_scene id="s"><node id="model"><instance_geometry url="#holed"/>
+<node><matrix>1 0 0 200 0 1 0 0 0 0 1 0 0 0 0 1</matrix><instance_node url="#cd0"/></node>
+<node><translate>300 0 0</translate><instance_node url="#cd0"/><extra><technique profile="edfx20"><material>1</material></technique></extra></node>
+<node><translate>0 0 50</translate><node><translate>0 0 25</translate><instance_geometry url="#plain"/></node></node>
+<extra><technique profile="edfx20"><model/></technique></extra></node></visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>
+)";
+
+TEST(SketchUpE2E, ImportFlattensComponentsAndGroupsAndHidesTheBridgesOfAHole)
+{
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string tag = std::to_string(getpid());
+    const std::string dae = dir + "/su_hand_" + tag + ".dae", dxf = dir + "/su_hand_" + tag + ".dxf";
+    std::ofstream(dae) << kHandDocument;
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "su_hand_" + tag, "IMPORTASU\n" + dae + "\n0,0\n0\n" + cadhost_test::saveAs(dxf), {});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // Per face: layer, area, whether each drawn edge lies on the square or on the hole, lowest z,
+    // whether a triangle repeats its first corner.
+    static const char* code = R"(
+import sys, ezdxf
+from ezdxf.math import Vec3
+doc = ezdxf.readfile(sys.argv[1])
+k = 2.54
+sq = [Vec3(0, 0), Vec3(100, 0), Vec3(100, 100), Vec3(0, 100)]
+hole = [Vec3(40, 40), Vec3(60, 40), Vec3(60, 60), Vec3(40, 60)]
+segs = [(r[i] * k, r[(i + 1) % 4] * k) for r in (sq, hole) for i in range(4)]
+def on(p, a, b):
+    return abs((p - a).magnitude + (b - p).magnitude - (b - a).magnitude) < 1e-6
+for b in doc.blocks:
+    if not b.name.startswith("SU"):
+        continue
+    for f in b.query("3DFACE"):
+        c = [Vec3(f.dxf.vtx0), Vec3(f.dxf.vtx1), Vec3(f.dxf.vtx2), Vec3(f.dxf.vtx3)]
+        area = (c[1] - c[0]).cross(c[2] - c[0]).magnitude / 2 + (c[2] - c[0]).cross(c[3] - c[0]).magnitude / 2
+        drawn = [i for i in range(4) if not f.dxf.get("invisible", 0) & (1 << i) and not c[i].isclose(c[(i + 1) % 4])]
+        ok = all(any(on(c[i], a, e) and on(c[(i + 1) % 4], a, e) for a, e in segs) for i in drawn)
+        print(f.dxf.layer, "%.6f" % area, int(ok), "%.6f" % min(p.z for p in c), int(c[3].isclose(c[0])))
+)";
+    const dxfcheck::Run faces = dxfcheck::python({"-c", code, dxf});
+    ASSERT_TRUE(faces.ok()) << faces.err;
+    std::map<std::string, double> area;
+    std::map<std::string, int> count;
+    std::istringstream in(faces.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string layer;
+        double a, z;
+        int drawnOnBoundary, repeatsFirst;
+        s >> layer >> a >> drawnOnBoundary >> z >> repeatsFirst;
+        SCOPED_TRACE(line);
+        area[layer] += a;
+        ++count[layer];
+        if (layer == "3DSU0" && z > 1) {
+            EXPECT_NEAR(z, 75 * 2.54, 1e-9); // group in a group: both moves
+            EXPECT_EQ(repeatsFirst, 1);
+        } else if (layer == "3DSU0") {
+            EXPECT_EQ(drawnOnBoundary, 1); // no bridge and no diagonal drawn
+        }
+    }
+    const double in2 = 2.54 * 2.54;
+    EXPECT_NEAR(area["3DSU0"], (100 * 100 - 20 * 20 + 50) * in2, 1e-6);
+    EXPECT_GT(count["3DSU0"], 4); // the holed face triangulated
+    EXPECT_NEAR(area["3DSUBrick2"], 50 * in2, 1e-9); // the instance without a material keeps the definition's
+    EXPECT_NEAR(area["3DSURosso"], 50 * in2, 1e-9);  // the painted instance
+    EXPECT_EQ(count.size(), 3u) << faces.out;
 }
 
 TEST(SketchUpE2E, NothingThreeDimensionalWritesNoFileAndABrokenDocumentIsSaid)

@@ -6,6 +6,7 @@
 
 #include "db/OdDbObject.h"
 #include "common/module_class.h"
+#include "parobj/fixed_points.h"            // EDFX_SPFISSIENT and EDFX_SQUOTAENT, the fixed-point and dimension markers
 #include "parobj/parobj_jigs.h"              // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
 #include "roofs/outline_input.h"           // EDFX_COPJ, the outline preview of the roof commands
 #include "stairs/stair_jig.h"              // EDFX_OBJ_SCALAJ, the preview of DEFSCALA
@@ -25,8 +26,6 @@
     };
 
 EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
-EDFX_PREVIEW_ENTITY(EDFX_SQUOTAENT)
-EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
 
 #undef EDFX_PREVIEW_ENTITY
 

@@ -15,19 +15,10 @@ void edfxReportUnavailable(const char* globalName)
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(CMD_EDF_S)                                                                                                       \
-    U(SQUOTA)                                                                                                          \
-    U(DETLUCE)                                                                                                         \
-    U(SCALE2D)                                                                                                         \
-    U(APROP)                                                                                                           \
-    U(PFISSION)                                                                                                        \
-    U(PFISSIOFF)                                                                                                       \
-    U(RINETI)                                                                                                          \
     U(CATBLOCCHI)                                                                                                      \
     U(ETINF)                                                                                                           \
     U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(SETPFISSO)                                                                                                       \
-    U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
     U(TCAP)                                                                                                            \

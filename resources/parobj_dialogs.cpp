@@ -63,7 +63,18 @@ const DlgControl kDlg148[] = {
     {CtlKind::Button, 1, "OK", 95, 156, 50, 14, BS_DEFPUSHBUTTON},
 };
 
+const DlgControl kDlg263[] = {
+    {CtlKind::Static, -1, "Selezionare i parametri i cui valori vanno applicati agli oggetti da \nselezionare:", 7, 7,
+     200, 18},
+    {CtlKind::ListBox, 1232, "", 7, 28, 200, 110, LBS_SORT | LBS_MULTIPLESEL | LBS_NOTIFY},
+    {CtlKind::Button, 1233, "Seleziona tutti", 7, 142, 70, 14},
+    {CtlKind::Button, 1234, "Deseleziona tutti", 81, 142, 70, 14},
+    {CtlKind::Button, 1, "OK", 103, 162, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "Annulla", 157, 162, 50, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddAPropPar, "Selezione parametri", 214, 182, kDlg263),
     makeDlgTemplate(kIddParObj, "Dialog", 244, 290, kDlg150),
     makeDlgTemplate(kIddSlide, "Anteprima", 242, 177, kDlg148),
 };

@@ -1,5 +1,5 @@
 // Dialog templates of the parametric objects: the parameter dialog (150) and the picture
-// preview "Anteprima" (148).
+// preview "Anteprima" (148), the choice of parameters to copy (263).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -23,6 +23,11 @@ enum : int {
     kIdcParObjNewCheck = 129,
     kIdcParObjScroll = 136,
     kIdcParObjHeader = 137,
+    // "Selezione parametri" (263): the parameters whose values are handed to other objects.
+    kIddAPropPar = 263,
+    kIdcAPropParList = 1232,
+    kIdcAPropParAll = 1233,
+    kIdcAPropParNone = 1234,
 };
 
 HINSTANCE parObjResourceModule();

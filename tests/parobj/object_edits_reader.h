@@ -17,7 +17,8 @@ namespace objedits {
 
 // One line per object: handle, block, definition, class, index, fixed point x y, class point
 // x y z, flag point y z, marks (block entities on EDFX_PFISSI_X), block entity count, layer,
-// then the parameter pairs as number=value.
+// the dimension-text height of its own ("-" without), the first TEXT of its block ("-"), then
+// the parameter pairs as number=value.
 inline const char* kReader = R"PY(
 import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
@@ -37,13 +38,17 @@ for e in doc.modelspace().query("INSERT"):
         v = x[k + 1].value
         pairs.append("%d=%s" % (x[k].value, ("%.4f" % v) if isinstance(v, float) else v))
         k += 2
+    h = "-"
+    if e.has_xdata("EDFX16CAD$_$HTESTOQUOTE-"):
+        h = "".join("%.4f" % t.value for t in e.get_xdata("EDFX16CAD$_$HTESTOQUOTE-") if t.code == 1040) or "0"
+    texts = [b.dxf.text for b in blk if b.dxftype() == "TEXT"]
     print(e.dxf.handle, e.dxf.name, name, cls, idx, "%.4f %.4f" % (fp[0], fp[1]),
           "%.4f %.4f %.4f" % (cp[0], cp[1], cp[2]), "%.4f %.4f" % (flag[1], flag[2]), marks, len(blk),
-          e.dxf.layer, " ".join(pairs))
+          e.dxf.layer, h, texts[0] if texts else "-", " ".join(pairs))
 )PY";
 
 struct Object {
-    std::string handle, block, definition, layer;
+    std::string handle, block, definition, layer, textHeight, firstText;
     int objectClass = 0, index = 0, marks = 0, entities = 0;
     double fixed[2]{}, classPoint[3]{}, flag[2]{};
     std::map<int, std::string> parameters;
@@ -67,7 +72,7 @@ inline std::vector<Object> readObjects(const std::string& dxf, int* auditErrors 
             continue;
         }
         in >> o.block >> o.definition >> o.objectClass >> o.index >> o.fixed[0] >> o.fixed[1] >> o.classPoint[0] >>
-            o.classPoint[1] >> o.classPoint[2] >> o.flag[0] >> o.flag[1] >> o.marks >> o.entities >> o.layer;
+            o.classPoint[1] >> o.classPoint[2] >> o.flag[0] >> o.flag[1] >> o.marks >> o.entities >> o.layer >> o.textHeight >> o.firstText;
         for (std::string pair; in >> pair;) {
             const auto eq = pair.find('=');
             o.parameters[std::stoi(pair.substr(0, eq))] = pair.substr(eq + 1);

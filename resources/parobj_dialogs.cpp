@@ -73,7 +73,17 @@ const DlgControl kDlg263[] = {
     {CtlKind::Button, 2, "Annulla", 157, 162, 50, 14},
 };
 
+// The buttons are moved under the grid when the dialog opens.
+const DlgControl kDlg105[] = {
+    {CtlKind::Button, 3, "&Sostituire", 7, 60, 50, 14},
+    {CtlKind::Button, 6, "&Inserire", 61, 60, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 5, "&Parametri", 115, 60, 50, 14},
+    {CtlKind::Button, 4, "&Tipologie", 169, 60, 50, 14},
+    {CtlKind::Button, 2, "&Annulla", 223, 60, 50, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddMenuObj, "Dialog", 280, 80, kDlg105),
     makeDlgTemplate(kIddAPropPar, "Selezione parametri", 214, 182, kDlg263),
     makeDlgTemplate(kIddParObj, "Dialog", 244, 290, kDlg150),
     makeDlgTemplate(kIddSlide, "Anteprima", 242, 177, kDlg148),

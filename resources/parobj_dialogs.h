@@ -1,5 +1,6 @@
 // Dialog templates of the parametric objects: the parameter dialog (150) and the picture
-// preview "Anteprima" (148), the choice of parameters to copy (263).
+// preview "Anteprima" (148), the choice of parameters to copy (263), the picture
+// menu of objects (105).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -25,6 +26,8 @@ enum : int {
     kIdcParObjHeader = 137,
     // "Selezione parametri" (263): the parameters whose values are handed to other objects.
     kIddAPropPar = 263,
+    // The picture menu of objects (105): its pictures are made when it opens.
+    kIddMenuObj = 105,
     kIdcAPropParList = 1232,
     kIdcAPropParAll = 1233,
     kIdcAPropParNone = 1234,

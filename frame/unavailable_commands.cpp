@@ -18,7 +18,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ETINF)                                                                                                           \
     U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
     U(TCAP)                                                                                                            \
     U(ECOP)                                                                                                            \

@@ -82,7 +82,36 @@ const DlgControl kDlg105[] = {
     {CtlKind::Button, 2, "&Annulla", 223, 60, 50, 14},
 };
 
+const DlgControl kDlg359[] = {
+    {CtlKind::ListBox, 1001, "", 8, 7, 90, 209, LBS_NOTIFY},
+    {CtlKind::Picture, 1394, "", 117, 10, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1395, "", 180, 10, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1396, "", 239, 10, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1397, "", 298, 10, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1398, "", 117, 57, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1399, "", 180, 57, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1400, "", 239, 57, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1401, "", 298, 57, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1402, "", 117, 98, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1403, "", 180, 98, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1404, "", 239, 98, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1405, "", 298, 98, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1406, "", 117, 139, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1407, "", 180, 139, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1408, "", 239, 139, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1409, "", 298, 139, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1410, "", 117, 180, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1411, "", 180, 180, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1412, "", 239, 180, 55, 40, SS_NOTIFY},
+    {CtlKind::Picture, 1413, "", 298, 180, 55, 40, SS_NOTIFY},
+    {CtlKind::Button, 1, "OK", 117, 230, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "&Annulla", 171, 230, 50, 14},
+    {CtlKind::Button, 3, "&Precedente", 239, 230, 55, 14},
+    {CtlKind::Button, 4, "&Successivo", 298, 230, 55, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddAddMnu, "Caption", 375, 253, kDlg359),
     makeDlgTemplate(kIddMenuObj, "Dialog", 280, 80, kDlg105),
     makeDlgTemplate(kIddAPropPar, "Selezione parametri", 214, 182, kDlg263),
     makeDlgTemplate(kIddParObj, "Dialog", 244, 290, kDlg150),

@@ -1,6 +1,6 @@
 // Dialog templates of the parametric objects: the parameter dialog (150) and the picture
 // preview "Anteprima" (148), the choice of parameters to copy (263), the picture
-// menu of objects (105).
+// menu of objects (105), the image menus (359).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -28,6 +28,10 @@ enum : int {
     kIddAPropPar = 263,
     // The picture menu of objects (105): its pictures are made when it opens.
     kIddMenuObj = 105,
+    // An image menu of EDFIMNU.LST (359): its labels and a page of 20 pictures.
+    kIddAddMnu = 359,
+    kIdcAddMnuList = 1001,
+    kIdcAddMnuFirstPicture = 1394,
     kIdcAPropParList = 1232,
     kIdcAPropParAll = 1233,
     kIdcAPropParNone = 1234,

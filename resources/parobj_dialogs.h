@@ -30,6 +30,11 @@ enum : int {
     kIddMenuObj = 105,
     // An image menu of EDFIMNU.LST (359): its labels and a page of 20 pictures.
     kIddAddMnu = 359,
+    // The block catalogue: the groups and slots (214), one slot (216), the drawing's layers (218).
+    kIddCatSel = 214,
+    kIddCatDef = 216,
+    kIddCatLayer = 218,
+    kIdcCatLayerList = 1131,
     kIdcAddMnuList = 1001,
     kIdcAddMnuFirstPicture = 1394,
     kIdcAPropParList = 1232,

@@ -184,7 +184,23 @@ const DlgControl kDlg218[] = {
     {CtlKind::Button, 2, "&Annulla", 77, 132, 50, 14},
 };
 
+const DlgControl kDlg267[] = {
+    {CtlKind::Static, -1, "Scegliere layer VUOTO per realizzare un foro", 7, 7, 180, 8},
+    {CtlKind::Static, -1, "Layer entità 3D:", 7, 22, 70, 8},
+    {CtlKind::ComboBox, 1258, "", 80, 20, 100, 80, CBS_DROPDOWN | CBS_SORT},
+    {CtlKind::GroupBox, -1, "Posizione all'interno del muro", 7, 38, 180, 44},
+    {CtlKind::Static, -1, "Spessore:", 14, 51, 70, 8},
+    {CtlKind::Edit, 1030, "", 100, 49, 60, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza dalla facciata:", 14, 66, 80, 8},
+    {CtlKind::Edit, 1249, "", 100, 64, 60, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, 1250, "Indicare spessore e distanza", 7, 88, 150, 10},
+    {CtlKind::CheckBox, 1348, "Visualizzare area poligono", 7, 100, 150, 10},
+    {CtlKind::Button, 1, "OK", 80, 116, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "Annulla", 134, 116, 50, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddInfissi, "Componente infisso", 194, 136, kDlg267),
     makeDlgTemplate(kIddCatSel, "Libreria di blocchi utente", 364, 300, kDlg214),
     makeDlgTemplate(kIddCatDef, "Aggiungi o modifica blocco", 280, 236, kDlg216),
     makeDlgTemplate(kIddCatLayer, "Layer del disegno", 134, 152, kDlg218),

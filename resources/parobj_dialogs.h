@@ -32,6 +32,8 @@ enum : int {
     kIddAddMnu = 359,
     // The block catalogue: the groups and slots (214), one slot (216), the drawing's layers (218).
     kIddCatSel = 214,
+    // "Componente infisso" (267): one component label of a user opening.
+    kIddInfissi = 267,
     kIddCatDef = 216,
     kIddCatLayer = 218,
     kIdcCatLayerList = 1131,

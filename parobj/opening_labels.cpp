@@ -145,6 +145,28 @@ bool CINFISSIETI::readLabel(const ads_name insert)
     return true;
 }
 
+std::vector<OpeningComponent> readComponentLabels(const OutlineGraph& graph)
+{
+    std::vector<OpeningComponent> out;
+    OdRbList filter(odutBuildList(RTDXF0, "INSERT", -3, 1001, kAppInfoEtInfissi, RTNONE));
+    ads_name ss;
+    if (gcedSSGet("X", nullptr, nullptr, filter.get(), ss) != RTNORM) return out;
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        CINFISSIETI label;
+        if (!label.readLabel(e)) return;
+        VertexNode* region = graph.findRegionAroundPoint(label.internalPoint, false);
+        if (!region) return;
+        OpeningComponent c;
+        for (const VertexNode* v = region; v; v = v->next) c.outline.push_back({v->x, v->y});
+        freeVertexList(region);
+        c.layer = label.layer;
+        c.thickness = label.thickness;
+        c.distance = label.distance;
+        out.insert(out.begin(), std::move(c));
+    });
+    return out;
+}
+
 // ---- the dialog --------------------------------------------------------------------------------------
 
 CDIAG_INFISSI::CDIAG_INFISSI(CINFISSIETI& record, CWnd* parent) : CDialog(kIddInfissi, parent), record_(record) {}

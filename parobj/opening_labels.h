@@ -2,7 +2,9 @@
 // distance from the wall face of the region a label stands in ("VUOTO": a hole).
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "db/resbuf.h"
 #include "ui/afxwin.h"
@@ -39,6 +41,19 @@ protected:
 private:
     CINFISSIETI& record_;
 };
+
+class OutlineGraph;
+
+// One labelled region of the opening: its outline, the 3-D layer (or "VUOTO"), thickness and
+// distance from the wall face.
+struct OpeningComponent {
+    std::vector<std::array<double, 2>> outline;
+    std::string layer;
+    double thickness = 0.0, distance = 0.0;
+};
+// Every label of the drawing whose point lies inside a closed region of the graph, newest
+// selection first; labels on an edge or outside every region are left out.
+std::vector<OpeningComponent> readComponentLabels(const OutlineGraph& graph);
 
 void cmdETINF();
 void cmdMETINF();

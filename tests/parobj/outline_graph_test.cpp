@@ -99,3 +99,53 @@ TEST(OutlineGraph, AGridOfManyLinesGivesEveryCell)
 }
 
 } // namespace
+
+// ---- labels read back over the graph -------------------------------------------------------------
+
+#include "host/gcdb.h"
+#include "parobj/opening_labels.h"
+#include "parobj_fixture.h"
+
+namespace {
+
+class ComponentLabelsTest : public ParObjTest {};
+
+void line(double x0, double y0, double x1, double y1, const char* layer = "0")
+{
+    const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
+    OdRbList l(odutBuildList(RTDXF0, "LINE", 8, layer, 10, a, 11, b, RTNONE));
+    ASSERT_EQ(gcdbEntMake(l.get()), RTNORM);
+}
+
+TEST_F(ComponentLabelsTest, LabelsInsideRegionsBecomeComponentsAndThoseOnAnEdgeDoNot)
+{
+    // A frame with a glass; and a line on the layer that takes no part.
+    for (const auto& s : {std::array<double, 4>{0, 0, 100, 0}, {100, 0, 100, 150}, {100, 150, 0, 150}, {0, 150, 0, 0},
+                          {10, 10, 90, 10}, {90, 10, 90, 140}, {90, 140, 10, 140}, {10, 140, 10, 10}})
+        line(s[0], s[1], s[2], s[3]);
+    line(0, 0, 100, 150, "SOLOFORATURA");
+    const double a[3] = {50, 75, 0}, b[3] = {0, 75, 0}, c[3] = {-50, -50, 0};
+    struct Label {
+        const double* at;
+        const char* layer;
+        double thickness;
+    };
+    for (const Label& l : {Label{a, "VUOTO", 0.0}, Label{b, "3DFINESTRE", 6.0}, Label{c, "3DPORTE", 4.0}}) {
+        CINFISSIETI r;
+        r.layer = l.layer;
+        r.thickness = l.thickness;
+        for (int k = 0; k < 3; ++k) r.internalPoint[k] = r.textPoint[k] = l.at[k];
+        r.textPoint[0] += 30;
+        ASSERT_TRUE(r.writeLabel()) << output();
+    }
+    OutlineGraph graph(0.001);
+    graph.collectFromDrawing(10.0);
+    EXPECT_EQ(graph.segments().size(), 8u);
+    const std::vector<OpeningComponent> parts = readComponentLabels(graph);
+    // The label on the frame's edge and the one outside it are left out.
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].layer, "VUOTO");
+    EXPECT_EQ(parts[0].outline.size(), 4u);
+}
+
+} // namespace

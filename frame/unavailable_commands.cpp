@@ -79,7 +79,6 @@ void edfxReportUnavailable(const char* globalName)
     U(RTPUNTI)                                                                                                         \
     U(RPLINEA)                                                                                                         \
     U(ROLINEA)                                                                                                         \
-    U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
     U(POVRAYD)                                                                                                         \

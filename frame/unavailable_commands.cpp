@@ -70,7 +70,6 @@ void edfxReportUnavailable(const char* globalName)
     U(RETTANGL)                                                                                                        \
     U(BREAKA)                                                                                                          \
     U(BREAKX)                                                                                                          \
-    U(MAGLIA)                                                                                                          \
     U(EDFINS)                                                                                                          \
     U(EDFRIQ)                                                                                                          \
     U(CLOGGETTO)                                                                                                       \

@@ -50,7 +50,6 @@ void edfxReportUnavailable(const char* globalName)
     U(LAYERISO)                                                                                                        \
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
-    U(LINV)                                                                                                            \
     U(QI)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
@@ -64,9 +63,6 @@ void edfxReportUnavailable(const char* globalName)
     U(CRASTER)                                                                                                         \
     U(ULINEE)                                                                                                          \
     U(SCALAF)                                                                                                          \
-    U(PSUP)                                                                                                            \
-    U(TRIANG1)                                                                                                         \
-    U(TRIANG2)                                                                                                         \
     U(RETTANGL)                                                                                                        \
     U(BREAKA)                                                                                                          \
     U(BREAKX)                                                                                                          \

@@ -228,7 +228,16 @@ struct CTrimOggetti::Run {
 struct CTrimOggetti::Block {
     OdGeMatrix3d toCut, fromCut; // block coordinates <-> cut frame
     OdGePoint3d origin;
-    std::vector<OdDbEntityPtr> kept; // copies in block coordinates, not yet in the drawing
+    // What the new block holds, in order: entities made here (block coordinates, not yet in the
+    // drawing), or entities of the old block copied whole with what they own (vertices,
+    // attributes).
+    struct Item {
+        OdDbEntityPtr made;
+        OdDbObjectId source;
+    };
+    std::vector<Item> kept;
+    void add(const OdDbEntityPtr& e) { kept.push_back({e, OdDbObjectId()}); }
+    void keepWhole(const OdDbEntity* e) { kept.push_back({OdDbEntityPtr(), e->objectId()}); }
     std::vector<std::pair<std::size_t, std::unique_ptr<Block>>> nested; // kept[i] refers to the new block
     std::vector<CutEdge> edges;
     std::vector<CutRing> rings;
@@ -273,7 +282,7 @@ void cutLine(CTrimOggetti::Block& b, CutRun& run, const OdDbLine* l)
     const OdGePoint3d c0 = b.toCut * p0, c1 = b.toCut * p1;
     const bool k0 = c0.z >= -gTolerance, k1 = c1.z >= -gTolerance;
     if (k0 && k1) {
-        b.kept.push_back(cloneOf(l));
+        b.keepWhole(l);
         return;
     }
     b.changed = true;
@@ -290,7 +299,7 @@ void cutLine(CTrimOggetti::Block& b, CutRun& run, const OdDbLine* l)
         copy->setEndPoint(x);
     else
         copy->setStartPoint(x);
-    b.kept.push_back(copy);
+    b.add(copy);
 }
 
 CircleHeight heightOfCircle(const OdGeMatrix3d& toCut, const OdGePoint3d& center, double radius,
@@ -321,7 +330,7 @@ void cutArcOrCircle(CTrimOggetti::Block& b, CutRun& run, const OdDbCurve* curve)
     const auto parts = keptArcParts(heightOfCircle(b.toCut, center, radius, xAxis, yAxis), start, sweep, radius,
                                     crossings);
     if (crossings.empty() && parts.size() == 1) {
-        b.kept.push_back(OdDbEntityPtr(OdDbEntity::cast(curve->clone().get())));
+        b.keepWhole(curve);
         return;
     }
     b.changed = true;
@@ -339,7 +348,7 @@ void cutArcOrCircle(CTrimOggetti::Block& b, CutRun& run, const OdDbCurve* curve)
         }
         piece->setStartAngle(wrapAngle(from));
         piece->setEndAngle(wrapAngle(from + over));
-        b.kept.push_back(piece);
+        b.add(piece);
     }
 }
 
@@ -438,7 +447,7 @@ void cutPolyline(CTrimOggetti::Block& b, CutRun& run, const OdDbPolyline* pl)
         }
     }
     if (!cut) {
-        b.kept.push_back(cloneOf(pl));
+        b.keepWhole(pl);
         return;
     }
     b.changed = true;
@@ -460,7 +469,7 @@ void cutPolyline(CTrimOggetti::Block& b, CutRun& run, const OdDbPolyline* pl)
         while (copy->numVerts()) copy->removeVertexAt(copy->numVerts() - 1);
         copy->setClosed(false);
         for (unsigned k = 0; k < r.size(); ++k) copy->addVertexAt(k, r[k].p, r[k].bulge);
-        b.kept.push_back(copy);
+        b.add(copy);
     }
 }
 
@@ -478,7 +487,7 @@ void cutFace(CTrimOggetti::Block& b, const OdDbFace* f)
         below += c.z < 0;
     }
     if (below == 0) {
-        b.kept.push_back(cloneOf(f));
+        b.keepWhole(f);
         return;
     }
     b.changed = true;
@@ -494,7 +503,7 @@ void cutFace(CTrimOggetti::Block& b, const OdDbFace* f)
             const OdGePoint3d& e1 = piece.corners[(i + 1) % 4];
             if (piece.codes[i] < 0 && !arePointsCoincident(GeomPoint(e0), GeomPoint(e1), 1)) b.edges.push_back({e0, e1});
         }
-        b.kept.push_back(copy);
+        b.add(copy);
     }
 }
 
@@ -550,7 +559,7 @@ bool cutHatch(CTrimOggetti::Block& b, const OdDbHatch* h)
         else if (i == 0) return true;
     }
     if (!cut) {
-        b.kept.push_back(cloneOf(h));
+        b.keepWhole(h);
         return true;
     }
     b.changed = true;
@@ -558,7 +567,7 @@ bool cutHatch(CTrimOggetti::Block& b, const OdDbHatch* h)
     while (copy->numLoops()) copy->removeLoopAt(copy->numLoops() - 1);
     for (const LoopOut& l : loops) copy->appendLoop(l.type, l.pts, l.bulges);
     copy->evaluateHatch();
-    b.kept.push_back(copy);
+    b.add(copy);
     return true;
 }
 
@@ -569,7 +578,7 @@ void keepOrDrop(CTrimOggetti::Block& b, CutRun& run, const OdDbEntity* e, int si
         return;
     }
     if (side == 0) ++run.keptWhole;
-    b.kept.push_back(OdDbEntityPtr(OdDbEntity::cast(e->clone().get())));
+    b.keepWhole(e);
 }
 
 } // namespace
@@ -689,7 +698,7 @@ bool CTrimOggetti::collect(Block& block, Run& run, const OdDbObjectId& definitio
                 continue;
             }
             block.changed = true;
-            block.kept.push_back(OdDbEntityPtr(OdDbEntity::cast(e->clone().get())));
+            block.keepWhole(e);
             block.nested.emplace_back(block.kept.size() - 1, std::move(sub));
         } else if (const OdDbHatch* h = OdDbHatch::cast(e); h && cutHatch(block, h)) {
         } else {
@@ -736,7 +745,7 @@ void addCaps(CTrimOggetti::Block& b, const std::string& layer)
                 f->setVertexAt(i, b.fromCut * OdGePoint3d(r.corner[i][0], r.corner[i][1], r.corner[i][2]));
                 if (r.flags & (1 << i)) f->makeEdgeInvisibleAt(i);
             }
-            b.kept.push_back(f);
+            b.add(f);
         }
         freePolygonList(faces);
     }
@@ -745,27 +754,36 @@ void addCaps(CTrimOggetti::Block& b, const std::string& layer)
 
 } // namespace
 
-OdDbObjectId CTrimOggetti::writeBlock(Block& block, const OdDbObjectId& model)
+OdDbObjectId CTrimOggetti::writeBlock(Block& block)
 {
-    for (auto& [index, sub] : block.nested) {
-        const OdDbObjectId id = writeBlock(*sub, model);
-        if (OdDbBlockReference* ref = OdDbBlockReference::cast(block.kept[index].get())) ref->setBlockTableRecord(id);
-    }
+    std::vector<OdDbObjectId> children(block.kept.size());
+    for (auto& [index, sub] : block.nested) children[index] = writeBlock(*sub);
     OdDbDatabase* db = getWorkingDatabase();
-    OdDbObjectPointer<OdDbBlockTable> table(db->getBlockTableId(), OdDb::kForWrite);
-    if (!table.object()) return OdDbObjectId();
-    OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
-    rec->setName(db->nextAnonymousBlockName("*U"));
-    rec->setOrigin(block.origin);
     OdDbObjectId id;
-    if (table->add(rec.get(), &id) != eOk) return OdDbObjectId();
-    table.close();
-    for (OdDbEntityPtr& e : block.kept) {
-        OdDbObjectId eid;
-        if (rec->appendOdDbEntity(eid, e.get()) == eOk) e->close();
+    {
+        OdDbObjectPointer<OdDbBlockTable> table(db->getBlockTableId(), OdDb::kForWrite);
+        if (!table.object()) return OdDbObjectId();
+        OdDbBlockTableRecordPtr rec = OdDbBlockTableRecord::createObject();
+        rec->setName(db->nextAnonymousBlockName("*U"));
+        rec->setOrigin(block.origin);
+        if (table->add(rec.get(), &id) != eOk) return OdDbObjectId();
+        rec->close();
     }
-    rec->close();
-    (void)model;
+    for (std::size_t i = 0; i < block.kept.size(); ++i) {
+        Block::Item& item = block.kept[i];
+        if (item.made) {
+            OdDbObjectPointer<OdDbBlockTableRecord> rec(id, OdDb::kForWrite);
+            OdDbObjectId eid;
+            if (rec.object() && rec->appendOdDbEntity(eid, item.made.get()) == eOk) item.made->close();
+            continue;
+        }
+        OdDbObjectIdArray made;
+        if (odDbDeepCloneInto(OdDbObjectIdArray{item.source}, id, &made) != eOk || made.empty()) continue;
+        if (children[i].isNull()) continue;
+        // A nested reference cut in a block of its own names that block.
+        OdDbObjectPointer<OdDbBlockReference> ref(made.front(), OdDb::kForWrite);
+        if (ref.object()) ref->setBlockTableRecord(children[i]);
+    }
     return id;
 }
 
@@ -813,9 +831,9 @@ bool CTrimOggetti::cutInsert(const OdDbObjectId& insert)
         line->setColorIndex(256);
         line->setStartPoint(block.fromCut * *lo);
         line->setEndPoint(block.fromCut * *hi);
-        block.kept.push_back(line);
+        block.add(line);
     }
-    const OdDbObjectId newBlock = writeBlock(block, OdDbObjectId());
+    const OdDbObjectId newBlock = writeBlock(block);
     if (newBlock.isNull()) return false;
     OdDbObjectPointer<OdDbBlockReference> ref(insert, OdDb::kForWrite);
     if (!ref.object()) return false;

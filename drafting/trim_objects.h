@@ -62,7 +62,7 @@ public:
 
 private:
     bool collect(Block& block, Run& run, const OdDbObjectId& definition, int depth);
-    OdDbObjectId writeBlock(Block& block, const OdDbObjectId& model);
+    OdDbObjectId writeBlock(Block& block);
     std::vector<std::string> replaced_;
     int keptWhole_ = 0;
 };

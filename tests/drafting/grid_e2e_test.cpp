@@ -187,7 +187,9 @@ TEST(Grid, RefusedIntervalsAndEscapeDrawNothingWrong)
         std::string out;
         const Grid g = gridOf(run(r.name, r.script, &out));
         EXPECT_EQ(g.lines.size(), r.lines) << g.raw;
-        if (*r.message) EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        if (*r.message) {
+            EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        }
     });
 }
 

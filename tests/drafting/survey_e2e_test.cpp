@@ -204,7 +204,9 @@ TEST(Survey, RefusedInputDrawsNothing)
         std::size_t ours = 0;
         for (const Entity& e : all) ours += e.type == "3DFACE" || e.layer != "0";
         EXPECT_EQ(ours, 0u) << out;
-        if (*r.message) EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        if (*r.message) {
+            EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        }
     });
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/parobj/house_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/tools/table_rows.h"
 
@@ -149,8 +150,9 @@ TEST(TrimObjects, ThePieceKeepsEveryKindOnTheKeptSideWithTheCapsAndTheSectionLin
     double caps = 0;
     for (const Shown& s : cut.entities) {
         SCOPED_TRACE(s.type + " " + s.layer);
-        if (!(s.type == "TEXT" && s.text == "ATTRAVERSA"))
+        if (!(s.type == "TEXT" && s.text == "ATTRAVERSA")) {
             for (const auto& p : pointsOf(s)) EXPECT_LE(p[1], 550 + 1e-6);
+        }
         if (s.layer == "3DTAGLIATO") {
             caps += faceArea(s);
             for (const auto& p : pointsOf(s)) EXPECT_NEAR(p[1], 550, 1e-9);
@@ -207,8 +209,9 @@ TEST(TrimObjects, TheReplacedBlockIsPurgedOnlyWhenNothingNamesItAndTheOtherSideI
     EXPECT_EQ(std::find(d.blocks.begin(), d.blocks.end(), old), d.blocks.end()) << d.raw;
     for (const InsertShown& in : d.inserts)
         for (const Shown& s : in.entities)
-            if (!(s.type == "TEXT" && s.text == "ATTRAVERSA"))
+            if (!(s.type == "TEXT" && s.text == "ATTRAVERSA")) {
                 for (const auto& p : pointsOf(s)) EXPECT_GE(p[1], 550 - 1e-6) << s.type << " " << s.layer;
+            }
 }
 
 TEST(TrimObjects, InputThatGivesNoCutChangesNothing)
@@ -235,7 +238,81 @@ TEST(TrimObjects, InputThatGivesNoCutChangesNothing)
         ASSERT_EQ(d.inserts.size(), 2u);
         EXPECT_EQ(d.inserts[0].block, original);
         EXPECT_EQ(d.inserts[1].block, original);
-        if (*r.message) EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        if (*r.message) {
+            EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        }
+    });
+}
+
+} // namespace
+
+namespace {
+
+struct SectionCheck {
+    double beyond = 1e300, cap = -1, section = -2;
+    std::vector<std::string> lost;
+};
+
+SectionCheck sectionCheck(const std::string& before, const std::string& after, const std::string& insert,
+                          const std::vector<std::string>& line)
+{
+    std::vector<std::string> args = {std::string(EDFX_SOURCE_DIR) + "/tests/drafting/trim_section.py", before, after,
+                                     insert};
+    args.insert(args.end(), line.begin(), line.end());
+    const dxfcheck::Run r = dxfcheck::python(args);
+    EXPECT_TRUE(r.ok()) << r.out << r.err;
+    SectionCheck c;
+    std::istringstream in(r.out);
+    for (std::string tag; in >> tag;) {
+        if (tag == "BEYOND") in >> c.beyond;
+        else if (tag == "CAP") in >> c.cap;
+        else if (tag == "SECTION") in >> c.section;
+        else if (tag == "LOST") {
+            std::string t, l;
+            in >> t >> l;
+            c.lost.push_back(t + " " + l);
+        }
+    }
+    return c;
+}
+
+TEST(TrimObjects, TheHousesStairPillarAndDoorAreCutWithCapsAsLargeAsTheirSections)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    // A straight stair up +y from (600, 415) in the room at the upper right of the house.
+    const std::string withStair = houserun::runOn(
+        "trim_house_stair", "DEFSCALA\nLarghezza\n100\nPEdata\n30\n600,415\n600,715\nGenera\n@set 1158 300\n@ok\n",
+        houserun::houseDrawing());
+    struct Row {
+        const char* name;
+        const char* insert; // the INSERT at this point
+        std::vector<std::string> line; // the cut line and the side point
+        const char* crossing;          // a crossing window that takes it
+        bool closedBodies;             // its faces close round what they hold
+    };
+    const Row rows[] = {
+        {"stair", "@550,415", {"620", "300", "620", "800", "800", "550"}, "615,500\n625,510", true},
+        {"pillar", "@500,600", {"507", "500", "507", "700", "600", "600"}, "505,595\n509,605", true},
+        // The door's leaf is open at its ends: its cut edges close no ring, and it gets no cap.
+        {"door", "@180,0", {"137", "-100", "137", "100", "0", "50"}, "135,-5\n139,5", false},
+    };
+    std::string script;
+    for (const Row& r : rows)
+        script += "TRIMOGGETTI\n" + r.line[0] + "," + r.line[1] + "\n" + r.line[2] + "," + r.line[3] + "\n" +
+                  r.line[4] + "," + r.line[5] + "\nC\n" + r.crossing + "\n\n";
+    cadhost_test::HostRun run;
+    const std::string cut = houserun::runOn("trim_house", script, withStair, &run);
+    EXPECT_EQ(run.out.find("Errore"), std::string::npos) << run.out;
+    testrows::forEachRow(rows, [](const Row& r) { return r.name; }, [&](const Row& r) {
+        const SectionCheck c = sectionCheck(withStair, cut, r.insert, r.line);
+        EXPECT_LE(c.beyond, 1e-6); // gTolerance of the centimetre drawing is 1e-3
+        EXPECT_TRUE(c.lost.empty()) << c.lost.front();
+        if (r.closedBodies) {
+            EXPECT_GT(c.section, 1000);
+            EXPECT_NEAR(c.cap, c.section, 1e-6 * c.section);
+        } else {
+            EXPECT_EQ(c.cap, 0);
+        }
     });
 }
 

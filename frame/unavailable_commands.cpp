@@ -60,9 +60,7 @@ void edfxReportUnavailable(const char* globalName)
     U(OFFSETCL)                                                                                                        \
     U(ROTUGUALE)                                                                                                       \
     U(SNAPR)                                                                                                           \
-    U(CRASTER)                                                                                                         \
     U(ULINEE)                                                                                                          \
-    U(SCALAF)                                                                                                          \
     U(RETTANGL)                                                                                                        \
     U(BREAKA)                                                                                                          \
     U(BREAKX)                                                                                                          \

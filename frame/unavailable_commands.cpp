@@ -48,7 +48,6 @@ void edfxReportUnavailable(const char* globalName)
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \
     U(LAYERISO)                                                                                                        \
-    U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(QI)                                                                                                              \
     U(QSPEZ)                                                                                                           \
@@ -64,8 +63,6 @@ void edfxReportUnavailable(const char* globalName)
     U(RETTANGL)                                                                                                        \
     U(BREAKA)                                                                                                          \
     U(BREAKX)                                                                                                          \
-    U(EDFINS)                                                                                                          \
-    U(EDFRIQ)                                                                                                          \
     U(CLOGGETTO)                                                                                                       \
     U(NLUNG)                                                                                                           \
     U(RTLINEA)                                                                                                         \

@@ -257,6 +257,14 @@ void cmdMAGLIA()
     }
     const double x0 = origin[0], y0 = origin[1], s = o.overhang, z = elevation;
     const double xEnd = x0 + (o.columns - 1) * o.horizontal, yEnd = y0 + (o.rows - 1) * o.vertical;
+    // One LINE per interval between the nodes of an axis, the outer ones reaching s beyond.
+    const auto axis = [&](bool vertical, double at, double first, double step, int nodes) {
+        for (int k = 0; k + 1 < nodes; ++k) {
+            const double a = first + k * step - (k == 0 ? s : 0);
+            const double b = first + (k + 1) * step + (k + 2 == nodes ? s : 0);
+            vertical ? makeLine(layer, {at, a, z}, {at, b, z}) : makeLine(layer, {a, at, z}, {b, at, z});
+        }
+    };
     std::set<std::string> labelLayers;
     const auto label = [&](const OdGePoint3d& at, int side, const std::string& text, double sample) {
         std::string l;
@@ -264,22 +272,14 @@ void cmdMAGLIA()
     };
     for (int i = 0; i < o.columns; ++i) {
         const double x = x0 + i * o.horizontal;
-        for (int j = 0; j + 1 < o.rows; ++j) {
-            const double ya = j == 0 ? y0 - s : y0 + j * o.vertical;
-            const double yb = j + 2 == o.rows ? yEnd + s : y0 + (j + 1) * o.vertical;
-            makeLine(layer, {x, ya, z}, {x, yb, z});
-        }
+        axis(true, x, y0, o.vertical, o.rows);
         const std::string text = gridAxisLabel(o.columnPrefix, o.columnStart, i);
         if (o.below) label({x, y0 - s, z}, 2, text, columnSample);
         if (o.above) label({x, yEnd + s, z}, 3, text, columnSample);
     }
     for (int j = 0; j < o.rows; ++j) {
         const double y = y0 + j * o.vertical;
-        for (int i = 0; i + 1 < o.columns; ++i) {
-            const double xa = i == 0 ? x0 - s : x0 + i * o.horizontal;
-            const double xb = i + 2 == o.columns ? xEnd + s : x0 + (i + 1) * o.horizontal;
-            makeLine(layer, {xa, y, z}, {xb, y, z});
-        }
+        axis(false, y, x0, o.horizontal, o.columns);
         const std::string text = gridAxisLabel(o.rowPrefix, o.rowStart, j);
         if (o.left) label({x0 - s, y, z}, 0, text, rowSample);
         if (o.right) label({xEnd + s, y, z}, 1, text, rowSample);

@@ -722,20 +722,66 @@ bool anyRings(const CTrimOggetti::Block& b)
     return false;
 }
 
-void addCaps(CTrimOggetti::Block& b, const std::string& layer)
+// The rings as cap polygons: a ring inside another is a hole of the ring that holds it
+// directly (a hollow body cut through its cavity), one cap per outer ring.
+std::vector<PolygonNode*> capPolygons(const std::vector<CutRing>& rings)
 {
-    for (const CutRing& ring : b.rings) {
+    std::vector<VertexNode*> lists;
+    for (const CutRing& ring : rings) {
         VertexNode* list = nullptr;
         for (const OdGePoint3d& p : ring) appendVertex(&list, p.x, p.y, 0.0, 0, nullptr, 0);
-        list = forcePolygonWinding(1, list, nullptr);
-        list = removeCollinearVertices(list, 0);
+        list = removeCollinearVertices(forcePolygonWinding(1, list, nullptr), 0);
         if (countListNodes(list) < 3) {
             freeVertexList(list);
             continue;
         }
+        lists.push_back(list);
+    }
+    const std::size_t n = lists.size();
+    std::vector<double> area(n);
+    for (std::size_t i = 0; i < n; ++i) area[i] = std::fabs(signedPolygonArea(lists[i]));
+    // The smallest ring holding each ring, and how deep each ring lies.
+    std::vector<int> parent(n, -1), depth(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            if (i != j && area[j] > area[i] && pointInPolygon(lists[i]->pt, lists[j], 2)) {
+                ++depth[i];
+                if (parent[i] < 0 || area[j] < area[parent[i]]) parent[i] = static_cast<int>(j);
+            }
+    std::vector<PolygonNode*> polygons;
+    std::vector<PolygonNode*> outerOf(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i)
+        if (depth[i] % 2 == 0) {
+            outerOf[i] = newPolygonNode(lists[i]);
+            polygons.push_back(outerOf[i]);
+        }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (depth[i] % 2 == 0) continue;
+        PolygonNode* outer = outerOf[parent[i]];
+        if (!outer) { // rings that cross each other: the ring is capped on its own
+            polygons.push_back(newPolygonNode(lists[i]));
+            continue;
+        }
+        PolygonNode* hole = newPolygonNode(forcePolygonWinding(0, lists[i], nullptr));
+        PolygonNode* tail = outer;
+        while (tail->next) tail = tail->next;
+        tail->next = hole;
+    }
+    return polygons;
+}
+
+void addCaps(CTrimOggetti::Block& b, const std::string& layer)
+{
+    for (PolygonNode* rings : capPolygons(b.rings)) {
+        PolygonNode* bridged = bridgeHolesIntoContour(rings);
         int last = -1;
-        for (VertexNode* v = list; v; v = v->next) v->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(++last));
-        FaceListNode* faces = triangulateVertexListToFaceList(list, last, nullptr);
+        VertexNode* list = numberBridgedContour(bridged, rings, &last);
+        freePolygonNodes(bridged);
+        FaceListNode* faces = nullptr;
+        if (last >= 2)
+            faces = triangulateVertexListToFaceList(list, last, nullptr);
+        else
+            freeVertexList(list);
         for (const Face3dRecord& r : faceListToRecords(faces)) {
             OdSmartPtr<OdDbFace> f = OdDbFace::createObject();
             f->setDatabaseDefaults(getWorkingDatabase());
@@ -748,6 +794,7 @@ void addCaps(CTrimOggetti::Block& b, const std::string& layer)
             b.add(f);
         }
         freePolygonList(faces);
+        freePolygonList(rings);
     }
     for (auto& n : b.nested) addCaps(*n.second, layer);
 }

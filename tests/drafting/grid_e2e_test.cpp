@@ -15,6 +15,7 @@
 
 #include "drafting/grid.h" // kMsgGridIntervals
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/drafting/drafting_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/tools/table_rows.h"
 
@@ -92,14 +93,7 @@ for l in d.layers:
 
 std::string run(const std::string& name, const std::string& script, std::string* out = nullptr)
 {
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
-        name, script, {"--save", dxf, "--svg", cadhost_test::scratchDir() + "/" + name + ".svg"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << r.out;
-    if (out) *out = r.out;
-    return dxf;
+    return drafting_test::runScript(name, script, out, "", true);
 }
 
 // The lines of a grid of c columns and r rows from (x0, y0), worked out as the user draws them

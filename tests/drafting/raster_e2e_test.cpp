@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/drafting/drafting_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/tools/table_rows.h"
 
@@ -20,14 +21,7 @@ namespace {
 std::string run(const std::string& name, const std::string& script, std::string* out = nullptr,
                 const std::string& drawing = "")
 {
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    std::vector<std::string> args = {"--save", dxf};
-    if (!drawing.empty()) args.push_back(drawing);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    if (out) *out = r.out;
-    return dxf;
+    return drafting_test::runScript(name, script, out, drawing);
 }
 
 // A PNG of w x h pixels, written by python's zlib.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/drafting/drafting_host_run.h"
 #include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/tools/table_rows.h"
@@ -58,15 +59,7 @@ for e in d.modelspace():
 std::string run(const std::string& name, const std::string& script, std::string* out = nullptr,
                 const std::string& drawing = "")
 {
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    std::vector<std::string> args = {"--save", dxf};
-    if (!drawing.empty()) args.push_back(drawing);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << r.out;
-    if (out) *out = r.out;
-    return dxf;
+    return drafting_test::runScript(name, script, out, drawing);
 }
 
 double dist(const std::vector<double>& v, int i, int j)

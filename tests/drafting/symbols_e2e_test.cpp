@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/drafting/drafting_host_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/tools/table_rows.h"
 
@@ -41,13 +42,7 @@ for e in d.modelspace().query("INSERT"):
 
 std::string run(const std::string& name, const std::string& script, std::string* out = nullptr)
 {
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, {"--save", dxf});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << r.out;
-    if (out) *out = r.out;
-    return dxf;
+    return drafting_test::runScript(name, script, out);
 }
 
 TEST(Symbols, SymbolsAndBlocksAreInsertedWithTheirTexts)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/drafting/drafting_host_run.h"
 #include "tests/parobj/house_run.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/tools/table_rows.h"
@@ -80,15 +81,7 @@ const std::string& pieceDrawing()
 std::string run(const std::string& name, const std::string& script, std::string* out = nullptr,
                 const std::string& drawing = "")
 {
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
-        name, script,
-        {"--save", dxf, "--svg", cadhost_test::scratchDir() + "/" + name + ".svg",
-         drawing.empty() ? pieceDrawing() : drawing});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    if (out) *out = r.out;
-    return dxf;
+    return drafting_test::runScript(name, script, out, drawing.empty() ? pieceDrawing() : drawing, true);
 }
 
 // The world points an entity shows (the arcs' and circles' centres left out: they may lie
@@ -314,6 +307,38 @@ TEST(TrimObjects, TheHousesStairPillarAndDoorAreCutWithCapsAsLargeAsTheirSection
             EXPECT_EQ(c.cap, 0);
         }
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrimObjects, AHollowBodyCutThroughItsCavityGetsACapWithAHole)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    // A closed box 100 x 60 x 50 round a closed cavity 60 x 30 x 30, both of faces, in one block
+    // at the origin; the plane x = 50 meets both.
+    const std::string drawing = cadhost_test::scratchDir() + "/trim_hollow_fixture.dxf";
+    const dxfcheck::Run made = dxfcheck::python({"-c", R"(
+import sys, ezdxf
+d = ezdxf.new("R2013")
+def box(blk, x0, y0, z0, x1, y1, z1):
+    c = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)]
+    for q in [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]:
+        blk.add_3dface([c[i] for i in q])
+b = d.blocks.new_anonymous_block()
+box(b, 0, 0, 0, 100, 60, 50)
+box(b, 20, 15, 10, 80, 45, 40)
+d.modelspace().add_blockref(b.name, (0, 0))
+d.saveas(sys.argv[1])
+)", drawing});
+    ASSERT_TRUE(made.ok()) << made.err;
+    const std::vector<std::string> line = {"50", "-100", "50", "200", "0", "30"};
+    const std::string cut = run("trim_hollow", "TRIMOGGETTI\n50,-100\n50,200\n0,30\nALL\n\n", nullptr, drawing);
+    const SectionCheck c = sectionCheck(drawing, cut, "@0,0", line);
+    EXPECT_LE(c.beyond, 1e-6);
+    EXPECT_NEAR(c.section, 60 * 50 - 30 * 30, 1e-6);
+    EXPECT_NEAR(c.cap, c.section, 1e-6);
 }
 
 } // namespace

@@ -36,21 +36,16 @@ void edfxReportUnavailable(const char* globalName)
     U(RTRAVETTI)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
-    U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
     U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(XTERMO)                                                                                                          \
-    U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \
     U(LAYERISO)                                                                                                        \
     U(SLA)                                                                                                             \
-    U(QI)                                                                                                              \
-    U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
     U(CAMBIATL)                                                                                                        \
@@ -79,9 +74,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PREFPOV)                                                                                                         \
     U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
-    U(CREADOCFA)                                                                                                       \
-    U(SALVADOCFA)                                                                                                      \
-    U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \

@@ -31,9 +31,7 @@ void edfxReportUnavailable(const char* globalName)
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \
     U(LAYERISO)                                                                                                        \
-    U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
-    U(LINV)                                                                                                            \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
     U(CAMBIATL)                                                                                                        \
@@ -42,25 +40,16 @@ void edfxReportUnavailable(const char* globalName)
     U(OFFSETCL)                                                                                                        \
     U(ROTUGUALE)                                                                                                       \
     U(SNAPR)                                                                                                           \
-    U(CRASTER)                                                                                                         \
     U(ULINEE)                                                                                                          \
-    U(SCALAF)                                                                                                          \
-    U(PSUP)                                                                                                            \
-    U(TRIANG1)                                                                                                         \
-    U(TRIANG2)                                                                                                         \
     U(RETTANGL)                                                                                                        \
     U(BREAKA)                                                                                                          \
     U(BREAKX)                                                                                                          \
-    U(MAGLIA)                                                                                                          \
-    U(EDFINS)                                                                                                          \
-    U(EDFRIQ)                                                                                                          \
     U(CLOGGETTO)                                                                                                       \
     U(NLUNG)                                                                                                           \
     U(RTLINEA)                                                                                                         \
     U(RTPUNTI)                                                                                                         \
     U(RPLINEA)                                                                                                         \
     U(ROLINEA)                                                                                                         \
-    U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
     U(POVRAYD)                                                                                                         \

@@ -82,12 +82,8 @@ void edfxReportUnavailable(const char* globalName)
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
-    U(POVRAYD)                                                                                                         \
-    U(POVRAYF)                                                                                                         \
-    U(POVMAT)                                                                                                          \
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \
-    U(PREFPOV)                                                                                                         \
     U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
     U(CREADOCFA)                                                                                                       \

@@ -20,6 +20,7 @@
 #include "projectdata/setup_access.h"
 #include "tests/projectdata/pd_test_drawings.h"
 #include "tests/tools/test_files.h"
+#include "tests/views3d/render/render_drawing.h"
 #include "ui/uidriver.h"
 #include "views3d/render/pov_scene.h"
 #include "views3d/render/scene_faces.h"
@@ -64,42 +65,7 @@ void light(int kind, double x, double y, double z, double rotation, const std::v
     ASSERT_EQ(g.make(), RTNORM);
 }
 
-class PovScene : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        gch::resetHost();
-        session = std::make_unique<gch::ScriptedSession>();
-        setGeometricTolerance(1.0);
-        dir = testfiles::scratchDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir + "/support/POV-Ray");
-        fs::create_directories(dir + "/home");
-        const std::string src = std::string(EDFX_SOURCE_DIR) + "/support/";
-        for (const char* f : {"LAYERPOV.DEF", "TEXTUREPOV.DEF", "VXD.LST"}) fs::copy_file(src + f, dir + "/support/" + f);
-        for (const char* f : {"edifox.inc", "edifoxUser2.inc"})
-            fs::copy_file(src + "POV-Ray/" + f, dir + "/support/POV-Ray/" + f);
-        gchSetSupportPath(dir + "/support");
-        setRegistryFile(dir + "/registry.reg");
-        oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-        setenv("HOME", (dir + "/home").c_str(), 1);
-        uiClearMessageBoxLog();
-    }
-    void TearDown() override
-    {
-        setenv("HOME", oldHome.c_str(), 1);
-        setRegistryFile("");
-        session.reset();
-    }
-    std::string scene(CPovRay& pov)
-    {
-        std::string text;
-        EXPECT_TRUE(pov.buildScene(text));
-        return text;
-    }
-    std::unique_ptr<gch::ScriptedSession> session;
-    std::string dir, oldHome;
-};
+using PovScene = RenderDrawing;
 
 } // namespace
 

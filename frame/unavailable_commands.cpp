@@ -84,7 +84,6 @@ void edfxReportUnavailable(const char* globalName)
     U(GOMBRE)                                                                                                          \
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \
-    U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
     U(CREADOCFA)                                                                                                       \
     U(SALVADOCFA)                                                                                                      \

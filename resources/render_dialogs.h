@@ -1,5 +1,5 @@
 // Dialog templates of the POV-Ray export: "Preferenze Render POV-RAY" (333), "Associazione
-// materiali per rendering (POV-Ray)" (318).
+// materiali per rendering (POV-Ray)" (318), "Definizione materiali" (343).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -46,6 +46,34 @@ enum : int {
     kIdcPovMatExport = 1465,
     kIdcPovMatImport = 1466,
     kIdbPovMatPicture = 329,
+
+    kIddDefMatPov = 343,
+    kIdcDefMatImageFile = 1001,
+    kIdcDefMatTree = 1021,
+    kIdcDefMatDelete = 1041,
+    kIdcDefMatList = 1407,
+    kIdcDefMatColourType = 1408,
+    kIdcDefMatImageType = 1409,
+    kIdcDefMatColourButton = 1411,
+    kIdcDefMatImageButton = 1412,
+    kIdcDefMatScale = 1413,
+    kIdcDefMatRgb = 1414,
+    kIdcDefMatName = 1416,
+    kIdcDefMatAmbient = 1417,
+    kIdcDefMatSpecular = 1418,
+    kIdcDefMatDiffuse = 1419,
+    kIdcDefMatRoughness = 1420,
+    kIdcDefMatReflection = 1421,
+    kIdcDefMatSave = 1422,
+    kIdcDefMatPicture = 1424,
+    kIdcDefMatSwatch = 1425,
+    kIdcDefMatSpecularText = 1426,
+    kIdcDefMatAmbientText = 1427,
+    kIdcDefMatDiffuseText = 1428,
+    kIdcDefMatRoughnessText = 1429,
+    kIdcDefMatReflectionText = 1430,
+    kIdcDefMatAdd = 1431,
+    kIdcDefMatPreview = 1448,
 };
 
 // The resource module holding them (registered on first use).

@@ -101,7 +101,7 @@ std::vector<std::string> povEngineArguments(const PovRenderJob& job, const std::
     }
     args.push_back("+I" + quoted(job.scene));
     args.push_back("+O" + quoted(job.picture));
-    args.push_back("+FN");
+    args.push_back(job.bitmap ? "+FB" : "+FN");
     args.push_back(job.display ? "+D" : "-D");
     args.push_back("-V");
     if (!includeFolder.empty()) args.push_back("+L" + quoted(includeFolder));

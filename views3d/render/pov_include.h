@@ -33,6 +33,7 @@ struct PovRenderJob {
     std::string scene, picture;
     int width = 0, height = 0; // 0: the engine's own size
     bool display = false;      // show the picture while it is made
+    bool bitmap = false;       // a BMP picture (the previews the dialogs load) instead of PNG
 };
 // POV-Ray's own options for the job: each path quoted for the engine's option reader, the
 // include folder on its library path, PNG output.

@@ -170,3 +170,24 @@ TEST(PovHouse, PovrayfWritesWhereTheDialogSaysEscapeWritesNothing)
     ASSERT_TRUE(fs::exists(chosen)) << r.out;
     EXPECT_NE(cadhost_test::readFile(chosen).find("#include \"edifoxUser2.inc\""), std::string::npos);
 }
+
+TEST(PovHouse, MaterialPreviewRenderedByTheEngine)
+{
+    if (!fs::exists("/usr/bin/povray")) GTEST_SKIP() << "povray missing";
+    const std::string work = cadhost_test::scratchDir() + "/pov_preview" + std::to_string(::getpid());
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // Annulla: the shipped support files are not written back.
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "pov_preview", "DEFMATPOV\n@select 1407 \u2022Marmo rosa\n@scroll 1417 10\n@click 1448\n@cancel\n", {},
+        environment(work));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string bmp = work + "/home/Documents/POV-Ray/v3.7/include/edfxAnteprime/_MarmoRosa.bmp";
+    ASSERT_TRUE(fs::exists(bmp)) << r.out << r.err;
+    const std::string bytes = cadhost_test::readFile(bmp);
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    // 160 x 120, little-endian in the header.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[18]) | static_cast<unsigned char>(bytes[19]) << 8, 160);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[22]) | static_cast<unsigned char>(bytes[23]) << 8, 120);
+}

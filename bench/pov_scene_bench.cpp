@@ -76,7 +76,7 @@ void BM_PovScene(benchmark::State& state)
     if (polygons != n) state.SkipWithError("polygon count differs from the faces made");
     state.counters["faces"] = n;
     state.counters["MB"] = bytes / 1e6;
-    state.counters["s_per_face"] =
+    state.counters["us_per_face"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetComplexityN(n);
 }

@@ -138,7 +138,8 @@ TEST_F(PovDialogs, MaterialAssignedToThreeLayersAtOnce)
         const int first = list->GetNextItem(-1, LVNI_SELECTED);
         selected = first >= 0 ? list->GetItemText(first, 0) : "";
     });
-    session->feed({"@select 1385 3DMURIEST|3DMURI|3DMURICA", "@select 1002 Pietra grigia", "@click 5", "@ok"});
+    session->feed({"@select 1385 3DMURIEST|3DMURI|3DMURICA", "@select 1002 Pietra grigia", "@click 5",
+                   "@select 1385 3DMURIT", "@set 1386 2.5", "@focus 1385", "@ok"});
     cmdPOVMAT();
     EXPECT_EQ(session->input().remaining(), 0u);
     EXPECT_EQ(selected, "***Esterni"); // the second row, the file beginning with a category
@@ -152,6 +153,7 @@ TEST_F(PovDialogs, MaterialAssignedToThreeLayersAtOnce)
         EXPECT_DOUBLE_EQ(r->scale, 1.0);
     }
     EXPECT_EQ(row(rows, "3DMURIT")->materialName, "Edfx_Mattoni");
+    EXPECT_DOUBLE_EQ(row(rows, "3DMURIT")->scale, 2.5); // the scale typed, taken when the edit is left
 }
 
 TEST_F(PovDialogs, LayerRowsAddedAndDeletedWithTheirRefusals)

@@ -191,3 +191,27 @@ TEST(PovHouse, MaterialPreviewRenderedByTheEngine)
     EXPECT_EQ(static_cast<unsigned char>(bytes[18]) | static_cast<unsigned char>(bytes[19]) << 8, 160);
     EXPECT_EQ(static_cast<unsigned char>(bytes[22]) | static_cast<unsigned char>(bytes[23]) << 8, 120);
 }
+
+TEST(PovHouse, CameraObjectPlacedAndPickedGivesItsView)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const House& h = house();
+    const std::string work = h.dir + "/camera";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string drawing = work + "/casa.dxf";
+    fs::copy_file(h.dxf, drawing);
+    const std::string chosen = work + "/camera.pov";
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE", "SIMBOLI"});
+    args.push_back(drawing);
+    // The library's camera at 1000,2000 turned 0: eye 160 high, target 500 ahead, 50 degrees.
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "pov_camera", "OGGETTO\nTMS_PROS\n1000,2000\n\nPOVRAYF\n1000,2000\n" + chosen + "\n", args, environment(work));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(fs::exists(chosen)) << r.out;
+    const std::string text = cadhost_test::readFile(chosen);
+    EXPECT_NE(text.find("camera { \r\nperspective   sky  <0, 0, 1>\r\nright     <-1.33, 0, 0>\r\nangle     50.00\r\n"
+                        "location  <1000.00, 2000.00, 160.00>\r\nlook_at   <1000.00, 2500.00, 160.00>\r\n}\r\n"),
+              std::string::npos)
+        << text.substr(0, 600);
+}

@@ -169,3 +169,30 @@ TEST(PovUserMaterials, ImageKindsAndIdentifiers)
     for (const char* bad : {"", "Marmo rosa", "1abc", "a}b", "x\"y", "Stone1 } #fopen"})
         EXPECT_FALSE(isPovIdentifier(bad)) << bad;
 }
+
+TEST(PovTables, HostileTableFile)
+{
+    // A line far longer than any buffer, bytes of every value, commas alone, a number that
+    // is not one, a type beyond any int: every line a row, nothing read past its end.
+    std::string bytes = std::string(100000, 'A') + ",B,1,1\r\n";
+    for (int c = 1; c < 256; ++c)
+        if (c != '\n' && c != '\r' && c != ',') bytes += static_cast<char>(c);
+    bytes += "\r\n,,,\r\nX,Y,nan,2\r\nZ,W,1e999999,99999999999\r\n***,\r\n**\r\n";
+    AAR_TEXTUREPOV cat;
+    cat.parseTexturePovDef(bytes);
+    ASSERT_EQ(cat.size(), 7u);
+    EXPECT_EQ(cat[0].identifier.size(), 100000u);
+    EXPECT_EQ(cat[0].mappingType, 1);
+    EXPECT_EQ(cat[3].identifier, "X");
+    EXPECT_EQ(cat[3].scale, 0.0); // not a number: refused
+    EXPECT_EQ(cat[4].mappingType, 1); // no type it can hold: the one before
+    // Written back and read again, the table is the same.
+    const std::string dir = folder("tables_hostile");
+    const std::string path = dir + "/TEXTUREPOV.DEF";
+    testfiles::writeFile(path, "");
+    ASSERT_TRUE(cat.writeTexturePovDefFile(path));
+    AAR_TEXTUREPOV back;
+    ASSERT_TRUE(back.readTexturePovDefFile(path));
+    ASSERT_EQ(back.size(), cat.size());
+    EXPECT_EQ(back[0], cat[0]);
+}

@@ -36,14 +36,11 @@ void edfxReportUnavailable(const char* globalName)
     U(RTRAVETTI)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
-    U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
     U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(XTERMO)                                                                                                          \
-    U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \
@@ -51,8 +48,6 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(QI)                                                                                                              \
-    U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
     U(CAMBIATL)                                                                                                        \
@@ -85,9 +80,6 @@ void edfxReportUnavailable(const char* globalName)
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \
     U(IMPORTASU)                                                                                                       \
-    U(CREADOCFA)                                                                                                       \
-    U(SALVADOCFA)                                                                                                      \
-    U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \

@@ -22,7 +22,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
             "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench",
-            "terrain_bench", "thermal_bench"]
+            "pov_scene_bench", "terrain_bench", "thermal_bench"]
 
 
 class Run:
@@ -527,6 +527,10 @@ class Summary:
         if rows:
             table(self.out, ["lines", "EDFAUDIT", "growth", "merged", "lines after", "check"], rows)
 
+    def povray(self):
+        self.rows_of("pov_scene_bench", "pov_scene_bench: POV-Ray scene of 10^4 and 10^5 3DFACEs on 300 layers "
+                     "(target: near linear, the time per face flat)", counters=("us_per_face", "MB"))
+
     def ifc(self):
         self.section("ifc_bench: IFCOUT of generated storeys of walls with an opening each")
         r = self.program("ifc_bench")
@@ -638,6 +642,7 @@ class Summary:
         self.sections()
         self.audit()
         self.ifc()
+        self.povray()
         self.terrain()
         self.thermal()
         self.out.append("")

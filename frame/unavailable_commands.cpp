@@ -52,13 +52,8 @@ void edfxReportUnavailable(const char* globalName)
     U(ROLINEA)                                                                                                         \
     U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
-    U(POVRAYD)                                                                                                         \
-    U(POVRAYF)                                                                                                         \
-    U(POVMAT)                                                                                                          \
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \
-    U(PREFPOV)                                                                                                         \
-    U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
     U(ESPORTASU)
 

@@ -16,7 +16,7 @@ namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
                                  "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
-                                 "section_bench", "audit_bench", "ifc_bench", "terrain_bench",
+                                 "section_bench", "audit_bench", "ifc_bench", "pov_scene_bench", "terrain_bench",
                                  "thermal_bench"};
 
 struct Summary {

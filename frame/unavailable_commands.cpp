@@ -30,7 +30,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
-    U(TCAP)                                                                                                            \
     U(ECOP)                                                                                                            \
     U(TRAVETTI)                                                                                                        \
     U(RTRAVETTI)                                                                                                       \

@@ -1,5 +1,5 @@
 // Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
-// single pitch (118), the hip roof (109), the slab (152), the profile elements (315)
+// single pitch (118), the hip roof (109), the gable roof (151), the slab (152), the profile elements (315)
 // the parapets (149), the cross vaults (223)
 // and the railings (261).
 #pragma once
@@ -51,6 +51,22 @@ enum : int {
     kIdcTPADWallRadio = 1027,
     kIdcTPADSnap = 1025,
     kIdcTPADDegrees = 1033,
+};
+
+// "Copertura a capanna" (151): the gable roof with its optional front pitches.
+enum : int {
+    kIddTCAP = 151,
+    kIdcTCAPOverhang = 1028,
+    kIdcTCAPFrontOverhang = 109,
+    kIdcTCAPEavesRadio = 1026,
+    kIdcTCAPWallRadio = 1027,
+    kIdcTCAPSnap = 1025,
+    kIdcTCAPFrontPitches = 1029,
+    kIdcTCAPImposeWidth = 1030,
+    kIdcTCAPFrontWidth = 110,
+    kIdcTCAPFrontHeight = 111,
+    kIdcTCAPFrontSlope = 112,
+    kIdcTCAPDegrees = 1033,
 };
 
 // "Parapetti" (149): a parapet's segments one by one, then stored on the path or generated.

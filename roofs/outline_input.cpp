@@ -241,6 +241,13 @@ GcEdJig::DragStatus AJIG_COP::sampler()
         keywords = vertexNumber == 1 ? "" : "Annulla";
         controls = vertexNumber >= 4 ? 130 : 128;
         break;
+    case kGableFirst:
+    case kGableSecond:
+    case kGableOpposite:
+        controls = 128;
+        band = inputMode != kGableFirst;
+        lastPoint = inputMode == kGableSecond ? p1 : p2;
+        break;
     default: // single picks
         keywords.clear();
         controls = 130;
@@ -253,6 +260,17 @@ GcEdJig::DragStatus AJIG_COP::sampler()
     OdGePoint3d p;
     const DragStatus s = band ? acquirePoint(p, lastPoint) : acquirePoint(p);
     const int mode = inputMode;
+    if (mode == kGableFirst || mode == kGableSecond || mode == kGableOpposite) {
+        if (s != kNormal) {
+            inputMode = kCancel;
+            return s;
+        }
+        (mode == kGableFirst ? p1 : mode == kGableSecond ? p2 : p3) = p;
+        acquired = p;
+        const bool same = p == previous;
+        previous = p;
+        return same ? kNoChange : kNormal;
+    }
     if (s == kNormal) {
         acquired = p;
         const bool same = p == previous;

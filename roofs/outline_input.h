@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/contour.h"
+#include "common/geom.h"
 #include "common/module_class.h"
 #include "db/OdDbObject.h"
 #include "host/jig.h"
@@ -39,9 +40,29 @@ enum class OutlinePlaneMode : int {
 
 // Requests before a drag and outcomes after it.
 namespace outline_mode {
-inline constexpr int kEnd = 0, kCancel = 1, kHole = 5, kOutline = 6, kInvisible = 7, kUndo = 8, kContour = 9,
+inline constexpr int kEnd = 0, kCancel = 1, kGableFirst = 2, kGableSecond = 3, kGableOpposite = 4, kHole = 5, kOutline = 6, kInvisible = 7, kUndo = 8, kContour = 9,
                      kObject = 10, kCloseRing = 11, kHipVertex = 12, kPick = 14, kPickOther = 15;
 }
+
+// What the gable roof is made of besides its three picks (slopes in percent).
+struct GableParameters {
+    double overhang = 0, frontOverhang = 0, eavesHeight = 0, slope = 0;
+    bool heightAtWall = false, frontPitches = false, imposeFrontWidth = false;
+    double frontWidth = 0, frontHeight = 0, frontSlope = 0;
+};
+// The gable's rings from one eaves side p1-p2 and a point p3 on the opposite eaves: two rings
+// (the pitches), or four with front pitches (front pitch, main pitch, front pitch, main pitch).
+// The clip kind: 0 front pitches that fit, 1 too wide, 2 too low, 3 too long for the eaves
+// side (the main pitches then collapse to triangles meeting at the centre, the front rings to
+// one point). `unfit` when front pitches would lie past the ridge or divide by a slope of 0.
+// False, nothing computed, when p1 and p2 coincide.
+struct GableRings {
+    std::vector<std::vector<GeomPoint>> rings;
+    int clipKind = 0;
+    bool unfit = false;
+};
+bool computeGableRings(const GableParameters& g, const GeomPoint& p1, const GeomPoint& p2, const GeomPoint& p3,
+                       GableRings& out);
 
 class AJIG_COP : public GcEdJig {
 public:
@@ -49,7 +70,8 @@ public:
     ~AJIG_COP() override;
 
     DragStatus sampler() override;
-    bool update() override { return true; }
+    // In the gable modes the preview follows the picks.
+    bool update() override;
     OdDbEntity* entity() const override { return preview.get(); }
 
     OdSmartPtr<EDFX_COPJ> preview;
@@ -71,6 +93,9 @@ public:
     double levelOffset = 0;
     double overhang = 0, slope = 0, eavesHeight = 0;
     hiproof::HipRoofSolver solver; // the hip-roof planes and the break flag
+    OdGePoint3d p1, p2, p3;        // gable: the eaves side and a point on the opposite eaves
+    GableParameters gable;
+    bool gableUnfit = false;
 
     // OSMODE 1 (end point) until the jig goes, the old value kept.
     void snapToEndPoints();
@@ -86,6 +111,10 @@ public:
     void setRingHeightsOnPlane(double pa, double pb, double pc, double pd);
     // After the outline: asks for the plane of the pitch and puts every vertex on it.
     bool definePitchPlane(double slopePercent);
+    // The gable's preview rings, every vertex at the origin (plane mode 1).
+    void buildGableSkeleton();
+    // The placeholders of the points still to come, then the rings from the picks.
+    void updateGablePreview();
 
 private:
     void applyHeightRule();

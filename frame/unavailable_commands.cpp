@@ -30,17 +30,13 @@ void edfxReportUnavailable(const char* globalName)
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
-    U(ECOP)                                                                                                            \
     U(TRAVETTI)                                                                                                        \
     U(RTRAVETTI)                                                                                                       \
     U(TPFALDA)                                                                                                         \
-    U(ECOPP)                                                                                                           \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
-    U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
-    U(EPERP)                                                                                                           \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \

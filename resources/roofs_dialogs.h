@@ -69,6 +69,34 @@ enum : int {
     kIdcTCAPDegrees = 1033,
 };
 
+// "Modifiche alle coperture" (157) and "Modifiche elementi profili" (316): roof element editing.
+enum : int {
+    kIddEcop = 157,
+    kIddEProfz = 316,
+    kIdcEcopBoth = 1030,
+    kIdcEcopLower = 1029,
+    kIdcEcopUpper = 1028,
+    kIdcEcopNone = 1011,
+    kIdcEcopPictureFirst = 1038, // 1038..1041 select the radios in turn
+    kIdcEcopInvisibleSides = 3,
+    kIdcEcopSlope = 1043,
+    kIdcEcopHeight = 1042,
+    kIdcEcopThickness = 1044,
+    kIdcEcopName = 107,
+    kIdcEcopChangeSlope = 4,
+    kIdcEcopSmooth = 1046,
+    kIdcEcopFloorLink = 1027,
+    kIdcEcopPlan2d = 1031,
+    kIdcEcopIgnoreWalls = 1203,
+    kIdcEcopMove2d = 5,
+    kIdcEcopMove3d = 6,
+    kIdcEcopDeleteVertex = 7,
+    kIdcEcopAddVertex = 8,
+    kIdcEcopDeleteHole = 11,
+    kIdcEcopAddHole = 12,
+    kIdcEcopJoin = 1469,
+};
+
 // "Parapetti" (149): a parapet's segments one by one, then stored on the path or generated.
 enum : int {
     kIddParapetto = 149,

@@ -67,7 +67,12 @@ public:
     void prepareLayersFromName();
     // Defines the block from the bridged contour (consumed) at `level`; the block's name in
     // `blockName` and the xdata from -3 on. Null, nothing defined, on user break or failure.
-    resbuf* buildElementBlock(std::string& blockName, PolygonNode* bridged, double level);
+    // `upperRings` (the rings' copies vertex for vertex) in place of the offset surface.
+    resbuf* buildElementBlock(std::string& blockName, PolygonNode* bridged, double level,
+                              const PolygonNode* upperRings = nullptr);
+    // The INSERT's block alone made again from the rings and the given upper rings; the xdata
+    // stay as they are. False when the block cannot be made.
+    bool replaceBlock(const ads_name insert, double level, const PolygonNode* upperRings);
     // 1 rewritten, 0 on user break or when the INSERT cannot be changed.
     int rewriteInsert(const ads_name insert, double level, const PolygonNode* replacementRings);
 };

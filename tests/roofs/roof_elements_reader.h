@@ -22,6 +22,8 @@ struct P3 {
 struct Element {
     std::string layer;
     std::vector<std::vector<P3>> rings; // outline first
+    std::vector<std::vector<int>> codes; // the stored code of each ring vertex
+    std::string handle;
     std::map<std::string, std::vector<std::vector<P3>>> faces; // by layer, world coordinates
 };
 
@@ -33,12 +35,18 @@ doc = ezdxf.readfile(sys.argv[1])
 for e in doc.modelspace().query("INSERT"):
     if not e.has_xdata("EDFX5$_$VFALDA-"):
         continue
-    print("E", e.dxf.layer)
+    print("E", e.dxf.layer, e.dxf.handle)
+    inside, point = False, None
     for t in e.get_xdata("EDFX5$_$VFALDA-"):
-        if t.code == 1002 and t.value == "{":
-            print("R")
+        if t.code == 1002:
+            inside = t.value == "{"
+            if inside:
+                print("R")
         elif t.code == 1011:
-            print("V", *t.value)
+            point = t.value
+        elif t.code == 1070 and inside and point is not None:
+            print("V", *point, t.value)
+            point = None
     for f in e.virtual_entities():
         if f.dxftype() == "3DFACE":
             print("F", f.dxf.layer, *[c for v in f.wcs_vertices() for c in v])
@@ -58,13 +66,16 @@ inline std::vector<Element> readElements(const std::string& dxf)
         l >> k;
         if (k == "E") {
             out.emplace_back();
-            l >> out.back().layer;
+            l >> out.back().layer >> out.back().handle;
         } else if (k == "R") {
             out.back().rings.emplace_back();
+            out.back().codes.emplace_back();
         } else if (k == "V") {
             P3 p;
-            l >> p.x >> p.y >> p.z;
+            int code = 0;
+            l >> p.x >> p.y >> p.z >> code;
             out.back().rings.back().push_back(p);
+            out.back().codes.back().push_back(code);
         } else if (k == "F") {
             std::string layer;
             l >> layer;

@@ -88,6 +88,12 @@ TEST_F(RoofEdit, DialogActions)
          }},
         {"a vertex deleted", "ECOP\n500,0\n@click 7\n1000,500\n\n", nullptr,
          [](const Element& e) { EXPECT_EQ(e.rings[0].size(), 3u); }},
+        {"a vertex of a triangular hole deleted: the hole goes",
+         "ECOP\n500,0\n@click 12\n200,100\n400,100\n300,300\n\nECOP\n500,0\n@click 7\n300,300\n\n", nullptr,
+         [](const Element& e) {
+             EXPECT_EQ(e.rings.size(), 1u);
+             EXPECT_EQ(e.rings[0].size(), 4u);
+         }},
         {"an edge made invisible", "ECOP\n500,0\n@click 3\n500,0\n\n", nullptr,
          [](const Element& e) {
              EXPECT_EQ(e.codes[0][0], 0);

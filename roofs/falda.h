@@ -100,6 +100,12 @@ FaldaPlane* collectRoofElementsAbove(double height);
 // The plane of one roof or slab element with its outline (not flattened), naming the element;
 // null when it carries no element data, its flag word is above 15 or its outline has no plane.
 FaldaPlane* faldaPlaneOfElement(const ads_name element);
+// The planes of a 3-D stair's rings that rise above `height` (flattened there when asked), each
+// put at the head of the list.
+FaldaPlane* pushStairPlanes(FaldaPlane* head, const ads_name stair, bool flatten, double height);
+// The plane of a roof element (flag word at most 15) as a wall's limit: its underside, or for a
+// lower limit its top face (raised by the vertical thickness); the outline at `baseHeight`.
+FaldaPlane* pushLimitPlaneOfElement(FaldaPlane* head, const ads_name element, double baseHeight, bool lower);
 // What the walls ask for covering planes: the collector over the whole drawing.
 class CoveringPlanesServiceImpl final : public CoveringPlanesService {
 public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tests/cadhost/library_host_run.h"
 #include "tests/roofs/roof_elements_reader.h"
 #include "tests/tools/dxf_check.h"
+#include "tests/views3d/saved_faces.h"
 
 namespace {
 
@@ -170,6 +172,37 @@ TEST_F(GableRoof, RefusalsAndEscape)
         }
         EXPECT_EQ(els.size(), c.built) << said;
     }
+}
+
+// The example house under a gable over its main block (eaves 300 on the eaves line, overhang
+// 30, no front overhang): the 3-D walls made by ST3D rise to the pitches' underside wherever
+// the roof covers them, and nowhere above it.
+TEST_F(GableRoof, HouseWallsUnderTheGable)
+{
+    const std::string tag = std::to_string(::getpid());
+    const std::filesystem::path dir = std::filesystem::path(cadhost_test::scratchDir()) / ("gable_house" + tag);
+    cadhost_test::runExampleHouse(dir);
+    const std::string out = saved("gable_house_st3d" + tag);
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
+    args.insert(args.end(), {(dir / "casa.dxf").string(), "--save", out});
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "gable_house_st3d" + tag,
+        "TCAP\n@set 106 300\n@check 1026 1\n@set 1028 30\n@set 109 0\n@set 104 30\n@check 1029 0\n@ok\n"
+        "-30,-30\n1030,-30\n-30,830\nST3D\n\n",
+        args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<Element> roof = readElements(out);
+    ASSERT_EQ(roof.size(), 2u) << r.out;
+    // The underside: eaves at 300 on y -60 and 860, the ridge on y 400.
+    auto under = [](double y) { return 300.0 + 0.3 * (460.0 - std::fabs(y - 400.0)); };
+    int onRoof = 0;
+    for (const faces3d_test::Face& f : faces3d_test::savedFaces(out))
+        for (const auto& p : f.c) {
+            if (p[0] < -60 + 1e-6 || p[0] > 1060 - 1e-6 || p[1] < -60 + 1e-6 || p[1] > 860 - 1e-6) continue;
+            EXPECT_LE(p[2], under(p[1]) + 1e-4) << f.layer << " " << p[0] << "," << p[1];
+            onRoof += std::fabs(p[2] - under(p[1])) < 1e-4;
+        }
+    EXPECT_GT(onRoof, 20) << r.out;
 }
 
 } // namespace

@@ -30,8 +30,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
-    U(TRAVETTI)                                                                                                        \
-    U(RTRAVETTI)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \

@@ -97,6 +97,27 @@ enum : int {
     kIdcEcopJoin = 1469,
 };
 
+// "Opzioni travetti" (265): joists, boards and battens under a pitch.
+enum : int {
+    kIddTravetti = 265,
+    kIdcTravInitial = 1239,
+    kIdcTravFinal = 1240,
+    kIdcTravNumber = 1241,
+    kIdcTravDistance = 1242,
+    kIdcTravHeight = 1243,
+    kIdcTravWidth = 1244,
+    kIdcTravRotate = 1245,
+    kIdcTravPicture = 1246,
+    kIdcTravLayer = 1247,
+    kIdcTravPlan2d = 1248,
+    kIdcTravSetback = 1249,
+    kIdcTravBoards = 1545,
+    kIdcTravSpace = 1546,
+    kIdcTravFixedNumber = 1547,
+    kIdcTravSpacing = 1548,
+    kIdcTravIgnore3d = 1550,
+};
+
 // "Parapetti" (149): a parapet's segments one by one, then stored on the path or generated.
 enum : int {
     kIddParapetto = 149,

@@ -29,8 +29,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
-    U(TCOP)                                                                                                            \
-    U(TPFALDA)                                                                                                         \
     U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
     U(TEGOLE3D)                                                                                                        \

@@ -106,6 +106,9 @@ FaldaPlane* pushStairPlanes(FaldaPlane* head, const ads_name stair, bool flatten
 // The plane of a roof element (flag word at most 15) as a wall's limit: its underside, or for a
 // lower limit its top face (raised by the vertical thickness); the outline at `baseHeight`.
 FaldaPlane* pushLimitPlaneOfElement(FaldaPlane* head, const ads_name element, double baseHeight, bool lower);
+// Where the unbounded line through p and q meets the plane of the element's outline; false when
+// the element has no outline or plane, the plane is vertical or the line parallel to it.
+bool lineMeetsPitchPlane(const ads_name element, const GeomPoint& p, const GeomPoint& q, GeomPoint& out);
 // What the walls ask for covering planes: the collector over the whole drawing.
 class CoveringPlanesServiceImpl final : public CoveringPlanesService {
 public:

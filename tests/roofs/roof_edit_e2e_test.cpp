@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
+#include <sstream>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,6 +220,105 @@ TEST_F(RoofEdit, ProfileElement)
                 bottom = std::min(bottom, p.z);
             }
     EXPECT_NEAR(top - bottom, 50, 1e-9) << said;
+}
+
+} // namespace
+
+namespace {
+
+// The HATCHes and LINEs of model space: "H layer" and "L layer x1 y1 z1 x2 y2 z2".
+struct Drawn {
+    std::vector<std::string> hatches;
+    std::vector<std::pair<std::string, std::array<double, 6>>> lines;
+};
+Drawn drawnIn(const std::string& dxf)
+{
+    const std::string py = cadhost_test::scratchDir() + "/roof_hatch_lines" + std::to_string(::getpid()) + ".py";
+    cadhost_test::writeFile(py, R"PY(
+import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    if e.dxftype() == "HATCH":
+        print("H", e.dxf.layer)
+    elif e.dxftype() == "LINE":
+        print("L", e.dxf.layer, *e.dxf.start, *e.dxf.end)
+)PY");
+    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
+    EXPECT_TRUE(r.ok()) << r.err;
+    Drawn d;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream l(line);
+        std::string k, layer;
+        l >> k >> layer;
+        if (k == "H") d.hatches.push_back(layer);
+        if (k == "L") {
+            std::array<double, 6> c{};
+            for (double& v : c) l >> v;
+            d.lines.push_back({layer, c});
+        }
+    }
+    return d;
+}
+
+// TCOP: a pitch without a hatch gets the roof hatch, a flat slab the slab hatch; a slab tilted
+// by editing is hatched as a roof. The join of two pitches stays through a later hatch.
+TEST_F(RoofEdit, HatchAgain)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> hatches;
+    };
+    const std::vector<Case> cases = {
+        {"a pitch", kPitch + "TCOP\n500,0\n", {"3DTETTI_H"}},
+        {"a tilted slab", "SOLAIO\n@click 4\n0,0\n1000,0\n1000,500\n0,500\n\n\nECOP\n500,0\n@click 6\n0,0\n1000,0\n1000,500\n0,0\n0,0,100\n"
+                          "TCOP\n500,0\n",
+         {"3DTETTI_H"}},
+        {"a flat slab", "SOLAIO\n@click 4\n0,0\n1000,0\n1000,500\n0,500\n\n\nTCOP\n500,0\n", {"3DSOLAI_H"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = cadhost_test::scratchDir() + "/roof_hatch_again.dxf";
+        const cadhost_test::HostRun r = cadhost_test::runModuleScript("roof_hatch_again", c.script, {"--save", out});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(dxfcheck::ezdxfCheck(out).ok());
+        EXPECT_EQ(drawnIn(out).hatches, c.hatches) << r.out;
+    }
+    std::string said;
+    const std::vector<Element> els = run(
+        "roof_join_hatch", kPitch + kNorthPitch + "ECOP\n500,0\n@click 1469\n500,1000\nTCOP\n500,1000\n", said);
+    ASSERT_EQ(els.size(), 2u);
+    const Element& north = els[0].rings[0][0].y > 600 ? els[0] : els[1];
+    double lowest = 1e9;
+    for (const auto& f : north.faces.at("3DTETTI_I"))
+        for (const P3& p : f) lowest = std::min(lowest, p.y);
+    EXPECT_NEAR(lowest, 500, 1e-6) << said;
+}
+
+// TPFALDA: vertical segments over the pitch find its plane below them; from the second point on
+// each is joined to the one before on the construction layer; a second point equal to the
+// first is refused, a horizontal segment over a flat slab finds nothing.
+TEST_F(RoofEdit, PointsOnAPitch)
+{
+    const std::string out = cadhost_test::scratchDir() + "/roof_points_on_pitch.dxf";
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "roof_points_on_pitch",
+        kPitch + "TPFALDA\n500,0\n100,100\n100,100\n100,100,10\n200,300\n200,300,10\n2000,2000\n2000,2000,5\n\n"
+                 "SOLAIO\n@click 4\n3000,0\n4000,0\n4000,500\n3000,500\n\n\nTPFALDA\n3500,0\n3100,100,275\n3200,100,275\n\n",
+        {"--save", out});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Il secondo punto non può essere coincidente con il primo:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Il segmento non individua un punto sulla falda!"), std::string::npos) << r.out;
+    const Drawn d = drawnIn(out);
+    ASSERT_EQ(d.lines.size(), 2u) << r.out;
+    const std::array<double, 6> first{100, 100, 30, 200, 300, 90}, second{200, 300, 90, 2000, 2000, 600};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(d.lines[0].second[k], first[k], 1e-9);
+        EXPECT_NEAR(d.lines[1].second[k], second[k], 1e-9);
+    }
+    EXPECT_EQ(d.lines[0].first, "LCOSTRUZIONE");
 }
 
 } // namespace

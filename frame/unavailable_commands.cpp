@@ -30,7 +30,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(GPROF)                                                                                                           \
-    U(U3F)                                                                                                             \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(XTERMO)                                                                                                          \

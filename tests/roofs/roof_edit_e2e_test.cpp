@@ -322,3 +322,41 @@ TEST_F(RoofEdit, PointsOnAPitch)
 }
 
 } // namespace
+
+namespace {
+
+// U3F: the picked sides of two pitches rising over a slab at 300 are brought down onto it,
+// sliding along their neighbouring sides, and the slab takes their footprint as an opening;
+// the destination and the same pitch twice are refused at the picks.
+TEST_F(RoofEdit, TwoPitchesProjectedOntoASlab)
+{
+    const std::string script =
+        "SOLAIO\n@set 106 300\n@click 4\n0,0\n1000,0\n1000,1000\n0,1000\n\n\n"
+        "T3D\n@check 1027 0\n@ok\n200,200,200\n500,200,200\n500,500,400\n200,500,400\n\n\n\n*cancel*\n"
+        "T3D\n@ok\n800,300,200\n800,700,200\n650,700,400\n650,300,400\n\n\n\n*cancel*\n"
+        "U3F\n0,500\n0,500\n350,500\n350,500\n650,500\n";
+    std::string said;
+    const std::vector<Element> els = run("roof_u3f", script, said);
+    EXPECT_NE(said.find("Non è possibile proiettare la falda di destinazione!"), std::string::npos) << said;
+    EXPECT_NE(said.find("La prima e seconda falda non possono essere la stessa falda!"), std::string::npos) << said;
+    ASSERT_EQ(els.size(), 3u) << said;
+    const Element* slab = nullptr;
+    for (const Element& e : els)
+        if (e.layer == "SOLAI") slab = &e;
+    ASSERT_NE(slab, nullptr);
+    ASSERT_EQ(slab->rings.size(), 2u) << said;
+    ASSERT_EQ(slab->rings[1].size(), 4u);
+    const std::vector<std::array<double, 2>> hole = {{200, 350}, {500, 350}, {725, 700}, {725, 300}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(slab->rings[1][i].x, hole[i][0], 1e-6) << i;
+        EXPECT_NEAR(slab->rings[1][i].y, hole[i][1], 1e-6) << i;
+        EXPECT_NEAR(slab->rings[1][i].z, 300, 1e-6) << i;
+    }
+    int onSlab = 0;
+    for (const Element& e : els)
+        if (&e != slab)
+            for (const P3& p : e.rings[0]) onSlab += std::fabs(p.z - 300) < 1e-6;
+    EXPECT_EQ(onSlab, 4);
+}
+
+} // namespace

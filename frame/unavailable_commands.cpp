@@ -30,8 +30,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
     U(GPROF)                                                                                                           \
-    U(TEGOLE3D)                                                                                                        \
-    U(COLMI3D)                                                                                                         \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \

@@ -192,6 +192,25 @@ const DlgControl kDlg265[] = {
     {CtlKind::Button, IDOK, "OK", 60, 244, 56, 14, BS_DEFPUSHBUTTON},
     {CtlKind::Button, IDCANCEL, "Annulla", 130, 244, 56, 14},
 };
+const DlgControl kDlg352[] = {
+    {CtlKind::GroupBox, -1, "Colmo", 7, 7, 150, 66},
+    {CtlKind::Static, -1, "Distanza di posa colmi:", 14, 20, 80, 8},
+    {CtlKind::Edit, kIdcStepD, "", 96, 18, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza tra linea e colmo:", 14, 36, 80, 8},
+    {CtlKind::Edit, kIdcRidgeHeight, "", 96, 34, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Nome blocco colmi:", 14, 52, 80, 8},
+    {CtlKind::ComboBox, kIdcRidgeBlock, "", 96, 50, 56, 80, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL},
+    {CtlKind::GroupBox, -1, "Tegole", 7, 78, 150, 66},
+    {CtlKind::Static, -1, "Distanza di posa orizzontale:", 14, 91, 80, 8},
+    {CtlKind::Edit, kIdcStepH, "", 96, 89, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Distanza di posa verticale:", 14, 107, 80, 8},
+    {CtlKind::Edit, kIdcStepV, "", 96, 105, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Nome blocco tegole:", 14, 123, 80, 8},
+    {CtlKind::ComboBox, kIdcTileBlock, "", 96, 121, 56, 80, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL},
+    {CtlKind::Picture, -1, "", 164, 7, 130, 120},
+    {CtlKind::Button, IDOK, "OK", 164, 134, 60, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "Annulla", 234, 134, 60, 14},
+};
 const DlgControl kDlg152[] = {
     {CtlKind::Static, -1, "&Layer delle entità:", 14, 10, 60, 8},
     {CtlKind::Edit, kIdcRoofLayer, "", 80, 8, 90, 12, ES_AUTOHSCROLL},
@@ -288,6 +307,7 @@ const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddT3D, "Dati di costruzione delle falde", 250, 196, kDlg118),
     makeDlgTemplate(kIddTPAD, "Copertura a padiglione", 250, 202, kDlg109),
     makeDlgTemplate(kIddTCAP, "Copertura a capanna", 428, 222, kDlg151),
+    makeDlgTemplate(kIddTegole, "Opzioni tegole 3D", 303, 155, kDlg352),
     makeDlgTemplate(kIddTravetti, "Opzioni travetti", 260, 264, kDlg265),
     makeDlgTemplate(kIddEcop, "Modifiche alle coperture", 338, 236, kDlg157),
     makeDlgTemplate(kIddEProfz, "Modifiche elementi profili", 250, 174, kDlg316),

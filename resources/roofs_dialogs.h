@@ -118,6 +118,17 @@ enum : int {
     kIdcTravIgnore3d = 1550,
 };
 
+// "Opzioni tegole 3D" (352): roof tiles and ridge pieces.
+enum : int {
+    kIddTegole = 352,
+    kIdcStepD = 1478,
+    kIdcRidgeHeight = 1480,
+    kIdcRidgeBlock = 1114,
+    kIdcStepH = 1476,
+    kIdcStepV = 1477,
+    kIdcTileBlock = 1479,
+};
+
 // "Parapetti" (149): a parapet's segments one by one, then stored on the path or generated.
 enum : int {
     kIddParapetto = 149,

@@ -223,7 +223,6 @@ void insertVertices(Edited& ed, AJIG_COP& jig)
     const int hatchMode = ed.f.hatchMode;
     if (hatchMode != 0 && (ed.f.hatchEntity[0] || ed.f.hatchEntity[1])) gcdbEntDel(ed.f.hatchEntity);
     ed.f.hatchMode = 0;
-    bool changed = false;
     {
         SysVarScope snap("OSMODE", 512);
         for (;;) {
@@ -242,23 +241,22 @@ void insertVertices(Edited& ed, AJIG_COP& jig)
             jig.current = nullptr;
             if (jig.inputMode != outline_mode::kMoveVertex) {
                 // Escape while placing: the vertex does not stay on the edge.
-                for (PolygonNode* r = jig.rings; r; r = r->next)
+                for (PolygonNode* r = jig.rings; r && v; r = r->next)
                     for (VertexNode* w = r->head; w; w = w->next)
                         if (w == v) {
                             unlinkVertexNode(&r->head, v);
-                            r = nullptr;
+                            v = nullptr;
                             break;
                         }
                 break;
             }
-            if (rewrite(ed, jig.rings)) changed = true;
+            rewrite(ed, jig.rings);
         }
     }
     if (hatchMode != 0)
         generatePatternHatch(ed.f.rings, ed.f.hatchText, ed.f.hatchAngle, ed.f.hatchScale, ed.f.verticalThickness(),
                              ed.f.patternName, hatchMode, ed.f.thickness);
     ed.f.hatchMode = hatchMode;
-    (void)changed;
 }
 
 void deleteVertices(Edited& ed, AJIG_COP& jig)

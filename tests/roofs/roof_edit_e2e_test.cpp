@@ -118,6 +118,8 @@ TEST_F(RoofEdit, DialogActions)
          }},
         {"Escape in the dialog", "ECOP\n500,0\n@set 1043 90\n@cancel\n", nullptr,
          [](const Element& e) { EXPECT_TRUE(onPlane(e.rings, 0.3, 0.0)); }},
+        {"Escape while a new vertex is placed", "ECOP\n500,0\n@click 8\n500,0\n*cancel*\n", nullptr,
+         [](const Element& e) { EXPECT_EQ(e.rings[0].size(), 4u); }},
         {"Escape halfway through a move", "ECOP\n500,0\n@click 5\n1000,500\n\n*cancel*\n", nullptr,
          [](const Element& e) { EXPECT_NEAR(e.rings[0][2].x, 1000, 1e-9); }},
     };

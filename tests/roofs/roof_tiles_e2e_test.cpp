@@ -161,4 +161,16 @@ TEST_F(RoofTiles, Refusals)
     for (const Placed& p : all) EXPECT_NE(p.layer, "3DTEGOLE");
 }
 
+// A tile run is one step back: U takes every tile of it away and leaves the slab.
+TEST_F(RoofTiles, OneStepBack)
+{
+    std::string said;
+    const std::vector<Placed> all = run("tiles_undo",
+                                        "SOLAIO\n@click 4\n0,0\n1000,0\n1000,500\n0,500\n\n\n"
+                                        "TEGOLE3D\nOpzioni\n@set 1479 TEGOLA\n@ok\n500,0\nU\n",
+                                        said);
+    ASSERT_EQ(all.size(), 1u) << said;
+    EXPECT_EQ(all[0].layer, "SOLAI");
+}
+
 } // namespace

@@ -29,9 +29,6 @@ void edfxReportUnavailable(const char* globalName)
     U(SETPFISSO)                                                                                                       \
     U(ATESTOQ)                                                                                                         \
     U(EDFIMNU)                                                                                                         \
-    U(GPROF)                                                                                                           \
-    U(XTERMO)                                                                                                          \
-    U(INFOTERMO)                                                                                                       \
     U(LAYEROFF)                                                                                                        \
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \
@@ -39,8 +36,6 @@ void edfxReportUnavailable(const char* globalName)
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
-    U(QI)                                                                                                              \
-    U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
     U(CAMBIATL)                                                                                                        \
@@ -78,9 +73,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PREFPOV)                                                                                                         \
     U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
-    U(CREADOCFA)                                                                                                       \
-    U(SALVADOCFA)                                                                                                      \
-    U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \

@@ -15,18 +15,6 @@ void edfxReportUnavailable(const char* globalName)
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(DEFINF)                                                                                                          \
-    U(TCOP)                                                                                                            \
-    U(TCAP)                                                                                                            \
-    U(ECOP)                                                                                                            \
-    U(TRAVETTI)                                                                                                        \
-    U(RTRAVETTI)                                                                                                       \
-    U(TPFALDA)                                                                                                         \
-    U(ECOPP)                                                                                                           \
-    U(U3F)                                                                                                             \
-    U(EPROFZ)                                                                                                          \
-    U(TEGOLE3D)                                                                                                        \
-    U(COLMI3D)                                                                                                         \
-    U(EPERP)                                                                                                           \
     U(LAYEROFF)                                                                                                        \
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \

@@ -80,7 +80,6 @@ void edfxReportUnavailable(const char* globalName)
     U(RPLINEA)                                                                                                         \
     U(ROLINEA)                                                                                                         \
     U(TRIMOGGETTI)                                                                                                     \
-    U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \

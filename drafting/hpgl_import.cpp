@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <unordered_map>
 
 #include "common/geom.h"
 #include "common/hostutil.h"
@@ -293,6 +292,68 @@ void mergePlotSegmentPair(const PlotSegment& t, PlotSegment& s)
 
 namespace {
 
+// Open-addressing table from a cell key to a slot number, grown by doubling; keys are never
+// removed (an emptied cell keeps its slot).
+class CellTable {
+public:
+    explicit CellTable(std::size_t expected)
+    {
+        std::size_t capacity = 64;
+        while (capacity < expected * 2) capacity *= 2;
+        keys_.assign(capacity, kEmpty);
+        slots_.assign(capacity, 0);
+    }
+    // The slot of the key, made (numbered `size()`) when missing.
+    uint32_t slot(uint64_t key)
+    {
+        if ((count_ + 1) * 2 > keys_.size()) grow();
+        std::size_t at = probe(key);
+        if (keys_[at] == kEmpty) {
+            keys_[at] = key;
+            slots_[at] = static_cast<uint32_t>(count_++);
+        }
+        return slots_[at];
+    }
+    // The key's slot, or -1.
+    int64_t find(uint64_t key) const
+    {
+        const std::size_t at = probe(key);
+        return keys_[at] == kEmpty ? int64_t{-1} : static_cast<int64_t>(slots_[at]);
+    }
+    std::size_t size() const { return count_; }
+
+private:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    std::size_t probe(uint64_t key) const
+    {
+        const std::size_t mask = keys_.size() - 1;
+        uint64_t h = key ^ (key >> 31);
+        h *= 0x7fb5d329728ea185ull;
+        h ^= h >> 27;
+        h *= 0x81dadef4bc2dd44dull;
+        h ^= h >> 33;
+        std::size_t at = static_cast<std::size_t>(h) & mask;
+        while (keys_[at] != kEmpty && keys_[at] != key) at = (at + 1) & mask;
+        return at;
+    }
+    void grow()
+    {
+        std::vector<uint64_t> keys(keys_.size() * 2, kEmpty);
+        std::vector<uint32_t> slots(keys.size(), 0);
+        keys.swap(keys_);
+        slots.swap(slots_);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty) {
+                const std::size_t at = probe(keys[i]);
+                keys_[at] = keys[i];
+                slots_[at] = slots[i];
+            }
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> slots_;
+    std::size_t count_ = 0;
+};
+
 // Stored strokes by the cell of their start point, in a tree of cells: level 0 cells hold the
 // strokes, a cell of level k counts those of its 2^k x 2^k cells below; the pen is part of every
 // key. A query descends only into non-empty cells that the strip of possible starts crosses: a
@@ -315,32 +376,31 @@ public:
         origin_[0] = lo[0];
         origin_[1] = lo[1];
         const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-9});
-        // About half a stroke a cell; never more than 2^20 cells a side.
+        // About two strokes a cell side; never more than 2^20 cells a side.
         const double average = strokes.empty() ? extent : total / static_cast<double>(strokes.size());
-        cell_ = std::max({average / 2, extent / 1048576.0, 1e-12});
+        cell_ = std::max({average * 2, extent / 1048576.0, 1e-12});
         while (top_ < 21 && std::ldexp(cell_, top_) <= extent) ++top_;
         last_ = (int64_t{1} << top_) - 1;
-        levels_.resize(static_cast<std::size_t>(top_) + 1);
-        leaves_.reserve(strokes.size());
+        cells_ = CellTable(strokes.size() * 4);
     }
 
     void insert(uint32_t index, const PlotSegment& s)
     {
         const int64_t i = column(s.x1), j = row(s.y1);
-        leaves_[key(s.pen, i, j)].push_back(index);
-        for (int k = 1; k <= top_; ++k) ++levels_[k][key(s.pen, i >> k, j >> k)];
+        leaf(cells_.slot(key(s.pen, 0, i, j))).push_back(index);
+        for (int k = 1; k <= top_; ++k) ++count(cells_.slot(key(s.pen, k, i >> k, j >> k)));
     }
     void erase(uint32_t index, const PlotSegment& s)
     {
         const int64_t i = column(s.x1), j = row(s.y1);
-        auto it = leaves_.find(key(s.pen, i, j));
-        if (it == leaves_.end()) return;
-        auto& v = it->second;
+        const int64_t here = cells_.find(key(s.pen, 0, i, j));
+        if (here < 0) return;
+        auto& v = leaf(static_cast<uint32_t>(here));
         auto at = std::find(v.begin(), v.end(), index);
         if (at == v.end()) return;
         *at = v.back();
         v.pop_back();
-        for (int k = 1; k <= top_; ++k) --levels_[k][key(s.pen, i >> k, j >> k)];
+        for (int k = 1; k <= top_; ++k) --count(cells_.slot(key(s.pen, k, i >> k, j >> k)));
     }
 
     // fn(index) for every stored stroke of the pen in the cells that the strip crosses.
@@ -355,7 +415,14 @@ public:
         const double slack = 1e-9 * size;
         for (int a = 0; a < 2; ++a) q.lo[a] -= slack, q.hi[a] += slack;
         q.halfWidth = s.length > 0 ? 2.0 * tolerance / s.length * (1.0 + 1e-9) + slack : std::numeric_limits<double>::max();
-        visit(q, top_, 0, 0, fn);
+        // From the lowest level whose cells are as large as the box: at most 2 x 2 of them.
+        const double box = std::max(q.hi[0] - q.lo[0], q.hi[1] - q.lo[1]);
+        int k = 0;
+        while (k < top_ && std::ldexp(cell_, k) < box) ++k;
+        const int64_t i0 = column(q.lo[0]) >> k, i1 = column(q.hi[0]) >> k;
+        const int64_t j0 = row(q.lo[1]) >> k, j1 = row(q.hi[1]) >> k;
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j) visit(q, k, i, j, fn);
     }
 
 private:
@@ -380,15 +447,13 @@ private:
         if (!stripCrosses(q, std::max(cx0, q.lo[0]), std::max(cy0, q.lo[1]), std::min(x1, q.hi[0]),
                           std::min(y1, q.hi[1])))
             return;
-        const uint64_t here = key(q.s.pen, i, j);
+        const int64_t here = cells_.find(key(q.s.pen, k, i, j));
+        if (here < 0) return;
         if (k == 0) {
-            auto it = leaves_.find(here);
-            if (it != leaves_.end())
-                for (uint32_t index : it->second) fn(index);
+            for (uint32_t index : leaves_[static_cast<std::size_t>(here)]) fn(index);
             return;
         }
-        auto it = levels_[k].find(here);
-        if (it == levels_[k].end() || it->second == 0) return;
+        if (counts_[static_cast<std::size_t>(here)] == 0) return;
         for (int64_t di = 0; di < 2; ++di)
             for (int64_t dj = 0; dj < 2; ++dj) visit(q, k - 1, 2 * i + di, 2 * j + dj, fn);
     }
@@ -416,18 +481,30 @@ private:
         if (!(v > 0)) return 0;
         return v >= static_cast<double>(last_) ? last_ : static_cast<int64_t>(v);
     }
-    static uint64_t key(int pen, int64_t column, int64_t row)
+    // Pen, level and the two indices (below 2^22 each) in one word.
+    static uint64_t key(int pen, int level, int64_t column, int64_t row)
     {
-        return (static_cast<uint64_t>(pen & 0xff) << 48) | (static_cast<uint64_t>(column) << 24) |
-               static_cast<uint64_t>(row);
+        return (static_cast<uint64_t>(pen & 0xff) << 56) | (static_cast<uint64_t>(level) << 48) |
+               (static_cast<uint64_t>(column) << 24) | static_cast<uint64_t>(row);
+    }
+    std::vector<uint32_t>& leaf(uint32_t slot)
+    {
+        if (slot >= leaves_.size()) leaves_.resize(slot + 1), counts_.resize(slot + 1);
+        return leaves_[slot];
+    }
+    uint32_t& count(uint32_t slot)
+    {
+        if (slot >= counts_.size()) leaves_.resize(slot + 1), counts_.resize(slot + 1);
+        return counts_[slot];
     }
 
     double origin_[2];
     double cell_ = 1.0;
     int top_ = 0;
     int64_t last_ = 0; // the highest cell index a side
-    std::unordered_map<uint64_t, std::vector<uint32_t>> leaves_;
-    std::vector<std::unordered_map<uint64_t, uint32_t>> levels_;
+    CellTable cells_{0};
+    std::vector<std::vector<uint32_t>> leaves_; // by slot, level 0 only
+    std::vector<uint32_t> counts_;              // by slot, levels above 0
 };
 
 } // namespace

@@ -44,20 +44,12 @@ void edfxReportUnavailable(const char* globalName)
     U(EPERP)                                                                                                           \
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
-    U(LAYEROFF)                                                                                                        \
-    U(LAYERFRZ)                                                                                                        \
-    U(CANCL)                                                                                                           \
-    U(LAYERISO)                                                                                                        \
     U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
     U(QI)                                                                                                              \
     U(QSPEZ)                                                                                                           \
     U(ADIST)                                                                                                           \
-    U(CAMBIAT)                                                                                                         \
-    U(CAMBIATL)                                                                                                        \
-    U(CAMBIAC)                                                                                                         \
-    U(CAMBIAL)                                                                                                         \
     U(OFFSETCL)                                                                                                        \
     U(ROTUGUALE)                                                                                                       \
     U(SNAPR)                                                                                                           \
@@ -73,7 +65,6 @@ void edfxReportUnavailable(const char* globalName)
     U(MAGLIA)                                                                                                          \
     U(EDFINS)                                                                                                          \
     U(EDFRIQ)                                                                                                          \
-    U(CLOGGETTO)                                                                                                       \
     U(NLUNG)                                                                                                           \
     U(RTLINEA)                                                                                                         \
     U(RTPUNTI)                                                                                                         \

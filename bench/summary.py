@@ -593,10 +593,12 @@ class Summary:
             if ours is None:
                 continue
             bad = [x for x in (plain, cmd) if x is not None and x.get("error_occurred")]
+            v = counter(ours, "s_per_nlogn")
+            per_nlogn = "-" if v is None else "%.1f ns" % (v * 1e9)
             if bad:
                 self.fail("hpgl_bench %d strokes: %s" % (n, bad[0].get("error_message", "the lines differ")))
             rows.append([str(n), fmt_time(seconds(ours)), fmt_time(seconds(plain)), fmt_ratio(seconds(plain), seconds(ours)),
-                         fmt_time(counter(ours, "s_per_nlogn")), fmt_time(seconds(cmd)), fmt_num(counter(ours, "lines")),
+                         per_nlogn, fmt_time(seconds(cmd)), fmt_num(counter(ours, "lines")),
                          "DIFFERS" if bad else "ok"])
         if rows:
             self.out.append("strokes (target: time per n log2 n flat; the same lines as the plain loop)")

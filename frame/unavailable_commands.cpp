@@ -65,11 +65,6 @@ void edfxReportUnavailable(const char* globalName)
     U(MAGLIA)                                                                                                          \
     U(EDFINS)                                                                                                          \
     U(EDFRIQ)                                                                                                          \
-    U(NLUNG)                                                                                                           \
-    U(RTLINEA)                                                                                                         \
-    U(RTPUNTI)                                                                                                         \
-    U(RPLINEA)                                                                                                         \
-    U(ROLINEA)                                                                                                         \
     U(TRIMOGGETTI)                                                                                                     \
     U(GOMBRE)                                                                                                          \
     U(POVRAYD)                                                                                                         \

@@ -45,23 +45,14 @@ void edfxReportUnavailable(const char* globalName)
     U(XTERMO)                                                                                                          \
     U(INFOTERMO)                                                                                                       \
     U(EDFINB)                                                                                                          \
-    U(SLA)                                                                                                             \
     U(LINV)                                                                                                            \
     U(QI)                                                                                                              \
     U(QSPEZ)                                                                                                           \
-    U(ADIST)                                                                                                           \
-    U(OFFSETCL)                                                                                                        \
-    U(ROTUGUALE)                                                                                                       \
-    U(SNAPR)                                                                                                           \
     U(CRASTER)                                                                                                         \
-    U(ULINEE)                                                                                                          \
     U(SCALAF)                                                                                                          \
     U(PSUP)                                                                                                            \
     U(TRIANG1)                                                                                                         \
     U(TRIANG2)                                                                                                         \
-    U(RETTANGL)                                                                                                        \
-    U(BREAKA)                                                                                                          \
-    U(BREAKX)                                                                                                          \
     U(MAGLIA)                                                                                                          \
     U(EDFINS)                                                                                                          \
     U(EDFRIQ)                                                                                                          \

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/cadhost/cadhost_helpers.h"
+#include "tests/cadhost/library_host_run.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -237,6 +238,44 @@ TEST(LayerCommands, UndoGivesEachChangeBackExactly)
         const std::string script = cadhost_test::saveAs(before) + c + "UNDO\n1\n" + cadhost_test::saveAs(after);
         run("layers_undo" + std::to_string(n++), script);
         EXPECT_EQ(cadhost_test::savedDrawingPart(after), cadhost_test::savedDrawingPart(before));
+    }
+}
+
+// CLOGGETTO three times on the back window of the example house (x = 605..705 at y = 800): its
+// sill lines on 2DFINESTRE_S go to VERDE, then to ROSSO, then back; the object is regenerated
+// each time from its layer-change record.
+TEST(LayerCommands, ObjectLayerChangesAreRecordedOnTheWindowAndUndoneByGoingBack)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::filesystem::path dir = cadhost_test::scratchDir() + "/cloggetto_house";
+    cadhost_test::runExampleHouse(dir);
+    const std::string saved[3] = {(dir / "c1.dxf").string(), (dir / "c2.dxf").string(), (dir / "c3.dxf").string()};
+    const std::string script = "CLOGGETTO\n655,800\nVERDE\n\n" + cadhost_test::saveAs(saved[0]) +
+                               "CLOGGETTO\n655,800\nROSSO\n\n" + cadhost_test::saveAs(saved[1]) +
+                               "CLOGGETTO\n655,800\n2DFINESTRE_S\n\n" + cadhost_test::saveAs(saved[2]);
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"}, dir);
+    args.push_back((dir / "casa.dxf").string());
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("cloggetto_house", script, args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string want[3] = {"2DFINESTRE_S,VERDE|2DFINESTRE_M 3DFINESTRE 3DFINESTRE_V EDFX_PFISSI_X VERDE",
+                                 "2DFINESTRE_S,ROSSO|2DFINESTRE_M 3DFINESTRE 3DFINESTRE_V EDFX_PFISSI_X ROSSO",
+                                 "|2DFINESTRE_M 2DFINESTRE_S 3DFINESTRE 3DFINESTRE_V EDFX_PFISSI_X"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const dxfcheck::Run read = dxfcheck::python({"-c", R"(
+import sys, ezdxf
+d = ezdxf.readfile(sys.argv[1])
+a = d.audit()
+if a.errors or a.fixes:
+    print("AUDIT", len(a.errors), len(a.fixes)); sys.exit(1)
+app = 'EDFX11CAD$_$CAMBIOLAYER-'
+for e in d.modelspace().query('INSERT'):
+    if (round(e.dxf.insert.x, 6), round(e.dxf.insert.y, 6)) != (605.0, 800.0): continue
+    pairs = [v[1] for v in e.get_xdata(app)] if e.has_xdata(app) else []
+    print(",".join(pairs) + "|" + " ".join(sorted({v.dxf.layer for v in e.virtual_entities()})))
+)", saved[i]});
+        ASSERT_TRUE(read.ok()) << read.out << read.err;
+        EXPECT_EQ(read.out, want[i] + "\n");
     }
 }
 

@@ -324,7 +324,7 @@ void cmdOFFSETCL()
         OdRbList copy(copyListWithoutIdentity(l.get()));
         if (type == "ARC" || type == "CIRCLE") {
             ArcRecord c;
-            if (!readCircleEntity(ent, &c)) continue;
+            if (!(type == "ARC" ? readArcEntity(ent, &c) : readCircleEntity(ent, &c))) continue;
             const double r = c.radius > getDistance2d(GeomPoint(side), c.center) ? c.radius - distance : c.radius + distance;
             if (r <= kGeomEpsilon) {
                 gcutPrintf("%s", kMsgCannotOffset);

@@ -109,6 +109,8 @@ TEST(GeometricTools, EachCommandDrawsWhatTheGeometrySays)
          {"CIRCLE 0 0.000000 0.000000 5.000000", line("0", 0, 100, 100, 100), "CIRCLE OFFS 0.000000 0.000000 15.000000",
           line("OFFS", 0, 110, 100, 110), line("OFFS", 0, 90, 100, 90)},
          "Impossibile eseguire l'offset di questo oggetto"},
+        {"OFFSETCL on an arc, the side point inside", "ARC\n20,0\n0,20\n-20,0\nOFFSETCL\n5\n0,20\n0,1\n*cancel*\n",
+         {"ARC 0 0.000000 0.000000 20.000000 0.000000 180.000000", "ARC 0 0.000000 0.000000 15.000000 0.000000 180.000000"}},
         {"OFFSETCL with Enter takes the stored distance", "LINE\n0,0\n100,0\n\nOFFSETCL\n\n50,0\n50,5\n*cancel*\n",
          {line("0", 0, 0, 100, 0), line("0", 0, 10, 100, 10)}},
         {"RETTANGL draws four wall lines", "RETTANGL\n0,0\n4,3\n",

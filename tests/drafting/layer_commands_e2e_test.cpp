@@ -4,6 +4,7 @@
 // holding a line on A and one on B. The saved drawing is read back by ezdxf (audit clean).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/cadhost/library_host_run.h"
+#include "db/OdDb.h"
+#include "dxf/OdDxf.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
@@ -239,6 +242,65 @@ TEST(LayerCommands, UndoGivesEachChangeBackExactly)
         run("layers_undo" + std::to_string(n++), script);
         EXPECT_EQ(cadhost_test::savedDrawingPart(after), cadhost_test::savedDrawingPart(before));
     }
+}
+
+// LAYERFRZ in a layout, model space current through viewport 2: the picked line's layer is
+// frozen in that viewport only, the layer itself stays thawed.
+TEST(LayerCommands, LayerfrzInALayoutFreezesInTheCurrentViewportOnly)
+{
+    OdDbDatabasePtr db = OdDbDatabase::createObject();
+    {
+        OdDbObjectPointer<OdDbLayerTable> lt(db->getLayerTableId(), OdDb::kForWrite);
+        OdDbLayerTableRecordPtr l = OdDbLayerTableRecord::createObject();
+        l->setName("MURI");
+        lt->add(l);
+        l->close();
+    }
+    {
+        OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+        OdSmartPtr<OdDbLine> line = OdDbLine::createObject();
+        line->setStartPoint({0, 0, 0});
+        line->setEndPoint({100, 0, 0});
+        line->setLayer("MURI", db.get());
+        ms->appendOdDbEntity(line.get());
+        line->close();
+        OdDbObjectPointer<OdDbBlockTableRecord> ps(db->getPaperSpaceId(), OdDb::kForWrite);
+        for (int16_t n : {2, 3}) {
+            OdSmartPtr<OdDbViewport> vp = OdDbViewport::createObject();
+            vp->setNumber(n);
+            vp->setCenterPoint({100.0 * n, 100, 0});
+            ps->appendOdDbEntity(vp.get());
+            vp->close();
+        }
+    }
+    db->setTILEMODE(false);
+    db->setHeaderInt("CVPORT", 2);
+    const std::string in = cadhost_test::scratchDir() + "/layerfrz_layout.dxf";
+    const std::string out = cadhost_test::scratchDir() + "/layerfrz_layout_out.dxf";
+    ASSERT_EQ(odDxfWriteFile(db.get(), in), eOk);
+    std::filesystem::remove(out);
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("layerfrz_layout", "LAYERFRZ\n50,0\n", {"--save", out, in});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    OdDbDatabasePtr saved;
+    ASSERT_EQ(odDxfReadFile(out, saved), eOk);
+    std::vector<std::string> frozen;
+    OdDbObjectPointer<OdDbBlockTableRecord> ps(saved->getPaperSpaceId(), OdDb::kForRead);
+    for (const OdDbObjectId& id : ps->entityIds()) {
+        OdDbObjectPointer<OdDbViewport> vp(id, OdDb::kForRead);
+        if (!vp.object() || vp->number() == 1) continue;
+        std::string s = std::to_string(vp->number()) + ":";
+        for (const OdDbObjectId& l : vp->frozenLayers()) {
+            OdDbObjectPointer<OdDbLayerTableRecord> rec(l, OdDb::kForRead);
+            s += rec->getName();
+        }
+        frozen.push_back(s);
+    }
+    std::sort(frozen.begin(), frozen.end());
+    EXPECT_EQ(frozen, (std::vector<std::string>{"2:MURI", "3:"})) << r.out;
+    OdDbObjectPointer<OdDbLayerTable> lt(saved->getLayerTableId(), OdDb::kForRead);
+    OdDbObjectPointer<OdDbLayerTableRecord> muri(lt->getAt("MURI"), OdDb::kForRead);
+    ASSERT_TRUE(muri.object());
+    EXPECT_FALSE(muri->isFrozen());
 }
 
 // CLOGGETTO three times on the back window of the example house (x = 605..705 at y = 800): its

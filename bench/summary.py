@@ -22,7 +22,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
             "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench",
-            "terrain_bench", "hpgl_bench"]
+            "terrain_bench", "thermal_bench", "hpgl_bench"]
 
 
 class Run:
@@ -579,6 +579,26 @@ class Summary:
             self.out.append("TDTM on 10^4 survey points, a contour of 200, 20 holes, 40 constraint lines: %s, %s "
                             "faces" % (fmt_time(seconds(tdtm)), fmt_num(counter(tdtm, "faces3d"))))
 
+    def thermal(self):
+        self.section("thermal_bench: the thermal model of every labelled room of two storeys (walls, rooms beyond, "
+                     "floors on the rooms below)")
+        r = self.program("thermal_bench")
+        if not r:
+            return
+        rows, prev = [], None
+        for n, args in ((100, "5/10"), (1000, "20/25")):
+            b = r.row("BM_ThermalModelOfEveryRoom/%s" % args)
+            if b is None:
+                continue
+            t = seconds(b)
+            rows.append([n, fmt_time(t), fmt_time(t / n if t is not None else None), fmt_ratio(t, prev) if prev else "-",
+                         self.checked("thermal_bench %d rooms: rooms in the model" % n, counter(b, "rooms"), n)])
+            prev = t
+        if rows:
+            self.out.append("rooms of 10^2 and 10^3 (target: growth within 15x for 10x the rooms; the program checks "
+                            "every partition's room beyond, every floor on the room below and the net areas)")
+            table(self.out, ["rooms", "time", "per room", "growth", "check"], rows)
+
     def hpgl(self):
         self.section("hpgl_bench: IMPORT2D merging overlapping strokes (ours through a tree of start points, the "
                      "rule's plain loop over a list)")
@@ -645,6 +665,7 @@ class Summary:
         self.audit()
         self.ifc()
         self.terrain()
+        self.thermal()
         self.hpgl()
         self.out.append("")
         if self.failures:

@@ -29,14 +29,6 @@ namespace {
 constexpr const char* kPromptDimensionLinePoint = "\nIndicare un punto sulla linea di quota:";
 constexpr double kFloatSlack = 1.0 / 8388608.0; // 2^-23
 
-// A choice of a radio group: a stored value that matches no button takes the default.
-int setupChoice(int item, int count, int fallback)
-{
-    int v = fallback;
-    if (!getSetupShort(item, v) || v < 0 || v >= count) return fallback;
-    return v;
-}
-
 // The points of a chain kept once each (points closer than the tolerance are one).
 class PointSet {
 public:
@@ -137,41 +129,6 @@ GeomPoint facadeEnd(const Facciata* f)
     return e;
 }
 
-// The facades by their ends, sorted on x: the facade that continues a walk at a point is
-// found in logarithmic time rather than by a scan of the graph.
-class FacadeEnds {
-public:
-    explicit FacadeEnds(const CFACCIATE& graph)
-    {
-        for (Facciata* f = graph.facades; f; f = f->next) {
-            ends_.push_back({facadeStart(f), f, true});
-            ends_.push_back({facadeEnd(f), f, false});
-        }
-        std::sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.p[0] < b.p[0]; });
-    }
-    // A facade other than those left out with an end at p; the other end in `next`.
-    Facciata* at(const GeomPoint& p, const Facciata* skip1, const Facciata* skip2, GeomPoint& next) const
-    {
-        const double t = std::max(gTolerance, 1e-9);
-        auto it = std::lower_bound(ends_.begin(), ends_.end(), p[0] - t,
-                                   [](const End& e, double x) { return e.p[0] < x; });
-        for (; it != ends_.end() && it->p[0] <= p[0] + t; ++it) {
-            if (it->f == skip1 || it->f == skip2 || !arePointsCoincident(it->p, p, 1)) continue;
-            next = it->start ? facadeEnd(it->f) : facadeStart(it->f);
-            return it->f;
-        }
-        return nullptr;
-    }
-
-private:
-    struct End {
-        GeomPoint p;
-        Facciata* f;
-        bool start;
-    };
-    std::vector<End> ends_;
-};
-
 // The point of a jamb (from its far face to this one) that lies on the facade's line.
 GeomPoint jambOnFacade(const GeomPoint& a, const GeomPoint& c, const Facciata* f)
 {
@@ -195,6 +152,62 @@ int pickEntity(const char* prompt, ads_name e, double* at)
 }
 
 } // namespace
+
+FacadeEnds::FacadeEnds(const CFACCIATE& graph)
+{
+    for (Facciata* f = graph.facades; f; f = f->next) {
+        ends_.push_back({facadeStart(f), f, true});
+        ends_.push_back({facadeEnd(f), f, false});
+    }
+    std::sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.p[0] < b.p[0]; });
+}
+
+template <class Fn>
+Facciata* FacadeEnds::find(const GeomPoint& p, Fn&& accept) const
+{
+    const double t = std::max(gTolerance, 1e-9);
+    auto it = std::lower_bound(ends_.begin(), ends_.end(), p[0] - t, [](const End& e, double x) { return e.p[0] < x; });
+    for (; it != ends_.end() && it->p[0] <= p[0] + t; ++it) {
+        if (!arePointsCoincident(it->p, p, 1)) continue;
+        const GeomPoint other = it->start ? facadeEnd(it->f) : facadeStart(it->f);
+        if (accept(it->f, other)) return it->f;
+    }
+    return nullptr;
+}
+
+Facciata* FacadeEnds::at(const GeomPoint& p, const Facciata* skip1, const Facciata* skip2, GeomPoint& next) const
+{
+    return find(p, [&](Facciata* f, const GeomPoint& other) {
+        if (f == skip1 || f == skip2) return false;
+        next = other;
+        return true;
+    });
+}
+
+Facciata* FacadeEnds::between(const GeomPoint& p, const GeomPoint& q) const
+{
+    return find(p, [&](Facciata* f, const GeomPoint& other) { return f->straight() && arePointsCoincident(other, q, 1); });
+}
+
+bool openingJambsOnFacade(const AperturaTag* t, const Facciata* facade, GeomPoint& j1, GeomPoint& j2)
+{
+    if (!t || !facade->straight()) return false;
+    if (t->kind == kAperturaStraight) {
+        j1 = jambOnFacade(t->A, t->C, facade);
+        j2 = jambOnFacade(t->B, t->D, facade);
+        return true;
+    }
+    if (t->kind != kAperturaCorner) return false;
+    // The leg that runs along this facade: its jamb and the corner.
+    for (const auto& [jamb, corner] : {std::pair{t->A, t->B}, std::pair{t->D, t->E}, std::pair{t->C, t->B},
+                                       std::pair{t->F, t->E}})
+        if (areFourPointsCollinear(jamb, corner, facade->first, facade->second, gTolerance)) {
+            j1 = jamb;
+            j2 = corner;
+            return true;
+        }
+    return false;
+}
 
 void addFacadeDimensionPoints(std::vector<GeomPoint>& out, const Facciata* facade, FacadePoints mode, double angle)
 {
@@ -302,7 +315,12 @@ void CDlgDimensionStyle::fillStyles()
     box->SetCurSel(k);
 }
 
-namespace {
+int setupChoice(int item, int count, int fallback)
+{
+    int v = fallback;
+    if (!getSetupShort(item, v) || v < 0 || v >= count) return fallback;
+    return v;
+}
 
 void bindPictures(CDialog& dlg, int firstPicture, int count, int& member)
 {
@@ -313,8 +331,6 @@ void bindPictures(CDialog& dlg, int firstPicture, int count, int& member)
             dlg.UpdateData(FALSE);
         });
 }
-
-} // namespace
 
 CDlgQe::CDlgQe(CWnd* parent) : CDlgDimensionStyle(kIddQe, parent)
 {

@@ -25,8 +25,41 @@ enum class FacadePoints { kWallsOnly = 0, kOpeningAxes = 1, kOpeningJambs = 2 };
 void addFacadeDimensionPoints(std::vector<GeomPoint>& points, const Facciata* facade, FacadePoints mode,
                               double angle);
 
+// The facades of a graph by their ends, sorted on x: the facade that continues a walk at a
+// point is found in logarithmic time rather than by a scan of the graph.
+class FacadeEnds {
+public:
+    explicit FacadeEnds(const CFACCIATE& graph);
+    // A facade other than those left out with an end at p; the other end in `next`.
+    Facciata* at(const GeomPoint& p, const Facciata* skip1, const Facciata* skip2, GeomPoint& next) const;
+    // The straight facade whose ends are p and q, in either order.
+    Facciata* between(const GeomPoint& p, const GeomPoint& q) const;
+
+private:
+    template <class Fn>
+    Facciata* find(const GeomPoint& p, Fn&& accept) const;
+    struct End {
+        GeomPoint p;
+        Facciata* f;
+        bool start;
+    };
+    std::vector<End> ends_;
+};
+
+// The two jambs of an opening on a straight facade's line: a straight opening's jambs, or the
+// jamb and the corner of the corner opening's leg along the facade. False for other kinds.
+bool openingJambsOnFacade(const AperturaTag* opening, const Facciata* facade, GeomPoint& j1, GeomPoint& j2);
+
 // 1 with the angle of the dimension line typed or taken from a picked LINE; 0 on Escape.
 int askDimensionLineAngle(double& angle, bool offerPreferences);
+
+// A choice of a radio group stored in a settings item: a value that matches none of its
+// `count` buttons takes the default.
+int setupChoice(int item, int count, int fallback);
+
+// Pictures standing for the buttons of a radio group: a click on picture k chooses k (the
+// other fields kept as typed).
+void bindPictures(CDialog& dlg, int firstPicture, int count, int& member);
 
 // Options shared by the three dialogs: a dimension style chosen among the drawing's.
 class CDlgDimensionStyle : public CDialog {

@@ -12,6 +12,7 @@
 #include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "db/OdDbEntities.h"
+#include "drafting/dimension_objects.h"
 #include "frame/command_table.h"
 #include "frame/context_menu.h"
 #include "frame/help.h"
@@ -20,6 +21,7 @@
 #include "frame/unavailable_commands.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
+#include "interchange/cadastral/docfa_collector.h"
 #include "interchange/ifc/ifc_object_dialog.h"
 #include "parobj/parobj_reactors.h"
 #include "parobj/parobj_services.h"
@@ -38,6 +40,7 @@
 #include "views3d/walls3d/model3d.h"
 #include "walls/edits/ddmuro.h"
 #include "walls/strata/wall_strata.h"
+#include "rooms/thermal_export.h"
 
 void* gModuleInstance = nullptr;
 int gHostVersionFlag = 0;
@@ -152,8 +155,11 @@ struct ModuleServices {
     OpeningScheduleServiceImpl openingSchedules;
     CoveringPlanesServiceImpl coveringPlanes;
     HandrailBandServiceImpl handrailBand;
+    DimensionTextServiceImpl dimensionTexts;
+    InternalDimensionServiceImpl internalDimensions;
     walls3d::Facade3dServiceImpl facade3d;
     walls3d::FloorFacades3dServiceImpl floorFacades3d;
+    DocfaStairCollectorService docfaStairCollector;
 };
 std::unique_ptr<ModuleServices> gServices;
 
@@ -171,8 +177,11 @@ void registerModuleServices()
     registerService<OpeningScheduleService>(s.openingSchedules);
     registerService<CoveringPlanesService>(s.coveringPlanes);
     registerService<HandrailBandService>(s.handrailBand);
+    registerService<DimensionTextService>(s.dimensionTexts);
+    registerService<InternalDimensionService>(s.internalDimensions);
     registerService<Facade3dService>(s.facade3d);
     registerService<FloorFacades3dService>(s.floorFacades3d);
+    registerService<CadastralCollectorService>(s.docfaStairCollector);
 }
 
 void unregisterModuleServices()
@@ -202,6 +211,7 @@ void edfxUnloadModule()
     closeDDMuroDialog();
     closeDDFMuroDialog();
     closeIfcObjectsDialog();
+    closeThermalRoomDialog();
     unregisterPluginObjects();
     odedEditor()->removeReactor(&gPrmtReactorED);
     freePendingRepairs();
@@ -294,6 +304,7 @@ void edfxUnloadDrawing()
     closeDDMuroDialog();
     closeDDFMuroDialog();
     closeIfcObjectsDialog();
+    closeThermalRoomDialog();
     if (OdDbDatabase* db = getWorkingDatabase()) {
         db->removeReactor(&gPrmtReactorDB);
         forgetAllEntityWatches(db);

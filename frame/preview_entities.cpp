@@ -5,6 +5,5 @@
     Name::~Name() = default;                                                                                           \
     bool Name::subWorldDraw(OdGiWorldDraw*) const { return true; }
 
-EDFX_PREVIEW_ENTITY_DEFS(EDFX_ASSECORNICIONI)
 EDFX_PREVIEW_ENTITY_DEFS(EDFX_SQUOTAENT)
 EDFX_PREVIEW_ENTITY_DEFS(EDFX_SPFISSIENT)

@@ -7,6 +7,7 @@
 #include "db/OdDbObject.h"
 #include "common/module_class.h"
 #include "parobj/parobj_jigs.h"              // EDFX_PRJ and EDFX_PRJTRAVE, the object previews
+#include "roofs/cornice.h"                 // EDFX_ASSECORNICIONI, the side preview of GPROF
 #include "roofs/outline_input.h"           // EDFX_COPJ, the outline preview of the roof commands
 #include "stairs/stair_jig.h"              // EDFX_OBJ_SCALAJ, the preview of DEFSCALA
 #include "walls/edits/wall_move_face.h"     // EDFX_EMUROENT, the preview of EMURO
@@ -24,7 +25,6 @@
         bool subWorldDraw(OdGiWorldDraw* wd) const override;                                                           \
     };
 
-EDFX_PREVIEW_ENTITY(EDFX_ASSECORNICIONI)
 EDFX_PREVIEW_ENTITY(EDFX_SQUOTAENT)
 EDFX_PREVIEW_ENTITY(EDFX_SPFISSIENT)
 

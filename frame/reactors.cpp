@@ -9,6 +9,7 @@
 #include "projectdata/view_modes.h"
 #include "interchange/ifc/ifc_object_dialog.h"
 #include "walls/edits/ddmuro.h"
+#include "rooms/thermal_export.h"
 
 edfxPrmtReactorED gPrmtReactorED;
 edfxPrmtReactorDB gPrmtReactorDB;
@@ -22,6 +23,7 @@ void EDFXDocReactor::documentBecameCurrent(GcApDocument* doc)
     // The modeless dialogs hold faces and lines of the drawing that is no longer current.
     closeDDMuroDialog();
     closeIfcObjectsDialog();
+    closeThermalRoomDialog();
     refreshStoreyStatusBarPanes();
 }
 

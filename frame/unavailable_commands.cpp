@@ -36,18 +36,13 @@ void edfxReportUnavailable(const char* globalName)
     U(RTRAVETTI)                                                                                                       \
     U(TPFALDA)                                                                                                         \
     U(ECOPP)                                                                                                           \
-    U(GPROF)                                                                                                           \
     U(U3F)                                                                                                             \
     U(EPROFZ)                                                                                                          \
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(XTERMO)                                                                                                          \
-    U(INFOTERMO)                                                                                                       \
     U(EDFINB)                                                                                                          \
     U(LINV)                                                                                                            \
-    U(QI)                                                                                                              \
-    U(QSPEZ)                                                                                                           \
     U(CRASTER)                                                                                                         \
     U(SCALAF)                                                                                                          \
     U(PSUP)                                                                                                            \
@@ -66,9 +61,6 @@ void edfxReportUnavailable(const char* globalName)
     U(PREFPOV)                                                                                                         \
     U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
-    U(CREADOCFA)                                                                                                       \
-    U(SALVADOCFA)                                                                                                      \
-    U(DOCFAPOLIG)                                                                                                      \
     U(ESPORTASU)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \

@@ -609,9 +609,10 @@ void rebuildInternalDimensionSymbols()
             case 5: last = rb->resval.rint; break;
             }
         }
+        // The old symbol goes only once the new one stands: one that cannot be made again stays.
+        if (!dimensions->insertDimensionObject(pt, a, b, c, name, d, last)) continue;
         replaced.push_back(insertBlockName(e));
         gcdbEntDel(e);
-        dimensions->insertDimensionObject(pt, a, b, c, name, d, last);
     }
     purgeUnreferencedAnonymousBlocks(replaced);
 }

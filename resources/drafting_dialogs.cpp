@@ -83,12 +83,35 @@ const DlgControl kQV[] = {
     {CtlKind::Edit, kIdcQLayer, "", 90, 25, 80, 12, ES_AUTOHSCROLL},
     {CtlKind::Button, IDOK, "OK", 80, 45, 50, 14, BS_DEFPUSHBUTTON},
 };
+const DlgControl kQi[] = {
+    {CtlKind::Static, -1, "&Distanza dal muro:", 7, 9, 120, 8},
+    {CtlKind::Edit, kIdcQiDistance, "", 140, 7, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "&Cifre dopo la virgola nelle quote:", 7, 25, 120, 8},
+    {CtlKind::Edit, kIdcQiDecimals, "", 140, 23, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::GroupBox, -1, "Posizione aperture", 7, 40, 200, 26},
+    {CtlKind::RadioButton, 1005, "&Quotare aperture", 14, 51, 80, 10, WS_GROUP},
+    {CtlKind::RadioButton, 1006, "&Intera parete", 110, 51, 80, 10},
+    {CtlKind::GroupBox, -1, "Simbolo quota", 7, 70, 200, 50},
+    {CtlKind::Picture, kIdcQiSymbolPicture, "", 14, 80, 24, 24, SS_NOTIFY},
+    {CtlKind::Picture, kIdcQiSymbolPicture + 1, "", 62, 80, 24, 24, SS_NOTIFY},
+    {CtlKind::Picture, kIdcQiSymbolPicture + 2, "", 110, 80, 24, 24, SS_NOTIFY},
+    {CtlKind::Picture, kIdcQiSymbolPicture + 3, "", 158, 80, 24, 24, SS_NOTIFY},
+    {CtlKind::RadioButton, 1007, "", 20, 106, 12, 10, WS_GROUP},
+    {CtlKind::RadioButton, 1008, "", 68, 106, 12, 10},
+    {CtlKind::RadioButton, 1009, "", 116, 106, 12, 10},
+    {CtlKind::RadioButton, 1014, "", 164, 106, 12, 10},
+    {CtlKind::CheckBox, kIdcQiSkipFunctional, "Trascurare linee funzionali presenti nel disegno", 7, 126, 200, 10,
+     BS_AUTOCHECKBOX | WS_GROUP},
+    {CtlKind::Button, IDOK, "OK", 60, 142, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 120, 142, 50, 14},
+};
 #undef EDFX_ORIENTATION_GROUP
 #undef EDFX_POINTS_GROUP
 
 const DlgTemplate kDialogs[] = {makeDlgTemplate(kIddQe, "Opzioni quote esterne", 214, 215, kQe),
                                 makeDlgTemplate(kIddQPunto, "Opzioni quote punto interno", 214, 175, kQPunto),
                                 makeDlgTemplate(kIddQV, "Preferenze comando Quota Vertici", 214, 66, kQV),
+                                makeDlgTemplate(kIddQi, "Opzioni quote interne", 214, 163, kQi),
                                 makeDlgTemplate(kIddTMuro, "Opzioni tratteggio muro", 230, 115, kTMuro),
                                 makeDlgTemplate(kIddTratt, "Tratteggio", 230, 100, kTratt)};
 

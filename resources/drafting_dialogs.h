@@ -1,7 +1,7 @@
 // Dialog templates of the drafting commands: the wall-face hatch options "Opzioni tratteggio
 // muro" (171), the floor and 3-D hatch options "Tratteggio" (170), and the dimension chain
 // options "Opzioni quote esterne" (110), "Opzioni quote punto interno" (155) and "Preferenze
-// comando Quota Vertici" (346).
+// comando Quota Vertici" (346), and the interior dimension options "Opzioni quote interne" (127).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -35,6 +35,16 @@ enum : int {
     kIdcQePointsPicture = 1016,     // 1016..1018
     kIdcQPuntoOrientPicture = 1019, // 1019..1021
     kIdcQPuntoPointsPicture = 1022, // 1022..1024
+};
+
+enum : int {
+    kIddQi = 127,
+    kIdcQiDistance = 1003,
+    kIdcQiDecimals = 1004,
+    kIdcQiOpeningsFirst = 1005, // 1005 "Quotare aperture", 1006 "Intera parete"
+    kIdcQiSymbolFirst = 1007,   // 1007, 1008, 1009, 1014
+    kIdcQiSymbolPicture = 1010, // 1010..1013
+    kIdcQiSkipFunctional = 1451,
 };
 
 // The resource module holding them (registered on first use).

@@ -148,6 +148,25 @@ const DlgControl kDlg223[] = {
     {CtlKind::Button, IDCANCEL, "Annulla", 132, 96, 56, 14},
 };
 
+const DlgControl kDlg232[] = {
+    {CtlKind::Picture, 237, "", 7, 7, 90, 100},
+    {CtlKind::Static, -1, "Approssimazione curve generatrice:", 104, 10, 120, 8},
+    {CtlKind::Edit, kIdcCornChordGeneratrix, "", 228, 8, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Approssimazione curve profilo:", 104, 26, 120, 8},
+    {CtlKind::Edit, kIdcCornChordProfile, "", 228, 24, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Offset verso destra:", 104, 42, 120, 8},
+    {CtlKind::Edit, kIdcCornOffset, "", 228, 40, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Layer delle entità:", 104, 58, 120, 8},
+    {CtlKind::Edit, kIdcCornLayer, "", 228, 56, 50, 12, ES_AUTOHSCROLL},
+    {CtlKind::CheckBox, kIdcCornVerticalAxis, "Asse profilo verticale", 104, 74, 174, 10},
+    {CtlKind::CheckBox, kIdcCornFloorLink, "Associare alla quota pavimento corrente", 104, 86, 174, 10},
+    {CtlKind::CheckBox, kIdcCornClosure, "Chiusura agli estremi della generatrice aperta", 104, 98, 174, 10},
+    {CtlKind::Button, kIdcCornGeneratrix, "Generatrice", 20, 118, 56, 14},
+    {CtlKind::Button, kIdcCornPoints, "Punti", 82, 118, 56, 14},
+    {CtlKind::Button, kIdcCornPerimeter, "Perimetro", 144, 118, 56, 14},
+    {CtlKind::Button, IDCANCEL, "Annulla", 206, 118, 56, 14},
+};
+
 const DlgControl kDlg261[] = {
     {CtlKind::Picture, 260, "", 7, 7, 90, 100},
     {CtlKind::Static, -1, "Approssimazione archi:", 104, 10, 80, 8},
@@ -173,6 +192,7 @@ const DlgTemplate kDialogs[] = {
     makeDlgTemplate(kIddSimilSolaio, "Dati di costruzione profili", 250, 184, kDlg315),
     makeDlgTemplate(kIddParapetto, "Parapetti", 254, 168, kDlg149),
     makeDlgTemplate(kIddGenRs, "Opzioni generazione ringhiere", 252, 136, kDlg261),
+    makeDlgTemplate(kIddCornicioni, "Opzioni generazione cornicioni e profili", 286, 140, kDlg232),
     makeDlgTemplate(kIddVcrociera, "Parametri generazione volta a crociera", 244, 118, kDlg223),
 };
 const StringResource kStrings[] = {{1, "Assegnazione limiti"}};

@@ -1,7 +1,7 @@
 // Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
 // single pitch (118), the hip roof (109), the slab (152), the profile elements (315)
-// the parapets (149), the cross vaults (223)
-// and the railings (261).
+// the parapets (149), the cross vaults (223),
+// the railings (261) and the cornices (232).
 #pragma once
 
 #include "ui/uiresource.h"
@@ -89,6 +89,21 @@ enum : int {
     kIdcGenRsSpacing = 1226,
     kIdcGenRsBlock = 1113,
     kIdcGenRsFloorLink = 1227,
+};
+
+// "Opzioni generazione cornicioni e profili" (232).
+enum : int {
+    kIddCornicioni = 232,
+    kIdcCornChordGeneratrix = 1186,
+    kIdcCornChordProfile = 1188,
+    kIdcCornOffset = 1017,
+    kIdcCornLayer = 107,
+    kIdcCornVerticalAxis = 1204,
+    kIdcCornFloorLink = 1187,
+    kIdcCornClosure = 1184,
+    kIdcCornGeneratrix = 1185,
+    kIdcCornPoints = 1094,
+    kIdcCornPerimeter = 1156,
 };
 
 // The resource module holding them (registered on first use).

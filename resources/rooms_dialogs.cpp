@@ -103,6 +103,34 @@ const DlgControl kLabelFieldControls[] = {
     {CtlKind::Button, IDCANCEL, "&Annulla", 160, 160, 50, 14},
 };
 
+constexpr DWORD kThermalListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+const DlgControl kThermalRoomControls[] = {
+    {CtlKind::GroupBox, -1, "Dimensioni", 7, 4, 250, 84},
+    {CtlKind::Static, -1, "Altezza netta:", 14, 17, 55, 8},
+    {CtlKind::Edit, kIdcThermalNetHeight, "", 72, 15, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::Static, -1, "Lorda:", 135, 17, 40, 8},
+    {CtlKind::Edit, kIdcThermalGrossHeight, "", 180, 15, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::Static, -1, "Media nel caso  di altezza variabile", 72, 30, 160, 8},
+    {CtlKind::Static, -1, "Area netta:", 14, 44, 55, 8},
+    {CtlKind::Edit, kIdcThermalNetArea, "", 72, 42, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::Static, -1, "Lorda:", 135, 44, 40, 8},
+    {CtlKind::Edit, kIdcThermalGrossArea, "", 180, 42, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::Static, -1, "Volume netto:", 14, 60, 55, 8},
+    {CtlKind::Edit, kIdcThermalNetVolume, "", 72, 58, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::Static, -1, "Lordo:", 135, 60, 40, 8},
+    {CtlKind::Edit, kIdcThermalGrossVolume, "", 180, 58, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::GroupBox, -1, "Descrizione", 264, 4, 200, 84},
+    {CtlKind::Static, -1, "Destinazione d'uso:", 271, 17, 70, 8},
+    {CtlKind::Edit, kIdcThermalUse, "", 345, 15, 110, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::Static, -1, "Piano:", 271, 33, 70, 8},
+    {CtlKind::Edit, kIdcThermalStorey, "", 345, 31, 55, 12, ES_AUTOHSCROLL | ES_READONLY},
+    {CtlKind::CheckBox, kIdcThermalHeated, "Riscaldato:", 271, 49, 70, 10, 0, CTLF_DISABLED},
+    {CtlKind::ListCtrl, kIdcThermalElements, "", 7, 94, 457, 110, kThermalListStyle},
+    {CtlKind::ListCtrl, kIdcThermalOpenings, "", 7, 210, 310, 60, kThermalListStyle},
+    {CtlKind::Button, kIdcThermalPick, "&Seleziona", 340, 256, 55, 14},
+    {CtlKind::Button, IDCANCEL, "&Chiudi", 409, 256, 55, 14},
+};
+
 const StringResource kRoomStrings[] = {
     {kIdsVariableUsed, "Variabile già utilizzata"},
     {kIdsFieldColumnVariable, "Variabile"},
@@ -121,6 +149,7 @@ HINSTANCE roomsResourceModule()
         static const std::vector<DlgControl> controls = labelEntryControls();
         static const DlgTemplate dialogs[] = {
             {kIddLabelEntry, "Descrizione vano", 380, 390, controls.data(), controls.size()},
+            makeDlgTemplate(kIddThermalRoom, "Proprietà vano", 471, 277, kThermalRoomControls),
             makeDlgTemplate(kIddRoomInfo, "Visualizzazione dati vano", 200, 118, kRoomInfoControls),
             makeDlgTemplate(kIddLightingDeductions, "Detrazioni superfici illuminanti", 180, 66,
                            kLightingDeductionControls),

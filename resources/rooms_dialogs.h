@@ -63,6 +63,23 @@ enum : int {
     kIdcFieldAddChoice = 5,
 };
 
+// The modeless room-properties dialog of the thermal model.
+enum : int {
+    kIddThermalRoom = 354,
+    kIdcThermalOpenings = 1481,
+    kIdcThermalNetArea = 1482,
+    kIdcThermalUse = 1483,
+    kIdcThermalGrossArea = 1484,
+    kIdcThermalNetVolume = 1485,
+    kIdcThermalNetHeight = 1486,
+    kIdcThermalStorey = 1487,
+    kIdcThermalElements = 1488,
+    kIdcThermalGrossVolume = 1489,
+    kIdcThermalPick = 1490,
+    kIdcThermalGrossHeight = 1491,
+    kIdcThermalHeated = 1492,
+};
+
 // Strings of the label-type editor.
 enum : UINT {
     kIdsFieldColumnVariable = 1028,

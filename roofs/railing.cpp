@@ -1,6 +1,7 @@
 #include "roofs/railing.h"
 
 #include <cmath>
+#include <algorithm>
 
 #include "common/entutil.h"
 #include "common/geom.h"
@@ -16,6 +17,7 @@
 #include "projectdata/ifc_propertyset.h"
 #include "projectdata/layers.h"
 #include "projectdata/setup_access.h"
+#include "roofs/cornice.h"
 #include "roofs/outline_input.h"
 
 namespace {
@@ -31,8 +33,6 @@ constexpr const char* kMsgSpacing = "L'interasse tra i blocchi deve essere maggi
 constexpr const char* kMsgClosedHint = "\nAl termine selezionare il primo punto se si vuole una generatrice chiusa";
 constexpr const char* kMsgTwoPoints = "\nOccorre selezionare almeno due punti";
 constexpr const char* kMsgVertical = "\nNon vi possono essere segmenti verticali nella direttrice";
-constexpr const char* kMsgNoEntityPath =
-    "\nLa generatrice da entità non è disponibile per le ringhiere: indicare i punti";
 constexpr const char* kMsgUTurn =
     "\nIl percorso torna su se stesso in un vertice: la sezione vi resta perpendicolare al tratto entrante";
 constexpr const char* kMsgNotWritten = "\nImpossibile creare la ringhiera: il disegno non è stato modificato";
@@ -152,6 +152,45 @@ private:
     std::string layer_;
 };
 
+// The path's vertices by x, to find where a segment's end lies along it.
+class PathIndex {
+public:
+    explicit PathIndex(const std::vector<OdGePoint3d>& path) : path_(path)
+    {
+        for (std::size_t i = 0; i < path.size(); ++i) byX_.push_back({path[i].x, i});
+        std::sort(byX_.begin(), byX_.end());
+    }
+    // The nearest vertex within the tolerance (the first such by x), or the path's size.
+    std::size_t find(const OdGePoint3d& p) const
+    {
+        const double tol = std::max(gTolerance, 1e-9);
+        auto it = std::lower_bound(byX_.begin(), byX_.end(), std::pair<double, std::size_t>(p.x - tol, 0));
+        std::size_t best = path_.size();
+        double d = tol;
+        for (; it != byX_.end() && it->first <= p.x + tol; ++it) {
+            const double e = path_[it->second].distanceTo(p);
+            if (e <= d) {
+                d = e;
+                best = it->second;
+            }
+        }
+        return best;
+    }
+    // Whether the line from S to E runs against the path (E met before S).
+    bool against(const OdGePoint3d& S, const OdGePoint3d& E) const
+    {
+        const std::size_t n = path_.size(), s = find(S), e = find(E);
+        if (s >= n || e >= n) return false;
+        if (e == (s + 1) % n) return false;
+        if (s == (e + 1) % n) return true;
+        return e < s;
+    }
+
+private:
+    const std::vector<OdGePoint3d>& path_;
+    std::vector<std::pair<double, std::size_t>> byX_;
+};
+
 } // namespace
 
 double getMitreScale(const OdGeVector3d& incoming, const OdGeVector3d& outgoing)
@@ -171,6 +210,16 @@ std::vector<double> railingBlockDistances(double length, double distance, double
     const double c = std::floor(free / spacing + 0.5);
     const double step = c > 0 ? free / c : spacing;
     for (int k = 0; k <= static_cast<int>(std::min(c, 1e6)); ++k) out.push_back(distance + k * step);
+    return out;
+}
+
+std::vector<double> railingArcBlockAngles(double radius, double sweep, double spacing)
+{
+    std::vector<double> out;
+    if (!(spacing > 0) || radius < spacing || !(sweep > 0)) return out;
+    const double alpha = std::asin(spacing / (2 * radius));
+    const double n = std::clamp(std::floor(sweep / (2 * alpha) + 0.5), 1.0, 1e6);
+    for (int k = 1; k < static_cast<int>(n); ++k) out.push_back(k * sweep / n);
     return out;
 }
 
@@ -250,17 +299,26 @@ void cmdGENRS()
     const int n = inputVertexList("Seleziona", "\nPunto iniziale generatrice oppure [Seleziona entità]:",
                                   "[Annulla]Punto numero", keyword, &head, &closedFlag, false, false);
     OwnedVertexList owned(head);
-    if (n == -2) {
-        gcutPrintf("%s", kMsgNoEntityPath);
-        return;
-    }
-    if (n <= 0) return;
-    if (n == 1) {
-        gcutPrintf("%s", kMsgTwoPoints);
-        return;
-    }
+    // A path of entities keeps its segments: the model blocks follow its lines and arcs.
+    ContourSegment* picked = nullptr;
+    struct Records {
+        ContourSegment*& list;
+        ~Records() { freeContourSegments(list); }
+    } records{picked};
     std::vector<OdGePoint3d> path;
-    for (const VertexNode* v = head; v; v = v->next) path.push_back(OdGePoint3d(v->x, v->y, v->z));
+    if (n == -2) {
+        double chord = 20.0;
+        getSetupReal(items::kChord, chord);
+        path = pickGeneratrixPath(chord, &picked);
+        if (path.size() < 2) return;
+    } else {
+        if (n <= 0) return;
+        if (n == 1) {
+            gcutPrintf("%s", kMsgTwoPoints);
+            return;
+        }
+        for (const VertexNode* v = head; v; v = v->next) path.push_back(OdGePoint3d(v->x, v->y, v->z));
+    }
     bool closed = false;
     if (path.size() > 2 && arePointsCoincident(GeomPoint(path.back()), GeomPoint(path.front()), 1)) {
         path.pop_back();
@@ -329,21 +387,50 @@ void cmdGENRS()
         return;
     }
     RailingWriter writer(path, closed, layer);
-    if (haveModel) {
-        const std::size_t pieces = closed ? path.size() : path.size() - 1;
-        for (std::size_t i = 0; i < pieces && writer.status == RTNORM; ++i) {
-            const OdGePoint3d &S = path[i], &E = path[(i + 1) % path.size()];
-            const double L = std::hypot(E.x - S.x, E.y - S.y);
-            const double angle = std::atan2(E.y - S.y, E.x - S.x);
-            for (double d : railingBlockDistances(L, distance, spacing)) {
-                const double t = d / L;
-                const OdGePoint3d at(S.x + t * (E.x - S.x), S.y + t * (E.y - S.y), S.z + t * (E.z - S.z));
-                OdRbList ins(odutBuildList(RTDXF0, "INSERT", 2, blockName.c_str(), 8, layer.c_str(), 10, &at.x, 50,
-                                           angle - gPi / 2, RTNONE));
-                writer.status = gcdbEntMake(ins.get());
-                if (writer.status != RTNORM) break;
-            }
+    auto alongLine = [&](const OdGePoint3d& S, const OdGePoint3d& E) {
+        const double L = std::hypot(E.x - S.x, E.y - S.y);
+        const double angle = std::atan2(E.y - S.y, E.x - S.x);
+        for (double d : railingBlockDistances(L, distance, spacing)) {
+            const double t = d / L;
+            const OdGePoint3d at(S.x + t * (E.x - S.x), S.y + t * (E.y - S.y), S.z + t * (E.z - S.z));
+            OdRbList ins(odutBuildList(RTDXF0, "INSERT", 2, blockName.c_str(), 8, layer.c_str(), 10, &at.x, 50,
+                                       angle - gPi / 2, RTNONE));
+            if ((writer.status = gcdbEntMake(ins.get())) != RTNORM) return;
         }
+    };
+    // An arc's blocks stand on its radii in its own plane, turned to the radius (and about for
+    // an arc run clockwise).
+    auto alongArc = [&](const ContourSegment& a) {
+        const GeomVector& N = a.normal;
+        const GeomPoint c = wcsToEcs(N, GeomPoint(OdGePoint3d(a.first[0], a.first[1], a.first[2]) - p0.asVector()));
+        const double R = a.second[0], start = a.second[1];
+        const double turn = a.kind == -1 ? gPi : 0.0;
+        for (double t : railingArcBlockAngles(R, getCcwSweep(start, a.second[2]), spacing)) {
+            const double at = start + t;
+            const double p[3] = {c[0] + R * std::cos(at), c[1] + R * std::sin(at), c[2]};
+            OdRbList ins(odutBuildList(RTDXF0, "INSERT", 2, blockName.c_str(), 8, layer.c_str(), 10, p, 50, at + turn,
+                                       210, N.data(), RTNONE));
+            if ((writer.status = gcdbEntMake(ins.get())) != RTNORM) return;
+        }
+    };
+    if (haveModel && picked) {
+        // Lines run the way the path does: from the end met first.
+        const PathIndex index(path);
+        for (const ContourSegment* r = picked; r && writer.status == RTNORM; r = r->next) {
+            if (r->kind != 0) {
+                alongArc(*r);
+                continue;
+            }
+            OdGePoint3d S(r->first[0], r->first[1], r->first[2]), E(r->second[0], r->second[1], r->second[2]);
+            S -= p0.asVector();
+            E -= p0.asVector();
+            if (index.against(S, E)) std::swap(S, E);
+            alongLine(S, E);
+        }
+    } else if (haveModel) {
+        const std::size_t pieces = closed ? path.size() : path.size() - 1;
+        for (std::size_t i = 0; i < pieces && writer.status == RTNORM; ++i)
+            alongLine(path[i], path[(i + 1) % path.size()]);
     }
     for (const auto& profile : profiles)
         if (profile.size() >= 3) writer.sweep(profile);

@@ -35,4 +35,8 @@ double getMitreScale(const OdGeVector3d& incoming, const OdGeVector3d& outgoing)
 // A model block along a straight piece: the distances from its start at which blocks stand.
 std::vector<double> railingBlockDistances(double length, double distance, double spacing);
 
+// A model block along an arc of radius R and sweep (radians): the angles from the arc's start at
+// which blocks stand, none at its ends; none when the radius is below the spacing.
+std::vector<double> railingArcBlockAngles(double radius, double sweep, double spacing);
+
 void cmdGENRS();

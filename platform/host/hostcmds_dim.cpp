@@ -8,6 +8,7 @@
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
+#include "host/entparts.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "host/hostinput.h"
@@ -97,37 +98,45 @@ int appendToModelSpace(OdDbDatabase* db, OdDbEntity* e)
     return RTNORM;
 }
 
-// A linear dimension: the DIMENSION entity and its picture, an anonymous "*D" block with the
-// dimension line, the extension lines and the text.
-int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& line, double angle,
-               bool aligned, const std::string& text)
+// A linear dimension's picture in `pic`: the dimension line through the location point along
+// the direction, the extension lines and the text; the measured length is handed back.
+double fillLinearPicture(OdDbDatabase* db, OdDbBlockTableRecord* pic, const OdGePoint3d& p1, const OdGePoint3d& p2,
+                         const OdGePoint3d& line, double angle, const std::string& text, const OdDbObjectId& layer,
+                         double textHeight, OdGePoint3d& d2, OdGePoint3d& mid)
 {
     OdGeVector3d dir(std::cos(angle), std::sin(angle), 0), perp(-dir.y, dir.x, 0);
-    // The dimension line passes through the location point along the direction.
     auto onLine = [&](const OdGePoint3d& p) { return p + perp * (line - p).dotProduct(perp); };
-    OdGePoint3d d1 = onLine(p1), d2 = onLine(p2);
-    OdGePoint3d mid = d1 + (d2 - d1) * 0.5;
-    double measured = std::fabs((p2 - p1).dotProduct(dir));
-    const DimSettings set = dimSettings(db);
+    const OdGePoint3d d1 = onLine(p1);
+    d2 = onLine(p2);
+    mid = d1 + (d2 - d1) * 0.5;
+    const double measured = std::fabs((p2 - p1).dotProduct(dir));
     char meas[64];
     gcdbRToS(measured * (gch::sysVarReal("DIMLFAC") != 0 ? gch::sysVarReal("DIMLFAC") : 1), 2, gch::sysVarInt("DIMDEC"),
              meas, sizeof meas);
-    OdDbObjectId layer = db->getCLAYER();
-
-    OdDbObjectId picId;
-    OdSmartPtr<OdDbBlockTableRecord> pic = newPicture(db, picId);
-    if (!pic) return RTERROR;
-    OdDbObjectId byBlock = layer;
     for (auto [a, b] : {std::pair{d1, d2}, std::pair{p1, d1}, std::pair{p2, d2}}) {
         if (a.isEqualTo(b)) continue;
         OdSmartPtr<OdDbLine> l = OdDbLine::createObject();
         l->setStartPoint(a);
         l->setEndPoint(b);
-        addTo(pic.get(), l.get(), byBlock);
+        addTo(pic, l.get(), layer);
     }
     // Centred just above the dimension line.
-    addPictureText(db, pic.get(), mid + perp * (set.textHeight * 0.5), set.textHeight, angle, shownText(text, meas),
-                   byBlock);
+    addPictureText(db, pic, mid + perp * (textHeight * 0.5), textHeight, angle, shownText(text, meas), layer);
+    return measured;
+}
+
+// A linear dimension: the DIMENSION entity and its picture, an anonymous "*D" block with the
+// dimension line, the extension lines and the text.
+int makeLinear(OdDbDatabase* db, const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& line, double angle,
+               bool aligned, const std::string& text)
+{
+    const DimSettings set = dimSettings(db);
+    OdDbObjectId layer = db->getCLAYER();
+    OdDbObjectId picId;
+    OdSmartPtr<OdDbBlockTableRecord> pic = newPicture(db, picId);
+    if (!pic) return RTERROR;
+    OdGePoint3d d2, mid;
+    const double measured = fillLinearPicture(db, pic.get(), p1, p2, line, angle, text, layer, set.textHeight, d2, mid);
     pic->close();
 
     OdDbDimensionPtr dim;
@@ -452,3 +461,35 @@ struct Installer {
 const Installer gInstaller;
 
 } // namespace
+
+namespace gch::detail {
+
+bool redrawLinearDimension(OdDbDimension* dim)
+{
+    const int type = dim ? dim->dimType() : -1;
+    if (type != 0 && type != 1) return false;
+    OdDbDatabase* db = dim->database();
+    if (!db) return false;
+    OdDbObjectPointer<OdDbBlockTableRecord> pic(dim->dimBlockId(), OdDb::kForWrite);
+    if (!pic.object()) return false;
+    for (const OdDbObjectId& id : std::vector<OdDbObjectId>(pic->m_entities)) {
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForWrite);
+        if (e.object()) e->erase(true);
+    }
+    const OdGePoint3d p1 = dim->xLine1Point(), p2 = dim->xLine2Point();
+    // An aligned dimension runs along its two points; a rotated one keeps its direction.
+    const double angle = type == 1 ? std::atan2(p2.y - p1.y, p2.x - p1.x) : dim->rotation();
+    // The text as high as the dimension's own style makes it.
+    double height = dimSettings(db).textHeight;
+    OdDbObjectPointer<OdDbDimStyleTableRecord> style(dim->dimensionStyle(), OdDb::kForRead);
+    if (style.object() && style->dimtxt() > 0) height = style->dimtxt() * (style->dimscale() > 0 ? style->dimscale() : 1);
+    OdGePoint3d d2, mid;
+    const double measured = fillLinearPicture(db, pic.object(), p1, p2, dim->dimLinePoint(), angle, dim->dimensionText(),
+                                              dim->layerId(), height, d2, mid);
+    dim->setDimLinePoint(d2);
+    dim->setTextPosition(mid);
+    dim->setMeasurement(measured);
+    return true;
+}
+
+} // namespace gch::detail

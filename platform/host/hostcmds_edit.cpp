@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/OdDbDatabase.h"
+#include "db/OdDbDimensions.h"
 #include "db/OdDbEntities.h"
 #include "db/OdDbSymbolTable.h"
 #include "host/commands.h"
@@ -383,6 +384,12 @@ int cmdStretch()
         if (auto* l = OdDbLine::cast(e).get()) {
             if (inside(l->startPoint())) l->setStartPoint(l->startPoint() + d);
             if (inside(l->endPoint())) l->setEndPoint(l->endPoint() + d);
+        } else if (auto* dim = OdDbDimension::cast(e).get()) {
+            // Its measured points inside a window move, and it measures again.
+            bool moved = false;
+            if (inside(dim->xLine1Point())) moved = (dim->setXLine1Point(dim->xLine1Point() + d), true);
+            if (inside(dim->xLine2Point())) moved = (dim->setXLine2Point(dim->xLine2Point() + d), true);
+            if (moved) gch::detail::redrawLinearDimension(dim);
         } else if (auto* pl = OdDbPolyline::cast(e).get(); pl && pl->normal().isParallelTo(OdGeVector3d::kZAxis)) {
             const double sign = pl->normal().z > 0 ? 1 : -1;
             for (unsigned i = 0; i < pl->numVerts(); ++i) {

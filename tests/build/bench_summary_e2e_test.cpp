@@ -16,7 +16,8 @@ namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
                                  "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
-                                 "section_bench", "audit_bench", "ifc_bench", "terrain_bench", "hpgl_bench"};
+                                 "section_bench", "audit_bench", "ifc_bench", "terrain_bench",
+                                 "thermal_bench", "hpgl_bench"};
 
 struct Summary {
     int status = -1;
@@ -86,7 +87,11 @@ TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
     r.rows["ifc_bench"] = row("BM_IfcOut/10/10", 20, "\"walls\":100,\"lines\":10130") + "," +
                           row("BM_IfcOut/20/50", 140, "\"walls\":1000,\"lines\":101030") + "," +
                           row("BM_PlainLines/1000", 35, "\"lines\":101022");
+    r.rows["thermal_bench"] = row("BM_ThermalModelOfEveryRoom/5/10", 15, "\"rooms\":100") + "," +
+                              row("BM_ThermalModelOfEveryRoom/20/25", 165, "\"rooms\":1000");
     const Summary s = r.run();
+    EXPECT_NE(s.output.find("11.00x"), std::string::npos) << "growth of the thermal model from 100 to 1000 rooms\n"
+                                                           << s.output;
     EXPECT_EQ(s.status, 0) << s.output;
     EXPECT_NE(s.output.find("7.00x"), std::string::npos) << "growth of IFCOUT from 100 to 1000 walls\n" << s.output;
     EXPECT_NE(s.output.find("4.00x"), std::string::npos) << "IFCOUT against the plain lines\n" << s.output;
@@ -149,6 +154,8 @@ TEST(BenchSummary, AFailedCheckFailsTheRun)
          row("BM_SectionPipeline/faces:1000/int:0/iterations:3", 5,
              "\"visible\":239,\"checked\":237,\"shown_hidden\":2,\"too_short\":2"),
          0, nullptr, nullptr, "visible segments behind the z-buffer 2, 0 expected"},
+        {"thermal rooms", "thermal_bench", row("BM_ThermalModelOfEveryRoom/5/10", 15, "\"rooms\":99"), 0, nullptr,
+         nullptr, "rooms in the model 99, 100 expected"},
         {"merges", "audit_bench",
          row("BM_EdfAudit/10000/iterations:3", 130, "\"merged\":4900,\"removed\":4899,\"lines_after\":5101"), 0,
          nullptr, nullptr, "merges reported against lines taken out 4900, 4899 expected"},

@@ -13,25 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/cadhost/cadhost_helpers.h"
-#include "tests/cadhost/library_host_run.h"
+#include "tests/drafting/drafting_house.h"
 #include "tests/tools/dxf_check.h"
 
 namespace {
+
+using drafting_test::house;
+using drafting_test::kAuditedDrawing;
+using drafting_test::runOnHouse;
 
 struct Dim {
     std::string layer;
     double measured = 0, between = 0; // ezdxf's measurement; the points' distance along the line
 };
-
-// The drawing read strictly and audited clean, as `d`, before a check's own lines.
-const std::string kAuditedDrawing = R"(
-import sys, math, ezdxf
-d = ezdxf.readfile(sys.argv[1])
-a = d.audit()
-if a.errors or a.fixes:
-    print("AUDIT", len(a.errors), len(a.fixes)); sys.exit(1)
-)";
 
 // The DIMENSIONs of model space in drawing order.
 std::vector<Dim> savedDimensions(const std::string& dxf)
@@ -50,32 +44,6 @@ for e in d.modelspace():
     std::istringstream in(r.out);
     for (Dim d; in >> d.layer >> d.measured >> d.between;) v.push_back(d);
     return v;
-}
-
-const std::string& house()
-{
-    static std::string dxf, test;
-    const std::string current = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    if (dxf.empty() || test != current) {
-        const std::filesystem::path dir = cadhost_test::scratchDir() + "/house_" + current;
-        cadhost_test::runExampleHouse(dir);
-        dxf = (dir / "casa.dxf").string();
-        test = current;
-    }
-    return dxf;
-}
-
-std::string runOnHouse(const std::string& name, const std::string& script, std::string* out = nullptr)
-{
-    const std::string dxf = cadhost_test::scratchDir() + "/" + name + ".dxf";
-    std::filesystem::remove(dxf);
-    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
-    args.insert(args.end(), {"--save", dxf, "--svg", cadhost_test::scratchDir() + "/" + name + ".svg", house()});
-    const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Errore"), std::string::npos) << r.out;
-    if (out) *out = r.out;
-    return dxf;
 }
 
 struct Row {

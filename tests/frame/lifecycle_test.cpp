@@ -194,11 +194,10 @@ TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
         {"room labels", &serviceAvailable<RoomLabelService>},
         {"opening schedules", &serviceAvailable<OpeningScheduleService>},
         {"handrail bands", &serviceAvailable<HandrailBandService>},
-    };
-    const std::vector<std::pair<const char*, bool (*)()>> notYet = {
         {"internal dimensions", &serviceAvailable<InternalDimensionService>},
         {"dimension texts", &serviceAvailable<DimensionTextService>},
     };
+    const std::vector<std::pair<const char*, bool (*)()>> notYet = {};
     for (const auto& [name, available] : provided) EXPECT_FALSE(available()) << name;
     load();
     for (const auto& [name, available] : provided) EXPECT_TRUE(available()) << name;

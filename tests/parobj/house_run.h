@@ -41,7 +41,9 @@ inline std::string runOn(const std::string& name, const std::string& script, con
     extra.insert(extra.end(), {"--save", dxf});
     if (!drawing.empty()) extra.push_back(drawing);
     const cadhost_test::HostRun r = cadhost_test::runModuleScript(name, script, extra);
-    if (!mayFail) EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+    if (!mayFail) {
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+    }
     if (run) *run = r;
     return dxf;
 }

@@ -4,9 +4,11 @@
 // sqrt 2, both ends capped; then a spacing of 0 refused and a path that turns back on itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
+#include "common/geom.h"
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/parobj/house_run.h"
 #include "tests/tools/dxf_check.h"
@@ -137,4 +139,98 @@ TEST(Railings, SpacingOfNothingRefusedAndAPathTurningBackSaysSo)
     // Made all the same: the sweep folds back over itself there, as the path does.
     EXPECT_EQ(f.rails, 1);
     EXPECT_GT(f.faces, 0);
+}
+
+namespace {
+
+// BLK x y rotation   (every model-block INSERT of the railing's block, world position)
+const char* kBlockFacts = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+aud = doc.audit()
+print("AUDIT", len(aud.errors), len(aud.fixes))
+for ins in doc.modelspace().query("INSERT"):
+    if not ins.has_xdata("EDFX19IFC$_$PROPERTYSET-"):
+        continue
+    o = ins.dxf.insert
+    for e in doc.blocks.get(ins.dxf.name):
+        if e.dxftype() == "INSERT":
+            p = e.ocs().to_wcs(e.dxf.insert) + o
+            print("BLK", repr(p.x), repr(p.y), repr(e.dxf.rotation % 360.0))
+)PY";
+
+struct Placed {
+    double x, y, rotation;
+};
+
+std::vector<Placed> placedBlocks(const std::string& dxf, std::string& audit)
+{
+    const std::string py = cadhost_test::scratchDir() + "/railing_blocks.py";
+    cadhost_test::writeFile(py, kBlockFacts);
+    const dxfcheck::Run r = dxfcheck::python({py, dxf});
+    EXPECT_TRUE(r.ok()) << r.err;
+    std::vector<Placed> out;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string tag;
+        w >> tag;
+        if (tag == "AUDIT") {
+            int e = 0, x = 0;
+            w >> e >> x;
+            if (e || x) audit = line;
+        } else if (tag == "BLK") {
+            Placed p{};
+            w >> p.x >> p.y >> p.rotation;
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// A line 400 long and a quarter arc of radius 100 on from it, centre (400, 100).
+const char* kLineAndArc = "LINE\n0,0\n400,0\n\nARC\n400,0\n470.71067811865476,29.289321881345245\n500,100\n";
+
+} // namespace
+
+TEST(Railings, PathPickedAsEntitiesPutsBlocksOnTheArcsRadii)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
+    struct Case {
+        const char* name;
+        const char* pick;
+        double arcTurn; // degrees added to the radius's angle
+    };
+    // Picked near (0, 0) the arc runs counter-clockwise; picked near its far end, clockwise.
+    const Case cases[] = {{"railing_pick_line", "10,0", 0}, {"railing_pick_arc", "499.93908270190957,96.51005032974741", 180}};
+    for (const Case& c : cases) {
+        cadhost_test::HostRun host;
+        const std::string dxf = houserun::runOn(
+            c.name,
+            std::string(kModel) + kLineAndArc + "GENRS\n@set 1113 BAL\n@set 1225 5\n@set 1226 20\n@ok\nSeleziona\n" +
+                c.pick + "\n\n",
+            "", &host);
+        std::string audit;
+        const std::vector<Placed> blocks = placedBlocks(dxf, audit);
+        EXPECT_EQ(audit, "") << c.name;
+        // 21 along the line, 7 inside the arc (90 degrees in 8 steps).
+        int onLine = 0, onArc = 0;
+        for (const Placed& b : blocks) {
+            if (std::fabs(b.y) < 1e-9) {
+                ++onLine;
+                // Square to the line: turned by -90 degrees whichever way the path runs on it.
+                EXPECT_NEAR(std::fmod(b.rotation + 360.0, 180.0), 90.0, 1e-9) << c.name;
+                continue;
+            }
+            ++onArc;
+            const double a = std::atan2(b.y - 100, b.x - 400) * 180 / gPi;
+            EXPECT_NEAR(std::hypot(b.x - 400, b.y - 100), 100.0, 1e-9) << c.name;
+            const double step = (a + 90.0) / (90.0 / 8);
+            EXPECT_NEAR(step, std::round(step), 1e-9) << c.name << " " << a;
+            const double off = std::fmod(b.rotation - a - c.arcTurn + 720.0, 360.0);
+            EXPECT_NEAR(std::min(off, 360.0 - off), 0.0, 1e-7) << c.name << " " << a;
+        }
+        EXPECT_EQ(onLine, 21) << c.name << host.out;
+        EXPECT_EQ(onArc, 7) << c.name << host.out;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/geom.h"
 #include "roofs/railing.h"
 
 TEST(Railings, MitreScaleIsFiniteEvenWhereThePathTurnsBack)
@@ -42,5 +43,26 @@ TEST(Railings, BlocksAlongAPieceByTheRoundedCount)
         if (d.empty()) continue;
         EXPECT_NEAR(d.front(), c.first, 1e-9);
         EXPECT_NEAR(d.back(), c.last, 1e-9);
+    }
+}
+
+TEST(Railings, BlocksAlongAnArcOnItsRadii)
+{
+    struct Case {
+        double radius, sweepDegrees, spacing;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {100, 90, 20, 7},   // half chord angle asin(0.1): 7.84 steps go up to 8
+        {100, 90, 90, 1},   // 1.68 steps go up to 2: one block in the middle
+        {100, 10, 20, 0},   // a single step: none inside
+        {19.9, 180, 20, 0}, // radius below the spacing
+        {100, 90, 0, 0},    // no spacing: nothing, never a division by zero
+    };
+    for (const Case& c : cases) {
+        const double sweep = c.sweepDegrees * gPi / 180;
+        const std::vector<double> a = railingArcBlockAngles(c.radius, sweep, c.spacing);
+        ASSERT_EQ(a.size(), c.count) << c.radius << " " << c.sweepDegrees << " " << c.spacing;
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], (k + 1) * sweep / (c.count + 1), 1e-12);
     }
 }

@@ -21,6 +21,7 @@ inline bool haveEzdxf()
 }
 inline bool haveDime() { return fileExists("/usr/bin/dxf2vrml"); }
 inline bool haveLibreCad() { return fileExists("/usr/bin/librecad"); }
+inline bool haveGdal() { return fileExists("/usr/bin/ogrinfo"); }
 
 // Opens strict and audits: ok only when ezdxf finds no error and fixes nothing; out is the
 // drawing's content as JSON (see the script).
@@ -66,6 +67,9 @@ inline Run dimeCheck(const std::string& dxf, const std::string& vrmlOut)
 {
     return run({"dxf2vrml", dxf, "-o", vrmlOut});
 }
+// GDAL's summary of a drawing read by its DXF driver: one layer "entities" with its
+// "Feature Count: N" (a POLYLINE with its vertices is one feature).
+inline Run ogrSummary(const std::string& dxf) { return run({"ogrinfo", "-ro", "-al", "-so", dxf}); }
 // The PDF LibreCAD prints a drawing to: beside it, with the same name (its -o is not
 // reliable).
 inline std::string pdfBeside(const std::string& dxf)

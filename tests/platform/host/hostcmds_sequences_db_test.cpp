@@ -358,6 +358,41 @@ TEST_F(SentSequenceTest, DimensionChainWithATextMovedInDimensionMode)
     EXPECT_EQ(countOf("DIMENSION"), 2);
 }
 
+// A dimension the window crosses: its measured points inside move, it measures again and its
+// picture is drawn anew (the dimension line runs to the moved point); one wholly inside moves.
+TEST_F(SentSequenceTest, StretchMovesTheMeasuredPointsOfADimensionInsideTheWindow)
+{
+    gch::setSysVarInt("OSMODE", 0);
+    double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, loc[3] = {5, -4, 0};
+    double q1[3] = {20, 0, 0}, q2[3] = {24, 0, 0};
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM1", RTSTR, "_HOR", RT3DPOINT, p1, RT3DPOINT, p2, RT3DPOINT, loc, RTSTR, "", RTNONE),
+              RTNORM);
+    OdDbObjectId crossed = last();
+    ASSERT_EQ(gcedCommand(RTSTR, "_DIM1", RTSTR, "_HOR", RT3DPOINT, q1, RT3DPOINT, q2, RT3DPOINT, loc, RTSTR, "", RTNONE),
+              RTNORM);
+    OdDbObjectId inside = last();
+    ASSERT_EQ(gcedCommand(RTSTR, "_STRETCH", RTSTR, "_C", RTSTR, "8,-6", RTSTR, "30,2", RTSTR, "", RTSTR, "0,0", RTSTR,
+                          "5,0", RTNONE),
+              RTNORM);
+    EXPECT_TRUE(pointOf(crossed, 13).isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(pointOf(crossed, 14).isEqualTo(OdGePoint3d(15, 0, 0)));
+    EXPECT_TRUE(pointOf(inside, 13).isEqualTo(OdGePoint3d(25, 0, 0)));
+    EXPECT_TRUE(pointOf(inside, 14).isEqualTo(OdGePoint3d(29, 0, 0)));
+    OdDbObjectPointer<OdDbDimension> d(crossed, OdDb::kForRead);
+    ASSERT_TRUE(d.object());
+    EXPECT_DOUBLE_EQ(d->measurement(), 15);
+    // The picture's dimension line now ends above the moved point.
+    OdDbObjectPointer<OdDbBlockTableRecord> pic(d->dimBlockId(), OdDb::kForRead);
+    ASSERT_TRUE(pic.object());
+    double longest = 0;
+    for (const OdDbObjectId& id : pic->m_entities) {
+        if (id.isErased()) continue;
+        OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
+        if (auto* l = OdDbLine::cast(e.object()).get()) longest = std::max(longest, l->startPoint().distanceTo(l->endPoint()));
+    }
+    EXPECT_DOUBLE_EQ(longest, 15);
+}
+
 TEST_F(SentSequenceTest, SingleDimensions)
 {
     double p1[3] = {0, 0, 0}, p2[3] = {10, 0, 0}, p3[3] = {5, 3, 0};

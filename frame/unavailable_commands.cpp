@@ -14,21 +14,7 @@ void edfxReportUnavailable(const char* globalName)
 // The commands still without a handler, by local name. A subsystem that lands a handler
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
-    U(CMD_EDF_S)                                                                                                       \
-    U(SQUOTA)                                                                                                          \
-    U(DETLUCE)                                                                                                         \
-    U(SCALE2D)                                                                                                         \
-    U(APROP)                                                                                                           \
-    U(PFISSION)                                                                                                        \
-    U(PFISSIOFF)                                                                                                       \
-    U(RINETI)                                                                                                          \
-    U(CATBLOCCHI)                                                                                                      \
-    U(ETINF)                                                                                                           \
-    U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(SETPFISSO)                                                                                                       \
-    U(ATESTOQ)                                                                                                         \
-    U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
     U(TCAP)                                                                                                            \
     U(ECOP)                                                                                                            \
@@ -41,17 +27,6 @@ void edfxReportUnavailable(const char* globalName)
     U(TEGOLE3D)                                                                                                        \
     U(COLMI3D)                                                                                                         \
     U(EPERP)                                                                                                           \
-    U(EDFINB)                                                                                                          \
-    U(LINV)                                                                                                            \
-    U(CRASTER)                                                                                                         \
-    U(SCALAF)                                                                                                          \
-    U(PSUP)                                                                                                            \
-    U(TRIANG1)                                                                                                         \
-    U(TRIANG2)                                                                                                         \
-    U(MAGLIA)                                                                                                          \
-    U(EDFINS)                                                                                                          \
-    U(EDFRIQ)                                                                                                          \
-    U(TRIMOGGETTI)                                                                                                     \
     U(GOMBRE)                                                                                                          \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \

@@ -15,30 +15,6 @@ void edfxReportUnavailable(const char* globalName)
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(DEFINF)                                                                                                          \
-    U(LAYEROFF)                                                                                                        \
-    U(LAYERFRZ)                                                                                                        \
-    U(CANCL)                                                                                                           \
-    U(LAYERISO)                                                                                                        \
-    U(SLA)                                                                                                             \
-    U(ADIST)                                                                                                           \
-    U(CAMBIAT)                                                                                                         \
-    U(CAMBIATL)                                                                                                        \
-    U(CAMBIAC)                                                                                                         \
-    U(CAMBIAL)                                                                                                         \
-    U(OFFSETCL)                                                                                                        \
-    U(ROTUGUALE)                                                                                                       \
-    U(SNAPR)                                                                                                           \
-    U(ULINEE)                                                                                                          \
-    U(RETTANGL)                                                                                                        \
-    U(BREAKA)                                                                                                          \
-    U(BREAKX)                                                                                                          \
-    U(CLOGGETTO)                                                                                                       \
-    U(NLUNG)                                                                                                           \
-    U(RTLINEA)                                                                                                         \
-    U(RTPUNTI)                                                                                                         \
-    U(RPLINEA)                                                                                                         \
-    U(ROLINEA)                                                                                                         \
-    U(IMPORT2D)                                                                                                        \
     U(GOMBRE)                                                                                                          \
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \

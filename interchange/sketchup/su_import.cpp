@@ -110,6 +110,18 @@ bool CEDFLOADSKP::failed(SUResult r, const char* call)
     return true;
 }
 
+bool CEDFLOADSKP::withinLimit(const SuFaceGroup& g)
+{
+    // Components placed inside components multiply their faces: a small hostile file could ask
+    // for more copies than any memory holds.
+    constexpr size_t kMaxVertices = 2000000;
+    for (const auto& p : g.polygons) vertexCount_ += p.size();
+    if (vertexCount_ <= kMaxVertices) return true;
+    if (!reported_) gcutPrintf("\nIl modello ha troppe facce per essere importato.");
+    reported_ = true;
+    return false;
+}
+
 int CEDFLOADSKP::materialIndex(const std::string& name, bool add)
 {
     for (const auto& [n, v] : materials)
@@ -180,7 +192,9 @@ bool CEDFLOADSKP::traverseEntities(SUEntitiesRef entities, const OdGeMatrix3d* p
                     for (const OdGePoint3d& v : poly) p.push_back(M * v);
                     copy.polygons.push_back(std::move(p));
                 }
-                if (!copy.polygons.empty()) groups.push_back(std::move(copy));
+                if (copy.polygons.empty()) continue;
+                if (!withinLimit(copy)) return false;
+                groups.push_back(std::move(copy));
             }
         } else {
             SUEntitiesRef inner = nullptr;
@@ -244,6 +258,7 @@ bool CEDFLOADSKP::traverseEntities(SUEntitiesRef entities, const OdGeMatrix3d* p
             if (!readLoop(l, h)) return false;
             if (h.size() > 2) g.polygons.push_back(std::move(h));
         }
+        if (!withinLimit(g)) return false;
         groups.push_back(std::move(g));
     }
     return true;
@@ -279,7 +294,11 @@ int CEDFLOADSKP::emitFaceGroup(const SuFaceGroup& group) const
     if (group.polygons.empty() || group.polygons[0].size() < 3) return 0;
     std::vector<std::vector<OdGePoint3d>> polys = group.polygons;
     for (auto& p : polys)
-        for (OdGePoint3d& v : p) v = OdGePoint3d(v.x * scale, v.y * scale, v.z * scale);
+        for (OdGePoint3d& v : p) {
+            v = OdGePoint3d(v.x * scale, v.y * scale, v.z * scale);
+            // Far beyond any building: a face that would only break the geometry below.
+            if (!(std::fabs(v.x) < 1e12 && std::fabs(v.y) < 1e12 && std::fabs(v.z) < 1e12)) return 0;
+        }
     Matrix4x4 I;
     setIdentityMatrix(&I);
     OwnedVertexList outerWorld(listOf(polys[0], I, 0));

@@ -52,7 +52,9 @@ public:
 private:
     int materialIndex(const std::string& name, bool add);
     bool failed(SUResult r, const char* call);
+    bool withinLimit(const SuFaceGroup& g);
     bool reported_ = false;
+    size_t vertexCount_ = 0;
 };
 
 void cmdIMPORTASU();

@@ -317,6 +317,33 @@ for b in doc.blocks:
     EXPECT_EQ(count.size(), 3u) << faces.out;
 }
 
+TEST(SketchUpE2E, ComponentsDoubledAtEveryLevelStopTheImportWithoutABlock)
+{
+    // 30 levels of two instances each: 2^30 copies of one triangle.
+    std::string doc = "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><asset><up_axis>Z_UP</up_axis></asset>"
+                      "<library_geometries><geometry id=\"t\"><mesh><source id=\"p\"><float_array>0 0 0 1 0 0 0 1 0"
+                      "</float_array></source><vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/>"
+                      "</vertices><triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                      "<p>0 1 2</p></triangles></mesh></geometry></library_geometries><library_nodes>"
+                      "<node id=\"d0\"><instance_geometry url=\"#t\"/></node>";
+    for (int i = 1; i <= 30; ++i)
+        doc += "<node id=\"d" + std::to_string(i) + "\"><node><instance_node url=\"#d" + std::to_string(i - 1) +
+               "\"/></node><node><translate>0 0 1</translate><instance_node url=\"#d" + std::to_string(i - 1) +
+               "\"/></node></node>";
+    doc += "</library_nodes><library_visual_scenes><visual_scene><node><instance_node url=\"#d30\"/></node>"
+           "</visual_scene></library_visual_scenes></COLLADA>";
+    const std::string tag = std::to_string(getpid());
+    const std::string dae = cadhost_test::scratchDir() + "/su_bomb_" + tag + ".dae";
+    const std::string dxf = cadhost_test::scratchDir() + "/su_bomb_" + tag + ".dxf";
+    std::ofstream(dae) << doc;
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "su_bomb_" + tag, "IMPORTASU\n" + dae + "\n" + cadhost_test::saveAs(dxf), {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Il modello ha troppe facce per essere importato."), std::string::npos) << r.out;
+    EXPECT_FALSE(std::regex_search(read(dxf), std::regex("\nSUsubomb")));
+    fs::remove(dae);
+}
+
 TEST(SketchUpE2E, NothingThreeDimensionalWritesNoFileAndABrokenDocumentIsSaid)
 {
     const std::string dir = cadhost_test::scratchDir();

@@ -344,6 +344,51 @@ TEST(SketchUpE2E, ComponentsDoubledAtEveryLevelStopTheImportWithoutABlock)
     fs::remove(dae);
 }
 
+TEST(SketchUpE2E, ABlockPlacedThreeTimesIsOneComponentWhereverItsBasePointLies)
+{
+    if (!haveAssimp()) GTEST_SKIP() << "assimp-utils not installed (./dev setup)";
+    const std::string tag = std::to_string(getpid());
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string src = dir + "/su_blocks_" + tag + ".dxf", dae = dir + "/su_blocks_" + tag + ".dae";
+    // A window whose base point is off its origin, placed three times (once turned); a block of
+    // lines only; a warped face; a line and a text.
+    static const char* make = R"(
+import sys, ezdxf
+doc = ezdxf.new("R2013")
+msp = doc.modelspace()
+w = doc.blocks.new("FINESTRA", base_point=(10, 10, 0))
+w.add_3dface([(10, 10, 0), (30, 10, 0), (30, 10, 20), (10, 10, 20)], dxfattribs={"invisible": 4})
+w.add_3dface([(10, 10, 0), (30, 10, 0), (30, 10, 0), (20, 10, -10)])
+l = doc.blocks.new("SOLOLINEE")
+l.add_line((0, 0), (5, 5))
+msp.add_blockref("FINESTRA", (100, 0, 0))
+msp.add_blockref("FINESTRA", (200, 50, 0), dxfattribs={"rotation": 90})
+msp.add_blockref("finestra", (300, 0, 30))
+msp.add_blockref("SOLOLINEE", (0, 0, 0))
+msp.add_3dface([(0, 0, 0), (50, 0, 0), (50, 50, 10), (0, 50, 0)])
+msp.add_line((0, 0), (400, 0))
+msp.add_text("casa")
+doc.saveas(sys.argv[1])
+)";
+    const dxfcheck::Run made = dxfcheck::python({"-c", make, src});
+    ASSERT_TRUE(made.ok()) << made.err;
+    fs::remove(dae);
+    const cadhost_test::HostRun r =
+        cadhost_test::runModuleScript("su_blocks_" + tag, "ESPORTASU\nALL\n\n" + dae + "\n", {src});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dae)) << r.out;
+    const std::string doc = read(dae);
+    EXPECT_EQ(houserun::occurrences(doc, "<node id=\"cd"), 1) << doc; // the block of lines makes none
+    EXPECT_EQ(houserun::occurrences(doc, "<instance_node url=\"#cd0\"/>"), 3);
+    const std::string obj = dae + ".obj";
+    const dxfcheck::Run ex = dxfcheck::run({"/usr/bin/assimp", "export", dae, obj, "-tri"});
+    ASSERT_TRUE(ex.ok()) << ex.out << ex.err;
+    const Mesh want = drawingTriangles(src, 1.0);
+    EXPECT_EQ(want.triangles, 3 * 3 + 2); // a quad and a triangle per window, the warped face in two
+    expectSameMesh(readObj(obj), want);
+    fs::remove(obj);
+}
+
 TEST(SketchUpE2E, NothingThreeDimensionalWritesNoFileAndABrokenDocumentIsSaid)
 {
     const std::string dir = cadhost_test::scratchDir();

@@ -389,6 +389,56 @@ doc.saveas(sys.argv[1])
     fs::remove(obj);
 }
 
+TEST(SketchUpE2E, UnitOfTheDrawingAndEscapeAtEachQuestion)
+{
+    if (!haveAssimp()) GTEST_SKIP() << "assimp-utils not installed (./dev setup)";
+    const std::string tag = std::to_string(getpid());
+    const std::string dir = cadhost_test::scratchDir();
+    const std::string src = dir + "/su_units_" + tag + ".dxf";
+    static const char* make = R"(
+import sys, ezdxf
+doc = ezdxf.new("R2013")
+doc.modelspace().add_3dface([(0, 0, 0), (2, 0, 0), (2, 2, 0), (0, 2, 0)])
+doc.saveas(sys.argv[1])
+)";
+    ASSERT_TRUE(dxfcheck::python({"-c", make, src}).ok());
+    struct Row {
+        const char* name;
+        std::string before, answers; // before ESPORTASU; after its selection
+        bool written;
+        int lengthUnit;
+        double size; // of the face in metres
+    };
+    const std::vector<Row> rows = {
+        {"centimetres", "", "\n@FILE@\n", true, 3, 0.02},
+        {"metres", "EDFXSETVAR\nSFTMTCM\n0.01\n", "\n@FILE@\n", true, 4, 2.0},
+        {"escape at the selection", "", "*cancel*\n", false, 0, 0},
+        {"escape at the file", "", "\n*cancel*\n", false, 0, 0},
+    };
+    int k = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string dae = dir + "/su_units_" + tag + "_" + std::to_string(k++) + ".dae";
+        fs::remove(dae);
+        std::string answers = row.answers;
+        if (answers.find("@FILE@") != std::string::npos) answers.replace(answers.find("@FILE@"), 6, dae);
+        const std::string selection = row.name == std::string("escape at the selection") ? "" : "ALL\n";
+        const cadhost_test::HostRun r = cadhost_test::runModuleScript(
+            "su_units_" + tag, row.before + "ESPORTASU\n" + selection + answers, {src});
+        EXPECT_EQ(fs::exists(dae), row.written) << r.out << r.err;
+        if (!row.written) continue;
+        EXPECT_NE(read(dae).find("key=\"LengthUnit\" value=\"" + std::to_string(row.lengthUnit) + "\""),
+                  std::string::npos);
+        const std::string obj = dae + ".obj";
+        ASSERT_TRUE(dxfcheck::run({"/usr/bin/assimp", "export", dae, obj, "-tri"}).ok());
+        const Mesh m = readObj(obj);
+        EXPECT_NEAR(m.hi[0] - m.lo[0], row.size, 1e-9);
+        EXPECT_NEAR(m.area, row.size * row.size, 1e-9);
+        fs::remove(obj);
+        fs::remove(dae);
+    }
+}
+
 TEST(SketchUpE2E, NothingThreeDimensionalWritesNoFileAndABrokenDocumentIsSaid)
 {
     const std::string dir = cadhost_test::scratchDir();

@@ -4,6 +4,7 @@
 // under a node with the instance's matrix, groups ordinary nodes. What COLLADA cannot say (the
 // layers, the hidden edges, a face's back material, the options) goes into <extra> elements of
 // profile "edfx20"; other readers pass over them.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -713,26 +714,57 @@ private:
         e.groups.push_back(std::move(g));
     }
 
-    // A definition may not hold an instance of itself, however deep.
+    // A definition may not hold an instance of itself, however deep, nor sit more than 100
+    // components down (whoever walks the model recurses that deep).
     void noCycles() const
     {
+        constexpr size_t kMaxDepth = 100;
         std::map<const SUComponentDefinitionData*, int> state; // 1 on the path, 2 done
-        std::function<void(const SUEntitiesData&)> walk = [&](const SUEntitiesData& e) {
-            for (const auto& in : e.instances) {
-                int& s = state[in->definition];
-                if (s == 1) fail();
-                if (s == 2) continue;
-                s = 1;
-                walk(in->definition->entities);
-                state[in->definition] = 2;
+        std::map<const SUComponentDefinitionData*, size_t> height; // of a done one: levels from it down
+        // The definitions an entities collection and its groups place.
+        auto placed = [](const SUEntitiesData& e) {
+            std::vector<const SUComponentDefinitionData*> out;
+            std::vector<const SUEntitiesData*> todo{&e};
+            while (!todo.empty()) {
+                const SUEntitiesData* x = todo.back();
+                todo.pop_back();
+                for (const auto& in : x->instances) out.push_back(in->definition);
+                for (const auto& g : x->groups) todo.push_back(&g->entities);
             }
-            for (const auto& g : e.groups) walk(g->entities);
+            return out;
         };
-        for (const auto& d : model_->definitions) {
-            if (state[d.get()] == 2) continue;
-            state[d.get()] = 1;
-            walk(d->entities);
-            state[d.get()] = 2;
+        struct Frame {
+            const SUComponentDefinitionData* d;
+            std::vector<const SUComponentDefinitionData*> next;
+            size_t at = 0;
+            size_t below = 0;
+        };
+        for (const auto& root : model_->definitions) {
+            if (state[root.get()] == 2) continue;
+            std::vector<Frame> path;
+            state[root.get()] = 1;
+            path.push_back({root.get(), placed(root->entities)});
+            while (!path.empty()) {
+                Frame& f = path.back();
+                if (f.at == f.next.size()) {
+                    state[f.d] = 2;
+                    const size_t h = height[f.d] = f.below + 1;
+                    path.pop_back();
+                    if (!path.empty()) path.back().below = std::max(path.back().below, h);
+                    continue;
+                }
+                const SUComponentDefinitionData* d = f.next[f.at++];
+                int& s = state[d];
+                if (s == 1) fail();
+                if (s == 2) {
+                    if (path.size() + height[d] > kMaxDepth) fail();
+                    f.below = std::max(f.below, height[d]);
+                    continue;
+                }
+                if (path.size() >= kMaxDepth) fail();
+                s = 1;
+                path.push_back({d, placed(d->entities)});
+            }
         }
     }
 

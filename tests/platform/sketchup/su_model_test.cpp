@@ -241,6 +241,11 @@ TEST(SketchUpModel, BrokenOrHostileDocumentsAreRefused)
     const std::string head = "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\">";
     std::string deep = head;
     for (int i = 0; i < 300; ++i) deep += "<node>";
+    // Components 150 deep, listed deepest first so that the walk meets finished ones.
+    std::string chain = head + "<library_nodes><node id=\"c150\"/>";
+    for (int i = 149; i >= 0; --i)
+        chain += "<node id=\"c" + std::to_string(i) + "\"><instance_node url=\"#c" + std::to_string(i + 1) + "\"/></node>";
+    chain += "</library_nodes></COLLADA>";
     struct Row {
         const char* name;
         std::string text;
@@ -276,6 +281,7 @@ TEST(SketchUpModel, BrokenOrHostileDocumentsAreRefused)
          head + mesh + "</mesh><extra><technique profile=\"edfx20\"><primitive index=\"3\"><layer>0</layer>"
                        "</primitive></technique></extra>" + tail.substr(7) + "</COLLADA>"},
         {"nested too deep", deep},
+        {"components too deep", chain},
         {"other root", "<svg></svg>"},
     };
     Library lib;

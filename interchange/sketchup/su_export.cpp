@@ -116,8 +116,9 @@ void mergeRecordTriangles(std::vector<SuFaceRecord>& faces)
             others.push_back(std::move(*it));
     }
     std::reverse(candidates.begin(), candidates.end()); // in list order
-    // Corner ids in inches (the tolerance scaled alike), and each candidate by its first hidden edge.
-    CornerIds ids(gTolerance * (faces.empty() || candidates.empty() ? 1.0 : 1.0));
+    // Corners equal within the drawing tolerance share an id; each candidate is found by its
+    // first hidden edge.
+    CornerIds ids(gTolerance);
     std::vector<std::vector<uint32_t>> cid(candidates.size());
     std::unordered_map<uint64_t, std::vector<uint32_t>> byFirstHidden;
     for (uint32_t i = 0; i < candidates.size(); ++i) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -126,40 +127,47 @@ bool unitNormal(const SULoopData& l, double n[3])
     return true;
 }
 
-bool coplanar(const SUFaceData& a, const SUFaceData& b)
-{
-    double na[3], nb[3];
-    if (!unitNormal(a.outer, na) || !unitNormal(b.outer, nb)) return false;
-    if (na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2] < 1.0 - 1e-9) return false;
-    const SUPoint3D& o = a.outer.vertices[0].position;
-    for (const SUVertexData& v : b.outer.vertices) {
-        const double d = (v.position.x - o.x) * na[0] + (v.position.y - o.y) * na[1] + (v.position.z - o.z) * na[2];
-        if (std::fabs(d) > kWeld) return false;
-    }
-    return true;
-}
-
+// The faces' loops as rings of nodes, so that joining two faces splices two rings in constant
+// time; every edge is found by its two vertex ids, every face's current owner by a union-find.
 void mergeCoplanar(SUEntitiesData& e)
 {
     const size_t n = e.faces.size();
     if (n < 2) return;
-    // Vertex ids shared by welded positions, then each face's directed edges by their two ids.
     std::unordered_map<SUPoint3D, uint32_t, PointHash, PointEq> ids;
-    std::vector<std::vector<uint32_t>> loops(n);
-    for (size_t f = 0; f < n; ++f)
-        for (const SUVertexData& v : e.faces[f]->outer.vertices)
-            loops[f].push_back(ids.emplace(v.position, static_cast<uint32_t>(ids.size())).first->second);
-    auto key = [](uint32_t u, uint32_t v) { return (static_cast<uint64_t>(u) << 32) | v; };
-    std::unordered_map<uint64_t, uint32_t> edgeFace; // directed edge -> face (as first recorded)
-    std::unordered_map<uint64_t, int> edgeUses;
-    for (size_t f = 0; f < n; ++f) {
-        const std::vector<uint32_t>& l = loops[f];
-        for (size_t i = 0; i < l.size(); ++i) {
-            const uint64_t k = key(l[i], l[(i + 1) % l.size()]);
-            edgeFace.emplace(k, static_cast<uint32_t>(f));
-            ++edgeUses[k];
+    std::vector<uint32_t> next, prev, vid, face;
+    std::vector<char> hidden, dead;
+    std::vector<SUVertexData> pos;
+    std::vector<uint32_t> head(n), size(n);
+    std::vector<std::array<double, 3>> normal(n);
+    std::vector<char> flat(n, 0);
+    for (uint32_t f = 0; f < n; ++f) {
+        const SULoopData& l = e.faces[f]->outer;
+        const uint32_t first = static_cast<uint32_t>(next.size()), k = static_cast<uint32_t>(l.vertices.size());
+        head[f] = first;
+        size[f] = k;
+        for (uint32_t i = 0; i < k; ++i) {
+            next.push_back(first + (i + 1) % k);
+            prev.push_back(first + (i + k - 1) % k);
+            vid.push_back(ids.emplace(l.vertices[i].position, static_cast<uint32_t>(ids.size())).first->second);
+            face.push_back(f);
+            hidden.push_back(l.hidden[i]);
+            dead.push_back(0);
+            pos.push_back(l.vertices[i]);
         }
+        double nn[3];
+        flat[f] = unitNormal(l, nn) ? 1 : 0;
+        normal[f] = {nn[0], nn[1], nn[2]};
     }
+    auto key = [](uint32_t u, uint32_t v) { return (static_cast<uint64_t>(u) << 32) | v; };
+    std::unordered_map<uint64_t, uint32_t> edge; // directed edge -> the node it leaves
+    std::unordered_map<uint64_t, int> uses;
+    for (uint32_t m = 0; m < next.size(); ++m) {
+        const uint64_t k = key(vid[m], vid[next[m]]);
+        edge.emplace(k, m);
+        ++uses[k];
+    }
+    std::vector<std::vector<uint32_t>> at(ids.size()); // the nodes at each vertex
+    for (uint32_t m = 0; m < vid.size(); ++m) at[vid[m]].push_back(m);
     std::vector<uint32_t> parent(n);
     for (uint32_t i = 0; i < n; ++i) parent[i] = i;
     auto find = [&](uint32_t f) {
@@ -167,61 +175,80 @@ void mergeCoplanar(SUEntitiesData& e)
         return f;
     };
     std::vector<char> alive(n, 1);
+    auto mergeable = [&](uint32_t a, uint32_t b) {
+        const SUFaceData &A = *e.faces[a], &B = *e.faces[b];
+        if (!B.inner.empty() || B.layer != A.layer || B.material != A.material || B.back != A.back) return false;
+        if (!flat[a] || !flat[b]) return false;
+        const auto& na = normal[a];
+        const auto& nb = normal[b];
+        if (na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2] < 1.0 - 1e-9) return false;
+        const SUPoint3D& o = pos[head[a]].position;
+        const SUPoint3D& q = pos[head[b]].position;
+        return std::fabs((q.x - o.x) * na[0] + (q.y - o.y) * na[1] + (q.z - o.z) * na[2]) <= kWeld;
+    };
+    // True when a corner of the one face, other than the ends of the shared edge, is a corner of
+    // the other: joining them would pinch the loop. The smaller face is walked.
+    auto touchesElsewhere = [&](uint32_t a, uint32_t b, uint32_t u, uint32_t v) {
+        const uint32_t small = size[a] <= size[b] ? a : b, other = small == a ? b : a;
+        uint32_t m = head[small];
+        for (uint32_t k = 0; k < size[small]; ++k, m = next[m]) {
+            if (vid[m] == u || vid[m] == v) continue;
+            for (uint32_t x : at[vid[m]])
+                if (!dead[x] && find(face[x]) == other) return true;
+        }
+        return false;
+    };
     for (uint32_t a = 0; a < n; ++a) {
         if (!alive[a] || !e.faces[a]->inner.empty()) continue;
-        bool merged = true;
-        while (merged) {
-            merged = false;
-            SUFaceData& A = *e.faces[a];
-            std::vector<uint32_t>& la = loops[a];
-            for (size_t i = 0; i < la.size() && !merged; ++i) {
-                const uint32_t u = la[i], v = la[(i + 1) % la.size()];
-                if (!A.outer.hidden[i] || edgeUses[key(u, v)] != 1 || edgeUses[key(v, u)] != 1) continue;
-                auto it = edgeFace.find(key(v, u));
-                if (it == edgeFace.end()) continue;
-                const uint32_t b = find(it->second);
-                if (b == a || !alive[b]) continue;
-                SUFaceData& B = *e.faces[b];
-                std::vector<uint32_t>& lb = loops[b];
-                if (!B.inner.empty() || B.layer != A.layer || B.material != A.material || B.back != A.back) continue;
-                size_t j = 0;
-                while (j < lb.size() && !(lb[j] == v && lb[(j + 1) % lb.size()] == u)) ++j;
-                if (j == lb.size() || !B.outer.hidden[j] || !coplanar(A, B)) continue;
-                // Exactly one shared edge: no other corner of B is a corner of A.
-                bool other = false;
-                for (size_t k = 0; k < lb.size() && !other; ++k)
-                    if (lb[k] != u && lb[k] != v && std::find(la.begin(), la.end(), lb[k]) != la.end()) other = true;
-                if (other) continue;
-                SULoopData out;
-                std::vector<uint32_t> ids2;
-                const size_t na = la.size(), nb = lb.size();
-                for (size_t s = 1; s <= na; ++s) { // v .. u along A
-                    const size_t at = (i + s) % na;
-                    out.vertices.push_back(A.outer.vertices[at]);
-                    out.hidden.push_back(A.outer.hidden[at]);
-                    ids2.push_back(la[at]);
-                }
-                out.hidden.back() = B.outer.hidden[(j + 1) % nb]; // u now leads on along B
-                for (size_t s = 2; s < nb; ++s) {
-                    const size_t at = (j + s) % nb;
-                    out.vertices.push_back(B.outer.vertices[at]);
-                    out.hidden.push_back(B.outer.hidden[at]);
-                    ids2.push_back(lb[at]);
-                }
-                edgeUses.erase(key(u, v));
-                edgeUses.erase(key(v, u));
-                A.outer = std::move(out);
-                la = std::move(ids2);
-                lb.clear();
-                alive[b] = 0;
-                parent[b] = a;
-                merged = true;
-            }
+        std::vector<uint32_t> work;
+        uint32_t m0 = head[a];
+        for (uint32_t k = 0; k < size[a]; ++k, m0 = next[m0]) work.push_back(m0);
+        while (!work.empty()) {
+            const uint32_t na = work.back();
+            work.pop_back();
+            if (dead[na] || find(face[na]) != a || !hidden[na]) continue;
+            const uint32_t u = vid[na], v = vid[next[na]];
+            if (uses[key(u, v)] != 1 || uses[key(v, u)] != 1) continue;
+            auto it = edge.find(key(v, u));
+            if (it == edge.end()) continue;
+            const uint32_t nb = it->second;
+            if (dead[nb] || !hidden[nb]) continue;
+            const uint32_t b = find(face[nb]);
+            if (b == a || !alive[b] || !mergeable(a, b) || touchesElsewhere(a, b, u, v)) continue;
+            // A: p -> na(u) -> na2(v); B: q -> nb(v) -> nb2(u) -> r. The result runs
+            // na(u) -> r ... q -> na2(v): B's copies of u and v go.
+            const uint32_t na2 = next[na], nb2 = next[nb], r = next[nb2], q = prev[nb];
+            next[na] = r;
+            prev[r] = na;
+            next[q] = na2;
+            prev[na2] = q;
+            hidden[na] = hidden[nb2];
+            dead[nb] = dead[nb2] = 1;
+            uses.erase(key(u, v));
+            uses.erase(key(v, u));
+            edge.erase(key(u, v));
+            edge.erase(key(v, u));
+            edge[key(u, vid[r])] = na;
+            size[a] += size[b] - 2;
+            parent[b] = a;
+            alive[b] = 0;
+            head[b] = na;
+            work.push_back(na);
+            for (uint32_t x = r; x != na2; x = next[x]) work.push_back(x);
         }
     }
     std::vector<std::unique_ptr<SUFaceData>> kept;
-    for (size_t f = 0; f < n; ++f)
-        if (alive[f]) kept.push_back(std::move(e.faces[f]));
+    for (uint32_t f = 0; f < n; ++f) {
+        if (!alive[f]) continue;
+        SULoopData l;
+        uint32_t m = head[f];
+        for (uint32_t k = 0; k < size[f]; ++k, m = next[m]) {
+            l.vertices.push_back(pos[m]);
+            l.hidden.push_back(hidden[m]);
+        }
+        e.faces[f]->outer = std::move(l);
+        kept.push_back(std::move(e.faces[f]));
+    }
     e.faces = std::move(kept);
 }
 

@@ -231,6 +231,51 @@ TEST(SketchUpModel, CoplanarFacesMergeOnlyAcrossOneHiddenSharedEdge)
     }
 }
 
+TEST(SketchUpModel, MergeJoinsAStripIntoOneFaceButNeverPinchesAroundACorner)
+{
+    Library lib;
+    struct Row {
+        const char* name;
+        std::vector<std::vector<SUPoint3D>> triangles; // every edge hidden but the outline's
+        size_t faces;
+    };
+    // A strip 0..2 x 0..1 in four triangles; a square cut into four about its centre.
+    const std::vector<Row> rows = {
+        {"strip",
+         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}},
+          {{1, 0, 0}, {2, 1, 0}, {1, 1, 0}}},
+         1},
+        {"about a centre",
+         {{{0, 0, 0}, {2, 0, 0}, {1, 1, 0}}, {{2, 0, 0}, {2, 2, 0}, {1, 1, 0}}, {{2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
+          {{0, 2, 0}, {0, 0, 0}, {1, 1, 0}}},
+         2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SUModelRef m = nullptr;
+        SUModelCreate(&m);
+        SUEntitiesRef e = nullptr;
+        SUModelGetEntities(m, &e);
+        for (const auto& t : r.triangles) {
+            std::vector<size_t> hidden;
+            for (size_t i = 0; i < 3; ++i) {
+                const SUPoint3D &a = t[i], &b = t[(i + 1) % 3];
+                const bool outline = (a.y == b.y && (a.y == 0 || a.y == (r.faces == 1 ? 1 : 2))) ||
+                                     (a.x == b.x && (a.x == 0 || a.x == 2));
+                if (!outline) hidden.push_back(i);
+            }
+            fill(e, t, hidden, nullptr);
+        }
+        SUModelMergeCoplanarFaces(m);
+        const std::vector<SUFaceRef> f = faces(e);
+        EXPECT_EQ(f.size(), r.faces);
+        size_t corners = 0;
+        for (SUFaceRef x : f) corners += outer(x).size();
+        EXPECT_EQ(corners, r.faces == 1 ? 6u : 8u); // the strip keeps its two middle corners
+        SUModelRelease(&m);
+    }
+}
+
 TEST(SketchUpModel, BrokenOrHostileDocumentsAreRefused)
 {
     const std::string mesh = "<library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array>"

@@ -82,6 +82,8 @@ def faces(entities):
         elif t == "INSERT":
             yield from faces(e.virtual_entities())
 for f in faces(doc.modelspace()):
+    if doc.layers.has_entry(f.dxf.layer) and doc.layers.get(f.dxf.layer).is_frozen():
+        continue
     c = [Vec3(f.dxf.vtx0), Vec3(f.dxf.vtx1), Vec3(f.dxf.vtx2), Vec3(f.dxf.vtx3)]
     d = [c[i] for i in range(4) if not c[i].isclose(c[(i + 1) % 4], abs_tol=1e-9)]
     if len(d) < 3 or all((d[i] - d[0]).cross(d[1] - d[0]).magnitude < 1e-9 for i in range(2, len(d))):
@@ -351,7 +353,7 @@ TEST(SketchUpE2E, ABlockPlacedThreeTimesIsOneComponentWhereverItsBasePointLies)
     const std::string dir = cadhost_test::scratchDir();
     const std::string src = dir + "/su_blocks_" + tag + ".dxf", dae = dir + "/su_blocks_" + tag + ".dae";
     // A window whose base point is off its origin, placed three times (once turned); a block of
-    // lines only; a warped face; a line and a text.
+    // lines only; a warped face; a line and a text; a face on a frozen layer, which stays out.
     static const char* make = R"(
 import sys, ezdxf
 doc = ezdxf.new("R2013")
@@ -368,6 +370,8 @@ msp.add_blockref("SOLOLINEE", (0, 0, 0))
 msp.add_3dface([(0, 0, 0), (50, 0, 0), (50, 50, 10), (0, 50, 0)])
 msp.add_line((0, 0), (400, 0))
 msp.add_text("casa")
+doc.layers.add("SPENTO").freeze()
+msp.add_3dface([(0, 0, 500), (9, 0, 500), (9, 9, 500)], dxfattribs={"layer": "SPENTO"})
 doc.saveas(sys.argv[1])
 )";
     const dxfcheck::Run made = dxfcheck::python({"-c", make, src});
@@ -380,6 +384,7 @@ doc.saveas(sys.argv[1])
     const std::string doc = read(dae);
     EXPECT_EQ(houserun::occurrences(doc, "<node id=\"cd"), 1) << doc; // the block of lines makes none
     EXPECT_EQ(houserun::occurrences(doc, "<instance_node url=\"#cd0\"/>"), 3);
+    EXPECT_EQ(doc.find("SPENTO"), std::string::npos);
     const std::string obj = dae + ".obj";
     const dxfcheck::Run ex = dxfcheck::run({"/usr/bin/assimp", "export", dae, obj, "-tri"});
     ASSERT_TRUE(ex.ok()) << ex.out << ex.err;

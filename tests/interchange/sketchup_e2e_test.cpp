@@ -419,11 +419,14 @@ doc.saveas(sys.argv[1])
         {"metres", "EDFXSETVAR\nSFTMTCM\n0.01\n", "\n@FILE@\n", true, 4, 2.0},
         {"escape at the selection", "", "*cancel*\n", false, 0, 0},
         {"escape at the file", "", "\n*cancel*\n", false, 0, 0},
+        {"default name", "", "\n\n", true, 3, 0.02}, // the drawing's folder and name
     };
     int k = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string dae = dir + "/su_units_" + tag + "_" + std::to_string(k++) + ".dae";
+        const bool byDefault = row.name == std::string("default name");
+        const std::string dae =
+            byDefault ? dir + "/su_units_" + tag + ".dae" : dir + "/su_units_" + tag + "_" + std::to_string(k++) + ".dae";
         fs::remove(dae);
         std::string answers = row.answers;
         if (answers.find("@FILE@") != std::string::npos) answers.replace(answers.find("@FILE@"), 6, dae);

@@ -127,6 +127,8 @@ TEST(UserOpenings, DrawnLabelledWrittenAndInsertedIntoAWallOfTheHouse)
     cadhost_test::HostRun r =
         cadhost_test::runModuleScript("definf_draw", script, {"--support", config, "--save", drawn});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const dxfcheck::Run check = dxfcheck::ezdxfCheck(drawn);
+    EXPECT_TRUE(check.ok()) << check.err;
     const std::string def = config + "/USERLIB/FINPROVA.txt";
     ASSERT_TRUE(fs::exists(def)) << r.out;
     EXPECT_TRUE(fs::exists(config + "/USERLIB/FINPROVA.bmp"));
@@ -169,6 +171,56 @@ TEST(UserOpenings, ANameThatWouldLeaveUserlibIsRefused)
     int files = 0;
     for (const auto& e : fs::recursive_directory_iterator(config + "/USERLIB")) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+struct AbortCase {
+    const char* what;
+    const char* answers; // after the dialog
+    const char* message; // printed, or empty
+};
+
+// A window outline and a line beside it; each case ends the command before anything is written.
+TEST(UserOpenings, EscapeAWrongPickOrNoContourWriteNothing)
+{
+    const std::string config = configFolder("definf_fine");
+    const AbortCase cases[] = {
+        {"Escape at the inner contour", "*cancel*\n", ""},
+        {"no inner contour", "\n", "Oggetto selezionato non valido"},
+        {"a line, then Escape", "250,0\n*cancel*\n", "Selezionare una polilinea o un cerchio"},
+        {"text instead of a pick, then Escape", "abc\n*cancel*\n", ""},
+        {"Escape at the outer contour", "100,30\n*cancel*\n", ""},
+        {"a line as outer contour, then Escape", "100,30\n250,0\n*cancel*\n", "Selezionare una polilinea o un cerchio"},
+    };
+    for (const AbortCase& c : cases) {
+        const std::string script = std::string("PLINE\n0,0\n100,0\n100,150\n0,150\nC\nLINE\n200,0\n300,0\n\n") +
+                                   "DEFINF\n@set 1001 FINE\n@ok\n" + c.answers;
+        const cadhost_test::HostRun r = cadhost_test::runModuleScript("definf_fine", script, {"--support", config});
+        ASSERT_EQ(r.status, 0) << c.what << r.out << r.err;
+        if (*c.message) EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(config + "/USERLIB/FINE.txt")) << c.what << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(config + "/USERLIB/FINE.bmp")) << c.what;
+    }
+}
+
+// Writing over a definition asks first; the picture the user made for it stays.
+TEST(UserOpenings, OverwritingAsksAndKeepsThePicture)
+{
+    const std::string config = configFolder("definf_sovr");
+    const std::string def = config + "/USERLIB/CERCHIO.txt", picture = config + "/USERLIB/CERCHIO.bmp";
+    cadhost_test::writeFile(def, "vecchia\n");
+    cadhost_test::writeFile(picture, "mia\n");
+    // A round hole: a circle as contour.
+    const std::string drawing = "CIRCLE\n50,50\n40\nDEFINF\n@set 1001 CERCHIO\n";
+    cadhost_test::HostRun r = cadhost_test::runModuleScript(
+        "definf_sovr", drawing + "@ok\n@answer No\n@cancel\n", {"--support", config});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(cadhost_test::readFile(def), "vecchia\n");
+    r = cadhost_test::runModuleScript("definf_sovr", drawing + "@ok\n@answer Sì\n90,50\n\n", {"--support", config});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string text = cadhost_test::readFile(def);
+    EXPECT_EQ(text.rfind("DIS\n", 0), 0u) << r.out;
+    EXPECT_NE(text.find("TAG3DI\n"), std::string::npos);
+    EXPECT_EQ(cadhost_test::readFile(picture), "mia\n");
 }
 
 } // namespace

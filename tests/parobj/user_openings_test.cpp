@@ -114,6 +114,34 @@ TEST(UserOpenings, TheDefinitionOfAFrameAroundAGlass)
     EXPECT_EQ(out.find("2DFINESTRE_S"), std::string::npos) << "no sill lines without a sill";
 }
 
+// Two regions inside a third are its holes; a region inside one of them is not.
+TEST(UserOpenings, OnlyTheOutermostRegionsInsideAComponentAreItsHoles)
+{
+    setGeometricTolerance(1.0);
+    CINFISSI d;
+    d.inner = box(0, 0, 100, 100);
+    d.components.push_back({box(0, 0, 100, 100), "TELAIO", 5.0, 0.0});
+    d.components.push_back({box(10, 10, 40, 90), "ANTA", 0.0, 0.0});
+    d.components.push_back({box(60, 10, 90, 90), kHoleLayer, 0.0, 0.0});
+    d.components.push_back({box(20, 20, 30, 30), "VETRO", 0.0, 0.0});
+    std::string out;
+    ASSERT_TRUE(d.writeDefinitionBody(out));
+    std::size_t frameRings = 0, sashRings = 0;
+    for (std::size_t at = out.find("PFACE\nTELAIO\n8 4\n"); at != std::string::npos;
+         at = out.find("PFACE\nTELAIO\n8 4\n", at + 1))
+        ++frameRings;
+    EXPECT_EQ(frameRings, 3u) << out; // its outline, the sash and the hole
+    for (std::size_t at = out.find("PFACE\nANTA"); at != std::string::npos; at = out.find("PFACE\nANTA", at + 1))
+        ++sashRings;
+    EXPECT_EQ(sashRings, 0u) << "no thickness, no sides";
+    // Front and back of the frame less both holes (not the glass inside the sash): 12 vertices
+    // and 2 holes make 12 + 2 x 2 - 2 triangles.
+    std::size_t frameFaces = 0;
+    for (std::size_t at = out.find("3DFACE\nTELAIO\n"); at != std::string::npos; at = out.find("3DFACE\nTELAIO\n", at + 1))
+        ++frameFaces;
+    EXPECT_EQ(frameFaces, 2u * 14u) << out;
+}
+
 TEST(UserOpenings, EqualValuesShareOneConstant)
 {
     CINFISSI d = frameAndGlass();

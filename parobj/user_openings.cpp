@@ -71,7 +71,7 @@ Ring counterClockwise(Ring r)
     return r;
 }
 
-bool near(const std::array<double, 2>& p, const std::array<double, 2>& q, double tol)
+bool samePoint(const std::array<double, 2>& p, const std::array<double, 2>& q, double tol)
 {
     return std::fabs(p[0] - q[0]) <= tol && std::fabs(p[1] - q[1]) <= tol;
 }
@@ -121,8 +121,17 @@ bool sameRegion(const Ring& a, const Ring& b)
 {
     if (a.size() != b.size()) return false;
     for (const auto& p : a)
-        if (std::none_of(b.begin(), b.end(), [&](const auto& q) { return near(p, q, gTolerance); })) return false;
+        if (std::none_of(b.begin(), b.end(), [&](const auto& q) { return samePoint(p, q, gTolerance); })) return false;
     return true;
+}
+
+// A name that goes into a line of the definition as it is: one line, no quote that would end a
+// quoted text early. Names from a drawing's labels and settings may hold anything.
+bool isDefinitionWord(const std::string& s)
+{
+    return !s.empty() && std::none_of(s.begin(), s.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 32 || ch == '"';
+    });
 }
 
 bool ringInside(const Ring& a, const Ring& b)
@@ -245,6 +254,8 @@ void CINFISSI::writeComponent(std::string& out, const OpeningComponent& c, std::
 bool CINFISSI::writeDefinitionBody(std::string& out)
 {
     if (inner.size() < 3) return false;
+    if (!isDefinitionWord(sillLayer)) sillLayer = "2DFINESTRE_S";
+    if (!isDefinitionWord(group)) group = "APERTURE";
     inner = startAfterLowestEdge(inner);
     const bool equalFaces = outer.size() < 3;
     if (!equalFaces) outer = startAfterLowestEdge(outer);
@@ -259,7 +270,8 @@ bool CINFISSI::writeDefinitionBody(std::string& out)
         for (int b = 1; b <= d; ++b) out += b == n ? faceLine(n, 1, n + 1, 2 * n) : faceLine(b, b + 1, b + n + 1, b + n);
     }
     for (std::size_t i = 0; i < components.size(); ++i)
-        if (!equalsNoCase(components[i].layer, kHoleLayer)) writeComponent(out, components[i], i);
+        if (!equalsNoCase(components[i].layer, kHoleLayer) && isDefinitionWord(components[i].layer))
+            writeComponent(out, components[i], i);
 
     const Ring& outerRing = equalFaces ? inner : outer;
     const int no = static_cast<int>(outerRing.size());
@@ -367,12 +379,12 @@ bool joinAlongCommonEdges(const Ring& a, const Ring& b, double tol, Ring& joined
     auto B = [&](long i) { return b[static_cast<std::size_t>(((i % nb) + nb) % nb)]; };
     for (long i = 0; i < na; ++i)
         for (long j = 0; j < nb; ++j) {
-            if (!near(A(i), B(j + 1), tol) || !near(A(i + 1), B(j), tol)) continue;
+            if (!samePoint(A(i), B(j + 1), tol) || !samePoint(A(i + 1), B(j), tol)) continue;
             // The chain A[s..e] runs over B[eb..sb] backwards.
             long s = i, e = i + 1, sb = j + 1, eb = j;
             long shared = 1;
-            while (shared < std::min(na, nb) && near(A(e + 1), B(eb - 1), tol)) ++e, --eb, ++shared;
-            while (shared < std::min(na, nb) && near(A(s - 1), B(sb + 1), tol)) --s, ++sb, ++shared;
+            while (shared < std::min(na, nb) && samePoint(A(e + 1), B(eb - 1), tol)) ++e, --eb, ++shared;
+            while (shared < std::min(na, nb) && samePoint(A(s - 1), B(sb + 1), tol)) --s, ++sb, ++shared;
             if (shared >= na || shared >= nb) return false;
             joined.clear();
             for (long k = e; k <= s + na; ++k) joined.push_back(A(k));
@@ -448,12 +460,13 @@ void CDIAG_DEFINFISSI::OnOK()
     }
     std::string config;
     std::error_code ec;
-    if (getDconfigFolder(config) != 1 ||
-        (std::filesystem::create_directories(config + kUserLibFolder, ec), !std::filesystem::is_directory(config + kUserLibFolder, ec))) {
+    const bool configured = getDconfigFolder(config) == 1;
+    const std::string dir = config + kUserLibFolder;
+    if (configured && !std::filesystem::is_directory(dir, ec)) std::filesystem::create_directories(dir, ec);
+    if (!configured || !std::filesystem::is_directory(dir, ec)) {
         gcedAlert("Non esiste e non è possibile creare la cartella USERLIB del programma");
         return;
     }
-    const std::string dir = config + kUserLibFolder;
     if (std::filesystem::exists(dir + "/" + name + ".txt", ec) &&
         MessageBox("File già esistente, si è sicuri di voler sovrascrivere il file", {}, MB_YESNO) != IDYES)
         return;
@@ -464,6 +477,7 @@ void CDIAG_DEFINFISSI::OnOK()
     setSetupShort(kSetupDistInner, static_cast<int16_t>(IsDlgButtonChecked(1257) != 0));
     setSetupShort(kSetupIlluminating, static_cast<int16_t>(IsDlgButtonChecked(1258) != 0));
     folder = dir;
+    fileName = name;
     CDialog::OnOK();
 }
 
@@ -507,7 +521,7 @@ Pick pickContour(const char* prompt, ads_name picked, Ring& ring)
         list = forcePolygonWinding(1, list, nullptr);
         ring = fromVertexList(list);
         freeVertexList(list);
-        if (ring.size() >= 2 && near(ring.front(), ring.back(), gTolerance)) ring.pop_back();
+        if (ring.size() >= 2 && samePoint(ring.front(), ring.back(), gTolerance)) ring.pop_back();
         return Pick::Taken;
     }
 }
@@ -516,14 +530,16 @@ Pick pickContour(const char* prompt, ads_name picked, Ring& ring)
 
 void cmdDEFINF()
 {
-    std::string folder;
+    std::string folder, fileName;
     {
         CResourceScope scope(parObjResourceModule());
         CDIAG_DEFINFISSI dlg;
         if (dlg.DoModal() != IDOK) return;
         folder = dlg.folder;
+        fileName = dlg.fileName;
     }
     CINFISSI def;
+    def.fileName = fileName;
     ads_name innerEnt{}, outerEnt{};
     const Pick first = pickContour(
         "\nSelezionare cerchio o polilinea del contorno di foratura interno del muro/Invio se senza forature:", innerEnt,

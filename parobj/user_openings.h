@@ -52,8 +52,8 @@ std::vector<OpeningRing> mergeAdjacentHoles(std::vector<OpeningRing> holes);
 class CDIAG_DEFINFISSI : public CDialog {
 public:
     explicit CDIAG_DEFINFISSI(CWnd* parent = nullptr);
-    // The folder the definition goes to, once "Salva" was pressed.
-    std::string folder;
+    // Once "Salva" was pressed: the folder the definition goes to and its checked name.
+    std::string folder, fileName;
 
 protected:
     BOOL OnInitDialog() override;

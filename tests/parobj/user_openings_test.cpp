@@ -142,6 +142,25 @@ TEST(UserOpenings, OnlyTheOutermostRegionsInsideAComponentAreItsHoles)
     EXPECT_EQ(frameFaces, 2u * 14u) << out;
 }
 
+// Names read from a drawing become lines of the definition: one that would add lines or end a
+// quoted text early is not written.
+TEST(UserOpenings, NamesThatWouldBreakTheDefinitionAreNotWritten)
+{
+    CINFISSI d = frameAndGlass();
+    d.components[0].layer = "3DFINESTRE\nLINE\n2DX\n(0 0 0) (1 1 0)";
+    d.components[1].layer = "VETRO\"";
+    d.sillLayer = "S\r\nLINE";
+    d.group = "FIN\"ESTRE";
+    d.sill = true;
+    std::string out;
+    ASSERT_TRUE(d.writeDefinitionBody(out));
+    EXPECT_EQ(out.find("3DFACE"), std::string::npos) << out;
+    EXPECT_EQ(out.find("2DX"), std::string::npos) << out;
+    EXPECT_EQ(out.find("VETRO"), std::string::npos) << out;
+    EXPECT_NE(out.find("LINE\n2DFINESTRE_S\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("$11102 =\"APERTURE\"C\n"), std::string::npos) << out;
+}
+
 TEST(UserOpenings, EqualValuesShareOneConstant)
 {
     CINFISSI d = frameAndGlass();

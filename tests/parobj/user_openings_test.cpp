@@ -161,6 +161,23 @@ TEST(UserOpenings, NamesThatWouldBreakTheDefinitionAreNotWritten)
     EXPECT_NE(out.find("$11102 =\"APERTURE\"C\n"), std::string::npos) << out;
 }
 
+// A different hole on the outer face: no reveal of equal faces; the sizes and the outer tag come
+// from the outer contour.
+TEST(UserOpenings, AnOuterContourOfItsOwn)
+{
+    CINFISSI d = frameAndGlass();
+    d.outer = box(-10, 0, 110, 160);
+    std::string out;
+    ASSERT_TRUE(d.writeDefinitionBody(out));
+    EXPECT_EQ(out.find("3DAPERTURE_M"), std::string::npos) << out;
+    EXPECT_EQ(out.find("$7000"), std::string::npos) << out;
+    for (const char* line : {"#38 = 120.000000\n", "#36 = 0.000000\n", "#37 = 160.000000\n", "#130 = 50.000000\n",
+                             "#1500 = 110.000000\n#1501 = 110.000000\n#1502 = -10.000000\n",
+                             "#2500 = 0.000000\n#2501 = 160.000000\n", "$3001 = $1+$1501*t($18)\n",
+                             "TAG3DE\n4\n+($1500 $3000 $2500)\n", "$10102 = $1502\n", "$10103 = $1500\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 TEST(UserOpenings, EqualValuesShareOneConstant)
 {
     CINFISSI d = frameAndGlass();

@@ -91,6 +91,11 @@ public:
     Facciata* buildFacadeOfLine(const ads_name line);
     Facciata* buildFacadeOfArc(const ads_name arc);
     Facciata* findFacadeOfEntity(const ads_name entity) const;
+    // The graph of the walls around one LINE or ARC face, as far as its facade, the facades at
+    // its ends and those across them need to come out as the storey's three build steps (with
+    // openings of every level) make them: chains, pillars and orientation. False when a
+    // bounded place does not settle it; the caller then builds the whole storey.
+    bool buildAroundFace(const ads_name face);
 
     // Contours.
     Facciata* findNearestFacadeFromPoint(const GeomPoint& point, double& direction);
@@ -125,6 +130,10 @@ public:
 private:
     friend class FacadeIndex;
     void readOpenings(bool allLevels);
+    // The first build step over the faces, openings (of every level) and pillars that may lie
+    // in the box.
+    void buildWithin(const PlanBox& box);
+    void chainPendingLines(bool allLevels);
     // The openings of the floor level whose points may lie in the box, in drawing order.
     AperturaTag* readOpeningsNear(const PlanBox& box);
     void chainStraight(Facciata* f, FacciataSegment* first, bool allLevels, class PendingIndex& pending);

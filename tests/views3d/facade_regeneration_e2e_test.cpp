@@ -40,7 +40,8 @@ std::vector<std::string> drawingFaces()
         for (const resbuf* p = l.get(); p; p = p->rbnext) {
             char buf[128];
             if (p->restype == 8) s += std::string(p->resval.rstring) + " ";
-            if (p->restype == 62 || p->restype == 70) s += std::to_string(p->restype) + "=" + std::to_string(p->resval.rint) + " ";
+            if (p->restype == 62 || p->restype == 70)
+                s += std::to_string(p->restype) + "=" + std::to_string(p->resval.rint) + " ";
             if (p->restype >= 10 && p->restype <= 13) {
                 std::snprintf(buf, sizeof buf, "(%.6f %.6f %.6f) ", p->resval.rpoint[0], p->resval.rpoint[1],
                               p->resval.rpoint[2]);
@@ -131,8 +132,10 @@ struct Drawn {
 std::string wall(int x0, int y0, int x1, int y1)
 {
     char b[200];
-    std::snprintf(b, sizeof b, "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n%d,%d\n%d,%d\n\n",
-                  x0, y0, x1, y1);
+    std::snprintf(
+        b, sizeof b,
+        "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n%d,%d\n%d,%d\n\n",
+        x0, y0, x1, y1);
     return b;
 }
 
@@ -144,7 +147,7 @@ std::string gridScript()
     for (int row = 0; row < 3; ++row)
         for (int c = 0; c < 3; ++c) s += wall(c * 400, row * 300, (c + 1) * 400, row * 300);
     s += wall(1400, -100, 1400, 700);
-    for (const char* p : {"400,300", "200,600", "1200,0"}) s += std::string("OGGETTO\nPILASTRO_R\n") + p + "\n\n";
+    for (const char* p : {"400,285", "200,585", "1200,-15"}) s += std::string("OGGETTO\nPILASTRO_R\n") + p + "\n\n";
     for (const char* p : {"100,0", "500,300", "900,600"}) s += std::string("OGGETTO\nPORTA1A\n") + p + "\n50\n";
     s += "OGGETTO\nFINESTRA1\n1400,300\n100\n";
     return s;
@@ -155,8 +158,8 @@ class FacadeRegeneration : public ::testing::TestWithParam<Drawn> {};
 TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
 {
     const Drawn& d = GetParam();
-    const std::string dxf = houserun::runOn(std::string("facade_regen_") + d.name + "_" + std::to_string(::getpid()),
-                                            d.script, "");
+    const std::string dxf =
+        houserun::runOn(std::string("facade_regen_") + d.name + "_" + std::to_string(::getpid()), d.script, "");
     openMarkedDrawing(dxf);
     const double level = floorLevel();
     const auto faces = wallFaces();

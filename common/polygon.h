@@ -2,6 +2,8 @@
 // Coincidence and on-segment tests use gTolerance.
 #pragma once
 
+#include <vector>
+
 #include "common/geom.h"
 #include "common/vertexlist.h"
 
@@ -41,3 +43,13 @@ int isSimplePolygon(const VertexNode* head);
 int segmentCrossesPolygon(const VertexNode* head, const VertexNode* a, const VertexNode* b, const VertexNode* c);
 int segmentCrossesPolygonAwayFromEnds(const VertexNode* head, const VertexNode* a, const VertexNode* b,
                                       const VertexNode* c);
+
+// Equal in x and in y within t (each coordinate apart by no more than t).
+bool isSamePoint2dWithin(const GeomPoint& a, const GeomPoint& b, double t);
+// Whether polygon A lies within polygon B in plan, boundaries within 100 x gTolerance counting
+// as touching: 1 inside (touching B's boundary allowed), 0 when a vertex of B lies strictly
+// inside A, a vertex of A outside B, or a stretch of an edge of A between two meetings with
+// B's boundary runs outside B. A that lies wholly on B's boundary is decided by a point
+// strictly inside A.
+int isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b);
+int isPolygonInsidePolygon(const std::vector<GeomPoint>& a, const std::vector<GeomPoint>& b);

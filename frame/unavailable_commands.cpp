@@ -76,7 +76,6 @@ void edfxReportUnavailable(const char* globalName)
     U(ROLINEA)                                                                                                         \
     U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
-    U(GOMBRE)                                                                                                          \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \
     U(POVMAT)                                                                                                          \

@@ -232,3 +232,49 @@ TEST_F(Shadows, BoxInFrontOfAWallCastsOnTheWallAndHidesItsOwnPart)
     EXPECT_NEAR(g.area(got), g.area(expected), kAreaTolerance * g.area(expected));
     EXPECT_LT(g.symmetricDifference(got, expected), kAreaTolerance * g.area(expected));
 }
+
+TEST_F(Shadows, CanopyHidesTheShadowUnderItAndAnOccluderInsideAShadowLeavesAHole)
+{
+    // From above: a canopy 40 x 40 at height 100 over a box 4 x 4 x 10, the sun straight up:
+    // the box's shadow lies under the canopy and is hidden, the canopy's own shadow on the
+    // ground is hidden too but where the box stands in it: the ground's shadow is the canopy's
+    // square less the box, one outline with a bridged hole.
+    const Matrix4x4 V = planView();
+    std::vector<ScanFace> faces;
+    faces.push_back(face(V, "TERRENO", {{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}, {-200, 200, 0}}));
+    faces.push_back(face(V, "TETTOIA", {{-20, -20, 100}, {20, -20, 100}, {20, 20, 100}, {-20, 20, 100}}));
+    box(faces, V, "BOX", {-2, -2, 0}, {2, 2, 10});
+    // Sun slightly off the vertical, so that the canopy's shadow moves 10 along x.
+    const auto groups = run(faces, V, OdGeVector3d(-0.1, 0, 1));
+    Geos g;
+    // Ground: the canopy's square moved by 10, less the canopy (nearer), all of it hidden but
+    // for x 20..30; the box's top receives the canopy's shadow, hidden by the canopy.
+    GEOSGeometry* expected = g.rect(20, -20, 30, 20);
+    ASSERT_EQ(groups.size(), 1u);
+    GEOSGeometry* got = all(g, groups);
+    EXPECT_NEAR(g.area(got), g.area(expected), kAreaTolerance * g.area(expected));
+    EXPECT_LT(g.symmetricDifference(got, expected), kAreaTolerance * g.area(expected));
+
+    // A post 2 x 2 x 5 standing in the shadow of a slab at 100 (the sun at 45 degrees puts it
+    // at x 80..100): the post's top hides its foot, a hole in the ground's shadow.
+    std::vector<ScanFace> hole;
+    hole.push_back(face(V, "TERRENO", {{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}, {-200, 200, 0}}));
+    hole.push_back(face(V, "TETTOIA", {{-20, -20, 100}, {0, -20, 100}, {0, 20, 100}, {-20, 20, 100}}));
+    box(hole, V, "PALO", {89, -1, 0}, {91, 1, 5});
+    const auto holed = run(hole, V, OdGeVector3d(-1, 0, 1));
+    // The ground's shadow x 80..100 less the post's foot and the post's own shadow, which lies
+    // inside the slab's; the post's top is in shadow too (a second group).
+    ASSERT_FALSE(holed.empty());
+    const ShadowGroup* ground = nullptr;
+    for (const ShadowGroup& s : holed)
+        if (std::fabs(s.polygons.front().vertices.front().z) < 1e-9) ground = &s;
+    ASSERT_TRUE(ground);
+    ASSERT_EQ(ground->polygons.size(), 1u);
+    int bridges = 0;
+    for (const ShadowVertex& v : ground->polygons[0].vertices) bridges += v.bridge;
+    EXPECT_EQ(bridges, 2);
+    Geos h;
+    GEOSGeometry* want = h.minus(h.rect(80, -20, 100, 20), h.rect(89, -1, 91, 1));
+    GEOSGeometry* have = h.outline(ground->polygons[0].vertices);
+    EXPECT_NEAR(h.area(have), h.area(want), kAreaTolerance * h.area(want));
+}

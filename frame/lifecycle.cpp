@@ -152,6 +152,7 @@ struct ModuleServices {
     LayerGenerationFilterServiceImpl layerGenerationFilter;
     AnonymousBlockPurgeServiceImpl anonymousBlockPurge;
     RoomLabelServiceImpl roomLabels;
+    LightingDeductionsDialogServiceImpl lightingDeductions;
     OpeningScheduleServiceImpl openingSchedules;
     CoveringPlanesServiceImpl coveringPlanes;
     HandrailBandServiceImpl handrailBand;
@@ -174,6 +175,7 @@ void registerModuleServices()
     registerService<LayerGenerationFilterService>(s.layerGenerationFilter);
     registerService<AnonymousBlockPurgeService>(s.anonymousBlockPurge);
     registerService<RoomLabelService>(s.roomLabels);
+    registerService<LightingDeductionsDialogService>(s.lightingDeductions);
     registerService<OpeningScheduleService>(s.openingSchedules);
     registerService<CoveringPlanesService>(s.coveringPlanes);
     registerService<HandrailBandService>(s.handrailBand);

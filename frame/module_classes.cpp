@@ -24,7 +24,7 @@ constexpr EdfxModuleClass kClasses[kEdfxClassCount] = {
     {"EDFX_IFC_SETUP", &EDFX_IFC_SETUP::rxInit, &EDFX_IFC_SETUP::rxUninit},
     // User IFC property sets (projectdata/)
     {"EDFX_IFCPROPERTYSET", &EDFX_IFCPROPERTYSET::rxInit, &EDFX_IFCPROPERTYSET::rxUninit},
-    // Preview entities, minimal in frame/preview_entities.h until their owners land
+    // Preview entities, defined by their owners (frame/preview_entities.h)
     {"EDFX_MUROESTERNO", &EDFX_MUROESTERNO::rxInit, &EDFX_MUROESTERNO::rxUninit},          // walls/
     {"EDFX_ASSECORNICIONI", &EDFX_ASSECORNICIONI::rxInit, &EDFX_ASSECORNICIONI::rxUninit}, // roofs/
     {"EDFX_PRJTRAVE", &EDFX_PRJTRAVE::rxInit, &EDFX_PRJTRAVE::rxUninit},                   // parobj/

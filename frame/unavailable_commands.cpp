@@ -14,21 +14,7 @@ void edfxReportUnavailable(const char* globalName)
 // The commands still without a handler, by local name. A subsystem that lands a handler
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
-    U(CMD_EDF_S)                                                                                                       \
-    U(SQUOTA)                                                                                                          \
-    U(DETLUCE)                                                                                                         \
-    U(SCALE2D)                                                                                                         \
-    U(APROP)                                                                                                           \
-    U(PFISSION)                                                                                                        \
-    U(PFISSIOFF)                                                                                                       \
-    U(RINETI)                                                                                                          \
-    U(CATBLOCCHI)                                                                                                      \
-    U(ETINF)                                                                                                           \
-    U(METINF)                                                                                                          \
     U(DEFINF)                                                                                                          \
-    U(SETPFISSO)                                                                                                       \
-    U(ATESTOQ)                                                                                                         \
-    U(EDFIMNU)                                                                                                         \
     U(TCOP)                                                                                                            \
     U(TCAP)                                                                                                            \
     U(ECOP)                                                                                                            \
@@ -45,9 +31,7 @@ void edfxReportUnavailable(const char* globalName)
     U(LAYERFRZ)                                                                                                        \
     U(CANCL)                                                                                                           \
     U(LAYERISO)                                                                                                        \
-    U(EDFINB)                                                                                                          \
     U(SLA)                                                                                                             \
-    U(LINV)                                                                                                            \
     U(ADIST)                                                                                                           \
     U(CAMBIAT)                                                                                                         \
     U(CAMBIATL)                                                                                                        \
@@ -56,25 +40,16 @@ void edfxReportUnavailable(const char* globalName)
     U(OFFSETCL)                                                                                                        \
     U(ROTUGUALE)                                                                                                       \
     U(SNAPR)                                                                                                           \
-    U(CRASTER)                                                                                                         \
     U(ULINEE)                                                                                                          \
-    U(SCALAF)                                                                                                          \
-    U(PSUP)                                                                                                            \
-    U(TRIANG1)                                                                                                         \
-    U(TRIANG2)                                                                                                         \
     U(RETTANGL)                                                                                                        \
     U(BREAKA)                                                                                                          \
     U(BREAKX)                                                                                                          \
-    U(MAGLIA)                                                                                                          \
-    U(EDFINS)                                                                                                          \
-    U(EDFRIQ)                                                                                                          \
     U(CLOGGETTO)                                                                                                       \
     U(NLUNG)                                                                                                           \
     U(RTLINEA)                                                                                                         \
     U(RTPUNTI)                                                                                                         \
     U(RPLINEA)                                                                                                         \
     U(ROLINEA)                                                                                                         \
-    U(TRIMOGGETTI)                                                                                                     \
     U(IMPORT2D)                                                                                                        \
     U(POVRAYD)                                                                                                         \
     U(POVRAYF)                                                                                                         \

@@ -55,7 +55,8 @@ std::string blockNameOf(const ads_name e)
     return {};
 }
 
-// The old object back where it was, with the cuts it had made in its host.
+} // namespace
+
 void restoreObject(const ads_name e, ParObjContext& c, bool sapriAuto)
 {
     OdDbObjectId id;
@@ -66,6 +67,8 @@ void restoreObject(const ads_name e, ParObjContext& c, bool sapriAuto)
     if ((k == 14 || k == 15 || k == 19 || k == 48) && (c.hostEntity[0] || c.hostEntity[1]))
         applyOpeningToFalda(e, c.hostEntity);
 }
+
+namespace {
 
 class ModifyDriver {
 public:

@@ -9,6 +9,7 @@
 #include "resources/rooms_dialogs.h"
 #include "rooms/room_calc.h"
 #include "rooms/room_commands.h"
+#include "rooms/rooms_services.h"
 
 namespace {
 
@@ -98,6 +99,15 @@ bool runLightingDeductionsDialog(CDlgDetLuce& dialog)
 {
     CResourceScope scope(roomsResourceModule());
     return dialog.DoModal() == IDOK;
+}
+
+bool LightingDeductionsDialogServiceImpl::askDeductions(std::string& upper, std::string& lower)
+{
+    CDlgDetLuce dialog;
+    dialog.setDeductionTexts(upper, lower);
+    if (!runLightingDeductionsDialog(dialog)) return false;
+    dialog.getDeductionTexts(upper, lower);
+    return true;
 }
 
 void cmdINFOVANO()

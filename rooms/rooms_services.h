@@ -1,7 +1,9 @@
 // What the rooms do for the layers below them (registered at module load): the print-scale
-// update's rebuilding of room labels, table heads and totals.
+// update's rebuilding of room labels, table heads and totals; the lighting deductions dialog
+// of the window edits.
 #pragma once
 
+#include "parobj/services/lighting_deductions_dialog_service.h"
 #include "projectdata/services/room_label_service.h"
 
 class RoomLabelServiceImpl final : public RoomLabelService {
@@ -12,4 +14,9 @@ public:
     bool insertRoomTableHead(RoomComputationContext& ctx) override;
     void rebuildRoomTableTotal(RoomComputationContext& ctx) override;
     std::string mapOldLabelAttributeTag(const std::string& name) override;
+};
+
+class LightingDeductionsDialogServiceImpl final : public LightingDeductionsDialogService {
+public:
+    bool askDeductions(std::string& upper, std::string& lower) override;
 };

@@ -22,6 +22,7 @@
 #include "host/commands.h"
 #include "host/docman.h"
 #include "parobj/services/dimension_text_service.h"
+#include "parobj/services/lighting_deductions_dialog_service.h"
 #include "projectdata/services/floor_facades3d_service.h"
 #include "projectdata/services/help_service.h"
 #include "projectdata/services/internal_dimension_service.h"
@@ -192,6 +193,7 @@ TEST_F(FrameTest, ServicesComeAndGoWithTheModule)
         {"3-D facades", &serviceAvailable<Facade3dService>},
         {"3-D floors", &serviceAvailable<FloorFacades3dService>},
         {"room labels", &serviceAvailable<RoomLabelService>},
+        {"lighting deductions dialog", &serviceAvailable<LightingDeductionsDialogService>},
         {"opening schedules", &serviceAvailable<OpeningScheduleService>},
         {"handrail bands", &serviceAvailable<HandrailBandService>},
         {"internal dimensions", &serviceAvailable<InternalDimensionService>},

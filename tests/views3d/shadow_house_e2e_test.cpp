@@ -79,3 +79,38 @@ TEST(ShadowsThroughHost, NorthElevationOfTheExampleHouseWithShadowsAndFills)
         }
     }
 }
+
+TEST(ShadowsThroughHost, GradientFillsRunAlongTheLightFromTheFirstColour)
+{
+    ASSERT_TRUE(dxfcheck::haveEzdxf());
+    const std::string out = cadhost_test::scratchDir() + "/shadow_house_gradient.dxf";
+    // Gradient on, colouring by plane off: each fill runs from colour 7 to the colour the layer
+    // definitions give the fill layer (8 without one), along the light's angle in the view.
+    const double az = 120 * M_PI / 180, el = 40 * M_PI / 180;
+    const std::string script = "PREFPIANI\n@set 1306 300\n@ok\n" + cadhost_test::readFile(kSource + "/examples/casa.scr") +
+                               "M3D\n\nEDFXPREFOMBRE\n@set 1325 120\n@set 1326 40\n@check 1329 1\n@check 1319 0\n@ok\n"
+                               "EDFXGOMBRE\n1200,1300\n-200,1300\n600,2000\n0,3000\n";
+    std::vector<std::string> args = cadhost_test::librarySupport({"APERTURE", "STRUTTURE"});
+    args.insert(args.end(), {"--save", out});
+    const cadhost_test::HostRun r = cadhost_test::runModuleScript("shadow_house_gradient", script, args);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const SavedViews v = readSavedViews(out);
+    const auto view = std::find_if(v.inserts.begin(), v.inserts.end(), [](const SavedInsert& i) {
+        return std::fabs(i.at.x) < 1e-9 && std::fabs(i.at.y - 3000) < 1e-9;
+    });
+    ASSERT_NE(view, v.inserts.end()) << r.out;
+    const std::vector<SavedHatch> fills = v.hatchesOf(view->block);
+    ASSERT_FALSE(fills.empty());
+    // The view looks south: view x runs along world -x, view y along world z.
+    double expected = std::atan2(std::sin(el), -std::cos(el) * std::cos(az)) * 180 / M_PI;
+    if (expected < 0) expected += 360;
+    for (const SavedHatch& h : fills) {
+        EXPECT_EQ(h.gradient, "LINEAR");
+        EXPECT_NEAR(h.gradientRotation, expected, 1e-6);
+        EXPECT_EQ(h.gradientColours[0], 7);
+        EXPECT_GE(h.gradientColours[1], 1);
+        EXPECT_LE(h.gradientColours[1], 255);
+        EXPECT_EQ(h.gradientColours[1], fills[0].gradientColours[1]);
+        EXPECT_TRUE(h.closed);
+    }
+}

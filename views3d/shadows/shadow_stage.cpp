@@ -9,7 +9,9 @@
 #include "db/OdDbSymbolTable.h"
 #include "db/OdDbHatch.h"
 #include "host/gced.h"
+#include "common/textline.h"
 #include "projectdata/hatch_service.h"
+#include "projectdata/layer_defs.h"
 #include "projectdata/settings_objects.h"
 #include "views3d/sections/sezione.h"
 #include "views3d/shadows/shadow_planes.h"
@@ -27,6 +29,26 @@ std::vector<std::string> excludedShadowLayers()
         o->close();
     }
     return out;
+}
+
+// The colour LAYERC.DEF gives the layer (read afresh), 8 when it defines none. The fill layer
+// already carries the name the definitions give it, so a definition's layer name counts as well
+// as its generic name.
+int definedLayerColour(const std::string& layer)
+{
+    AAR_LAYERC defs;
+    readSupportLayerDefs(defs);
+    for (const AA_LAYERC& d : defs)
+        if (!d.isCategoryLine() && equalsNoCase(d.genericName, layer)) return d.colour;
+    for (const AA_LAYERC& d : defs)
+        if (!d.isCategoryLine() && !d.layerName.empty() && equalsNoCase(d.layerName, layer)) return d.colour;
+    return 8;
+}
+
+OdDbHatch::GradientColor gradientColour(double value, int index)
+{
+    if (index < 1 || index > 255) index = index == 0 ? 255 : 7;
+    return {value, static_cast<int16_t>(index), static_cast<int32_t>(gcedGetRGB(index) & 0xFFFFFF)};
 }
 
 } // namespace
@@ -71,14 +93,19 @@ void addShadowFill(const std::string& blockName, const std::vector<ShadowVertex>
     h->setLayer(layer, db);
     h->setAssociative(false);
     h->setElevation(0.0);
-    (void)gradientAngle;
-    (void)firstGradientColour;
-    (void)kind;
-    h->setPatternScale(scale > 0.0 && std::isfinite(scale) ? scale : 1.0);
-    h->setPatternAngle(std::isfinite(angleDegrees) ? angleDegrees * gPi / 180.0 : 0.0);
-    h->setHatchStyle(OdDbHatch::kNormal);
-    h->setPattern(hasPatternFile(pattern) ? OdDbHatch::kCustomDefined : OdDbHatch::kPreDefined, pattern);
-    if (colouring == ShadowColouring::ByPlane) h->setColorIndex(static_cast<int16_t>(colour));
+    if (kind == ShadowFillKind::Gradient) {
+        h->setHatchObjectType(OdDbHatch::kGradientObject);
+        h->setGradient(OdDbHatch::kPreDefinedGradient, "LINEAR");
+        h->setGradientAngle(gradientAngle);
+        const int last = colouring == ShadowColouring::ByPlane ? colour : definedLayerColour(layer);
+        h->setGradientColors({gradientColour(0.0, firstGradientColour), gradientColour(1.0, last)});
+    } else {
+        h->setPatternScale(scale > 0.0 && std::isfinite(scale) ? scale : 1.0);
+        h->setPatternAngle(std::isfinite(angleDegrees) ? angleDegrees * gPi / 180.0 : 0.0);
+        h->setHatchStyle(OdDbHatch::kNormal);
+        h->setPattern(hasPatternFile(pattern) ? OdDbHatch::kCustomDefined : OdDbHatch::kPreDefined, pattern);
+        if (colouring == ShadowColouring::ByPlane) h->setColorIndex(static_cast<int16_t>(colour));
+    }
     std::vector<OdGePoint2d> pts;
     for (const ShadowVertex& v : polygon) pts.push_back({v.x, v.y});
     pts.push_back(pts.front());

@@ -82,6 +82,17 @@ void BM_FacadeShadows(benchmark::State& state)
     }
     state.counters["faces"] = static_cast<double>(model.size());
 }
+void BM_FacadePlaneGroups(benchmark::State& state)
+{
+    setGeometricTolerance(1.0);
+    const std::vector<ScanFace> model = facade(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<ScanFace> faces = model;
+        benchmark::DoNotOptimize(sections::buildShadowPlaneGroups(faces, {}));
+    }
+}
+BENCHMARK(BM_FacadePlaneGroups)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FacadeShadows)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

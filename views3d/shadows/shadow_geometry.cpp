@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 
 namespace sections::shadowgeom {
 
@@ -54,7 +55,10 @@ Multi subtract(const Multi& a, const Multi& b)
     return out;
 }
 
-Multi unionAll(std::vector<Multi> parts)
+namespace {
+
+// The union of parts whose boxes chain together, merged pairwise.
+Multi unionCluster(std::vector<Multi> parts)
 {
     if (parts.empty()) return {};
     while (parts.size() > 1) {
@@ -74,6 +78,41 @@ Multi unionAll(std::vector<Multi> parts)
         parts = std::move(next);
     }
     return std::move(parts.front());
+}
+
+} // namespace
+
+Multi unionAll(std::vector<Multi> parts)
+{
+    // Parts apart from each other are only gathered: the library's union compares every ring of
+    // one operand with every ring of the other, so only parts whose boxes meet go in together.
+    const size_t n = parts.size();
+    if (n <= 1) return n ? std::move(parts.front()) : Multi{};
+    std::vector<BoxEntry> boxes;
+    boxes.reserve(n);
+    for (size_t i = 0; i < n; ++i) boxes.emplace_back(bg::return_envelope<Box>(parts[i]), static_cast<int>(i));
+    const BoxTree tree(boxes.begin(), boxes.end());
+    std::vector<int> parent(n);
+    for (size_t i = 0; i < n; ++i) parent[i] = static_cast<int>(i);
+    auto find = [&](int i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<BoxEntry> hits;
+    for (size_t i = 0; i < n; ++i) {
+        hits.clear();
+        tree.query(bgi::intersects(boxes[i].first), std::back_inserter(hits));
+        for (const BoxEntry& h : hits) parent[find(h.second)] = find(static_cast<int>(i));
+    }
+    std::vector<std::vector<Multi>> clusters(n);
+    for (size_t i = 0; i < n; ++i) clusters[find(static_cast<int>(i))].push_back(std::move(parts[i]));
+    Multi out;
+    for (std::vector<Multi>& c : clusters) {
+        if (c.empty()) continue;
+        Multi u = unionCluster(std::move(c));
+        out.insert(out.end(), std::make_move_iterator(u.begin()), std::make_move_iterator(u.end()));
+    }
+    return out;
 }
 
 Poly halfPlaneInBox(const Box& box, double alpha, double beta, double gamma)

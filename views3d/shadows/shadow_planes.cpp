@@ -321,15 +321,23 @@ std::vector<ShadowPlaneGroup> buildShadowPlaneGroups(std::vector<ScanFace>& face
             ex = excluded.emplace(key, match).first;
         }
         if (ex->second) continue;
-        std::vector<int>& mine = byLayer[key];
+        // Groups of the layer by the plane's offset from the origin, the normal's sign made
+        // alike (a face seen edge-on may face either way): neighbouring cells are looked at too.
+        const double sign = (fp.n[0] != 0.0 ? fp.n[0] : fp.n[1] != 0.0 ? fp.n[1] : fp.n[2]) < 0.0 ? -1.0 : 1.0;
+        const double cell = std::max(gTolerance, 1e-9) * 100.0;
+        const long long dk = std::llround(sign * fp.d / cell);
         GroupBuild* into = nullptr;
-        for (int g : mine)
-            if (coplanar(builds[g].plane, f, fp)) {
-                into = &builds[g];
-                break;
-            }
+        for (long long k = dk - 1; k <= dk + 1 && !into; ++k) {
+            const auto at = byLayer.find(key + '\x1f' + std::to_string(k));
+            if (at == byLayer.end()) continue;
+            for (int g : at->second)
+                if (coplanar(builds[g].plane, f, fp)) {
+                    into = &builds[g];
+                    break;
+                }
+        }
         if (!into) {
-            mine.push_back(static_cast<int>(builds.size()));
+            byLayer[key + '\x1f' + std::to_string(dk)].push_back(static_cast<int>(builds.size()));
             builds.emplace_back();
             into = &builds.back();
             into->plane = fp;

@@ -22,7 +22,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
             "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench",
-            "terrain_bench", "thermal_bench"]
+            "pov_scene_bench", "terrain_bench", "thermal_bench", "hpgl_bench"]
 
 
 class Run:
@@ -527,6 +527,10 @@ class Summary:
         if rows:
             table(self.out, ["lines", "EDFAUDIT", "growth", "merged", "lines after", "check"], rows)
 
+    def povray(self):
+        self.rows_of("pov_scene_bench", "pov_scene_bench: POV-Ray scene of 10^4 and 10^5 3DFACEs on 300 layers "
+                     "(target: near linear, the time per face flat)", counters=("us_per_face", "MB"))
+
     def ifc(self):
         self.section("ifc_bench: IFCOUT of generated storeys of walls with an opening each")
         r = self.program("ifc_bench")
@@ -599,6 +603,32 @@ class Summary:
                             "every partition's room beyond, every floor on the room below and the net areas)")
             table(self.out, ["rooms", "time", "per room", "growth", "check"], rows)
 
+    def hpgl(self):
+        self.section("hpgl_bench: IMPORT2D merging overlapping strokes (ours through a tree of start points, the "
+                     "rule's plain loop over a list)")
+        r = self.program("hpgl_bench")
+        if not r:
+            return
+        rows = []
+        for n in (1000, 10000, 100000):
+            ours = r.row("BM_MergeIndexed/%d" % n)
+            plain = r.row("BM_MergePlainLoop/%d/iterations:1" % n)
+            cmd = r.row("BM_Import2dMerge/%d/iterations:2" % n)
+            if ours is None:
+                continue
+            bad = [x for x in (plain, cmd) if x is not None and x.get("error_occurred")]
+            v = counter(ours, "s_per_nlogn")
+            per_nlogn = "-" if v is None else "%.1f ns" % (v * 1e9)
+            if bad:
+                self.fail("hpgl_bench %d strokes: %s" % (n, bad[0].get("error_message", "the lines differ")))
+            rows.append([str(n), fmt_time(seconds(ours)), fmt_time(seconds(plain)), fmt_ratio(seconds(plain), seconds(ours)),
+                         per_nlogn, fmt_time(seconds(cmd)), fmt_num(counter(ours, "lines")),
+                         "DIFFERS" if bad else "ok"])
+        if rows:
+            self.out.append("strokes (target: time per n log2 n flat; the same lines as the plain loop)")
+            table(self.out, ["n", "merge", "plain loop", "plain/ours", "per n log n", "whole command", "lines", "same"],
+                  rows)
+
     def header(self, env):
         ctx = next((r.context for r in self.runs.values() if r.present), {})
         cpu = ""
@@ -638,8 +668,10 @@ class Summary:
         self.sections()
         self.audit()
         self.ifc()
+        self.povray()
         self.terrain()
         self.thermal()
+        self.hpgl()
         self.out.append("")
         if self.failures:
             self.out.append("RESULT CHECKS FAILED:")

@@ -1,6 +1,9 @@
 #include "common/supportutil.h"
 
 #include "host/gced.h"
+#include "win/winshell.h"
+
+#include <optional>
 
 namespace {
 
@@ -68,8 +71,10 @@ HBITMAP loadPovMaterialPreview(std::string_view folder, std::string_view materia
     char sep = path.find('\\') != std::string::npos && path.find('/') == std::string::npos ? '\\' : '/';
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += sep;
     path += "edfxAnteprime";
+    // The picture's name as the engine wrote it, whatever the case of its extension.
+    const std::optional<std::string> found = findInFolderNoCase(path, "_" + std::string(material) + ".BMP");
     path += sep;
     path += "_" + std::string(material) + ".BMP";
-    if (HBITMAP b = LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) return b;
+    if (HBITMAP b = LoadImageW(nullptr, found ? *found : path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) return b;
     return bitmapFromLibrary("edfxPovTexture.dll", "IDB_" + std::string(material));
 }

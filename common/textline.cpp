@@ -256,11 +256,27 @@ bool scanCReal(std::string_view s, size_t& i, double& out)
 
 std::string formatCFixed(double value, int decimals)
 {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    std::string out;
+    appendCFixed(out, value, decimals);
+    return out;
+}
+
+void appendCFixed(std::string& out, double value, int decimals)
+{
+    if (std::isnan(value)) {
+        out += std::signbit(value) ? "-nan" : "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
     decimals = std::clamp(decimals, 0, 100);
     char buf[512];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc()) return decimals ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
-    return std::string(buf, end);
+    if (ec != std::errc()) {
+        out += decimals ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
+        return;
+    }
+    out.append(buf, end);
 }

@@ -72,3 +72,5 @@ bool scanComma(std::string_view s, size_t& i);
 bool isBlankText(std::string_view s);
 // "%.Nf": N decimals (six as "%f"; 0 to 100).
 std::string formatCFixed(double value, int decimals = 6);
+// The same appended to `out` (no text made on the way: for writers of large files).
+void appendCFixed(std::string& out, double value, int decimals = 6);

@@ -15,49 +15,8 @@ void edfxReportUnavailable(const char* globalName)
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(DEFINF)                                                                                                          \
-    U(TCOP)                                                                                                            \
-    U(TCAP)                                                                                                            \
-    U(ECOP)                                                                                                            \
-    U(TRAVETTI)                                                                                                        \
-    U(RTRAVETTI)                                                                                                       \
-    U(TPFALDA)                                                                                                         \
-    U(ECOPP)                                                                                                           \
-    U(U3F)                                                                                                             \
-    U(EPROFZ)                                                                                                          \
-    U(TEGOLE3D)                                                                                                        \
-    U(COLMI3D)                                                                                                         \
-    U(EPERP)                                                                                                           \
-    U(LAYEROFF)                                                                                                        \
-    U(LAYERFRZ)                                                                                                        \
-    U(CANCL)                                                                                                           \
-    U(LAYERISO)                                                                                                        \
-    U(SLA)                                                                                                             \
-    U(ADIST)                                                                                                           \
-    U(CAMBIAT)                                                                                                         \
-    U(CAMBIATL)                                                                                                        \
-    U(CAMBIAC)                                                                                                         \
-    U(CAMBIAL)                                                                                                         \
-    U(OFFSETCL)                                                                                                        \
-    U(ROTUGUALE)                                                                                                       \
-    U(SNAPR)                                                                                                           \
-    U(ULINEE)                                                                                                          \
-    U(RETTANGL)                                                                                                        \
-    U(BREAKA)                                                                                                          \
-    U(BREAKX)                                                                                                          \
-    U(CLOGGETTO)                                                                                                       \
-    U(NLUNG)                                                                                                           \
-    U(RTLINEA)                                                                                                         \
-    U(RTPUNTI)                                                                                                         \
-    U(RPLINEA)                                                                                                         \
-    U(ROLINEA)                                                                                                         \
-    U(IMPORT2D)                                                                                                        \
-    U(POVRAYD)                                                                                                         \
-    U(POVRAYF)                                                                                                         \
-    U(POVMAT)                                                                                                          \
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)                                                                                                          \
-    U(PREFPOV)                                                                                                         \
-    U(DEFMATPOV)                                                                                                       \
     U(IMPORTASU)                                                                                                       \
     U(ESPORTASU)
 

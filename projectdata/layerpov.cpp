@@ -75,3 +75,29 @@ bool AAR_LAYERPOV::readLayerPovDefFile()
     if (gcedFindFile("LAYERPOV.DEF", path) != RTNORM) return false;
     return readLayerPovDefFile(path);
 }
+
+std::vector<std::string> AAR_LAYERPOV::layerPovDefLines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (const AA_LAYERPOV& row : *this) {
+        if (row.layerName.starts_with("**"))
+            lines.push_back(row.layerName + ",");
+        else
+            lines.push_back(row.layerName + "," + row.materialName + "," + formatCFixed(row.scale) + "," +
+                            std::to_string(row.mappingType));
+    }
+    return lines;
+}
+
+bool AAR_LAYERPOV::writeLayerPovDefFile(const std::string& path) const
+{
+    return writeFileBytesAtomic(path, encodeTextLines(layerPovDefLines()));
+}
+
+bool AAR_LAYERPOV::writeLayerPovDefFile() const
+{
+    std::string path;
+    if (gcedFindFile("LAYERPOV.DEF", path) != RTNORM) return false;
+    return writeLayerPovDefFile(path);
+}

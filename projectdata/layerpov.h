@@ -27,6 +27,7 @@ struct AA_LAYERPOV {
 
 class AAR_LAYERPOV : public std::vector<AA_LAYERPOV> {
 public:
+    using std::vector<AA_LAYERPOV>::vector;
     // Empties the table and fills it from the LAYERPOV.DEF at `path` (the caller has found it on
     // the support path). False, with the table empty, when the file cannot be read.
     // `incompleteLines`, when given, receives the parse's count of incomplete data lines.
@@ -40,4 +41,14 @@ public:
     // lines did not give all four fields (layer, material, scale, type); such a row keeps what
     // it gave, a missing scale is 0.0 and a missing type is the type of the line before.
     int parseLayerPovDef(std::string_view fileBytes);
+
+    // The rows in the file's format, one line each ("**"/"***" rows as the header text and a
+    // comma, the others "%s,%s,%f,%d"); the category is not written, the order of the rows
+    // carries it.
+    std::vector<std::string> layerPovDefLines() const;
+    // Writes the rows to the LAYERPOV.DEF the host's file search finds (Windows-1252, CR LF),
+    // never creating one. False when none is found or it could not be written.
+    bool writeLayerPovDefFile() const;
+    // The same into the file at `path`, replaced whole or left as it was.
+    bool writeLayerPovDefFile(const std::string& path) const;
 };

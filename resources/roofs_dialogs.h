@@ -1,5 +1,5 @@
 // Dialog templates of the roofs: "Assegnazione limiti" (310) of DDFMURO, the options of the
-// single pitch (118), the hip roof (109), the slab (152), the profile elements (315)
+// single pitch (118), the hip roof (109), the gable roof (151), the slab (152), the profile elements (315)
 // the parapets (149), the cross vaults (223),
 // the railings (261) and the cornices (232).
 #pragma once
@@ -51,6 +51,82 @@ enum : int {
     kIdcTPADWallRadio = 1027,
     kIdcTPADSnap = 1025,
     kIdcTPADDegrees = 1033,
+};
+
+// "Copertura a capanna" (151): the gable roof with its optional front pitches.
+enum : int {
+    kIddTCAP = 151,
+    kIdcTCAPOverhang = 1028,
+    kIdcTCAPFrontOverhang = 109,
+    kIdcTCAPEavesRadio = 1026,
+    kIdcTCAPWallRadio = 1027,
+    kIdcTCAPSnap = 1025,
+    kIdcTCAPFrontPitches = 1029,
+    kIdcTCAPImposeWidth = 1030,
+    kIdcTCAPFrontWidth = 110,
+    kIdcTCAPFrontHeight = 111,
+    kIdcTCAPFrontSlope = 112,
+    kIdcTCAPDegrees = 1033,
+};
+
+// "Modifiche alle coperture" (157) and "Modifiche elementi profili" (316): roof element editing.
+enum : int {
+    kIddEcop = 157,
+    kIddEProfz = 316,
+    kIdcEcopBoth = 1030,
+    kIdcEcopLower = 1029,
+    kIdcEcopUpper = 1028,
+    kIdcEcopNone = 1011,
+    kIdcEcopPictureFirst = 1038, // 1038..1041 select the radios in turn
+    kIdcEcopInvisibleSides = 3,
+    kIdcEcopSlope = 1043,
+    kIdcEcopHeight = 1042,
+    kIdcEcopThickness = 1044,
+    kIdcEcopName = 107,
+    kIdcEcopChangeSlope = 4,
+    kIdcEcopSmooth = 1046,
+    kIdcEcopFloorLink = 1027,
+    kIdcEcopPlan2d = 1031,
+    kIdcEcopIgnoreWalls = 1203,
+    kIdcEcopMove2d = 5,
+    kIdcEcopMove3d = 6,
+    kIdcEcopDeleteVertex = 7,
+    kIdcEcopAddVertex = 8,
+    kIdcEcopDeleteHole = 11,
+    kIdcEcopAddHole = 12,
+    kIdcEcopJoin = 1469,
+};
+
+// "Opzioni travetti" (265): joists, boards and battens under a pitch.
+enum : int {
+    kIddTravetti = 265,
+    kIdcTravInitial = 1239,
+    kIdcTravFinal = 1240,
+    kIdcTravNumber = 1241,
+    kIdcTravDistance = 1242,
+    kIdcTravHeight = 1243,
+    kIdcTravWidth = 1244,
+    kIdcTravRotate = 1245,
+    kIdcTravPicture = 1246,
+    kIdcTravLayer = 1247,
+    kIdcTravPlan2d = 1248,
+    kIdcTravSetback = 1249,
+    kIdcTravBoards = 1545,
+    kIdcTravSpace = 1546,
+    kIdcTravFixedNumber = 1547,
+    kIdcTravSpacing = 1548,
+    kIdcTravIgnore3d = 1550,
+};
+
+// "Opzioni tegole 3D" (352): roof tiles and ridge pieces.
+enum : int {
+    kIddTegole = 352,
+    kIdcStepD = 1478,
+    kIdcRidgeHeight = 1480,
+    kIdcRidgeBlock = 1114,
+    kIdcStepH = 1476,
+    kIdcStepV = 1477,
+    kIdcTileBlock = 1479,
 };
 
 // "Parapetti" (149): a parapet's segments one by one, then stored on the path or generated.

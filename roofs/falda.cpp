@@ -71,6 +71,51 @@ FaldaPlane* pushRing(FaldaPlane* head, VertexNode* ring, bool flatten, double he
     return pushPlane(head, ring, a, b, c, d, flatten, height);
 }
 
+} // namespace
+
+FaldaPlane* pushStairPlanes(FaldaPlane* head, const ads_name e, bool flatten, double height)
+{
+    OdRbList x(getEntityXdata(e, kAppInfoScaleSt3d));
+    const resbuf* rb = x ? findXdataApp(x.get(), kAppInfoScaleSt3d) : nullptr;
+    for (rb = rb ? rb->rbnext : nullptr; rb && rb->restype != 1001; rb = rb->rbnext) {
+        if (!isBraceItem(rb) || !rb->resval.rstring || std::strcmp(rb->resval.rstring, "{") != 0) continue;
+        VertexNode* ring = nullptr;
+        for (rb = rb->rbnext; rb && !isBraceItem(rb) && rb->restype != 1001; rb = rb->rbnext) {
+            if (!isPointItem(rb)) continue;
+            VertexNode* v = newVertexNode(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2], 0, nullptr, 0, 0);
+            v->next = ring;
+            ring = v;
+        }
+        head = pushRing(head, ring, flatten, height);
+        if (!rb || rb->restype == 1001) break;
+    }
+    return head;
+}
+
+FaldaPlane* pushLimitPlaneOfElement(FaldaPlane* head, const ads_name e, double baseHeight, bool lower)
+{
+    OdRbList x(getEntityXdata(e, kAppVFalda));
+    if (!x) return head;
+    const FaldaHeader h = readFaldaHeader(findXdataApp(x.get(), kAppVFalda));
+    if (!h.hasFlagWord || h.flagWord > 15) return head;
+    VertexNode* outline = readFaldaOutlinePoints(e);
+    if (!outline) return head;
+    if (lower) {
+        int kind = -1;
+        const double slope = computeRingSlopePercent(outline, kind);
+        const double rise = getSlopeLength(h.thickness, kind == 1 ? std::atan(slope / 100.0) * 180.0 / gPi : 0.0);
+        for (VertexNode* v = outline; v; v = v->next) v->z += rise;
+    }
+    double a, b, c, d;
+    if (!planeOf(outline, a, b, c, d)) {
+        freeVertexList(outline);
+        return head;
+    }
+    return pushPlane(head, outline, a, b, c, d, true, baseHeight);
+}
+
+namespace {
+
 // The ring vertices of edge-flagged openings, whose notches the outline is read without.
 std::vector<VertexNode*> edgeOpeningRings()
 {
@@ -383,25 +428,8 @@ FaldaPlane* collectCoveringPlanesFromDrawing(double height, bool flatten, bool e
         });
     }
 
-    if (selectCarriers("INSERT", kAppInfoScaleSt3d, ss)) {
-        forEachInSelectionAndFree(ss, [&](const ads_name e) {
-            OdRbList x(getEntityXdata(e, kAppInfoScaleSt3d));
-            const resbuf* rb = x ? findXdataApp(x.get(), kAppInfoScaleSt3d) : nullptr;
-            for (rb = rb ? rb->rbnext : nullptr; rb && rb->restype != 1001; rb = rb->rbnext) {
-                if (!isBraceItem(rb) || !rb->resval.rstring || std::strcmp(rb->resval.rstring, "{") != 0) continue;
-                VertexNode* ring = nullptr;
-                for (rb = rb->rbnext; rb && !isBraceItem(rb) && rb->restype != 1001; rb = rb->rbnext) {
-                    if (!isPointItem(rb)) continue;
-                    VertexNode* v = newVertexNode(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2], 0,
-                                                  nullptr, 0, 0);
-                    v->next = ring;
-                    ring = v;
-                }
-                head = pushRing(head, ring, flatten, height);
-                if (!rb || rb->restype == 1001) break;
-            }
-        });
-    }
+    if (selectCarriers("INSERT", kAppInfoScaleSt3d, ss))
+        forEachInSelectionAndFree(ss, [&](const ads_name e) { head = pushStairPlanes(head, e, flatten, height); });
     return head;
 }
 

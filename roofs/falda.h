@@ -67,7 +67,12 @@ public:
     void prepareLayersFromName();
     // Defines the block from the bridged contour (consumed) at `level`; the block's name in
     // `blockName` and the xdata from -3 on. Null, nothing defined, on user break or failure.
-    resbuf* buildElementBlock(std::string& blockName, PolygonNode* bridged, double level);
+    // `upperRings` (the rings' copies vertex for vertex) in place of the offset surface.
+    resbuf* buildElementBlock(std::string& blockName, PolygonNode* bridged, double level,
+                              const PolygonNode* upperRings = nullptr);
+    // The INSERT's block alone made again from the rings and the given upper rings; the xdata
+    // stay as they are. False when the block cannot be made.
+    bool replaceBlock(const ads_name insert, double level, const PolygonNode* upperRings);
     // 1 rewritten, 0 on user break or when the INSERT cannot be changed.
     int rewriteInsert(const ads_name insert, double level, const PolygonNode* replacementRings);
 };
@@ -95,6 +100,15 @@ FaldaPlane* collectRoofElementsAbove(double height);
 // The plane of one roof or slab element with its outline (not flattened), naming the element;
 // null when it carries no element data, its flag word is above 15 or its outline has no plane.
 FaldaPlane* faldaPlaneOfElement(const ads_name element);
+// The planes of a 3-D stair's rings that rise above `height` (flattened there when asked), each
+// put at the head of the list.
+FaldaPlane* pushStairPlanes(FaldaPlane* head, const ads_name stair, bool flatten, double height);
+// The plane of a roof element (flag word at most 15) as a wall's limit: its underside, or for a
+// lower limit its top face (raised by the vertical thickness); the outline at `baseHeight`.
+FaldaPlane* pushLimitPlaneOfElement(FaldaPlane* head, const ads_name element, double baseHeight, bool lower);
+// Where the unbounded line through p and q meets the plane of the element's outline; false when
+// the element has no outline or plane, the plane is vertical or the line parallel to it.
+bool lineMeetsPitchPlane(const ads_name element, const GeomPoint& p, const GeomPoint& q, GeomPoint& out);
 // What the walls ask for covering planes: the collector over the whole drawing.
 class CoveringPlanesServiceImpl final : public CoveringPlanesService {
 public:

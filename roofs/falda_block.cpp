@@ -212,7 +212,8 @@ void writeFaldaFace(const std::string& layer, const double* p1, const double* p2
     gcdbEntMake(f.get());
 }
 
-resbuf* CFALDA::buildElementBlock(std::string& blockName, PolygonNode* bridged, double level)
+resbuf* CFALDA::buildElementBlock(std::string& blockName, PolygonNode* bridged, double level,
+                                  const PolygonNode* upperRings)
 {
     blockName.clear();
     gcdbRegApp(kAppVFalda);
@@ -235,11 +236,18 @@ resbuf* CFALDA::buildElementBlock(std::string& blockName, PolygonNode* bridged, 
     if (gcdbEntMake(block.get()) != RTNORM) return nullptr;
 
     Offsets off;
-    if (std::fabs(thickness) > kTiny) {
+    if (upperRings) {
+        const PolygonNode* u = upperRings;
+        for (PolygonNode* p = rings; p && u; p = p->next, u = u->next) {
+            const VertexNode* w = u->head;
+            for (VertexNode* v = p->head; v && w; v = v->next, w = w->next) off.at[v] = w->pt;
+        }
+    }
+    if (upperRings || std::fabs(thickness) > kTiny) {
         std::vector<VertexNode*> all;
         for (PolygonNode* p = rings; p; p = p->next)
             for (VertexNode* v = p->head; v; v = v->next) all.push_back(v);
-        buildThicknessOffsets(rings->head, all, thickness, slope, off);
+        if (!upperRings) buildThicknessOffsets(rings->head, all, thickness, slope, off);
         int ring = 0;
         for (PolygonNode* p = rings; p; p = p->next, ++ring)
             for (VertexNode* v = p->head; v; v = v->next) {
@@ -376,6 +384,18 @@ bool createFaldaElement(CFALDA& f, const FaldaCreation& how, ads_name insert)
         generatePatternHatch(f.rings, how.hatchLayer.empty() ? f.name : how.hatchLayer, f.hatchAngle, f.hatchScale,
                              f.verticalThickness(), f.patternName, how.hatchMode, f.thickness);
     return true;
+}
+
+bool CFALDA::replaceBlock(const ads_name insert, double level, const PolygonNode* upperRings)
+{
+    if (!rings) return false;
+    std::string block;
+    OdRbList xd(buildElementBlock(block, bridgeRings(rings), level, upperRings));
+    if (!xd) return false;
+    OdRbList l(gcdbEntGet(insert));
+    if (!l) return false;
+    replaceResbufItem(l.get(), 2, block);
+    return gcdbEntMod(l.get()) == RTNORM;
 }
 
 int CFALDA::rewriteInsert(const ads_name insert, double level, const PolygonNode* replacement)

@@ -241,6 +241,21 @@ GcEdJig::DragStatus AJIG_COP::sampler()
         keywords = vertexNumber == 1 ? "" : "Annulla";
         controls = vertexNumber >= 4 ? 130 : 128;
         break;
+    case kMoveVertex:
+        controls = 128;
+        band = false;
+        break;
+    case kMovePicked:
+        controls = 128;
+        band = true;
+        break;
+    case kGableFirst:
+    case kGableSecond:
+    case kGableOpposite:
+        controls = 128;
+        band = inputMode != kGableFirst;
+        lastPoint = inputMode == kGableSecond ? p1 : p2;
+        break;
     default: // single picks
         keywords.clear();
         controls = 130;
@@ -253,6 +268,38 @@ GcEdJig::DragStatus AJIG_COP::sampler()
     OdGePoint3d p;
     const DragStatus s = band ? acquirePoint(p, lastPoint) : acquirePoint(p);
     const int mode = inputMode;
+    if (mode == kMoveVertex || mode == kMovePicked) {
+        if (s != kNormal) {
+            inputMode = kCancel;
+            return s;
+        }
+        acquired = p;
+        const bool same = p == previous;
+        if (mode == kMoveVertex && current) {
+            current->x = p.x;
+            current->y = p.y;
+            current->z = heightOnPlane(p.x, p.y, p.z);
+        } else {
+            for (VertexNode* v : picked) {
+                v->x += p.x - previous.x;
+                v->y += p.y - previous.y;
+                v->z = heightOnPlane(v->x, v->y, v->z);
+            }
+        }
+        previous = p;
+        return same ? kNoChange : kNormal;
+    }
+    if (mode == kGableFirst || mode == kGableSecond || mode == kGableOpposite) {
+        if (s != kNormal) {
+            inputMode = kCancel;
+            return s;
+        }
+        (mode == kGableFirst ? p1 : mode == kGableSecond ? p2 : p3) = p;
+        acquired = p;
+        const bool same = p == previous;
+        previous = p;
+        return same ? kNoChange : kNormal;
+    }
     if (s == kNormal) {
         acquired = p;
         const bool same = p == previous;
@@ -312,7 +359,7 @@ void takePickedRing(AJIG_COP& jig, VertexNode* ring)
 
 } // namespace
 
-bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts)
+bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts, bool oneRing)
 {
     using namespace outline_mode;
     if (!jig.current) jig.startRing();
@@ -345,16 +392,25 @@ bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts)
             jig.takeBackVertex();
             break;
         case kContour:
-            if (VertexNode* ring = pickClosedOutline(prompts.contourPick, 0, 3))
+            if (VertexNode* ring = pickClosedOutline(prompts.contourPick, 0, 3)) {
                 takePickedRing(jig, ring);
-            else
+                if (oneRing) {
+                    jig.dropFloatingVertex();
+                    return true;
+                }
+            } else {
                 jig.inputMode = kHole;
+            }
             break;
         case kObject: {
             ads_name object{0, 0};
             if (VertexNode* ring = pickOpeningObject(object)) {
                 for (VertexNode* v = ring; v; v = v->next) v->edge = kFaldaEdgeVisible;
                 takePickedRing(jig, ring);
+                if (oneRing) {
+                    jig.dropFloatingVertex();
+                    return true;
+                }
             } else {
                 jig.inputMode = kHole;
             }
@@ -362,6 +418,7 @@ bool runRingInput(AJIG_COP& jig, const RingInputPrompts& prompts)
         }
         case kCloseRing:
             jig.dropFloatingVertex();
+            if (oneRing) return true;
             ++jig.ringIndex;
             jig.startRing();
             jig.inputMode = kHole;

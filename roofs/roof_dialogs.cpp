@@ -104,7 +104,8 @@ void CRoofOptionsDialog::loadFromSettings()
         }
         }
     }
-    if (slopeControl_ && check(degreesControl_)) value(slopeControl_).number = degreesOf(number(slopeControl_));
+    if (degreesControl_ && check(degreesControl_))
+        for (int c : slopeControls_) value(c).number = degreesOf(number(c));
 }
 
 void CRoofOptionsDialog::saveToSettings() const
@@ -114,7 +115,7 @@ void CRoofOptionsDialog::saveToSettings() const
         if (!v) continue;
         switch (f.kind) {
         case RoofFieldKind::Number: {
-            const bool slope = f.control == slopeControl_ && check(degreesControl_);
+            const bool slope = isSlope(f.control) && check(degreesControl_);
             setSetupReal(f.item, slope ? percentOf(v->number) : v->number);
             break;
         }
@@ -215,13 +216,20 @@ void CRoofOptionsDialog::applyEnabling()
             if (CWnd* w = GetDlgItem(id)) w->EnableWindow(IsDlgButtonChecked(c) ? TRUE : FALSE);
 }
 
-void CRoofOptionsDialog::bindSlopeDegrees(int slopeControl, int degreesControl)
+bool CRoofOptionsDialog::isSlope(int control) const
 {
-    slopeControl_ = slopeControl;
+    for (int c : slopeControls_)
+        if (c == control) return true;
+    return false;
+}
+
+void CRoofOptionsDialog::bindSlopeDegrees(std::vector<int> slopeControls, int degreesControl)
+{
+    slopeControls_ = std::move(slopeControls);
     degreesControl_ = degreesControl;
     bindCommand(degreesControl, [this] {
         for (size_t k = 0; k < fields_.size(); ++k)
-            if (fields_[k].control == slopeControl_) {
+            if (isSlope(fields_[k].control)) {
                 const double shown = edits_[k]->getValue();
                 edits_[k]->setValue(IsDlgButtonChecked(degreesControl_) ? degreesOf(shown) : percentOf(shown));
             }
@@ -253,7 +261,7 @@ CDlgT3D::CDlgT3D()
 {
     bindEnabling(kIdcRoofHatch, {kIdcRoofPatternButton, kIdcRoofPattern, kIdcRoofAngle});
     bindEnabling(kIdcRoofImposed, {kIdcRoofSlope});
-    bindSlopeDegrees(kIdcRoofSlope, kIdcRoofDegrees);
+    bindSlopeDegrees({kIdcRoofSlope}, kIdcRoofDegrees);
     bindChoice(IDOK, 0);
 }
 
@@ -274,10 +282,53 @@ CDlgTPAD::CDlgTPAD()
                          3)
 {
     bindEnabling(kIdcRoofHatch, {kIdcRoofPatternButton, kIdcRoofPattern, kIdcRoofAngle});
-    bindSlopeDegrees(kIdcRoofSlope, kIdcTPADDegrees);
+    bindSlopeDegrees({kIdcRoofSlope}, kIdcTPADDegrees);
     bindChoice(kIdcRoofPoints, 0);
     bindChoice(kIdcRoofOuter, 1);
     bindChoice(kIdcRoofContour, 2);
+}
+
+CDlgTCAP::CDlgTCAP()
+    : CRoofOptionsDialog(kIddTCAP,
+                         {{kIdcRoofThickness, kThicknessRoof, K::Number},
+                          {kIdcRoofSlope, kSlope, K::Number},
+                          {kIdcTCAPOverhang, kOverhang, K::Number},
+                          {kIdcTCAPFrontOverhang, kFrontOverhang, K::Number},
+                          {kIdcRoofLayer, kLayerRoof, K::Text},
+                          {kIdcRoofHeight, kEavesHeight, K::Number},
+                          {kIdcTCAPEavesRadio, kHeightAtWall, K::Radio},
+                          {kIdcTCAPSnap, kSnap, K::Check},
+                          {kIdcRoofHatch, kHatch, K::Check},
+                          {kIdcRoofPattern, kPatternRoof, K::Text},
+                          {kIdcRoofAngle, kAngleRoof, K::Number},
+                          {kIdcTCAPFrontPitches, kFrontPitches, K::Check},
+                          {kIdcTCAPImposeWidth, kImposeFrontWidth, K::Check},
+                          {kIdcTCAPFrontWidth, kFrontWidth, K::Number},
+                          {kIdcTCAPFrontHeight, kFrontHeight, K::Number},
+                          {kIdcTCAPFrontSlope, kFrontSlope, K::Number},
+                          {kIdcRoofPlan2d, kPlan2d, K::Check},
+                          {kIdcTCAPDegrees, kSlopeDegrees, K::Check}},
+                         1)
+{
+    bindEnabling(kIdcRoofHatch, {kIdcRoofPatternButton, kIdcRoofPattern, kIdcRoofAngle});
+    bindCommand(kIdcTCAPFrontPitches, [this] { applyEnabling(); });
+    bindCommand(kIdcTCAPImposeWidth, [this] { applyEnabling(); });
+    bindSlopeDegrees({kIdcRoofSlope, kIdcTCAPFrontSlope}, kIdcTCAPDegrees);
+    bindChoice(IDOK, 0);
+}
+
+void CDlgTCAP::applyEnabling()
+{
+    CRoofOptionsDialog::applyEnabling();
+    const bool front = IsDlgButtonChecked(kIdcTCAPFrontPitches);
+    const bool width = IsDlgButtonChecked(kIdcTCAPImposeWidth);
+    auto enable = [this](int id, bool on) {
+        if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on ? TRUE : FALSE);
+    };
+    enable(kIdcTCAPImposeWidth, front);
+    enable(kIdcTCAPFrontSlope, front);
+    enable(kIdcTCAPFrontWidth, front && width);
+    enable(kIdcTCAPFrontHeight, front && !width);
 }
 
 CDlgSolaio::CDlgSolaio()

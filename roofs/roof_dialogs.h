@@ -16,7 +16,8 @@ inline constexpr int kLayerSolaio = 31, kThicknessSolaio = 32, kUnderside = 33, 
                      kAngleSolaio = 35, kSmoothArcs = 36, kHatch = 37, kSnap = 38, kPatternRoof = 39,
                      kLayerRoof = 40, kThicknessRoof = 41, kImposedSlope = 42, kAngleRoof = 43, kSlope = 44,
                      kEavesHeight = 45, kOverhang = 46, kHeightAtWall = 47, kLinkSolaio = 48, kPlan2d = 49,
-                     kSlopeDegrees = 125, kThicknessSimil = 298, kBaseSimil = 299, kLayerSimil = 300,
+                     kFrontSlope = 50, kFrontPitches = 51, kImposeFrontWidth = 52, kFrontHeight = 53,
+                     kFrontWidth = 54, kFrontOverhang = 55, kSlopeDegrees = 125, kThicknessSimil = 298, kBaseSimil = 299, kLayerSimil = 300,
                      kSmoothSimil = 301, kHatchSimil = 302, kPatternSimil = 303, kLinkSimil = 304,
                      kPlan2dSimil = 305, kAngleSimil = 306, kScaleSimil = 307;
 }
@@ -60,8 +61,10 @@ protected:
     void bindChoice(int control, int choice);
     // A check box that enables the controls while it is ticked.
     void bindEnabling(int checkControl, std::vector<int> controls);
-    // The slope edit and the check that shows it in degrees.
-    void bindSlopeDegrees(int slopeControl, int degreesControl);
+    // The slope edits and the check that shows them in degrees.
+    void bindSlopeDegrees(std::vector<int> slopeControls, int degreesControl);
+    // Runs every enabling rule again (a dialog with rules of its own adds them after these).
+    virtual void applyEnabling();
 
 private:
     struct Value {
@@ -71,14 +74,15 @@ private:
     };
     Value& value(int control);
     const Value* find(int control) const;
-    void applyEnabling();
+    bool isSlope(int control) const;
     void choosePattern();
 
     std::vector<RoofDialogField> fields_;
     std::vector<std::pair<int, Value>> values_;
     std::vector<std::unique_ptr<CadvNumEdit>> edits_;
     std::vector<std::pair<int, std::vector<int>>> enabling_;
-    int slopeControl_ = 0, degreesControl_ = 0;
+    std::vector<int> slopeControls_;
+    int degreesControl_ = 0;
     int choice_ = 0;
     int cancelChoice_ = 0;
 };
@@ -93,6 +97,16 @@ public:
     CDlgTPAD();
     // 0 vertices picked, 1 the outer perimeter, 2 a picked closed outline; 3 cancel.
     int outlineSource() const { return getChoice(); }
+};
+
+// The gable roof: the front-pitch values follow "G&enerazione falde frontali", the eaves width
+// or the eaves height of the front pitch "Impo&rre la larghezza gronda".
+class CDlgTCAP : public CRoofOptionsDialog {
+public:
+    CDlgTCAP();
+
+protected:
+    void applyEnabling() override;
 };
 
 class CDlgSolaio : public CRoofOptionsDialog {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/entutil.h"
+#include "common/polygon.h"
 #include "common/hostutil.h"
 #include "common/rbutil.h"
 #include "host/docman.h"
@@ -14,6 +15,7 @@
 #include "projectdata/wallutil.h"
 #include "roofs/falda.h"
 #include "roofs/falda_xdata.h"
+#include "walls/facade/plane_profile.h"
 
 CDlgDDFMuro* gDlgDDFMuro = nullptr;
 
@@ -175,25 +177,60 @@ bool highlightLimitElements(std::vector<std::string>& handles, bool on)
     return true;
 }
 
-FaldaPlane* collectAssociatedLimitPlanes(const FacciataSegment* lines, bool& chooseHighest, double& height,
-                                         bool upper)
+FaldaPlane* collectAssociatedLimitPlanes(const FacciataSegment* segments, double baseHeight, bool& overlapFlag,
+                                         double& constantHeight, bool upper)
 {
     FaldaPlane* head = nullptr;
+    // A handle on several lines of the wall gives one record: the same plane twice would change
+    // no choice.
     std::set<std::string> seen;
-    for (const FacciataSegment* s = lines; s; s = s->next) {
-        const StringListNode* handles = upper ? s->upperHandles : s->lowerHandles;
-        if (!handles) continue;
-        if ((upper ? s->upperLimitFlag : s->lowerLimitFlag) != 0) chooseHighest = true;
+    for (const FacciataSegment* s = segments; s; s = s->next) {
         const double h = upper ? s->upperLimit : s->lowerLimit;
-        if (h > 0) height = h;
-        for (const StringListNode* n = handles; n; n = n->next) {
+        if (!upper || h != 0.0) constantHeight = h;
+        const int flag = upper ? s->upperLimitFlag : s->lowerLimitFlag;
+        if (flag != 0) overlapFlag = flag > 0;
+        for (const StringListNode* n = upper ? s->upperHandles : s->lowerHandles; n; n = n->next) {
             ads_name e;
             if (!seen.insert(n->text).second || gcdbHandEnt(n->text.c_str(), e) != RTNORM) continue;
-            if (FaldaPlane* p = faldaPlaneOfElement(e)) {
-                p->next = head;
-                head = p;
-            }
+            OdRbList x(getEntityXdata(e, kAppVFalda));
+            if (x)
+                head = pushLimitPlaneOfElement(head, e, baseHeight, !upper);
+            else
+                head = pushStairPlanes(head, e, true, baseHeight);
         }
+    }
+    return head;
+}
+
+const FaldaPlane* pickFaldaPlaneAtMidpoint(const FaldaPlane* planes, const GeomPoint& p, const GeomPoint& q,
+                                           bool lowest, bool invert)
+{
+    const GeomPoint m = getMidpoint(p, q);
+    const bool searchLowest = lowest != invert;
+    const FaldaPlane* best = nullptr;
+    double bestZ = searchLowest ? 3.4028234663852886e38 : -3.4028234663852886e38;
+    for (const FaldaPlane* r = planes; r; r = r->next) {
+        if (countListNodes(r->outline) < 3 || std::fabs(r->c) < kGeomEpsilon) continue;
+        if (!isPointInsideByInsertion(m, r->outline, 1)) continue;
+        const double z = -(r->a * m[0] + r->b * m[1] + r->d) / r->c;
+        if (searchLowest ? z < bestZ : z > bestZ) {
+            bestZ = z;
+            best = r;
+        }
+    }
+    return best;
+}
+
+VertexNode* splitSegmentAtFaldaEdges(const GeomPoint& p, const GeomPoint& q, const FaldaPlane* planes)
+{
+    // The crossings as the wall model finds them, from P to Q; the list runs from Q to P.
+    const std::vector<double> ts = walls3d::splitSegmentAtFaldaEdges(p, q, planes);
+    VertexNode* head = nullptr;
+    for (double t : ts) {
+        VertexNode* v = newVertexNode(p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]), p[2] + t * (q[2] - p[2]),
+                                      kFaldaEdgeVisible, nullptr, 0, 0);
+        v->next = head;
+        head = v;
     }
     return head;
 }

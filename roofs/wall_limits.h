@@ -31,12 +31,21 @@ void writeLimitAssociation(const std::vector<OdDbObjectId>& lines, const char* a
 void removeLimitAssociation(const std::vector<OdDbObjectId>& lines, const char* app);
 // Highlights (or unhighlights and empties) the elements; with `on` false when one is missing.
 bool highlightLimitElements(std::vector<std::string>& handles, bool on);
-// The roof elements that the lines of a face carry as their upper (or lower) limit, each once,
-// as planes with their outlines; null when none (the caller frees the list). `chooseHighest`
-// becomes true when a line asks for the highest of overlapping elements, and `height` takes
-// the constant height that a line gives (left alone when none does).
-FaldaPlane* collectAssociatedLimitPlanes(const FacciataSegment* lines, bool& chooseHighest, double& height,
-                                         bool upper);
+// The planes of the roof elements and 3-D stairs that the lines of a wall carry as their upper
+// (or lower) limit, outlines at `baseHeight`; for a lower limit a roof element gives its top
+// face. Null when none qualifies (the caller frees the list). `overlapFlag` takes the last
+// line's overlap choice that is set; `constantHeight` its constant height (an upper one only
+// when not 0).
+FaldaPlane* collectAssociatedLimitPlanes(const FacciataSegment* segments, double baseHeight, bool& overlapFlag,
+                                         double& constantHeight, bool upper);
+// The plane over the plan midpoint of p-q: the lowest when exactly one of `lowest` and
+// `invert` is set, else the highest; equal heights keep the earlier record. Null when no
+// outline holds the midpoint (an edge counts as inside).
+const FaldaPlane* pickFaldaPlaneAtMidpoint(const FaldaPlane* planes, const GeomPoint& p, const GeomPoint& q,
+                                           bool lowest, bool invert);
+// Q, the crossings of P-Q with the outline edges (nearest Q first), then P; crossings within
+// the tolerance of an end or of each other count once. The caller frees the list.
+VertexNode* splitSegmentAtFaldaEdges(const GeomPoint& p, const GeomPoint& q, const FaldaPlane* planes);
 // The handles of `line`'s association that name no element any more are dropped from it; the
 // number dropped.
 int dropMissingLimitElements(const ads_name line, const char* app);

@@ -157,7 +157,7 @@ std::vector<OdGePoint3d> limitEdge(const WallModelFace& face, bool upper, double
 {
     bool highest = false;
     double h = height;
-    FaldaPlane* planes = collectAssociatedLimitPlanes(face.segments, highest, h, upper);
+    FaldaPlane* planes = collectAssociatedLimitPlanes(face.segments, level, highest, h, upper);
     if (!planes) return {};
     // Where no element covers the face the edge keeps its own height: the floor or the top.
     std::vector<OdGePoint3d> edge = profilePoints(

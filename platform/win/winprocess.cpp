@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -117,7 +118,22 @@ ProcessResult startProcessDirect(const ProcessRequest& request)
     }
     res.started = true;
     res.pid = pid;
-    if (request.wait) {
+    if (request.wait && request.waitLimitMs >= 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.waitLimitMs);
+        int st = 0;
+        for (;;) {
+            const pid_t r = ::waitpid(pid, &st, WNOHANG);
+            if (r == pid || (r < 0 && errno != EINTR)) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
+                res.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        res.exitCode = statusToExitCode(st);
+    } else if (request.wait) {
         int st = 0;
         while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
         res.exitCode = statusToExitCode(st);

@@ -11,6 +11,7 @@ struct ProcessRequest {
     std::string program;           // a path (contains '/'), or a name looked up on PATH
     std::vector<std::string> args; // argv[1..]
     bool wait = false;             // wait for the end and report the exit code
+    long waitLimitMs = -1;         // with wait: at most this long, then the program is ended
     std::string workingFolder;     // empty: the current one
 };
 
@@ -18,6 +19,7 @@ struct ProcessResult {
     bool started = false;
     DWORD error = 0;   // ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ... when not started
     int exitCode = -1; // when waited: the exit status (128 + signal when killed)
+    bool timedOut = false; // the wait's limit passed: the program was ended
     long pid = 0;
 };
 

@@ -16,8 +16,8 @@ namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
                                  "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
-                                 "section_bench", "audit_bench", "ifc_bench", "terrain_bench",
-                                 "thermal_bench"};
+                                 "section_bench", "audit_bench", "ifc_bench", "pov_scene_bench", "terrain_bench",
+                                 "thermal_bench", "hpgl_bench"};
 
 struct Summary {
     int status = -1;
@@ -140,6 +140,11 @@ TEST(BenchSummary, AFailedCheckFailsTheRun)
          0, nullptr, nullptr, "8 placed, 15 faces added"},
         {"walls", "ifc_bench", row("BM_IfcOut/20/50", 140, "\"walls\":999,\"lines\":100929"), 0, nullptr, nullptr,
          "walls written 999, 1000 expected"},
+        {"merge", "hpgl_bench",
+         row("BM_MergeIndexed/1000", 1, "\"lines\":943") + "," +
+             row("BM_MergePlainLoop/1000/iterations:1", 2,
+                 "\"error_occurred\":true,\"error_message\":\"the merges give other lines\""),
+         0, nullptr, nullptr, "the merges give other lines"},
         {"delaunay", "terrain_bench",
          row("BM_TerrainDelaunay/1000", 1, "\"triangles\":1979") + "," +
              row("BM_CgalDelaunay/1000", 1,

@@ -70,7 +70,8 @@ const std::string& pieceDrawing()
 {
     static std::string dxf;
     if (dxf.empty()) {
-        dxf = cadhost_test::scratchDir() + "/trim_fixture.dxf";
+        // One a process: ctest runs the tests of this program at once, each in its own.
+        dxf = cadhost_test::scratchDir() + "/trim_fixture_" + std::to_string(getpid()) + ".dxf";
         const dxfcheck::Run r =
             dxfcheck::python({std::string(EDFX_SOURCE_DIR) + "/tests/drafting/trim_fixture.py", dxf});
         EXPECT_TRUE(r.ok()) << r.out << r.err;

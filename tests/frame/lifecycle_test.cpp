@@ -259,8 +259,8 @@ TEST_F(FrameTest, ContextMenuItemRunsItsHandlerOnceThenOneRedraw)
     } cases[] = {
         {1, "\nSelezionare oggetto da modificare:"},
         {2, "\nSelezionare l'oggetto da copiare:"},
-        {3, "\nComando EDFXECOP non disponibile."},
-        {4, "\nComando EDFXECOPP non disponibile."},
+        {3, "\nSelezionare elemento copertura:"},
+        {4, "\nSelezionare elemento copertura o profilo al quale modificare i vertici:"},
         {5, "\nSelezionare la scala da modificare:"},
         {0, ""},
         {6, ""},

@@ -14,69 +14,13 @@
 #include "tests/cadhost/cadhost_helpers.h"
 #include "tests/tools/dxf_check.h"
 #include "tests/cadhost/library_host_run.h"
+#include "tests/roofs/roof_elements_reader.h"
 
 namespace {
 
-struct P3 {
-    double x = 0, y = 0, z = 0;
-};
-
-struct Element {
-    std::string layer;
-    std::vector<std::vector<P3>> rings; // outline first
-    std::map<std::string, std::vector<std::vector<P3>>> faces; // by layer, world coordinates
-};
-
-// Each element INSERT: "E layer", its rings ("R" then "V x y z" lines) and its faces.
-const char* kReadElements = R"PY(
-import sys
-import ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-for e in doc.modelspace().query("INSERT"):
-    if not e.has_xdata("EDFX5$_$VFALDA-"):
-        continue
-    print("E", e.dxf.layer)
-    for t in e.get_xdata("EDFX5$_$VFALDA-"):
-        if t.code == 1002 and t.value == "{":
-            print("R")
-        elif t.code == 1011:
-            print("V", *t.value)
-    for f in e.virtual_entities():
-        if f.dxftype() == "3DFACE":
-            print("F", f.dxf.layer, *[c for v in f.wcs_vertices() for c in v])
-)PY";
-
-std::vector<Element> readElements(const std::string& dxf)
-{
-    const std::string py = cadhost_test::scratchDir() + "/roof_elements.py";
-    cadhost_test::writeFile(py, kReadElements);
-    const dxfcheck::Run r = dxfcheck::run({"/usr/bin/python3", py, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
-    std::vector<Element> out;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream l(line);
-        std::string k;
-        l >> k;
-        if (k == "E") {
-            out.emplace_back();
-            l >> out.back().layer;
-        } else if (k == "R") {
-            out.back().rings.emplace_back();
-        } else if (k == "V") {
-            P3 p;
-            l >> p.x >> p.y >> p.z;
-            out.back().rings.back().push_back(p);
-        } else if (k == "F") {
-            std::string layer;
-            l >> layer;
-            std::vector<P3> f(4);
-            for (P3& p : f) l >> p.x >> p.y >> p.z;
-            out.back().faces[layer].push_back(f);
-        }
-    }
-    return out;
-}
+using roofread::Element;
+using roofread::P3;
+using roofread::readElements;
 
 double planArea(const std::vector<P3>& r)
 {

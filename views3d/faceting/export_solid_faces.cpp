@@ -40,18 +40,11 @@ void planeOf(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, d
 void polygon(std::ostream& out, const std::vector<OdGePoint3d>& points, PovMaterialWriter& materials,
              const std::string& layer)
 {
-    char buf[160];
-    out << "polygon {\n";
-    std::snprintf(buf, sizeof buf, "   %d,", static_cast<int>(points.size()) + 1);
-    out << buf;
-    for (size_t i = 0; i <= points.size(); ++i) {
-        const OdGePoint3d& p = points[i % points.size()];
-        std::snprintf(buf, sizeof buf, " <%.16lf, %.16lf, %.16lf>", p.x, p.y, p.z);
-        out << buf;
-    }
+    std::string text;
+    appendPovPolygonPoints(text, points.data(), static_cast<int>(points.size()));
     double plane[4];
     planeOf(points[0], points[1], points[2], plane);
-    out << materials.materialText(plane, layer) << "}\n";
+    out << text << materials.materialText(plane, layer) << "}\n";
 }
 
 class PovSink final : public SolidFaceSink {
@@ -97,6 +90,23 @@ private:
 };
 
 } // namespace
+
+void appendPovPolygonPoints(std::string& out, const OdGePoint3d* points, int count)
+{
+    out += "polygon {\n   ";
+    out += std::to_string(count + 1);
+    out += ',';
+    for (int i = 0; i <= count; ++i) {
+        const OdGePoint3d& p = points[i % count];
+        out += " <";
+        appendCFixed(out, p.x, 16);
+        out += ", ";
+        appendCFixed(out, p.y, 16);
+        out += ", ";
+        appendCFixed(out, p.z, 16);
+        out += '>';
+    }
+}
 
 bool exportLayerName(const OdDbEntity& solid, std::string& base)
 {

@@ -28,6 +28,11 @@ public:
     virtual std::string materialText(const double plane[4], const std::string& layer) = 0;
 };
 
+// A polygon's opening and points: "polygon {\n", "   %d," with the count of points plus one,
+// then " <%.16lf, %.16lf, %.16lf>" for each point and the first again; numbers in the C format
+// whatever the user's locale.
+void appendPovPolygonPoints(std::string& out, const OdGePoint3d* points, int count);
+
 void writePlanarSolidFace(std::ostream& out, const VertexNode* contour, const Matrix4x4& M, const std::string& layer,
                           PovMaterialWriter& materials);
 void writeCurvedSolidFacets(std::ostream& out, const SolidFacetList& facets, const Matrix4x4& M,

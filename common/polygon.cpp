@@ -988,64 +988,101 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
     return result;
 }
 
-bool isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b)
+bool isSamePoint2dWithin(const GeomPoint& a, const GeomPoint& b, double t)
 {
-    if (!a || !b) return false;
-    std::vector<const VertexNode*> av, bv;
-    for (const VertexNode* v = a; v; v = v->next) av.push_back(v);
-    for (const VertexNode* v = b; v; v = v->next) bv.push_back(v);
-    for (const VertexNode* v : bv)
-        if (pointInPolygon(v->pt, a, 1) == 1) return false;
+    return std::fabs(a[0] - b[0]) <= t && std::fabs(a[1] - b[1]) <= t;
+}
+
+namespace {
+
+std::vector<GeomPoint> ringOf(const VertexNode* head)
+{
+    std::vector<GeomPoint> out;
+    for (const VertexNode* v = head; v; v = v->next) out.push_back(v->pt);
+    return out;
+}
+
+std::vector<std::array<double, 2>> planRing(const std::vector<GeomPoint>& r)
+{
+    std::vector<std::array<double, 2>> out;
+    out.reserve(r.size());
+    for (const GeomPoint& p : r) out.push_back({p[0], p[1]});
+    return out;
+}
+
+// Parameters along a-b (0..1) where it meets the segment c-d; a common stretch gives its ends.
+void edgeMeetings(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& d, double tol,
+                  std::vector<double>& out)
+{
+    const double rx = b[0] - a[0], ry = b[1] - a[1], sx = d[0] - c[0], sy = d[1] - c[1];
+    const double len2 = rx * rx + ry * ry;
+    if (len2 <= 0.0) return;
+    const double den = rx * sy - ry * sx;
+    const double qx = c[0] - a[0], qy = c[1] - a[1];
+    const double len = std::sqrt(len2), slen = std::hypot(sx, sy);
+    if (std::fabs(den) > 1e-12 * len * std::max(slen, 1e-300)) {
+        const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
+        const double et = tol / len, eu = slen > 0.0 ? tol / slen : 0.0;
+        if (t >= -et && t <= 1.0 + et && u >= -eu && u <= 1.0 + eu) out.push_back(std::clamp(t, 0.0, 1.0));
+        return;
+    }
+    // Parallel: a meeting only along a common line.
+    if (std::fabs(qx * ry - qy * rx) / len > tol) return;
+    for (const GeomPoint* p : {&c, &d}) {
+        const double t = (((*p)[0] - a[0]) * rx + ((*p)[1] - a[1]) * ry) / len2;
+        if (t >= -tol / len && t <= 1.0 + tol / len) out.push_back(std::clamp(t, 0.0, 1.0));
+    }
+}
+
+} // namespace
+
+int isPolygonInsidePolygon(const std::vector<GeomPoint>& A, const std::vector<GeomPoint>& B)
+{
+    if (A.size() < 3 || B.size() < 3) return 0;
+    const double E = 100.0 * gTolerance;
+    const RingPointLocator inA(planRing(A), E, RingPointLocator::Boundary::WithinTolerance);
+    const RingPointLocator inB(planRing(B), E, RingPointLocator::Boundary::WithinTolerance);
+    // 1 strictly inside, 0 outside, 2 on the boundary.
+    for (const GeomPoint& p : B)
+        if (inA.locate(p, 2) == 1) return 0;
     bool strictlyInside = false;
-    for (const VertexNode* v : av) {
-        const int where = pointInPolygon(v->pt, b, 1);
-        if (where == 0) return false;
-        strictlyInside = strictlyInside || where == 1;
+    for (const GeomPoint& p : A) {
+        const int at = inB.locate(p, 2);
+        if (at == 0) return 0;
+        strictlyInside |= at == 1;
     }
-    // Along each edge of A, the stretches between the points where it meets B's boundary.
-    const std::size_t na = av.size(), nb = bv.size();
-    std::vector<double> at;
-    for (std::size_t i = 0; i < na; ++i) {
-        const GeomPoint& p = av[i]->pt;
-        const GeomPoint& q = av[(i + 1) % na]->pt;
-        const double rx = q[0] - p[0], ry = q[1] - p[1], len2 = rx * rx + ry * ry;
-        if (len2 <= gTolerance * gTolerance) continue;
-        at.assign({0.0, 1.0});
-        for (std::size_t j = 0; j < nb; ++j) {
-            const GeomPoint& c = bv[j]->pt;
-            const GeomPoint& d = bv[(j + 1) % nb]->pt;
-            const double sx = d[0] - c[0], sy = d[1] - c[1];
-            const double den = rx * sy - ry * sx;
-            if (std::fabs(den) > 1e-12) {
-                const double qx = c[0] - p[0], qy = c[1] - p[1];
-                const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
-                if (t > 0 && t < 1 && u >= 0 && u <= 1) at.push_back(t);
-            }
-            // B's vertices on the edge bound the runs that the edge shares with B.
-            if (isPointOnSegment2d(c, p, q, gTolerance)) {
-                const double t = ((c[0] - p[0]) * rx + (c[1] - p[1]) * ry) / len2;
-                if (t > 0 && t < 1) at.push_back(t);
-            }
-        }
-        std::sort(at.begin(), at.end());
-        const double len = std::sqrt(len2);
-        for (std::size_t k = 0; k + 1 < at.size(); ++k) {
-            if ((at[k + 1] - at[k]) * len <= gTolerance) continue;
-            const double t = (at[k] + at[k + 1]) / 2;
-            const GeomPoint m{p[0] + t * rx, p[1] + t * ry, 0.0};
-            const int where = pointInPolygon(m, b, 1);
-            if (where == 0) return false;
-            strictlyInside = strictlyInside || where == 1;
+    const size_t n = A.size(), m = B.size();
+    std::vector<double> ts;
+    for (size_t i = 0; i < n; ++i) {
+        const GeomPoint& a = A[i];
+        const GeomPoint& b = A[(i + 1) % n];
+        ts.clear();
+        for (size_t j = 0; j < m; ++j) edgeMeetings(a, b, B[j], B[(j + 1) % m], E, ts);
+        if (ts.size() < 2) continue;
+        std::sort(ts.begin(), ts.end());
+        const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+        for (size_t k = 0; k + 1 < ts.size(); ++k) {
+            if ((ts[k + 1] - ts[k]) * len <= E) continue;
+            const double t = 0.5 * (ts[k] + ts[k + 1]);
+            const GeomPoint mid(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]));
+            const int at = inB.locate(mid, 2);
+            if (at == 0) return 0;
+            strictlyInside |= at == 1;
         }
     }
-    if (strictlyInside) return true;
-    // Everything on B's boundary: a point inside A tells whether A covers B's inside or its
-    // outside.
-    for (std::size_t i = 2; i < na; ++i)
-        for (std::size_t j = 0; j + 1 < i; ++j) {
-            const GeomPoint m{(av[j]->x + av[j + 1]->x) / 2, (av[j]->y + av[j + 1]->y) / 2, 0.0};
-            const GeomPoint p{(av[i]->x + m[0]) / 2, (av[i]->y + m[1]) / 2, 0.0};
-            if (pointInPolygon(p, a, 1) == 1) return pointInPolygon(p, b, 1) == 1;
-        }
-    return true;
+    if (strictlyInside) return 1;
+    // Everything on B's boundary: a point strictly inside A decides.
+    for (size_t i = 2; i < n; ++i)
+        for (size_t j = 1; j < i; ++j)
+            for (size_t k = 0; k < j; ++k) {
+                const GeomPoint mjk(0.5 * (A[j][0] + A[k][0]), 0.5 * (A[j][1] + A[k][1]));
+                const GeomPoint p(0.5 * (A[i][0] + mjk[0]), 0.5 * (A[i][1] + mjk[1]));
+                if (inA.locate(p, 2) == 1) return inB.locate(p, 2) == 1 ? 1 : 0;
+            }
+    return 1;
+}
+
+int isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b)
+{
+    return isPolygonInsidePolygon(ringOf(a), ringOf(b));
 }

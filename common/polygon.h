@@ -2,6 +2,8 @@
 // Coincidence and on-segment tests use gTolerance.
 #pragma once
 
+#include <vector>
+
 #include "common/geom.h"
 #include "common/vertexlist.h"
 
@@ -25,10 +27,6 @@ double signedPolygonArea(const VertexNode* head);
 // Point location. Modes: 0 boundary ignored, 1 a boundary point gives 2, 2 it gives 0.
 int pointInPolygon(const GeomPoint& point, const VertexNode* head, int mode);
 int isPointInsideByInsertion(const GeomPoint& point, VertexNode* head, int onEdgeAnswer);
-// Whether polygon A lies within polygon B in plan: no vertex of B strictly inside A, no vertex
-// of A outside B, and between two points where an edge of A meets B's boundary (farther apart
-// than gTolerance) the midpoint is not outside B. A polygon equal to B lies within it.
-bool isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b);
 
 // Common area of A and B; both lists are consumed and their heads set to null.
 PolygonNode* intersectPolygons(VertexNode** a, VertexNode** b);
@@ -45,3 +43,13 @@ int isSimplePolygon(const VertexNode* head);
 int segmentCrossesPolygon(const VertexNode* head, const VertexNode* a, const VertexNode* b, const VertexNode* c);
 int segmentCrossesPolygonAwayFromEnds(const VertexNode* head, const VertexNode* a, const VertexNode* b,
                                       const VertexNode* c);
+
+// Equal in x and in y within t (each coordinate apart by no more than t).
+bool isSamePoint2dWithin(const GeomPoint& a, const GeomPoint& b, double t);
+// Whether polygon A lies within polygon B in plan, boundaries within 100 x gTolerance counting
+// as touching: 1 inside (touching B's boundary allowed), 0 when a vertex of B lies strictly
+// inside A, a vertex of A outside B, or a stretch of an edge of A between two meetings with
+// B's boundary runs outside B. A that lies wholly on B's boundary is decided by a point
+// strictly inside A.
+int isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b);
+int isPolygonInsidePolygon(const std::vector<GeomPoint>& a, const std::vector<GeomPoint>& b);

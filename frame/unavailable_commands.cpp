@@ -14,7 +14,6 @@ void edfxReportUnavailable(const char* globalName)
 // The commands still without a handler, by local name. A subsystem that lands a handler
 // removes its line here in the same change.
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
-    U(GOMBRE)                                                                                                          \
     U(WRLOUT)                                                                                                          \
     U(WRLMAT)
 

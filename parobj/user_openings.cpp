@@ -138,7 +138,7 @@ bool ringInside(const Ring& a, const Ring& b)
 {
     VertexNode* va = toVertexList(a);
     VertexNode* vb = toVertexList(b);
-    const bool inside = isPolygonInsidePolygon(va, vb);
+    const bool inside = isPolygonInsidePolygon(va, vb) != 0;
     freeVertexList(va);
     freeVertexList(vb);
     return inside;

@@ -324,6 +324,71 @@ struct OdDbFiling<OdDbHatch> {
         return true;
     }
 
+    // Gradient fills: kind, colours with their places, angle, name.
+    static void gradientOut(const OdDbObject* o, OdDbDxfFiler* f)
+    {
+        auto* h = static_cast<const Hatch*>(o);
+        if (!h->m_gradient) return;
+        f->wrInt32(450, 1);
+        f->wrInt32(451, 0);
+        f->wrInt32(452, h->m_gradColors.size() == 1 ? 1 : 0);
+        f->wrInt32(453, static_cast<int32_t>(h->m_gradColors.size()));
+        f->wrDouble(460, h->m_gradAngle);
+        f->wrDouble(461, h->m_gradShift);
+        f->wrDouble(462, h->m_gradTint);
+        for (const auto& c : h->m_gradColors) {
+            f->wrDouble(463, c.value);
+            f->wrInt16(63, c.colorIndex);
+            if (c.rgb >= 0) f->wrInt32(421, c.rgb);
+        }
+        f->wrString(470, h->m_gradName);
+    }
+    static bool gradientIn(OdDbObject* o, OdDbDxfFiler* f, int code)
+    {
+        auto* h = static_cast<Hatch*>(o);
+        switch (code) {
+        case 450:
+            h->m_gradient = f->rdInt32() != 0;
+            return true;
+        case 451:
+        case 452:
+            f->rdInt32();
+            return true;
+        case 453: {
+            const int32_t n = f->rdInt32();
+            h->m_gradColors.clear();
+            if (n < 0 || n > 2) return true;
+            h->m_gradColors.reserve(static_cast<size_t>(n));
+            return true;
+        }
+        case 460:
+            h->m_gradAngle = f->rdDouble();
+            return true;
+        case 461:
+            h->m_gradShift = f->rdDouble();
+            return true;
+        case 462:
+            h->m_gradTint = f->rdDouble();
+            return true;
+        case 463:
+            h->m_gradColors.push_back({f->rdDouble(), 7, -1});
+            return true;
+        case 63:
+            if (!h->m_gradColors.empty()) h->m_gradColors.back().colorIndex = f->rdInt16();
+            else f->rdInt16();
+            return true;
+        case 421:
+            if (!h->m_gradColors.empty()) h->m_gradColors.back().rgb = f->rdInt32() & 0xFFFFFF;
+            else f->rdInt32();
+            return true;
+        case 470:
+            h->m_gradName = f->rdString();
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // The binary layout: everything in order.
     static void hatchDwgOut(const OdDbObject* o, OdDbDwgFiler* f)
     {
@@ -383,6 +448,18 @@ struct OdDbFiling<OdDbHatch> {
         }
         f->wrInt32(static_cast<int32_t>(h->m_seeds.size()));
         for (auto& p : h->m_seeds) f->wrPoint2d(p);
+        f->wrBool(h->m_gradient);
+        f->wrInt32(h->m_gradType);
+        f->wrString(h->m_gradName);
+        f->wrDouble(h->m_gradAngle);
+        f->wrDouble(h->m_gradShift);
+        f->wrDouble(h->m_gradTint);
+        f->wrInt32(static_cast<int32_t>(h->m_gradColors.size()));
+        for (const auto& c : h->m_gradColors) {
+            f->wrDouble(c.value);
+            f->wrInt16(c.colorIndex);
+            f->wrInt32(c.rgb);
+        }
     }
     static bool count(OdDbDwgFiler* f, int32_t& n)
     {
@@ -459,12 +536,26 @@ struct OdDbFiling<OdDbHatch> {
         if (!count(f, n)) return;
         h->m_seeds.clear();
         for (int32_t i = 0; i < n; ++i) h->m_seeds.push_back(f->rdPoint2d());
+        h->m_gradient = f->rdBool();
+        h->m_gradType = f->rdInt32();
+        h->m_gradName = f->rdString();
+        h->m_gradAngle = f->rdDouble();
+        h->m_gradShift = f->rdDouble();
+        h->m_gradTint = f->rdDouble();
+        if (!count(f, n)) return;
+        h->m_gradColors.assign(static_cast<size_t>(n), {});
+        for (auto& c : h->m_gradColors) {
+            c.value = f->rdDouble();
+            c.colorIndex = f->rdInt16();
+            c.rgb = f->rdInt32();
+        }
     }
     static inline const OdDbFieldTable kHatch{
         "AcDbHatch",
         {ODFLD(10, Point3d, &OdDbHatch::m_elev, 0), ODFLD(210, Vector3d, &OdDbHatch::m_normal, 0, 0, 1),
          ODHOOKC(hatchNameOut, hatchNameIn, hatchDwgOut, hatchDwgIn, 2, 70, 71), ODHOOKC(loopsOut, loopsIn, nullptr, nullptr, 91),
-         ODHOOKC(styleOut, styleIn, nullptr, nullptr, 75, 76, 52, 41, 77, 78, 47), ODHOOKC(seedsOut, seedsIn, nullptr, nullptr, 98)}};
+         ODHOOKC(styleOut, styleIn, nullptr, nullptr, 75, 76, 52, 41, 77, 78, 47), ODHOOKC(seedsOut, seedsIn, nullptr, nullptr, 98),
+         ODHOOKC(gradientOut, gradientIn, nullptr, nullptr, 450, 451, 452, 453, 460, 461, 462, 463, 63, 421, 470)}};
 };
 ODDB_DEFINE_TABLE_MEMBERS(OdDbHatch, &OdDbEntity::entityTable(), &OdDbFiling<OdDbHatch>::kHatch)
 
@@ -698,6 +789,38 @@ OdResult OdDbHatch::setPattern(HatchPatternType type, const std::string& name)
     if (!m_solid) evaluateHatch();
     return eOk;
 }
+void OdDbHatch::setHatchObjectType(HatchObjectType t)
+{
+    assertWriteEnabled();
+    m_gradient = t == kGradientObject;
+    if (m_gradient) setPattern(kPreDefined, "SOLID");
+}
+
+OdResult OdDbHatch::setGradient(GradientPatternType type, const std::string& name)
+{
+    assertWriteEnabled();
+    if (name.empty()) return eInvalidInput;
+    m_gradType = type;
+    m_gradName = name;
+    return eOk;
+}
+
+void OdDbHatch::setGradientAngle(double radians)
+{
+    assertWriteEnabled();
+    m_gradAngle = std::isfinite(radians) ? radians : 0.0;
+}
+
+OdResult OdDbHatch::setGradientColors(const std::vector<GradientColor>& colors)
+{
+    assertWriteEnabled();
+    if (colors.empty() || colors.size() > 2) return eInvalidInput;
+    for (const GradientColor& c : colors)
+        if (!std::isfinite(c.value) || c.colorIndex < 0 || c.colorIndex > 256) return eInvalidInput;
+    m_gradColors = colors;
+    return eOk;
+}
+
 OdResult OdDbHatch::setPatternScale(double s)
 {
     if (!(s > 0) || !std::isfinite(s)) return eInvalidInput;

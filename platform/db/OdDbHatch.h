@@ -18,6 +18,15 @@ public:
     enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
     enum HatchLoopType { kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 16 };
     enum EdgeType { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
+    enum HatchObjectType { kHatchObject = 0, kGradientObject = 1 };
+    enum GradientPatternType { kPreDefinedGradient = 0, kUserDefinedGradient = 1 };
+    // One colour of a gradient at its place along it (0 start, 1 end): a colour index and, when
+    // not negative, its RGB as 0xRRGGBB.
+    struct GradientColor {
+        double value = 0;
+        int16_t colorIndex = 7;
+        int32_t rgb = -1;
+    };
     struct Edge {
         int16_t type = kLine;
         OdGePoint2d a, b;          // line ends; arc/ellipse centre in a, ellipse major axis end in b
@@ -199,6 +208,35 @@ public:
         assertWriteEnabled();
         m_seeds.push_back(p);
     }
+    // A gradient fill (a solid fill that runs from one colour to another) or a pattern.
+    HatchObjectType hatchObjectType() const
+    {
+        assertReadEnabled();
+        return m_gradient ? kGradientObject : kHatchObject;
+    }
+    // A gradient makes the hatch a solid fill.
+    void setHatchObjectType(HatchObjectType t);
+    const std::string& gradientName() const
+    {
+        assertReadEnabled();
+        return m_gradName;
+    }
+    // The gradient's kind by name ("LINEAR", "CYLINDER", ...); eInvalidInput for an empty name.
+    OdResult setGradient(GradientPatternType type, const std::string& name);
+    double gradientAngle() const
+    {
+        assertReadEnabled();
+        return m_gradAngle;
+    }
+    void setGradientAngle(double radians);
+    const std::vector<GradientColor>& gradientColors() const
+    {
+        assertReadEnabled();
+        return m_gradColors;
+    }
+    // Two colours or one (a one-colour gradient then runs to its tint); eInvalidInput otherwise.
+    OdResult setGradientColors(const std::vector<GradientColor>& colors);
+
     // Pattern lines from the pattern's definition at the current scale and angle
     // (user-defined: one or two line families at the spacing). eHatchTooDense, and no pattern
     // lines, when the loops would hold more than kMaxPatternSegments segments or a family has
@@ -229,6 +267,11 @@ private:
     double m_angle = 0, m_scale = 1, m_space = 1, m_pixel = 0;
     std::vector<PatternLine> m_lines;
     std::vector<OdGePoint2d> m_seeds;
+    bool m_gradient = false;
+    int32_t m_gradType = kPreDefinedGradient;
+    std::string m_gradName;
+    double m_gradAngle = 0, m_gradShift = 0, m_gradTint = 0;
+    std::vector<GradientColor> m_gradColors;
     // The definition the lines come from, found once per pattern name (not filed: a drawing
     // stores the evaluated lines).
     std::vector<PatternDefLine> m_def;

@@ -29,6 +29,10 @@ struct SavedHatch {
     bool closed = false;
     double scale = 0, angle = 0;
     std::vector<OdGePoint3d> outline; // the first loop, z 0
+    // A gradient fill: its name ("" for none), rotation in degrees and two colour indexes.
+    std::string gradient;
+    double gradientRotation = 0;
+    int gradientColours[2] = {-1, -1};
 };
 struct SavedViews {
     std::vector<SavedInsert> inserts;
@@ -82,6 +86,9 @@ inline SavedViews readSavedViews(const std::string& dxf)
             SavedLine s;
             l >> s.owner >> s.layer >> s.colour >> s.a.x >> s.a.y >> s.a.z >> s.b.x >> s.b.y >> s.b.z;
             v.lines.push_back(s);
+        } else if (kind == "GRADIENT" && !v.hatches.empty()) {
+            SavedHatch& h = v.hatches.back();
+            l >> h.gradient >> h.gradientRotation >> h.gradientColours[0] >> h.gradientColours[1];
         } else if (kind == "HATCH") {
             SavedHatch h;
             int n = 0, closed = 0;

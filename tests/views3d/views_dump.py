@@ -3,6 +3,7 @@
   XDATA app code v [v v]      one line per item (points as three numbers)
   BLOCK name count            an anonymous block definition and its number of entities
   LINE owner layer colour x1 y1 z1 x2 y2 z2   a LINE of model space (owner "*") or of a block
+  GRADIENT name rotation aci1 aci2   after a HATCH that is a gradient fill (rotation in degrees)
   HATCH owner layer pattern type scale angle loops closed n x1 y1 ... xn yn   a HATCH, its first
                               loop's vertices as ezdxf reads them (edge paths by their line
                               starts) and whether the loop comes back to its first vertex
@@ -41,9 +42,14 @@ def hatch(owner, e):
             pts = [(g.start[0], g.start[1]) for g in lines]
             closed = len(lines) == len(p.edges) and len(lines) > 2 and all(
                 tuple(lines[i].end) == tuple(lines[(i + 1) % len(lines)].start) for i in range(len(lines)))
-    return "HATCH %s %s %s %d %r %r %d %d %d %s" % (owner, e.dxf.layer, e.dxf.pattern_name, e.dxf.pattern_type,
-                                                    e.dxf.pattern_scale, e.dxf.pattern_angle, len(paths), int(closed),
-                                                    len(pts), " ".join("%r %r" % xy for xy in pts))
+    out = "HATCH %s %s %s %d %r %r %d %d %d %s" % (owner, e.dxf.layer, e.dxf.pattern_name, e.dxf.pattern_type,
+                                                   e.dxf.pattern_scale, e.dxf.pattern_angle, len(paths), int(closed),
+                                                   len(pts), " ".join("%r %r" % xy for xy in pts))
+    g = e.gradient
+    if g is not None and g.kind == 1:
+        out += "\nGRADIENT %s %r %d %d" % (g.name, g.rotation, g.aci1 if g.aci1 is not None else -1,
+                                          g.aci2 if g.aci2 is not None else -1)
+    return out
 
 
 def main():

@@ -41,6 +41,7 @@ SectionSettings readSectionSettings()
     getSetupPoint(kSetupSETOMBRE_DIRLUCE, light);
     s.lightDirection = OdGeVector3d(light.x, light.y, light.z);
     s.shadowGradient = flagItem(kSetupSETOMBRE_SFUMA, s.shadowGradient);
+    s.shadowSecondColour = intItem(kSetupSETOMBRE_SECONDOCOL, s.shadowSecondColour);
     s.cleanCutLines = flagItem(kSetupSETSEZRIPULSEZ, s.cleanCutLines);
     s.hatchCutAreas = flagItem(kSetupSETSEZTRATTSEZ, s.hatchCutAreas);
     s.cutHatchScale = getSetupRealOr(kSetupSETSEZSCALAHSEZ, s.cutHatchScale);

@@ -20,6 +20,7 @@
 #include "views3d/sections/view_data.h"
 #include "views3d/sections/view_layers.h"
 #include "views3d/sections/view_stages.h"
+#include "views3d/shadows/shadow_types.h"
 
 namespace sections {
 
@@ -38,6 +39,7 @@ inline constexpr int kSetupSETOMBRE_FSHATCH = 265;
 inline constexpr int kSetupSETOMBRE_ANGHATCH = 266;
 inline constexpr int kSetupSETOMBRE_DIRLUCE = 267;
 inline constexpr int kSetupSETOMBRE_SFUMA = 268;
+inline constexpr int kSetupSETOMBRE_SECONDOCOL = 269;
 inline constexpr int kSetupSETSEZRIPULSEZ = 272;
 inline constexpr int kSetupSETSEZTRATTSEZ = 273;
 inline constexpr int kSetupSETSEZSCALAHSEZ = 274;
@@ -62,6 +64,7 @@ struct SectionSettings {
     double shadowPatternAngle = 0.0;      // SETOMBRE_ANGHATCH
     OdGeVector3d lightDirection{0.7071067811865476, 0.7071067811865476, 0.7071067811865476}; // SETOMBRE_DIRLUCE
     bool shadowGradient = false;          // SETOMBRE_SFUMA
+    int shadowSecondColour = 7;           // SETOMBRE_SECONDOCOL: first colour of the gradient
     bool cleanCutLines = true;            // SETSEZRIPULSEZ
     bool hatchCutAreas = true;            // SETSEZTRATTSEZ
     double cutHatchScale = 1.0;           // SETSEZSCALAHSEZ
@@ -150,6 +153,9 @@ public:
     // The faces and segments of the view between the scan and the LINEs, and their indexes
     // (made once the view box is known).
     ViewLists lists;
+    // The shadows of the view by receiving plane (view coordinates until the view creation maps
+    // them into the view's frame).
+    std::vector<ShadowGroup> shadowGroups;
     SegmentEnds segmentEnds;
     PlanGrid faceGrid;
 

@@ -721,6 +721,12 @@ void createViewEntities(CSezione& e, bool boxMode)
     storeOrder();
     for (std::vector<OdGePoint3d>& loop : L.cutLoops)
         for (OdGePoint3d& p : loop) p = map(p);
+    for (ShadowGroup& g : e.shadowGroups)
+        for (ShadowPolygon& poly : g.polygons)
+            for (ShadowVertex& v : poly.vertices) {
+                const OdGePoint3d p = map({v.x, v.y, v.z});
+                v.x = p.x, v.y = p.y, v.z = 0.0;
+            }
 
     e.startProgress(kMeterCreate);
     absorbTouchingSegments(e, order);
@@ -750,6 +756,23 @@ void createViewEntities(CSezione& e, bool boxMode)
         OdRbList line(odutBuildList(RTDXF0, "LINE", 8, s.kind < 0 ? kLayerCut : kLayerView, 62, std::abs(s.kind), 10,
                                     &a.x, 11, &b.x, RTNONE));
         gcdbEntMake(line.get());
+    }
+    // Shadow outlines, the bridges of holes left out.
+    for (const ShadowGroup& g : e.shadowGroups) {
+        const int colour = e.settings.shadowColour && g.number <= kByLayer ? g.number : kByLayer;
+        for (const ShadowPolygon& poly : g.polygons) {
+            const size_t n = poly.vertices.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (poly.vertices[i].bridge) continue;
+                makeLayers();
+                const ShadowVertex& p = poly.vertices[i];
+                const ShadowVertex& q = poly.vertices[(i + 1) % n];
+                const double a[3] = {p.x, p.y, 0.0}, b[3] = {q.x, q.y, 0.0};
+                OdRbList line(odutBuildList(RTDXF0, "LINE", 8, e.shadowOutlineLayer.c_str(), 62, colour, 10, a, 11, b,
+                                            RTNONE));
+                gcdbEntMake(line.get());
+            }
+        }
     }
     if (e.stepped && std::fabs(e.settings.steppedOverhang) > kEps && layersMade) {
         OdGePoint3d p;

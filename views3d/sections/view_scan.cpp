@@ -21,6 +21,7 @@
 #include "views3d/sections/sezione.h"
 #include "views3d/sections/view_cells.h"
 #include "views3d/sections/view_perspective.h"
+#include "views3d/shadows/shadow_stage.h"
 
 namespace sections {
 
@@ -466,6 +467,10 @@ void scanDrawing(CSezione& e, SelectionMode mode)
     settleScannedFaces(e);
     measureViewBox(e);
     placeCellBoundaries(e);
+    if (e.shadows) {
+        runShadowStage(e);
+        if (e.cancelled) return;
+    }
     // The scanned faces, from the head of their list, become view faces and segments.
     std::vector<ScanFace> faces = std::move(e.lists.scanFaces);
     e.lists.scanFaces.clear();

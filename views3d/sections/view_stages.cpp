@@ -9,13 +9,13 @@
 #include "views3d/sections/view_perspective.h"
 #include "views3d/sections/view_scan.h"
 #include "views3d/sections/view_visibility.h"
+#include "views3d/shadows/shadow_stage.h"
 
 namespace sections {
 
 namespace {
 
-// The stages of the module's views. Cast shadows are not part of it yet: a view is drawn
-// without them.
+// The stages of the module's views.
 class SectionStages final : public ViewStages {
 public:
     void scanDrawing(CSezione& e, SelectionMode mode) override { sections::scanDrawing(e, mode); }
@@ -28,7 +28,7 @@ public:
     {
         return visibleExtent(e, min, max);
     }
-    void addShadowFills(CSezione&, const std::string&) override {}
+    void addShadowFills(CSezione& e, const std::string& blockName) override { sections::addShadowFills(e, blockName); }
     void hatchCutOutlines(CSezione& e, const std::string* blockName) override
     {
         sections::hatchCutOutlines(e, blockName);
@@ -45,3 +45,4 @@ void cmdGENSEZ() { sections::generateSectionView(sections::SelectionMode::WholeD
 void cmdSELSEZ() { sections::generateSectionView(sections::SelectionMode::UserSelection, false); }
 void cmdSEZVISTA() { sections::regenerateSelectedViews(); }
 void cmdGENPROSP() { sections::generatePerspectiveView(); }
+void cmdGOMBRE() { sections::generateSectionView(sections::SelectionMode::WholeDrawing, true); }

@@ -16,7 +16,6 @@ void edfxReportUnavailable(const char* globalName)
 #define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
     U(DEFINF)                                                                                                          \
     U(GOMBRE)                                                                                                          \
-    U(WRLMAT)                                                                                                          \
     U(IMPORTASU)                                                                                                       \
     U(ESPORTASU)
 

@@ -168,3 +168,46 @@ TEST(VrmlHouse, HostileLayerVrmlDefStillGivesAReadableWorld)
     const dxfcheck::Run got = dxfcheck::python({tool(), "shapes", wrl});
     EXPECT_TRUE(got.ok()) << got.err;
 }
+
+namespace {
+
+std::string supportWith(const std::string& name, const std::string& def)
+{
+    const std::string dir = house().dir + "/" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    cadhost_test::writeFile(dir + "/LAYERVRML.DEF", def);
+    return dir;
+}
+
+} // namespace
+
+// WRLMAT on a copy of the table first on the support path: a slider and the colour dialog
+// change every selected data row and leave the category row alone, OK writes the file back
+// (the category as "**" plus its name and a comma) and the headlight into the drawing, which
+// the next WRLOUT writes; Annulla writes nothing; an empty table opens without rows.
+TEST(VrmlHouse, MaterialDialogEditsTheTableAndTheHeadlight)
+{
+    if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "python3-ezdxf missing";
+    const std::string def = "**Muri,\r\n3DMURI,3,2,0,3258990656\r\nTETTI,2,3,0,3261087792\r\nCieloAlto,0,0,0,0\r\n";
+    const std::string support = supportWith("matdlg_support", def);
+    const std::string wrl = house().dir + "/matdlg/luce.wrl";
+    // The category and both data rows: transparency 7 and pure red for the data rows only.
+    const HouseRun r = runOnHouse("matdlg",
+                                  "WRLMAT\n@select 1001 **Muri|3DMURI|TETTI\n@scroll 1389 7\n@click 8\n255,0,0\n"
+                                  "@check 1391 1\n@ok\nWRLMAT\n@select 1001 TETTI\n@scroll 1387 9\n@cancel\nWRLOUT\n" +
+                                      wrl + "\n\n",
+                                  {support});
+    ASSERT_EQ(r.host.status, 0) << r.host.out << r.host.err;
+    EXPECT_EQ(r.host.out.find("non disponibile"), std::string::npos) << r.host.out;
+    EXPECT_EQ(cadhost_test::readFile(support + "/LAYERVRML.DEF"),
+              "**Muri,\r\n3DMURI,3,2,7,3271491584\r\nTETTI,2,3,7,3271491584\r\nCieloAlto,0,0,0,0\r\n");
+    ASSERT_TRUE(fs::exists(wrl)) << r.host.out;
+    EXPECT_NE(cadhost_test::readFile(wrl).find("headlight TRUE\r\n"), std::string::npos);
+
+    const std::string empty = supportWith("matdlg_empty", "");
+    const HouseRun e = runOnHouse("matdlg_empty", "WRLMAT\n@show\n@ok\n", {empty});
+    ASSERT_EQ(e.host.status, 0) << e.host.out << e.host.err;
+    EXPECT_NE(e.host.out.find("Attributi materiali WRLOUT"), std::string::npos) << e.host.out;
+    EXPECT_EQ(cadhost_test::readFile(empty + "/LAYERVRML.DEF"), "");
+}

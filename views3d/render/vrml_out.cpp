@@ -491,22 +491,32 @@ VrmlLayerGroup& CVrmlOut::findOrAddLayerGroup(const std::string& name, std::vect
 
 int CVrmlOut::findOrAddVertex(const OdGePoint3d& p, VrmlLayerGroup& g)
 {
-    // Cells at least as wide as the tolerance: a coinciding vertex lies in one of the 27 around.
-    const double size = gTolerance > 0.0 ? gTolerance : 1.0;
-    const int64_t cx = cellOf(p.x, size), cy = cellOf(p.y, size), cz = cellOf(p.z, size);
+    // Cells four tolerances wide: a vertex within the tolerance lies in the point's own cell or
+    // in a neighbour on a side the point is near, so most points look into one cell only.
+    const double tol = gTolerance > 0.0 ? gTolerance : 0.0;
+    const double size = tol > 0.0 ? 4.0 * tol : 1.0;
+    const double v[3] = {p.x, p.y, p.z};
+    int64_t cell[3], lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        cell[a] = cellOf(v[a], size);
+        lo[a] = cellOf(v[a] - tol, size);
+        hi[a] = cellOf(v[a] + tol, size);
+    }
     int found = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dz = -1; dz <= 1; ++dz) {
-                auto range = g.cells.equal_range(cellKey(cx + dx, cy + dy, cz + dz));
-                for (auto it = range.first; it != range.second; ++it)
-                    if ((found < 0 || it->second < found) && arePointsCoincident(g.vertices[it->second], p, 1))
-                        found = it->second;
+    for (int64_t x = lo[0]; x <= hi[0]; ++x)
+        for (int64_t y = lo[1]; y <= hi[1]; ++y)
+            for (int64_t z = lo[2]; z <= hi[2]; ++z) {
+                auto it = g.cells.find(cellKey(x, y, z));
+                if (it == g.cells.end()) continue;
+                for (int k = it->second; k >= 0; k = g.nextInCell[k])
+                    if ((found < 0 || k < found) && arePointsCoincident(g.vertices[k], p, 1)) found = k;
             }
     if (found >= 0) return found;
     const int n = static_cast<int>(g.vertices.size());
     g.vertices.push_back(p);
-    g.cells.emplace(cellKey(cx, cy, cz), n);
+    auto [it, added] = g.cells.try_emplace(cellKey(cell[0], cell[1], cell[2]), n);
+    g.nextInCell.push_back(added ? -1 : it->second);
+    it->second = n;
     return n;
 }
 

@@ -51,9 +51,11 @@ struct VrmlLayerGroup {
     std::string name;
     std::vector<OdGePoint3d> vertices;
     std::vector<std::array<int, 4>> faces;
-    // Vertices by tolerance cell: the first vertex within the tolerance is found among the
-    // neighbouring cells without a scan of the list.
-    std::unordered_multimap<uint64_t, int> cells;
+    // Vertices by tolerance cell (the newest vertex of each cell, then a chain through the
+    // older ones): the first vertex within the tolerance is found among the cells the point is
+    // near, without a scan of the list.
+    std::unordered_map<uint64_t, int> cells;
+    std::vector<int> nextInCell;
 };
 
 class CVrmlOut {

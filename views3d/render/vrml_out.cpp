@@ -169,12 +169,13 @@ void AAR_LAYERVRML::parseLayerVrmlDef(std::string_view fileBytes)
         AA_LAYERVRML row;
         size_t i = 0;
         std::string name;
-        if (scanCField(line, i, name)) row.name = name;
+        const bool named = scanCField(line, i, name);
+        if (named) row.name = name;
         int r = 0, s = 0, t = 0;
         double colour = 0;
         size_t j = i;
         // The colour is an unsigned 32-bit value; anything else leaves the numbers at zero.
-        if (scanComma(line, j) && scanCInt(line, j, r) && scanComma(line, j) && scanCInt(line, j, s) &&
+        if (named && scanComma(line, j) && scanCInt(line, j, r) && scanComma(line, j) && scanCInt(line, j, s) &&
             scanComma(line, j) && scanCInt(line, j, t) && scanComma(line, j) && scanCReal(line, j, colour) &&
             colour >= 0 && colour <= 4294967295.0 && colour == std::floor(colour)) {
             row.reflection = r, row.shininess = s, row.transparency = t;

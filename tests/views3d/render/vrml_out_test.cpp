@@ -1,94 +1,19 @@
 // VRML worlds of drawings made in this process: the corners a 3DFACE keeps, the shapes of storey
-// layers and of block references, the vertices merged within the
-// tolerance (the first one found wins), the orientation of a viewpoint for any line of sight,
-// the lights of light objects (each with its own colour, a spot's cone in radians), the rows of
-// LAYERVRML.DEF read and written back, and a break halfway that leaves no file. The worlds with
-// lights are read by tovrmlx3d.
+// layers and of block references, the vertices merged within the tolerance (the first one found
+// wins), the orientation of a viewpoint for any line of sight, the rows of LAYERVRML.DEF read and
+// written back, and a break halfway that leaves no file.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "common/geom.h"
-#include "host/gced.h"
-#include "host/hostinput.h"
 #include "host/userbreak.h"
-#include "tests/projectdata/pd_test_drawings.h"
-#include "tests/tools/programs.h"
 #include "tests/tools/test_files.h"
-#include "tests/views3d/render/render_drawing.h"
-#include "views3d/render/vrml_out.h"
+#include "tests/views3d/render/vrml_drawing.h"
 
 namespace fs = std::filesystem;
-using pdtest::Groups;
-
-namespace {
-
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-void face(const std::string& layer, const std::vector<std::array<double, 3>>& c)
-{
-    Groups g;
-    g.text(0, "3DFACE").text(8, layer);
-    for (int i = 0; i < 4; ++i) g.point(10 + i, c[i][0], c[i][1], c[i][2]);
-    ASSERT_EQ(g.make(), RTNORM);
-}
-
-void light(int kind, double x, double y, double z, double rotation, const std::vector<std::pair<int, double>>& params)
-{
-    pdtest::registerApp("EDFX5$_$PARAMETRI-");
-    pdtest::registerApp("EDFX5$_$PARASPEC-");
-    if (resbuf* b = gcdbTblSearch("BLOCK", "OGGETTO", 0))
-        odutRelRb(b);
-    else
-        pdtest::makeEmptyBlock("OGGETTO");
-    Groups g;
-    g.text(0, "INSERT").text(2, "OGGETTO").text(8, "0").point(10, x, y, z).real(50, rotation);
-    g.xdata().text(1001, "EDFX5$_$PARAMETRI-").text(1000, "LUCE").text(1000, "Luce");
-    g.shortValue(1070, 49).shortValue(1070, 1).point(1010, 0, 0, 0).shortValue(1070, 0).point(1010, 0, 0, 0);
-    g.point(1010, 0, 0, 0);
-    for (const auto& [n, v] : params) g.shortValue(1070, n).real(1040, v);
-    g.text(1001, "EDFX5$_$PARASPEC-").shortValue(1070, 33).real(1040, 0).shortValue(1070, 34).real(1040, kind);
-    ASSERT_EQ(g.make(), RTNORM);
-}
-
-class VrmlWorld : public RenderDrawing {
-protected:
-    std::string world()
-    {
-        session->feed({""}); // Enter at the camera prompt
-        CVrmlOut vrml;
-        std::string text;
-        EXPECT_TRUE(vrml.buildWorld(text));
-        return text;
-    }
-    // The shape text that holds `point`.
-    static std::string shapeWith(const std::string& text, const std::string& point)
-    {
-        const size_t at = text.find(point);
-        if (at == std::string::npos) return {};
-        const size_t from = text.rfind("Shape {", at), to = text.find("solid FALSE", at);
-        return text.substr(from, to - from);
-    }
-};
-
-void rotate(const double axis[3], double angle, const double v[3], double r[3])
-{
-    // Rodrigues' formula.
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double d = axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2];
-    const double x[3] = {axis[1] * v[2] - axis[2] * v[1], axis[2] * v[0] - axis[0] * v[2], axis[0] * v[1] - axis[1] * v[0]};
-    for (int i = 0; i < 3; ++i) r[i] = v[i] * c + x[i] * s + axis[i] * d * (1 - c);
-}
-
-} // namespace
+using namespace vrmltest;
 
 TEST(VrmlOrientation, TheDefaultCameraTurnedToLookFromTheEyeToTheTargetWithZUp)
 {
@@ -173,44 +98,6 @@ TEST_F(VrmlWorld, CornersKeptShapesByLayerAndByReference)
     EXPECT_NE(model.find("coordIndex [\n7 7 7 -1\n3 4 5 6 -1\n0 1 2 -1\n]"), std::string::npos) << model;
     const std::string ref = shapeWith(s, "1000.0000 0.0000 0.0000");
     EXPECT_NE(ref.find("coordIndex [\n0 1 2 3 -1\n]"), std::string::npos) << ref;
-}
-
-TEST_F(VrmlWorld, LightsEachWithItsOwnColourReadByTovrmlx3d)
-{
-    light(1, 0, 0, 0, 0, {{45, 250}, {59, 2}, {60, 255}, {61, 0}, {62, 0}}); // red, at 250 high
-    light(1, 100, 0, 0, 0, {{59, 1}});                                        // no colour: white
-    light(2, 0, 100, 0, 0, {{46, 30}, {47, 60}, {49, -90}, {51, 200}, {59, 9}});
-    light(3, 0, 0, 0, gPi / 2, {{49, 0}, {51, 100}});
-    light(4, 0, 0, 0, 0, {{59, 1}}); // no such kind
-    const std::string s = world();
-    EXPECT_EQ(count(s, "PointLight {"), 2);
-    EXPECT_EQ(count(s, "SpotLight {"), 1);
-    EXPECT_EQ(count(s, "DirectionalLight {"), 1);
-    EXPECT_NE(s.find("PointLight {\nintensity 0.8000\nambientIntensity 0.5\ncolor 1.00 0.00 0.00\n"
-                     "location 0.00, 0.00, 250.00\nattenuation 1 0 0\n}\n"),
-              std::string::npos)
-        << s;
-    EXPECT_NE(s.find("intensity 0.4000\nambientIntensity 0.5\ncolor 1.00 1.00 1.00\nlocation 100.00"),
-              std::string::npos);
-    // Straight down; 30 and 60 degrees as radians, the intensity kept within 0..1.
-    EXPECT_NE(s.find("SpotLight {\nintensity 1.0000\nambientIntensity 0.5\ncolor 1.00 1.00 1.00\n"
-                     "location 0.00, 100.00, 0.00\ndirection 0.00, 0.00, -1.00\nattenuation 1 0 0\n"
-                     "cutOffAngle 0.5236\nbeamWidth 1.0472\n}\n"),
-              std::string::npos)
-        << s;
-    EXPECT_NE(s.find("DirectionalLight {\nintensity 0.4000\nambientIntensity 0.5\ncolor 1.00 1.00 1.00\n"
-                     "direction 0.00, 1.00, 0.00\n}\n"),
-              std::string::npos)
-        << s;
-    if (!fs::exists("/usr/bin/tovrmlx3d")) GTEST_SKIP() << "view3dscene (tovrmlx3d) missing";
-    face("0", {{{0, 0, 0}, {100, 0, 0}, {100, 0, 50}, {0, 0, 50}}});
-    const std::string file = dir + "/luci.wrl";
-    session->feed({""});
-    CVrmlOut vrml;
-    ASSERT_TRUE(vrml.writeFile(file));
-    const dxfcheck::Run r = dxfcheck::python({std::string(EDFX_TEST_TOOLS) + "/vrml_check.py", "shapes", file});
-    ASSERT_TRUE(r.ok()) << r.err;
-    EXPECT_EQ(r.out, "4 1\nviewpoints 1\nlights 4\n");
 }
 
 TEST_F(VrmlWorld, BreakHalfwayLeavesNoFile)

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,9 @@
 #include "walls/faces/wall_segment.h"
 #include "host/commands.h"
 #include "common/rbutil.h"
+#include "common/entutil.h"
+#include "common/service_registry.h"
+#include "views3d/walls3d/model3d.h"
 
 namespace {
 
@@ -319,6 +323,94 @@ void BM_OneDoorAmongWalls(benchmark::State& state)
     countDoors(state, faces, doors);
 }
 BENCHMARK(BM_OneDoorAmongWalls)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The 3-D faces of the facades a door cuts regenerated from the storey's whole wall graph: the
+// way the module did it before, kept as the peer of the neighbourhood path.
+class WholeStoreyFacade3d final : public Facade3dService {
+public:
+    void eraseFacadeFaces(const Facciata& facade, double floorLevel) override
+    {
+        walls3d::Facade3dServiceImpl().eraseFacadeFaces(facade, floorLevel);
+    }
+    void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) override
+    {
+        walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr,
+                                                walls3d::EditGraph::kWholeStorey);
+    }
+};
+
+// The 3DFACEs by their corners, sorted: what both paths must leave.
+std::vector<std::string> faces3d()
+{
+    std::vector<std::string> v;
+    OdRbList f(odutBuildList(RTDXF0, "3DFACE", RTNONE));
+    ads_name ss;
+    if (gcedSSGet("X", nullptr, nullptr, f.get(), ss) != RTNORM) return v;
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        std::string t;
+        OdRbList l(gcdbEntGet(e));
+        for (const resbuf* r = l.get(); r; r = r->rbnext)
+            if (r->restype >= 10 && r->restype <= 13)
+                for (int k = 0; k < 3; ++k) t += std::to_string(std::lround(r->resval.rpoint[k] * 1000)) + " ";
+        v.push_back(t);
+    });
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// One OGGETTO among n walls in rows that run end to end, the storey modelled in 3-D first, as
+// the module runs it: the door's facades get their 3-D faces again (path 0 from the walls around
+// the cut faces, path 1 from the whole storey's graph). The same doors then go in down the
+// other path on a second drawing, untimed, and both must leave the same 3DFACEs.
+void BM_OneDoorAmongWallsIn3d(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0)), path = static_cast<int>(state.range(1));
+    walls3d::Facade3dServiceImpl around;
+    WholeStoreyFacade3d whole;
+    std::vector<std::string> result[2];
+    int placed = 0, faces = 0, doors = 0;
+    for (int run = 0; run < 2; ++run) {
+        WallsWithDoors d(n, true);
+        if ((run == 0 ? path : 1 - path) == 0) registerService<Facade3dService>(around);
+        else registerService<Facade3dService>(whole);
+        {
+            walls3d::Model3dContext ctx;
+            ctx.load();
+            walls3d::generateStorey(ctx, 0.0);
+        }
+        faces = WallsWithDoors::count("LINE");
+        const int row = (n / d.side) / 2;
+        doors = 0;
+        if (run == 0) {
+            for (auto _ : state) {
+                pushDoorInto(d, row * d.side + doors % d.side);
+                gch::runCommandLoop();
+                ++doors;
+            }
+            placed = WallsWithDoors::count("INSERT");
+            state.counters["faces_added"] = WallsWithDoors::count("LINE") - faces;
+        } else {
+            for (int i = 0; i < static_cast<int>(state.iterations()); ++i) {
+                pushDoorInto(d, row * d.side + doors % d.side);
+                gch::runCommandLoop();
+                ++doors;
+            }
+        }
+        result[run] = faces3d();
+        unregisterService<Facade3dService>();
+    }
+    state.counters["faces_before"] = faces;
+    state.counters["doors_asked"] = doors;
+    state.counters["doors_placed"] = placed;
+    state.counters["faces3d"] = static_cast<double>(result[0].size());
+    state.counters["us_per_door"] = benchmark::Counter(doors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (result[0] != result[1] || result[0].empty()) state.SkipWithError("the two paths left different 3DFACEs");
+}
+BENCHMARK(BM_OneDoorAmongWallsIn3d)
+    ->ArgNames({"walls", "path"})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 // m doors put with OGGETTO one after another, spread over n walls in rows that run end to end.
 void BM_DoorsAmongWalls(benchmark::State& state)

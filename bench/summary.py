@@ -419,7 +419,7 @@ class Summary:
 
     def oggetto_doors(self, r):
         rows = []
-        for pattern in (r"BM_OneDoorAmongWalls/", r"BM_DoorsAmongWalls/"):
+        for pattern in (r"BM_OneDoorAmongWalls/", r"BM_DoorsAmongWalls/", r"BM_OneDoorAmongWallsIn3d/"):
             for key, b in r.get(pattern).items():
                 asked = counter(b, "doors_asked")
                 rows.append([key, fmt_time(counter(b, "us_per_door")), fmt_num(counter(b, "faces_before")),
@@ -438,6 +438,16 @@ class Summary:
             a, b = counter(list(small)[0], "us_per_door"), counter(list(large)[0], "us_per_door")
             if a and b:
                 self.out.append("one OGGETTO among 10^4 walls / among 10^2: %.2fx (target 2x)" % (b / a))
+        # With the storey in 3-D: the facades' faces from the walls around the cut (path 0) and
+        # from the whole storey's graph (path 1), both checked to leave the same 3DFACEs.
+        def per_door(n, path):
+            v = list(r.get(r"BM_OneDoorAmongWallsIn3d/walls:%d/path:%d/" % (n, path)).values())
+            return counter(v[0], "us_per_door") if v else None
+        a, b, w = per_door(100, 0), per_door(10000, 0), per_door(10000, 1)
+        if a and b:
+            self.out.append("one OGGETTO in 3-D among 10^4 walls / among 10^2: %.2fx (target 2x)" % (b / a))
+        if b and w:
+            self.out.append("one OGGETTO in 3-D among 10^4 walls, whole storey / around the cut: %.2fx" % (w / b))
 
     def rooms(self):
         self.section("rooms_bench: every room of a generated storey measured at a point, every label recomputed")

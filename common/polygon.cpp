@@ -987,3 +987,65 @@ PolygonNode* intersectPolygons(VertexNode** pa, VertexNode** pb)
     freeVertexList(B);
     return result;
 }
+
+bool isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b)
+{
+    if (!a || !b) return false;
+    std::vector<const VertexNode*> av, bv;
+    for (const VertexNode* v = a; v; v = v->next) av.push_back(v);
+    for (const VertexNode* v = b; v; v = v->next) bv.push_back(v);
+    for (const VertexNode* v : bv)
+        if (pointInPolygon(v->pt, a, 1) == 1) return false;
+    bool strictlyInside = false;
+    for (const VertexNode* v : av) {
+        const int where = pointInPolygon(v->pt, b, 1);
+        if (where == 0) return false;
+        strictlyInside = strictlyInside || where == 1;
+    }
+    // Along each edge of A, the stretches between the points where it meets B's boundary.
+    const std::size_t na = av.size(), nb = bv.size();
+    std::vector<double> at;
+    for (std::size_t i = 0; i < na; ++i) {
+        const GeomPoint& p = av[i]->pt;
+        const GeomPoint& q = av[(i + 1) % na]->pt;
+        const double rx = q[0] - p[0], ry = q[1] - p[1], len2 = rx * rx + ry * ry;
+        if (len2 <= gTolerance * gTolerance) continue;
+        at.assign({0.0, 1.0});
+        for (std::size_t j = 0; j < nb; ++j) {
+            const GeomPoint& c = bv[j]->pt;
+            const GeomPoint& d = bv[(j + 1) % nb]->pt;
+            const double sx = d[0] - c[0], sy = d[1] - c[1];
+            const double den = rx * sy - ry * sx;
+            if (std::fabs(den) > 1e-12) {
+                const double qx = c[0] - p[0], qy = c[1] - p[1];
+                const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
+                if (t > 0 && t < 1 && u >= 0 && u <= 1) at.push_back(t);
+            }
+            // B's vertices on the edge bound the runs that the edge shares with B.
+            if (isPointOnSegment2d(c, p, q, gTolerance)) {
+                const double t = ((c[0] - p[0]) * rx + (c[1] - p[1]) * ry) / len2;
+                if (t > 0 && t < 1) at.push_back(t);
+            }
+        }
+        std::sort(at.begin(), at.end());
+        const double len = std::sqrt(len2);
+        for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+            if ((at[k + 1] - at[k]) * len <= gTolerance) continue;
+            const double t = (at[k] + at[k + 1]) / 2;
+            const GeomPoint m{p[0] + t * rx, p[1] + t * ry, 0.0};
+            const int where = pointInPolygon(m, b, 1);
+            if (where == 0) return false;
+            strictlyInside = strictlyInside || where == 1;
+        }
+    }
+    if (strictlyInside) return true;
+    // Everything on B's boundary: a point inside A tells whether A covers B's inside or its
+    // outside.
+    for (std::size_t i = 2; i < na; ++i)
+        for (std::size_t j = 0; j + 1 < i; ++j) {
+            const GeomPoint m{(av[j]->x + av[j + 1]->x) / 2, (av[j]->y + av[j + 1]->y) / 2, 0.0};
+            const GeomPoint p{(av[i]->x + m[0]) / 2, (av[i]->y + m[1]) / 2, 0.0};
+            if (pointInPolygon(p, a, 1) == 1) return pointInPolygon(p, b, 1) == 1;
+        }
+    return true;
+}

@@ -25,6 +25,10 @@ double signedPolygonArea(const VertexNode* head);
 // Point location. Modes: 0 boundary ignored, 1 a boundary point gives 2, 2 it gives 0.
 int pointInPolygon(const GeomPoint& point, const VertexNode* head, int mode);
 int isPointInsideByInsertion(const GeomPoint& point, VertexNode* head, int onEdgeAnswer);
+// Whether polygon A lies within polygon B in plan: no vertex of B strictly inside A, no vertex
+// of A outside B, and between two points where an edge of A meets B's boundary (farther apart
+// than gTolerance) the midpoint is not outside B. A polygon equal to B lies within it.
+bool isPolygonInsidePolygon(const VertexNode* a, const VertexNode* b);
 
 // Common area of A and B; both lists are consumed and their heads set to null.
 PolygonNode* intersectPolygons(VertexNode** a, VertexNode** b);

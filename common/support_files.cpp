@@ -56,6 +56,15 @@ int folderOf(const FindFileFn& find, const char* fileName, std::string& folder)
 
 int getVxdLstFolder(const FindFileFn& find, std::string& folder) { return folderOf(find, "VXD.LST", folder); }
 
+bool isPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+    for (const unsigned char ch : name)
+        if (ch < 32 || std::string_view("<>:\"/\\|?*").find(static_cast<char>(ch)) != std::string_view::npos)
+            return false;
+    return name.back() != ' ' && name.back() != '.';
+}
+
 int getDconfigFolder(const FindFileFn& find, std::string& folder) { return folderOf(find, "edfxDconfig.cfg", folder); }
 
 int findHatchPatternFile(const FindFileFn& find, const std::string& patternName, std::string& path, bool check)

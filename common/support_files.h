@@ -20,6 +20,11 @@ FindFileFn makeFolderSearch(std::vector<std::string> folders);
 // bare file name.
 std::string folderOfPath(std::string_view fullPath);
 
+// Whether a name typed by the user can become a file name inside a folder of the module: not
+// empty, no path separator, no "..", no character a file name cannot hold, no trailing space
+// or dot.
+bool isPlainFileName(std::string_view name);
+
 // 1 and the folder of VXD.LST (the support folder); 0 when the file is not found.
 int getVxdLstFolder(const FindFileFn& find, std::string& folder);
 // 1 and the folder of edfxDconfig.cfg (the configuration and wall-type folder); 0 otherwise.

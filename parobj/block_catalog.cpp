@@ -173,14 +173,7 @@ CatalogGroup newCatalogGroup(const std::string& name)
     return g;
 }
 
-bool isCatalogFileName(const std::string& name)
-{
-    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
-    for (const unsigned char ch : name)
-        if (ch < 32 || std::string_view("<>:\"/\\|?*").find(static_cast<char>(ch)) != std::string_view::npos)
-            return false;
-    return name.back() != ' ' && name.back() != '.';
-}
+bool isCatalogFileName(const std::string& name) { return isPlainFileName(name); }
 
 bool parseCatalogLines(const std::vector<std::string>& lines, std::vector<CatalogGroup>& groups)
 {

@@ -199,7 +199,21 @@ const DlgControl kDlg267[] = {
     {CtlKind::Button, 2, "Annulla", 134, 116, 50, 14},
 };
 
+const DlgControl kDlg269[] = {
+    {CtlKind::Static, -1, "Nome del file oggetto:", 7, 9, 100, 8},
+    {CtlKind::Edit, 1001, "", 110, 7, 110, 12, ES_AUTOHSCROLL},
+    {CtlKind::Static, -1, "Gruppo infissi di appartenenza:", 7, 26, 100, 8},
+    {CtlKind::ComboBox, 1255, "", 110, 24, 110, 80, CBS_DROPDOWN | CBS_SORT},
+    {CtlKind::CheckBox, 1251, "Generazione rappresentazione 2D in pianta", 7, 44, 200, 10},
+    {CtlKind::CheckBox, 1256, "Presenza muro o soglia sul lato inferiore", 7, 58, 200, 10},
+    {CtlKind::CheckBox, 1257, "Le distanze sono relative alla facciata interna", 7, 72, 200, 10},
+    {CtlKind::CheckBox, 1258, "Apertura illuminante", 7, 86, 200, 10},
+    {CtlKind::Button, 1, "Salva", 116, 104, 50, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, 2, "Annulla", 170, 104, 50, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddDefInfissi, "Definizione infissi", 228, 124, kDlg269),
     makeDlgTemplate(kIddInfissi, "Componente infisso", 194, 136, kDlg267),
     makeDlgTemplate(kIddCatSel, "Libreria di blocchi utente", 364, 300, kDlg214),
     makeDlgTemplate(kIddCatDef, "Aggiungi o modifica blocco", 280, 236, kDlg216),

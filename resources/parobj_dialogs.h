@@ -34,6 +34,8 @@ enum : int {
     kIddCatSel = 214,
     // "Componente infisso" (267): one component label of a user opening.
     kIddInfissi = 267,
+    // "Definizione infissi" (269): name, group and switches of a user opening being written.
+    kIddDefInfissi = 269,
     kIddCatDef = 216,
     kIddCatLayer = 218,
     kIdcCatLayerList = 1131,

@@ -338,15 +338,40 @@ bool isEmptyName(const ads_name e) { return !e || (!e[0] && !e[1]); }
 } // namespace
 
 void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double level, const ads_name e3,
-                                    const ads_name e4)
+                                    const ads_name e4, EditGraph from)
 {
     if (setupInt(kSetupSETOPZM3DAUTO, 1) == 0) return;
     Model3dContext ctx;
     ctx.load();
+    std::vector<const int64_t*> edited;
+    for (const int64_t* e : {e1, e2, e3, e4})
+        if (!isEmptyName(e)) edited.push_back(e);
+    if (from == EditGraph::kAroundFaces) {
+        // Each face's own neighbourhood; two faces of one facade regenerate it once.
+        std::vector<std::pair<GeomPoint, GeomPoint>> done;
+        std::vector<const int64_t*> unsettled;
+        for (const int64_t* e : edited) {
+            CFACCIATE g;
+            g.floorLevel = level;
+            g.storeyHeight = getStoreyHeightAtLevel(level);
+            g.marcapiano = getStoreyMarcapianoAtLevel(level);
+            if (!g.buildAroundFace(e)) {
+                unsettled.push_back(e);
+                continue;
+            }
+            Facciata* f = g.findFacadeOfEntity(e);
+            if (!f || f->auto3dType == 0) continue;
+            const std::pair<GeomPoint, GeomPoint> ends{f->first, f->second};
+            if (std::find(done.begin(), done.end(), ends) != done.end()) continue;
+            done.push_back(ends);
+            regenerateFacadeFaces(ctx, f, g);
+        }
+        edited = unsettled;
+    }
+    if (edited.empty()) return;
     CFACCIATE& g = ctx.graph(level);
     std::vector<Facciata*> done;
-    for (const int64_t* e : {e1, e2, e3, e4}) {
-        if (isEmptyName(e)) continue;
+    for (const int64_t* e : edited) {
         Facciata* f = g.findFacadeOfEntity(e);
         if (!f || f->auto3dType == 0 || std::find(done.begin(), done.end(), f) != done.end()) continue;
         done.push_back(f);

@@ -69,8 +69,11 @@ void buildTopClosureFaces(Model3dContext& ctx, const std::string& layer, int col
 void forEachPickedFacade(const std::function<bool(Model3dContext&, const ads_name, double)>& each);
 
 // Services of the walls, the objects and the storey table.
+// Where the graph of an edit's facades comes from: the walls around each edited face, or the
+// whole storey (what a bounded place cannot settle falls back to it).
+enum class EditGraph { kAroundFaces, kWholeStorey };
 void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double level, const ads_name e3,
-                                    const ads_name e4);
+                                    const ads_name e4, EditGraph from = EditGraph::kAroundFaces);
 void regenerateFacadeFacesForPendingEdit(const AperturaTag* opening);
 void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapiano);
 

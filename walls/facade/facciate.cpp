@@ -198,6 +198,7 @@ void CFACCIATE::clear()
     index_.reset();
     pillarNames_.clear();
     pillarsKnown_ = false;
+    built_ = PlanBox{};
 }
 
 // ---- reading openings ------------------------------------------------------------------------
@@ -564,23 +565,48 @@ void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
     clear();
     pendingLines = readLineFaces(floorLevel, WallFaceReader::kGraph);
     readOpenings(allLevels);
-    {
-        PendingIndex px(pendingLines, openings, endPointCell());
-        for (size_t i = 0; i < px.faces.size(); ++i) {
-            if (!px.alive[i]) continue;
-            px.alive[i] = 0;
-            auto* f = new Facciata();
-            f->kind = FacadeKind::kStraight;
-            chainStraight(f, px.faces[i], allLevels, px);
-            f->next = facades;
-            facades = f;
-        }
-        pendingLines = nullptr;
-    }
+    chainPendingLines(allLevels);
     if (!linesOnly) {
         pendingArcs = readArcFaces(floorLevel);
         buildArcFacades(nullptr, nullptr, openings);
     }
+    index_.reset();
+}
+
+void CFACCIATE::chainPendingLines(bool allLevels)
+{
+    PendingIndex px(pendingLines, openings, endPointCell());
+    for (size_t i = 0; i < px.faces.size(); ++i) {
+        if (!px.alive[i]) continue;
+        px.alive[i] = 0;
+        auto* f = new Facciata();
+        f->kind = FacadeKind::kStraight;
+        chainStraight(f, px.faces[i], allLevels, px);
+        f->next = facades;
+        facades = f;
+    }
+    pendingLines = nullptr;
+}
+
+void CFACCIATE::buildWithin(const PlanBox& box)
+{
+    clear();
+    pendingLines = readLineFacesOf(wallLinesNear(floorLevel, box), floorLevel, WallFaceReader::kGraph);
+    AperturaTag* tail = nullptr;
+    for (const auto& [n0, n1] : openingObjectsNear(box)) {
+        const ads_name e{n0, n1};
+        AperturaTag* t = readAperturaTag(e);
+        if (!t) { // as readOpenings: a pillar, or an opening whose xdata cannot be read
+            pillarNames_.push_back({n0, n1});
+            continue;
+        }
+        (tail ? tail->next : openings) = t;
+        tail = t;
+    }
+    pillarsKnown_ = true;
+    chainPendingLines(true);
+    pendingArcs = readArcFacesOf(wallArcsCentredNear(floorLevel, box), floorLevel);
+    buildArcFacades(nullptr, nullptr, openings);
     index_.reset();
 }
 
@@ -1384,4 +1410,121 @@ void CFACCIATE::orientFacades()
     }
     for (Facciata* s = secondFacades; s; s = s->next)
         if (s->straight()) frameOf(s);
+}
+
+// ---- the storey's result around one face -------------------------------------------------------
+
+namespace {
+
+// How far the points of an opening spread: a facade can pass a place only through an opening's
+// gap, with its faces farther off than the place by less than that.
+double openingSpan(const AperturaTag* t)
+{
+    PlanBox b;
+    for (const GeomPoint* p : PendingIndex::points(t))
+        if (p) b.add(*p);
+    b.add(t->insertion);
+    return b.size();
+}
+
+} // namespace
+
+bool CFACCIATE::buildAroundFace(const ads_name face)
+{
+    ArcRecord arc;
+    if (readArcEntity(face, &arc)) {
+        // Arc facades join only arcs and openings about their centre, and neither pillars nor
+        // the orientation step look at them.
+        PlanBox box;
+        box.add(arc.center);
+        box.grow(planReach(0.0) + 4.0 * gTolerance);
+        buildWithin(box);
+        built_ = box;
+        return true;
+    }
+    // Where the facade runs: the facade of the face alone, read along it as far as it goes; the
+    // openings it met tell how wide a gap beside it may be.
+    PlanBox box;
+    double span = 0.0;
+    if (Facciata* alone = buildFacadeOfLine(face)) {
+        box = visitedBox(alone);
+        freeFacciataList(alone);
+    } else {
+        return true; // no wall face of this level: the storey has no facade of it either
+    }
+    for (const AperturaTag* list : nearbyOpenings_)
+        for (const AperturaTag* t = list; t; t = t->next) span = std::max(span, openingSpan(t));
+    box.grow(maxWallDistance + gTolerance + span + planReach(box.size()));
+    for (int round = 0; round < 6; ++round) {
+        buildWithin(box);
+        insertPilastroOutlines();
+        orientFacades();
+        built_ = box;
+        if (!findFacadeOfEntity(face)) return true;
+        PlanBox required;
+        if (settles(face, required)) return true;
+        box.add(required);
+    }
+    return false;
+}
+
+bool CFACCIATE::settles(const ads_name face, PlanBox& required)
+{
+    if (built_.empty) return false;
+    Facciata* f = findFacadeOfEntity(face);
+    if (!f) return false;
+    if (!f->straight()) {
+        PlanBox centre;
+        centre.add(f->first);
+        centre.grow(planReach(0.0) + 4.0 * gTolerance);
+        return built_.contains(centre);
+    }
+    // The facades whose storey result decides this one's: those at its ends (their taper
+    // leans its faces), those across it and across its neighbours (its orientation and
+    // theirs), and every facade that ends on a pillar touching one of them (the pillar's
+    // pieces).
+    FacadeIndex& ix = index();
+    SegmentIndex across;
+    indexStraightFacades(across, ix.list, maxWallDistance + gTolerance);
+    std::vector<Facciata*> members{f};
+    auto add = [&](Facciata* m) {
+        if (m->straight() && std::find(members.begin(), members.end(), m) == members.end()) members.push_back(m);
+    };
+    for (const GeomPoint* end : {&f->first, &f->second}) {
+        ix.ends.near(*end, gTolerance * 2, ix.scratch);
+        for (int id : ix.scratch)
+            if (arePointsCoincident(*end, ix.list[id]->first, 1) || arePointsCoincident(*end, ix.list[id]->second, 1))
+                add(ix.list[id]);
+    }
+    std::vector<int> found;
+    for (size_t i = 0, n = members.size(); i < n; ++i) {
+        across.along(members[i]->first, members[i]->second, found);
+        for (int id : found) add(ix.list[id]);
+    }
+    std::vector<PlanBox> reach;
+    for (const Facciata* m : members) reach.push_back(visitedBox(m));
+    PlanBox need;
+    for (const auto& n : pillarNames_) {
+        const ads_name e{n[0], n[1]};
+        const PillarRing ring = readPillarRing(e, floorLevel);
+        if (ring.empty()) continue;
+        PlanBox rb;
+        for (const GeomPoint& p : ring) rb.add(p);
+        rb.grow(kOnPillarOutline * gTolerance);
+        bool touches = false;
+        for (const PlanBox& r : reach)
+            touches = touches || (rb.x0 <= r.x1 && r.x0 <= rb.x1 && rb.y0 <= r.y1 && r.y0 <= rb.y1);
+        if (!touches) continue;
+        need.add(rb);
+        const GeomPoint centre{(rb.x0 + rb.x1) / 2, (rb.y0 + rb.y1) / 2, 0};
+        ix.segments.around(centre, std::hypot(rb.x1 - rb.x0, rb.y1 - rb.y0) / 2, found);
+        for (int id : found) add(ix.list[id]);
+    }
+    for (const Facciata* m : members) need.add(visitedBox(m));
+    double span = 0.0;
+    for (const AperturaTag* t = openings; t; t = t->next) span = std::max(span, openingSpan(t));
+    // Whatever could have chained with them, faced them or bridged a gap beside them.
+    need.grow(maxWallDistance + gTolerance + span + planReach(need.size()));
+    required = need;
+    return built_.contains(need);
 }

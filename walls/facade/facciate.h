@@ -12,6 +12,7 @@
 #include "common/vertexlist.h"
 #include "walls/faces/apertura.h"
 #include "walls/faces/wall_faces.h"
+#include "walls/faces/wall_neighbourhood.h"
 
 inline constexpr const char* kMsgContourNotClosedHighlight = "Il contorno selezionato non è chiuso";
 inline constexpr const char* kMsgContourRecognition = "Errore di riconoscimento contorno";
@@ -67,7 +68,6 @@ VisitedFacade* freeVisitedFacadeList(VisitedFacade* head);
 
 using ads_name_part = std::remove_extent_t<ads_name>;
 
-struct PlanBox;
 class FacadeIndex; // the graph's spatial index, rebuilt when the facade list changed
 
 class CFACCIATE {
@@ -91,6 +91,11 @@ public:
     Facciata* buildFacadeOfLine(const ads_name line);
     Facciata* buildFacadeOfArc(const ads_name arc);
     Facciata* findFacadeOfEntity(const ads_name entity) const;
+    // The graph of the walls around one LINE or ARC face, as far as its facade, the facades at
+    // its ends and those across them need to come out as the storey's three build steps (with
+    // openings of every level) make them: chains, pillars and orientation. False when a
+    // bounded place does not settle it; the caller then builds the whole storey.
+    bool buildAroundFace(const ads_name face);
 
     // Contours.
     Facciata* findNearestFacadeFromPoint(const GeomPoint& point, double& direction);
@@ -125,6 +130,13 @@ public:
 private:
     friend class FacadeIndex;
     void readOpenings(bool allLevels);
+    // The first build step over the faces, openings (of every level) and pillars that may lie
+    // in the box.
+    void buildWithin(const PlanBox& box);
+    void chainPendingLines(bool allLevels);
+    // Whether the graph built around a face holds all that the face's facade compares; what
+    // it would need otherwise.
+    bool settles(const ads_name face, PlanBox& required);
     // The openings of the floor level whose points may lie in the box, in drawing order.
     AperturaTag* readOpeningsNear(const PlanBox& box);
     void chainStraight(Facciata* f, FacciataSegment* first, bool allLevels, class PendingIndex& pending);
@@ -137,6 +149,8 @@ private:
     bool pillarsKnown_ = false;
     // Openings read around single faces: what their facades' opening links point to.
     std::vector<AperturaTag*> nearbyOpenings_;
+    // The place a graph around a face was built over (empty for a storey's graph).
+    PlanBox built_;
 };
 
 // Draws a contour with temporary highlighted vectors: status >= 1 an open contour (colour 1,

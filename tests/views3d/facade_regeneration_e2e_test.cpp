@@ -1,0 +1,210 @@
+// The facade faces an edit regenerates from the walls around the edited face are those the
+// whole storey's graph gives: the example house (examples/casa.scr with its doors, windows,
+// corner window, pillar and arched opening) and a grid of rows of walls running end to end with
+// pillars at joints and across walls, both drawn through the console host. Every wall face is
+// edited in turn, once down each path from the same drawing, and the drawing's 3DFACEs compared
+// entity by entity after each edit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/entutil.h"
+#include "db/resbuf.h"
+#include "host/gcdb.h"
+#include "host/gced.h"
+#include "projectdata/setup_access.h"
+#include "projectdata/setup_items.h"
+#include "tests/parobj/house_run.h"
+#include "tests/walls/saved_lines_helpers.h"
+#include "views3d/walls3d/model3d.h"
+#include "walls/facade/facciate.h"
+
+namespace {
+
+using walls3d::EditGraph;
+
+// A 3DFACE as text: layer, flags, colour and corners to a millionth.
+std::vector<std::string> drawingFaces()
+{
+    std::vector<std::string> v;
+    ads_name ss;
+    if (!selectAllOfType("3DFACE", false, ss)) return v;
+    forEachInSelectionAndFree(ss, [&](const ads_name e) {
+        std::string s;
+        OdRbList l(gcdbEntGet(e));
+        for (const resbuf* p = l.get(); p; p = p->rbnext) {
+            char buf[128];
+            if (p->restype == 8) s += std::string(p->resval.rstring) + " ";
+            if (p->restype == 62 || p->restype == 70)
+                s += std::to_string(p->restype) + "=" + std::to_string(p->resval.rint) + " ";
+            if (p->restype >= 10 && p->restype <= 13) {
+                std::snprintf(buf, sizeof buf, "(%.6f %.6f %.6f) ", p->resval.rpoint[0], p->resval.rpoint[1],
+                              p->resval.rpoint[2]);
+                s += buf;
+            }
+        }
+        v.push_back(s);
+    });
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::string handleOf(const ads_name e)
+{
+    OdRbList l(gcdbEntGet(e));
+    for (const resbuf* p = l.get(); p; p = p->rbnext)
+        if (p->restype == 5) return p->resval.rstring;
+    return "";
+}
+
+// The wall faces of the storey that have a facade, by handle (names last only as long as the
+// drawing is open).
+std::vector<std::string> wallFaces()
+{
+    CFACCIATE whole;
+    whole.buildFromWallLines(false, true);
+    std::vector<std::string> v;
+    for (const Facciata* f = whole.facades; f; f = f->next) {
+        for (const FacciataSegment* s = f->faces; s; s = s->next) v.push_back(handleOf(s->entity));
+        for (const FacciataArc* a = f->arcs; a; a = a->next) v.push_back(handleOf(a->entity));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+bool entityOf(const std::string& handle, ads_name e) { return gcdbHandEnt(handle.c_str(), e) == RTNORM; }
+
+// The saved drawing, its storey modelled once (which marks its faces for regeneration) and
+// those 3DFACEs erased again: each edit then writes its facade into an empty model.
+void openMarkedDrawing(const std::string& dxf)
+{
+    savedlines::openSavedDrawing(dxf);
+    gchSetSupportPath(houserun::source("support"));
+    walls3d::Model3dContext ctx;
+    ctx.load();
+    double level = 0.0;
+    if (!getSetupReal(kSetupSQPAV, level)) level = 0.0;
+    walls3d::generateStorey(ctx, level);
+    ads_name ss;
+    if (selectAllOfType("3DFACE", false, ss)) forEachInSelectionAndFree(ss, [](const ads_name e) { gcdbEntDel(e); });
+}
+
+double floorLevel()
+{
+    double v = 0.0;
+    return getSetupReal(kSetupSQPAV, v) ? v : 0.0;
+}
+
+// The facade of a face as the storey's build steps give it and as its neighbourhood gives it:
+// ends, faces, openings, lean, frame and the ends of its neighbours.
+std::string facadeText(const Facciata* f)
+{
+    if (!f) return "none";
+    char buf[512];
+    auto count = [](const auto* head) {
+        int n = 0;
+        for (; head; head = head->next) ++n;
+        return n;
+    };
+    auto ends = [](const Facciata* n) {
+        if (!n) return std::string("-");
+        char b[128];
+        std::snprintf(b, sizeof b, "%.6f,%.6f-%.6f,%.6f", n->first[0], n->first[1], n->second[0], n->second[1]);
+        return std::string(b);
+    };
+    std::snprintf(buf, sizeof buf, "%s faces %d arcs %d openings %d lean %.9f n %.9f,%.9f,%.9f d %.9f,%.9f auto %d",
+                  ends(f).c_str(), count(f->faces), count(f->arcs), count(f->openings), f->lean, f->normal[0],
+                  f->normal[1], f->normal[2], f->direction[0], f->direction[1], f->auto3dType);
+    return std::string(buf) + " start " + ends(f->neighbourStart) + " end " + ends(f->neighbourEnd);
+}
+
+struct Drawn {
+    const char* name;
+    std::string script;
+    size_t minFaces; // wall faces with a facade, at least
+};
+
+std::string wall(int x0, int y0, int x1, int y1)
+{
+    char b[200];
+    std::snprintf(
+        b, sizeof b,
+        "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n%d,%d\n%d,%d\n\n",
+        x0, y0, x1, y1);
+    return b;
+}
+
+// Three rows of three walls end to end (their faces one facade along the row), a cross wall,
+// pillars at a joint of two walls, across a wall and at a row's end, doors and a window.
+std::string gridScript()
+{
+    std::string s;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) s += wall(c * 400, row * 300, (c + 1) * 400, row * 300);
+    s += wall(1400, -100, 1400, 700);
+    for (const char* p : {"400,285", "200,585", "1200,-15"}) s += std::string("OGGETTO\nPILASTRO_R\n") + p + "\n\n";
+    for (const char* p : {"100,0", "500,300", "900,600"}) s += std::string("OGGETTO\nPORTA1A\n") + p + "\n50\n";
+    s += "OGGETTO\nFINESTRA1\n1400,300\n100\n";
+    return s;
+}
+
+class FacadeRegeneration : public ::testing::TestWithParam<Drawn> {};
+
+TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
+{
+    const Drawn& d = GetParam();
+    const std::string dxf =
+        houserun::runOn(std::string("facade_regen_") + d.name + "_" + std::to_string(::getpid()), d.script, "");
+    openMarkedDrawing(dxf);
+    const double level = floorLevel();
+    const auto faces = wallFaces();
+    ASSERT_GE(faces.size(), d.minFaces);
+
+    // The facade each face gets.
+    {
+        CFACCIATE whole;
+        whole.buildFromWallLines(false, true);
+        whole.insertPilastroOutlines();
+        whole.orientFacades();
+        for (const std::string& h : faces) {
+            SCOPED_TRACE(h);
+            ads_name e;
+            ASSERT_TRUE(entityOf(h, e));
+            CFACCIATE around;
+            around.floorLevel = whole.floorLevel;
+            ASSERT_TRUE(around.buildAroundFace(e));
+            EXPECT_EQ(facadeText(around.findFacadeOfEntity(e)), facadeText(whole.findFacadeOfEntity(e)));
+        }
+    }
+
+    // The same edits down each path, each from the saved drawing.
+    std::vector<std::vector<std::string>> after[2];
+    for (const EditGraph from : {EditGraph::kWholeStorey, EditGraph::kAroundFaces}) {
+        openMarkedDrawing(dxf);
+        for (const std::string& h : faces) {
+            ads_name e;
+            ASSERT_TRUE(entityOf(h, e));
+            walls3d::regenerateFacadeFacesAfterEdit(e, nullptr, level, nullptr, nullptr, from);
+            after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
+        }
+    }
+    ASSERT_EQ(after[0].size(), after[1].size());
+    for (size_t i = 0; i < after[0].size(); ++i) {
+        SCOPED_TRACE(faces[i]);
+        EXPECT_EQ(after[1][i], after[0][i]);
+    }
+    // The edits did make faces, and each facade of the storey got some.
+    EXPECT_GT(after[0].back().size(), faces.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, FacadeRegeneration,
+                         ::testing::Values(Drawn{"casa", houserun::exampleScript(), 20},
+                                           Drawn{"grid", gridScript(), 25}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -22,7 +22,7 @@ UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Programs in the order of the summary; ./dev bench runs the same list.
 PROGRAMS = ["wall_bench", "dxf_bench", "geom_bench", "entity_index_bench", "hatch_bench",
             "print_scale_bench", "parobj_regen_bench", "rooms_bench", "section_bench", "audit_bench", "ifc_bench",
-            "pov_scene_bench", "terrain_bench", "thermal_bench", "hpgl_bench"]
+            "pov_scene_bench", "vrml_bench", "terrain_bench", "thermal_bench", "hpgl_bench"]
 
 
 class Run:
@@ -541,6 +541,17 @@ class Summary:
         self.rows_of("pov_scene_bench", "pov_scene_bench: POV-Ray scene of 10^4 and 10^5 3DFACEs on 300 layers "
                      "(target: near linear, the time per face flat)", counters=("us_per_face", "MB"))
 
+    def vrml(self):
+        r = self.rows_of("vrml_bench", "vrml_bench: WRLOUT's world of 10^4 and 10^5 3DFACEs on one layer sharing their "
+                         "corners, beside the POV-Ray scene of the same faces (target: near linear)",
+                         counters=("us_per_face", "vertices", "MB"))
+        if not r:
+            return
+        for name in ("BM_VrmlWorld", "BM_PovSceneSameFaces"):
+            a, b = seconds(r.row("%s/10000" % name)), seconds(r.row("%s/100000" % name))
+            if a and b:
+                self.out.append("%s: 10x the faces take %s" % (name, fmt_ratio(b, a)))
+
     def ifc(self):
         self.section("ifc_bench: IFCOUT of generated storeys of walls with an opening each")
         r = self.program("ifc_bench")
@@ -679,6 +690,7 @@ class Summary:
         self.audit()
         self.ifc()
         self.povray()
+        self.vrml()
         self.terrain()
         self.thermal()
         self.hpgl()

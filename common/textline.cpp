@@ -280,3 +280,15 @@ void appendCFixed(std::string& out, double value, int decimals)
     }
     out.append(buf, end);
 }
+
+bool writeTextFileCrLf(const std::string& path, std::string_view utf8)
+{
+    const std::string bytes = utf8ToCp1252(utf8);
+    std::string crlf;
+    crlf.reserve(bytes.size() + bytes.size() / 16);
+    for (char c : bytes) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return writeFileBytesAtomic(path, crlf);
+}

@@ -58,6 +58,10 @@ std::string encodeTextLines(const std::vector<std::string>& lines, bool crlf = t
 // old file as it was and never a half-written one. False when it could not be written.
 bool writeFileBytesAtomic(const std::string& path, std::string_view bytes);
 
+// Text with LF line ends written as a text-mode export: one byte per character, CR LF, through
+// writeFileBytesAtomic (whole or not at all).
+bool writeTextFileCrLf(const std::string& path, std::string_view utf8);
+
 // Number reading and printing of the C formats, without the C library's locale.
 // "%d": white space, optional sign, digits that fit an int; advances `i` past them.
 bool scanCInt(std::string_view s, size_t& i, int& out);

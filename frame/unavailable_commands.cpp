@@ -13,9 +13,7 @@ void edfxReportUnavailable(const char* globalName)
 
 // The commands still without a handler, by local name. A subsystem that lands a handler
 // removes its line here in the same change.
-#define EDFX_UNAVAILABLE_COMMANDS(U)                                                                                   \
-    U(WRLOUT)                                                                                                          \
-    U(WRLMAT)
+#define EDFX_UNAVAILABLE_COMMANDS(U)
 
 #define EDFX_UNAVAILABLE_HANDLER(local)                                                                                \
     void cmd##local() { edfxReportUnavailable(edfxGlobalCommandName(#local).c_str()); }

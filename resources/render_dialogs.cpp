@@ -119,7 +119,29 @@ const DlgControl kDlg343[] = {
     {CtlKind::Button, IDCANCEL, "Annulla", 394, 228, 46, 14},
 };
 
+const DlgControl kDlg319[] = {
+    {CtlKind::ListCtrl, kIdcVrmlMatList, "", 7, 7, 200, 150,
+     LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS},
+    {CtlKind::Button, kIdcVrmlMatSpecular, "&Colore speculare", 216, 7, 80, 14},
+    {CtlKind::Static, -1, "Riflessione:", 216, 28, 80, 8},
+    {CtlKind::Slider, kIdcVrmlMatReflection, "", 216, 38, 80, 14, TBS_AUTOTICKS},
+    {CtlKind::Static, -1, "Min", 216, 54, 20, 8},
+    {CtlKind::Static, -1, "Max", 280, 54, 16, 8},
+    {CtlKind::Static, -1, "Lucentezza:", 216, 66, 80, 8},
+    {CtlKind::Slider, kIdcVrmlMatShininess, "", 216, 76, 80, 14},
+    {CtlKind::Static, -1, "Min", 216, 92, 20, 8},
+    {CtlKind::Static, -1, "Max", 280, 92, 16, 8},
+    {CtlKind::Static, -1, "Trasparenza:", 216, 104, 80, 8},
+    {CtlKind::Slider, kIdcVrmlMatTransparency, "", 216, 114, 80, 14},
+    {CtlKind::Static, -1, "Min", 216, 130, 20, 8},
+    {CtlKind::Static, -1, "Max", 280, 130, 16, 8},
+    {CtlKind::CheckBox, kIdcVrmlMatHeadlight, "Luce osservatore", 216, 144, 80, 10},
+    {CtlKind::Button, IDOK, "OK", 196, 164, 46, 14, BS_DEFPUSHBUTTON},
+    {CtlKind::Button, IDCANCEL, "&Annulla", 250, 164, 46, 14},
+};
+
 const DlgTemplate kDialogs[] = {
+    makeDlgTemplate(kIddVrmlMat, "Attributi materiali WRLOUT", 303, 185, kDlg319),
     makeDlgTemplate(kIddDefMatPov, "Definizione materiali", 447, 248, kDlg343),
     makeDlgTemplate(kIddPrefPovRay, "Preferenze Render POV-RAY", 345, 264, kDlg333),
     makeDlgTemplate(kIddPovRayMat, "Associazione materiali per rendering (POV-Ray)", 517, 200, kDlg318),

@@ -1,10 +1,19 @@
 // Dialog templates of the POV-Ray export: "Preferenze Render POV-RAY" (333), "Associazione
-// materiali per rendering (POV-Ray)" (318), "Definizione materiali" (343).
+// materiali per rendering (POV-Ray)" (318), "Definizione materiali" (343); of the VRML export:
+// "Attributi materiali WRLOUT" (319).
 #pragma once
 
 #include "ui/uiresource.h"
 
 enum : int {
+    kIddVrmlMat = 319,
+    kIdcVrmlMatList = 1001,
+    kIdcVrmlMatSpecular = 8,
+    kIdcVrmlMatReflection = 1387,
+    kIdcVrmlMatShininess = 1388,
+    kIdcVrmlMatTransparency = 1389,
+    kIdcVrmlMatHeadlight = 1391,
+
     kIddPrefPovRay = 333,
     kIdcPovPhotoOn = 1395,
     kIdcPovPhotoFile = 1396,

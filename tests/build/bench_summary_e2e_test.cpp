@@ -16,7 +16,7 @@ namespace {
 
 const char* const kPrograms[] = {"wall_bench",  "dxf_bench",         "geom_bench",         "entity_index_bench",
                                  "hatch_bench", "print_scale_bench", "parobj_regen_bench", "rooms_bench",
-                                 "section_bench", "audit_bench", "ifc_bench", "pov_scene_bench", "terrain_bench",
+                                 "section_bench", "audit_bench", "ifc_bench", "pov_scene_bench", "vrml_bench", "terrain_bench",
                                  "thermal_bench", "hpgl_bench"};
 
 struct Summary {
@@ -89,7 +89,12 @@ TEST(BenchSummary, ChecksThatPassGiveTheFiguresSideBySide)
                           row("BM_PlainLines/1000", 35, "\"lines\":101022");
     r.rows["thermal_bench"] = row("BM_ThermalModelOfEveryRoom/5/10", 15, "\"rooms\":100") + "," +
                               row("BM_ThermalModelOfEveryRoom/20/25", 165, "\"rooms\":1000");
+    r.rows["vrml_bench"] = row("BM_VrmlWorld/10000", 10, "\"vertices\":10201") + "," +
+                           row("BM_VrmlWorld/100000", 130, "\"vertices\":101101") + "," +
+                           row("BM_PovSceneSameFaces/10000", 9) + "," + row("BM_PovSceneSameFaces/100000", 90);
     const Summary s = r.run();
+    EXPECT_NE(s.output.find("BM_VrmlWorld: 10x the faces take 13.00x"), std::string::npos) << s.output;
+    EXPECT_NE(s.output.find("BM_PovSceneSameFaces: 10x the faces take 10.00x"), std::string::npos) << s.output;
     EXPECT_NE(s.output.find("11.00x"), std::string::npos) << "growth of the thermal model from 100 to 1000 rooms\n"
                                                            << s.output;
     EXPECT_EQ(s.status, 0) << s.output;

@@ -76,9 +76,9 @@ TEST(CadhostOutput, ListCommandsIsOnlyTheTableAndHasTheHostsCommands)
         ++rows;
     }
     EXPECT_GT(rows, 100);
-    // The module's commands still to come are listed and marked, its working ones too.
+    // Every command of the module has its handler: none is marked as still to come.
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\tEDFXMURO\tMURO\t[0-9]+\tavailable\n")));
-    EXPECT_NE(r.out.find("\tunavailable\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("\tunavailable\n"), std::string::npos);
     for (const char* c : {"HOST\tUNDO\tUNDO\t", "HOST\t-LAYER\t-LAYER\t", "HOST\tLINE\tLINE\t", "HOST\tZOOM\tZOOM\t"})
         EXPECT_NE(r.out.find(std::string("\n") + c), std::string::npos) << c;
 }

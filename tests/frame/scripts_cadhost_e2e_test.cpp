@@ -29,8 +29,8 @@ std::string anUnavailableCommand()
 
 TEST(ScriptFailure, TheScriptStopsAtItsFirstFailedLineAndSavesNothing)
 {
+    // Empty once every command has its handler: that case then has nothing to run.
     const std::string unavailable = anUnavailableCommand();
-    ASSERT_FALSE(unavailable.empty());
     // The wall typed before the failing line is there; the circle after it must not be drawn.
     const std::string wall = "LINE\n0,0\n100,0\n\n";
     const std::string after = "CIRCLE\n50,50\n10\nLINE\n200,0\n300,0\n\n";
@@ -39,12 +39,13 @@ TEST(ScriptFailure, TheScriptStopsAtItsFirstFailedLineAndSavesNothing)
         std::string failing; // the lines from the failing one on (it is line 5)
         std::string message; // what the host or the command says
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"object without its definition", "OGGETTO\nNONESISTE\n", "Non trovo il file di definizione"},
-        {"command not available yet", unavailable + "\n", "Comando " + unavailable + " non disponibile."},
         {"unknown command", "NONESISTE\n", "Unknown command"},
         {"object definition named by a point", "OGGETTO\n200,0\n", "Non trovo il file di definizione"},
     };
+    if (!unavailable.empty())
+        cases.push_back({"command not available yet", unavailable + "\n", "Comando " + unavailable + " non disponibile."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dxf = scratchDir() + "/fermata.dxf", svg = scratchDir() + "/fermata.svg";

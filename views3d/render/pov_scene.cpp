@@ -123,6 +123,20 @@ private:
 
 } // namespace
 
+int parametricLightKind(const ads_name ent)
+{
+    if (getParametricObjectClassCode(ent) != 49) return -1;
+    OdRbList spec(getEntityXdata(ent, kAppParaspec));
+    const resbuf* app = spec ? findXdataApp(spec.get(), kAppParaspec) : nullptr;
+    if (!app) return -1;
+    for (const resbuf* rb = app->rbnext; rb && rb->restype == 1070 && rb->rbnext; rb = rb->rbnext->rbnext) {
+        if (rb->resval.rint != 34) continue;
+        const resbuf* v = rb->rbnext;
+        return v->restype == 1040 ? static_cast<int>(v->resval.rreal) : v->restype == 1070 ? v->resval.rint : -1;
+    }
+    return -1;
+}
+
 void unpackPovColour(int value, int rgb[3])
 {
     rgb[0] = value & 0xFF;
@@ -330,17 +344,7 @@ void CPovRay::writeLights()
     bool asked = false;
     forEachInSelectionAndFree(ss, [&](const ads_name ent) {
         if (asked) return;
-        if (getParametricObjectClassCode(ent) != 49) return;
-        OdRbList spec(getEntityXdata(ent, kAppParaspec));
-        const resbuf* app = spec ? findXdataApp(spec.get(), kAppParaspec) : nullptr;
-        if (!app) return;
-        int kind = -1;
-        for (const resbuf* rb = app->rbnext; rb && rb->restype == 1070 && rb->rbnext; rb = rb->rbnext->rbnext) {
-            if (rb->resval.rint != 34) continue;
-            const resbuf* v = rb->rbnext;
-            kind = v->restype == 1040 ? static_cast<int>(v->resval.rreal) : v->restype == 1070 ? v->resval.rint : -1;
-            break;
-        }
+        const int kind = parametricLightKind(ent);
         if (kind < 0) return;
         if (radiosityOn && radiosityNoLights && AfxMessageBox(kMsgIgnoreLights, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             asked = true; // no more lights
@@ -478,14 +482,7 @@ bool CPovRay::writeScene(const std::string& file)
     std::string text;
     if (!buildScene(text)) return false;
     // One byte per character, CR LF line ends, replaced whole or not at all.
-    std::string bytes = utf8ToCp1252(text);
-    std::string crlf;
-    crlf.reserve(bytes.size() + bytes.size() / 16);
-    for (char c : bytes) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    if (!writeFileBytesAtomic(file, crlf)) {
+    if (!writeTextFileCrLf(file, text)) {
         gcutPrintf(kMsgSceneNotWritten, file.c_str());
         return false;
     }

@@ -79,5 +79,9 @@ inline constexpr const char* kMsgBadRadiosityQuality = "\nQualità radiosity %d 
 inline constexpr const char* kMsgSceneNotWritten = "\nNon è possibile scrivere il file %s";
 inline constexpr const char* kMsgSceneCancelled = "\nScrittura della scena interrotta.";
 
+// The kind of a light object (class 49 with item 34 among the leading pairs of its
+// EDFX5$_$PARASPEC- xdata, truncated): 1 point, 2 spot, 3 directional; -1 for no light.
+int parametricLightKind(const ads_name ent);
+
 // Splits a packed colour value (red in the lowest byte) into three 0..255 components.
 void unpackPovColour(int value, int rgb[3]);

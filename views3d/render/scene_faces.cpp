@@ -65,6 +65,14 @@ int facePolygons(const OdGePoint3d c[4], OdGePoint3d out[2][4], int counts[2])
     return 1;
 }
 
+void SceneFaceSink::face(const OdGePoint3d c[4], const std::string& layer)
+{
+    OdGePoint3d polys[2][4];
+    int counts[2] = {0, 0};
+    const int n = facePolygons(c, polys, counts);
+    for (int i = 0; i < n; ++i) polygon(polys[i], counts[i], layer);
+}
+
 const SceneFaceWalk::LayerFacts& SceneFaceWalk::layerOf(const OdDbEntity& e)
 {
     const OdDbObjectId id = e.layerId();
@@ -91,10 +99,7 @@ void SceneFaceWalk::face(const OdDbFace& f, const Matrix4x4& M)
         f.getVertexAt(i, p);
         c[i] = apply(M, p);
     }
-    OdGePoint3d polys[2][4];
-    int counts[2] = {0, 0};
-    const int n = facePolygons(c, polys, counts);
-    for (int i = 0; i < n; ++i) sink_.polygon(polys[i], counts[i], layer.base);
+    sink_.face(c, layer.base);
 }
 
 void SceneFaceWalk::blockReference(const OdDbBlockReference& insert, const Matrix4x4* parent)
@@ -106,6 +111,7 @@ void SceneFaceWalk::blockReference(const OdDbBlockReference& insert, const Matri
     const Matrix4x4 own = toMatrix4x4(insert.blockTransform());
     Matrix4x4 M = own;
     if (parent) multiplyMatrix4(parent, &own, &M);
+    sink_.beginBlockReference();
     for (const OdDbObjectId& id : ids) {
         OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
         if (!ent.object()) continue;
@@ -114,6 +120,7 @@ void SceneFaceWalk::blockReference(const OdDbBlockReference& insert, const Matri
         else if (const OdDbBlockReference* r = odrxCastPtr<OdDbBlockReference>(ent.object()))
             blockReference(*r, &M);
     }
+    sink_.endBlockReference();
 }
 
 SceneWalkResult SceneFaceWalk::walkDrawing()

@@ -25,6 +25,12 @@ public:
     virtual void polygon(const OdGePoint3d* corners, int count, const std::string& layer) = 0;
     // A solid of model space, its layer's base name.
     virtual void solid(const OdDbEntity& solid, const std::string& layer) = 0;
+    // A 3DFACE's four corners as stored (world coordinates); by default the polygons they give.
+    virtual void face(const OdGePoint3d corners[4], const std::string& layer);
+    // Around what one block reference holds (nested references inside their parent's pair), for
+    // writers that group by reference.
+    virtual void beginBlockReference() {}
+    virtual void endBlockReference() {}
 };
 
 // The polygons a 3DFACE's four corners give: none when all four are collinear; with no two

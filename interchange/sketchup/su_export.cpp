@@ -41,20 +41,6 @@ GeomPoint gp(const OdGePoint3d& p) { return GeomPoint{p.x, p.y, p.z}; }
 
 bool samePoint(const OdGePoint3d& a, const OdGePoint3d& b) { return arePointsCoincident(gp(a), gp(b), 1) != 0; }
 
-void planeOf(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, double plane[4])
-{
-    OdGeVector3d n = (b - a).crossProduct(c - a);
-    const double len = n.length();
-    if (!(len > 0.0)) {
-        plane[0] = plane[1] = plane[2] = plane[3] = 0.0;
-        return;
-    }
-    n /= len;
-    plane[0] = n.x;
-    plane[1] = n.y;
-    plane[2] = n.z;
-    plane[3] = -(n.x * a.x + n.y * a.y + n.z * a.z);
-}
 
 bool coplanarRecords(const SuFaceRecord& a, const SuFaceRecord& b)
 {
@@ -275,7 +261,7 @@ void CEDFEXPORTDWG::addFaceCorners(const OdGePoint3d corners[4], const bool visi
     for (auto& [pts, edges] : out) {
         SuFaceRecord r;
         r.layer = layer;
-        planeOf(pts[0], pts[1], pts[2], r.plane);
+        faceting::planeOf(pts[0], pts[1], pts[2], r.plane);
         for (size_t i = 0; i < pts.size(); ++i)
             r.corners.push_back({OdGePoint3d(pts[i].x * s, pts[i].y * s, pts[i].z * s), edges[i]});
         rec.faces.push_back(std::move(r));

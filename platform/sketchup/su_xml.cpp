@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "win/codepage.h"
+
 namespace suxml {
 
 namespace {
@@ -13,25 +15,6 @@ bool nameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
            c == '.' || c == ':' || (static_cast<unsigned char>(c) & 0x80);
-}
-
-void appendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 class Parser {
@@ -144,7 +127,7 @@ private:
                     if (v > 0x10FFFF) return fail("riferimento non valido");
                 }
                 if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return fail("riferimento non valido");
-                appendUtf8(out, v);
+                odAppendUtf8(out, static_cast<char32_t>(v));
             } else {
                 return fail("entita' sconosciuta");
             }

@@ -20,21 +20,6 @@ OdGePoint3d apply(const Matrix4x4& M, const OdGePoint3d& p)
     return q;
 }
 
-// The plane through three points; zeros when they are collinear.
-void planeOf(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, double plane[4])
-{
-    OdGeVector3d n = (b - a).crossProduct(c - a);
-    const double len = n.length();
-    if (!(len > 0.0)) {
-        plane[0] = plane[1] = plane[2] = plane[3] = 0.0;
-        return;
-    }
-    n /= len;
-    plane[0] = n.x;
-    plane[1] = n.y;
-    plane[2] = n.z;
-    plane[3] = -(n.x * a.x + n.y * a.y + n.z * a.z);
-}
 
 // One polygon: its points, the first again at the end, then its material.
 void polygon(std::ostream& out, const std::vector<OdGePoint3d>& points, PovMaterialWriter& materials,
@@ -214,6 +199,21 @@ FacetingReport exportSolidFaces(SuSolidExport& state, const OdDbEntity& solid, d
     if (!known) state.records.push_back({name, std::move(sink.faces), {}});
     state.records.front().instances.push_back(instance);
     return report;
+}
+
+void planeOf(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, double plane[4])
+{
+    OdGeVector3d n = (b - a).crossProduct(c - a);
+    const double len = n.length();
+    if (!(len > 0.0)) {
+        plane[0] = plane[1] = plane[2] = plane[3] = 0.0;
+        return;
+    }
+    n /= len;
+    plane[0] = n.x;
+    plane[1] = n.y;
+    plane[2] = n.z;
+    plane[3] = -(n.x * a.x + n.y * a.y + n.z * a.z);
 }
 
 } // namespace faceting

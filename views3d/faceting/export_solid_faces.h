@@ -84,4 +84,8 @@ std::vector<SuFaceRecord> newSuFacesFromFacets(const SolidFacetList& facets, int
 // once whatever the name's case, and its instance in the top record.
 FacetingReport exportSolidFaces(SuSolidExport& state, const OdDbEntity& solid, double targetLength);
 
+// The plane through three points (a unit normal and d, a x + b y + c z + d = 0); zeros when
+// they are collinear.
+void planeOf(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, double plane[4]);
+
 } // namespace faceting

@@ -2,6 +2,8 @@
 // INSERT of model space as ezdxf reads it after a strict audit, against the hand computation.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -42,7 +44,8 @@ for e in doc.modelspace():
 inline std::multiset<std::string> readBack(const std::string& dxf, const std::filesystem::path& scratch,
                                            std::string& error)
 {
-    const std::string reader = (scratch / "leggi_casa.py").string();
+    // One a process: tests running at once would read the script while another writes it.
+    const std::string reader = (scratch / ("leggi_casa_" + std::to_string(getpid()) + ".py")).string();
     std::ofstream(reader) << kReader;
     const dxfcheck::Run r = dxfcheck::python({reader, dxf});
     error = r.ok() ? std::string() : r.err + r.out;

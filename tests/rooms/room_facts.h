@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -97,7 +98,7 @@ struct Facts {
 inline Facts readFacts(const std::string& dxf)
 {
     Facts f;
-    const std::string script = cadhost_test::scratchDir() + "/room_facts.py";
+    const std::string script = cadhost_test::scratchDir() + "/room_facts_" + std::to_string(getpid()) + ".py";
     cadhost_test::writeFile(script, kRoomFacts);
     const dxfcheck::Run r = dxfcheck::python({script, dxf});
     EXPECT_TRUE(r.ok()) << r.err;

@@ -3,6 +3,8 @@
 // what reads them.
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -25,12 +27,12 @@ inline std::vector<std::string> hostSupportArgs()
 inline const std::string& houseDrawing()
 {
     static const std::string dxf = [] {
-        const std::string path = cadhost_test::scratchDir() + "/casa_vani.dxf";
+        const std::string path = cadhost_test::scratchDir() + "/casa_vani_" + std::to_string(getpid()) + ".dxf";
         std::vector<std::string> extra = hostSupportArgs();
         extra.push_back("--save");
         extra.push_back(path);
         const cadhost_test::HostRun r = cadhost_test::runModuleScript(
-            "casa_vani", testfiles::exampleScript("casa.scr") + kHouseExtras, extra);
+            "casa_vani_" + std::to_string(getpid()), testfiles::exampleScript("casa.scr") + kHouseExtras, extra);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         return path;
     }();

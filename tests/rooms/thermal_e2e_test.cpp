@@ -5,6 +5,7 @@
 // checked against figures worked out here from the typed coordinates. Then the heating shares of
 // a partition, the export's refusals, an unreadable label and the INFOTERMO dialog.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -85,7 +86,10 @@ protected:
     {
         static std::string cached;
         if (!cached.empty()) return cached;
-        auto draw = [](const std::string& name, const std::string& from) {
+        // Names of this process's own: the tests run at once, each in a process that draws
+        // the house for itself.
+        auto draw = [](const std::string& base, const std::string& from) {
+            const std::string name = base + "_" + std::to_string(getpid());
             const std::string path = cadhost_test::scratchDir() + "/" + name + ".dxf";
             std::vector<std::string> extra = hostSupportArgs();
             extra.push_back("--save");
@@ -98,7 +102,7 @@ protected:
         };
         open(draw("termo_piano0", ""));
         setSetupReal(kSetupSQPAV, 300);
-        const std::string upper = cadhost_test::scratchDir() + "/termo_piano300.dxf";
+        const std::string upper = cadhost_test::scratchDir() + "/termo_piano300_" + std::to_string(getpid()) + ".dxf";
         save(upper);
         cached = draw("termo_casa2", upper);
         return cached;
@@ -116,7 +120,7 @@ protected:
         label("250,200", kUpperName, false, false);
         setSetupReal(kSetupSQPAV, 0);
         EXPECT_EQ(output().find("Errore"), std::string::npos) << output();
-        cached = cadhost_test::scratchDir() + "/termo_etichette.dxf";
+        cached = cadhost_test::scratchDir() + "/termo_etichette_" + std::to_string(getpid()) + ".dxf";
         save(cached);
         return cached;
     }
@@ -203,10 +207,10 @@ TEST_F(ThermalHouse, XtermoWritesEveryRoomOfBothStoreysAsTheCoordinatesGiveThem)
     slab(300, 30);
     pitchOverTheHouse();
     northArrow(0.0);
-    const std::string made = cadhost_test::scratchDir() + "/termo_made.dxf";
+    const std::string made = cadhost_test::scratchDir() + "/termo_made_" + std::to_string(getpid()) + ".dxf";
     save(made);
 
-    const std::string xml = cadhost_test::scratchDir() + "/termo_casa.xml";
+    const std::string xml = cadhost_test::scratchDir() + "/termo_casa_" + std::to_string(getpid()) + ".xml";
     std::filesystem::remove(xml);
     std::vector<std::string> extra = hostSupportArgs();
     extra.push_back(made);
@@ -380,7 +384,7 @@ TEST_F(ThermalHouse, XtermoRefusesWhatTheFileCannotHoldAndWritesNothing)
             slab(300, 30);
         }
         if (c.roof) pitchOverTheHouse();
-        const std::string xml = cadhost_test::scratchDir() + "/termo_rifiuto.xml";
+        const std::string xml = cadhost_test::scratchDir() + "/termo_rifiuto_" + std::to_string(getpid()) + ".xml";
         std::filesystem::remove(xml);
         uiClearMessageBoxLog();
         const bool writes = std::string(c.what) == "all there";

@@ -571,10 +571,20 @@ std::vector<std::pair<int, int>> triangulationCases()
     return out;
 }
 
+// 10^6 vertices for ours and CGAL only: GEOS's triangulation grows about as the square (5 s at
+// 10^5) and earcut's ear search took more than ten minutes on this star at 10^6.
+const std::pair<int, int> kLargeTriangulationCases[] = {{1000000, 0}, {1000000, 100}};
+
 void triangulationArgs(benchmark::internal::Benchmark* b)
 {
     for (auto [n, h] : triangulationCases()) b->Args({n, h});
     b->Unit(benchmark::kMicrosecond);
+}
+
+void largeTriangulationArgs(benchmark::internal::Benchmark* b)
+{
+    triangulationArgs(b);
+    for (auto [n, h] : kLargeTriangulationCases) b->Args({n, h});
 }
 
 const std::pair<int, int> kIntersectionCases[] = {{100, 0}, {1000, 0}, {10000, 0}, {16000, 0}, {10000, 1}, {100000, 1}};
@@ -642,10 +652,15 @@ bool checkAnswers()
     for (unsigned seed : kCheckSeeds)
         if (seed != kTriangulationSeed) std::printf(" %u", seed);
     std::printf(" (faces turned clockwise counted as INVERTED)\n");
-    for (auto [n, h] : triangulationCases()) {
+    std::vector<std::pair<int, int>> cases = triangulationCases();
+    const size_t small = cases.size();
+    cases.insert(cases.end(), std::begin(kLargeTriangulationCases), std::end(kLargeTriangulationCases));
+    for (size_t k = 0; k < cases.size(); ++k) {
+        auto [n, h] = cases[k];
         Shape s = makeShape(n, h, kTriangulationSeed);
         const Answer exact = exactAnswer(s);
-        Answer ours = oursTriangulation(s), geos = geosTriangulation(s), cgal = cgalTriangulation(s), e;
+        Answer ours = oursTriangulation(s), geos = k < small ? geosTriangulation(s) : Answer{},
+               cgal = cgalTriangulation(s), e;
         for (const EarcutRun& r : ear)
             if (r.name == shapeName(n, h)) e = r.answer;
         std::printf("  %s: %s | %s%s | %s | %s | %s", shapeName(n, h).c_str(), cell(exact, exact).c_str(),
@@ -688,10 +703,10 @@ bool checkAnswers()
     return ok;
 }
 
-BENCHMARK(BM_Triangulate)->Apply(triangulationArgs);
+BENCHMARK(BM_Triangulate)->Apply(largeTriangulationArgs);
 BENCHMARK(BM_Earcut)->Apply(triangulationArgs)->UseManualTime()->Iterations(1);
 #ifdef EDFX_HAVE_CGAL
-BENCHMARK(BM_CgalTriangulate)->Apply(triangulationArgs);
+BENCHMARK(BM_CgalTriangulate)->Apply(largeTriangulationArgs);
 #endif
 BENCHMARK(BM_GeosTriangulate)->Apply(triangulationArgs);
 BENCHMARK(BM_Intersect)->Apply(intersectionArgs);
@@ -725,7 +740,9 @@ int printFaceHashes(const std::string& only)
     setGeometricTolerance(1.0);
     Matrix4x4 I;
     setIdentityMatrix(&I);
-    for (auto [n, h] : triangulationCases()) {
+    std::vector<std::pair<int, int>> cases = triangulationCases();
+    cases.insert(cases.end(), std::begin(kLargeTriangulationCases), std::end(kLargeTriangulationCases));
+    for (auto [n, h] : cases) {
         if (!only.empty() && only != shapeName(n, h)) continue;
         PolygonNode* rings = toRings(makeShape(n, h, kTriangulationSeed));
         PolygonNode* f = triangulateRings(rings, I);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <queue>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -149,15 +150,21 @@ public:
     // filed and looked up by the same layout, and the margin is far above the rounding.
     void init(const geomindex::Box& box, int expected, double margin) { layout_.init(box, expected, margin, true); }
 
-    // The first edges all at once, sorted by cell.
+    // The first edges all at once, sorted by cell: the ids below count that live(id).
     template <class Ends>
     void fill(int count, Ends ends)
+    {
+        fill(count, ends, [](int) { return true; });
+    }
+    template <class Ends, class Live>
+    void fill(int count, Ends ends, Live live)
     {
         const size_t cells = layout_.cellCount();
         std::vector<std::pair<int, int>> filed; // cell, id
         filed.reserve(static_cast<size_t>(count) * 5);
         start_.assign(cells + 1, 0);
         for (int i = 0; i < count; ++i) {
+            if (!live(i)) continue;
             auto [a, b] = ends(i);
             layout_.forCells(a, b, [&](size_t c) {
                 filed.push_back({static_cast<int>(c), i});
@@ -181,6 +188,15 @@ public:
         for (int c : visited_)
             if (added_.empty(c) ? end_[c] == start_[c] || base_[end_[c] - 1] != id : added_.front(c) != id)
                 added_.push(c, id);
+    }
+
+    // Files id for the segment a-b, in every cell it meets.
+    void insert(int id, const GeomPoint& a, const GeomPoint& b)
+    {
+        layout_.forCells(a, b, [&](size_t c) {
+            added_.push(c, id);
+            return false;
+        });
     }
 
     enum Seen { kNext, kDrop, kStop };
@@ -249,9 +265,176 @@ private:
     size_t low_ = 0;
 };
 
+// Whether the ring's edges meet only where they share an end (or lie on each other end to end,
+// as a bridge and its return do), found by a sweep from left to right that compares each edge
+// with its neighbours above and below. Any contact elsewhere, and any orientation too near zero
+// to be sure of, answers false.
+class PlainRingCheck {
+public:
+    template <class Pt>
+    static bool meetsOnlyAtEnds(int n, const std::vector<int>& next, Pt pt)
+    {
+        PlainRingCheck check;
+        return check.run(n, next, pt);
+    }
+
+private:
+    struct Seg {
+        GeomPoint l, r;
+    };
+    static bool lexLess(const GeomPoint& a, const GeomPoint& b) { return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]); }
+    static bool same(const GeomPoint& a, const GeomPoint& b) { return a[0] == b[0] && a[1] == b[1]; }
+
+    // The sign of p q r, 0 exactly; unsure_ set where it is too small to trust.
+    int side(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r)
+    {
+        double t = planTurn(p, q, r);
+        if (t == 0.0) {
+            if (!same(r, p) && !same(r, q)) unsure_ = true; // on the line, not at an end
+            return 0;
+        }
+        double ux = q[0] - p[0], uy = q[1] - p[1], vx = r[0] - p[0], vy = r[1] - p[1];
+        if (t * t <= 1e-24 * ((ux * ux + uy * uy) * (vx * vx + vy * vy))) unsure_ = true;
+        return t > 0.0 ? 1 : -1;
+    }
+
+    // a below b on the sweep line through the later left end.
+    bool below(int a, int b)
+    {
+        if (a == b) return false;
+        const Seg &sa = segs_[a], &sb = segs_[b];
+        bool swap = lexLess(sa.l, sb.l);
+        const Seg& base = swap ? sa : sb;
+        const Seg& other = swap ? sb : sa;
+        int o = side(base.l, base.r, other.l);
+        if (o == 0) o = side(base.l, base.r, other.r);
+        if (o == 0) return a < b;
+        // o: other above (+) or below (-) base.
+        return swap ? o > 0 : o < 0;
+    }
+
+    // A contact of two edges other than a shared end.
+    bool meet(int a, int b)
+    {
+        const Seg &sa = segs_[a], &sb = segs_[b];
+        if (same(sa.l, sb.l) || same(sa.l, sb.r) || same(sa.r, sb.l) || same(sa.r, sb.r)) return false;
+        int o1 = side(sa.l, sa.r, sb.l), o2 = side(sa.l, sa.r, sb.r);
+        int o3 = side(sb.l, sb.r, sa.l), o4 = side(sb.l, sb.r, sa.r);
+        if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+        auto within = [](const Seg& s, const GeomPoint& q) {
+            return std::min(s.l[0], s.r[0]) <= q[0] && q[0] <= std::max(s.l[0], s.r[0]) &&
+                   std::min(s.l[1], s.r[1]) <= q[1] && q[1] <= std::max(s.l[1], s.r[1]);
+        };
+        return (o1 == 0 && within(sa, sb.l)) || (o2 == 0 && within(sa, sb.r)) || (o3 == 0 && within(sb, sa.l)) ||
+               (o4 == 0 && within(sb, sa.r));
+    }
+
+    template <class Pt>
+    bool run(int n, const std::vector<int>& next, Pt pt)
+    {
+        segs_.resize(n);
+        // By place, left ends before right ends at one place, then by segment.
+        struct Event {
+            double x, y;
+            int end, seg; // end: 0 the segment's left end, 1 its right end
+            bool operator<(const Event& e) const { return std::tie(x, y, end, seg) < std::tie(e.x, e.y, e.end, e.seg); }
+        };
+        std::vector<Event> events;
+        events.reserve(2 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            GeomPoint a = pt(i), b = pt(next[i]);
+            a[2] = b[2] = 0.0;
+            if (same(a, b)) return false;
+            segs_[i] = lexLess(a, b) ? Seg{a, b} : Seg{b, a};
+            events.push_back({segs_[i].l[0], segs_[i].l[1], 0, i});
+            events.push_back({segs_[i].r[0], segs_[i].r[1], 1, i});
+        }
+        std::sort(events.begin(), events.end());
+        auto cmp = [this](int a, int b) { return below(a, b); };
+        using Active = std::set<int, decltype(cmp)>;
+        Active active(cmp);
+        std::vector<typename Active::iterator> where(n);
+        for (const Event& ev : events) {
+            const int i = ev.seg;
+            if (ev.end == 0) {
+                auto it = active.insert(i).first;
+                where[i] = it;
+                if (it != active.begin() && meet(*std::prev(it), i)) return false;
+                if (std::next(it) != active.end() && meet(*std::next(it), i)) return false;
+            } else {
+                auto it = where[i];
+                auto after = std::next(it);
+                if (it != active.begin() && after != active.end() && meet(*std::prev(it), *after)) return false;
+                active.erase(it);
+            }
+            if (unsure_) return false;
+        }
+        return !unsure_;
+    }
+
+    std::vector<Seg> segs_;
+    bool unsure_ = false;
+};
+
+// The ring's live vertices by the one cell each falls in, for the ear test of a ring whose edges
+// meet only at their ends.
+class PointCells {
+public:
+    struct Entry {
+        double x, y;
+        int id;
+    };
+
+    void init(const geomindex::Box& box, double margin, const std::vector<Vtx>& v)
+    {
+        const int points = static_cast<int>(v.size());
+        layout_.init(box, points, margin, true);
+        const size_t cells = layout_.cellCount();
+        std::vector<int> cellOf(points);
+        std::vector<int> start(cells + 1, 0);
+        for (int i = 0; i < points; ++i) ++start[(cellOf[i] = static_cast<int>(layout_.cellOf(v[i].p))) + 1];
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        span_.resize(cells);
+        for (size_t c = 0; c < cells; ++c) span_[c] = {start[c], start[c]};
+        entries_.resize(points);
+        slot_.resize(points);
+        for (int i = 0; i < points; ++i) {
+            Span& sp = span_[cellOf[i]];
+            slot_[i] = sp.end;
+            entries_[sp.end++] = {v[i].p[0], v[i].p[1], i};
+        }
+    }
+    void remove(int i, const GeomPoint& p)
+    {
+        Span& sp = span_[layout_.cellOf(p)];
+        const Entry last = entries_[--sp.end];
+        entries_[slot_[i]] = last;
+        slot_[last.id] = slot_[i];
+    }
+    const geomindex::CellLayout& layout() const { return layout_; }
+    // f(entry) for every live point of cell c; stops when f returns true, and says so.
+    template <class F>
+    bool visitCell(size_t c, F&& f) const
+    {
+        const Span sp = span_[c];
+        for (int k = sp.start; k < sp.end; ++k)
+            if (f(entries_[k])) return true;
+        return false;
+    }
+
+private:
+    struct Span {
+        int start, end; // a cell's points: entries_[start .. end)
+    };
+    geomindex::CellLayout layout_;
+    std::vector<Span> span_;
+    std::vector<int> slot_; // each point's place in entries_
+    std::vector<Entry> entries_;
+};
+
 class EarClipper {
 public:
-    EarClipper(std::vector<Vtx> v, int last, bool reversed, const Matrix4x4* M)
+    EarClipper(std::vector<Vtx> v, int last, bool reversed, bool fanOnly, const Matrix4x4* M)
         : v_(std::move(v)), last_(last), reversed_(reversed)
     {
         n_ = static_cast<int>(v_.size());
@@ -270,16 +453,25 @@ public:
         box.reset(v_[0].p[0], v_[0].p[1]);
         for (const Vtx& x : v_) box.add(x.p[0], x.p[1]);
         double span = std::max(box.maxx - box.minx, box.maxy - box.miny);
-        double tol = std::max({gTolerance, gGeTol[0], 1e-9 * span});
-        // Fine cells: a diagonal meets few edges even where long edges crowd together.
-        cells_.init(box, std::max(1, n_ / 4), tol * 2.0);
+        tol_ = std::max({gTolerance, gGeTol[0], 1e-9 * span});
+        box_ = box;
         // Edges whose boxes stand further apart than this cannot meet within gGeTol.
-        pad_ = tol * 4.0;
+        pad_ = tol_ * 4.0;
         // Far above the rounding of cross products of coordinates within the span.
         slack_ = 1e-12 * span;
         edges_.resize(n_);
         for (int i = 0; i < n_; ++i) setEdge(i, nx_[i]);
-        cells_.fill(n_, [&](int i) { return std::tie(pt(i), pt(nx_[i])); });
+        // On a ring whose edges meet only at their ends, a diagonal with no vertex near its
+        // triangle crosses no edge: the points answer, the edges' cells are built only if a
+        // test needs them.
+        plain_ = !fanOnly && PlainRingCheck::meetsOnlyAtEnds(n_, nx_, [&](int i) { return pt(i); });
+        if (plain_) {
+            points_.init(box, pad_, v_);
+            nearEdges_.init(n_);
+            for (int i = 0; i < n_; ++i) markNear(i, nx_[i]);
+        } else if (!fanOnly) {
+            buildEdgeCells();
+        }
         // Every corner goes through the matrix once, however many faces share it.
         corner_.resize(n_);
         for (int i = 0; i < n_; ++i) {
@@ -397,29 +589,116 @@ private:
         const GeomPoint& a = pt(P);
         const GeomPoint& c = pt(D);
         const ClearOf diagonal(a, c, pad_, slack_);
+        queried_ = false;
+        if (plain_ && planTurn(pt(P), pt(C), pt(D)) > 0.0) {
+            blocker = nearbyBlocker(P, C, D, diagonal);
+            return blocker < 0;
+        }
+        if (!cellsBuilt_) buildEdgeCells();
+        queried_ = true;
         if (++tick_ == 0) {
             for (Edge& x : edges_) x.stamp = 0;
             tick_ = 1;
         }
         cells_.query(a, c, [&](int q) {
             Edge& x = edges_[q];
-            const int r = x.end;
-            if (r < 0) return EdgeCells::kDrop;
+            if (x.end < 0) return EdgeCells::kDrop;
             if (x.stamp == tick_) return EdgeCells::kNext;
             x.stamp = tick_;
-            if (diagonal.clear(x.x0, x.y0, x.x1, x.y1)) return EdgeCells::kNext;
-            if (q == P || q == C || q == D || r == P || r == C || r == D) return EdgeCells::kNext;
-            const GeomPoint& s = pt(q);
-            const GeomPoint& e = pt(r);
-            if (samePlanPoint(s, a) || samePlanPoint(s, c) || samePlanPoint(e, a) || samePlanPoint(e, c))
-                return EdgeCells::kNext;
-            if (segmentsCross(a, c, s, e) || crossesPlainly(a, c, s, e)) {
-                blocker = q;
-                return EdgeCells::kStop;
-            }
-            return EdgeCells::kNext;
+            if (!crossesDiagonal(q, P, C, D, diagonal)) return EdgeCells::kNext;
+            blocker = q;
+            return EdgeCells::kStop;
         });
         return blocker < 0;
+    }
+
+    // Whether the current edge from q crosses the diagonal from P past C to D.
+    bool crossesDiagonal(int q, int P, int C, int D, const ClearOf& diagonal) const
+    {
+        const Edge& x = edges_[q];
+        const int r = x.end;
+        if (r < 0 || diagonal.clear(x.x0, x.y0, x.x1, x.y1)) return false;
+        if (q == P || q == C || q == D || r == P || r == C || r == D) return false;
+        const GeomPoint& a = pt(P);
+        const GeomPoint& c = pt(D);
+        const GeomPoint& s = pt(q);
+        const GeomPoint& e = pt(r);
+        if (samePlanPoint(s, a) || samePlanPoint(s, c) || samePlanPoint(e, a) || samePlanPoint(e, c)) return false;
+        return segmentsCross(a, c, s, e) || crossesPlainly(a, c, s, e);
+    }
+
+    // On a ring whose edges meet only at their ends, an edge that the search above finds
+    // crossing the diagonal P-D of a triangle P C D turning left either has an end within
+    // twice the tolerance of the triangle, or passes within the tolerance of P, C or D: it
+    // cannot cross the sides P-C and C-D. Those edges are the ones to test: the edges of the
+    // vertices found near the triangle, and those filed as having come near its corners.
+    // Returns the first that crosses, -1 for none.
+    int nearbyBlocker(int P, int C, int D, const ClearOf& diagonal)
+    {
+        const GeomPoint &p = pt(P), &c = pt(C), &d = pt(D);
+        const double m = pad_;
+        auto length = [](const GeomPoint& u, const GeomPoint& w) {
+            return std::sqrt((w[0] - u[0]) * (w[0] - u[0]) + (w[1] - u[1]) * (w[1] - u[1]));
+        };
+        const double lpc = length(p, c), lcd = length(c, d), ldp = length(d, p);
+        const double lox = std::min({p[0], c[0], d[0]}) - m, hix = std::max({p[0], c[0], d[0]}) + m;
+        const double loy = std::min({p[1], c[1], d[1]}) - m, hiy = std::max({p[1], c[1], d[1]}) + m;
+        // Within m of each side's line, on the triangle's side or inside: a superset of the
+        // points within m of the triangle.
+        auto inside = [&](double x, double y) {
+            auto turn = [&](const GeomPoint& u, const GeomPoint& w) {
+                return (w[0] - u[0]) * (y - u[1]) - (w[1] - u[1]) * (x - u[0]);
+            };
+            return !(x < lox || x > hix || y < loy || y > hiy) && turn(p, c) >= -m * lpc && turn(c, d) >= -m * lcd &&
+                   turn(d, p) >= -m * ldp;
+        };
+        // The walk meets every vertex within m of the diagonal too: those the cut files.
+        const double ux = p[0] - d[0], uy = p[1] - d[1];
+        nearDiagonal_.clear();
+        int blocker = -1;
+        auto test = [&](int q) {
+            if (!crossesDiagonal(q, P, C, D, diagonal)) return false;
+            blocker = q;
+            return true;
+        };
+        points_.layout().forTriangleCells(p, c, d, [&](size_t cell) {
+            return points_.visitCell(cell, [&](const PointCells::Entry& e) {
+                if (e.id == P || e.id == C || e.id == D || !inside(e.x, e.y)) return false;
+                if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(e.id);
+                return test(e.id) || test(pv_[e.id]);
+            });
+        });
+        for (int corner : {P, C, D}) {
+            if (blocker >= 0) break;
+            nearEdges_.visit(corner, [&](int q) { return test(q) ? 2 : 0; });
+        }
+        return blocker;
+    }
+
+    // Files the edge from a (to b) with the live vertices within pad_ of it, other than its ends.
+    void markNear(int a, int b)
+    {
+        const GeomPoint &p = pt(a), &q = pt(b);
+        const double h = pad_, len = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]));
+        const double lox = std::min(p[0], q[0]) - h, hix = std::max(p[0], q[0]) + h;
+        const double loy = std::min(p[1], q[1]) - h, hiy = std::max(p[1], q[1]) + h;
+        const double ux = q[0] - p[0], uy = q[1] - p[1];
+        points_.layout().forCells(p, q, [&](size_t cell) {
+            return points_.visitCell(cell, [&](const PointCells::Entry& e) {
+                if (e.x < lox || e.x > hix || e.y < loy || e.y > hiy || e.id == a || e.id == b) return false;
+                if (std::fabs(ux * (e.y - p[1]) - uy * (e.x - p[0])) <= h * len) nearEdges_.push(e.id, a);
+                return false;
+            });
+        });
+    }
+
+    void buildEdgeCells()
+    {
+        // Fine cells: a diagonal meets few edges even where long edges crowd together.
+        cells_.init(box_, std::max(1, n_ / 4), tol_ * 2.0);
+        cells_.fill(
+            n_, [&](int i) { return std::tie(pt(i), pt(nx_[i])); }, [&](int i) { return alive_[i] != 0; });
+        cellsBuilt_ = true;
     }
 
     // The tolerant tests turn down corners within their tolerances of straight and diagonals
@@ -474,7 +753,19 @@ private:
         wake(P);
         wake(C);
         remove(C);
-        cells_.insertAtLastQuery(P);
+        if (cellsBuilt_) {
+            if (queried_)
+                cells_.insertAtLastQuery(P);
+            else
+                cells_.insert(P, pt(P), pt(D));
+        }
+        if (plain_) {
+            // The points' answer to the test just made met the vertices near the new edge.
+            if (queried_)
+                markNear(P, D);
+            else
+                for (int v : nearDiagonal_) nearEdges_.push(v, P);
+        }
         if (count_ <= 8) {
             for (int i = head(), k = 0; k < count_; i = nx_[i], ++k) push(i);
         } else {
@@ -493,6 +784,7 @@ private:
         pv_[nx_[i]] = pv_[i];
         alive_[i] = 0;
         --count_;
+        if (plain_) points_.remove(i, pt(i));
         edges_[i].end = -1;
         setEdge(pv_[i], nx_[i]);
     }
@@ -532,7 +824,8 @@ private:
     std::vector<Vtx> v_;
     int last_;
     bool reversed_;
-    double pad_ = 0.0, slack_ = 0.0;
+    double pad_ = 0.0, slack_ = 0.0, tol_ = 0.0;
+    geomindex::Box box_;
     int n_ = 0, count_ = 0;
     mutable int head_ = 0;
     std::vector<int> nx_, pv_;
@@ -543,6 +836,12 @@ private:
     LowestFirst waiting_;
     PooledLists blockers_; // by edge, the vertices it was found to block
     EdgeCells cells_;
+    bool cellsBuilt_ = false;
+    bool queried_ = false; // the last ear test searched cells_
+    bool plain_ = false;   // the ring's edges meet only at their ends
+    PointCells points_;
+    std::vector<int> nearDiagonal_; // the vertices within pad_ of the last diagonal found clear by points
+    PooledLists nearEdges_;         // by vertex, edges not its own that have come within pad_ of it
     std::vector<Corner> corner_;
     std::vector<Edge> edges_;
     unsigned tick_ = 0;
@@ -590,7 +889,7 @@ PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, co
             reversed = true;
         }
     }
-    EarClipper clipper(std::move(v), lastOrder, reversed, M);
+    EarClipper clipper(std::move(v), lastOrder, reversed, fanOnly, M);
     return clipper.run(fanOnly);
 }
 

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "generated_outlines.h"
 #include "geom_test_util.h"
 #include "triangulation_reference.h"
 
@@ -159,6 +160,110 @@ TEST_F(TriangulationReference, RingsMovedByTheToleranceGiveTheSameFaces)
             totalFaces += is.faces.size();
         }
     EXPECT_GT(totalFaces, 5000u);
+}
+
+// Everything the comparisons look at, in one value.
+auto outcomeOf(const Outcome& o)
+{
+    std::vector<std::pair<double, double>> plan;
+    for (const P3& p : o.contour) plan.push_back({p.x, p.y});
+    return std::make_tuple(o.unbridged, o.ringOrder, plan, o.faces);
+}
+
+bool sameAsReference(const Shape& s, size_t* faces = nullptr)
+{
+    Outcome was = run(
+        s, [](PolygonNode* r, int* n) { return reference::bridgeHolesIntoContour(r, n); },
+        reference::numberBridgedContour, reference::triangulateVertexListToFaceList);
+    Outcome is = run(
+        s, [](PolygonNode* r, int* n) { return bridgeHolesIntoContour(r, n); }, numberBridgedContour,
+        triangulateVertexListToFaceList);
+    if (faces) *faces += is.faces.size();
+    return outcomeOf(is) == outcomeOf(was);
+}
+
+// The outlines of the coverage test (spikes running back nearly along themselves, hairs of
+// angle, sizes from a few tolerances up), as generated and with every vertex moved by up to
+// twice the point tolerance, so that vertices and edges pass within it of each other.
+TEST_F(TriangulationReference, GeneratedOutlinesGiveTheSameFaces)
+{
+    size_t shapes = 0, totalFaces = 0;
+    for (unsigned seed = 0; seed < 4000; ++seed) {
+        std::vector<std::vector<P3>> rings = generated::outlineWithHoles(seed);
+        if (rings.empty()) continue;
+        for (double scale : {0.0, 2.0}) {
+            SCOPED_TRACE(seed);
+            SCOPED_TRACE(scale);
+            std::mt19937 rng(seed * 5 + 3);
+            std::uniform_real_distribution<double> u(-scale * gTolerance, scale * gTolerance);
+            Shape s;
+            for (size_t k = 0; k < rings.size(); ++k) {
+                Ring r = rings[k];
+                for (P3& p : r) p = {p.x + u(rng), p.y + u(rng), p.z};
+                (k == 0 ? s.outer : s.holes.emplace_back()) = std::move(r);
+            }
+            ASSERT_TRUE(sameAsReference(s, &totalFaces));
+            ++shapes;
+        }
+    }
+    EXPECT_GT(shapes, 4800u);
+    EXPECT_GT(totalFaces, 200000u);
+}
+
+// Rings that cross themselves, and holes that cross the outline or each other: random points
+// in a square (on a coarse grid for every other seed, where edges also run through vertices).
+TEST_F(TriangulationReference, RingsThatCrossGiveTheSameFaces)
+{
+    size_t totalFaces = 0;
+    for (unsigned seed = 0; seed < 600; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(-50, 50);
+        auto ring = [&](int n, double cx, double cy, double r) {
+            Ring out;
+            for (int i = 0; i < n; ++i) {
+                double x = cx + r * u(rng) / 50, y = cy + r * u(rng) / 50;
+                if (seed % 2) x = std::round(x), y = std::round(y);
+                out.push_back({x, y, 0});
+            }
+            return out;
+        };
+        Shape s;
+        s.outer = ring(std::uniform_int_distribution<int>(4, 40)(rng), 0, 0, 50);
+        int holes = std::uniform_int_distribution<int>(0, 3)(rng);
+        for (int k = 0; k < holes; ++k)
+            s.holes.push_back(ring(std::uniform_int_distribution<int>(3, 8)(rng), u(rng) / 2, u(rng) / 2, 10));
+        ASSERT_TRUE(sameAsReference(s, &totalFaces));
+    }
+    EXPECT_GT(totalFaces, 5000u);
+}
+
+// A star as the benchmark draws it, large enough that its vertices stand a few tolerances
+// apart: edges and diagonals many cells long, vertices within the tolerance of them.
+TEST_F(TriangulationReference, DenseStarGivesTheSameFaces)
+{
+    for (unsigned seed : {42u, 13u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        const int n = 20000;
+        const double R = 20000 * gTolerance; // about 6 tolerances between neighbours
+        Shape s;
+        for (int i = 0; i < n; ++i) {
+            double a = 2 * gPi * (i + 0.8 * u(rng)) / n, r = R * (0.7 + 0.3 * u(rng));
+            s.outer.push_back({r * std::cos(a), r * std::sin(a), 0});
+        }
+        for (int k = 0; k < 9; ++k) {
+            Ring h;
+            double cx = R * 0.3 * (k % 3 - 1), cy = R * 0.3 * (k / 3 - 1);
+            for (int i = 0; i < 12; ++i) {
+                double a = -2 * gPi * (i + 0.8 * u(rng)) / 12, r = R * 0.1 * (0.7 + 0.3 * u(rng));
+                h.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
+            }
+            s.holes.push_back(h);
+        }
+        EXPECT_TRUE(sameAsReference(s));
+    }
 }
 
 } // namespace

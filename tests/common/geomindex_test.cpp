@@ -1,0 +1,77 @@
+// The cells a triangle is walked over: every cell that holds a point within the margin of the
+// triangle, each once, for triangles fat and thin, at every angle, in cells of both shapes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "common/geomindex.h"
+
+namespace {
+
+// Distance from q to the triangle a b c (0 inside).
+double distanceToTriangle(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& q)
+{
+    auto turn = [](const GeomPoint& p, const GeomPoint& r, const GeomPoint& s) {
+        return (r[0] - p[0]) * (s[1] - p[1]) - (r[1] - p[1]) * (s[0] - p[0]);
+    };
+    double t1 = turn(a, b, q), t2 = turn(b, c, q), t3 = turn(c, a, q);
+    if ((t1 >= 0 && t2 >= 0 && t3 >= 0) || (t1 <= 0 && t2 <= 0 && t3 <= 0)) return 0;
+    auto toSide = [&](const GeomPoint& p, const GeomPoint& r) {
+        double dx = r[0] - p[0], dy = r[1] - p[1], len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? std::clamp(((q[0] - p[0]) * dx + (q[1] - p[1]) * dy) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(p[0] + t * dx - q[0], p[1] + t * dy - q[1]);
+    };
+    return std::min({toSide(a, b), toSide(b, c), toSide(c, a)});
+}
+
+TEST(CellLayout, TriangleWalkMeetsEveryCellNearTheTriangleOnce)
+{
+    struct Case {
+        double width, height; // of the box the cells divide
+        int cells;
+        double margin;
+    };
+    const Case cases[] = {{100, 100, 400, 0.5}, {300, 40, 250, 0.01}, {10, 200, 90, 2.0}};
+    std::mt19937 rng(5);
+    for (const Case& k : cases) {
+        geomindex::Box box{0, 0, k.width, k.height};
+        geomindex::CellLayout layout;
+        layout.init(box, k.cells, k.margin, true);
+        std::uniform_real_distribution<double> x(0, k.width), y(0, k.height), unit(-1, 1);
+        for (int shape = 0; shape < 300; ++shape) {
+            SCOPED_TRACE(shape);
+            GeomPoint a{x(rng), y(rng), 0}, b{x(rng), y(rng), 0}, c;
+            if (shape % 2) // a sliver: the third corner a hair off the side a-b
+                c = {(a[0] + b[0]) / 2 + 0.01 * unit(rng), (a[1] + b[1]) / 2 + 0.01 * unit(rng), 0};
+            else
+                c = {x(rng), y(rng), 0};
+            std::multiset<size_t> walked;
+            layout.forTriangleCells(a, b, c, [&](size_t cell) {
+                walked.insert(cell);
+                return false;
+            });
+            for (size_t cell : walked) ASSERT_EQ(walked.count(cell), 1u);
+            // Points of the triangle and its sides moved by up to the margin, and points anywhere.
+            std::uniform_real_distribution<double> share(0, 1);
+            for (int i = 0; i < 2000; ++i) {
+                double u = share(rng), v = share(rng);
+                if (u + v > 1) u = 1 - u, v = 1 - v;
+                if (i % 2) v = 0; // on a side
+                const GeomPoint& o = i % 3 == 0 ? a : i % 3 == 1 ? b : c;
+                const GeomPoint& p1 = i % 3 == 0 ? b : i % 3 == 1 ? c : a;
+                const GeomPoint& p2 = i % 3 == 0 ? c : i % 3 == 1 ? a : b;
+                double angle = 2 * gPi * share(rng), r = k.margin * share(rng);
+                GeomPoint q{o[0] + u * (p1[0] - o[0]) + v * (p2[0] - o[0]) + r * std::cos(angle),
+                            o[1] + u * (p1[1] - o[1]) + v * (p2[1] - o[1]) + r * std::sin(angle), 0};
+                if (distanceToTriangle(a, b, c, q) <= k.margin) ASSERT_EQ(walked.count(layout.cellOf(q)), 1u);
+                GeomPoint any{x(rng), y(rng), 0};
+                if (distanceToTriangle(a, b, c, any) <= k.margin) ASSERT_EQ(walked.count(layout.cellOf(any)), 1u);
+            }
+        }
+    }
+}
+
+} // namespace

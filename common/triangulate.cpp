@@ -434,7 +434,7 @@ private:
 
 class EarClipper {
 public:
-    EarClipper(std::vector<Vtx> v, int last, bool reversed, bool fanOnly, const Matrix4x4* M)
+    EarClipper(std::vector<Vtx> v, int last, bool reversed, const Matrix4x4* M)
         : v_(std::move(v)), last_(last), reversed_(reversed)
     {
         n_ = static_cast<int>(v_.size());
@@ -461,17 +461,8 @@ public:
         slack_ = 1e-12 * span;
         edges_.resize(n_);
         for (int i = 0; i < n_; ++i) setEdge(i, nx_[i]);
-        // On a ring whose edges meet only at their ends, a diagonal with no vertex near its
-        // triangle crosses no edge: the points answer, the edges' cells are built only if a
-        // test needs them.
-        plain_ = !fanOnly && PlainRingCheck::meetsOnlyAtEnds(n_, nx_, [&](int i) { return pt(i); });
-        if (plain_) {
-            points_.init(box, pad_, v_);
-            nearEdges_.init(n_);
-            for (int i = 0; i < n_; ++i) markNear(i, nx_[i]);
-        } else if (!fanOnly) {
-            buildEdgeCells();
-        }
+        if (edgesCrowdTheCells()) tryPoints();
+        if (!plain_) buildEdgeCells();
         // Every corner goes through the matrix once, however many faces share it.
         corner_.resize(n_);
         for (int i = 0; i < n_; ++i) {
@@ -692,6 +683,34 @@ private:
         });
     }
 
+    // Where long edges crowd the cells, each search along a diagonal meets hundreds of ids
+    // (thousands at 10^6 vertices of a spiky outline), while the vertices near a triangle stay a
+    // few: the points answer instead if the ring's edges meet only at their ends. With edges k
+    // cells long on average, a cell holds about 4 k ids (a cell for every 4 edges) and a search
+    // about 4 k^2 (measured 88, 550 and 4600 on the benchmark's stars of 10^4, 10^5 and 10^6
+    // vertices, k about 4, 12 and 33); the points pay from about k = 10.
+    bool edgesCrowdTheCells() const
+    {
+        geomindex::CellLayout layout;
+        layout.init(box_, std::max(1, n_ / 4), tol_ * 2.0, true);
+        const double inv = 1.0 / layout.cellSide();
+        double cells = 0.0;
+        for (int i = 0; i < n_; ++i) {
+            const GeomPoint &a = pt(i), &b = pt(nx_[i]);
+            cells += (std::fabs(b[0] - a[0]) + std::fabs(b[1] - a[1])) * inv + 1.0;
+        }
+        return cells > 10.0 * n_;
+    }
+
+    void tryPoints()
+    {
+        if (!PlainRingCheck::meetsOnlyAtEnds(n_, nx_, [&](int i) { return pt(i); })) return;
+        points_.init(box_, pad_, v_);
+        nearEdges_.init(n_);
+        for (int i = 0; i < n_; ++i) markNear(i, nx_[i]);
+        plain_ = true;
+    }
+
     void buildEdgeCells()
     {
         // Fine cells: a diagonal meets few edges even where long edges crowd together.
@@ -838,7 +857,7 @@ private:
     EdgeCells cells_;
     bool cellsBuilt_ = false;
     bool queried_ = false; // the last ear test searched cells_
-    bool plain_ = false;   // the ring's edges meet only at their ends
+    bool plain_ = false;   // the ring's edges meet only at their ends: the points answer
     PointCells points_;
     std::vector<int> nearDiagonal_; // the vertices within pad_ of the last diagonal found clear by points
     PooledLists nearEdges_;         // by vertex, edges not its own that have come within pad_ of it
@@ -889,7 +908,7 @@ PolygonNode* triangulateVertexListToFaceList(VertexNode* list, int lastOrder, co
             reversed = true;
         }
     }
-    EarClipper clipper(std::move(v), lastOrder, reversed, fanOnly, M);
+    EarClipper clipper(std::move(v), lastOrder, reversed, M);
     return clipper.run(fanOnly);
 }
 

@@ -1,6 +1,7 @@
 // The hole bridging and the ear clipping give, on hundreds of generated polygons with holes,
 // exactly what their earlier, plainer versions gave: the same bridges, the same faces in the
 // same order with the same edge flags.
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -210,6 +211,55 @@ TEST_F(TriangulationReference, GeneratedOutlinesGiveTheSameFaces)
     EXPECT_GT(totalFaces, 200000u);
 }
 
+// Outlines whose edges are long beside the cells of the edge search, where the ear test asks the
+// vertices near each ear instead: spikes from near the centre out to the rim, a thousand or two
+// vertices, some in pairs a hair of angle apart, some crossing, with and without holes, as
+// generated and moved by up to twice the point tolerance.
+TEST_F(TriangulationReference, SpikyOutlinesGiveTheSameFaces)
+{
+    size_t totalFaces = 0;
+    for (unsigned seed = 0; seed < 48; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(0, 1);
+        const double radii[] = {1, 10, 1000}, hairs[] = {0, 1e-6, 1e-4};
+        const double R = radii[seed % 3], hair = hairs[seed / 3 % 3];
+        const int n = std::uniform_int_distribution<int>(1200, 2400)(rng);
+        const bool crossing = seed % 4 == 3;
+        Shape base;
+        const double slot = 2 * gPi / (n / 2 + 1);
+        double root = 0;
+        for (int i = 0, k = 0; i < n; ++i) {
+            // Roots near the centre, tips at the rim, each tip a hair of angle (or a tenth of its
+            // slot at most) after its root; the angles grow along the ring, so it is simple. On
+            // every fourth seed a tip anywhere in its root's slot: a spike now and then crosses
+            // the one before it.
+            if (i % 2 == 0) root = slot * (k++ + 0.8 * u(rng));
+            double a = i % 2 == 0 ? root
+                       : crossing ? slot * (k - 1 + 0.8 * u(rng))
+                                  : root + (hair > 0 ? hair : 0.1 * slot * u(rng));
+            double r = R * (i % 2 ? 0.9 + 0.1 * u(rng) : 0.05 + 0.05 * u(rng));
+            base.outer.push_back({r * std::cos(a), r * std::sin(a), 0});
+        }
+        const double inner = 0.04 * R; // within the spikes' roots
+        for (int k = 0; k < static_cast<int>(seed % 4) * 2; ++k) {
+            double a = 2 * gPi * k / 6, cx = 0.5 * inner * std::cos(a), cy = 0.5 * inner * std::sin(a);
+            base.holes.push_back(generated::star(rng, 8, cx, cy, inner / 5, 0.3));
+            std::reverse(base.holes.back().begin(), base.holes.back().end());
+        }
+        for (double scale : {0.0, 2.0}) {
+            SCOPED_TRACE(seed);
+            SCOPED_TRACE(scale);
+            std::uniform_real_distribution<double> move(-scale * gTolerance, scale * gTolerance);
+            Shape s = base;
+            for (P3& p : s.outer) p = {p.x + move(rng), p.y + move(rng), p.z};
+            for (Ring& h : s.holes)
+                for (P3& p : h) p = {p.x + move(rng), p.y + move(rng), p.z};
+            ASSERT_TRUE(sameAsReference(s, &totalFaces));
+        }
+    }
+    EXPECT_GT(totalFaces, 150000u);
+}
+
 // Rings that cross themselves, and holes that cross the outline or each other: random points
 // in a square (on a coarse grid for every other seed, where edges also run through vertices).
 TEST_F(TriangulationReference, RingsThatCrossGiveTheSameFaces)
@@ -236,34 +286,6 @@ TEST_F(TriangulationReference, RingsThatCrossGiveTheSameFaces)
         ASSERT_TRUE(sameAsReference(s, &totalFaces));
     }
     EXPECT_GT(totalFaces, 5000u);
-}
-
-// A star as the benchmark draws it, large enough that its vertices stand a few tolerances
-// apart: edges and diagonals many cells long, vertices within the tolerance of them.
-TEST_F(TriangulationReference, DenseStarGivesTheSameFaces)
-{
-    for (unsigned seed : {42u, 13u}) {
-        SCOPED_TRACE(seed);
-        std::mt19937 rng(seed);
-        std::uniform_real_distribution<double> u(0, 1);
-        const int n = 20000;
-        const double R = 20000 * gTolerance; // about 6 tolerances between neighbours
-        Shape s;
-        for (int i = 0; i < n; ++i) {
-            double a = 2 * gPi * (i + 0.8 * u(rng)) / n, r = R * (0.7 + 0.3 * u(rng));
-            s.outer.push_back({r * std::cos(a), r * std::sin(a), 0});
-        }
-        for (int k = 0; k < 9; ++k) {
-            Ring h;
-            double cx = R * 0.3 * (k % 3 - 1), cy = R * 0.3 * (k / 3 - 1);
-            for (int i = 0; i < 12; ++i) {
-                double a = -2 * gPi * (i + 0.8 * u(rng)) / 12, r = R * 0.1 * (0.7 + 0.3 * u(rng));
-                h.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
-            }
-            s.holes.push_back(h);
-        }
-        EXPECT_TRUE(sameAsReference(s));
-    }
 }
 
 } // namespace

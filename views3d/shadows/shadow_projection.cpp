@@ -134,9 +134,22 @@ Multi clipShadowOnReceiver(const Poly& caster, const DepthPlane& casterPlane, co
 {
     double alpha, beta, gamma;
     depthDifference(casterPlane, receiverPlane, alpha, beta, gamma);
-    double highest = -std::numeric_limits<double>::max();
-    for (const Pt& p : caster.outer()) highest = std::max(highest, alpha * p.x() + beta * p.y() + gamma);
+    double highest = -std::numeric_limits<double>::max(), lowest = std::numeric_limits<double>::max();
+    for (const Pt& p : caster.outer()) {
+        const double h = alpha * p.x() + beta * p.y() + gamma;
+        highest = std::max(highest, h);
+        lowest = std::min(lowest, h);
+    }
     if (!(highest > margin)) return {};
+    // A caster nowhere below the receiver is not cut along the planes' meeting line: for one
+    // standing on the receiver (a frame's side on its wall) that line runs along the caster's
+    // own edge, and the cut's points, a hair off the neighbouring faces' shadows, made unions
+    // that dropped whole shadows.
+    if (lowest >= -gTolerance) {
+        Multi m = intersect(Multi{caster}, Multi{receiver});
+        dropSlivers(m, margin * margin);
+        return m;
+    }
     const Poly above = halfPlaneInBox(grownBox(caster, receiver), alpha, beta, gamma);
     if (above.outer().empty()) return {};
     Multi m = intersect(intersect(Multi{caster}, Multi{receiver}), Multi{above});

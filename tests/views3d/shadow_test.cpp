@@ -278,3 +278,83 @@ TEST_F(Shadows, CanopyHidesTheShadowUnderItAndAnOccluderInsideAShadowLeavesAHole
     GEOSGeometry* have = h.outline(ground->polygons[0].vertices);
     EXPECT_NEAR(h.area(have), h.area(want), kAreaTolerance * h.area(want));
 }
+
+namespace {
+
+// The outlines of the single plane group of a set of faces: their count and total area.
+struct GroupOutlines {
+    size_t groups = 0, outlines = 0;
+    double area = 0;
+};
+GroupOutlines outlinesOf(std::vector<ScanFace> faces)
+{
+    const auto groups = sections::buildShadowPlaneGroups(faces, {});
+    GroupOutlines out;
+    out.groups = groups.size();
+    for (const auto& g : groups)
+        for (const auto& o : g.outlines) {
+            ++out.outlines;
+            auto ringArea = [](const sections::ShadowRing& r) {
+                double a = 0;
+                for (size_t i = 0; i < r.size(); ++i)
+                    a += 0.5 * (r[i][0] * r[(i + 1) % r.size()][1] - r[(i + 1) % r.size()][0] * r[i][1]);
+                return std::fabs(a);
+            };
+            out.area += ringArea(o.outer);
+            for (const auto& h : o.holes) out.area -= ringArea(h);
+        }
+    return out;
+}
+
+// A face on the ground seen from above, its edges drawn but those listed in invisible.
+ScanFace groundFace(std::vector<W> corners, std::initializer_list<int> invisible = {})
+{
+    ScanFace f = face(planView(), "SOLAIO", std::move(corners));
+    for (int k : invisible) f.codes[k] = 0;
+    return f;
+}
+
+} // namespace
+
+TEST_F(Shadows, ATriangleCrossingOneOfItsGroupJoinsNoGroup)
+{
+    struct Case {
+        const char* name;
+        std::vector<ScanFace> faces;
+        size_t outlines;
+        double area;
+    };
+    const Case cases[] = {
+        // The second's bottom edge crosses the first's long edge at (8, 2): it is left out.
+        {"crossing", {groundFace({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}), groundFace({{2, 2, 0}, {12, 2, 0}, {2, 12, 0}})}, 1, 50},
+        // Edges that meet at an end of one of them are no crossing.
+        {"corner on an edge", {groundFace({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}), groundFace({{5, 5, 0}, {15, 5, 0}, {5, 15, 0}})}, 2, 100},
+        {"shared invisible diagonal", {groundFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {2}), groundFace({{0, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {0})}, 1, 100},
+        // Four-corner faces are not compared: the triangle stays, an outline of its own.
+        {"over a four-corner face", {groundFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}), groundFace({{5, 5, 0}, {15, 5, 0}, {5, 15, 0}})}, 2, 150},
+        {"before a four-corner face", {groundFace({{5, 5, 0}, {15, 5, 0}, {5, 15, 0}}), groundFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})}, 2, 150},
+    };
+    for (const Case& c : cases) {
+        const GroupOutlines got = outlinesOf(c.faces);
+        EXPECT_EQ(got.groups, 1u) << c.name;
+        EXPECT_EQ(got.outlines, c.outlines) << c.name;
+        EXPECT_NEAR(got.area, c.area, 1e-9 * c.area) << c.name;
+    }
+}
+
+TEST_F(Shadows, ATriangleCrossingALongStripOfTrianglesIsLeftOutOfItsOutline)
+{
+    // A strip 1000 x 1 of 2000 triangles joined by invisible edges, then a triangle standing up
+    // through the strip's middle: it crosses the diagonal of one square far from its ends.
+    std::vector<ScanFace> faces;
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) {
+        const double x = i;
+        faces.push_back(groundFace({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}}, i + 1 < n ? std::initializer_list<int>{1, 2} : std::initializer_list<int>{2}));
+        faces.push_back(groundFace({{x, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}}, i > 0 ? std::initializer_list<int>{0, 2} : std::initializer_list<int>{0}));
+    }
+    faces.push_back(groundFace({{500.6, 0.2, 0}, {501.5, 3, 0}, {499.5, 3, 0}}));
+    const GroupOutlines got = outlinesOf(faces);
+    EXPECT_EQ(got.outlines, 1u);
+    EXPECT_NEAR(got.area, n, 1e-9 * n);
+}

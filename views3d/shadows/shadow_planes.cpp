@@ -101,8 +101,48 @@ struct DisjointSets {
 struct GroupBuild {
     ShadowPlaneGroup group;
     UnitPlane plane;
+    PlaneFrame frame;
     std::vector<int> members; // face positions
+    // The edges of the member triangles in the plane's frame, by their boxes.
+    std::vector<std::array<Pt, 2>> triangleEdges;
+    BoxTree triangleEdgeBoxes;
+
+    GroupBuild(const UnitPlane& p, const ScanFace& first) : plane(p), frame(p, first.corners[0]) {}
 };
+
+Box edgeBox(const Pt& a, const Pt& b, double grow)
+{
+    return Box(Pt(std::min(a.x(), b.x()) - grow, std::min(a.y(), b.y()) - grow),
+               Pt(std::max(a.x(), b.x()) + grow, std::max(a.y(), b.y()) + grow));
+}
+
+// A triangle that crosses a member triangle of the group (edges meeting away from all their
+// ends) overlaps it and joins no group; one that does not is taken into the index.
+bool acceptTriangle(GroupBuild& g, const ScanFace& f)
+{
+    std::array<Pt, 3> p;
+    for (int k = 0; k < 3; ++k) p[k] = g.frame.toPlane(f.corners[k]);
+    std::vector<BoxEntry> hits;
+    auto away = [](const GeomPoint& x, const Pt& e) { return std::hypot(x[0] - e.x(), x[1] - e.y()) > gTolerance; };
+    for (int k = 0; k < 3; ++k) {
+        const Pt &a = p[k], &b = p[(k + 1) % 3];
+        hits.clear();
+        g.triangleEdgeBoxes.query(bgi::intersects(edgeBox(a, b, gTolerance)), std::back_inserter(hits));
+        for (const BoxEntry& h : hits) {
+            const Pt &c = g.triangleEdges[h.second][0], &d = g.triangleEdges[h.second][1];
+            GeomPoint x{};
+            if (!intersectLines2d(GeomPoint{a.x(), a.y(), 0}, GeomPoint{b.x(), b.y(), 0}, GeomPoint{c.x(), c.y(), 0},
+                                  GeomPoint{d.x(), d.y(), 0}, x, gGeTol, 1))
+                continue;
+            if (away(x, a) && away(x, b) && away(x, c) && away(x, d)) return false;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        g.triangleEdges.push_back({p[k], p[(k + 1) % 3]});
+        g.triangleEdgeBoxes.insert({edgeBox(p[k], p[(k + 1) % 3], 0.0), static_cast<int>(g.triangleEdges.size() - 1)});
+    }
+    return true;
+}
 
 // The key of a point rounded to the tolerance, for finding shared edges.
 struct EdgeKey {
@@ -123,7 +163,7 @@ struct EdgeKeyHash {
 void buildOutlines(GroupBuild& g, const std::vector<ScanFace>& faces)
 {
     const size_t m = g.members.size();
-    const PlaneFrame frame(g.plane, faces[g.members[0]].corners[0]);
+    const PlaneFrame& frame = g.frame;
     DisjointSets sets(m);
     const double q = std::max(gTolerance, 1e-9) * 2.0;
     std::unordered_map<EdgeKey, int, EdgeKeyHash> invisible;
@@ -338,12 +378,11 @@ std::vector<ShadowPlaneGroup> buildShadowPlaneGroups(std::vector<ScanFace>& face
         }
         if (!into) {
             byLayer[key + '\x1f' + std::to_string(dk)].push_back(static_cast<int>(builds.size()));
-            builds.emplace_back();
-            into = &builds.back();
-            into->plane = fp;
+            into = &builds.emplace_back(fp, f);
             into->group.layer = f.layer;
             into->group.plane = {fp.n[0], fp.n[1], fp.n[2], fp.d};
         }
+        if (f.triangle && !acceptTriangle(*into, f)) continue;
         into->members.push_back(i);
     }
     std::vector<ShadowPlaneGroup> groups;

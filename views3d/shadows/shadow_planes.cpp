@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "common/geom.h"
@@ -65,7 +66,7 @@ struct PlaneFrame {
         double a[3] = {0, 0, 0};
         const int k = std::fabs(n[0]) <= std::fabs(n[1]) && std::fabs(n[0]) <= std::fabs(n[2]) ? 0
                       : std::fabs(n[1]) <= std::fabs(n[2])                                     ? 1
-                                                                                                : 2;
+                                                                                               : 2;
         a[k] = 1.0;
         const double t = a[0] * n[0] + a[1] * n[1] + a[2] * n[2];
         for (int i = 0; i < 3; ++i) u[i] = a[i] - t * n[i];
@@ -101,45 +102,54 @@ struct DisjointSets {
 struct GroupBuild {
     ShadowPlaneGroup group;
     UnitPlane plane;
-    PlaneFrame frame;
-    std::vector<int> members; // face positions
-    // The edges of the member triangles in the plane's frame, by their boxes.
-    std::vector<std::array<Pt, 2>> triangleEdges;
-    BoxTree triangleEdgeBoxes;
-
-    GroupBuild(const UnitPlane& p, const ScanFace& first) : plane(p), frame(p, first.corners[0]) {}
+    std::vector<int> members;        // face positions
+    std::optional<PlaneFrame> frame; // at the first member's first corner
+    // The edges of the member triangles in the plane's frame, for the crossing test.
+    std::vector<std::pair<Pt, Pt>> triangleEdges;
+    BoxTree triangleEdgeTree;
 };
 
-Box edgeBox(const Pt& a, const Pt& b, double grow)
+// Whether segments ab and cd cross at a point farther than tol from all four ends: a shared
+// corner, a corner on the other's edge or a shared edge is no crossing.
+bool crossAwayFromEnds(const Pt& a, const Pt& b, const Pt& c, const Pt& d, double tol)
 {
-    return Box(Pt(std::min(a.x(), b.x()) - grow, std::min(a.y(), b.y()) - grow),
-               Pt(std::max(a.x(), b.x()) + grow, std::max(a.y(), b.y()) + grow));
+    const double rx = b.x() - a.x(), ry = b.y() - a.y(), sx = d.x() - c.x(), sy = d.y() - c.y();
+    const double den = rx * sy - ry * sx;
+    if (std::fabs(den) <= 1e-12 * std::hypot(rx, ry) * std::hypot(sx, sy)) return false; // parallel
+    const double qx = c.x() - a.x(), qy = c.y() - a.y();
+    const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
+    if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) return false;
+    const double px = a.x() + t * rx, py = a.y() + t * ry;
+    for (const Pt* e : {&a, &b, &c, &d})
+        if (std::hypot(px - e->x(), py - e->y()) <= tol) return false;
+    return true;
 }
 
-// A triangle that crosses a member triangle of the group (edges meeting away from all their
-// ends) overlaps it and joins no group; one that does not is taken into the index.
+// A triangle crossing one already in its group joins none (overlapping triangles of one plane,
+// as a surface folded onto itself leaves them, would give no sound outline); otherwise its edges
+// are kept for the next.
 bool acceptTriangle(GroupBuild& g, const ScanFace& f)
 {
     std::array<Pt, 3> p;
-    for (int k = 0; k < 3; ++k) p[k] = g.frame.toPlane(f.corners[k]);
-    std::vector<BoxEntry> hits;
-    auto away = [](const GeomPoint& x, const Pt& e) { return std::hypot(x[0] - e.x(), x[1] - e.y()) > gTolerance; };
+    for (int k = 0; k < 3; ++k) p[k] = g.frame->toPlane(f.corners[k]);
+    std::vector<BoxEntry> near;
     for (int k = 0; k < 3; ++k) {
         const Pt &a = p[k], &b = p[(k + 1) % 3];
-        hits.clear();
-        g.triangleEdgeBoxes.query(bgi::intersects(edgeBox(a, b, gTolerance)), std::back_inserter(hits));
-        for (const BoxEntry& h : hits) {
-            const Pt &c = g.triangleEdges[h.second][0], &d = g.triangleEdges[h.second][1];
-            GeomPoint x{};
-            if (!intersectLines2d(GeomPoint{a.x(), a.y(), 0}, GeomPoint{b.x(), b.y(), 0}, GeomPoint{c.x(), c.y(), 0},
-                                  GeomPoint{d.x(), d.y(), 0}, x, gGeTol, 1))
-                continue;
-            if (away(x, a) && away(x, b) && away(x, c) && away(x, d)) return false;
+        const Box box(Pt(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                      Pt(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        near.clear();
+        g.triangleEdgeTree.query(bgi::intersects(box), std::back_inserter(near));
+        for (const BoxEntry& e : near) {
+            const auto& [c, d] = g.triangleEdges[e.second];
+            if (crossAwayFromEnds(a, b, c, d, gTolerance)) return false;
         }
     }
     for (int k = 0; k < 3; ++k) {
-        g.triangleEdges.push_back({p[k], p[(k + 1) % 3]});
-        g.triangleEdgeBoxes.insert({edgeBox(p[k], p[(k + 1) % 3], 0.0), static_cast<int>(g.triangleEdges.size() - 1)});
+        const Pt &a = p[k], &b = p[(k + 1) % 3];
+        const Box box(Pt(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                      Pt(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        g.triangleEdgeTree.insert(BoxEntry(box, static_cast<int>(g.triangleEdges.size())));
+        g.triangleEdges.emplace_back(a, b);
     }
     return true;
 }
@@ -163,7 +173,7 @@ struct EdgeKeyHash {
 void buildOutlines(GroupBuild& g, const std::vector<ScanFace>& faces)
 {
     const size_t m = g.members.size();
-    const PlaneFrame& frame = g.frame;
+    const PlaneFrame& frame = *g.frame;
     DisjointSets sets(m);
     const double q = std::max(gTolerance, 1e-9) * 2.0;
     std::unordered_map<EdgeKey, int, EdgeKeyHash> invisible;
@@ -378,9 +388,12 @@ std::vector<ShadowPlaneGroup> buildShadowPlaneGroups(std::vector<ScanFace>& face
         }
         if (!into) {
             byLayer[key + '\x1f' + std::to_string(dk)].push_back(static_cast<int>(builds.size()));
-            into = &builds.emplace_back(fp, f);
+            builds.emplace_back();
+            into = &builds.back();
+            into->plane = fp;
             into->group.layer = f.layer;
             into->group.plane = {fp.n[0], fp.n[1], fp.n[2], fp.d};
+            into->frame.emplace(fp, f.corners[0]);
         }
         if (f.triangle && !acceptTriangle(*into, f)) continue;
         into->members.push_back(i);

@@ -557,6 +557,81 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, Apertu
     pendingArcs = relinkAlive(ap.arcs, ap.alive);
 }
 
+namespace {
+
+StringListNode* copyStrings(const StringListNode* head)
+{
+    StringListNode* out = nullptr;
+    for (; head; head = head->next) out = appendStringNode(head->text, out, head->value);
+    return out;
+}
+
+FacciataSegment* copySegment(const FacciataSegment& s)
+{
+    auto* c = new FacciataSegment();
+    c->start = s.start;
+    c->end = s.end;
+    c->edgeVisibility = s.edgeVisibility;
+    c->top = s.top;
+    c->bottom = s.bottom;
+    c->keepHeight = s.keepHeight;
+    c->wallType = s.wallType;
+    c->externalSide = s.externalSide;
+    c->taper = s.taper;
+    c->entity[0] = s.entity[0];
+    c->entity[1] = s.entity[1];
+    c->wallLayerIndex = s.wallLayerIndex;
+    c->upperLimit = s.upperLimit;
+    c->lowerLimit = s.lowerLimit;
+    c->upperLimitFlag = s.upperLimitFlag;
+    c->lowerLimitFlag = s.lowerLimitFlag;
+    c->upperHandles = copyStrings(s.upperHandles);
+    c->lowerHandles = copyStrings(s.lowerHandles);
+    c->auto3dType = s.auto3dType;
+    c->wallId = s.wallId;
+    return c;
+}
+
+} // namespace
+
+// The LINE faces of a place widened round by round: each face is read from the drawing once,
+// and every round's list is what one read of the whole place gives (faces in front, in the
+// reverse of the names' order). The graph writes nothing while it reads.
+class FacadeFaceReads {
+public:
+    explicit FacadeFaceReads(double level) : level_(level) {}
+    FacciataSegment* pending(const EntityNames& names)
+    {
+        EntityNames fresh;
+        for (const auto& n : names)
+            if (read_.emplace(n, nullptr).second) fresh.push_back(n);
+        for (FacciataSegment* r = readLineFacesOf(fresh, level_, WallFaceReader::kGraph); r;) {
+            FacciataSegment* next = r->next;
+            r->next = nullptr;
+            read_[{r->entity[0], r->entity[1]}].reset(r);
+            r = next;
+        }
+        FacciataSegment* head = nullptr;
+        for (const auto& n : names)
+            if (const FacciataSegment* r = read_[n].get()) {
+                FacciataSegment* c = copySegment(*r);
+                c->next = head;
+                head = c;
+            }
+        return head;
+    }
+
+private:
+    struct NameHash {
+        size_t operator()(const std::pair<int64_t, int64_t>& n) const
+        {
+            return std::hash<int64_t>()(n.first) * 31 + std::hash<int64_t>()(n.second);
+        }
+    };
+    double level_;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, NameHash> read_;
+};
+
 // ---- building ---------------------------------------------------------------------------------
 
 void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
@@ -591,7 +666,8 @@ void CFACCIATE::chainPendingLines(bool allLevels)
 void CFACCIATE::buildWithin(const PlanBox& box)
 {
     clear();
-    pendingLines = readLineFacesOf(wallLinesNear(floorLevel, box), floorLevel, WallFaceReader::kGraph);
+    const EntityNames lines = wallLinesNear(floorLevel, box);
+    pendingLines = reads_ ? reads_->pending(lines) : readLineFacesOf(lines, floorLevel, WallFaceReader::kGraph);
     AperturaTag* tail = nullptr;
     for (const auto& [n0, n1] : openingObjectsNear(box)) {
         const ads_name e{n0, n1};
@@ -679,8 +755,10 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
     box.add(p);
     box.add(q);
     box.grow(planReach(getDistance3d(p, q)) + 4.0 * gTolerance);
+    FacadeFaceReads own(floorLevel);
+    FacadeFaceReads& reads = reads_ ? *reads_ : own;
     for (;;) {
-        pendingLines = readLineFacesOf(wallLinesNear(floorLevel, box), floorLevel, WallFaceReader::kGraph);
+        pendingLines = reads.pending(wallLinesNear(floorLevel, box));
         AperturaTag* tags = openings;
         if (!tags) {
             tags = readOpeningsNear(box);
@@ -1446,6 +1524,13 @@ bool CFACCIATE::buildAroundFace(const ads_name face)
     // openings it met tell how wide a gap beside it may be.
     PlanBox box;
     double span = 0.0;
+    // The rounds below read the faces of the places before them again: each is read once.
+    FacadeFaceReads reads(floorLevel);
+    reads_ = &reads;
+    struct Forget {
+        FacadeFaceReads*& r;
+        ~Forget() { r = nullptr; }
+    } forget{reads_};
     if (Facciata* alone = buildFacadeOfLine(face)) {
         box = visitedBox(alone);
         freeFacciataList(alone);

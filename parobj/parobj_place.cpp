@@ -14,6 +14,7 @@
 #include "common/rbutil.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
+#include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/object_codes.h"
@@ -297,17 +298,18 @@ double nearestCrossingWallLine(const ads_name host, double level, const GeomPoin
     return nearestCrossingIn([&](auto&& fn) { lines.forEach(fn); }, a, b, point, reach, found, crossing);
 }
 
-// The facades found since the drawing last changed: the host's faces are asked for again when
-// the place is settled, and a facade runs as far as its row of walls does. Any change of an
-// object of the drawing forgets them (an object opened for write and closed unchanged is none).
+// The facades found since the drawing's entities and tables last changed: the host's faces are
+// asked for again when the place is settled, and a facade runs as far as its row of walls does.
+// The settings objects that reading the storey's height opens for write change nothing the
+// key does not hold.
 class FacadeMemo final : public EntityChangeWatch {
 public:
     explicit FacadeMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
-    void objectAppended(const OdDbDatabase*, const OdDbObject*) override { forget(); }
-    void objectReAppended(const OdDbDatabase*, const OdDbObject*) override { forget(); }
-    void objectUnAppended(const OdDbDatabase*, const OdDbObject*) override { forget(); }
-    void objectModified(const OdDbDatabase*, const OdDbObject*) override { forget(); }
-    void objectErased(const OdDbDatabase*, const OdDbObject*, bool) override { forget(); }
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { forgetFor(o); }
 
     // What the facade depends on besides the drawing's objects.
     struct Key {
@@ -338,7 +340,10 @@ public:
     }
 
 private:
-    void forget() { found_.clear(); }
+    void forgetFor(const OdDbObject* o)
+    {
+        if (o->isKindOf(OdDbEntity::desc()) || o->isKindOf(OdDbSymbolTableRecord::desc())) found_.clear();
+    }
     std::vector<Found> found_;
 };
 

@@ -1,9 +1,9 @@
 // The facade faces an edit regenerates from the walls around the edited face are those the
 // whole storey's graph gives: the example house (examples/casa.scr with its doors, windows,
-// corner window, pillar and arched opening) and a grid of rows of walls running end to end with
-// pillars at joints and across walls, both drawn through the console host. Every wall face is
-// edited in turn, once down each path from the same drawing, and the drawing's 3DFACEs compared
-// entity by entity after each edit.
+// corner window, pillar and arched opening), a grid of rows of walls running end to end with
+// pillars at joints and across walls, and one long row with doors at its middle and its ends, all
+// drawn through the console host. Every wall face is edited in turn, once down each path from the
+// same drawing, and the drawing's 3DFACEs compared entity by entity after each edit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +153,18 @@ std::string gridScript()
     return s;
 }
 
+// Six walls end to end: each face of the row one facade 2400 long, doors in its middle, at
+// both its ends (measured from the facade's ends) and one put from the other face (the two
+// inside the row make its 12 faces 16).
+std::string rowScript()
+{
+    std::string s;
+    for (int c = 0; c < 6; ++c) s += wall(c * 400, 0, (c + 1) * 400, 0);
+    for (const char* door : {"1300,0\n150", "30,0\nFacciata\n0", "2370,0\nFacciata\n0", "1900,-30\n100"})
+        s += std::string("OGGETTO\nPORTA1A\n") + door + "\n";
+    return s;
+}
+
 class FacadeRegeneration : public ::testing::TestWithParam<Drawn> {};
 
 TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
@@ -204,7 +216,7 @@ TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
 
 INSTANTIATE_TEST_SUITE_P(Drawings, FacadeRegeneration,
                          ::testing::Values(Drawn{"casa", houserun::exampleScript(), 20},
-                                           Drawn{"grid", gridScript(), 25}),
+                                           Drawn{"grid", gridScript(), 25}, Drawn{"row", rowScript(), 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

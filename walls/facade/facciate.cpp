@@ -622,14 +622,8 @@ public:
     }
 
 private:
-    struct NameHash {
-        size_t operator()(const std::pair<int64_t, int64_t>& n) const
-        {
-            return std::hash<int64_t>()(n.first) * 31 + std::hash<int64_t>()(n.second);
-        }
-    };
     double level_;
-    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, NameHash> read_;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> read_;
 };
 
 // ---- building ---------------------------------------------------------------------------------

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "common/contour.h"
+#include "common/entity_change_watch.h"
+#include "common/hostutil.h"
 #include "common/polygon.h"
 #include "common/entutil.h"
 #include "common/layerutil.h"
 #include "common/storey_layer.h"
+#include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/program_vars.h"
@@ -594,26 +597,85 @@ FacciataSegment* copySegment(const FacciataSegment& s)
 
 } // namespace
 
+namespace {
+
+bool sameLevel(const WallFaceLevel& a, const WallFaceLevel& b)
+{
+    return a.floorLevel == b.floorLevel && a.storeyHeight == b.storeyHeight && a.edgeVisibility == b.edgeVisibility &&
+           a.wallLayers == b.wallLayers;
+}
+
+// The LINE face records read for the graphs around single faces, by entity, for one storey at a
+// time: a record is read again only after its entity changed (a renamed layer, or another
+// storey, forgets them all), so the faces of a long row are not read again for each door.
+class FaceRecordMemo final : public EntityChangeWatch {
+public:
+    explicit FaceRecordMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
+    void objectModified(const OdDbDatabase* db, const OdDbObject* o) override
+    {
+        EntityChangeWatch::objectModified(db, o);
+        if (o->isKindOf(OdDbSymbolTableRecord::desc())) records.clear();
+    }
+    void objectErased(const OdDbDatabase* db, const OdDbObject* o, bool erased) override
+    {
+        EntityChangeWatch::objectErased(db, o, erased);
+        if (o->isKindOf(OdDbSymbolTableRecord::desc())) records.clear();
+    }
+    // Ready for the storey: what changed since is forgotten.
+    void prepare(const WallFaceLevel& level)
+    {
+        if (!known_ || !sameLevel(level, level_)) records.clear();
+        level_ = level;
+        known_ = true;
+        for (const OdDbObjectId& id : takeChanged()) {
+            ads_name e;
+            if (gcdbGetAdsName(e, id) == eOk) records.erase({e[0], e[1]});
+        }
+    }
+    // null: read, and no face.
+    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> records;
+
+private:
+    WallFaceLevel level_;
+    bool known_ = false;
+};
+
+EntityWatches<FaceRecordMemo>& faceRecordMemos()
+{
+    static EntityWatches<FaceRecordMemo> all;
+    return all;
+}
+
+} // namespace
+
 // The LINE faces of a place widened round by round: each face is read from the drawing once,
 // and every round's list is what one read of the whole place gives (faces in front, in the
-// reverse of the names' order). The graph writes nothing while it reads.
+// reverse of the names' order). The graph writes nothing while it reads but the zero-length
+// lines it clears, which are read once.
 class FacadeFaceReads {
 public:
-    explicit FacadeFaceReads(double level) : level_(level) {}
+    explicit FacadeFaceReads(double level) : level_(level)
+    {
+        if (OdDbDatabase* db = getWorkingDatabase()) {
+            memo_ = &faceRecordMemos().of(db);
+            memo_->prepare(wallFaceLevel(level));
+        }
+    }
     FacciataSegment* pending(const EntityNames& names)
     {
+        auto& read = memo_ ? memo_->records : own_;
         EntityNames fresh;
         for (const auto& n : names)
-            if (read_.emplace(n, nullptr).second) fresh.push_back(n);
+            if (read.emplace(n, nullptr).second) fresh.push_back(n);
         for (FacciataSegment* r = readLineFacesOf(fresh, level_, WallFaceReader::kGraph); r;) {
             FacciataSegment* next = r->next;
             r->next = nullptr;
-            read_[{r->entity[0], r->entity[1]}].reset(r);
+            read[{r->entity[0], r->entity[1]}].reset(r);
             r = next;
         }
         FacciataSegment* head = nullptr;
         for (const auto& n : names)
-            if (const FacciataSegment* r = read_[n].get()) {
+            if (const FacciataSegment* r = read[n].get()) {
                 FacciataSegment* c = copySegment(*r);
                 c->next = head;
                 head = c;
@@ -623,7 +685,8 @@ public:
 
 private:
     double level_;
-    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> read_;
+    FaceRecordMemo* memo_ = nullptr;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> own_;
 };
 
 // ---- building ---------------------------------------------------------------------------------

@@ -40,20 +40,14 @@ constexpr const char* kMsgThirdPoint = "\nIndicare un terzo punto del piano corn
 constexpr const char* kMsgAligned = "I tre punti che definiscono il piano sono allineati.";
 constexpr const char* kMsgProfile = "\nSelezionare il profilo:";
 constexpr const char* kMsgOnGeneratrix = "\nSelezionare il punto coincidente con la generatrice:";
-constexpr const char* kMsgEndOn = "\nAttenzione, il primo segmento della generatrice non può stare in direzione della vista";
+constexpr const char* kMsgEndOn =
+    "\nAttenzione, il primo segmento della generatrice non può stare in direzione della vista";
 constexpr const char* kMsgNoPlane = "\nNon è possible determinare il paino della generatrice.";
 constexpr const char* kMsgSidePrompt = "\nInvio oppure [Inverti]:";
 constexpr const char* kMsgPickEntity = "\nSelezionare un'entità della generatrice vicino al punto di origine:";
 constexpr const char* kMsgOnlyLinesArcs = "\nLa generatrice può essere composta solo da linee, archi o polilinea";
-constexpr const char* kMsgJoints =
-    "\nIn %d giunti le linee non si incontrano: vi restano i punti senza raccordo";
+constexpr const char* kMsgJoints = "\nIn %d giunti le linee non si incontrano: vi restano i punti senza raccordo";
 constexpr const char* kMsgNotWritten = "\nImpossibile creare il cornicione: il disegno non è stato modificato";
-
-OdGeVector3d unit(const OdGeVector3d& v)
-{
-    const double l = v.length();
-    return l > 0 ? v / l : OdGeVector3d(0, 0, 0);
-}
 
 // The horizontal unit vector to the right of a piece in plan (its direction - 90 degrees).
 OdGeVector3d rightOf(const OdGePoint3d& a, const OdGePoint3d& b)
@@ -73,8 +67,7 @@ bool planeThrough(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d&
 }
 
 // Where the infinite lines a-b and c-d meet; false when they are parallel or pass apart.
-bool meetLines(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, const OdGePoint3d& d,
-               OdGePoint3d& out)
+bool meetLines(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, const OdGePoint3d& d, OdGePoint3d& out)
 {
     const OdGeVector3d u = b - a, v = d - c, w = u.crossProduct(v);
     const double w2 = w.lengthSqrd();
@@ -146,16 +139,18 @@ VertexNode* firstPieceFromPick(const ContourSegment* s, const GeomPoint& pick, d
 {
     failed = false;
     if (s->kind == 1) {
-        VertexNode* chords = approximateArcByChords(chord, s->first, s->second[0], s->second[1], s->second[2], nullptr,
-                                                    1, s->normal);
+        VertexNode* chords =
+            approximateArcByChords(chord, s->first, s->second[0], s->second[1], s->second[2], nullptr, 1, s->normal);
         if (!chords) {
             failed = true;
             return nullptr;
         }
         GeomPoint S, E;
         getContourArcEndPoints(s, S, E);
-        const double toPick = getCcwSweep(s->second[1], getAngle2d(wcsToEcs(s->normal, s->first), wcsToEcs(s->normal, pick)));
-        const double fromPick = getCcwSweep(getAngle2d(wcsToEcs(s->normal, s->first), wcsToEcs(s->normal, pick)), s->second[2]);
+        const double toPick =
+            getCcwSweep(s->second[1], getAngle2d(wcsToEcs(s->normal, s->first), wcsToEcs(s->normal, pick)));
+        const double fromPick =
+            getCcwSweep(getAngle2d(wcsToEcs(s->normal, s->first), wcsToEcs(s->normal, pick)), s->second[2]);
         const bool reversed = toPick > fromPick;
         if (reversed) chords = reverseVertexList(chords);
         if (record) *record = initContourSegment(s->first, s->second, s->normal, reversed ? -1 : 1, nullptr);
@@ -277,7 +272,7 @@ void DLG_CORNICIONI::choose(GeneratrixMode m)
 
 bool computeSegmentFrames(const OdGePoint3d& P, const OdGePoint3d& Q, OdGeMatrix3d& atP, OdGeMatrix3d& atQ)
 {
-    const OdGeVector3d w = unit(P - Q);
+    const OdGeVector3d w = unitOrZero(P - Q);
     const OdGeVector3d x = rightOf(P, Q);
     const OdGeVector3d y = w.crossProduct(x);
     atP.setCoordSystem(P, x, y, w);
@@ -389,15 +384,15 @@ bool CPROFILI::writeSweep()
     const OdGePoint3d at = generatrix.front();
     const OdGePoint3d zero(0, 0, 0);
     if (generateBlock) {
-        OdRbList block(odutBuildList(RTDXF0, "BLOCK", 2, "*U", 8, "0", 70, static_cast<int16_t>(65), 10, &zero.x,
-                                     RTNONE));
+        OdRbList block(
+            odutBuildList(RTDXF0, "BLOCK", 2, "*U", 8, "0", 70, static_cast<int16_t>(65), 10, &zero.x, RTNONE));
         if (gcdbEntMake(block.get()) != RTNORM) return false;
         shift = at.asVector();
     }
     // Without a block every face goes straight into the drawing: on a refusal those already
     // written are taken out again.
     std::vector<std::array<int64_t, 2>> written;
-    const FaceSink face = [&](const OdGePoint3d (&c)[4], int flags) {
+    const FaceSink face = [&](const OdGePoint3d(&c)[4], int flags) {
         const OdGePoint3d p[4] = {c[0] - shift, c[1] - shift, c[2] - shift, c[3] - shift};
         OdRbList l(odutBuildList(RTDXF0, "3DFACE", 8, name.c_str(), 62, static_cast<int16_t>(256), 10, &p[0].x, 11,
                                  &p[1].x, 12, &p[2].x, 13, &p[3].x, 70, static_cast<int16_t>(flags), RTNONE));
@@ -437,6 +432,12 @@ bool CPROFILI::writeSweep()
     if (gcdbEntMake(ins.get()) == RTNORM) return true;
     purgeUnreferencedAnonymousBlocks({blockName});
     return false;
+}
+
+OdGeVector3d unitOrZero(const OdGeVector3d& v)
+{
+    const double l = v.length();
+    return l > 0 ? v / l : OdGeVector3d(0, 0, 0);
 }
 
 std::vector<OdGePoint3d> pickGeneratrixPath(double chordLength, ContourSegment** records)
@@ -518,19 +519,19 @@ bool CPROFILI::chooseProfileSide()
         gcutPrintf("%s", kMsgEndOn);
         return false;
     }
-    OdGeVector3d d = unit(p1 - p0);
+    OdGeVector3d d = unitOrZero(p1 - p0);
     OdGePlane plane;
     if (!planeThrough(p0, p1, planePoint, plane)) {
         gcutPrintf("%s", kMsgNoPlane);
         return false;
     }
     const OdGePoint3d eye = p0 + view;
-    const OdGeVector3d n = unit(eye - plane.closestPointTo(eye));
+    const OdGeVector3d n = unitOrZero(eye - plane.closestPointTo(eye));
     if (n.length() == 0.0) {
         gcutPrintf("%s", kMsgNoPlane);
         return false;
     }
-    OdGeVector3d s = unit(n.crossProduct(d));
+    OdGeVector3d s = unitOrZero(n.crossProduct(d));
     auto place = [&] {
         OdGeMatrix3d T;
         T.setCoordSystem(p0 + s * offset, s, n, d);
@@ -705,7 +706,7 @@ void cmdGPROF()
         rec.buildSections();
     } else {
         if (!rec.chooseProfileSide()) return;
-        const OdGeVector3d x = unit(rec.generatrix[1] - rec.generatrix[0]);
+        const OdGeVector3d x = unitOrZero(rec.generatrix[1] - rec.generatrix[0]);
         OdGeMatrix3d S;
         S.setCoordSystem(rec.generatrix[0], x, -rec.sideVector, rec.planeNormal);
         const OdGeMatrix3d toS = S.inverse();

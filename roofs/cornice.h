@@ -81,10 +81,10 @@ public:
     double offset = 0.0, chord = 20.0;
     std::vector<OdGePoint3d> generatrix, profile; // the profile in its own (u, v) coordinates
     std::vector<CorniceSection> sections;
-    OdGePoint3d planePoint;               // the third point of the generatrix plane
-    OdGeVector3d planeNormal{0, 0, 1};    // towards the viewer
+    OdGePoint3d planePoint;            // the third point of the generatrix plane
+    OdGeVector3d planeNormal{0, 0, 1}; // towards the viewer
     OdGeVector3d sideVector{1, 0, 0};
-    int failedJoints = 0;                 // offsets and mitres whose lines did not meet
+    int failedJoints = 0; // offsets and mitres whose lines did not meet
 
     // The generatrix from a chain of picked entities; left empty on cancel or failure.
     void pickGeneratrixEntities(double chordLength);
@@ -102,6 +102,9 @@ private:
     // One profile copy triangulated in its own plane; nothing when it has no plane.
     bool writeEndCap(const std::vector<OdGePoint3d>& copy, const FaceSink& face);
 };
+
+// v made unit; the zero vector for a zero v (the library's normal() hands a tiny v back as it is).
+OdGeVector3d unitOrZero(const OdGeVector3d& v);
 
 struct ContourSegment;
 // A path picked as a chain of LINEs, ARCs or an LWPOLYLINE, from the end of the picked entity

@@ -44,12 +44,6 @@ bool excludedBlockName(const std::string& name)
     return name.size() >= 4 && equalsNoCase(name.substr(0, 4), "edfx");
 }
 
-OdGeVector3d unit(const OdGeVector3d& v)
-{
-    const double l = v.length();
-    return l > 0 ? v / l : OdGeVector3d(0, 0, 0);
-}
-
 // A placed section: the profile's points in the frame of the vertex, and the frame itself.
 struct Section {
     std::vector<OdGePoint3d> points;
@@ -75,20 +69,20 @@ public:
         OdGeVector3d z;
         double scale = 1.0;
         if (A && N) {
-            const OdGeVector3d d = unit(V - *A), e = unit(*N - V);
+            const OdGeVector3d d = unitOrZero(V - *A), e = unitOrZero(*N - V);
             scale = getMitreScale(V - *A, *N - V);
-            z = unit(-(d + e));
+            z = unitOrZero(-(d + e));
             if (scale == 0.0 || z.length() == 0.0) {
                 uTurn = true;
                 scale = 1.0;
                 z = -d;
             }
         } else if (A) {
-            z = unit(*A - V);
+            z = unitOrZero(*A - V);
         } else {
-            z = unit(V - *N);
+            z = unitOrZero(V - *N);
         }
-        const OdGeVector3d x = unit(up.crossProduct(z));
+        const OdGeVector3d x = unitOrZero(up.crossProduct(z));
         Section s;
         s.frame.setCoordSystem(V, x * scale, up, z);
         for (auto it = profile.rbegin(); it != profile.rend(); ++it) {
@@ -142,8 +136,10 @@ public:
             join(a, b);
             a = std::move(b);
         }
-        if (closed_) join(a, first);
-        else endCap(profile, a);
+        if (closed_)
+            join(a, first);
+        else
+            endCap(profile, a);
     }
 
 private:
@@ -296,8 +292,9 @@ void cmdGENRS()
     std::string keyword;
     VertexNode* head = nullptr;
     unsigned char closedFlag = 0;
-    const int n = inputVertexList("Seleziona", "\nPunto iniziale generatrice oppure [Seleziona entità]:",
-                                  "[Annulla]Punto numero", keyword, &head, &closedFlag, false, false);
+    const int n =
+        inputVertexList("Seleziona", "\nPunto iniziale generatrice oppure [Seleziona entità]:", "[Annulla]Punto numero",
+                        keyword, &head, &closedFlag, false, false);
     OwnedVertexList owned(head);
     // A path of entities keeps its segments: the model blocks follow its lines and arcs.
     ContourSegment* picked = nullptr;
@@ -329,8 +326,10 @@ void cmdGENRS()
         const std::size_t n = path.size();
         const OdGePoint3d& a = path[(i + n - 1) % n];
         const OdGePoint3d& b = path[(i + 1) % n];
-        if (isPointOnSegment(GeomPoint(path[i]), GeomPoint(a), GeomPoint(b))) path.erase(path.begin() + static_cast<long>(i));
-        else ++i;
+        if (isPointOnSegment(GeomPoint(path[i]), GeomPoint(a), GeomPoint(b)))
+            path.erase(path.begin() + static_cast<long>(i));
+        else
+            ++i;
     }
     if (path.size() < 2) {
         gcutPrintf("%s", kMsgTwoPoints);
@@ -347,9 +346,10 @@ void cmdGENRS()
     // Profiles, the first picked last in the list.
     std::vector<std::vector<OdGePoint3d>> profiles;
     for (;;) {
-        VertexNode* ring = pickClosedOutline(profiles.empty() ? "\nSelezionare primo profilo o Invio per nessun profilo:"
-                                                              : "\nSelezionare un altro profilo o Invio per terminare:",
-                                             0, 0);
+        VertexNode* ring =
+            pickClosedOutline(profiles.empty() ? "\nSelezionare primo profilo o Invio per nessun profilo:"
+                                               : "\nSelezionare un altro profilo o Invio per terminare:",
+                              0, 0);
         if (!ring) break;
         std::vector<OdGePoint3d> p;
         for (const VertexNode* v = ring; v; v = v->next) p.push_back(OdGePoint3d(v->x, v->y, 0.0));

@@ -46,26 +46,13 @@ struct Strip {
 
 std::vector<Strip> strips(const std::string& dxf, std::string& audit)
 {
-    const std::string py = cadhost_test::scratchDir() + "/vault_facts.py";
-    cadhost_test::writeFile(py, kFacts);
-    const dxfcheck::Run r = dxfcheck::python({py, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     std::vector<Strip> out;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") {
-            int e = 0, f = 0;
-            w >> e >> f;
-            if (e || f) audit = line;
-        }
-        if (tag != "STRIP") continue;
+    audit = dxfcheck::ezdxfFacts(kFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        if (tag != "STRIP") return;
         Strip s;
         w >> s.corners >> s.faces >> s.nonplanar >> s.miny >> s.maxy >> s.maxz >> s.inner;
         out.push_back(s);
-    }
+    });
     return out;
 }
 
@@ -136,13 +123,12 @@ TEST(BarrelVaults, NoVaultFromCrossedLinesNorAfterEscape)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     cadhost_test::HostRun host;
-    const std::string script = std::string(kLines) +
-                               "LINE\n0,0\n1000,0\n\n"
-                               // Lines at right angles; a circle is no directrix.
-                               "CIRCLE\n3000,0\n50\n"
-                               "VBOTTE\n\n1,500\n500,0\n3050,0\n150,1650\n\n"
-                               // Escape at the second directrix.
-                               "VBOTTE\n\n1,500\n299,500\n150,1650\n150,0\n\n*cancel*\n";
+    const std::string script = std::string(kLines) + "LINE\n0,0\n1000,0\n\n"
+                                                     // Lines at right angles; a circle is no directrix.
+                                                     "CIRCLE\n3000,0\n50\n"
+                                                     "VBOTTE\n\n1,500\n500,0\n3050,0\n150,1650\n\n"
+                                                     // Escape at the second directrix.
+                                                     "VBOTTE\n\n1,500\n299,500\n150,1650\n150,0\n\n*cancel*\n";
     const std::string dxf = houserun::runOn("vault_refused", script, "", &host);
     EXPECT_NE(host.out.find("Le due linee generatrici non hanno una corretta geometria"), std::string::npos)
         << host.out;

@@ -63,21 +63,9 @@ struct Facts {
 
 Facts facts(const std::string& dxf)
 {
-    const std::string py = cadhost_test::scratchDir() + "/cornice_facts.py";
-    cadhost_test::writeFile(py, kFacts);
-    const dxfcheck::Run r = dxfcheck::python({py, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     Facts f;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") {
-            int e = 0, x = 0;
-            w >> e >> x;
-            if (e || x) f.audit = line;
-        } else if (tag == "SWEEP") {
+    f.audit = dxfcheck::ezdxfFacts(kFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        if (tag == "SWEEP") {
             Sweep s;
             w >> s.layer >> s.x >> s.y >> s.z >> s.faces >> s.nonplanar >> s.area;
             for (double& v : s.lo) w >> v;
@@ -86,7 +74,7 @@ Facts facts(const std::string& dxf)
         } else if (tag == "LOOSE") {
             w >> f.loose;
         }
-    }
+    });
     return f;
 }
 
@@ -113,11 +101,12 @@ TEST(Cornices, ClosedSquareWithAVerticalAxisIsMitredAtEveryCorner)
     cadhost_test::HostRun host;
     const std::string dxf = houserun::runOn(
         "cornice_closed",
-        std::string(kProfile) + "GPROF\n@check 1204 1\n@check 1187 0\n@set 1017 0\n@click 1094\n"
-                                "0,0\n400,0\n400,400\n0,400\n0,0\n\n" + kProfilePick +
+        std::string(kProfile) +
+            "GPROF\n@check 1204 1\n@check 1187 0\n@set 1017 0\n@click 1094\n"
+            "0,0\n400,0\n400,400\n0,400\n0,0\n\n" +
+            kProfilePick +
             // Offset 10: the profile's point runs 10 to the right of every piece.
-            "GPROF\n@set 1017 10\n@click 1094\n0,0,100\n400,0,100\n400,400,100\n0,400,100\n0,0,100\n\n" +
-            kProfilePick,
+            "GPROF\n@set 1017 10\n@click 1094\n0,0,100\n400,0,100\n400,400,100\n0,400,100\n0,0,100\n\n" + kProfilePick,
         "", &host);
     EXPECT_EQ(host.out.find("non disponibile"), std::string::npos) << host.out;
     const Facts f = facts(dxf);
@@ -148,11 +137,12 @@ TEST(Cornices, OpenPathGetsItsEndsCapped)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     cadhost_test::HostRun host;
-    const std::string dxf = houserun::runOn(
-        "cornice_open",
-        std::string(kProfile) + "GPROF\n@check 1204 1\n@check 1184 1\n@set 1017 0\n@click 1094\n"
-                                "0,0\n400,0\n400,400\n0,400\n\n" + kProfilePick,
-        "", &host);
+    const std::string dxf = houserun::runOn("cornice_open",
+                                            std::string(kProfile) +
+                                                "GPROF\n@check 1204 1\n@check 1184 1\n@set 1017 0\n@click 1094\n"
+                                                "0,0\n400,0\n400,400\n0,400\n\n" +
+                                                kProfilePick,
+                                            "", &host);
     const Facts f = facts(dxf);
     EXPECT_EQ(f.audit, "");
     ASSERT_EQ(f.sweeps.size(), 1u) << host.out;
@@ -169,13 +159,15 @@ TEST(Cornices, SideChosenInTheDragWhenTheAxisFollowsThePlane)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     cadhost_test::HostRun host;
-    const std::string dxf = houserun::runOn(
-        "cornice_side",
-        std::string(kProfile) + "GPROF\n@check 1204 0\n@set 1017 0\n@click 1094\n"
-                                "0,0\n400,0\n400,400\n0,400\n0,0\n\n" + kProfilePick + "\n" +
-            // "Inverti" puts it on the other side; Enter accepts.
-            "GPROF\n@click 1094\n0,0\n400,0\n400,400\n0,400\n0,0\n\n" + kProfilePick + "Inverti\n\n",
-        "", &host);
+    const std::string dxf =
+        houserun::runOn("cornice_side",
+                        std::string(kProfile) +
+                            "GPROF\n@check 1204 0\n@set 1017 0\n@click 1094\n"
+                            "0,0\n400,0\n400,400\n0,400\n0,0\n\n" +
+                            kProfilePick + "\n" +
+                            // "Inverti" puts it on the other side; Enter accepts.
+                            "GPROF\n@click 1094\n0,0\n400,0\n400,400\n0,400\n0,0\n\n" + kProfilePick + "Inverti\n\n",
+                        "", &host);
     const Facts f = facts(dxf);
     EXPECT_EQ(f.audit, "");
     ASSERT_EQ(f.sweeps.size(), 2u) << host.out;
@@ -190,20 +182,20 @@ TEST(Cornices, RefusalsAndEscapeWriteNothing)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     cadhost_test::HostRun host;
-    const std::string dxf = houserun::runOn(
-        "cornice_refused",
-        std::string(kProfile) +
-            // A vertical piece with a vertical axis.
-            "GPROF\n@check 1204 1\n@click 1094\n0,0,0\n0,0,100\n100,0,100\n\n"
-            // One point only.
-            "GPROF\n@click 1094\n0,0\n\n"
-            // Two points without a vertical axis: a third in line is refused, then Escape.
-            "GPROF\n@check 1204 0\n@click 1094\n0,0\n400,0\n\n800,0\n*cancel*\n"
-            // Escape at the profile.
-            "GPROF\n@check 1204 1\n@click 1094\n0,0\n400,0\n\n*cancel*\n"
-            // A negative chord is refused in the dialog, which then goes away with Annulla.
-            "GPROF\n@set 1186 -5\n@click 1094\n@cancel\n",
-        "", &host);
+    const std::string dxf =
+        houserun::runOn("cornice_refused",
+                        std::string(kProfile) +
+                            // A vertical piece with a vertical axis.
+                            "GPROF\n@check 1204 1\n@click 1094\n0,0,0\n0,0,100\n100,0,100\n\n"
+                            // One point only.
+                            "GPROF\n@click 1094\n0,0\n\n"
+                            // Two points without a vertical axis: a third in line is refused, then Escape.
+                            "GPROF\n@check 1204 0\n@click 1094\n0,0\n400,0\n\n800,0\n*cancel*\n"
+                            // Escape at the profile.
+                            "GPROF\n@check 1204 1\n@click 1094\n0,0\n400,0\n\n*cancel*\n"
+                            // A negative chord is refused in the dialog, which then goes away with Annulla.
+                            "GPROF\n@set 1186 -5\n@click 1094\n@cancel\n",
+                        "", &host);
     EXPECT_NE(host.out.find("Non vi possono essere segmenti verticali nella direttrice"), std::string::npos)
         << host.out;
     EXPECT_NE(host.out.find("Occorre selezionare almeno due punti"), std::string::npos) << host.out;

@@ -59,29 +59,16 @@ struct Vault {
 
 Vault vault(const std::string& dxf, double R, double b)
 {
-    const std::string py = cadhost_test::scratchDir() + "/cross_facts.py";
-    cadhost_test::writeFile(py, kFacts);
     auto exact = [](double x) {
         std::ostringstream o;
         o.precision(17);
         o << x;
         return o.str();
     };
-    const dxfcheck::Run r = dxfcheck::python({py, dxf, exact(R), exact(b)});
-    EXPECT_TRUE(r.ok()) << r.err;
     Vault v;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") {
-            int e = 0, f = 0;
-            w >> e >> f;
-            if (e || f) v.audit = line;
-        }
+    v.audit = dxfcheck::ezdxfFacts(kFacts, {dxf, exact(R), exact(b)}, [&](const std::string& tag, std::istream& w) {
         if (tag == "VAULT") w >> v.faces >> v.triangles >> v.offGroin >> v.offEllipse >> v.minz >> v.maxz;
-    }
+    });
     return v;
 }
 
@@ -106,9 +93,8 @@ TEST(CrossVaults, SquareOf400WebsOnTheirEllipsesMeetOnTheGroins)
         SCOPED_TRACE(c.name);
         cadhost_test::HostRun host;
         const std::string dxf = houserun::runOn(
-            c.name,
-            std::string("VCROCIERA\n@set 1154 ") + c.angle + "\n@set 1153 140\n@set 1152 200\n@ok\n" + kSquare, "",
-            &host);
+            c.name, std::string("VCROCIERA\n@set 1154 ") + c.angle + "\n@set 1153 140\n@set 1152 200\n@ok\n" + kSquare,
+            "", &host);
         EXPECT_EQ(host.out.find("non disponibile"), std::string::npos) << host.out;
         const Vault v = vault(dxf, c.R, c.b);
         EXPECT_EQ(v.audit, "");

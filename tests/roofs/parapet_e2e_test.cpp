@@ -78,21 +78,10 @@ struct Facts {
 
 Facts facts(const std::string& dxf)
 {
-    const std::string py = cadhost_test::scratchDir() + "/parapet_facts.py";
-    cadhost_test::writeFile(py, kFacts);
-    const dxfcheck::Run r = dxfcheck::python({py, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     Facts f;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag, h;
-        w >> tag;
-        if (tag == "AUDIT") {
-            int e = 0, x = 0;
-            w >> e >> x;
-            if (e || x) f.audit = line;
-        } else if (tag == "PARA") {
+    f.audit = dxfcheck::ezdxfFacts(kFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        std::string h;
+        if (tag == "PARA") {
             ++f.parapets;
             w >> h >> f.layer >> f.x >> f.y >> f.z >> f.faces >> f.nonplanar >> f.zmin >> f.zmax >> f.ifcClass >>
                 f.ifcName;
@@ -107,7 +96,7 @@ Facts facts(const std::string& dxf)
         } else if (tag == "COUNT") {
             w >> f.lines >> f.arcs >> f.circles;
         }
-    }
+    });
     return f;
 }
 
@@ -179,10 +168,9 @@ TEST(Parapets, ValuesStoredOnABackwardsArcShowSwappedAndComeBack)
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     cadhost_test::HostRun host;
     // Picked from the arc's free end (run forward): the arc's values set and stored.
-    const std::string stored = run("parapet_arc_stored",
-                                   std::string(kChain) +
-                                       "EDFXCREAP\n491.28,399.62\n@set 1036 50\n@set 1035 80\n@click 1187\n",
-                                   "", &host);
+    const std::string stored =
+        run("parapet_arc_stored",
+            std::string(kChain) + "EDFXCREAP\n491.28,399.62\n@set 1036 50\n@set 1035 80\n@click 1187\n", "", &host);
     Facts f = facts(stored);
     EXPECT_EQ(f.audit, "");
     ASSERT_EQ(f.paths.size(), 3u) << host.out;
@@ -195,7 +183,8 @@ TEST(Parapets, ValuesStoredOnABackwardsArcShowSwappedAndComeBack)
         }
     }
     // Picked from the first line's end the arc runs backwards: "Iniziale" shows its end value.
-    const std::string again = run("parapet_arc_again", "EDFXCREAP\n10,0\n@click 5\n@click 5\n@show\n@cancel\n", stored, &host);
+    const std::string again =
+        run("parapet_arc_again", "EDFXCREAP\n10,0\n@click 5\n@click 5\n@show\n@cancel\n", stored, &host);
     const std::size_t third = host.out.rfind("dialog \"Parapetti\"");
     ASSERT_NE(third, std::string::npos) << host.out;
     EXPECT_NE(host.out.find("1036 edit \"80\"", third), std::string::npos) << host.out.substr(third);

@@ -64,21 +64,9 @@ struct Rail {
 
 Rail rail(const std::string& dxf)
 {
-    const std::string py = cadhost_test::scratchDir() + "/railing_facts.py";
-    cadhost_test::writeFile(py, kFacts);
-    const dxfcheck::Run r = dxfcheck::python({py, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     Rail f;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") {
-            int e = 0, x = 0;
-            w >> e >> x;
-            if (e || x) f.audit = line;
-        } else if (tag == "RAIL") {
+    f.audit = dxfcheck::ezdxfFacts(kFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        if (tag == "RAIL") {
             ++f.rails;
             w >> f.layer >> f.x >> f.y >> f.z >> f.ifcClass >> f.ifcName >> f.faces >> f.nonplanar;
         } else if (tag == "BLOCKX") {
@@ -86,7 +74,7 @@ Rail rail(const std::string& dxf)
         } else if (tag == "CORNER") {
             w >> f.offPlane >> f.reach;
         }
-    }
+    });
     return f;
 }
 
@@ -127,11 +115,11 @@ TEST(Railings, SpacingOfNothingRefusedAndAPathTurningBackSaysSo)
 {
     if (!dxfcheck::haveEzdxf()) GTEST_SKIP() << "ezdxf missing (./dev setup)";
     cadhost_test::HostRun host;
-    const std::string dxf = houserun::runOn(
-        "railing_refused",
-        std::string(kModel) + "GENRS\n@set 1226 0\n@ok\n@cancel\n"
-                              "GENRS\n@set 1226 20\n@ok\n0,0\n100,0\n50,0\n\n2003,0\n\n2000,0\n",
-        "", &host);
+    const std::string dxf =
+        houserun::runOn("railing_refused",
+                        std::string(kModel) + "GENRS\n@set 1226 0\n@ok\n@cancel\n"
+                                              "GENRS\n@set 1226 20\n@ok\n0,0\n100,0\n50,0\n\n2003,0\n\n2000,0\n",
+                        "", &host);
     EXPECT_NE(host.out.find("L'interasse tra i blocchi deve essere maggiore di zero"), std::string::npos) << host.out;
     EXPECT_NE(host.out.find("Il percorso torna su se stesso"), std::string::npos) << host.out;
     const Rail f = rail(dxf);
@@ -165,26 +153,13 @@ struct Placed {
 
 std::vector<Placed> placedBlocks(const std::string& dxf, std::string& audit)
 {
-    const std::string py = cadhost_test::scratchDir() + "/railing_blocks.py";
-    cadhost_test::writeFile(py, kBlockFacts);
-    const dxfcheck::Run r = dxfcheck::python({py, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     std::vector<Placed> out;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") {
-            int e = 0, x = 0;
-            w >> e >> x;
-            if (e || x) audit = line;
-        } else if (tag == "BLK") {
-            Placed p{};
-            w >> p.x >> p.y >> p.rotation;
-            out.push_back(p);
-        }
-    }
+    audit = dxfcheck::ezdxfFacts(kBlockFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        if (tag != "BLK") return;
+        Placed p{};
+        w >> p.x >> p.y >> p.rotation;
+        out.push_back(p);
+    });
     return out;
 }
 
@@ -202,14 +177,15 @@ TEST(Railings, PathPickedAsEntitiesPutsBlocksOnTheArcsRadii)
         double arcTurn; // degrees added to the radius's angle
     };
     // Picked near (0, 0) the arc runs counter-clockwise; picked near its far end, clockwise.
-    const Case cases[] = {{"railing_pick_line", "10,0", 0}, {"railing_pick_arc", "499.93908270190957,96.51005032974741", 180}};
+    const Case cases[] = {{"railing_pick_line", "10,0", 0},
+                          {"railing_pick_arc", "499.93908270190957,96.51005032974741", 180}};
     for (const Case& c : cases) {
         cadhost_test::HostRun host;
-        const std::string dxf = houserun::runOn(
-            c.name,
-            std::string(kModel) + kLineAndArc + "GENRS\n@set 1113 BAL\n@set 1225 5\n@set 1226 20\n@ok\nSeleziona\n" +
-                c.pick + "\n\n",
-            "", &host);
+        const std::string dxf =
+            houserun::runOn(c.name,
+                            std::string(kModel) + kLineAndArc +
+                                "GENRS\n@set 1113 BAL\n@set 1225 5\n@set 1226 20\n@ok\nSeleziona\n" + c.pick + "\n\n",
+                            "", &host);
         std::string audit;
         const std::vector<Placed> blocks = placedBlocks(dxf, audit);
         EXPECT_EQ(audit, "") << c.name;

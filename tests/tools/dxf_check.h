@@ -3,6 +3,7 @@
 // tests in files named *_e2e_test.cpp.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,16 +31,10 @@ inline Run ezdxfDump(const std::string& dxf) { return python({script(), "dump", 
 // Strict open and audit; out holds one line per LINE and ARC of model space (see the script).
 inline Run ezdxfFaces(const std::string& dxf) { return python({script(), "faces", dxf}); }
 // The same lines, each followed by the face's xdata as JSON.
-inline Run ezdxfFacesWithXdata(const std::string& dxf)
-{
-    return python({script(), "facesx", dxf});
-}
+inline Run ezdxfFacesWithXdata(const std::string& dxf) { return python({script(), "facesx", dxf}); }
 // Strict open and audit; one JSON line per INSERT with its block's faces (see the script).
 inline Run ezdxfInserts(const std::string& dxf) { return python({script(), "inserts", dxf}); }
-inline Run ezdxfResave(const std::string& in, const std::string& out)
-{
-    return python({script(), "resave", in, out});
-}
+inline Run ezdxfResave(const std::string& in, const std::string& out) { return python({script(), "resave", in, out}); }
 // A sample drawing written by ezdxf: version "R12", "R2000" ... "R2018".
 inline Run ezdxfMake(const std::string& version, const std::string& out)
 {
@@ -61,6 +56,33 @@ inline Run ezdxfAudit(const std::vector<std::string>& files)
     std::vector<std::string> argv{script(), "audit"};
     argv.insert(argv.end(), files.begin(), files.end());
     return python(argv);
+}
+// A facts script for ezdxf, given as code, run on a drawing and any further arguments. It prints
+// "AUDIT errors fixes" from doc.audit(), then lines of its own, each led by a tag: `row` gets
+// each such tag and a stream of the rest of its line. Returns "" when the script ran and ezdxf
+// found no error and fixed nothing; otherwise the AUDIT line, or what went wrong.
+template <class Row>
+std::string ezdxfFacts(const char* code, const std::vector<std::string>& args, Row row)
+{
+    std::vector<std::string> argv{"-c", code};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Run r = python(argv);
+    if (!r.ok()) return "facts script failed: " + r.err;
+    std::string audit = "facts script printed no AUDIT line";
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string tag;
+        w >> tag;
+        if (tag == "AUDIT") {
+            int errors = -1, fixes = -1;
+            w >> errors >> fixes;
+            audit = errors == 0 && fixes == 0 ? "" : line;
+        } else {
+            row(tag, w);
+        }
+    }
+    return audit;
 }
 // dime's strict tag-stream check: non-zero with the line number on a malformed file.
 inline Run dimeCheck(const std::string& dxf, const std::string& vrmlOut)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "common/geom.h"
@@ -65,7 +66,7 @@ struct PlaneFrame {
         double a[3] = {0, 0, 0};
         const int k = std::fabs(n[0]) <= std::fabs(n[1]) && std::fabs(n[0]) <= std::fabs(n[2]) ? 0
                       : std::fabs(n[1]) <= std::fabs(n[2])                                     ? 1
-                                                                                                : 2;
+                                                                                               : 2;
         a[k] = 1.0;
         const double t = a[0] * n[0] + a[1] * n[1] + a[2] * n[2];
         for (int i = 0; i < 3; ++i) u[i] = a[i] - t * n[i];
@@ -101,8 +102,57 @@ struct DisjointSets {
 struct GroupBuild {
     ShadowPlaneGroup group;
     UnitPlane plane;
-    std::vector<int> members; // face positions
+    std::vector<int> members;        // face positions
+    std::optional<PlaneFrame> frame; // at the first member's first corner
+    // The edges of the member triangles in the plane's frame, for the crossing test.
+    std::vector<std::pair<Pt, Pt>> triangleEdges;
+    BoxTree triangleEdgeTree;
 };
+
+// Whether segments ab and cd cross at a point farther than tol from all four ends: a shared
+// corner, a corner on the other's edge or a shared edge is no crossing.
+bool crossAwayFromEnds(const Pt& a, const Pt& b, const Pt& c, const Pt& d, double tol)
+{
+    const double rx = b.x() - a.x(), ry = b.y() - a.y(), sx = d.x() - c.x(), sy = d.y() - c.y();
+    const double den = rx * sy - ry * sx;
+    if (std::fabs(den) <= 1e-12 * std::hypot(rx, ry) * std::hypot(sx, sy)) return false; // parallel
+    const double qx = c.x() - a.x(), qy = c.y() - a.y();
+    const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
+    if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) return false;
+    const double px = a.x() + t * rx, py = a.y() + t * ry;
+    for (const Pt* e : {&a, &b, &c, &d})
+        if (std::hypot(px - e->x(), py - e->y()) <= tol) return false;
+    return true;
+}
+
+// A triangle crossing one already in its group joins none (overlapping triangles of one plane,
+// as a surface folded onto itself leaves them, would give no sound outline); otherwise its edges
+// are kept for the next.
+bool acceptTriangle(GroupBuild& g, const ScanFace& f)
+{
+    std::array<Pt, 3> p;
+    for (int k = 0; k < 3; ++k) p[k] = g.frame->toPlane(f.corners[k]);
+    std::vector<BoxEntry> near;
+    for (int k = 0; k < 3; ++k) {
+        const Pt &a = p[k], &b = p[(k + 1) % 3];
+        const Box box(Pt(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                      Pt(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        near.clear();
+        g.triangleEdgeTree.query(bgi::intersects(box), std::back_inserter(near));
+        for (const BoxEntry& e : near) {
+            const auto& [c, d] = g.triangleEdges[e.second];
+            if (crossAwayFromEnds(a, b, c, d, gTolerance)) return false;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Pt &a = p[k], &b = p[(k + 1) % 3];
+        const Box box(Pt(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                      Pt(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        g.triangleEdgeTree.insert(BoxEntry(box, static_cast<int>(g.triangleEdges.size())));
+        g.triangleEdges.emplace_back(a, b);
+    }
+    return true;
+}
 
 // The key of a point rounded to the tolerance, for finding shared edges.
 struct EdgeKey {
@@ -123,7 +173,7 @@ struct EdgeKeyHash {
 void buildOutlines(GroupBuild& g, const std::vector<ScanFace>& faces)
 {
     const size_t m = g.members.size();
-    const PlaneFrame frame(g.plane, faces[g.members[0]].corners[0]);
+    const PlaneFrame& frame = *g.frame;
     DisjointSets sets(m);
     const double q = std::max(gTolerance, 1e-9) * 2.0;
     std::unordered_map<EdgeKey, int, EdgeKeyHash> invisible;
@@ -343,7 +393,9 @@ std::vector<ShadowPlaneGroup> buildShadowPlaneGroups(std::vector<ScanFace>& face
             into->plane = fp;
             into->group.layer = f.layer;
             into->group.plane = {fp.n[0], fp.n[1], fp.n[2], fp.d};
+            into->frame.emplace(fp, f.corners[0]);
         }
+        if (f.triangle && !acceptTriangle(*into, f)) continue;
         into->members.push_back(i);
     }
     std::vector<ShadowPlaneGroup> groups;

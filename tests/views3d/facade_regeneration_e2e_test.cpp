@@ -214,6 +214,68 @@ TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
     EXPECT_GT(after[0].back().size(), faces.size());
 }
 
+// The faces of a facade erased from a store that reads the drawing's 3DFACEs only where it
+// erases are those erased from one that read them all: each facade of the modelled storey, once
+// each way from the same drawing, with a stray face at the facade's end within the drawing
+// tolerance of it and one just beyond.
+TEST_P(FacadeRegeneration, FacesReadWhereTheyAreErasedAreThoseOfTheWholeDrawing)
+{
+    const Drawn& d = GetParam();
+    const std::string dxf =
+        houserun::runOn(std::string("facade_erase_") + d.name + "_" + std::to_string(::getpid()), d.script, "");
+    auto open = [&] {
+        savedlines::openSavedDrawing(dxf);
+        gchSetSupportPath(houserun::source("support"));
+        walls3d::Model3dContext ctx;
+        ctx.load();
+        walls3d::generateStorey(ctx, floorLevel());
+    };
+    open();
+    size_t facades = 0;
+    {
+        CFACCIATE whole;
+        whole.buildFromWallLines(false, true);
+        for (const Facciata* f = whole.facades; f; f = f->next) ++facades;
+    }
+    ASSERT_GT(facades, 0u);
+    for (size_t i = 0; i < facades; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> left[2];
+        for (const bool onDemand : {false, true}) {
+            open();
+            CFACCIATE whole;
+            whole.buildFromWallLines(false, true);
+            whole.insertPilastroOutlines();
+            whole.orientFacades();
+            Facciata* f = whole.facades;
+            for (size_t k = 0; k < i && f; ++k) f = f->next;
+            ASSERT_TRUE(f);
+            if (f->straight()) {
+                // Stray faces on the facade's line past its end: within the tolerance, and beyond.
+                const double dx = f->second[0] - f->first[0], dy = f->second[1] - f->first[1];
+                const double l = std::hypot(dx, dy);
+                for (const double past : {gTolerance / 2, 3 * gTolerance}) {
+                    const double x = f->second[0] + dx / l * past, y = f->second[1] + dy / l * past, z = f->second[2];
+                    const double c[4][3] = {{x, y, z}, {f->second[0], f->second[1], z}, {x, y, z + 10}, {x, y, z + 10}};
+                    OdRbList face(odutBuildList(RTDXF0, "3DFACE", 8, "3DMURI", 10, c[0], 11, c[1], 12, c[2], 13, c[3],
+                                                RTNONE));
+                    ASSERT_EQ(gcdbEntMake(face.get()), RTNORM);
+                }
+            }
+            const size_t before = drawingFaces().size();
+            walls3d::Model3dContext ctx;
+            if (onDemand) ctx.store.loadOnDemand();
+            else ctx.store.load();
+            walls3d::eraseFacadeFaces(ctx, f, floorLevel());
+            if (!f->straight()) walls3d::eraseArcFacadeFaces(ctx, f->arc(), floorLevel());
+            left[onDemand] = drawingFaces();
+            // The stray face within the tolerance goes with the facade's own.
+            if (f->straight()) EXPECT_LT(left[onDemand].size(), before);
+        }
+        EXPECT_EQ(left[1], left[0]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drawings, FacadeRegeneration,
                          ::testing::Values(Drawn{"casa", houserun::exampleScript(), 20},
                                            Drawn{"grid", gridScript(), 25}, Drawn{"row", rowScript(), 16}),

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "common/entutil.h"
+#include "common/hostutil.h"
 #include "db/resbuf.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -22,7 +24,9 @@
 #include "tests/parobj/house_run.h"
 #include "tests/walls/saved_lines_helpers.h"
 #include "views3d/walls3d/model3d.h"
+#include "db/OdDbSymbolTable.h"
 #include "walls/facade/facciate.h"
+#include "walls/faces/wall_faces.h"
 
 namespace {
 
@@ -274,6 +278,54 @@ TEST_P(FacadeRegeneration, FacesReadWhereTheyAreErasedAreThoseOfTheWholeDrawing)
         }
         EXPECT_EQ(left[1], left[0]);
     }
+}
+
+// The faces around an edited face are read once and kept: a wall layer renamed to another
+// wall layer's name, with the 3-D layers following the plan's, gives the row's 3DFACEs their
+// new layer down both paths.
+TEST(FacadeRegenerationAfterRename, TheThreeDLayerFollowsTheRenamedWallLayer)
+{
+    constexpr int kLayersFromPlan = 182; // SETM3D_LDIP2D: the 3-D layers named after the plan's
+    const std::string dxf = houserun::runOn("facade_rename_" + std::to_string(::getpid()), rowScript(), "");
+    ads_name face;
+    std::string layer, other;
+    std::vector<std::vector<std::string>> after[2];
+    for (const EditGraph from : {EditGraph::kWholeStorey, EditGraph::kAroundFaces}) {
+        openMarkedDrawing(dxf);
+        setSetupShort(kLayersFromPlan, 1);
+        const auto faces = wallFaces();
+        ASSERT_FALSE(faces.empty());
+        ASSERT_TRUE(entityOf(faces.front(), face));
+        OdRbList l(gcdbEntGet(face));
+        for (const resbuf* p = l.get(); p; p = p->rbnext)
+            if (p->restype == 8) layer = p->resval.rstring;
+        // Another name of the wall layer list, on the same storey.
+        const std::vector<std::string> walls = currentWallLayerList();
+        const int index = wallLayerIndexOf(layer, walls);
+        ASSERT_GE(index, 0) << layer;
+        ASSERT_GE(walls.size(), 2u);
+        other = "EDFX" + walls[index == 0 ? 1 : 0] + layer.substr(layer.find('$'));
+        walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel(), nullptr, nullptr, from);
+        {
+            OdDbObjectPointer<OdDbLayerTable> table(getWorkingDatabase()->getLayerTableId(),
+                                                    OdDb::kForRead);
+            OdDbObjectPointer<OdDbLayerTableRecord> rec(table->getAt(layer), OdDb::kForWrite);
+            ASSERT_TRUE(rec.object());
+            ASSERT_EQ(rec->setName(other), eOk);
+        }
+        for (const std::string& h : faces) {
+            ads_name e;
+            ASSERT_TRUE(entityOf(h, e));
+            walls3d::regenerateFacadeFacesAfterEdit(e, nullptr, floorLevel(), nullptr, nullptr, from);
+        }
+        after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
+    }
+    EXPECT_EQ(after[1], after[0]);
+    const std::string renamed3d = walls3d::getWall3dLayerName(wallLayerIndexOf(other, currentWallLayerList()),
+                                                              currentWallLayerList());
+    std::set<std::string> layers;
+    for (const std::string& f : after[1].back()) layers.insert(f.substr(0, f.find(' ')));
+    EXPECT_EQ(layers, std::set<std::string>{"EDFX" + renamed3d + layer.substr(layer.find('$'))});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, FacadeRegeneration,

@@ -611,19 +611,30 @@ bool sameLevel(const WallFaceLevel& a, const WallFaceLevel& b)
 class FaceRecordMemo final : public EntityChangeWatch {
 public:
     explicit FaceRecordMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
+    // A record holds the index of its layer among the wall layers: a layer renamed forgets them
+    // all (a layer's other settings, which the 3-D model sets again and again, do not).
     void objectModified(const OdDbDatabase* db, const OdDbObject* o) override
     {
         EntityChangeWatch::objectModified(db, o);
-        if (o->isKindOf(OdDbSymbolTableRecord::desc())) records.clear();
-    }
-    void objectErased(const OdDbDatabase* db, const OdDbObject* o, bool erased) override
-    {
-        EntityChangeWatch::objectErased(db, o, erased);
-        if (o->isKindOf(OdDbSymbolTableRecord::desc())) records.clear();
+        if (!o->isKindOf(OdDbLayerTableRecord::desc())) return;
+        const std::string& name = static_cast<const OdDbLayerTableRecord*>(o)->getName();
+        // A layer not named before is new: no record is on it.
+        auto [it, fresh] = layerNames_.try_emplace(o->objectId(), name);
+        if (!fresh && it->second != name) records.clear();
+        it->second = name;
     }
     // Ready for the storey: what changed since is forgotten.
     void prepare(const WallFaceLevel& level)
     {
+        if (!known_) {
+            // The names the records were read under.
+            OdDbObjectPointer<OdDbLayerTable> table(database()->getLayerTableId(), OdDb::kForRead);
+            if (table.object())
+                for (const OdDbObjectId& id : table->recordIds()) {
+                    OdDbObjectPointer<OdDbLayerTableRecord> layer(id, OdDb::kForRead);
+                    if (layer.object()) layerNames_[id] = layer->getName();
+                }
+        }
         if (!known_ || !sameLevel(level, level_)) records.clear();
         level_ = level;
         known_ = true;
@@ -638,6 +649,7 @@ public:
 private:
     WallFaceLevel level_;
     bool known_ = false;
+    std::unordered_map<OdDbObjectId, std::string> layerNames_;
 };
 
 EntityWatches<FaceRecordMemo>& faceRecordMemos()

@@ -812,6 +812,61 @@ AperturaTag* CFACCIATE::readOpeningsNear(const PlanBox& box)
     return head;
 }
 
+namespace {
+
+// The openings of the places a facade is read over round by round, each read once: a round's
+// list threads the records of its place in drawing order (the list before it is done with).
+class OpeningReads {
+public:
+    explicit OpeningReads(double level) : level_(level) {}
+    ~OpeningReads()
+    {
+        for (auto& [name, t] : read_)
+            if (t) delete t;
+    }
+    OpeningReads(const OpeningReads&) = delete;
+    OpeningReads& operator=(const OpeningReads&) = delete;
+    AperturaTag* list(const PlanBox& box)
+    {
+        AperturaTag* head = nullptr;
+        AperturaTag* tail = nullptr;
+        for (const auto& [n0, n1] : openingObjectsNear(box)) {
+            auto [it, fresh] = read_.try_emplace({n0, n1}, nullptr);
+            if (fresh) {
+                const ads_name e{n0, n1};
+                AperturaTag* t = readAperturaTag(e); // null for a pillar, or unreadable xdata
+                if (t && std::fabs(t->level - level_) > kGeomEpsilon) t = freeAperturaTagList(t);
+                it->second = t;
+            }
+            if (AperturaTag* t = it->second) {
+                t->next = nullptr;
+                (tail ? tail->next : head) = t;
+                tail = t;
+            }
+        }
+        last_ = head;
+        return head;
+    }
+    // The last list, given away; the other records go with this.
+    AperturaTag* release()
+    {
+        std::unordered_set<const AperturaTag*> kept;
+        for (const AperturaTag* t = last_; t; t = t->next) kept.insert(t);
+        for (auto& [name, r] : read_)
+            if (kept.count(r)) r = nullptr;
+        AperturaTag* l = last_;
+        last_ = nullptr;
+        return l;
+    }
+
+private:
+    double level_;
+    AperturaTag* last_ = nullptr;
+    std::unordered_map<std::pair<int64_t, int64_t>, AperturaTag*, EntityNameHash> read_;
+};
+
+} // namespace
+
 Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
 {
     freeFacciataSegments(pendingLines);
@@ -826,13 +881,19 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
     box.grow(planReach(getDistance3d(p, q)) + 4.0 * gTolerance);
     FacadeFaceReads own(floorLevel);
     FacadeFaceReads& reads = reads_ ? *reads_ : own;
+    // The openings of the last place read stay with the graph: the facade's links point there.
+    OpeningReads nearby(floorLevel);
+    struct Keep {
+        OpeningReads& reads;
+        std::vector<AperturaTag*>& into;
+        ~Keep()
+        {
+            if (AperturaTag* l = reads.release()) into.push_back(l);
+        }
+    } keep{nearby, nearbyOpenings_};
     for (;;) {
         pendingLines = reads.pending(wallLinesNear(floorLevel, box));
-        AperturaTag* tags = openings;
-        if (!tags) {
-            tags = readOpeningsNear(box);
-            nearbyOpenings_.push_back(tags);
-        }
+        AperturaTag* tags = openings ? openings : nearby.list(box);
         PendingIndex px(pendingLines, tags, endPointCell());
         int id = -1;
         for (size_t i = 0; i < px.faces.size(); ++i)

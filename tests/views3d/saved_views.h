@@ -33,6 +33,7 @@ struct SavedHatch {
     std::string gradient;
     double gradientRotation = 0;
     int gradientColours[2] = {-1, -1};
+    int colour = 256;
 };
 struct SavedViews {
     std::vector<SavedInsert> inserts;
@@ -89,6 +90,8 @@ inline SavedViews readSavedViews(const std::string& dxf)
         } else if (kind == "GRADIENT" && !v.hatches.empty()) {
             SavedHatch& h = v.hatches.back();
             l >> h.gradient >> h.gradientRotation >> h.gradientColours[0] >> h.gradientColours[1];
+        } else if (kind == "FILLCOLOUR" && !v.hatches.empty()) {
+            l >> v.hatches.back().colour;
         } else if (kind == "HATCH") {
             SavedHatch h;
             int n = 0, closed = 0;

@@ -199,11 +199,13 @@ std::vector<Polygon> ringsOfBridged(const std::vector<ShadowVertex>& v)
         size_t i = s;
         while (!seen[i]) {
             seen[i] = 1;
-            while (v[i].bridge) {
+            if (v[i].bridge) {
+                // Past the bridge and its way back: the same point again, taken once (not at
+                // all when the ring's walk is back at its start).
                 const size_t k = partner(i);
                 if (k == n) return {};
                 i = (k + 1) % n;
-                seen[i] = 1;
+                continue;
             }
             ring.push_back(P2(v[i].x, v[i].y));
             i = (i + 1) % n;
@@ -317,22 +319,15 @@ const facade_scene::Layout kCanopies{10, 150, true};
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); }
 
-INSTANTIATE_TEST_SUITE_P(Facades, ShadowOracle,
-                         ::testing::Values(Case{"balconies, sun right, two storeys", 20, kBalconies, {0.5, -0.6, 0.6}, 0},
-                                           Case{"deep balconies, low sun", 10, kDeepBalconies, {-0.7, -0.5, 0.3}, 0}),
-                         caseName);
-
-// Open differences, kept out of the run until found:
-// - sun left: the wall's shadow of the second window's frame (oracle area 1371.43 at x 260..345.7,
-//   y 91.4..220) is missing from the engine's result; the other 19 polygons agree;
-// - canopies: the wall's shadow with the frame's hole comes back as a bridged outline whose rings,
-//   split at the bridges, cross themselves (engine bridging or this test's split, not yet told
-//   apart); the oracle has one polygon of area 18000 with one hole per window.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FacadesWithOpenDifferences, ShadowOracle,
-                         ::testing::Values(Case{"balconies, sun left", 10, kBalconies, {-0.4, -0.7, 0.6}, 0},
-                                           // The frame stands inside the canopy's shadow: a hole.
-                                           Case{"canopies, high sun", 2, kCanopies, {0, -0.5, 0.85}, 1},
-                                           Case{"canopies, high sun aslant", 2, kCanopies, {0.08, -0.5, 0.85}, 1}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Facades, ShadowOracle,
+    ::testing::Values(Case{"balconies, sun right, two storeys", 20, kBalconies, {0.5, -0.6, 0.6}, 0},
+                      Case{"deep balconies, low sun", 10, kDeepBalconies, {-0.7, -0.5, 0.3}, 0},
+                      // Each frame's sides stand on the wall: their shadows meet the front's.
+                      Case{"balconies, sun left", 10, kBalconies, {-0.4, -0.7, 0.6}, 0},
+                      // The frame stands inside the canopy's shadow: a hole.
+                      Case{"canopies, high sun", 2, kCanopies, {0, -0.5, 0.85}, 1},
+                      Case{"canopies, high sun aslant", 2, kCanopies, {0.08, -0.5, 0.85}, 1}),
+    caseName);
 
 } // namespace

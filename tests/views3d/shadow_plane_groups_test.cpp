@@ -88,3 +88,23 @@ TEST(ShadowPlaneGroups, SharedEdgesAndCrossingTriangles)
         EXPECT_EQ(faces.size(), c.faces.size());
     }
 }
+
+TEST(ShadowPlaneGroups, ATriangleCrossingALongStripOfTrianglesIsLeftOutOfItsOutline)
+{
+    setGeometricTolerance(1.0);
+    // A strip 1000 x 1 of 2000 triangles joined by invisible edges, then a triangle standing up
+    // through the strip's middle: it crosses the diagonal of one square far from its ends.
+    std::vector<ScanFace> faces;
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) {
+        const double x = i;
+        faces.push_back(face({{x, 0}, {x + 1, 0}, {x + 1, 1}}, i + 1 < n ? std::vector<int>{1, 2} : std::vector<int>{2}));
+        faces.push_back(face({{x, 0}, {x + 1, 1}, {x, 1}}, i > 0 ? std::vector<int>{0, 2} : std::vector<int>{0}));
+    }
+    faces.push_back(face({{500.6, 0.2}, {501.5, 3}, {499.5, 3}}));
+    const auto groups = sections::buildShadowPlaneGroups(faces, {});
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].outlines.size(), 1u);
+    EXPECT_NEAR(ringArea(groups[0].outlines[0].outer), n, 1e-9 * n);
+    EXPECT_TRUE(groups[0].outlines[0].holes.empty());
+}

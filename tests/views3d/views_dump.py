@@ -4,6 +4,7 @@
   BLOCK name count            an anonymous block definition and its number of entities
   LINE owner layer colour x1 y1 z1 x2 y2 z2   a LINE of model space (owner "*") or of a block
   GRADIENT name rotation aci1 aci2   after a HATCH that is a gradient fill (rotation in degrees)
+  FILLCOLOUR aci               after every HATCH: its colour index (256 by layer)
   HATCH owner layer pattern type scale angle loops closed n x1 y1 ... xn yn   a HATCH, its first
                               loop's vertices as ezdxf reads them (edge paths by their line
                               starts) and whether the loop comes back to its first vertex
@@ -45,6 +46,7 @@ def hatch(owner, e):
     out = "HATCH %s %s %s %d %r %r %d %d %d %s" % (owner, e.dxf.layer, e.dxf.pattern_name, e.dxf.pattern_type,
                                                    e.dxf.pattern_scale, e.dxf.pattern_angle, len(paths), int(closed),
                                                    len(pts), " ".join("%r %r" % xy for xy in pts))
+    out += "\nFILLCOLOUR %d" % e.dxf.get("color", 256)
     g = e.gradient
     if g is not None and g.kind == 1:
         out += "\nGRADIENT %s %r %d %d" % (g.name, g.rotation, g.aci1 if g.aci1 is not None else -1,

@@ -66,9 +66,16 @@ Multi unionCluster(std::vector<Multi> parts)
         next.reserve(parts.size() / 2 + 1);
         for (size_t i = 0; i + 1 < parts.size(); i += 2) {
             Multi u;
+            bool united = true;
             try {
                 bg::union_(parts[i], parts[i + 1], u);
             } catch (const std::exception&) {
+                united = false;
+            }
+            // On a ring with a spike of no width the library answers with less than one operand
+            // covered alone; both are kept then rather than a shadow lost.
+            const double least = std::max(std::fabs(bg::area(parts[i])), std::fabs(bg::area(parts[i + 1])));
+            if (!united || std::fabs(bg::area(u)) < least * (1.0 - 1e-9)) {
                 u = parts[i];
                 u.insert(u.end(), parts[i + 1].begin(), parts[i + 1].end());
             }

@@ -113,15 +113,12 @@ struct GroupBuild {
 // corner, a corner on the other's edge or a shared edge is no crossing.
 bool crossAwayFromEnds(const Pt& a, const Pt& b, const Pt& c, const Pt& d, double tol)
 {
-    const double rx = b.x() - a.x(), ry = b.y() - a.y(), sx = d.x() - c.x(), sy = d.y() - c.y();
-    const double den = rx * sy - ry * sx;
-    if (std::fabs(den) <= 1e-12 * std::hypot(rx, ry) * std::hypot(sx, sy)) return false; // parallel
-    const double qx = c.x() - a.x(), qy = c.y() - a.y();
-    const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
-    if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) return false;
-    const double px = a.x() + t * rx, py = a.y() + t * ry;
-    for (const Pt* e : {&a, &b, &c, &d})
-        if (std::hypot(px - e->x(), py - e->y()) <= tol) return false;
+    const GeomPoint a3(a.x(), a.y(), 0), b3(b.x(), b.y(), 0), c3(c.x(), c.y(), 0), d3(d.x(), d.y(), 0);
+    const double tols[2] = {tol, 1e-12};
+    GeomPoint at;
+    if (!intersectLines2d(a3, b3, c3, d3, at, tols, 1)) return false;
+    for (const GeomPoint* e : {&a3, &b3, &c3, &d3})
+        if (std::hypot(at[0] - (*e)[0], at[1] - (*e)[1]) <= tol) return false;
     return true;
 }
 

@@ -99,7 +99,59 @@ struct LightGroup {
     bool casts = false;   // its plane does not contain the light direction
     DepthPlane plane;     // in the light frame
     std::vector<Poly> polys;
+    std::vector<int> outline; // the group's outline each polygon was made from
 };
+
+// The outlines of the groups not seen edge-on, in view plan coordinates, by their boxes: the
+// occluders of the shadows.
+struct ViewOutlines {
+    std::vector<Poly> polys;
+    std::vector<int> owner;
+    std::vector<std::vector<int>> idOf; // group, outline -> polygon (-1 for none)
+    BoxTree tree;
+
+    explicit ViewOutlines(const std::vector<ShadowPlaneGroup>& groups) : idOf(groups.size())
+    {
+        std::vector<BoxEntry> boxes;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            idOf[g].assign(groups[g].outlines.size(), -1);
+            if (std::fabs(groups[g].plane.c) < kEdgeOnC) continue;
+            for (size_t k = 0; k < groups[g].outlines.size(); ++k) {
+                const PlaneGroupOutline& o = groups[g].outlines[k];
+                idOf[g][k] = static_cast<int>(polys.size());
+                polys.push_back(planPolygon(o.outer, &o.holes));
+                owner.push_back(static_cast<int>(g));
+                boxes.emplace_back(bg::return_envelope<Box>(polys.back()), static_cast<int>(polys.size() - 1));
+            }
+        }
+        tree = BoxTree(boxes.begin(), boxes.end());
+    }
+};
+
+// Polygon p of a plane lies wholly in the shadow of q of another plane when q covers it along
+// the light and stands more than margin nearer the sun at each of p's corners (so at every
+// point of p): whatever p shades, q shades. The margin keeps two copies of one face from
+// taking each other out.
+bool isShadowedBy(const Poly& p, const DepthPlane& pPlane, const Poly& q, const DepthPlane& qPlane, double margin)
+{
+    for (const Pt& v : p.outer())
+        if (!(qPlane.depthAt(v.x(), v.y()) - pPlane.depthAt(v.x(), v.y()) > margin)) return false;
+    return bg::covered_by(p, q);
+}
+
+// Polygon p of a plane is hidden from the viewer by q when q covers it in the view and stands
+// more than margin in front of it at each of p's corners: every shadow on p would be cut away.
+bool isHiddenBy(const Poly& p, const DepthPlane& pPlane, const Poly& q, const DepthPlane& qPlane, double margin)
+{
+    for (const Pt& v : p.outer())
+        if (!(pPlane.depthAt(v.x(), v.y()) - qPlane.depthAt(v.x(), v.y()) > margin)) return false;
+    return bg::covered_by(p, q);
+}
+
+void removeHiddenShadowsBy(std::vector<Multi>& shadows, const std::vector<DepthPlane>& receivers,
+                           const std::vector<ShadowPlaneGroup>& occluders, const ViewOutlines& index,
+                           const std::vector<int>& receiverGroup, double margin, const ShadowMeter& meter,
+                           bool& cancelled);
 
 // Ring vertices without the ones on a straight line through their neighbours.
 std::vector<ShadowVertex> withoutCollinear(std::vector<ShadowVertex> r, double tol)
@@ -134,9 +186,22 @@ Multi clipShadowOnReceiver(const Poly& caster, const DepthPlane& casterPlane, co
 {
     double alpha, beta, gamma;
     depthDifference(casterPlane, receiverPlane, alpha, beta, gamma);
-    double highest = -std::numeric_limits<double>::max();
-    for (const Pt& p : caster.outer()) highest = std::max(highest, alpha * p.x() + beta * p.y() + gamma);
+    double highest = -std::numeric_limits<double>::max(), lowest = std::numeric_limits<double>::max();
+    for (const Pt& p : caster.outer()) {
+        const double h = alpha * p.x() + beta * p.y() + gamma;
+        highest = std::max(highest, h);
+        lowest = std::min(lowest, h);
+    }
     if (!(highest > margin)) return {};
+    // A caster nowhere below the receiver is not cut along the planes' meeting line: for one
+    // standing on the receiver (a frame's side on its wall) that line runs along the caster's
+    // own edge, and the cut's points, a hair off the neighbouring faces' shadows, made unions
+    // that dropped whole shadows.
+    if (lowest >= -gTolerance) {
+        Multi m = intersect(Multi{caster}, Multi{receiver});
+        dropSlivers(m, margin * margin);
+        return m;
+    }
     const Poly above = halfPlaneInBox(grownBox(caster, receiver), alpha, beta, gamma);
     if (above.outer().empty()) return {};
     Multi m = intersect(intersect(Multi{caster}, Multi{receiver}), Multi{above});
@@ -171,19 +236,20 @@ void removeHiddenShadows(std::vector<Multi>& shadows, const std::vector<DepthPla
                          const std::vector<ShadowPlaneGroup>& occluders, const std::vector<int>& receiverGroup,
                          double margin, const ShadowMeter& meter, bool& cancelled)
 {
-    // Occluders not seen edge-on, by their plan boxes.
-    std::vector<Poly> polys;
-    std::vector<int> owner;
-    std::vector<BoxEntry> boxes;
-    for (size_t g = 0; g < occluders.size(); ++g) {
-        if (std::fabs(occluders[g].plane.c) < kEdgeOnC) continue;
-        for (const PlaneGroupOutline& o : occluders[g].outlines) {
-            polys.push_back(planPolygon(o.outer, &o.holes));
-            owner.push_back(static_cast<int>(g));
-            boxes.emplace_back(bg::return_envelope<Box>(polys.back()), static_cast<int>(polys.size() - 1));
-        }
-    }
-    const BoxTree tree(boxes.begin(), boxes.end());
+    removeHiddenShadowsBy(shadows, receivers, occluders, ViewOutlines(occluders), receiverGroup, margin, meter,
+                          cancelled);
+}
+
+namespace {
+
+void removeHiddenShadowsBy(std::vector<Multi>& shadows, const std::vector<DepthPlane>& receivers,
+                           const std::vector<ShadowPlaneGroup>& occluders, const ViewOutlines& index,
+                           const std::vector<int>& receiverGroup, double margin, const ShadowMeter& meter,
+                           bool& cancelled)
+{
+    const std::vector<Poly>& polys = index.polys;
+    const std::vector<int>& owner = index.owner;
+    const BoxTree& tree = index.tree;
     if (meter && !meter(kMeterHiddenShadows, 0)) {
         cancelled = true;
         return;
@@ -213,6 +279,8 @@ void removeHiddenShadows(std::vector<Multi>& shadows, const std::vector<DepthPla
         dropSlivers(shadows[s], margin * margin);
     }
 }
+
+} // namespace
 
 void pruneShadowGroups(std::vector<ShadowGroup>& groups, double tol)
 {
@@ -271,11 +339,46 @@ ShadowResult computeShadows(const std::vector<ShadowPlaneGroup>& groups, const M
                 L.polys.pop_back();
                 continue;
             }
+            L.outline.push_back(static_cast<int>(&o - groups[g].outlines.data()));
             boxes.emplace_back(bg::return_envelope<Box>(L.polys.back()), static_cast<int>(casterOf.size()));
             casterOf.emplace_back(static_cast<int>(g), static_cast<int>(L.polys.size() - 1));
         }
     }
     const BoxTree casters(boxes.begin(), boxes.end());
+    const ViewOutlines outlines(groups);
+
+    // Casters wholly in the shadow of another cast nothing that one does not.
+    std::vector<char> shadowed(casterOf.size(), 0);
+    {
+        std::vector<BoxEntry> covering;
+        for (const BoxEntry& b : boxes) {
+            const auto [g, k] = casterOf[b.second];
+            if (!lit[g].casts) continue;
+            covering.clear();
+            casters.query(bgi::covers(b.first), std::back_inserter(covering));
+            for (const BoxEntry& c : covering) {
+                const auto [h, j] = casterOf[c.second];
+                if (h == g || !lit[h].casts) continue;
+                if (isShadowedBy(lit[g].polys[k], lit[g].plane, lit[h].polys[j], lit[h].plane, E)) {
+                    shadowed[b.second] = 1;
+                    break;
+                }
+            }
+        }
+    }
+    // A receiving polygon that a nearer one hides wholly keeps no shadow: none is cast on it.
+    auto hidden = [&](size_t r, int outline, const DepthPlane& plane) {
+        const int id = outlines.idOf[r][outline];
+        if (id < 0) return false;
+        std::vector<BoxEntry> covering;
+        outlines.tree.query(bgi::covers(bg::return_envelope<Box>(outlines.polys[id])), std::back_inserter(covering));
+        for (const BoxEntry& c : covering) {
+            const int o = outlines.owner[c.second];
+            if (static_cast<size_t>(o) == r) continue;
+            if (isHiddenBy(outlines.polys[id], plane, outlines.polys[c.second], viewPlaneOf(groups[o]), E)) return true;
+        }
+        return false;
+    };
 
     // Receivers: seen in the view, not parallel to the light, lit on the side the viewer sees.
     std::vector<Multi> shadows;
@@ -303,13 +406,15 @@ ShadowResult computeShadows(const std::vector<ShadowPlaneGroup>& groups, const M
             if (up.z > viewPlane.depthAt(up.x, up.y)) continue;
         }
         std::vector<Multi> pieces;
-        for (const Poly& rp : R.polys) {
+        for (size_t i = 0; i < R.polys.size(); ++i) {
+            const Poly& rp = R.polys[i];
+            if (hidden(r, R.outline[i], viewPlane)) continue;
             hits.clear();
             casters.query(bgi::intersects(bg::return_envelope<Box>(rp)), std::back_inserter(hits));
             std::sort(hits.begin(), hits.end(), [](const BoxEntry& a, const BoxEntry& b) { return a.second < b.second; });
             for (const BoxEntry& h : hits) {
                 const auto [g, k] = casterOf[h.second];
-                if (static_cast<size_t>(g) == r || !lit[g].casts) continue;
+                if (static_cast<size_t>(g) == r || !lit[g].casts || shadowed[h.second]) continue;
                 Multi m = clipShadowOnReceiver(lit[g].polys[k], lit[g].plane, rp, R.plane, E);
                 if (!m.empty()) pieces.push_back(std::move(m));
             }
@@ -339,7 +444,7 @@ ShadowResult computeShadows(const std::vector<ShadowPlaneGroup>& groups, const M
         receiverPlanes.push_back(viewPlane);
     }
 
-    removeHiddenShadows(shadows, receiverPlanes, groups, receiverGroup, E, meter, result.cancelled);
+    removeHiddenShadowsBy(shadows, receiverPlanes, groups, outlines, receiverGroup, E, meter, result.cancelled);
     if (result.cancelled) return result;
 
     for (size_t s = 0; s < shadows.size(); ++s) {

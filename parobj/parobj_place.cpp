@@ -314,7 +314,7 @@ public:
     // What the facade depends on besides the drawing's objects.
     struct Key {
         int64_t line[2];
-        double level, storeyHeight, joinTolerance;
+        double level, storeyHeight, joinTolerance, tolerance;
         int marcapiano;
         std::vector<std::string> wallLayers;
         bool operator==(const Key&) const = default;
@@ -368,6 +368,7 @@ bool facadeOfLine(const ads_name line, double level, const GeomPoint& faceStart,
                         level,
                         graph.storeyHeight,
                         graph.joinTolerance,
+                        gTolerance,
                         graph.marcapiano,
                         wallLayerNamesOfLevel(level)};
     FacadeMemo::Found found{key, false, {}, {}, false, 0.0};

@@ -305,6 +305,7 @@ double nearestCrossingWallLine(const ads_name host, double level, const GeomPoin
 class FacadeMemo final : public EntityChangeWatch {
 public:
     explicit FacadeMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
+    bool fillsWhenMade() const override { return false; }
     void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
     void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
     void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }

@@ -611,6 +611,7 @@ bool sameLevel(const WallFaceLevel& a, const WallFaceLevel& b)
 class FaceRecordMemo final : public EntityChangeWatch {
 public:
     explicit FaceRecordMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
+    bool fillsWhenMade() const override { return false; }
     // A record holds the index of its layer among the wall layers: a layer renamed forgets them
     // all (a layer's other settings, which the 3-D model sets again and again, do not).
     void objectModified(const OdDbDatabase* db, const OdDbObject* o) override

@@ -365,13 +365,11 @@ bool facadeOfLine(const ads_name line, double level, const GeomPoint& faceStart,
     graph.marcapiano = getStoreyMarcapianoAtLevel(level);
     OdDbDatabase* db = getWorkingDatabase();
     FacadeMemo* memo = db ? &facadeMemos().of(db) : nullptr;
-    FacadeMemo::Key key{{line[0], line[1]},
-                        level,
-                        graph.storeyHeight,
-                        graph.joinTolerance,
-                        gTolerance,
-                        graph.marcapiano,
-                        wallLayerNamesOfLevel(level)};
+    FacadeMemo::Key key{};
+    key.line[0] = line[0], key.line[1] = line[1];
+    key.level = level, key.storeyHeight = graph.storeyHeight, key.joinTolerance = graph.joinTolerance;
+    key.tolerance = gTolerance, key.marcapiano = graph.marcapiano;
+    key.wallLayers = wallLayerNamesOfLevel(level);
     FacadeMemo::Found found{key, false, {}, {}, false, 0.0};
     if (const FacadeMemo::Found* known = memo ? memo->find(key) : nullptr) {
         found = *known;

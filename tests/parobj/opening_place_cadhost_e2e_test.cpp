@@ -272,10 +272,12 @@ TEST_F(OpeningPlaceTest, MovingTheHouseWithItsOpeningsKeepsTheirGaps)
 // with it.
 TEST_F(OpeningPlaceTest, MeasuredFromTheFacadeEndOfARowThatGrew)
 {
-    const std::string muro = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
+    const std::string muro =
+        "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
     // The picks lie nearer the face's end than its start: the reference is the facade's end.
-    const std::string script = muro + "0,0\n400,0\n\n" + muro + "400,0\n800,0\n\nOGGETTO\nPORTA1A\n300,0\nFacciata\n0\n" +
-                               muro + "800,0\n1200,0\n\nOGGETTO\nPORTA1A\n350,0\nFacciata\n0\n";
+    const std::string script = muro + "0,0\n400,0\n\n" + muro +
+                               "400,0\n800,0\n\nOGGETTO\nPORTA1A\n300,0\nFacciata\n0\n" + muro +
+                               "800,0\n1200,0\n\nOGGETTO\nPORTA1A\n350,0\nFacciata\n0\n";
     cadhost_test::HostRun run;
     const Saved after = readBack(houserun::runOn("opening_row_grew", script, "", &run));
     EXPECT_EQ(houserun::occurrences(run.out, "L'apertura si sovrappone a un'altra apertura"), 0) << run.out;

@@ -261,15 +261,17 @@ TEST_P(FacadeRegeneration, FacesReadWhereTheyAreErasedAreThoseOfTheWholeDrawing)
                 for (const double past : {gTolerance / 2, 3 * gTolerance}) {
                     const double x = f->second[0] + dx / l * past, y = f->second[1] + dy / l * past, z = f->second[2];
                     const double c[4][3] = {{x, y, z}, {f->second[0], f->second[1], z}, {x, y, z + 10}, {x, y, z + 10}};
-                    OdRbList face(odutBuildList(RTDXF0, "3DFACE", 8, "3DMURI", 10, c[0], 11, c[1], 12, c[2], 13, c[3],
-                                                RTNONE));
+                    OdRbList face(
+                        odutBuildList(RTDXF0, "3DFACE", 8, "3DMURI", 10, c[0], 11, c[1], 12, c[2], 13, c[3], RTNONE));
                     ASSERT_EQ(gcdbEntMake(face.get()), RTNORM);
                 }
             }
             const size_t before = drawingFaces().size();
             walls3d::Model3dContext ctx;
-            if (onDemand) ctx.store.loadOnDemand();
-            else ctx.store.load();
+            if (onDemand)
+                ctx.store.loadOnDemand();
+            else
+                ctx.store.load();
             walls3d::eraseFacadeFaces(ctx, f, floorLevel());
             if (!f->straight()) walls3d::eraseArcFacadeFaces(ctx, f->arc(), floorLevel());
             left[onDemand] = drawingFaces();
@@ -307,8 +309,7 @@ TEST(FacadeRegenerationAfterRename, TheThreeDLayerFollowsTheRenamedWallLayer)
         other = "EDFX" + walls[index == 0 ? 1 : 0] + layer.substr(layer.find('$'));
         walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel(), nullptr, nullptr, from);
         {
-            OdDbObjectPointer<OdDbLayerTable> table(getWorkingDatabase()->getLayerTableId(),
-                                                    OdDb::kForRead);
+            OdDbObjectPointer<OdDbLayerTable> table(getWorkingDatabase()->getLayerTableId(), OdDb::kForRead);
             OdDbObjectPointer<OdDbLayerTableRecord> rec(table->getAt(layer), OdDb::kForWrite);
             ASSERT_TRUE(rec.object());
             ASSERT_EQ(rec->setName(other), eOk);
@@ -321,8 +322,8 @@ TEST(FacadeRegenerationAfterRename, TheThreeDLayerFollowsTheRenamedWallLayer)
         after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
     }
     EXPECT_EQ(after[1], after[0]);
-    const std::string renamed3d = walls3d::getWall3dLayerName(wallLayerIndexOf(other, currentWallLayerList()),
-                                                              currentWallLayerList());
+    const std::string renamed3d =
+        walls3d::getWall3dLayerName(wallLayerIndexOf(other, currentWallLayerList()), currentWallLayerList());
     std::set<std::string> layers;
     for (const std::string& f : after[1].back()) layers.insert(f.substr(0, f.find(' ')));
     EXPECT_EQ(layers, std::set<std::string>{"EDFX" + renamed3d + layer.substr(layer.find('$'))});

@@ -126,7 +126,8 @@ public:
             ads_name e;
             if (!id.isErased() && gcdbGetAdsName(e, id) == eOk) fn(e);
         };
-        faces_.grid.query(x0, y0, x1, y1, [](double) { return 0.0; }, visit);
+        faces_.grid.query(
+            x0, y0, x1, y1, [](double) { return 0.0; }, visit);
         for (const OdDbObjectId& id : faces_.loose) visit(id);
     }
 
@@ -211,8 +212,8 @@ int FaceStore::eraseIn(double minx, double miny, double maxx, double maxy,
 {
     // Every face the tests of the callers may accept: their corners lie within twice the
     // drawing tolerance of the place.
-    const double pad = 2.0 * gTolerance + 1e-6 +
-                       1e-9 * std::max({std::fabs(minx), std::fabs(maxx), std::fabs(miny), std::fabs(maxy)});
+    const double pad =
+        2.0 * gTolerance + 1e-6 + 1e-9 * std::max({std::fabs(minx), std::fabs(maxx), std::fabs(miny), std::fabs(maxy)});
     const double place[4] = {minx - pad, miny - pad, maxx + pad, maxy + pad};
     pull(place);
     if (cell_ <= 0.0) regrid();

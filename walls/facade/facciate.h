@@ -153,7 +153,6 @@ private:
     // The place a graph around a face was built over (empty for a storey's graph).
     PlanBox built_;
     FacadeFaceReads* reads_ = nullptr; // while a graph around a face is built
-
 };
 
 // Draws a contour with temporary highlighted vectors: status >= 1 an open contour (colour 1,

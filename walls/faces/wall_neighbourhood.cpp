@@ -228,7 +228,9 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
     auto order = [](const auto& a, const auto& b) {
         return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
     };
-    auto same = [](const auto& a, const auto& b) { return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b); };
+    auto same = [](const auto& a, const auto& b) {
+        return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b);
+    };
     std::sort(found.begin(), found.end(), order);
     found.erase(std::unique(found.begin(), found.end(), same), found.end());
     EntityNames out;

@@ -23,6 +23,8 @@
 #include "projectdata/setup_items.h"
 #include "tests/parobj/house_run.h"
 #include "tests/walls/saved_lines_helpers.h"
+#include "common/rbutil.h"
+#include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
 #include "db/OdDbSymbolTable.h"
 #include "walls/facade/facciate.h"
@@ -82,6 +84,27 @@ std::vector<std::string> wallFaces()
 }
 
 bool entityOf(const std::string& handle, ads_name e) { return gcdbHandEnt(handle.c_str(), e) == RTNORM; }
+
+// The automatic 3-D type each wall face carries, by handle.
+std::string faceMarks(const std::vector<std::string>& faces)
+{
+    std::string s;
+    for (const std::string& h : faces) {
+        ads_name e;
+        int type = 0;
+        if (entityOf(h, e)) {
+            OdRbList x(getEntityXdata(e, walls3d::kAuto3dTypeApp));
+            const resbuf* app = x ? findXdataApp(x.get(), walls3d::kAuto3dTypeApp) : nullptr;
+            for (const resbuf* p = app ? app->rbnext : nullptr; p && p->restype != 1001; p = p->rbnext)
+                if (p->restype == 1070) {
+                    type = p->resval.rint;
+                    break;
+                }
+        }
+        s += h + ":" + std::to_string(type) + " ";
+    }
+    return s;
+}
 
 // The saved drawing, its storey modelled once (which marks its faces for regeneration) and
 // those 3DFACEs erased again: each edit then writes its facade into an empty model.
@@ -198,16 +221,30 @@ TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
         }
     }
 
-    // The same edits down each path, each from the saved drawing.
+    // The same edits down each path, each from the saved drawing, every other wall face marked
+    // for the roof first (the regeneration marks it for the storey again).
     std::vector<std::vector<std::string>> after[2];
     for (const EditGraph from : {EditGraph::kWholeStorey, EditGraph::kAroundFaces}) {
         openMarkedDrawing(dxf);
+        for (size_t i = 0; i < faces.size(); i += 2) {
+            ads_name e;
+            ASSERT_TRUE(entityOf(faces[i], e));
+            OdRbList l(gcdbEntGet(e));
+            resbuf* last = l.get();
+            while (last->rbnext) last = last->rbnext;
+            last->rbnext = odutBuildList(-3, 1001, walls3d::kAuto3dTypeApp, 1070, 2, RTNONE);
+            ASSERT_EQ(gcdbEntMod(l.get()), RTNORM);
+        }
         for (const std::string& h : faces) {
             ads_name e;
             ASSERT_TRUE(entityOf(h, e));
             walls3d::regenerateFacadeFacesAfterEdit(e, nullptr, level, nullptr, nullptr, from);
-            after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
+            std::vector<std::string> state = drawingFaces();
+            state.push_back(faceMarks(faces));
+            after[from == EditGraph::kAroundFaces].push_back(state);
         }
+        // Every face regenerated is marked for the storey, the roof's marks gone.
+        EXPECT_EQ(after[from == EditGraph::kAroundFaces].back().back().find(":2"), std::string::npos);
     }
     ASSERT_EQ(after[0].size(), after[1].size());
     for (size_t i = 0; i < after[0].size(); ++i) {

@@ -123,7 +123,7 @@ EntityChangeWatch* EntityWatchSetBase::find(const OdDbDatabase* db) const
 EntityChangeWatch& EntityWatchSetBase::add(const OdDbDatabase* db, std::unique_ptr<EntityChangeWatch> w)
 {
     w->m_set = this;
-    w->noteHeldForWrite();
+    if (w->fillsWhenMade()) w->noteHeldForWrite();
     auto& slot = m_watches[db];
     slot = std::move(w);
     return *slot;

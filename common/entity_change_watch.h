@@ -34,6 +34,10 @@ protected:
     using EntityAdd = std::function<void(const OdDbObjectId&, const ads_name)>;
     // Which objects count as changed: every entity unless a watch narrows it.
     virtual bool watched(const OdDbObject* o) const;
+    // Whether the watch reads the drawing when it is made, so that the entities open for write
+    // then (which it cannot read) are noted for a later question; a watch that reads nothing
+    // until asked needs no such walk over the drawing.
+    virtual bool fillsWhenMade() const { return true; }
     std::vector<OdDbObjectId> takeChanged(); // in id order
     // Noted again, to be taken by a later call.
     void keepChanged(const OdDbObjectId& id) { m_changed.insert(id); }

@@ -4,6 +4,9 @@
 // Entity names identify entities; every list or set returned belongs to the caller.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,14 @@
 
 class OdDbEntity;
 class OdDbObjectId;
+
+// An entity name kept as a pair of its parts, as a key of hashed containers.
+struct EntityNameHash {
+    std::size_t operator()(const std::pair<int64_t, int64_t>& n) const noexcept
+    {
+        return std::hash<int64_t>()(n.first) * 0x9e3779b97f4a7c15ull ^ std::hash<int64_t>()(n.second);
+    }
+};
 
 inline constexpr const char* kAppRectangLine = "EDFX13CAD$_$RECTANGLINE-";
 inline constexpr const char* kAppParametri = "EDFX5$_$PARAMETRI-";

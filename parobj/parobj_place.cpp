@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/polygon.h"
 #include "common/rbutil.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
+#include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "parobj/object_codes.h"
@@ -294,6 +298,62 @@ double nearestCrossingWallLine(const ads_name host, double level, const GeomPoin
     return nearestCrossingIn([&](auto&& fn) { lines.forEach(fn); }, a, b, point, reach, found, crossing);
 }
 
+// The facades found since the drawing's entities and tables last changed: the host's faces are
+// asked for again when the place is settled, and a facade runs as far as its row of walls does.
+// The settings objects that reading the storey's height opens for write change nothing the
+// key does not hold.
+class FacadeMemo final : public EntityChangeWatch {
+public:
+    explicit FacadeMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
+    bool fillsWhenMade() const override { return false; }
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectReAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectUnAppended(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override { forgetFor(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool) override { forgetFor(o); }
+
+    // What the facade depends on besides the drawing's objects.
+    struct Key {
+        int64_t line[2];
+        double level, storeyHeight, joinTolerance, tolerance;
+        int marcapiano;
+        std::vector<std::string> wallLayers;
+        bool operator==(const Key&) const = default;
+    };
+    struct Found {
+        Key key;
+        bool facade;
+        GeomPoint first, second;
+        bool firstFace;
+        double firstTaper;
+    };
+    const Found* find(const Key& k) const
+    {
+        for (const Found& f : found_)
+            if (f.key == k) return &f;
+        return nullptr;
+    }
+    void keep(Found f)
+    {
+        // A place asks for the two faces of one wall; a few more cover a wall picked again.
+        if (found_.size() >= 8) found_.erase(found_.begin());
+        found_.push_back(std::move(f));
+    }
+
+private:
+    void forgetFor(const OdDbObject* o)
+    {
+        if (o->isKindOf(OdDbEntity::desc()) || o->isKindOf(OdDbSymbolTableRecord::desc())) found_.clear();
+    }
+    std::vector<Found> found_;
+};
+
+EntityWatches<FacadeMemo>& facadeMemos()
+{
+    static EntityWatches<FacadeMemo> all;
+    return all;
+}
+
 // The ends of the facade of a face LINE at a level, oriented like the face, and the
 // inclination of its first face; false without a facade.
 bool facadeOfLine(const ads_name line, double level, const GeomPoint& faceStart, const GeomPoint& faceEnd,
@@ -303,14 +363,33 @@ bool facadeOfLine(const ads_name line, double level, const GeomPoint& faceStart,
     graph.floorLevel = level;
     graph.storeyHeight = getStoreyHeightAtLevel(level);
     graph.marcapiano = getStoreyMarcapianoAtLevel(level);
-    Facciata* f = graph.buildFacadeOfLine(line);
-    if (!f) return false;
-    ends = {f->first, f->second};
+    OdDbDatabase* db = getWorkingDatabase();
+    FacadeMemo* memo = db ? &facadeMemos().of(db) : nullptr;
+    FacadeMemo::Key key{};
+    key.line[0] = line[0], key.line[1] = line[1];
+    key.level = level, key.storeyHeight = graph.storeyHeight, key.joinTolerance = graph.joinTolerance;
+    key.tolerance = gTolerance, key.marcapiano = graph.marcapiano;
+    key.wallLayers = wallLayerNamesOfLevel(level);
+    FacadeMemo::Found found{key, false, {}, {}, false, 0.0};
+    if (const FacadeMemo::Found* known = memo ? memo->find(key) : nullptr) {
+        found = *known;
+    } else {
+        if (Facciata* f = graph.buildFacadeOfLine(line)) {
+            found.facade = true;
+            found.first = f->first;
+            found.second = f->second;
+            found.firstFace = f->faces != nullptr;
+            found.firstTaper = f->faces ? f->faces->taper : 0.0;
+            freeFacciataList(f);
+        }
+        if (memo) memo->keep(found);
+    }
+    if (!found.facade) return false;
+    ends = {found.first, found.second};
     if (std::cos(getAngleBetweenDirections(faceStart, faceEnd, ends[0], ends[1])) < 0.0) swapPoints(ends[0], ends[1]);
     inclination = 0.0;
-    if (f->faces && graph.storeyHeight > 0.0)
-        inclination = std::asin(std::clamp(f->faces->taper / graph.storeyHeight, -1.0, 1.0));
-    freeFacciataList(f);
+    if (found.firstFace && graph.storeyHeight > 0.0)
+        inclination = std::asin(std::clamp(found.firstTaper / graph.storeyHeight, -1.0, 1.0));
     return true;
 }
 

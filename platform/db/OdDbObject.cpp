@@ -562,8 +562,10 @@ resbuf* OdDbObject::xData(const char* app) const
 {
     assertReadEnabled();
     OdRbList list;
+    const size_t appLength = app ? std::strlen(app) : 0;
     forEachXApp(m_extra.get(), [&](std::string_view name, const uint8_t* d, uint32_t n) {
-        if (app && !odEqualNoCase(std::string(name), app)) return true;
+        // Names of other lengths differ without regard to case too: no copies to compare.
+        if (app && (name.size() != appLength || !odEqualNoCase(std::string(name), app))) return true;
         decodeXApp(name, d, n, list);
         return !app;
     });

@@ -267,6 +267,28 @@ TEST_F(OpeningPlaceTest, MovingTheHouseWithItsOpeningsKeepsTheirGaps)
 
 // A room turned by 30 deg far from the house: the door slid past the wall's end is refused,
 // the one within it cuts both faces by its width.
+// A door measured from the facade's end ("Facciata") stands at the end the row has when it is
+// put: a wall drawn on past the end between two doors picked on one face moves the second one
+// with it.
+TEST_F(OpeningPlaceTest, MeasuredFromTheFacadeEndOfARowThatGrew)
+{
+    const std::string muro =
+        "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n@click 1072\n";
+    // The picks lie nearer the face's end than its start: the reference is the facade's end.
+    const std::string script = muro + "0,0\n400,0\n\n" + muro +
+                               "400,0\n800,0\n\nOGGETTO\nPORTA1A\n300,0\nFacciata\n0\n" + muro +
+                               "800,0\n1200,0\n\nOGGETTO\nPORTA1A\n350,0\nFacciata\n0\n";
+    cadhost_test::HostRun run;
+    const Saved after = readBack(houserun::runOn("opening_row_grew", script, "", &run));
+    EXPECT_EQ(houserun::occurrences(run.out, "L'apertura si sovrappone a un'altra apertura"), 0) << run.out;
+    std::multiset<std::string> inserts;
+    for (const auto& [h, where] : after.openings) inserts.insert(where.substr(0, where.find(' ', where.find(' ') + 1)));
+    EXPECT_EQ(inserts, (std::multiset<std::string>{"800.0 0.0", "1200.0 0.0"}));
+    EXPECT_EQ(after.walls, (std::multiset<std::string>{"LINE 0.0 0.0 400.0 0.0", "LINE 0.0 -30.0 400.0 -30.0",
+                                                       "LINE 400.0 0.0 720.0 0.0", "LINE 400.0 -30.0 720.0 -30.0",
+                                                       "LINE 800.0 0.0 1120.0 0.0", "LINE 800.0 -30.0 1120.0 -30.0"}));
+}
+
 TEST_F(OpeningPlaceTest, OnATurnedWallAwayFromTheHouse)
 {
     const std::string room = "MURO\n@select 1001 Muro esterno 30\n@set 1066 30\n@focus 1067\n@check 1068 1\n"

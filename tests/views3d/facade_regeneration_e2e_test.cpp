@@ -1,19 +1,21 @@
 // The facade faces an edit regenerates from the walls around the edited face are those the
 // whole storey's graph gives: the example house (examples/casa.scr with its doors, windows,
-// corner window, pillar and arched opening) and a grid of rows of walls running end to end with
-// pillars at joints and across walls, both drawn through the console host. Every wall face is
-// edited in turn, once down each path from the same drawing, and the drawing's 3DFACEs compared
-// entity by entity after each edit.
+// corner window, pillar and arched opening), a grid of rows of walls running end to end with
+// pillars at joints and across walls, and one long row with doors at its middle and its ends, all
+// drawn through the console host. Every wall face is edited in turn, once down each path from the
+// same drawing, and the drawing's 3DFACEs compared entity by entity after each edit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "common/entutil.h"
+#include "common/hostutil.h"
 #include "db/resbuf.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
@@ -21,8 +23,12 @@
 #include "projectdata/setup_items.h"
 #include "tests/parobj/house_run.h"
 #include "tests/walls/saved_lines_helpers.h"
+#include "common/rbutil.h"
+#include "views3d/walls3d/facade_faces.h"
 #include "views3d/walls3d/model3d.h"
+#include "db/OdDbSymbolTable.h"
 #include "walls/facade/facciate.h"
+#include "walls/faces/wall_faces.h"
 
 namespace {
 
@@ -78,6 +84,27 @@ std::vector<std::string> wallFaces()
 }
 
 bool entityOf(const std::string& handle, ads_name e) { return gcdbHandEnt(handle.c_str(), e) == RTNORM; }
+
+// The automatic 3-D type each wall face carries, by handle.
+std::string faceMarks(const std::vector<std::string>& faces)
+{
+    std::string s;
+    for (const std::string& h : faces) {
+        ads_name e;
+        int type = 0;
+        if (entityOf(h, e)) {
+            OdRbList x(getEntityXdata(e, walls3d::kAuto3dTypeApp));
+            const resbuf* app = x ? findXdataApp(x.get(), walls3d::kAuto3dTypeApp) : nullptr;
+            for (const resbuf* p = app ? app->rbnext : nullptr; p && p->restype != 1001; p = p->rbnext)
+                if (p->restype == 1070) {
+                    type = p->resval.rint;
+                    break;
+                }
+        }
+        s += h + ":" + std::to_string(type) + " ";
+    }
+    return s;
+}
 
 // The saved drawing, its storey modelled once (which marks its faces for regeneration) and
 // those 3DFACEs erased again: each edit then writes its facade into an empty model.
@@ -153,6 +180,18 @@ std::string gridScript()
     return s;
 }
 
+// Six walls end to end: each face of the row one facade 2400 long, doors in its middle, at
+// both its ends (measured from the facade's ends) and one put from the other face (the two
+// inside the row make its 12 faces 16).
+std::string rowScript()
+{
+    std::string s;
+    for (int c = 0; c < 6; ++c) s += wall(c * 400, 0, (c + 1) * 400, 0);
+    for (const char* door : {"1300,0\n150", "30,0\nFacciata\n0", "2370,0\nFacciata\n0", "1900,-30\n100"})
+        s += std::string("OGGETTO\nPORTA1A\n") + door + "\n";
+    return s;
+}
+
 class FacadeRegeneration : public ::testing::TestWithParam<Drawn> {};
 
 TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
@@ -182,16 +221,30 @@ TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
         }
     }
 
-    // The same edits down each path, each from the saved drawing.
+    // The same edits down each path, each from the saved drawing, every other wall face marked
+    // for the roof first (the regeneration marks it for the storey again).
     std::vector<std::vector<std::string>> after[2];
     for (const EditGraph from : {EditGraph::kWholeStorey, EditGraph::kAroundFaces}) {
         openMarkedDrawing(dxf);
+        for (size_t i = 0; i < faces.size(); i += 2) {
+            ads_name e;
+            ASSERT_TRUE(entityOf(faces[i], e));
+            OdRbList l(gcdbEntGet(e));
+            resbuf* last = l.get();
+            while (last->rbnext) last = last->rbnext;
+            last->rbnext = odutBuildList(-3, 1001, walls3d::kAuto3dTypeApp, 1070, 2, RTNONE);
+            ASSERT_EQ(gcdbEntMod(l.get()), RTNORM);
+        }
         for (const std::string& h : faces) {
             ads_name e;
             ASSERT_TRUE(entityOf(h, e));
             walls3d::regenerateFacadeFacesAfterEdit(e, nullptr, level, nullptr, nullptr, from);
-            after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
+            std::vector<std::string> state = drawingFaces();
+            state.push_back(faceMarks(faces));
+            after[from == EditGraph::kAroundFaces].push_back(state);
         }
+        // Every face regenerated is marked for the storey, the roof's marks gone.
+        EXPECT_EQ(after[from == EditGraph::kAroundFaces].back().back().find(":2"), std::string::npos);
     }
     ASSERT_EQ(after[0].size(), after[1].size());
     for (size_t i = 0; i < after[0].size(); ++i) {
@@ -202,9 +255,120 @@ TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
     EXPECT_GT(after[0].back().size(), faces.size());
 }
 
+// The faces of a facade erased from a store that reads the drawing's 3DFACEs only where it
+// erases are those erased from one that read them all: each facade of the modelled storey, once
+// each way from the same drawing, with a stray face at the facade's end within the drawing
+// tolerance of it and one just beyond.
+TEST_P(FacadeRegeneration, FacesReadWhereTheyAreErasedAreThoseOfTheWholeDrawing)
+{
+    const Drawn& d = GetParam();
+    const std::string dxf =
+        houserun::runOn(std::string("facade_erase_") + d.name + "_" + std::to_string(::getpid()), d.script, "");
+    auto open = [&] {
+        savedlines::openSavedDrawing(dxf);
+        gchSetSupportPath(houserun::source("support"));
+        walls3d::Model3dContext ctx;
+        ctx.load();
+        walls3d::generateStorey(ctx, floorLevel());
+    };
+    open();
+    size_t facades = 0;
+    {
+        CFACCIATE whole;
+        whole.buildFromWallLines(false, true);
+        for (const Facciata* f = whole.facades; f; f = f->next) ++facades;
+    }
+    ASSERT_GT(facades, 0u);
+    for (size_t i = 0; i < facades; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> left[2];
+        for (const bool onDemand : {false, true}) {
+            open();
+            CFACCIATE whole;
+            whole.buildFromWallLines(false, true);
+            whole.insertPilastroOutlines();
+            whole.orientFacades();
+            Facciata* f = whole.facades;
+            for (size_t k = 0; k < i && f; ++k) f = f->next;
+            ASSERT_TRUE(f);
+            if (f->straight()) {
+                // Stray faces on the facade's line past its end: within the tolerance, and beyond.
+                const double dx = f->second[0] - f->first[0], dy = f->second[1] - f->first[1];
+                const double l = std::hypot(dx, dy);
+                for (const double past : {gTolerance / 2, 3 * gTolerance}) {
+                    const double x = f->second[0] + dx / l * past, y = f->second[1] + dy / l * past, z = f->second[2];
+                    const double c[4][3] = {{x, y, z}, {f->second[0], f->second[1], z}, {x, y, z + 10}, {x, y, z + 10}};
+                    OdRbList face(
+                        odutBuildList(RTDXF0, "3DFACE", 8, "3DMURI", 10, c[0], 11, c[1], 12, c[2], 13, c[3], RTNONE));
+                    ASSERT_EQ(gcdbEntMake(face.get()), RTNORM);
+                }
+            }
+            const size_t before = drawingFaces().size();
+            walls3d::Model3dContext ctx;
+            if (onDemand)
+                ctx.store.loadOnDemand();
+            else
+                ctx.store.load();
+            walls3d::eraseFacadeFaces(ctx, f, floorLevel());
+            if (!f->straight()) walls3d::eraseArcFacadeFaces(ctx, f->arc(), floorLevel());
+            left[onDemand] = drawingFaces();
+            // The stray face within the tolerance goes with the facade's own.
+            if (f->straight()) EXPECT_LT(left[onDemand].size(), before);
+        }
+        EXPECT_EQ(left[1], left[0]);
+    }
+}
+
+// The faces around an edited face are read once and kept: a wall layer renamed to another
+// wall layer's name, with the 3-D layers following the plan's, gives the row's 3DFACEs their
+// new layer down both paths.
+TEST(FacadeRegenerationAfterRename, TheThreeDLayerFollowsTheRenamedWallLayer)
+{
+    constexpr int kLayersFromPlan = 182; // SETM3D_LDIP2D: the 3-D layers named after the plan's
+    const std::string dxf = houserun::runOn("facade_rename_" + std::to_string(::getpid()), rowScript(), "");
+    ads_name face;
+    std::string layer, other;
+    std::vector<std::vector<std::string>> after[2];
+    for (const EditGraph from : {EditGraph::kWholeStorey, EditGraph::kAroundFaces}) {
+        openMarkedDrawing(dxf);
+        setSetupShort(kLayersFromPlan, 1);
+        const auto faces = wallFaces();
+        ASSERT_FALSE(faces.empty());
+        ASSERT_TRUE(entityOf(faces.front(), face));
+        OdRbList l(gcdbEntGet(face));
+        for (const resbuf* p = l.get(); p; p = p->rbnext)
+            if (p->restype == 8) layer = p->resval.rstring;
+        // Another name of the wall layer list, on the same storey.
+        const std::vector<std::string> walls = currentWallLayerList();
+        const int index = wallLayerIndexOf(layer, walls);
+        ASSERT_GE(index, 0) << layer;
+        ASSERT_GE(walls.size(), 2u);
+        other = "EDFX" + walls[index == 0 ? 1 : 0] + layer.substr(layer.find('$'));
+        walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel(), nullptr, nullptr, from);
+        {
+            OdDbObjectPointer<OdDbLayerTable> table(getWorkingDatabase()->getLayerTableId(), OdDb::kForRead);
+            OdDbObjectPointer<OdDbLayerTableRecord> rec(table->getAt(layer), OdDb::kForWrite);
+            ASSERT_TRUE(rec.object());
+            ASSERT_EQ(rec->setName(other), eOk);
+        }
+        for (const std::string& h : faces) {
+            ads_name e;
+            ASSERT_TRUE(entityOf(h, e));
+            walls3d::regenerateFacadeFacesAfterEdit(e, nullptr, floorLevel(), nullptr, nullptr, from);
+        }
+        after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
+    }
+    EXPECT_EQ(after[1], after[0]);
+    const std::string renamed3d =
+        walls3d::getWall3dLayerName(wallLayerIndexOf(other, currentWallLayerList()), currentWallLayerList());
+    std::set<std::string> layers;
+    for (const std::string& f : after[1].back()) layers.insert(f.substr(0, f.find(' ')));
+    EXPECT_EQ(layers, std::set<std::string>{"EDFX" + renamed3d + layer.substr(layer.find('$'))});
+}
+
 INSTANTIATE_TEST_SUITE_P(Drawings, FacadeRegeneration,
                          ::testing::Values(Drawn{"casa", houserun::exampleScript(), 20},
-                                           Drawn{"grid", gridScript(), 25}),
+                                           Drawn{"grid", gridScript(), 25}, Drawn{"row", rowScript(), 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

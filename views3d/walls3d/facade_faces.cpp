@@ -176,8 +176,18 @@ void markFacadeAutomatic3dType(const Facciata* facade, int type)
         last->rbnext = odutBuildList(-3, 1001, kAuto3dTypeApp, 1070, type, RTNONE);
         gcdbEntMod(list.get());
     };
-    for (const FacciataSegment* s = facade->faces; s; s = s->next) mark(s->entity);
-    for (const FacciataArc* a = facade->arcs; a; a = a->next) mark(a->entity);
+    // A face read with this type already carries it: only the faces whose type differs (a new
+    // piece, an unmarked face) are read and written, not every face of a long facade.
+    for (FacciataSegment* s = facade->faces; s; s = s->next)
+        if (s->auto3dType != type) {
+            mark(s->entity);
+            s->auto3dType = type;
+        }
+    for (FacciataArc* a = facade->arcs; a; a = a->next)
+        if (a->auto3dType != type) {
+            mark(a->entity);
+            a->auto3dType = type;
+        }
 }
 
 namespace {

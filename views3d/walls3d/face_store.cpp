@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/box_grid.h"
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
+#include "common/geom.h"
+#include "common/hostutil.h"
 #include "common/rbutil.h"
 #include "common/textline.h"
+#include "db/OdDbFaces.h"
 #include "host/gcdb.h"
 
 namespace walls3d {
@@ -66,23 +71,117 @@ void FaceStore::regrid()
         if (faces_[i].alive) insert(static_cast<int>(i));
 }
 
+void FaceStore::take(const ads_name e)
+{
+    if (taken_.count({e[0], e[1]})) return;
+    StoredFace f;
+    if (!read3dFaceCorners(e, f.corner)) return;
+    OdRbList list(gcdbEntGet(e));
+    resbuf* l = findResbufByCode(list.get(), 8);
+    f.layer = layerId(l ? l->resval.rstring : "0");
+    f.entity[0] = e[0];
+    f.entity[1] = e[1];
+    taken_[{e[0], e[1]}] = static_cast<int>(faces_.size());
+    faces_.push_back(f);
+    if (cell_ > 0.0) insert(static_cast<int>(faces_.size()) - 1);
+}
+
 void FaceStore::load()
 {
     faces_.clear();
+    taken_.clear();
+    cell_ = 0.0;
+    onDemand_ = false;
     ads_name ss;
-    if (selectAllOfType("3DFACE", false, ss)) {
-        forEachInSelectionAndFree(ss, [&](const ads_name e) {
-            StoredFace f;
-            if (!read3dFaceCorners(e, f.corner)) return;
-            OdRbList list(gcdbEntGet(e));
-            resbuf* l = findResbufByCode(list.get(), 8);
-            f.layer = layerId(l ? l->resval.rstring : "0");
-            f.entity[0] = e[0];
-            f.entity[1] = e[1];
-            faces_.push_back(f);
-        });
-    }
+    if (selectAllOfType("3DFACE", false, ss)) forEachInSelectionAndFree(ss, [&](const ads_name e) { take(e); });
     regrid();
+}
+
+namespace {
+
+struct CornerBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;
+};
+
+// The drawing's 3DFACEs by their first corner, kept current from its notifications.
+class Face3dIndex final : public EntityChangeWatch {
+public:
+    explicit Face3dIndex(OdDbDatabase* db) : EntityChangeWatch(db)
+    {
+        forEachSelected(OdRbList(odutBuildList(RTDXF0, "3DFACE", RTNONE)).get(),
+                        [this](const OdDbObjectId& id, const ads_name e) { add(id, e); });
+    }
+    // The faces whose first corner lies in the box.
+    template <class Fn>
+    void forEachIn(double x0, double y0, double x1, double y1, Fn&& fn)
+    {
+        applyChanges([this](const OdDbObjectId& id) { faces_.remove(id); },
+                     [this](const OdDbObjectId& id, const ads_name e) { add(id, e); });
+        auto visit = [&](const OdDbObjectId& id) {
+            auto it = faces_.records.find(id);
+            if (it == faces_.records.end()) return;
+            const CornerBox& b = it->second.box;
+            if (!(b.x0 >= x0 && b.x0 <= x1 && b.y0 >= y0 && b.y0 <= y1)) return;
+            ads_name e;
+            if (!id.isErased() && gcdbGetAdsName(e, id) == eOk) fn(e);
+        };
+        faces_.grid.query(
+            x0, y0, x1, y1, [](double) { return 0.0; }, visit);
+        for (const OdDbObjectId& id : faces_.loose) visit(id);
+    }
+
+protected:
+    bool watched(const OdDbObject* o) const override { return o->isKindOf(OdDbFace::desc()); }
+
+private:
+    struct Record {
+        CornerBox box;
+        LooseBoxGrid<OdDbObjectId>::Place place;
+        bool boxed = false;
+    };
+    void add(const OdDbObjectId& id, const ads_name e)
+    {
+        faces_.remove(id);
+        double c[4][3];
+        if (!read3dFaceCorners(e, c)) return;
+        Record r;
+        r.box = CornerBox{c[0][0], c[0][1], c[0][0], c[0][1], false};
+        faces_.file(id, r);
+    }
+    BoxedRecords<OdDbObjectId, Record> faces_;
+};
+
+EntityWatches<Face3dIndex>& faceIndexes()
+{
+    static EntityWatches<Face3dIndex> all;
+    return all;
+}
+
+} // namespace
+
+void FaceStore::loadOnDemand()
+{
+    faces_.clear();
+    taken_.clear();
+    grid_.clear();
+    cell_ = 0.0;
+    onDemand_ = true;
+    all_ = false;
+}
+
+void FaceStore::pull(const double* box)
+{
+    if (!onDemand_ || all_) return;
+    OdDbDatabase* db = box ? getWorkingDatabase() : nullptr;
+    if (!db) {
+        // Every face, read in the whole-drawing selection's order after those already read.
+        all_ = true;
+        ads_name ss;
+        if (selectAllOfType("3DFACE", false, ss)) forEachInSelectionAndFree(ss, [&](const ads_name e) { take(e); });
+        return;
+    }
+    faceIndexes().of(db).forEachIn(box[0], box[1], box[2], box[3], [&](const ads_name e) { take(e); });
 }
 
 bool FaceStore::write(const std::string& layer, const double corner[4][3], int flags, int colour)
@@ -94,6 +193,7 @@ bool FaceStore::write(const std::string& layer, const double corner[4][3], int f
     if (gcdbEntLast(f.entity) != RTNORM) return true;
     std::copy(&corner[0][0], &corner[0][0] + 12, &f.corner[0][0]);
     f.layer = layerId(layer);
+    taken_[{f.entity[0], f.entity[1]}] = static_cast<int>(faces_.size());
     faces_.push_back(f);
     if (cell_ <= 0.0) regrid();
     else insert(static_cast<int>(faces_.size()) - 1);
@@ -110,11 +210,16 @@ bool FaceStore::erase(StoredFace& f)
 int FaceStore::eraseIn(double minx, double miny, double maxx, double maxy,
                        const std::function<bool(const StoredFace&, const std::string&)>& test)
 {
+    // Every face the tests of the callers may accept: their corners lie within twice the
+    // drawing tolerance of the place.
+    const double pad =
+        2.0 * gTolerance + 1e-6 + 1e-9 * std::max({std::fabs(minx), std::fabs(maxx), std::fabs(miny), std::fabs(maxy)});
+    const double place[4] = {minx - pad, miny - pad, maxx + pad, maxy + pad};
+    pull(place);
     if (cell_ <= 0.0) regrid();
     int n = 0;
-    const double pad = 1e-6 + cell_ * 1e-9;
-    const int64_t i0 = cellOf(minx - pad, ox_), i1 = cellOf(maxx + pad, ox_);
-    const int64_t j0 = cellOf(miny - pad, oy_), j1 = cellOf(maxy + pad, oy_);
+    const int64_t i0 = cellOf(place[0], ox_), i1 = cellOf(place[2], ox_);
+    const int64_t j0 = cellOf(place[1], oy_), j1 = cellOf(place[3], oy_);
     auto visit = [&](std::vector<int>& ids) {
         for (int id : ids) {
             StoredFace& f = faces_[id];
@@ -135,6 +240,7 @@ int FaceStore::eraseIn(double minx, double miny, double maxx, double maxy,
 
 int FaceStore::eraseOnLayers(const std::vector<std::string>& layers, const std::function<bool(const StoredFace&)>& test)
 {
+    pull(nullptr);
     std::vector<char> wanted(layers_.size(), 0);
     for (const std::string& l : layers) {
         auto it = layerIds_.find(folded(l));

@@ -95,7 +95,7 @@ void Model3dContext::load()
     if (gcedFindFile("LAYERC.DEF", path) == RTNORM) readLayercDefFileCached(path, layerDefs);
     else gcutPrintf("%s", kMsgNoLayerDefs);
     wallLayers = currentWallLayerList();
-    store.load();
+    store.loadOnDemand();
 }
 
 CFACCIATE& Model3dContext::graph(double level, const double* height, const int* marcapiano)
@@ -423,7 +423,7 @@ void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapian
 void Facade3dServiceImpl::eraseFacadeFaces(const Facciata& facade, double floorLevel)
 {
     Model3dContext ctx;
-    ctx.store.load();
+    ctx.store.loadOnDemand();
     walls3d::eraseFacadeFaces(ctx, &facade, floorLevel);
 }
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "common/contour.h"
+#include "common/entity_change_watch.h"
+#include "common/hostutil.h"
 #include "common/polygon.h"
 #include "common/entutil.h"
 #include "common/layerutil.h"
 #include "common/storey_layer.h"
+#include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/program_vars.h"
@@ -557,6 +560,148 @@ void CFACCIATE::buildArcFacades(FacciataArc* only, Facciata** onlyResult, Apertu
     pendingArcs = relinkAlive(ap.arcs, ap.alive);
 }
 
+namespace {
+
+StringListNode* copyStrings(const StringListNode* head)
+{
+    StringListNode* out = nullptr;
+    for (; head; head = head->next) out = appendStringNode(head->text, out, head->value);
+    return out;
+}
+
+FacciataSegment* copySegment(const FacciataSegment& s)
+{
+    auto* c = new FacciataSegment();
+    c->start = s.start;
+    c->end = s.end;
+    c->edgeVisibility = s.edgeVisibility;
+    c->top = s.top;
+    c->bottom = s.bottom;
+    c->keepHeight = s.keepHeight;
+    c->wallType = s.wallType;
+    c->externalSide = s.externalSide;
+    c->taper = s.taper;
+    c->entity[0] = s.entity[0];
+    c->entity[1] = s.entity[1];
+    c->wallLayerIndex = s.wallLayerIndex;
+    c->upperLimit = s.upperLimit;
+    c->lowerLimit = s.lowerLimit;
+    c->upperLimitFlag = s.upperLimitFlag;
+    c->lowerLimitFlag = s.lowerLimitFlag;
+    c->upperHandles = copyStrings(s.upperHandles);
+    c->lowerHandles = copyStrings(s.lowerHandles);
+    c->auto3dType = s.auto3dType;
+    c->wallId = s.wallId;
+    return c;
+}
+
+} // namespace
+
+namespace {
+
+bool sameLevel(const WallFaceLevel& a, const WallFaceLevel& b)
+{
+    return a.floorLevel == b.floorLevel && a.storeyHeight == b.storeyHeight && a.edgeVisibility == b.edgeVisibility &&
+           a.wallLayers == b.wallLayers;
+}
+
+// The LINE face records read for the graphs around single faces, by entity, for one storey at a
+// time: a record is read again only after its entity changed (a renamed layer, or another
+// storey, forgets them all), so the faces of a long row are not read again for each door.
+class FaceRecordMemo final : public EntityChangeWatch {
+public:
+    explicit FaceRecordMemo(OdDbDatabase* db) : EntityChangeWatch(db) {}
+    bool fillsWhenMade() const override { return false; }
+    // A record holds the index of its layer among the wall layers: a layer renamed forgets them
+    // all (a layer's other settings, which the 3-D model sets again and again, do not).
+    void objectModified(const OdDbDatabase* db, const OdDbObject* o) override
+    {
+        EntityChangeWatch::objectModified(db, o);
+        if (!o->isKindOf(OdDbLayerTableRecord::desc())) return;
+        const std::string& name = static_cast<const OdDbLayerTableRecord*>(o)->getName();
+        // A layer not named before is new: no record is on it.
+        auto [it, fresh] = layerNames_.try_emplace(o->objectId(), name);
+        if (!fresh && it->second != name) records.clear();
+        it->second = name;
+    }
+    // Ready for the storey: what changed since is forgotten.
+    void prepare(const WallFaceLevel& level)
+    {
+        if (!known_) {
+            // The names the records were read under.
+            OdDbObjectPointer<OdDbLayerTable> table(database()->getLayerTableId(), OdDb::kForRead);
+            if (table.object())
+                for (const OdDbObjectId& id : table->recordIds()) {
+                    OdDbObjectPointer<OdDbLayerTableRecord> layer(id, OdDb::kForRead);
+                    if (layer.object()) layerNames_[id] = layer->getName();
+                }
+        }
+        if (!known_ || !sameLevel(level, level_)) records.clear();
+        level_ = level;
+        known_ = true;
+        for (const OdDbObjectId& id : takeChanged()) {
+            ads_name e;
+            if (gcdbGetAdsName(e, id) == eOk) records.erase({e[0], e[1]});
+        }
+    }
+    // null: read, and no face.
+    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> records;
+
+private:
+    WallFaceLevel level_;
+    bool known_ = false;
+    std::unordered_map<OdDbObjectId, std::string> layerNames_;
+};
+
+EntityWatches<FaceRecordMemo>& faceRecordMemos()
+{
+    static EntityWatches<FaceRecordMemo> all;
+    return all;
+}
+
+} // namespace
+
+// The LINE faces of a place widened round by round: each face is read from the drawing once,
+// and every round's list is what one read of the whole place gives (faces in front, in the
+// reverse of the names' order). The graph writes nothing while it reads but the zero-length
+// lines it clears, which are read once.
+class FacadeFaceReads {
+public:
+    explicit FacadeFaceReads(double level) : level_(level)
+    {
+        if (OdDbDatabase* db = getWorkingDatabase()) {
+            memo_ = &faceRecordMemos().of(db);
+            memo_->prepare(wallFaceLevel(level));
+        }
+    }
+    FacciataSegment* pending(const EntityNames& names)
+    {
+        auto& read = memo_ ? memo_->records : own_;
+        EntityNames fresh;
+        for (const auto& n : names)
+            if (read.emplace(n, nullptr).second) fresh.push_back(n);
+        for (FacciataSegment* r = readLineFacesOf(fresh, level_, WallFaceReader::kGraph); r;) {
+            FacciataSegment* next = r->next;
+            r->next = nullptr;
+            read[{r->entity[0], r->entity[1]}].reset(r);
+            r = next;
+        }
+        FacciataSegment* head = nullptr;
+        for (const auto& n : names)
+            if (const FacciataSegment* r = read[n].get()) {
+                FacciataSegment* c = copySegment(*r);
+                c->next = head;
+                head = c;
+            }
+        return head;
+    }
+
+private:
+    double level_;
+    FaceRecordMemo* memo_ = nullptr;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> own_;
+};
+
 // ---- building ---------------------------------------------------------------------------------
 
 void CFACCIATE::buildFromWallLines(bool linesOnly, bool allLevels)
@@ -591,7 +736,8 @@ void CFACCIATE::chainPendingLines(bool allLevels)
 void CFACCIATE::buildWithin(const PlanBox& box)
 {
     clear();
-    pendingLines = readLineFacesOf(wallLinesNear(floorLevel, box), floorLevel, WallFaceReader::kGraph);
+    const EntityNames lines = wallLinesNear(floorLevel, box);
+    pendingLines = reads_ ? reads_->pending(lines) : readLineFacesOf(lines, floorLevel, WallFaceReader::kGraph);
     AperturaTag* tail = nullptr;
     for (const auto& [n0, n1] : openingObjectsNear(box)) {
         const ads_name e{n0, n1};
@@ -667,6 +813,61 @@ AperturaTag* CFACCIATE::readOpeningsNear(const PlanBox& box)
     return head;
 }
 
+namespace {
+
+// The openings of the places a facade is read over round by round, each read once: a round's
+// list threads the records of its place in drawing order (the list before it is done with).
+class OpeningReads {
+public:
+    explicit OpeningReads(double level) : level_(level) {}
+    ~OpeningReads()
+    {
+        for (auto& [name, t] : read_)
+            if (t) delete t;
+    }
+    OpeningReads(const OpeningReads&) = delete;
+    OpeningReads& operator=(const OpeningReads&) = delete;
+    AperturaTag* list(const PlanBox& box)
+    {
+        AperturaTag* head = nullptr;
+        AperturaTag* tail = nullptr;
+        for (const auto& [n0, n1] : openingObjectsNear(box)) {
+            auto [it, fresh] = read_.try_emplace({n0, n1}, nullptr);
+            if (fresh) {
+                const ads_name e{n0, n1};
+                AperturaTag* t = readAperturaTag(e); // null for a pillar, or unreadable xdata
+                if (t && std::fabs(t->level - level_) > kGeomEpsilon) t = freeAperturaTagList(t);
+                it->second = t;
+            }
+            if (AperturaTag* t = it->second) {
+                t->next = nullptr;
+                (tail ? tail->next : head) = t;
+                tail = t;
+            }
+        }
+        last_ = head;
+        return head;
+    }
+    // The last list, given away; the other records go with this.
+    AperturaTag* release()
+    {
+        std::unordered_set<const AperturaTag*> kept;
+        for (const AperturaTag* t = last_; t; t = t->next) kept.insert(t);
+        for (auto& [name, r] : read_)
+            if (kept.count(r)) r = nullptr;
+        AperturaTag* l = last_;
+        last_ = nullptr;
+        return l;
+    }
+
+private:
+    double level_;
+    AperturaTag* last_ = nullptr;
+    std::unordered_map<std::pair<int64_t, int64_t>, AperturaTag*, EntityNameHash> read_;
+};
+
+} // namespace
+
 Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
 {
     freeFacciataSegments(pendingLines);
@@ -679,13 +880,21 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
     box.add(p);
     box.add(q);
     box.grow(planReach(getDistance3d(p, q)) + 4.0 * gTolerance);
-    for (;;) {
-        pendingLines = readLineFacesOf(wallLinesNear(floorLevel, box), floorLevel, WallFaceReader::kGraph);
-        AperturaTag* tags = openings;
-        if (!tags) {
-            tags = readOpeningsNear(box);
-            nearbyOpenings_.push_back(tags);
+    FacadeFaceReads own(floorLevel);
+    FacadeFaceReads& reads = reads_ ? *reads_ : own;
+    // The openings of the last place read stay with the graph: the facade's links point there.
+    OpeningReads nearby(floorLevel);
+    struct Keep {
+        OpeningReads& reads;
+        std::vector<AperturaTag*>& into;
+        ~Keep()
+        {
+            if (AperturaTag* l = reads.release()) into.push_back(l);
         }
+    } keep{nearby, nearbyOpenings_};
+    for (;;) {
+        pendingLines = reads.pending(wallLinesNear(floorLevel, box));
+        AperturaTag* tags = openings ? openings : nearby.list(box);
         PendingIndex px(pendingLines, tags, endPointCell());
         int id = -1;
         for (size_t i = 0; i < px.faces.size(); ++i)
@@ -1446,6 +1655,13 @@ bool CFACCIATE::buildAroundFace(const ads_name face)
     // openings it met tell how wide a gap beside it may be.
     PlanBox box;
     double span = 0.0;
+    // The rounds below read the faces of the places before them again: each is read once.
+    FacadeFaceReads reads(floorLevel);
+    reads_ = &reads;
+    struct Forget {
+        FacadeFaceReads*& r;
+        ~Forget() { r = nullptr; }
+    } forget{reads_};
     if (Facciata* alone = buildFacadeOfLine(face)) {
         box = visitedBox(alone);
         freeFacciataList(alone);

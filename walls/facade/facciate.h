@@ -69,6 +69,7 @@ VisitedFacade* freeVisitedFacadeList(VisitedFacade* head);
 using ads_name_part = std::remove_extent_t<ads_name>;
 
 class FacadeIndex; // the graph's spatial index, rebuilt when the facade list changed
+class FacadeFaceReads; // the face records read while a graph around a face is built
 
 class CFACCIATE {
 public:
@@ -151,6 +152,7 @@ private:
     std::vector<AperturaTag*> nearbyOpenings_;
     // The place a graph around a face was built over (empty for a storey's graph).
     PlanBox built_;
+    FacadeFaceReads* reads_ = nullptr; // while a graph around a face is built
 };
 
 // Draws a contour with temporary highlighted vectors: status >= 1 an open contour (colour 1,

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,6 +17,7 @@
 #include "db/OdDbDatabase.h"
 #include "db/OdDbLines.h"
 #include "db/OdDbObject.h"
+#include "db/OdDbSymbolTable.h"
 #include "host/gcdb.h"
 #include "host/gced.h"
 #include "projectdata/wallutil.h"
@@ -120,6 +122,10 @@ private:
         bool boxed = false;
         uint8_t space = 1;
         double length = 0; // a LINE's, for its reach
+        // A face's layer, and whether the entity is a plain LINE or ARC (then its type and layer
+        // need no entity list).
+        OdDbObjectId layer;
+        bool plain = false;
     };
     using Kind = BoxedRecords<OdDbObjectId, Record>;
 
@@ -130,6 +136,8 @@ private:
     }
     void add(const OdDbObjectId& id, const ads_name e);
     void update();
+    // keep(name, record) for each record of the kind in the box, in the whole-drawing
+    // selection's order.
     template <class Keep>
     EntityNames answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep);
 
@@ -171,6 +179,8 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
     if (owner != db->getModelSpaceId() && owner != db->getPaperSpaceId()) return;
     Record r;
     r.space = owner == db->getModelSpaceId() ? 1 : 2;
+    r.layer = ent->layerId();
+    r.plain = ent->isA() == OdDbLine::desc() || ent->isA() == OdDbArc::desc();
     if (ent->isKindOf(OdDbLine::desc())) {
         const auto* line = static_cast<const OdDbLine*>(ent.object());
         const OdGePoint3d a = line->startPoint(), b = line->endPoint();
@@ -197,7 +207,7 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
 template <class Keep>
 EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, bool ownReach, Keep&& keep)
 {
-    std::vector<std::pair<uint8_t, OdDbObjectId>> found;
+    std::vector<std::tuple<uint8_t, OdDbObjectId, const Record*>> found;
     auto take = [&](const OdDbObjectId& id) {
         auto it = kind.records.find(id);
         if (it == kind.records.end()) return;
@@ -207,7 +217,7 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
             if (ownReach) b.grow(planReach(r.length));
             if (b.x1 < box.x0 || b.x0 > box.x1 || b.y1 < box.y0 || b.y0 > box.y1) return;
         }
-        found.emplace_back(r.space, id);
+        found.emplace_back(r.space, id, &r);
     };
     // A line filed at a level may be longer than the cell (up to its diagonal), so its reach is
     // bounded by that of twice the cell size.
@@ -215,12 +225,18 @@ EntityNames NeighbourhoodIndex::answer(const Kind& kind, const PlanBox& box, boo
                     take);
     for (const OdDbObjectId& id : kind.loose) take(id);
     // The whole-drawing selection's order: model space first, then by handle.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    auto order = [](const auto& a, const auto& b) {
+        return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+    };
+    auto same = [](const auto& a, const auto& b) {
+        return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b);
+    };
+    std::sort(found.begin(), found.end(), order);
+    found.erase(std::unique(found.begin(), found.end(), same), found.end());
     EntityNames out;
-    for (const auto& [space, id] : found) {
+    for (const auto& [space, id, record] : found) {
         ads_name e;
-        if (!id.isErased() && gcdbGetAdsName(e, id) == eOk && keep(e)) out.emplace_back(e[0], e[1]);
+        if (!id.isErased() && gcdbGetAdsName(e, id) == eOk && keep(e, *record)) out.emplace_back(e[0], e[1]);
     }
     return out;
 }
@@ -232,19 +248,34 @@ EntityNames NeighbourhoodIndex::faces(bool arcs, const PlanBox& box, double leve
     const std::vector<std::string> layers = wallLayerNamesOfLevel(level);
     // Grouped by the first wall layer each matches, as the layer-by-layer selection joins them.
     std::vector<std::pair<size_t, std::pair<int64_t, int64_t>>> keyed;
-    answer(arcs ? arcs_ : lines_, box, !arcs, [&](const ads_name e) {
-        OdRbList list(gcdbEntGet(e));
-        std::string entityType, layer;
-        for (const resbuf* r = list.get(); r; r = r->rbnext) {
-            if (r->restype == 0 && r->resval.rstring) entityType = r->resval.rstring;
-            if (r->restype == 8 && r->resval.rstring) layer = r->resval.rstring;
-        }
-        if (gcutWcMatch(entityType.c_str(), type) != RTNORM) return false;
-        for (size_t k = 0; k < layers.size(); ++k)
-            if (gcutWcMatch(layer.c_str(), layers[k].c_str()) == RTNORM) {
-                keyed.push_back({k, {e[0], e[1]}});
-                break;
+    // The first wall layer a layer name matches (layers.size() for none).
+    auto firstMatch = [&](const std::string& layer) {
+        size_t k = 0;
+        while (k < layers.size() && gcutWcMatch(layer.c_str(), layers[k].c_str()) != RTNORM) ++k;
+        return k;
+    };
+    // Answers by layer for this question: a layer renamed since a face was filed keeps its id.
+    std::unordered_map<OdDbObjectId, size_t> byLayer;
+    answer(arcs ? arcs_ : lines_, box, !arcs, [&](const ads_name e, const Record& r) {
+        size_t k = layers.size();
+        if (r.plain && !r.layer.isNull()) {
+            auto [it, fresh] = byLayer.try_emplace(r.layer, layers.size());
+            if (fresh) {
+                OdDbObjectPointer<OdDbSymbolTableRecord> layer(r.layer, OdDb::kForRead);
+                it->second = layer.object() ? firstMatch(layer->getName()) : layers.size();
             }
+            k = it->second;
+        } else {
+            OdRbList list(gcdbEntGet(e));
+            std::string entityType, layer;
+            for (const resbuf* p = list.get(); p; p = p->rbnext) {
+                if (p->restype == 0 && p->resval.rstring) entityType = p->resval.rstring;
+                if (p->restype == 8 && p->resval.rstring) layer = p->resval.rstring;
+            }
+            if (gcutWcMatch(entityType.c_str(), type) != RTNORM) return false;
+            k = firstMatch(layer);
+        }
+        if (k < layers.size()) keyed.push_back({k, {e[0], e[1]}});
         return false;
     });
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -256,7 +287,7 @@ EntityNames NeighbourhoodIndex::faces(bool arcs, const PlanBox& box, double leve
 EntityNames NeighbourhoodIndex::openings(const PlanBox& box)
 {
     update();
-    return answer(openings_, box, false, [](const ads_name) { return true; });
+    return answer(openings_, box, false, [](const ads_name, const Record&) { return true; });
 }
 
 NeighbourhoodIndex* indexOfWorkingDrawing()

@@ -377,12 +377,12 @@ private:
 };
 
 // The ring's live vertices by the one cell each falls in, for the ear test of a ring whose edges
-// meet only at their ends.
+// meet only at their ends. The places sit apart from the ids, which only the few points in reach
+// are asked for: the walks over the cells read two thirds of the memory.
 class PointCells {
 public:
     struct Entry {
         double x, y;
-        int id;
     };
 
     void init(const geomindex::Box& box, double margin, const std::vector<Vtx>& v)
@@ -397,30 +397,35 @@ public:
         span_.resize(cells);
         for (size_t c = 0; c < cells; ++c) span_[c] = {start[c], start[c]};
         entries_.resize(points);
+        ids_.resize(points);
         slot_.resize(points);
         for (int i = 0; i < points; ++i) {
             Span& sp = span_[cellOf[i]];
             slot_[i] = sp.end;
-            entries_[sp.end++] = {v[i].p[0], v[i].p[1], i};
+            ids_[sp.end] = i;
+            entries_[sp.end++] = {v[i].p[0], v[i].p[1]};
         }
     }
     void remove(int i, const GeomPoint& p)
     {
         Span& sp = span_[layout_.cellOf(p)];
-        const Entry last = entries_[--sp.end];
-        entries_[slot_[i]] = last;
-        slot_[last.id] = slot_[i];
+        const int last = --sp.end, at = slot_[i], lastId = ids_[last];
+        entries_[at] = entries_[last];
+        ids_[at] = lastId;
+        slot_[lastId] = at;
     }
     const geomindex::CellLayout& layout() const { return layout_; }
-    // f(entry) for every live point of cell c; stops when f returns true, and says so.
+    // f(entry, k) for every live point of cell c, k its place for id(k); stops when f returns
+    // true, and says so.
     template <class F>
     bool visitCell(size_t c, F&& f) const
     {
         const Span sp = span_[c];
         for (int k = sp.start; k < sp.end; ++k)
-            if (f(entries_[k])) return true;
+            if (f(entries_[k], k)) return true;
         return false;
     }
+    int id(int k) const { return ids_[k]; }
 
 private:
     struct Span {
@@ -430,6 +435,7 @@ private:
     std::vector<Span> span_;
     std::vector<int> slot_; // each point's place in entries_
     std::vector<Entry> entries_;
+    std::vector<int> ids_; // the point at each place
 };
 
 class EarClipper {
@@ -653,10 +659,12 @@ private:
             return true;
         };
         points_.layout().forTriangleCells(p, c, d, [&](size_t cell) {
-            return points_.visitCell(cell, [&](const PointCells::Entry& e) {
-                if (e.id == P || e.id == C || e.id == D || !inside(e.x, e.y)) return false;
-                if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(e.id);
-                return test(e.id) || test(pv_[e.id]);
+            return points_.visitCell(cell, [&](const PointCells::Entry& e, int k) {
+                if (!inside(e.x, e.y)) return false;
+                const int id = points_.id(k);
+                if (id == P || id == C || id == D) return false;
+                if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(id);
+                return test(id) || test(pv_[id]);
             });
         });
         for (int corner : {P, C, D}) {
@@ -675,9 +683,11 @@ private:
         const double loy = std::min(p[1], q[1]) - h, hiy = std::max(p[1], q[1]) + h;
         const double ux = q[0] - p[0], uy = q[1] - p[1];
         points_.layout().forCells(p, q, [&](size_t cell) {
-            return points_.visitCell(cell, [&](const PointCells::Entry& e) {
-                if (e.x < lox || e.x > hix || e.y < loy || e.y > hiy || e.id == a || e.id == b) return false;
-                if (std::fabs(ux * (e.y - p[1]) - uy * (e.x - p[0])) <= h * len) nearEdges_.push(e.id, a);
+            return points_.visitCell(cell, [&](const PointCells::Entry& e, int k) {
+                if (e.x < lox || e.x > hix || e.y < loy || e.y > hiy) return false;
+                if (std::fabs(ux * (e.y - p[1]) - uy * (e.x - p[0])) > h * len) return false;
+                const int id = points_.id(k);
+                if (id != a && id != b) nearEdges_.push(id, a);
                 return false;
             });
         });

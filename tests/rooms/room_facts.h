@@ -27,8 +27,7 @@ import sys, math
 import ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 aud = doc.audit()
-if aud.has_errors or aud.has_fixes:
-    print("AUDIT", len(aud.errors), len(aud.fixes))
+print("AUDIT", len(aud.errors), len(aud.fixes))
 def v(x):
     if isinstance(x, float):
         return repr(x)
@@ -98,16 +97,8 @@ struct Facts {
 inline Facts readFacts(const std::string& dxf)
 {
     Facts f;
-    const std::string script = cadhost_test::scratchDir() + "/room_facts_" + std::to_string(getpid()) + ".py";
-    cadhost_test::writeFile(script, kRoomFacts);
-    const dxfcheck::Run r = dxfcheck::python({script, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag, handle;
-        w >> tag;
-        if (tag == "AUDIT") f.audit = line;
+    f.audit = dxfcheck::ezdxfFacts(kRoomFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        std::string handle;
         if (tag == "LABEL") {
             Label l;
             w >> l.handle >> l.layer >> l.items;
@@ -136,7 +127,11 @@ inline Facts readFacts(const std::string& dxf)
             w >> handle >> layer >> area;
             f.contours[handle] = area;
         }
-        if (tag == "TRIANGLE") f.triangles.push_back(line);
+        if (tag == "TRIANGLE") {
+            std::string rest;
+            std::getline(w, rest);
+            f.triangles.push_back(tag + rest);
+        }
         if (tag == "HEAD" || tag == "ROW" || tag == "TOTAL") {
             TablePart t;
             w >> t.handle >> t.layer;
@@ -152,9 +147,8 @@ inline Facts readFacts(const std::string& dxf)
             }
             (tag == "HEAD" ? f.heads : tag == "ROW" ? f.rows : f.totals).push_back(t);
         }
-    }
+    });
     return f;
 }
-
 
 } // namespace roomtest

@@ -36,8 +36,7 @@ import ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 slope = float(sys.argv[2])
 aud = doc.audit()
-if aud.has_errors or aud.has_fixes:
-    print("AUDIT", len(aud.errors), len(aud.fixes))
+print("AUDIT", len(aud.errors), len(aud.fixes))
 def planar(c):
     n = (c[1] - c[0]).cross(c[2] - c[0])
     if n.magnitude < 1e-12:
@@ -115,24 +114,16 @@ struct Made {
 
 std::vector<Made> madeFacts(const std::string& dxf, double slope, std::string& audit)
 {
-    const std::string script = cadhost_test::scratchDir() + "/handrail_facts.py";
-    cadhost_test::writeFile(script, kFacts);
-    const dxfcheck::Run r = dxfcheck::python({script, dxf, std::to_string(slope)});
-    EXPECT_TRUE(r.ok()) << r.err;
     std::vector<Made> out;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag, h;
-        w >> tag;
-        if (tag == "AUDIT") audit = line;
+    audit = dxfcheck::ezdxfFacts(kFacts, {dxf, std::to_string(slope)}, [&](const std::string& tag, std::istream& w) {
+        std::string h;
         if (tag == "INS") {
             out.emplace_back();
             w >> out.back().handle >> out.back().ifcClass >> out.back().layer >> out.back().x >> out.back().y >>
                 out.back().z;
-            continue;
+            return;
         }
-        if (out.empty()) continue;
+        if (out.empty()) return;
         Made& m = out.back();
         w >> h;
         if (tag == "FACES") w >> m.faces >> m.nonplanar >> m.zeroArea;
@@ -145,7 +136,7 @@ std::vector<Made> madeFacts(const std::string& dxf, double slope, std::string& a
             w >> layer >> type >> n;
             m.layers[layer + " " + type] = n;
         }
-    }
+    });
     return out;
 }
 
@@ -332,8 +323,9 @@ TEST_F(HandrailsAndRamps, AStairObjectTakesAHandrailUnlessItsSideTurnsBackOnItse
         across{OdGePoint3d(100, 0, 0), OdGePoint3d(100, 100, 0)};
     addStairObject(7000, {{side1, up}, {side0, across}});
     // The second flight comes straight back down the first one's side.
-    addStairObject(8000, {{side1, up}, {{30, 17, 5, 68, 1, 0}, {OdGePoint3d(0, 100, 0), OdGePoint3d(0, -100, 0)}},
-                          {side0, across}});
+    addStairObject(
+        8000,
+        {{side1, up}, {{30, 17, 5, 68, 1, 0}, {OdGePoint3d(0, 100, 0), OdGePoint3d(0, -100, 0)}}, {side0, across}});
     const std::string made = cadhost_test::scratchDir() + "/handrails_objects_made.dxf";
     ASSERT_EQ(odDxfWriteFile(db(), made), eOk);
     const std::string saved = cadhost_test::scratchDir() + "/handrails_objects_host.dxf";
@@ -356,4 +348,3 @@ TEST_F(HandrailsAndRamps, AStairObjectTakesAHandrailUnlessItsSideTurnsBackOnItse
 }
 
 } // namespace
-

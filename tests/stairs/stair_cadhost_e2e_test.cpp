@@ -4,7 +4,8 @@
 // tread areas against the tread polygons widened by the nosing, plan lines on their layers;
 // and read back by the platform into the same model. The host's script is
 // tests/stairs/fixtures/stairs_list.scr; to look at the stairs after a run:
-//   ./dev run build/tests/scratch/test_stairs/stairs_made.dxf --script tests/stairs/fixtures/stairs_list.scr --svg s.svg
+//   ./dev run build/tests/scratch/test_stairs/stairs_made.dxf --script tests/stairs/fixtures/stairs_list.scr --svg
+//   s.svg
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,8 +35,7 @@ import sys
 import ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 aud = doc.audit()
-if aud.has_errors or aud.has_fixes:
-    print("AUDIT", len(aud.errors), len(aud.fixes))
+print("AUDIT", len(aud.errors), len(aud.fixes))
 def area(c):
     pts = [c[0], c[1], c[2]] if (c[3] - c[2]).magnitude < 1e-9 or (c[3] - c[0]).magnitude < 1e-9 else list(c)
     s = 0.0
@@ -104,31 +104,21 @@ struct StairFacts {
     std::set<std::string> apps;
     std::vector<InnerInsert> inner;
     int faces = 0, nonplanar = 0, isoltratt = 0, poligfalda = 0, infoGroups = 0;
-    std::map<double, double> treads;                   // height -> area
+    std::map<double, double> treads;                        // height -> area
     std::map<std::string, std::map<std::string, int>> plan; // block -> "layer type" -> count
 };
 
 std::vector<StairFacts> stairFacts(const std::string& dxf, std::string& audit)
 {
-    const std::string script = cadhost_test::scratchDir() + "/stair_facts.py";
-    cadhost_test::writeFile(script, kStairFacts);
-    const dxfcheck::Run r = dxfcheck::python({script, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     std::vector<StairFacts> out;
-    std::istringstream in(r.out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") audit = line;
+    audit = dxfcheck::ezdxfFacts(kStairFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
         if (tag == "STAIR") {
             out.emplace_back();
             StairFacts& s = out.back();
             w >> s.handle >> s.layer >> s.x >> s.y >> s.z >> s.rotation;
             for (std::string a; w >> a;) s.apps.insert(a);
         }
-        if (out.empty()) continue;
+        if (out.empty()) return;
         StairFacts& s = out.back();
         if (tag == "INNER") {
             InnerInsert i;
@@ -155,7 +145,7 @@ std::vector<StairFacts> stairFacts(const std::string& dxf, std::string& audit)
         } else if (tag == "INFO") {
             w >> s.infoGroups;
         }
-    }
+    });
     return out;
 }
 
@@ -202,8 +192,8 @@ TEST_F(StairsSaved, FourStairsThroughTheHostReadByEzdxfAndBackIntoTheirModels)
 
     // The host opens the drawing, lists the stairs and saves and plots it.
     const cadhost_test::HostRun host = cadhost_test::runCadhost(
-        {"--module", EDFX_MODULE, "--quiet", made, "--script", std::string(EDFX_SOURCE_DIR) + "/tests/stairs/fixtures/stairs_list.scr",
-         "--save", saved, "--svg", svg});
+        {"--module", EDFX_MODULE, "--quiet", made, "--script",
+         std::string(EDFX_SOURCE_DIR) + "/tests/stairs/fixtures/stairs_list.scr", "--save", saved, "--svg", svg});
     ASSERT_EQ(host.status, 0) << host.out << host.err;
     EXPECT_NE(host.out.find("EDFX6$_$MODE_SCALE-"), std::string::npos) << host.out;
 

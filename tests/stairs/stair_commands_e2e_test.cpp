@@ -48,7 +48,7 @@ TEST_F(StairCommands, StraightAndCurvedStairsRecognisedFromDrawnLinesAndArcs)
         dialog << "@set 1158 " << c.floorToFloor << "\n@ok\n";
         run(c.name, c.definition + "CREASCALA\n" + c.pickAndSelect + dialog.str());
         const Facts f = factsOf(dxf);
-        EXPECT_EQ(f.audit, "AUDIT 0 0");
+        EXPECT_EQ(f.audit, "");
         ASSERT_EQ(f.stairs.size(), 1u) << out;
         const Stair& s = f.stairs[0];
         // One riser per step line; the first tread one riser up, the last at the top.
@@ -205,7 +205,7 @@ TEST_F(StairCommands, EscalaRegeneratesATurnedStairInPlaceWithTheNewOptions)
                               "@set 1158 330\n@ok\nROTATE\n650,445\n\n600,415\n30\n" + cadhost_test::saveAs(before) +
                               "ESCALA\n" + onFirstStep + "@check 1189 1\n@set 1158 220\n@ok\n");
     const Facts was = factsOf(before), is = factsOf(dxf);
-    EXPECT_EQ(is.audit, "AUDIT 0 0");
+    EXPECT_EQ(is.audit, "");
     ASSERT_EQ(was.stairs.size(), 1u);
     ASSERT_EQ(is.stairs.size(), 1u) << out;
     const Stair &a = was.stairs[0], &b = is.stairs[0];
@@ -254,7 +254,7 @@ TEST_F(StairCommands, ModelscalaGivesLinesThatCreascalaTurnsIntoTheSamePlan)
         EXPECT_EQ(m.loose.at("LINE 7"), c.steps);
         EXPECT_EQ(m.loose.at(std::string(c.sideKind) + " 1"), 2);
         ASSERT_EQ(b.stairs.size(), 1u) << out;
-        EXPECT_EQ(b.audit, "AUDIT 0 0");
+        EXPECT_EQ(b.audit, "");
         EXPECT_DOUBLE_EQ(b.stairs[0].x, a.stairs[0].x);
         EXPECT_DOUBLE_EQ(b.stairs[0].y, a.stairs[0].y);
         EXPECT_EQ(b.stairs[0].plan, a.stairs[0].plan);

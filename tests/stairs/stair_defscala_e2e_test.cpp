@@ -42,7 +42,7 @@ TEST_F(Defscala, StairsDrawnAtTypedPointsBecomeStairs)
         SCOPED_TRACE(c.name);
         run(c.name, kStart + c.points + "Genera\n@set 1158 300\n@ok\n");
         const Facts f = factsOf(dxf);
-        EXPECT_EQ(f.audit, "AUDIT 0 0");
+        EXPECT_EQ(f.audit, "");
         ASSERT_EQ(f.stairs.size(), 1u) << out;
         const Stair& s = f.stairs[0];
         ASSERT_EQ(s.treads.size(), static_cast<std::size_t>(c.stepLines - 1)) << out;
@@ -199,7 +199,7 @@ TEST(DefscalaAtTheTerminal, PromptsAndTheDialogAnsweredAsTheyCome)
     t.type("\x04");
     EXPECT_EQ(t.finish(), 0) << t.output();
     const Facts f = factsOf(dxf);
-    EXPECT_EQ(f.audit, "AUDIT 0 0");
+    EXPECT_EQ(f.audit, "");
     EXPECT_EQ(f.stairs.size(), 1u) << t.output();
 }
 

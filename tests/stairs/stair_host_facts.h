@@ -17,7 +17,6 @@
 
 namespace stairhost {
 
-
 // One fact a line:
 //   AUDIT errors fixes
 //   STAIR x y rotation(degrees) structureKind floorToFloor  (stair INSERTs, xdata of EDFX6$_$MODE_SCALE-)
@@ -85,19 +84,15 @@ struct Facts {
 
 inline Facts factsOf(const std::string& dxf)
 {
-    const std::string script = cadhost_test::scratchDir() + "/stair_command_facts.py";
-    cadhost_test::writeFile(script, kFacts);
-    const dxfcheck::Run r = dxfcheck::python({script, dxf});
-    EXPECT_TRUE(r.ok()) << r.err;
     Facts f;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream w(line);
-        std::string tag;
-        w >> tag;
-        if (tag == "AUDIT") {
-            f.audit = line;
-        } else if (tag == "STAIR") {
+    // The rest of a row's line after its tag and one blank.
+    auto rest = [](std::istream& w) {
+        std::string r;
+        std::getline(w, r);
+        return r.empty() ? r : r.substr(1);
+    };
+    f.audit = dxfcheck::ezdxfFacts(kFacts, {dxf}, [&](const std::string& tag, std::istream& w) {
+        if (tag == "STAIR") {
             Stair s;
             w >> s.x >> s.y >> s.rotation >> s.structureKind >> s.floorToFloor;
             f.stairs.push_back(s);
@@ -112,16 +107,16 @@ inline Facts factsOf(const std::string& dxf)
             w >> n;
             for (double z; w >> z;) f.stairs.back().treads.push_back(z);
         } else if (tag == "PLAN" && !f.stairs.empty()) {
-            f.stairs.back().plan.push_back(line.substr(5));
+            f.stairs.back().plan.push_back(rest(w));
         } else if (tag == "DEF") {
-            f.lines.push_back(line.substr(4));
+            f.lines.push_back(rest(w));
         } else if (tag == "LOOSE") {
             std::string type;
             int colour = 0, n = 0;
             w >> type >> colour >> n;
             f.loose[type + " " + std::to_string(colour)] = n;
         }
-    }
+    });
     return f;
 }
 
@@ -170,8 +165,8 @@ inline const char* kSelectStraight = "C\n580,410\n720,765\n\n";
 inline std::string curvedDefinition()
 {
     const double pi = std::acos(-1.0);
-    std::string s = layer("LATI", 1) + arcOf(600, 450, 100, pi / 2, 0) + arcOf(600, 450, 250, 0, pi / 2) +
-                    layer("GRADINI", 3);
+    std::string s =
+        layer("LATI", 1) + arcOf(600, 450, 100, pi / 2, 0) + arcOf(600, 450, 250, 0, pi / 2) + layer("GRADINI", 3);
     for (int i = 0; i <= 6; ++i) {
         const double a = i * pi / 12;
         s += lineOf(600 + 100 * std::cos(a), 450 + 100 * std::sin(a), 600 + 250 * std::cos(a), 450 + 250 * std::sin(a));

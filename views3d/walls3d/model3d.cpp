@@ -314,10 +314,14 @@ void generateStorey(Model3dContext& ctx, double level, const FaldaPlane* planes)
     if (ctx.pillars || closure) {
         std::string layer = "3DMURI";
         ensureLayerExists(layer, ctx.layerDefs, true, level, false, nullptr);
-        if (ctx.pillars)
-            for (Facciata* f = g.secondFacades; f; f = f->next)
-                if (planes) buildStraightFacadeFacesUnderPlanes(ctx.store, f, layer, level, g.storeyHeight, planes);
-                else buildStraightFacadeFaces(ctx.store, f, layer, level, g.storeyHeight);
+        if (ctx.pillars) {
+            for (Facciata* f = g.secondFacades; f; f = f->next) {
+                if (planes)
+                    buildStraightFacadeFacesUnderPlanes(ctx.store, f, layer, level, g.storeyHeight, planes);
+                else
+                    buildStraightFacadeFaces(ctx.store, f, layer, level, g.storeyHeight);
+            }
+        }
         if (closure) buildTopClosureFaces(ctx, layer, ctx.closureColour, level, g.storeyHeight);
     }
 }

@@ -155,6 +155,8 @@ struct Drawn {
     std::string script;
     size_t minFaces; // wall faces with a facade, at least
 };
+// ctest lists a drawing by its name, not its script.
+void PrintTo(const Drawn& d, std::ostream* os) { *os << d.name; }
 
 std::string wall(int x0, int y0, int x1, int y1)
 {

@@ -222,6 +222,8 @@ struct Case {
     OdGeVector3d light;
     int holesPerWindow; // in the wall's shadow
 };
+// ctest lists a case by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ShadowOracle : public ::testing::TestWithParam<Case> {
 protected:

@@ -155,6 +155,8 @@ struct Case {
     const char* name;
     std::vector<Pt> outline;
 };
+// ctest lists a case by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Case> agreeingCases()
 {

@@ -53,7 +53,7 @@ struct RadiosityRow {
     double lowError, minimumReuse;
 };
 constexpr RadiosityRow kRadiosity[5] = {
-    {0.08, 10, 3, 1.8, 1, 0.7, 0.008}, {0.06, 35, 5, 1.0, 2, 0.5, 0.01}, {0.04, 100, 8, 0.2, 3, 0.4, 0.02},
+    {0.08, 10, 3, 1.8, 1, 0.7, 0.008},   {0.06, 35, 5, 1.0, 2, 0.5, 0.01},    {0.04, 100, 8, 0.2, 3, 0.4, 0.02},
     {0.02, 200, 10, 0.03, 4, 0.3, 0.03}, {0.01, 500, 15, 0.01, 5, 0.2, 0.04},
 };
 
@@ -135,6 +135,50 @@ int parametricLightKind(const ads_name ent)
         return v->restype == 1040 ? static_cast<int>(v->resval.rreal) : v->restype == 1070 ? v->resval.rint : -1;
     }
     return -1;
+}
+
+LightSettings lightSettingsOf(const ParametricObjectData& data, double unitFactor)
+{
+    LightSettings s;
+    for (int i = 0; i < 3; ++i) s.position[i] = data.position[i];
+    s.distance = 100.0 * unitFactor;
+    for (const auto& [n, v] : data.parameters) {
+        switch (n) {
+        case 45:
+            s.position[2] += v;
+            break;
+        case 46:
+            s.cone = v;
+            break;
+        case 47:
+            s.falloff = v;
+            break;
+        case 48:
+            s.tightness = v;
+            break;
+        case 49:
+            s.elevation = v;
+            break;
+        case 51:
+            s.distance = v;
+            break;
+        case 59:
+            s.intensity = v;
+            break;
+        case 60:
+            s.rgb[0] = v;
+            break;
+        case 61:
+            s.rgb[1] = v;
+            break;
+        case 62:
+            s.rgb[2] = v;
+            break;
+        default:
+            break;
+        }
+    }
+    return s;
 }
 
 void unpackPovColour(int value, int rgb[3])
@@ -222,7 +266,8 @@ bool CPovRay::chooseCamera()
     for (;;) {
         double pt[3];
         ads_name ent;
-        const int rc = gcedEntSel("\nSelezionare apparecchio fotografico o INVIO per elaborare la vista corrente:", ent, pt);
+        const int rc =
+            gcedEntSel("\nSelezionare apparecchio fotografico o INVIO per elaborare la vista corrente:", ent, pt);
         if (rc == RTCAN) return false;
         if (rc == RTERROR) {
             if (sysVarInt("ERRNO", 0) == 7) continue;
@@ -258,12 +303,11 @@ bool CPovRay::writeRadiosity()
         r.recursion = 1;
         r.minimumReuse = 0.1;
     }
-    out_ += "global_settings { radiosity { \npretrace_start 0.08\npretrace_end " + f(r.pretraceEnd, 3) +
-            " \ncount " + std::to_string(r.count) + " \nnearest_count " + std::to_string(r.nearest) +
-            " \nerror_bound " + f(r.errorBound, 3) + " \nrecursion_limit " + std::to_string(r.recursion) +
-            " \nlow_error_factor " + f(r.lowError, 3) + " \ngray_threshold " + f(grayThreshold, 3) +
-            " \nminimum_reuse " + f(r.minimumReuse, 3) + " \nbrightness " + f(brightness, 3) +
-            " \nadc_bailout 0.01/2 \n}\n}\n\n";
+    out_ += "global_settings { radiosity { \npretrace_start 0.08\npretrace_end " + f(r.pretraceEnd, 3) + " \ncount " +
+            std::to_string(r.count) + " \nnearest_count " + std::to_string(r.nearest) + " \nerror_bound " +
+            f(r.errorBound, 3) + " \nrecursion_limit " + std::to_string(r.recursion) + " \nlow_error_factor " +
+            f(r.lowError, 3) + " \ngray_threshold " + f(grayThreshold, 3) + " \nminimum_reuse " + f(r.minimumReuse, 3) +
+            " \nbrightness " + f(brightness, 3) + " \nadc_bailout 0.01/2 \n}\n}\n\n";
     return true;
 }
 
@@ -328,10 +372,11 @@ bool CPovRay::writeCamera()
         const double B = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
         const double scale[3] = {W, H, 0}, shift[3] = {-W / 2, -H / 2, 0};
         const double rot[3] = {(tau + gPi / 2) * kDeg, 0, (theta - gPi / 2) * kDeg};
-        out_ += "plane { <" + vec(n, 6, ",") + "> , " + f(B - photoDistance, 6) + "\ntexture {\npigment { image_map { " +
-                povImageTypeWord(photoFile) + " \"" + (isPovStringSafe(photoFile) ? photoFile : std::string()) +
-                "\" once } }\nscale <" + vec(scale, 6, ",") + "> \ntranslate <" + vec(shift, 6, ",") + "> \nrotate <" +
-                vec(rot, 6, ",") + "> \ntranslate <" + vec(L, 6, ",") + "> \n}\n}\n";
+        out_ += "plane { <" + vec(n, 6, ",") + "> , " + f(B - photoDistance, 6) +
+                "\ntexture {\npigment { image_map { " + povImageTypeWord(photoFile) + " \"" +
+                (isPovStringSafe(photoFile) ? photoFile : std::string()) + "\" once } }\nscale <" + vec(scale, 6, ",") +
+                "> \ntranslate <" + vec(shift, 6, ",") + "> \nrotate <" + vec(rot, 6, ",") + "> \ntranslate <" +
+                vec(L, 6, ",") + "> \n}\n}\n";
     }
     return true;
 }
@@ -352,26 +397,10 @@ void CPovRay::writeLights()
         }
         ParametricObjectData data;
         if (!readParametricObjectData(ent, data)) return;
-        double pos[3] = {data.position[0], data.position[1], data.position[2]};
-        // Missing values: full intensity and white, a spot of POV-Ray's own cone, aimed level
-        // one metre ahead.
-        double intensity = 1.0, rgb[3] = {255, 255, 255}, radius = 30, falloff = 45, tightness = 0;
-        double elevation = 0, distance = 100.0 * unitFactor;
-        for (const auto& [n, v] : data.parameters) {
-            switch (n) {
-            case 45: pos[2] += v; break;
-            case 46: radius = v; break;
-            case 47: falloff = v; break;
-            case 48: tightness = v; break;
-            case 49: elevation = v; break;
-            case 51: distance = v; break;
-            case 59: intensity = v; break;
-            case 60: rgb[0] = v; break;
-            case 61: rgb[1] = v; break;
-            case 62: rgb[2] = v; break;
-            default: break;
-            }
-        }
+        const LightSettings s = lightSettingsOf(data, unitFactor);
+        const double* pos = s.position;
+        const double *rgb = s.rgb, intensity = s.intensity, radius = s.cone, falloff = s.falloff;
+        const double tightness = s.tightness, elevation = s.elevation, distance = s.distance;
         const double colour[3] = {rgb[0] / 255.0 * 2 * intensity, rgb[1] / 255.0 * 2 * intensity,
                                   rgb[2] / 255.0 * 2 * intensity};
         const std::string head = "light_source { <" + vec(pos, 2) + "> color <" + vec(colour, 2) + ">";

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/entutil.h"
 #include "db/resbuf.h"
 #include "projectdata/layerpov.h"
 
@@ -82,6 +83,15 @@ inline constexpr const char* kMsgSceneCancelled = "\nScrittura della scena inter
 // The kind of a light object (class 49 with item 34 among the leading pairs of its
 // EDFX5$_$PARASPEC- xdata, truncated): 1 point, 2 spot, 3 directional; -1 for no light.
 int parametricLightKind(const ads_name ent);
+
+// A light object's settings, each scene writer's missing values alike: full intensity and white,
+// a cone of 30 (radius) and 45 (falloff) degrees without tightness, aimed level one metre ahead.
+struct LightSettings {
+    double position[3]; // raised by its height parameter
+    double cone = 30, falloff = 45, tightness = 0, elevation = 0, distance = 0, intensity = 1.0;
+    double rgb[3] = {255, 255, 255};
+};
+LightSettings lightSettingsOf(const ParametricObjectData& data, double unitFactor);
 
 // Splits a packed colour value (red in the lowest byte) into three 0..255 components.
 void unpackPovColour(int value, int rgb[3]);

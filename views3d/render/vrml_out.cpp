@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kSetupUnit = 5;       // SFTMTCM
+constexpr int kSetupUnit = 5;        // SFTMTCM
 constexpr int kSetupHeadlight = 312; // SETVRML_LOSS
 constexpr double kEps23 = 1.0 / 8388608.0;
 constexpr double kHalfView = 0.392699;
@@ -364,8 +364,7 @@ int CVrmlOut::writeViewpoints()
         const double tilt = data.parameter(41) * gPi / 180.0;
         const double reach = 100.0 * unitFactor;
         const double target[3] = {cam[0] + reach * std::cos(tilt) * std::cos(heading),
-                                  cam[1] + reach * std::cos(tilt) * std::sin(heading),
-                                  cam[2] + reach * std::sin(tilt)};
+                                  cam[1] + reach * std::cos(tilt) * std::sin(heading), cam[2] + reach * std::sin(tilt)};
         out_ += "Viewpoint {\nfieldOfView ";
         num(out_, opening, 4);
         out_ += '\n';
@@ -384,33 +383,19 @@ void CVrmlOut::writeLights()
         if (kind < 1 || kind > 3) return;
         ParametricObjectData data;
         if (!readParametricObjectData(ent, data)) return;
-        double pos[3] = {data.position[0], data.position[1], data.position[2]};
-        // Each light its own colour: white unless it has one. Missing values as the scene writer
-        // takes them: full intensity, a 30 and 45 degree cone, aimed level one metre ahead.
-        double intensity = 1.0, rgb[3] = {255, 255, 255}, cutOff = 30, beam = 45, elevation = 0;
-        double reach = 100.0 * unitFactor;
-        for (const auto& [n, v] : data.parameters) {
-            switch (n) {
-            case 45: pos[2] += v; break;
-            case 46: cutOff = v; break;
-            case 47: beam = v; break;
-            case 49: elevation = v; break;
-            case 51: reach = v; break;
-            case 59: intensity = v; break;
-            case 60: rgb[0] = v; break;
-            case 61: rgb[1] = v; break;
-            case 62: rgb[2] = v; break;
-            default: break;
-            }
-        }
+        // Each light its own colour: white unless it has one.
+        const LightSettings s = lightSettingsOf(data, unitFactor);
+        const double* pos = s.position;
+        const double *rgb = s.rgb, intensity = s.intensity, cutOff = s.cone, beam = s.falloff;
+        const double elevation = s.elevation, reach = s.distance;
         // VRML's ranges: intensities and colours 0..1, cone angles 0..pi/2 in radians.
         const double colour[3] = {std::clamp(rgb[0] / 255.0, 0.0, 1.0), std::clamp(rgb[1] / 255.0, 0.0, 1.0),
                                   std::clamp(rgb[2] / 255.0, 0.0, 1.0)};
         const double power = std::clamp(intensity * 0.4, 0.0, 1.0);
         const double eps = elevation * gPi / 180.0;
         const double sign = reach < 0 ? -1.0 : 1.0;
-        const double dir[3] = {sign * std::cos(eps) * std::cos(data.rotation), sign * std::cos(eps) * std::sin(data.rotation),
-                               sign * std::sin(eps)};
+        const double dir[3] = {sign * std::cos(eps) * std::cos(data.rotation),
+                               sign * std::cos(eps) * std::sin(data.rotation), sign * std::sin(eps)};
         static const char* const kKinds[] = {"", "PointLight", "SpotLight", "DirectionalLight"};
         out_ += kKinds[kind];
         out_ += " {\nintensity ";
@@ -467,8 +452,8 @@ void CVrmlOut::getLayerMaterial(const std::string& name, double& ambient, double
                     const std::string key = foldCaseUtf8(base);
                     if (diffuse_.count(key)) continue;
                     const OdCmColor c = rec->color();
-                    const uint32_t rgb = c.isByColor() ? static_cast<uint32_t>(c.trueColor())
-                                                       : gcedGetRGB(rec->colorIndex());
+                    const uint32_t rgb =
+                        c.isByColor() ? static_cast<uint32_t>(c.trueColor()) : gcedGetRGB(rec->colorIndex());
                     double v[3];
                     rgbOf(rgb, v);
                     diffuse_.emplace(key, std::array<double, 3>{v[0], v[1], v[2]});

@@ -3,6 +3,7 @@
 // demolition layer) and restored; a door closed (faces continuous across it, the object kept on
 // demolition layers with its mark) and restored; a hole asked for without leaving files behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -159,9 +160,11 @@ struct DoorDrawing {
 };
 DoorDrawing doorDrawing()
 {
+    // Two tests make it at once, each in a process of its own: each saves under its own names.
+    const std::string own = std::to_string(getpid());
     DoorDrawing d;
-    run("door_base", house());
-    savedlines::openSavedDrawing(path("door_base"));
+    run("door_base_" + own, house());
+    savedlines::openSavedDrawing(path("door_base_" + own));
     const double o[3] = {0, 0, 0}, a[3] = {80, 0, 0}, b[3] = {0, 0, 210};
     resbuf* blk = odutBuildList(RTDXF0, "BLOCK", 2, "*U", 70, 1, 10, o, RTNONE);
     EXPECT_EQ(gcdbEntMake(blk), RTNORM);
@@ -183,7 +186,7 @@ DoorDrawing doorDrawing()
     EXPECT_EQ(gcdbEntMod(l), RTNORM);
     odutRelRb(l);
     d.handle = handleOf(door);
-    d.dxf = path("door_in");
+    d.dxf = path("door_in_" + own);
     savedlines::saveCurrentDrawing(d.dxf);
     return d;
 }
@@ -200,7 +203,7 @@ TEST(DemolitionThroughHost, DoorClosedAndRestored)
         in);
     // Cut at the door first, continuous across it once closed.
     EXPECT_EQ(on(cut, kPart).count(seg(0, 395, 200, 395)), 1u);
-    const Segments whole = on(path("door_base"), kPart);
+    const Segments whole = on(path("door_base_" + std::to_string(getpid())), kPart);
     EXPECT_EQ(on(closed, kPart), whole);
     // The object stays, on a private block of its demolition layers (3-D left out by the layer
     // groups), marked; the block it had is purged.

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <limits>
 #include <queue>
-#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/geom.h"
 #include "common/geomindex.h"
+#include "common/plain_ring_check.h"
 #include "common/polygon.h"
 
 namespace {
@@ -263,117 +263,6 @@ public:
 private:
     std::vector<uint64_t> words_, summary_;
     size_t low_ = 0;
-};
-
-// Whether the ring's edges meet only where they share an end (or lie on each other end to end,
-// as a bridge and its return do), found by a sweep from left to right that compares each edge
-// with its neighbours above and below. Any contact elsewhere, and any orientation too near zero
-// to be sure of, answers false.
-class PlainRingCheck {
-public:
-    template <class Pt>
-    static bool meetsOnlyAtEnds(int n, const std::vector<int>& next, Pt pt)
-    {
-        PlainRingCheck check;
-        return check.run(n, next, pt);
-    }
-
-private:
-    struct Seg {
-        GeomPoint l, r;
-    };
-    static bool lexLess(const GeomPoint& a, const GeomPoint& b) { return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]); }
-    static bool same(const GeomPoint& a, const GeomPoint& b) { return a[0] == b[0] && a[1] == b[1]; }
-
-    // The sign of p q r, 0 exactly; unsure_ set where it is too small to trust.
-    int side(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r)
-    {
-        double t = planTurn(p, q, r);
-        if (t == 0.0) {
-            if (!same(r, p) && !same(r, q)) unsure_ = true; // on the line, not at an end
-            return 0;
-        }
-        double ux = q[0] - p[0], uy = q[1] - p[1], vx = r[0] - p[0], vy = r[1] - p[1];
-        if (t * t <= 1e-24 * ((ux * ux + uy * uy) * (vx * vx + vy * vy))) unsure_ = true;
-        return t > 0.0 ? 1 : -1;
-    }
-
-    // a below b on the sweep line through the later left end.
-    bool below(int a, int b)
-    {
-        if (a == b) return false;
-        const Seg &sa = segs_[a], &sb = segs_[b];
-        bool swap = lexLess(sa.l, sb.l);
-        const Seg& base = swap ? sa : sb;
-        const Seg& other = swap ? sb : sa;
-        int o = side(base.l, base.r, other.l);
-        if (o == 0) o = side(base.l, base.r, other.r);
-        if (o == 0) return a < b;
-        // o: other above (+) or below (-) base.
-        return swap ? o > 0 : o < 0;
-    }
-
-    // A contact of two edges other than a shared end.
-    bool meet(int a, int b)
-    {
-        const Seg &sa = segs_[a], &sb = segs_[b];
-        if (same(sa.l, sb.l) || same(sa.l, sb.r) || same(sa.r, sb.l) || same(sa.r, sb.r)) return false;
-        int o1 = side(sa.l, sa.r, sb.l), o2 = side(sa.l, sa.r, sb.r);
-        int o3 = side(sb.l, sb.r, sa.l), o4 = side(sb.l, sb.r, sa.r);
-        if (o1 * o2 < 0 && o3 * o4 < 0) return true;
-        auto within = [](const Seg& s, const GeomPoint& q) {
-            return std::min(s.l[0], s.r[0]) <= q[0] && q[0] <= std::max(s.l[0], s.r[0]) &&
-                   std::min(s.l[1], s.r[1]) <= q[1] && q[1] <= std::max(s.l[1], s.r[1]);
-        };
-        return (o1 == 0 && within(sa, sb.l)) || (o2 == 0 && within(sa, sb.r)) || (o3 == 0 && within(sb, sa.l)) ||
-               (o4 == 0 && within(sb, sa.r));
-    }
-
-    template <class Pt>
-    bool run(int n, const std::vector<int>& next, Pt pt)
-    {
-        segs_.resize(n);
-        // By place, left ends before right ends at one place, then by segment.
-        struct Event {
-            double x, y;
-            int end, seg; // end: 0 the segment's left end, 1 its right end
-            bool operator<(const Event& e) const { return std::tie(x, y, end, seg) < std::tie(e.x, e.y, e.end, e.seg); }
-        };
-        std::vector<Event> events;
-        events.reserve(2 * static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            GeomPoint a = pt(i), b = pt(next[i]);
-            a[2] = b[2] = 0.0;
-            if (same(a, b)) return false;
-            segs_[i] = lexLess(a, b) ? Seg{a, b} : Seg{b, a};
-            events.push_back({segs_[i].l[0], segs_[i].l[1], 0, i});
-            events.push_back({segs_[i].r[0], segs_[i].r[1], 1, i});
-        }
-        std::sort(events.begin(), events.end());
-        auto cmp = [this](int a, int b) { return below(a, b); };
-        using Active = std::set<int, decltype(cmp)>;
-        Active active(cmp);
-        std::vector<typename Active::iterator> where(n);
-        for (const Event& ev : events) {
-            const int i = ev.seg;
-            if (ev.end == 0) {
-                auto it = active.insert(i).first;
-                where[i] = it;
-                if (it != active.begin() && meet(*std::prev(it), i)) return false;
-                if (std::next(it) != active.end() && meet(*std::next(it), i)) return false;
-            } else {
-                auto it = where[i];
-                auto after = std::next(it);
-                if (it != active.begin() && after != active.end() && meet(*std::prev(it), *after)) return false;
-                active.erase(it);
-            }
-            if (unsure_) return false;
-        }
-        return !unsure_;
-    }
-
-    std::vector<Seg> segs_;
-    bool unsure_ = false;
 };
 
 // The ring's live vertices by the one cell each falls in, for the ear test of a ring whose edges
@@ -717,7 +606,7 @@ private:
 
     void tryPoints()
     {
-        if (!PlainRingCheck::meetsOnlyAtEnds(n_, nx_, [&](int i) { return pt(i); })) return;
+        if (!plainring::meetsOnlyAtEnds(n_, nx_, [&](int i) { return pt(i); })) return;
         points_.init(box_, pad_, v_);
         nearEdges_.init(n_);
         for (int i = 0; i < n_; ++i) markNear(i, nx_[i]);

@@ -40,7 +40,11 @@ public:
             events.push_back({segs_[i].r.x, segs_[i].r.y, 1, i});
         }
         std::sort(events.begin(), events.end());
-        for (const Event& ev : events) {
+        // The events' edges lie all over segs_: each is asked for a few events ahead.
+        const size_t ahead = 16;
+        for (size_t e = 0; e < events.size(); ++e) {
+            if (e + ahead < events.size()) __builtin_prefetch(&segs_[events[e + ahead].seg]);
+            const Event& ev = events[e];
             if (!(ev.end == 0 ? enter(segs_[ev.seg]) : leave(segs_[ev.seg]))) return false;
             if (unsure_) return false;
         }

@@ -104,11 +104,16 @@ class NeighbourhoodIndex : public EntityChangeWatch {
 public:
     explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
-        auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
-        for (const char* type : {"LINE", "ARC"})
-            forEachSelected(OdRbList(odutBuildList(RTDXF0, type, RTNONE)).get(), add);
-        for (const char* app : {kAperturaApp, kPilastroApp})
-            forEachSelected(OdRbList(odutBuildList(-3, 1001, app, RTNONE)).get(), add);
+        // One walk over the layouts' entities files the faces and the openings alike, where a
+        // selection per type and per application would walk the drawing four times; an entity
+        // open for write now is held, as a later change would hold it.
+        const OdDbObjectIdArray spaces[2] = {entitiesOf(db->getModelSpaceId()), entitiesOf(db->getPaperSpaceId())};
+        lines_.reserve(spaces[0].size() + spaces[1].size()); // mostly faces
+        for (const OdDbObjectIdArray& ids : spaces)
+            for (const OdDbObjectId& id : ids) {
+                ads_name e;
+                if (gcdbGetAdsName(e, id) == eOk) add(id, e, true);
+            }
     }
 
     // Wall LINEs by their reach, or wall ARCs by their centre.
@@ -134,8 +139,11 @@ private:
     {
         for (Kind* k : {&lines_, &arcs_, &openings_}) k->file(id, Record{});
     }
-    void add(const OdDbObjectId& id, const ads_name e);
+    // `fresh`: the index holds nothing of the entity yet.
+    void add(const OdDbObjectId& id, const ads_name e, bool fresh = false);
     void update();
+    // The walk when it is made sees the entities open for write.
+    bool fillsWhenMade() const override { return false; }
     // keep(name, record) for each record of the kind in the box, in the whole-drawing
     // selection's order.
     template <class Keep>
@@ -162,12 +170,11 @@ void NeighbourhoodIndex::update()
     }
 }
 
-void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
+void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e, bool fresh)
 {
-    // A LINE may carry an opening's data too: met by both whole-drawing selections.
-    lines_.remove(id);
-    arcs_.remove(id);
-    openings_.remove(id);
+    // A LINE may carry an opening's data too: filed as both.
+    if (!fresh)
+        for (Kind* k : {&lines_, &arcs_, &openings_}) k->remove(id);
     OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
     if (!ent.object()) {
         if (heldForWrite(id)) hold(id);

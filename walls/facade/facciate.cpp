@@ -910,13 +910,16 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
         freeFacciataSegments(pendingLines);
         pendingLines = nullptr;
         box.add(seen);
-        // Farther only along the facade, past both ends as far again as it runs: a row of
-        // faces is read along its length, never across the storey it crosses.
+        // Farther only along the facade, past both ends twice as far as it runs: a row of
+        // faces is read along its length, never across the storey it crosses, in few rounds.
+        // Across, as wide as the reach of a facade filling the place: one that runs to the
+        // row's ends in this round needs no further round for its wider reach alone.
         const double length = getDistance3d(f->first, f->second);
         if (length > 0.0) {
-            const double k = (length + 1.0) / length;
+            const double k = 2.0 * (length + 1.0) / length;
             for (const auto& [from, to] : {std::pair{f->second, f->first}, std::pair{f->first, f->second}})
                 box.add(GeomPoint{to[0] + (to[0] - from[0]) * k, to[1] + (to[1] - from[1]) * k, 0.0});
+            box.grow(planReach(std::hypot(box.x1 - box.x0, box.y1 - box.y0)) + 4.0 * gTolerance);
         } else {
             box.grow(1.0);
         }

@@ -105,59 +105,60 @@ public:
         return false;
     }
 
-    // Visits each cell met by the triangle p q r grown by the margin once, column by column (row
-    // by row for a tall one): over each column the triangle spans the pieces of its sides there.
+    // Visits each cell met by the triangle p q r grown by the margin once, row by row: over each
+    // row the triangle spans the pieces of its sides there. A row's cells lie side by side in
+    // the cell numbering: f(first, last) gets them as one run and returns true to stop.
     template <class F>
-    bool forTriangleCells(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const
+    bool forTriangleRows(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const
     {
-        double lx = std::min({p[0], q[0], r[0]}) - margin_, hx = std::max({p[0], q[0], r[0]}) + margin_;
-        double ly = std::min({p[1], q[1], r[1]}) - margin_, hy = std::max({p[1], q[1], r[1]}) + margin_;
-        int x0 = cell(lx, minx_, cw_, iw_, nx_), x1 = cell(hx, minx_, cw_, iw_, nx_);
-        int y0 = cell(ly, miny_, ch_, ih_, ny_), y1 = cell(hy, miny_, ch_, ih_, ny_);
-        const bool byColumn = (x1 - x0) >= (y1 - y0);
-        const int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
-        const int k = byColumn ? 0 : 1, o = 1 - k;
-        const double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
-        const double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_, oinv = byColumn ? ih_ : iw_;
-        const int on = byColumn ? ny_ : nx_;
-        // Each side as a start, its span along the stepping axis and the other coordinate's
-        // change per unit of it (none for a side across no width of it).
+        const double ly = std::min({p[1], q[1], r[1]}) - margin_, hy = std::max({p[1], q[1], r[1]}) + margin_;
+        const int y0 = cell(ly, miny_, ch_, ih_, ny_), y1 = cell(hy, miny_, ch_, ih_, ny_);
+        // Each side as a start, its span in y and the change of x per unit of y (none for a
+        // side across no height).
         struct Side {
-            double k0, k1, o0, o1, slope;
+            double y0, y1, x0, x1, slope;
             bool flat;
         } sides[3];
         const GeomPoint* v[3] = {&p, &q, &r};
         for (int e = 0; e < 3; ++e) {
             const GeomPoint &a = *v[e], &b = *v[(e + 1) % 3];
-            const bool ascending = a[k] <= b[k];
-            const GeomPoint &s = ascending ? a : b, &t = ascending ? b : a;
-            const double d = t[k] - s[k];
-            sides[e] = {s[k], t[k], s[o], t[o], d > 1e-300 ? (t[o] - s[o]) / d : 0.0, !(d > 1e-300)};
+            const GeomPoint &s = a[1] <= b[1] ? a : b, &t = a[1] <= b[1] ? b : a;
+            const double d = t[1] - s[1];
+            sides[e] = {s[1], t[1], s[0], t[0], d > 1e-300 ? (t[0] - s[0]) / d : 0.0, !(d > 1e-300)};
         }
-        for (int u = u0; u <= u1; ++u) {
-            const double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
+        for (int y = y0; y <= y1; ++y) {
+            const double s0 = miny_ + y * ch_ - margin_, s1 = miny_ + (y + 1) * ch_ + margin_;
             double ov0 = std::numeric_limits<double>::infinity(), ov1 = -ov0;
             for (const Side& sd : sides) {
-                if (sd.k1 < s0 || sd.k0 > s1) continue;
+                if (sd.y1 < s0 || sd.y0 > s1) continue;
                 double w0, w1;
                 if (sd.flat) {
-                    w0 = sd.o0;
-                    w1 = sd.o1;
+                    w0 = sd.x0;
+                    w1 = sd.x1;
                 } else {
-                    w0 = s0 <= sd.k0 ? sd.o0 : sd.o0 + (s0 - sd.k0) * sd.slope;
-                    w1 = s1 >= sd.k1 ? sd.o1 : sd.o0 + (s1 - sd.k0) * sd.slope;
+                    w0 = s0 <= sd.y0 ? sd.x0 : sd.x0 + (s0 - sd.y0) * sd.slope;
+                    w1 = s1 >= sd.y1 ? sd.x1 : sd.x0 + (s1 - sd.y0) * sd.slope;
                 }
                 ov0 = std::min({ov0, w0, w1});
                 ov1 = std::max({ov1, w0, w1});
             }
             if (!(ov0 <= ov1)) continue;
-            int c0 = cell(ov0 - margin_, olo, osize, oinv, on), c1 = cell(ov1 + margin_, olo, osize, oinv, on);
-            for (int c = c0; c <= c1; ++c) {
-                size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
-                if (f(idx)) return true;
-            }
+            const size_t row = static_cast<size_t>(y) * nx_;
+            if (f(row + cell(ov0 - margin_, minx_, cw_, iw_, nx_), row + cell(ov1 + margin_, minx_, cw_, iw_, nx_)))
+                return true;
         }
         return false;
+    }
+
+    // The cells of forTriangleRows one at a time.
+    template <class F>
+    bool forTriangleCells(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const
+    {
+        return forTriangleRows(p, q, r, [&](size_t first, size_t last) {
+            for (size_t c = first; c <= last; ++c)
+                if (f(c)) return true;
+            return false;
+        });
     }
 
     // The one cell a point falls in (clamped to the grid); forCellsAround(q, r) visits it for

@@ -406,6 +406,8 @@ public:
             entries_[sp.end++] = {v[i].p[0], v[i].p[1]};
         }
     }
+    // The place a point leaves at its cell's end lies beyond every triangle's reach, and holds
+    // no id: a run of cells is read straight through, whatever its cells have lost.
     void remove(int i, const GeomPoint& p)
     {
         Span& sp = span_[layout_.cellOf(p)];
@@ -413,6 +415,9 @@ public:
         entries_[at] = entries_[last];
         ids_[at] = lastId;
         slot_[lastId] = at;
+        constexpr double kGone = std::numeric_limits<double>::infinity();
+        entries_[last] = {kGone, kGone};
+        ids_[last] = -1;
     }
     const geomindex::CellLayout& layout() const { return layout_; }
     // f(entry, k) for every live point of cell c, k its place for id(k); stops when f returns
@@ -422,6 +427,16 @@ public:
     {
         const Span sp = span_[c];
         for (int k = sp.start; k < sp.end; ++k)
+            if (f(entries_[k], k)) return true;
+        return false;
+    }
+    // The same for the cells first .. last of one row, which lie side by side: the places of
+    // points removed from them come too, and have id -1.
+    template <class F>
+    bool visitRun(size_t first, size_t last, F&& f) const
+    {
+        const int end = span_[last].end;
+        for (int k = span_[first].start; k < end; ++k)
             if (f(entries_[k], k)) return true;
         return false;
     }
@@ -646,8 +661,9 @@ private:
             auto turn = [&](const GeomPoint& u, const GeomPoint& w) {
                 return (w[0] - u[0]) * (y - u[1]) - (w[1] - u[1]) * (x - u[0]);
             };
-            return !(x < lox || x > hix || y < loy || y > hiy) && turn(p, c) >= -m * lpc && turn(c, d) >= -m * lcd &&
-                   turn(d, p) >= -m * ldp;
+            // All of it at once: hardly a point passes, and which test turns it down is anyone's guess.
+            return !(x < lox) & !(x > hix) & !(y < loy) & !(y > hiy) & (turn(p, c) >= -m * lpc) &
+                   (turn(c, d) >= -m * lcd) & (turn(d, p) >= -m * ldp);
         };
         // The walk meets every vertex within m of the diagonal too: those the cut files.
         const double ux = p[0] - d[0], uy = p[1] - d[1];
@@ -658,11 +674,11 @@ private:
             blocker = q;
             return true;
         };
-        points_.layout().forTriangleCells(p, c, d, [&](size_t cell) {
-            return points_.visitCell(cell, [&](const PointCells::Entry& e, int k) {
+        points_.layout().forTriangleRows(p, c, d, [&](size_t first, size_t last) {
+            return points_.visitRun(first, last, [&](const PointCells::Entry& e, int k) {
                 if (!inside(e.x, e.y)) return false;
                 const int id = points_.id(k);
-                if (id == P || id == C || id == D) return false;
+                if (id < 0 || id == P || id == C || id == D) return false;
                 if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(id);
                 return test(id) || test(pv_[id]);
             });

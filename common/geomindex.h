@@ -106,45 +106,43 @@ public:
     }
 
     // Visits each cell met by the triangle p q r grown by the margin once, row by row: over each
-    // row the triangle spans the pieces of its sides there. A row's cells lie side by side in
-    // the cell numbering: f(first, last) gets them as one run and returns true to stop.
+    // row (grown by the margin) the triangle spans the x of its sides on the row's lines, each
+    // line held within the triangle's height, and of its middle corner when the row holds it. A
+    // row's cells lie side by side in the cell numbering: f(first, last) gets them as one run
+    // and returns true to stop.
     template <class F>
     bool forTriangleRows(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const
     {
-        const double ly = std::min({p[1], q[1], r[1]}) - margin_, hy = std::max({p[1], q[1], r[1]}) + margin_;
-        const int y0 = cell(ly, miny_, ch_, ih_, ny_), y1 = cell(hy, miny_, ch_, ih_, ny_);
-        // Each side as a start, its span in y and the change of x per unit of y (none for a
-        // side across no height).
-        struct Side {
-            double y0, y1, x0, x1, slope;
-            bool flat;
-        } sides[3];
+        // The corners from the lowest up: the side a-c spans the triangle's height, and so does
+        // the path a-b-c.
         const GeomPoint* v[3] = {&p, &q, &r};
-        for (int e = 0; e < 3; ++e) {
-            const GeomPoint &a = *v[e], &b = *v[(e + 1) % 3];
-            const GeomPoint &s = a[1] <= b[1] ? a : b, &t = a[1] <= b[1] ? b : a;
-            const double d = t[1] - s[1];
-            sides[e] = {s[1], t[1], s[0], t[0], d > 1e-300 ? (t[0] - s[0]) / d : 0.0, !(d > 1e-300)};
-        }
+        if ((*v[1])[1] < (*v[0])[1]) std::swap(v[0], v[1]);
+        if ((*v[2])[1] < (*v[1])[1]) std::swap(v[1], v[2]);
+        if ((*v[1])[1] < (*v[0])[1]) std::swap(v[0], v[1]);
+        const double ax = (*v[0])[0], ay = (*v[0])[1], bx = (*v[1])[0], by = (*v[1])[1];
+        const double cx = (*v[2])[0], cy = (*v[2])[1];
+        const int y0 = cell(ay - margin_, miny_, ch_, ih_, ny_), y1 = cell(cy + margin_, miny_, ch_, ih_, ny_);
+        // x per unit of y along each side; none for a side across no height, whose far corner the
+        // other sides or the middle corner's test take.
+        auto slope = [](double x0, double y0, double x1, double y1) { return y1 - y0 > 1e-300 ? (x1 - x0) / (y1 - y0) : 0.0; };
+        const double kac = slope(ax, ay, cx, cy), kab = slope(ax, ay, bx, by), kbc = slope(bx, by, cx, cy);
+        const bool level = !(cy - ay > 1e-300);
+        double lo = std::min({ax, bx, cx}), hi = std::max({ax, bx, cx});
         for (int y = y0; y <= y1; ++y) {
-            const double s0 = miny_ + y * ch_ - margin_, s1 = miny_ + (y + 1) * ch_ + margin_;
-            double ov0 = std::numeric_limits<double>::infinity(), ov1 = -ov0;
-            for (const Side& sd : sides) {
-                if (sd.y1 < s0 || sd.y0 > s1) continue;
-                double w0, w1;
-                if (sd.flat) {
-                    w0 = sd.x0;
-                    w1 = sd.x1;
-                } else {
-                    w0 = s0 <= sd.y0 ? sd.x0 : sd.x0 + (s0 - sd.y0) * sd.slope;
-                    w1 = s1 >= sd.y1 ? sd.x1 : sd.x0 + (s1 - sd.y0) * sd.slope;
+            if (!level) {
+                const double s0 = std::clamp(miny_ + y * ch_ - margin_, ay, cy);
+                const double s1 = std::clamp(miny_ + (y + 1) * ch_ + margin_, ay, cy);
+                auto path = [&](double s) { return s <= by ? ax + (s - ay) * kab : bx + (s - by) * kbc; };
+                const double l0 = ax + (s0 - ay) * kac, l1 = ax + (s1 - ay) * kac, p0 = path(s0), p1 = path(s1);
+                lo = std::min({l0, l1, p0, p1});
+                hi = std::max({l0, l1, p0, p1});
+                if (s0 <= by && by <= s1) {
+                    lo = std::min(lo, bx);
+                    hi = std::max(hi, bx);
                 }
-                ov0 = std::min({ov0, w0, w1});
-                ov1 = std::max({ov1, w0, w1});
             }
-            if (!(ov0 <= ov1)) continue;
             const size_t row = static_cast<size_t>(y) * nx_;
-            if (f(row + cell(ov0 - margin_, minx_, cw_, iw_, nx_), row + cell(ov1 + margin_, minx_, cw_, iw_, nx_)))
+            if (f(row + cell(lo - margin_, minx_, cw_, iw_, nx_), row + cell(hi + margin_, minx_, cw_, iw_, nx_)))
                 return true;
         }
         return false;

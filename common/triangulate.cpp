@@ -435,9 +435,10 @@ public:
     template <class F>
     bool visitRun(size_t first, size_t last, F&& f) const
     {
+        const Entry* at = entries_.data();
         const int end = span_[last].end;
         for (int k = span_[first].start; k < end; ++k)
-            if (f(entries_[k], k)) return true;
+            if (f(at[k], k)) return true;
         return false;
     }
     int id(int k) const { return ids_[k]; }
@@ -656,14 +657,19 @@ private:
         const double lox = std::min({p[0], c[0], d[0]}) - m, hix = std::max({p[0], c[0], d[0]}) + m;
         const double loy = std::min({p[1], c[1], d[1]}) - m, hiy = std::max({p[1], c[1], d[1]}) + m;
         // Within m of each side's line, on the triangle's side or inside: a superset of the
-        // points within m of the triangle.
-        auto inside = [&](double x, double y) {
-            auto turn = [&](const GeomPoint& u, const GeomPoint& w) {
-                return (w[0] - u[0]) * (y - u[1]) - (w[1] - u[1]) * (x - u[0]);
-            };
+        // points within m of the triangle. Each side as its start, its run and its least turn,
+        // taken by value, so that the walk keeps them at hand whatever the tests write.
+        struct Side {
+            double x, y, dx, dy, least;
+        };
+        auto side = [&](const GeomPoint& u, const GeomPoint& w, double len) {
+            return Side{u[0], u[1], w[0] - u[0], w[1] - u[1], -m * len};
+        };
+        const Side s1 = side(p, c, lpc), s2 = side(c, d, lcd), s3 = side(d, p, ldp);
+        auto inside = [lox, hix, loy, hiy, s1, s2, s3](double x, double y) {
+            auto turn = [&](const Side& s) { return s.dx * (y - s.y) - s.dy * (x - s.x) >= s.least; };
             // All of it at once: hardly a point passes, and which test turns it down is anyone's guess.
-            return !(x < lox) & !(x > hix) & !(y < loy) & !(y > hiy) & (turn(p, c) >= -m * lpc) &
-                   (turn(c, d) >= -m * lcd) & (turn(d, p) >= -m * ldp);
+            return !(x < lox) & !(x > hix) & !(y < loy) & !(y > hiy) & turn(s1) & turn(s2) & turn(s3);
         };
         // The walk meets every vertex within m of the diagonal too: those the cut files.
         const double ux = p[0] - d[0], uy = p[1] - d[1];

@@ -275,20 +275,17 @@ bool writeFileAtomically(const std::string& path, const FdWriter& write, std::st
     std::string target, tmp, why;
     int fd = -1;
     if (!stageTemporary(path, write, newFileMode, target, tmp, fd, error)) return false;
-    bool ok = true;
-    if (::close(fd) != 0) {
-        ok = false;
+    // Renamed while still locked: once unlocked under its temporary name, another save of the
+    // same file would take it for a dead save's leftover and remove it. The data is synced, so
+    // closing afterwards can lose nothing.
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         why = reason(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        why = reason(errno);
-    }
-    if (!ok) {
         ::unlink(tmp.c_str());
+        ::close(fd);
         error = "cannot write " + path + ": " + why;
         return false;
     }
+    ::close(fd);
     syncFolder(folderOf(target));
     return true;
 }

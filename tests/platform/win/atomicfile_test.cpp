@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -248,3 +249,29 @@ TEST(AtomicFileSet, AKeptNameThatIsAFolderStopsTheCommitBeforeAnyChange)
 }
 
 } // namespace
+
+// Two processes saving one file over and over: each save's temporary stays locked until it has
+// its name, so neither process's clean-up can take the other's away halfway.
+TEST(AtomicFile, TwoProcessesSavingOneFileBothLandEverySave)
+{
+    std::string dir = freshDir("two-writers-" + std::to_string(::getpid()));
+    const std::string p = dir + "/a.dxf";
+    auto saveMany = [&](char mark) {
+        std::string error;
+        const std::string body(4096, mark);
+        for (int i = 0; i < 400; ++i)
+            if (!writeFileAtomically(p, body, error)) return false;
+        return true;
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(saveMany('b') ? 0 : 1);
+    const bool parentOk = saveMany('a');
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(parentOk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string last = slurp(p);
+    EXPECT_TRUE(last == std::string(4096, 'a') || last == std::string(4096, 'b'));
+    EXPECT_TRUE(othersIn(dir, {"a.dxf"}).empty());
+}

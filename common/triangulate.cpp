@@ -430,15 +430,30 @@ public:
             if (f(entries_[k], k)) return true;
         return false;
     }
-    // The same for the cells first .. last of one row, which lie side by side: the places of
-    // points removed from them come too, and have id -1.
+    // The places of the cells first .. last of one row, which lie side by side, are added to
+    // those visitPlaces reads, with the places of points removed from them (id -1): one loop over
+    // every row of a triangle, not one per row of a few points, whose end no branch foresees. A
+    // short row's places are written eight at a time, whatever its length.
+    void clearPlaces() { placesUsed_ = 0; }
+    void addRun(size_t first, size_t last)
+    {
+        const int start = span_[first].start, count = span_[last].end - start;
+        if (places_.size() < placesUsed_ + count + 8) places_.resize(2 * (placesUsed_ + count + 8));
+        int* out = places_.data() + placesUsed_;
+        if (count <= 8)
+            for (int j = 0; j < 8; ++j) out[j] = start + j;
+        else
+            for (int j = 0; j < count; ++j) out[j] = start + j;
+        placesUsed_ += count;
+    }
+    // f(entry, k) for every place added since clearPlaces; stops when f returns true, and says so.
     template <class F>
-    bool visitRun(size_t first, size_t last, F&& f) const
+    bool visitPlaces(F&& f) const
     {
         const Entry* at = entries_.data();
-        const int end = span_[last].end;
-        for (int k = span_[first].start; k < end; ++k)
-            if (f(at[k], k)) return true;
+        const int* k = places_.data();
+        for (const int* end = k + placesUsed_; k < end; ++k)
+            if (f(at[*k], *k)) return true;
         return false;
     }
     int id(int k) const { return ids_[k]; }
@@ -452,6 +467,8 @@ private:
     std::vector<int> slot_; // each point's place in entries_
     std::vector<Entry> entries_;
     std::vector<int> ids_; // the point at each place
+    std::vector<int> places_;
+    size_t placesUsed_ = 0;
 };
 
 class EarClipper {
@@ -680,14 +697,17 @@ private:
             blocker = q;
             return true;
         };
+        points_.clearPlaces();
         points_.layout().forTriangleRows(p, c, d, [&](size_t first, size_t last) {
-            return points_.visitRun(first, last, [&](const PointCells::Entry& e, int k) {
-                if (!inside(e.x, e.y)) return false;
-                const int id = points_.id(k);
-                if (id < 0 || id == P || id == C || id == D) return false;
-                if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(id);
-                return test(id) || test(pv_[id]);
-            });
+            points_.addRun(first, last);
+            return false;
+        });
+        points_.visitPlaces([&](const PointCells::Entry& e, int k) {
+            if (!inside(e.x, e.y)) return false;
+            const int id = points_.id(k);
+            if (id < 0 || id == P || id == C || id == D) return false;
+            if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(id);
+            return test(id) || test(pv_[id]);
         });
         for (int corner : {P, C, D}) {
             if (blocker >= 0) break;

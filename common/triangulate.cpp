@@ -726,8 +726,11 @@ private:
         const double ux = q[0] - p[0], uy = q[1] - p[1];
         points_.layout().forCells(p, q, [&](size_t cell) {
             return points_.visitCell(cell, [&](const PointCells::Entry& e, int k) {
-                if (e.x < lox || e.x > hix || e.y < loy || e.y > hiy) return false;
-                if (std::fabs(ux * (e.y - p[1]) - uy * (e.x - p[0])) > h * len) return false;
+                // All of it at once: hardly a point passes, and which test turns it down is
+                // anyone's guess.
+                if (!((e.x >= lox) & (e.x <= hix) & (e.y >= loy) & (e.y <= hiy) &
+                      (std::fabs(ux * (e.y - p[1]) - uy * (e.x - p[0])) <= h * len)))
+                    return false;
                 const int id = points_.id(k);
                 if (id != a && id != b) nearEdges_.push(id, a);
                 return false;

@@ -32,7 +32,9 @@ public:
         p.level = std::max(levelOf(std::max(x1 - x0, y1 - y0)), smallest_);
         const double cs = std::ldexp(1.0, p.level);
         p.cell = key(std::floor((x0 + x1) / 2 / cs), std::floor((y0 + y1) / 2 / cs));
-        levels_[p.level][p.cell].push_back(id);
+        std::vector<Id>& ids = levels_[p.level][p.cell];
+        if (ids.empty()) ids.reserve(4); // a cell mostly holds a few: grown once, not three times
+        ids.push_back(id);
         return p;
     }
     void erase(const Id& id, const Place& p)
@@ -101,6 +103,8 @@ struct BoxedRecords {
     LooseBoxGrid<Id> grid;
     std::unordered_set<Id> loose;
 
+    // Room for n records, as a fill of the whole drawing knows it needs.
+    void reserve(size_t n) { records.reserve(n); }
     void remove(const Id& id)
     {
         auto it = records.find(id);

@@ -105,59 +105,58 @@ public:
         return false;
     }
 
-    // Visits each cell met by the triangle p q r grown by the margin once, column by column (row
-    // by row for a tall one): over each column the triangle spans the pieces of its sides there.
+    // Visits each cell met by the triangle p q r grown by the margin once, row by row: over each
+    // row (grown by the margin) the triangle spans the x of its sides on the row's lines, each
+    // line held within the triangle's height, and of its middle corner when the row holds it. A
+    // row's cells lie side by side in the cell numbering: f(first, last) gets them as one run
+    // and returns true to stop.
+    template <class F>
+    bool forTriangleRows(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const
+    {
+        // The corners from the lowest up: the side a-c spans the triangle's height, and so does
+        // the path a-b-c.
+        const GeomPoint* v[3] = {&p, &q, &r};
+        if ((*v[1])[1] < (*v[0])[1]) std::swap(v[0], v[1]);
+        if ((*v[2])[1] < (*v[1])[1]) std::swap(v[1], v[2]);
+        if ((*v[1])[1] < (*v[0])[1]) std::swap(v[0], v[1]);
+        const double ax = (*v[0])[0], ay = (*v[0])[1], bx = (*v[1])[0], by = (*v[1])[1];
+        const double cx = (*v[2])[0], cy = (*v[2])[1];
+        const int y0 = cell(ay - margin_, miny_, ch_, ih_, ny_), y1 = cell(cy + margin_, miny_, ch_, ih_, ny_);
+        // x per unit of y along each side; none for a side across no height, whose far corner the
+        // other sides or the middle corner's test take.
+        auto slope = [](double x0, double y0, double x1, double y1) { return y1 - y0 > 1e-300 ? (x1 - x0) / (y1 - y0) : 0.0; };
+        const double kac = slope(ax, ay, cx, cy), kab = slope(ax, ay, bx, by), kbc = slope(bx, by, cx, cy);
+        const bool level = !(cy - ay > 1e-300);
+        double lo = std::min({ax, bx, cx}), hi = std::max({ax, bx, cx});
+        for (int y = y0; y <= y1; ++y) {
+            if (!level) {
+                const double s0 = std::clamp(miny_ + y * ch_ - margin_, ay, cy);
+                const double s1 = std::clamp(miny_ + (y + 1) * ch_ + margin_, ay, cy);
+                auto path = [&](double s) { return s <= by ? ax + (s - ay) * kab : bx + (s - by) * kbc; };
+                const double l0 = ax + (s0 - ay) * kac, l1 = ax + (s1 - ay) * kac, p0 = path(s0), p1 = path(s1);
+                lo = std::min({l0, l1, p0, p1});
+                hi = std::max({l0, l1, p0, p1});
+                if (s0 <= by && by <= s1) {
+                    lo = std::min(lo, bx);
+                    hi = std::max(hi, bx);
+                }
+            }
+            const size_t row = static_cast<size_t>(y) * nx_;
+            if (f(row + cell(lo - margin_, minx_, cw_, iw_, nx_), row + cell(hi + margin_, minx_, cw_, iw_, nx_)))
+                return true;
+        }
+        return false;
+    }
+
+    // The cells of forTriangleRows one at a time.
     template <class F>
     bool forTriangleCells(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const
     {
-        double lx = std::min({p[0], q[0], r[0]}) - margin_, hx = std::max({p[0], q[0], r[0]}) + margin_;
-        double ly = std::min({p[1], q[1], r[1]}) - margin_, hy = std::max({p[1], q[1], r[1]}) + margin_;
-        int x0 = cell(lx, minx_, cw_, iw_, nx_), x1 = cell(hx, minx_, cw_, iw_, nx_);
-        int y0 = cell(ly, miny_, ch_, ih_, ny_), y1 = cell(hy, miny_, ch_, ih_, ny_);
-        const bool byColumn = (x1 - x0) >= (y1 - y0);
-        const int u0 = byColumn ? x0 : y0, u1 = byColumn ? x1 : y1;
-        const int k = byColumn ? 0 : 1, o = 1 - k;
-        const double lo = byColumn ? minx_ : miny_, size = byColumn ? cw_ : ch_;
-        const double olo = byColumn ? miny_ : minx_, osize = byColumn ? ch_ : cw_, oinv = byColumn ? ih_ : iw_;
-        const int on = byColumn ? ny_ : nx_;
-        // Each side as a start, its span along the stepping axis and the other coordinate's
-        // change per unit of it (none for a side across no width of it).
-        struct Side {
-            double k0, k1, o0, o1, slope;
-            bool flat;
-        } sides[3];
-        const GeomPoint* v[3] = {&p, &q, &r};
-        for (int e = 0; e < 3; ++e) {
-            const GeomPoint &a = *v[e], &b = *v[(e + 1) % 3];
-            const bool ascending = a[k] <= b[k];
-            const GeomPoint &s = ascending ? a : b, &t = ascending ? b : a;
-            const double d = t[k] - s[k];
-            sides[e] = {s[k], t[k], s[o], t[o], d > 1e-300 ? (t[o] - s[o]) / d : 0.0, !(d > 1e-300)};
-        }
-        for (int u = u0; u <= u1; ++u) {
-            const double s0 = lo + u * size - margin_, s1 = lo + (u + 1) * size + margin_;
-            double ov0 = std::numeric_limits<double>::infinity(), ov1 = -ov0;
-            for (const Side& sd : sides) {
-                if (sd.k1 < s0 || sd.k0 > s1) continue;
-                double w0, w1;
-                if (sd.flat) {
-                    w0 = sd.o0;
-                    w1 = sd.o1;
-                } else {
-                    w0 = s0 <= sd.k0 ? sd.o0 : sd.o0 + (s0 - sd.k0) * sd.slope;
-                    w1 = s1 >= sd.k1 ? sd.o1 : sd.o0 + (s1 - sd.k0) * sd.slope;
-                }
-                ov0 = std::min({ov0, w0, w1});
-                ov1 = std::max({ov1, w0, w1});
-            }
-            if (!(ov0 <= ov1)) continue;
-            int c0 = cell(ov0 - margin_, olo, osize, oinv, on), c1 = cell(ov1 + margin_, olo, osize, oinv, on);
-            for (int c = c0; c <= c1; ++c) {
-                size_t idx = byColumn ? static_cast<size_t>(c) * nx_ + u : static_cast<size_t>(u) * nx_ + c;
-                if (f(idx)) return true;
-            }
-        }
-        return false;
+        return forTriangleRows(p, q, r, [&](size_t first, size_t last) {
+            for (size_t c = first; c <= last; ++c)
+                if (f(c)) return true;
+            return false;
+        });
     }
 
     // The one cell a point falls in (clamped to the grid); forCellsAround(q, r) visits it for

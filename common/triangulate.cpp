@@ -295,6 +295,8 @@ public:
             entries_[sp.end++] = {v[i].p[0], v[i].p[1]};
         }
     }
+    // The place a point leaves at its cell's end lies beyond every triangle's reach, and holds
+    // no id: a run of cells is read straight through, whatever its cells have lost.
     void remove(int i, const GeomPoint& p)
     {
         Span& sp = span_[layout_.cellOf(p)];
@@ -302,6 +304,9 @@ public:
         entries_[at] = entries_[last];
         ids_[at] = lastId;
         slot_[lastId] = at;
+        constexpr double kGone = std::numeric_limits<double>::infinity();
+        entries_[last] = {kGone, kGone};
+        ids_[last] = -1;
     }
     const geomindex::CellLayout& layout() const { return layout_; }
     // f(entry, k) for every live point of cell c, k its place for id(k); stops when f returns
@@ -312,6 +317,32 @@ public:
         const Span sp = span_[c];
         for (int k = sp.start; k < sp.end; ++k)
             if (f(entries_[k], k)) return true;
+        return false;
+    }
+    // The places of the cells first .. last of one row, which lie side by side, are added to
+    // those visitPlaces reads, with the places of points removed from them (id -1): one loop over
+    // every row of a triangle, not one per row of a few points, whose end no branch foresees. A
+    // short row's places are written eight at a time, whatever its length.
+    void clearPlaces() { placesUsed_ = 0; }
+    void addRun(size_t first, size_t last)
+    {
+        const int start = span_[first].start, count = span_[last].end - start;
+        if (places_.size() < placesUsed_ + count + 8) places_.resize(2 * (placesUsed_ + count + 8));
+        int* out = places_.data() + placesUsed_;
+        if (count <= 8)
+            for (int j = 0; j < 8; ++j) out[j] = start + j;
+        else
+            for (int j = 0; j < count; ++j) out[j] = start + j;
+        placesUsed_ += count;
+    }
+    // f(entry, k) for every place added since clearPlaces; stops when f returns true, and says so.
+    template <class F>
+    bool visitPlaces(F&& f) const
+    {
+        const Entry* at = entries_.data();
+        const int* k = places_.data();
+        for (const int* end = k + placesUsed_; k < end; ++k)
+            if (f(at[*k], *k)) return true;
         return false;
     }
     int id(int k) const { return ids_[k]; }
@@ -325,6 +356,8 @@ private:
     std::vector<int> slot_; // each point's place in entries_
     std::vector<Entry> entries_;
     std::vector<int> ids_; // the point at each place
+    std::vector<int> places_;
+    size_t placesUsed_ = 0;
 };
 
 class EarClipper {
@@ -530,13 +563,19 @@ private:
         const double lox = std::min({p[0], c[0], d[0]}) - m, hix = std::max({p[0], c[0], d[0]}) + m;
         const double loy = std::min({p[1], c[1], d[1]}) - m, hiy = std::max({p[1], c[1], d[1]}) + m;
         // Within m of each side's line, on the triangle's side or inside: a superset of the
-        // points within m of the triangle.
-        auto inside = [&](double x, double y) {
-            auto turn = [&](const GeomPoint& u, const GeomPoint& w) {
-                return (w[0] - u[0]) * (y - u[1]) - (w[1] - u[1]) * (x - u[0]);
-            };
-            return !(x < lox || x > hix || y < loy || y > hiy) && turn(p, c) >= -m * lpc && turn(c, d) >= -m * lcd &&
-                   turn(d, p) >= -m * ldp;
+        // points within m of the triangle. Each side as its start, its run and its least turn,
+        // taken by value, so that the walk keeps them at hand whatever the tests write.
+        struct Side {
+            double x, y, dx, dy, least;
+        };
+        auto side = [&](const GeomPoint& u, const GeomPoint& w, double len) {
+            return Side{u[0], u[1], w[0] - u[0], w[1] - u[1], -m * len};
+        };
+        const Side s1 = side(p, c, lpc), s2 = side(c, d, lcd), s3 = side(d, p, ldp);
+        auto inside = [lox, hix, loy, hiy, s1, s2, s3](double x, double y) {
+            auto turn = [&](const Side& s) { return s.dx * (y - s.y) - s.dy * (x - s.x) >= s.least; };
+            // All of it at once: hardly a point passes, and which test turns it down is anyone's guess.
+            return !(x < lox) & !(x > hix) & !(y < loy) & !(y > hiy) & turn(s1) & turn(s2) & turn(s3);
         };
         // The walk meets every vertex within m of the diagonal too: those the cut files.
         const double ux = p[0] - d[0], uy = p[1] - d[1];
@@ -547,14 +586,17 @@ private:
             blocker = q;
             return true;
         };
-        points_.layout().forTriangleCells(p, c, d, [&](size_t cell) {
-            return points_.visitCell(cell, [&](const PointCells::Entry& e, int k) {
-                if (!inside(e.x, e.y)) return false;
-                const int id = points_.id(k);
-                if (id == P || id == C || id == D) return false;
-                if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(id);
-                return test(id) || test(pv_[id]);
-            });
+        points_.clearPlaces();
+        points_.layout().forTriangleRows(p, c, d, [&](size_t first, size_t last) {
+            points_.addRun(first, last);
+            return false;
+        });
+        points_.visitPlaces([&](const PointCells::Entry& e, int k) {
+            if (!inside(e.x, e.y)) return false;
+            const int id = points_.id(k);
+            if (id < 0 || id == P || id == C || id == D) return false;
+            if (std::fabs(ux * (e.y - d[1]) - uy * (e.x - d[0])) <= m * ldp) nearDiagonal_.push_back(id);
+            return test(id) || test(pv_[id]);
         });
         for (int corner : {P, C, D}) {
             if (blocker >= 0) break;

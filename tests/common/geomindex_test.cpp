@@ -1,5 +1,6 @@
 // The cells a triangle is walked over: every cell that holds a point within the margin of the
-// triangle, each once, for triangles fat and thin, at every angle, in cells of both shapes.
+// triangle, each once, for triangles fat and thin, at every angle, with sides across no height,
+// in cells of both shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,10 +42,19 @@ TEST(CellLayout, TriangleWalkMeetsEveryCellNearTheTriangleOnce)
         geomindex::CellLayout layout;
         layout.init(box, k.cells, k.margin, true);
         std::uniform_real_distribution<double> x(0, k.width), y(0, k.height), unit(-1, 1);
-        for (int shape = 0; shape < 300; ++shape) {
+        for (int shape = 0; shape < 340; ++shape) {
             SCOPED_TRACE(shape);
             GeomPoint a{x(rng), y(rng), 0}, b{x(rng), y(rng), 0}, c;
-            if (shape % 2) // a sliver: the third corner a hair off the side a-b
+            if (shape >= 320) // a side across no height, lowest, highest or in the middle
+                c = {x(rng), shape % 2 ? a[1] : b[1], 0};
+            else if (shape >= 300 && shape % 2) { // all three on one level
+                b[1] = a[1];
+                c = {x(rng), a[1], 0};
+            } else if (shape >= 300) { // all three on one upright line
+                b[0] = a[0];
+                c = {a[0], y(rng), 0};
+            }
+            else if (shape % 2) // a sliver: the third corner a hair off the side a-b
                 c = {(a[0] + b[0]) / 2 + 0.01 * unit(rng), (a[1] + b[1]) / 2 + 0.01 * unit(rng), 0};
             else
                 c = {x(rng), y(rng), 0};

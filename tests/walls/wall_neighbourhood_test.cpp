@@ -306,6 +306,66 @@ TEST_F(WallNeighbourhood, TheFacadeOfOneFaceIsTheOneTheWholeStoreyGives)
     }
 }
 
+// A facade found once leaves the place it was read over as the first place of the next facade
+// along it: after its row grew, lost a face at its middle or lost its last face, the facade of
+// each face left is still the whole storey's (a place too small grows, one too large reads more).
+TEST_F(WallNeighbourhood, AFacadeFoundAgainAfterItsRowChangedIsTheWholeStoreys)
+{
+    enum class Change { kGrown, kCutInTheMiddle, kShortened };
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {{"grown at its end", Change::kGrown},
+                 {"cut in the middle", Change::kCutInTheMiddle},
+                 {"shortened at its end", Change::kShortened}};
+    const int pieces = 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gch::resetHost();
+        SetUp();
+        std::vector<std::pair<int64_t, int64_t>> faces;
+        auto addPiece = [&](int i) {
+            const double x0 = i * 600.0, x1 = x0 + 500.0;
+            ads_name e, o;
+            ASSERT_TRUE(line({x0, 0, 0}, {x1, 0, 0}, e));
+            faces.emplace_back(e[0], e[1]);
+            ASSERT_TRUE(line({x1, -30, 0}, {x0, -30, 0}, e));
+            ASSERT_TRUE(opening(straightOpening(x1, x1 + 100, 0, -30), o));
+        };
+        for (int i = 0; i < pieces; ++i) addPiece(i);
+        {
+            ads_name face{faces[1].first, faces[1].second};
+            CFACCIATE first;
+            freeFacciataList(first.buildFacadeOfLine(face));
+        }
+        const size_t gone = c.change == Change::kCutInTheMiddle ? pieces / 2 : pieces - 1;
+        if (c.change == Change::kGrown) {
+            for (int i = pieces; i < 3 * pieces; ++i) addPiece(i);
+        } else {
+            ads_name e{faces[gone].first, faces[gone].second};
+            ASSERT_EQ(gcdbEntDel(e), RTNORM);
+            faces.erase(faces.begin() + static_cast<long>(gone));
+        }
+        CFACCIATE whole;
+        whole.buildFromWallLines(true, false);
+        for (const auto& [n0, n1] : faces) {
+            ads_name face{n0, n1};
+            const Facciata* expected = whole.findFacadeOfEntity(face);
+            ASSERT_NE(expected, nullptr);
+            CFACCIATE single;
+            Facciata* f = single.buildFacadeOfLine(face);
+            ASSERT_NE(f, nullptr);
+            auto ends = [](const Facciata* g) { return std::minmax(g->first[0], g->second[0]); };
+            EXPECT_EQ(ends(f), ends(expected));
+            int count = 0, expectedCount = 0;
+            for (const FacciataSegment* s = f->faces; s; s = s->next) ++count;
+            for (const FacciataSegment* s = expected->faces; s; s = s->next) ++expectedCount;
+            EXPECT_EQ(count, expectedCount);
+            freeFacciataList(f);
+        }
+    }
+}
+
 // Rows of faces running end to end, openings between them, one row every 1000: the facade of a
 // face in the middle row is the whole storey's, and what was read to chain it stays in its row
 // (a read growing around the facade would take in the rows above and below).

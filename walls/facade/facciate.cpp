@@ -636,7 +636,10 @@ public:
                     if (layer.object()) layerNames_[id] = layer->getName();
                 }
         }
-        if (!known_ || !sameLevel(level, level_)) records.clear();
+        if (!known_ || !sameLevel(level, level_)) {
+            records.clear();
+            places.clear();
+        }
         level_ = level;
         known_ = true;
         for (const OdDbObjectId& id : takeChanged()) {
@@ -646,6 +649,13 @@ public:
     }
     // null: read, and no face.
     std::unordered_map<std::pair<int64_t, int64_t>, std::unique_ptr<FacciataSegment>, EntityNameHash> records;
+    // The last facades found from one face, with everything their chains looked at: the place
+    // a facade of a face lying along one of them is read over first.
+    struct Place {
+        GeomPoint first, second;
+        PlanBox seen;
+    };
+    std::vector<Place> places;
 
 private:
     WallFaceLevel level_;
@@ -694,6 +704,27 @@ public:
                 head = c;
             }
         return head;
+    }
+    // Where a facade along the face p-q was last found (empty when none is known). Only a
+    // first place to read: the chain's result is the same over any place holding all it looks
+    // at, so one that no longer fits the row costs a wider read or another round, no more.
+    PlanBox lastPlaceAlong(const GeomPoint& p, const GeomPoint& q) const
+    {
+        if (memo_)
+            for (auto k = memo_->places.rbegin(); k != memo_->places.rend(); ++k) // the latest first
+                if (isPointOnSegment2d(p, k->first, k->second, gTolerance) &&
+                    isPointOnSegment2d(q, k->first, k->second, gTolerance))
+                    return k->seen;
+        return PlanBox{};
+    }
+    void keepPlace(const Facciata& f, const PlanBox& seen)
+    {
+        if (!memo_) return;
+        auto& places = memo_->places;
+        std::erase_if(places, [&](const FaceRecordMemo::Place& k) { return k.first == f.first && k.second == f.second; });
+        // The facades of a wall's two faces and of those at its ends and across: a few.
+        if (places.size() >= 8) places.erase(places.begin());
+        places.push_back({f.first, f.second, seen});
     }
 
 private:
@@ -882,6 +913,7 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
     box.grow(planReach(getDistance3d(p, q)) + 4.0 * gTolerance);
     FacadeFaceReads own(floorLevel);
     FacadeFaceReads& reads = reads_ ? *reads_ : own;
+    box.add(reads.lastPlaceAlong(p, q));
     // The openings of the last place read stay with the graph: the facade's links point there.
     OpeningReads nearby(floorLevel);
     struct Keep {
@@ -906,17 +938,29 @@ Facciata* CFACCIATE::buildFacadeOfLine(const ads_name line)
         // The faces not chained stay pending, in their order.
         pendingLines = relinkAlive(px.faces, px.alive);
         const PlanBox seen = visitedBox(f);
-        if (box.contains(seen)) return f;
+        if (box.contains(seen)) {
+            reads.keepPlace(*f, seen);
+            return f;
+        }
         freeFacciataSegments(pendingLines);
         pendingLines = nullptr;
+        const PlanBox read = box;
         box.add(seen);
-        // Farther only along the facade, past both ends as far again as it runs: a row of
-        // faces is read along its length, never across the storey it crosses.
+        // Farther only along the facade, past each end that met the border of the place read
+        // twice as far as the facade runs: a row of faces is read along its length, never
+        // across the storey it crosses, in few rounds. Across, as wide as the reach of a facade
+        // filling the place: one that runs to the row's ends in this round needs no further
+        // round for its wider reach alone.
         const double length = getDistance3d(f->first, f->second);
         if (length > 0.0) {
-            const double k = (length + 1.0) / length;
-            for (const auto& [from, to] : {std::pair{f->second, f->first}, std::pair{f->first, f->second}})
-                box.add(GeomPoint{to[0] + (to[0] - from[0]) * k, to[1] + (to[1] - from[1]) * k, 0.0});
+            const double k = 2.0 * (length + 1.0) / length;
+            for (const auto& [from, to] : {std::pair{f->second, f->first}, std::pair{f->first, f->second}}) {
+                PlanBox end;
+                end.add(to);
+                end.grow(planReach(length) + 4.0 * gTolerance);
+                if (!read.contains(end)) box.add(GeomPoint{to[0] + (to[0] - from[0]) * k, to[1] + (to[1] - from[1]) * k, 0.0});
+            }
+            box.grow(planReach(std::hypot(box.x1 - box.x0, box.y1 - box.y0)) + 4.0 * gTolerance);
         } else {
             box.grow(1.0);
         }

@@ -104,11 +104,29 @@ class NeighbourhoodIndex : public EntityChangeWatch {
 public:
     explicit NeighbourhoodIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
-        auto add = [this](const OdDbObjectId& id, const ads_name e) { this->add(id, e); };
-        for (const char* type : {"LINE", "ARC"})
-            forEachSelected(OdRbList(odutBuildList(RTDXF0, type, RTNONE)).get(), add);
+        // The faces from one walk over the layouts' entities, which sees those open for write
+        // (held, as a later change holds them); the openings from the host's selections by
+        // application, so that no face's xdata is read to find them.
+        const OdDbObjectIdArray spaces[2] = {entitiesOf(db->getModelSpaceId()), entitiesOf(db->getPaperSpaceId())};
+        lines_.reserve(spaces[0].size() + spaces[1].size()); // mostly faces
+        for (const OdDbObjectIdArray& ids : spaces)
+            for (const OdDbObjectId& id : ids) {
+                OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
+                if (ent.object())
+                    fileFace(id, ent.object(), recordOf(ent.object()));
+                else if (heldForWrite(id))
+                    hold(id);
+            }
         for (const char* app : {kAperturaApp, kPilastroApp})
-            forEachSelected(OdRbList(odutBuildList(-3, 1001, app, RTNONE)).get(), add);
+            forEachSelected(OdRbList(odutBuildList(-3, 1001, app, RTNONE)).get(),
+                            [this](const OdDbObjectId& id, const ads_name e) {
+                                OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
+                                if (!ent.object()) return;
+                                Record r = recordOf(ent.object());
+                                ent.close(); // the opening's record is read through its entity list
+                                r.box = openingBox(e);
+                                openings_.file(id, r);
+                            });
     }
 
     // Wall LINEs by their reach, or wall ARCs by their centre.
@@ -135,7 +153,13 @@ private:
         for (Kind* k : {&lines_, &arcs_, &openings_}) k->file(id, Record{});
     }
     void add(const OdDbObjectId& id, const ads_name e);
+    // The space, layer and kind of an entity of model or paper space.
+    Record recordOf(const OdDbEntity* ent) const;
+    // Its record as a LINE or an ARC; nothing for other entities.
+    void fileFace(const OdDbObjectId& id, const OdDbEntity* ent, Record r);
     void update();
+    // The walk when it is made sees the entities open for write.
+    bool fillsWhenMade() const override { return false; }
     // keep(name, record) for each record of the kind in the box, in the whole-drawing
     // selection's order.
     template <class Keep>
@@ -162,12 +186,36 @@ void NeighbourhoodIndex::update()
     }
 }
 
+NeighbourhoodIndex::Record NeighbourhoodIndex::recordOf(const OdDbEntity* ent) const
+{
+    Record r;
+    r.space = ent->ownerId() == database()->getModelSpaceId() ? 1 : 2;
+    r.layer = ent->layerId();
+    r.plain = ent->isA() == OdDbLine::desc() || ent->isA() == OdDbArc::desc();
+    return r;
+}
+
+void NeighbourhoodIndex::fileFace(const OdDbObjectId& id, const OdDbEntity* ent, Record r)
+{
+    if (ent->isKindOf(OdDbLine::desc())) {
+        const auto* line = static_cast<const OdDbLine*>(ent);
+        const OdGePoint3d a = line->startPoint(), b = line->endPoint();
+        const GeomPoint pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z};
+        r.box.add(pa);
+        r.box.add(pb);
+        r.length = getDistance3d(pa, pb);
+        lines_.file(id, r);
+    } else if (ent->isKindOf(OdDbArc::desc())) {
+        const OdGePoint3d c = static_cast<const OdDbArc*>(ent)->center();
+        r.box.add(GeomPoint{c.x, c.y, c.z});
+        arcs_.file(id, r);
+    }
+}
+
 void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
 {
-    // A LINE may carry an opening's data too: met by both whole-drawing selections.
-    lines_.remove(id);
-    arcs_.remove(id);
-    openings_.remove(id);
+    // A LINE may carry an opening's data too: filed as both.
+    for (Kind* k : {&lines_, &arcs_, &openings_}) k->remove(id);
     OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
     if (!ent.object()) {
         if (heldForWrite(id)) hold(id);
@@ -177,26 +225,8 @@ void NeighbourhoodIndex::add(const OdDbObjectId& id, const ads_name e)
     const OdDbObjectId owner = ent->ownerId();
     const OdDbDatabase* db = database();
     if (owner != db->getModelSpaceId() && owner != db->getPaperSpaceId()) return;
-    Record r;
-    r.space = owner == db->getModelSpaceId() ? 1 : 2;
-    r.layer = ent->layerId();
-    r.plain = ent->isA() == OdDbLine::desc() || ent->isA() == OdDbArc::desc();
-    if (ent->isKindOf(OdDbLine::desc())) {
-        const auto* line = static_cast<const OdDbLine*>(ent.object());
-        const OdGePoint3d a = line->startPoint(), b = line->endPoint();
-        const GeomPoint pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z};
-        Record l = r;
-        l.box.add(pa);
-        l.box.add(pb);
-        l.length = getDistance3d(pa, pb);
-        lines_.file(id, l);
-    } else if (ent->isKindOf(OdDbArc::desc())) {
-        const OdGePoint3d c = static_cast<const OdDbArc*>(ent.object())->center();
-        const GeomPoint pc{c.x, c.y, c.z};
-        Record a = r;
-        a.box.add(pc);
-        arcs_.file(id, a);
-    }
+    Record r = recordOf(ent.object());
+    fileFace(id, ent.object(), r);
     const bool opening = ent->hasXData() && (hasApp(ent.object(), kAperturaApp) || hasApp(ent.object(), kPilastroApp));
     ent.close(); // the opening's record is read through its entity list
     if (!opening) return;

@@ -309,6 +309,48 @@ TEST_F(SelectionTest, EntitySelectionAndErrno)
     EXPECT_EQ(gchNameToId(e), outer);
 }
 
+// A fan of long 3DFACE triangles from one apex, as a facade's faces run along a row of walls:
+// every box takes in the picks below, but only a face with a drawn side within the aperture
+// is taken; of two sharing that side the later, and an invisible side is not there to pick.
+TEST_F(SelectionTest, PicksAndSnapsAmongAFanOfFaces)
+{
+    const double apex[3] = {0, 1000, 0};
+    std::vector<OdDbObjectId> fan;
+    for (int k = 0; k < 10; ++k) {
+        const double b[3] = {-500.0 + 100 * k, 1100, 0}, c[3] = {-400.0 + 100 * k, 1100, 0};
+        // The eighth face hides its side from the apex to (200, 1100), which the seventh draws.
+        fan.push_back(make(odutBuildList(RTDXF0, "3DFACE", 10, apex, 11, b, 12, c, 13, c, 70, k == 7 ? 1 : 0, 0)));
+        ASSERT_FALSE(fan.back().isNull());
+    }
+    struct {
+        const char* what;
+        double at[2];
+        int face; // -1: nothing
+        double x, y;
+    } cases[] = {
+        {"a side two faces share: the later", {0.5, 1050}, 5, 0, 1050},
+        {"within a face, its sides farther than the aperture", {50, 1060}, -1, 0, 0},
+        {"by a base", {-450, 1099.5}, 0, -450, 1100},
+        {"by the apex", {0, 999.5}, 9, 0, 1000},
+        {"a hidden side: the face that draws it", {150.5, 1075}, 6, 150.4, 1075.2},
+    };
+    for (const auto& c : cases) {
+        ads_name e;
+        double p[3] = {c.at[0], c.at[1], 0}, r[3];
+        feed({std::to_string(c.at[0]) + "," + std::to_string(c.at[1])});
+        if (c.face < 0) {
+            EXPECT_EQ(gcedEntSel(nullptr, e, r), RTERROR) << c.what;
+            EXPECT_EQ(gcedOsnap(p, "_NEA", r), RTERROR) << c.what;
+            continue;
+        }
+        ASSERT_EQ(gcedEntSel(nullptr, e, r), RTNORM) << c.what;
+        EXPECT_EQ(gchNameToId(e), fan[c.face]) << c.what;
+        ASSERT_EQ(gcedOsnap(p, "_NEA", r), RTNORM) << c.what;
+        EXPECT_NEAR(r[0], c.x, 1e-9) << c.what;
+        EXPECT_NEAR(r[1], c.y, 1e-9) << c.what;
+    }
+}
+
 TEST_F(SelectionTest, NestedPickIntoABlock)
 {
     double a[3] = {0, 0, 0}, b[3] = {2, 0, 0}, ins[3] = {100, 50, 0};

@@ -141,6 +141,18 @@ private:
         return r + 1 < runs_.size() ? &runs_[r + 1].front() : nullptr;
     }
 
+    bool findNear(int id, size_t& r, size_t& k) const
+    {
+        for (size_t q = r > 0 ? r - 1 : 0; q <= r + 1 && q < runs_.size(); ++q)
+            for (size_t j = 0; j < runs_[q].size(); ++j)
+                if (runs_[q][j].id == id) {
+                    r = q;
+                    k = j;
+                    return true;
+                }
+        return false;
+    }
+
     // Puts s among the edges across; false where it meets the edge below or above.
     bool enter(const Seg& s)
     {
@@ -170,8 +182,13 @@ private:
     {
         if (runs_.empty()) return false;
         auto [r, k] = place(s);
+        if (k == runs_[r].size() || runs_[r][k].id != s.id) {
+            // Edges on one line (a bridge and its return) rank by id where the places tie, and
+            // the search may land beside s: s is looked for in its run and the runs beside it,
+            // and taken out from where it is, as from a tree by its node.
+            if (!findNear(s.id, r, k)) return false;
+        }
         std::vector<Seg>& run = runs_[r];
-        if (k == run.size() || run[k].id != s.id) return false;
         const Seg *lo = before(r, k), *hi = after(r, k);
         if (lo && hi && meet(*lo, *hi)) return false;
         run.erase(run.begin() + static_cast<std::ptrdiff_t>(k));

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "common/plain_ring_check.h"
+#include "common/polygon.h"
+#include "common/triangulate.h"
+#include "common/vertexlist.h"
 #include "generated_outlines.h"
 
 namespace {
@@ -159,6 +162,51 @@ TEST(PlainRingCheck, StarOutlinesArePlainUntilAFaultIsPlanted)
             case 4: m[i] = m[(i + 1) % n]; break;
             }
             EXPECT_FALSE(plain(m)) << planted[f] << ", star " << k << " of " << n << ", edge length " << len;
+        }
+    }
+}
+
+// A star with holes bridged into it, as the benchmark's outlines are: every bridge and its
+// return lie on one line, where the sweep's search for an edge leaving it may land beside it.
+// The bridged ring is plain, or the fast way is lost for every outline with holes.
+TEST(PlainRingCheck, BridgedStarsWithHolesArePlain)
+{
+    for (const auto& [n, holes] : {std::pair{500, 4}, std::pair{3000, 100}, std::pair{20000, 400}}) {
+        std::mt19937 rng(42);
+        std::vector<std::vector<P3>> rings = {generated::star(rng, n, 0, 0, 1000, 0.9)};
+        const int side = static_cast<int>(std::ceil(std::sqrt(holes)));
+        const double box = 1.2 * 100 / std::sqrt(2.0), cell = box / side;
+        for (int k = 0; k < holes; ++k) {
+            const double cx = -box / 2 + cell * (k % side + 0.5), cy = -box / 2 + cell * (k / side + 0.5);
+            rings.push_back(generated::star(rng, 12, cx, cy, cell / 3, 0.3));
+            std::reverse(rings.back().begin(), rings.back().end()); // clockwise
+        }
+        PolygonNode *list = nullptr, *last = nullptr;
+        for (const auto& r : rings) {
+            VertexNode *head = nullptr, *tail = nullptr;
+            for (const P3& p : r) {
+                VertexNode* v = newVertexNode(p.x, p.y, 0, 0, nullptr, 0, 0);
+                (tail ? tail->next : head) = v;
+                tail = v;
+            }
+            PolygonNode* poly = newPolygonNode(head);
+            (last ? last->next : list) = poly;
+            last = poly;
+        }
+        int unbridged = 0, lastOrder = 0;
+        PolygonNode* refs = bridgeHolesIntoContour(list, &unbridged);
+        VertexNode* contour = numberBridgedContour(refs, list, &lastOrder);
+        ASSERT_EQ(unbridged, 0);
+        Ring bridged;
+        for (VertexNode* v = contour; v; v = v->next) bridged.push_back({v->x, v->y});
+        EXPECT_EQ(bridged.size(), static_cast<size_t>(n + 14 * holes)) << n << "/" << holes;
+        EXPECT_TRUE(plain(bridged)) << n << "/" << holes;
+        freeVertexList(contour);
+        freePolygonNodes(refs);
+        while (list) {
+            PolygonNode* next = list->next;
+            delete list;
+            list = next;
         }
     }
 }

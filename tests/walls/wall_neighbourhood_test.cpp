@@ -355,7 +355,11 @@ TEST_F(WallNeighbourhood, AFacadeFoundAgainAfterItsRowChangedIsTheWholeStoreys)
             CFACCIATE single;
             Facciata* f = single.buildFacadeOfLine(face);
             ASSERT_NE(f, nullptr);
-            auto ends = [](const Facciata* g) { return std::minmax(g->first[0], g->second[0]); };
+            // By value: the point's coordinates are read as temporaries.
+            auto ends = [](const Facciata* g) {
+                const double a = g->first[0], b = g->second[0];
+                return std::pair{std::min(a, b), std::max(a, b)};
+            };
             EXPECT_EQ(ends(f), ends(expected));
             int count = 0, expectedCount = 0;
             for (const FacciataSegment* s = f->faces; s; s = s->next) ++count;

@@ -122,27 +122,53 @@ public:
         const double ax = (*v[0])[0], ay = (*v[0])[1], bx = (*v[1])[0], by = (*v[1])[1];
         const double cx = (*v[2])[0], cy = (*v[2])[1];
         const int y0 = cell(ay - margin_, miny_, ch_, ih_, ny_), y1 = cell(cy + margin_, miny_, ch_, ih_, ny_);
-        // x per unit of y along each side; none for a side across no height, whose far corner the
-        // other sides or the middle corner's test take.
-        auto slope = [](double x0, double y0, double x1, double y1) { return y1 - y0 > 1e-300 ? (x1 - x0) / (y1 - y0) : 0.0; };
-        const double kac = slope(ax, ay, cx, cy), kab = slope(ax, ay, bx, by), kbc = slope(bx, by, cx, cy);
-        const bool level = !(cy - ay > 1e-300);
-        double lo = std::min({ax, bx, cx}), hi = std::max({ax, bx, cx});
-        for (int y = y0; y <= y1; ++y) {
-            if (!level) {
-                const double s0 = std::clamp(miny_ + y * ch_ - margin_, ay, cy);
-                const double s1 = std::clamp(miny_ + (y + 1) * ch_ + margin_, ay, cy);
-                auto path = [&](double s) { return s <= by ? ax + (s - ay) * kab : bx + (s - by) * kbc; };
-                const double l0 = ax + (s0 - ay) * kac, l1 = ax + (s1 - ay) * kac, p0 = path(s0), p1 = path(s1);
-                lo = std::min({l0, l1, p0, p1});
-                hi = std::max({l0, l1, p0, p1});
-                if (s0 <= by && by <= s1) {
-                    lo = std::min(lo, bx);
-                    hi = std::max(hi, bx);
-                }
-            }
+        // The cells of row y from x lo to hi, grown by the margin; as cell() does, without its
+        // branches (NaN is column 0).
+        const double left = minx_ + margin_, last = static_cast<double>(nx_ - 1);
+        auto column = [last](double c) { return static_cast<size_t>(c >= 0.0 ? std::min(c, last) : 0.0); };
+        auto run = [&](int y, double lo, double hi) {
             const size_t row = static_cast<size_t>(y) * nx_;
-            if (f(row + cell(lo - margin_, minx_, cw_, iw_, nx_), row + cell(hi + margin_, minx_, cw_, iw_, nx_)))
+            return f(row + column((lo - left) * iw_), row + column((hi - left + 2 * margin_) * iw_));
+        };
+        if (!(cy - ay > 1e-300)) {
+            const double lo = std::min({ax, bx, cx}), hi = std::max({ax, bx, cx});
+            for (int y = y0; y <= y1; ++y)
+                if (run(y, lo, hi)) return true;
+            return false;
+        }
+        // Three loops, so that no row asks which side of the path it meets: the rows below the
+        // middle corner meet a-b, those holding it both sides and the corner, those above it b-c.
+        const double kac = (cx - ax) / (cy - ay);
+        const double kab = by - ay > 1e-300 ? (bx - ax) / (by - ay) : 0.0;
+        const double kbc = cy - by > 1e-300 ? (cx - bx) / (cy - by) : 0.0;
+        auto lines = [&](int y, double& s0, double& s1) {
+            s0 = std::min(std::max(miny_ + y * ch_ - margin_, ay), cy);
+            s1 = std::min(std::max(miny_ + (y + 1) * ch_ + margin_, ay), cy);
+        };
+        int y = y0;
+        for (; y <= y1; ++y) {
+            double s0, s1;
+            lines(y, s0, s1);
+            if (s1 >= by) break;
+            const double l0 = ax + (s0 - ay) * kac, l1 = ax + (s1 - ay) * kac;
+            const double p0 = ax + (s0 - ay) * kab, p1 = ax + (s1 - ay) * kab;
+            if (run(y, std::min(std::min(l0, l1), std::min(p0, p1)), std::max(std::max(l0, l1), std::max(p0, p1))))
+                return true;
+        }
+        for (; y <= y1; ++y) {
+            double s0, s1;
+            lines(y, s0, s1);
+            if (s0 > by) break;
+            const double l0 = ax + (s0 - ay) * kac, l1 = ax + (s1 - ay) * kac;
+            const double p0 = ax + (s0 - ay) * kab, p1 = bx + (s1 - by) * kbc;
+            if (run(y, std::min({l0, l1, p0, p1, bx}), std::max({l0, l1, p0, p1, bx}))) return true;
+        }
+        for (; y <= y1; ++y) {
+            double s0, s1;
+            lines(y, s0, s1);
+            const double l0 = ax + (s0 - ay) * kac, l1 = ax + (s1 - ay) * kac;
+            const double p0 = bx + (s0 - by) * kbc, p1 = bx + (s1 - by) * kbc;
+            if (run(y, std::min(std::min(l0, l1), std::min(p0, p1)), std::max(std::max(l0, l1), std::max(p0, p1))))
                 return true;
         }
         return false;

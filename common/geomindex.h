@@ -123,12 +123,12 @@ public:
         const double cx = (*v[2])[0], cy = (*v[2])[1];
         const int y0 = cell(ay - margin_, miny_, ch_, ih_, ny_), y1 = cell(cy + margin_, miny_, ch_, ih_, ny_);
         // The cells of row y from x lo to hi, grown by the margin; as cell() does, without its
-        // branches (NaN is column 0).
+        // branches (NaN is column 0, and never puts the last cell before the first).
         const double left = minx_ + margin_, last = static_cast<double>(nx_ - 1);
         auto column = [last](double c) { return static_cast<size_t>(c >= 0.0 ? std::min(c, last) : 0.0); };
         auto run = [&](int y, double lo, double hi) {
-            const size_t row = static_cast<size_t>(y) * nx_;
-            return f(row + column((lo - left) * iw_), row + column((hi - left + 2 * margin_) * iw_));
+            const size_t row = static_cast<size_t>(y) * nx_, c0 = column((lo - left) * iw_);
+            return f(row + c0, row + std::max(c0, column((hi - left + 2 * margin_) * iw_)));
         };
         if (!(cy - ay > 1e-300)) {
             const double lo = std::min({ax, bx, cx}), hi = std::max({ax, bx, cx});

@@ -319,29 +319,33 @@ public:
             if (f(entries_[k], k)) return true;
         return false;
     }
-    // The places of the cells first .. last of one row, which lie side by side, are added to
-    // those visitPlaces reads, with the places of points removed from them (id -1): one loop over
-    // every row of a triangle, not one per row of a few points, whose end no branch foresees. A
-    // short row's places are written eight at a time, whatever its length.
-    void clearPlaces() { placesUsed_ = 0; }
-    void addRun(size_t first, size_t last)
-    {
-        const int start = span_[first].start, count = span_[last].end - start;
-        if (places_.size() < placesUsed_ + count + 8) places_.resize(2 * (placesUsed_ + count + 8));
-        int* out = places_.data() + placesUsed_;
-        if (count <= 8)
-            for (int j = 0; j < 8; ++j) out[j] = start + j;
-        else
-            for (int j = 0; j < count; ++j) out[j] = start + j;
-        placesUsed_ += count;
-    }
-    // f(entry, k) for every place added since clearPlaces; stops when f returns true, and says so.
+    // f(entry, k) for every place of the cells the triangle p q r meets (grown by the margin), k
+    // its place for id(k), with the places of points removed from them (id -1); stops when f
+    // returns true, and says so. The places of every row, which lie side by side, are listed
+    // first, then read in one loop, not one loop per row of a few points, whose end no branch
+    // foresees. A short row's places are written eight at a time, whatever its length.
     template <class F>
-    bool visitPlaces(F&& f) const
+    bool visitTriangle(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f)
     {
+        if (places_.size() < 64) places_.resize(64);
+        int* out = places_.data();
+        int* limit = out + places_.size() - 8;
+        const Span* span = span_.data();
+        layout_.forTriangleRows(p, q, r, [&](size_t first, size_t last) {
+            const int start = span[first].start, count = span[last].end - start;
+            if (count > limit - out) {
+                const size_t used = static_cast<size_t>(out - places_.data());
+                places_.resize(2 * (used + count + 8));
+                out = places_.data() + used;
+                limit = places_.data() + places_.size() - 8;
+            }
+            for (int j = 0; j < 8; ++j) out[j] = start + j;
+            for (int j = 8; j < count; ++j) out[j] = start + j;
+            out += count;
+            return false;
+        });
         const Entry* at = entries_.data();
-        const int* k = places_.data();
-        for (const int* end = k + placesUsed_; k < end; ++k)
+        for (const int* k = places_.data(); k < out; ++k)
             if (f(at[*k], *k)) return true;
         return false;
     }
@@ -357,7 +361,6 @@ private:
     std::vector<Entry> entries_;
     std::vector<int> ids_; // the point at each place
     std::vector<int> places_;
-    size_t placesUsed_ = 0;
 };
 
 class EarClipper {
@@ -586,12 +589,7 @@ private:
             blocker = q;
             return true;
         };
-        points_.clearPlaces();
-        points_.layout().forTriangleRows(p, c, d, [&](size_t first, size_t last) {
-            points_.addRun(first, last);
-            return false;
-        });
-        points_.visitPlaces([&](const PointCells::Entry& e, int k) {
+        points_.visitTriangle(p, c, d, [&](const PointCells::Entry& e, int k) {
             if (!inside(e.x, e.y)) return false;
             const int id = points_.id(k);
             if (id < 0 || id == P || id == C || id == D) return false;

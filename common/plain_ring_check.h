@@ -24,44 +24,68 @@ public:
     {
         segs_.resize(n);
         runOf_.assign(n, -1);
-        // By place, left ends before right ends at one place, then by segment: code is the
-        // segment for a left end, n + the segment for a right end. A left end carries the edge
-        // sharing its vertex, which may be across already.
-        struct Event {
-            double x, y;
-            int code, sharing;
-            bool operator<(const Event& e) const { return std::tie(x, y, code) < std::tie(e.x, e.y, e.code); }
-        };
-        std::vector<Event> events;
-        events.reserve(2 * static_cast<size_t>(n));
+        // Each vertex meets two edges, its own and the one before it.
         std::vector<int> prev(n, -1);
-        for (int i = 0; i < n; ++i) prev[next[i]] = i;
+        for (int i = 0; i < n; ++i) {
+            if (next[i] < 0 || next[i] >= n || prev[next[i]] >= 0) return false;
+            prev[next[i]] = i;
+        }
+        // The vertices by place; at one place the ends of the edges by code, the segment for a
+        // left end, n + the segment for a right end (left ends first): the order of every end
+        // sorted by place and code, for half the sorting.
+        struct Place {
+            double x, y;
+            int v;
+            bool operator<(const Place& o) const { return std::tie(x, y, v) < std::tie(o.x, o.y, o.v); }
+        };
+        std::vector<Place> places(n);
         for (int i = 0; i < n; ++i) {
             const GeomPoint &p = pt(i), &q = pt(next[i]);
             End a{p[0], p[1]}, b{q[0], q[1]};
             if (same(a, b)) return false;
-            const bool forward = lexLess(a, b);
-            segs_[i] = forward ? Seg{a, b, i} : Seg{b, a, i};
-            events.push_back({segs_[i].l.x, segs_[i].l.y, i, forward ? prev[i] : next[i]});
-            events.push_back({segs_[i].r.x, segs_[i].r.y, n + i, -1});
+            segs_[i] = lexLess(a, b) ? Seg{a, b, i} : Seg{b, a, i};
+            places[i] = {a.x, a.y, i};
         }
-        std::sort(events.begin(), events.end());
-        // The events' edges lie all over segs_: each is asked for a few events ahead.
-        const size_t ahead = 16;
-        for (size_t e = 0; e < events.size(); ++e) {
-            if (e + ahead < events.size()) {
-                const Event& later = events[e + ahead];
-                __builtin_prefetch(&segs_[later.code < n ? later.code : later.code - n]);
-                if (later.sharing >= 0) __builtin_prefetch(&runOf_[later.sharing]);
+        std::sort(places.begin(), places.end());
+        // An end with what it asks: a left end the edge sharing its vertex, which may be across
+        // already.
+        struct Event {
+            int code, sharing;
+        };
+        std::vector<Event> group;
+        // The vertices' edges lie all over segs_: each is asked for a few places ahead.
+        const int ahead = 16;
+        for (int g = 0; g < n;) {
+            if (g + ahead < n) {
+                const int v = places[g + ahead].v;
+                __builtin_prefetch(&segs_[v]);
+                __builtin_prefetch(&prev[v]);
+                __builtin_prefetch(&runOf_[v]);
             }
-            const Event& ev = events[e];
-            if (ev.code >= n) {
-                if (!leave(segs_[ev.code - n])) return false;
+            if (g + ahead / 2 < n) __builtin_prefetch(&segs_[prev[places[g + ahead / 2].v]]);
+            const End at{places[g].x, places[g].y};
+            group.clear();
+            int h = g;
+            for (; h < n && places[h].x == at.x && places[h].y == at.y; ++h) {
+                const int v = places[h].v, u = prev[v];
+                group.push_back(same(segs_[v].l, at) ? Event{v, u} : Event{n + v, -1});
+                group.push_back(same(segs_[u].l, at) ? Event{u, v} : Event{n + u, -1});
+            }
+            if (group.size() == 2) {
+                if (group[1].code < group[0].code) std::swap(group[0], group[1]);
             } else {
-                const Seg* sharing = ev.sharing >= 0 && runOf_[ev.sharing] >= 0 ? &segs_[ev.sharing] : nullptr;
-                if (!enter(segs_[ev.code], sharing)) return false;
+                std::sort(group.begin(), group.end(), [](const Event& x, const Event& y) { return x.code < y.code; });
             }
-            if (unsure_) return false;
+            for (const Event& ev : group) {
+                if (ev.code >= n) {
+                    if (!leave(segs_[ev.code - n])) return false;
+                } else {
+                    const Seg* sharing = runOf_[ev.sharing] >= 0 ? &segs_[ev.sharing] : nullptr;
+                    if (!enter(segs_[ev.code], sharing)) return false;
+                }
+                if (unsure_) return false;
+            }
+            g = h;
         }
         return !unsure_;
     }

@@ -904,9 +904,12 @@ std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces)
 
 VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder)
 {
-    // Ring numbers by vertex in an open-addressed table: one allocation, not one per vertex.
+    // Ring numbers by vertex in an open-addressed table: one allocation, not one per vertex. The
+    // first ring's vertices, most of them as a rule, are those the table does not hold: it stays
+    // small enough to be read from the cache.
+    const PolygonNode* holes = rings ? rings->next : nullptr;
     size_t count = 0;
-    for (const PolygonNode* p = rings; p; p = p->next)
+    for (const PolygonNode* p = holes; p; p = p->next)
         for (const VertexNode* v = p->head; v; v = v->next) ++count;
     int bits = 4;
     while ((size_t{1} << bits) < 2 * count) ++bits;
@@ -918,8 +921,8 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
         while (table[h].first && table[h].first != v) h = (h + 1) & mask;
         return h;
     };
-    int k = 0;
-    for (const PolygonNode* p = rings; p; p = p->next, ++k)
+    int k = 1;
+    for (const PolygonNode* p = holes; p; p = p->next, ++k)
         for (const VertexNode* v = p->head; v; v = v->next) table[slot(v)] = {v, k};
     VertexNode* head = nullptr;
     VertexNode* last = nullptr;
@@ -927,8 +930,9 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
     for (const PolygonNode* r = refs; r; r = r->next) {
         const VertexNode* v = r->head;
         if (!v) continue;
+        const auto& filed = table[slot(v)];
         VertexNode* n = newVertexNode(v->x, v->y, v->z, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(order)),
-                                      table[slot(v)].second, 0);
+                                      filed.first ? filed.second : rings ? 0 : -1, 0);
         ++order;
         if (last)
             last->next = n;

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/entutil.h"
 #include "common/geom.h"
@@ -125,8 +126,10 @@ void regenerateFacades(const ads_name* faces, int count, double level)
 {
     Facade3dService* service = findService<Facade3dService>();
     if (!service) return;
+    std::vector<const int64_t*> set;
     for (int i = 0; i < count; ++i)
-        if (isSet(faces[i])) service->regenerateFacadeFacesAfterEdit(faces[i], level);
+        if (isSet(faces[i])) set.push_back(faces[i]);
+    service->regenerateFacadeFacesAfterEdits(set, level);
 }
 
 // Class-specific work on the INSERT just written.

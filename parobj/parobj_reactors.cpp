@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/entutil.h"
 #include "common/layerutil.h"
@@ -126,8 +127,10 @@ void regenerateFacades(const ads_name* faces, int count, double level)
 {
     Facade3dService* service = findService<Facade3dService>();
     if (!service) return;
+    std::vector<const int64_t*> set;
     for (int i = 0; i < count; ++i)
-        if (faces[i][0] || faces[i][1]) service->regenerateFacadeFacesAfterEdit(faces[i], level);
+        if (faces[i][0] || faces[i][1]) set.push_back(faces[i]);
+    service->regenerateFacadeFacesAfterEdits(set, level);
 }
 
 // The walls of an opening that left its place joined there again; the faces kept into

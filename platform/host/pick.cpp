@@ -48,6 +48,7 @@ OdDbObjectId nearestOf(const std::vector<OdDbObjectId>& ids, const OdGePoint3d& 
             const OdGePoint3d &mn = ext.minPoint(), &mx = ext.maxPoint();
             if (p.x < mn.x - radius || p.x > mx.x + radius || p.y < mn.y - radius || p.y > mx.y + radius) continue;
         }
+        if (gch::detail::planDistanceAtLeast(e.object(), p) > bestD) continue;
         double d = gch::detail::planDistance(gch::detail::pickGeometry(e.object()), p);
         // The later of equally near entities is on top.
         if (d <= bestD) {
@@ -399,7 +400,7 @@ int gcedOsnap(const double* pt, const char* mode, double* result)
     OdGeVector3d reach(ap, ap, 0);
     for (const OdDbObjectId& id : gch::detail::selectableEntitiesNear(pick - reach, pick + reach)) {
         OdDbObjectPointer<OdDbEntity> e(id, OdDb::kForRead);
-        if (!e.object()) continue;
+        if (!e.object() || gch::detail::planDistanceAtLeast(e.object(), pick) > ap) continue;
         PickGeometry g = gch::detail::pickGeometry(e.object());
         if (gch::detail::planDistance(g, pick) > ap) continue;
         candidates(g, bits, pick, lp, cands);

@@ -210,6 +210,23 @@ double planDistance(const PickGeometry& g, const OdGePoint3d& p)
     return best;
 }
 
+double planDistanceAtLeast(const OdDbEntity* ent, const OdGePoint3d& p)
+{
+    // A 3DFACE draws some of its sides, or, drawing none, is found by its corners: the nearest
+    // of its four sides is never farther. The long triangles of a facade's faces fan along a
+    // whole row of walls, and their boxes take in every pick beside the row. Told by its class,
+    // not by a cast, which for every other kind walks the class tree.
+    if (ent->isA() == OdDbFace::desc()) {
+        const auto* f = static_cast<const OdDbFace*>(ent);
+        OdGePoint3d c[4];
+        for (uint16_t i = 0; i < 4; ++i) f->getVertexAt(i, c[i]);
+        double d = segDist2d(p, c[3], c[0]);
+        for (int i = 0; i < 3; ++i) d = std::min(d, segDist2d(p, c[i], c[i + 1]));
+        return d;
+    }
+    return 0.0;
+}
+
 bool entityOnVisibleLayer(const OdDbEntity* ent, bool includeOff)
 {
     OdDbObjectPointer<OdDbLayerTableRecord> layer(ent->layerId(), OdDb::kForRead);

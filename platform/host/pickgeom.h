@@ -39,6 +39,9 @@ bool pickBox(const OdDbEntity* ent, OdGeExtents3d& ext);
 bool drawnPickBox(const OdDbEntity* ent, OdGeExtents3d& ext);
 // Plan distance from a point to the geometry.
 double planDistance(const PickGeometry& g, const OdGePoint3d& p);
+// No more than planDistance(pickGeometry(ent), p), found without drawing the entity: a pick or
+// a snap passes over an entity farther than it reaches at this price (0 when nothing is known).
+double planDistanceAtLeast(const OdDbEntity* ent, const OdGePoint3d& p);
 // Entities of the current space that picks and windows may take (visible layers), in order.
 std::vector<OdDbObjectId> selectableEntities(bool includeOffLayers = false);
 // Those of them whose plan box may meet the rectangle of the two corners (a superset of those

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -255,6 +256,66 @@ TEST_P(FacadeRegeneration, AroundTheFaceEqualsTheWholeStoreyFaceByFace)
     }
     // The edits did make faces, and each facade of the storey got some.
     EXPECT_GT(after[0].back().size(), faces.size());
+}
+
+// The faces of one edit regenerated together, down each path from the same drawing: a face
+// with the face nearest across it (a door gives both faces of its wall), four faces at a time
+// (a corner window's) and every face at once. A graph built around one face serves a later
+// face that it settles, and the drawing's 3DFACEs come out as the whole storey's after every
+// edit.
+TEST_P(FacadeRegeneration, TheFacesOfOneEditTogetherAsTheWholeStorey)
+{
+    const Drawn& d = GetParam();
+    const std::string dxf =
+        houserun::runOn(std::string("facade_regen_together_") + d.name + "_" + std::to_string(::getpid()), d.script, "");
+    openMarkedDrawing(dxf);
+    const double level = floorLevel();
+    const auto faces = wallFaces();
+    ASSERT_GE(faces.size(), d.minFaces);
+    std::vector<std::vector<std::string>> groups;
+    {
+        std::vector<GeomPoint> middle;
+        for (const std::string& h : faces) {
+            ads_name e;
+            GeomPoint a, b;
+            const bool line = entityOf(h, e) && readLineEntity(e, a.data(), b.data());
+            // An arc face stands apart: no middle near any other.
+            middle.push_back(line ? GeomPoint{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 0} : GeomPoint{1e12, 1e12, 0});
+        }
+        for (size_t i = 0; i < faces.size(); i += 2) {
+            size_t nearest = i;
+            for (size_t j = 0; j < faces.size(); ++j)
+                if (j != i && (nearest == i || getDistance2d(middle[j], middle[i]) < getDistance2d(middle[nearest], middle[i])))
+                    nearest = j;
+            groups.push_back({faces[i], faces[nearest]});
+        }
+        for (size_t i = 0; i + 4 <= faces.size(); i += 4) groups.push_back({faces.begin() + i, faces.begin() + i + 4});
+        // Every face at once, both ways round: the graph around the first holds facades it cut
+        // short at its border, which must not serve their faces.
+        groups.push_back(faces);
+        groups.push_back({faces.rbegin(), faces.rend()});
+    }
+    std::vector<std::vector<std::string>> after[2];
+    for (const EditGraph from : {EditGraph::kWholeStorey, EditGraph::kAroundFaces}) {
+        openMarkedDrawing(dxf);
+        for (const auto& group : groups) {
+            std::vector<std::array<int64_t, 2>> names(group.size());
+            std::vector<const int64_t*> edited;
+            for (size_t k = 0; k < group.size(); ++k) {
+                ASSERT_TRUE(entityOf(group[k], names[k].data()));
+                edited.push_back(names[k].data());
+            }
+            walls3d::regenerateFacadeFacesAfterEdit(edited, level, from);
+            after[from == EditGraph::kAroundFaces].push_back(drawingFaces());
+        }
+    }
+    ASSERT_EQ(after[0].size(), groups.size());
+    ASSERT_EQ(after[1].size(), groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(groups[i].front() + " with " + groups[i].back());
+        EXPECT_EQ(after[1][i], after[0][i]);
+    }
+    EXPECT_GT(after[0].back().size(), faces.size() / 2);
 }
 
 // The faces of a facade erased from a store that reads the drawing's 3DFACEs only where it

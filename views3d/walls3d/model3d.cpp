@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "common/entutil.h"
 #include "common/geom.h"
@@ -344,31 +345,47 @@ bool isEmptyName(const ads_name e) { return !e || (!e[0] && !e[1]); }
 void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double level, const ads_name e3,
                                     const ads_name e4, EditGraph from)
 {
-    if (setupInt(kSetupSETOPZM3DAUTO, 1) == 0) return;
-    Model3dContext ctx;
-    ctx.load();
     std::vector<const int64_t*> edited;
     for (const int64_t* e : {e1, e2, e3, e4})
         if (!isEmptyName(e)) edited.push_back(e);
+    regenerateFacadeFacesAfterEdit(edited, level, from);
+}
+
+void regenerateFacadeFacesAfterEdit(std::vector<const int64_t*> edited, double level, EditGraph from)
+{
+    if (setupInt(kSetupSETOPZM3DAUTO, 1) == 0) return;
+    Model3dContext ctx;
+    ctx.load();
     if (from == EditGraph::kAroundFaces) {
-        // Each face's own neighbourhood; two faces of one facade regenerate it once.
+        // Each face's own neighbourhood, unless that of an earlier face settles it too (the two
+        // faces of a wall, read along the same row); two faces of one facade regenerate it once.
+        std::vector<std::unique_ptr<CFACCIATE>> graphs;
+        std::vector<CFACCIATE*> settledIn(edited.size(), nullptr);
         std::vector<std::pair<GeomPoint, GeomPoint>> done;
         std::vector<const int64_t*> unsettled;
-        for (const int64_t* e : edited) {
-            CFACCIATE g;
-            g.floorLevel = level;
-            g.storeyHeight = getStoreyHeightAtLevel(level);
-            g.marcapiano = getStoreyMarcapianoAtLevel(level);
-            if (!g.buildAroundFace(e)) {
-                unsettled.push_back(e);
-                continue;
+        for (size_t i = 0; i < edited.size(); ++i) {
+            const int64_t* e = edited[i];
+            CFACCIATE* g = settledIn[i];
+            if (!g) {
+                auto around = std::make_unique<CFACCIATE>();
+                around->floorLevel = level;
+                around->storeyHeight = getStoreyHeightAtLevel(level);
+                around->marcapiano = getStoreyMarcapianoAtLevel(level);
+                if (!around->buildAroundFace(e)) {
+                    unsettled.push_back(e);
+                    continue;
+                }
+                g = around.get();
+                for (size_t j = i + 1; j < edited.size(); ++j)
+                    if (!settledIn[j] && g->settlesStraightFace(edited[j])) settledIn[j] = g;
+                graphs.push_back(std::move(around));
             }
-            Facciata* f = g.findFacadeOfEntity(e);
+            Facciata* f = g->findFacadeOfEntity(e);
             if (!f || f->auto3dType == 0) continue;
             const std::pair<GeomPoint, GeomPoint> ends{f->first, f->second};
             if (std::find(done.begin(), done.end(), ends) != done.end()) continue;
             done.push_back(ends);
-            regenerateFacadeFaces(ctx, f, g);
+            regenerateFacadeFaces(ctx, f, *g);
         }
         edited = unsettled;
     }
@@ -436,6 +453,14 @@ void Facade3dServiceImpl::regenerateFacadeFacesAfterEdit(const ads_name face, do
     OdRbList list(gcdbEntGet(face));
     if (!list) return;
     walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr);
+}
+
+void Facade3dServiceImpl::regenerateFacadeFacesAfterEdits(const std::vector<const int64_t*>& faces, double floorLevel)
+{
+    std::vector<const int64_t*> edited;
+    for (const int64_t* face : faces)
+        if (OdRbList(gcdbEntGet(face))) edited.push_back(face);
+    if (!edited.empty()) walls3d::regenerateFacadeFacesAfterEdit(edited, floorLevel);
 }
 
 void FloorFacades3dServiceImpl::regenerateFloorFacadeFaces(double floorLevel, double storeyHeight, int marcapiano)

@@ -74,6 +74,9 @@ void forEachPickedFacade(const std::function<bool(Model3dContext&, const ads_nam
 enum class EditGraph { kAroundFaces, kWholeStorey };
 void regenerateFacadeFacesAfterEdit(const ads_name e1, const ads_name e2, double level, const ads_name e3,
                                     const ads_name e4, EditGraph from = EditGraph::kAroundFaces);
+// The same for the faces of one edit, in their order.
+void regenerateFacadeFacesAfterEdit(std::vector<const int64_t*> edited, double level,
+                                    EditGraph from = EditGraph::kAroundFaces);
 void regenerateFacadeFacesForPendingEdit(const AperturaTag* opening);
 void regenerateFloorFacadeFaces(double level, double storeyHeight, int marcapiano);
 
@@ -82,6 +85,7 @@ class Facade3dServiceImpl final : public Facade3dService {
 public:
     void eraseFacadeFaces(const Facciata& facade, double floorLevel) override;
     void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) override;
+    void regenerateFacadeFacesAfterEdits(const std::vector<const int64_t*>& faces, double floorLevel) override;
 };
 class FloorFacades3dServiceImpl final : public FloorFacades3dService {
 public:

@@ -202,6 +202,7 @@ void CFACCIATE::clear()
     pillarNames_.clear();
     pillarsKnown_ = false;
     built_ = PlanBox{};
+    aroundStraightFace_ = false;
 }
 
 // ---- reading openings ------------------------------------------------------------------------
@@ -1720,12 +1721,20 @@ bool CFACCIATE::buildAroundFace(const ads_name face)
         insertPilastroOutlines();
         orientFacades();
         built_ = box;
+        aroundStraightFace_ = true;
         if (!findFacadeOfEntity(face)) return true;
         PlanBox required;
         if (settles(face, required)) return true;
         box.add(required);
     }
     return false;
+}
+
+bool CFACCIATE::settlesStraightFace(const ads_name face)
+{
+    const Facciata* f = aroundStraightFace_ ? findFacadeOfEntity(face) : nullptr;
+    PlanBox required;
+    return f && f->straight() && settles(face, required);
 }
 
 bool CFACCIATE::settles(const ads_name face, PlanBox& required)

@@ -97,6 +97,10 @@ public:
     // openings of every level) make them: chains, pillars and orientation. False when a
     // bounded place does not settle it; the caller then builds the whole storey.
     bool buildAroundFace(const ads_name face);
+    // Whether the graph built around a straight face holds all that another straight face's
+    // facade compares, so that this graph gives that facade as the storey does. Asked before
+    // any facade of the graph is rebuilt (a rebuilt facade's openings are taken away).
+    bool settlesStraightFace(const ads_name face);
 
     // Contours.
     Facciata* findNearestFacadeFromPoint(const GeomPoint& point, double& direction);
@@ -138,6 +142,7 @@ private:
     // Whether the graph built around a face holds all that the face's facade compares; what
     // it would need otherwise.
     bool settles(const ads_name face, PlanBox& required);
+    bool aroundStraightFace_ = false; // built by buildAroundFace's steps around a LINE
     // The openings of the floor level whose points may lie in the box, in drawing order.
     AperturaTag* readOpeningsNear(const PlanBox& box);
     void chainStraight(Facciata* f, FacciataSegment* first, bool allLevels, class PendingIndex& pending);

@@ -2,6 +2,9 @@
 // the 3DFACEs of the facades they touched erased or built again.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "db/resbuf.h"
 
 struct Facciata;
@@ -14,4 +17,10 @@ public:
     // Rebuilds the 3DFACEs of the face's facade where automatic 3-D is on; a face no longer in
     // the drawing (the edit erased it) is skipped.
     virtual void regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel) = 0;
+    // The same for the faces one edit touched, in their order: a model may settle several from
+    // one place read (the two faces of a wall).
+    virtual void regenerateFacadeFacesAfterEdits(const std::vector<const int64_t*>& faces, double floorLevel)
+    {
+        for (const int64_t* face : faces) regenerateFacadeFacesAfterEdit(face, floorLevel);
+    }
 };

@@ -322,6 +322,10 @@ TEST_F(SelectionTest, PicksAndSnapsAmongAFanOfFaces)
         fan.push_back(make(odutBuildList(RTDXF0, "3DFACE", 10, apex, 11, b, 12, c, 13, c, 70, k == 7 ? 1 : 0, 0)));
         ASSERT_FALSE(fan.back().isNull());
     }
+    // Apart, a face hiding all its sides: drawing nothing, it is found by its corners alone.
+    const double q[4][3] = {{3000, 0, 0}, {3100, 0, 0}, {3100, 100, 0}, {3000, 100, 0}};
+    fan.push_back(make(odutBuildList(RTDXF0, "3DFACE", 10, q[0], 11, q[1], 12, q[2], 13, q[3], 70, 15, 0)));
+    ASSERT_FALSE(fan.back().isNull());
     struct {
         const char* what;
         double at[2];
@@ -333,6 +337,8 @@ TEST_F(SelectionTest, PicksAndSnapsAmongAFanOfFaces)
         {"by a base", {-450, 1099.5}, 0, -450, 1100},
         {"by the apex", {0, 999.5}, 9, 0, 1000},
         {"a hidden side: the face that draws it", {150.5, 1075}, 6, 150.4, 1075.2},
+        {"by a corner of a face drawing nothing", {3000.5, 0.5}, 10, 3000, 0},
+        {"the middle of a side of a face drawing nothing", {3050, 0.5}, -1, 0, 0},
     };
     for (const auto& c : cases) {
         ads_name e;

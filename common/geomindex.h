@@ -148,6 +148,35 @@ public:
         return false;
     }
 
+    // Visits the cells met by the segment a-b grown by the margin row by row: over each row
+    // (grown by the margin) the segment spans the x of its part within the row's height. A row's
+    // cells come as one run, f(first, last), which returns true to stop. A level segment reads
+    // long runs in few rows, where forCells reads it cell by cell.
+    template <class F>
+    bool forSegmentRows(const GeomPoint& a, const GeomPoint& b, F&& f) const
+    {
+        const bool up = a[1] <= b[1];
+        const double ax = up ? a[0] : b[0], ay = up ? a[1] : b[1], bx = up ? b[0] : a[0], by = up ? b[1] : a[1];
+        const int y0 = cell(ay - margin_, miny_, ch_, ih_, ny_), y1 = cell(by + margin_, miny_, ch_, ih_, ny_);
+        // Along the segment by its share of the height, which no slope can overflow.
+        const bool level = !(by - ay > 1e-300);
+        const double perHeight = level ? 0.0 : 1.0 / (by - ay), dx = bx - ax;
+        double lo = std::min(ax, bx), hi = std::max(ax, bx);
+        for (int y = y0; y <= y1; ++y) {
+            if (!level) {
+                const double t0 = std::clamp((miny_ + y * ch_ - margin_ - ay) * perHeight, 0.0, 1.0);
+                const double t1 = std::clamp((miny_ + (y + 1) * ch_ + margin_ - ay) * perHeight, 0.0, 1.0);
+                lo = ax + t0 * dx;
+                hi = ax + t1 * dx;
+                if (hi < lo) std::swap(lo, hi);
+            }
+            const size_t row = static_cast<size_t>(y) * nx_;
+            if (f(row + cell(lo - margin_, minx_, cw_, iw_, nx_), row + cell(hi + margin_, minx_, cw_, iw_, nx_)))
+                return true;
+        }
+        return false;
+    }
+
     // The cells of forTriangleRows one at a time.
     template <class F>
     bool forTriangleCells(const GeomPoint& p, const GeomPoint& q, const GeomPoint& r, F&& f) const

@@ -23,30 +23,69 @@ public:
     bool run(int n, const std::vector<int>& next, Pt pt)
     {
         segs_.resize(n);
-        // By place, left ends before right ends at one place, then by segment.
-        struct Event {
+        runOf_.assign(n, -1);
+        // Each vertex meets two edges, its own and the one before it.
+        std::vector<int> prev(n, -1);
+        for (int i = 0; i < n; ++i) {
+            if (next[i] < 0 || next[i] >= n || prev[next[i]] >= 0) return false;
+            prev[next[i]] = i;
+        }
+        // The vertices by place; at one place the ends of the edges by code, the segment for a
+        // left end, n + the segment for a right end (left ends first): the order of every end
+        // sorted by place and code, for half the sorting.
+        struct Place {
             double x, y;
-            int end, seg; // end: 0 the segment's left end, 1 its right end
-            bool operator<(const Event& e) const { return std::tie(x, y, end, seg) < std::tie(e.x, e.y, e.end, e.seg); }
+            int v;
+            bool operator<(const Place& o) const { return std::tie(x, y, v) < std::tie(o.x, o.y, o.v); }
         };
-        std::vector<Event> events;
-        events.reserve(2 * static_cast<size_t>(n));
+        std::vector<Place> places(n);
         for (int i = 0; i < n; ++i) {
             const GeomPoint &p = pt(i), &q = pt(next[i]);
             End a{p[0], p[1]}, b{q[0], q[1]};
             if (same(a, b)) return false;
             segs_[i] = lexLess(a, b) ? Seg{a, b, i} : Seg{b, a, i};
-            events.push_back({segs_[i].l.x, segs_[i].l.y, 0, i});
-            events.push_back({segs_[i].r.x, segs_[i].r.y, 1, i});
+            places[i] = {a.x, a.y, i};
         }
-        std::sort(events.begin(), events.end());
-        // The events' edges lie all over segs_: each is asked for a few events ahead.
-        const size_t ahead = 16;
-        for (size_t e = 0; e < events.size(); ++e) {
-            if (e + ahead < events.size()) __builtin_prefetch(&segs_[events[e + ahead].seg]);
-            const Event& ev = events[e];
-            if (!(ev.end == 0 ? enter(segs_[ev.seg]) : leave(segs_[ev.seg]))) return false;
-            if (unsure_) return false;
+        std::sort(places.begin(), places.end());
+        // An end with what it asks: a left end the edge sharing its vertex, which may be across
+        // already.
+        struct Event {
+            int code, sharing;
+        };
+        std::vector<Event> group;
+        // The vertices' edges lie all over segs_: each is asked for a few places ahead.
+        const int ahead = 16;
+        for (int g = 0; g < n;) {
+            if (g + ahead < n) {
+                const int v = places[g + ahead].v;
+                __builtin_prefetch(&segs_[v]);
+                __builtin_prefetch(&prev[v]);
+                __builtin_prefetch(&runOf_[v]);
+            }
+            if (g + ahead / 2 < n) __builtin_prefetch(&segs_[prev[places[g + ahead / 2].v]]);
+            const End at{places[g].x, places[g].y};
+            group.clear();
+            int h = g;
+            for (; h < n && places[h].x == at.x && places[h].y == at.y; ++h) {
+                const int v = places[h].v, u = prev[v];
+                group.push_back(same(segs_[v].l, at) ? Event{v, u} : Event{n + v, -1});
+                group.push_back(same(segs_[u].l, at) ? Event{u, v} : Event{n + u, -1});
+            }
+            if (group.size() == 2) {
+                if (group[1].code < group[0].code) std::swap(group[0], group[1]);
+            } else {
+                std::sort(group.begin(), group.end(), [](const Event& x, const Event& y) { return x.code < y.code; });
+            }
+            for (const Event& ev : group) {
+                if (ev.code >= n) {
+                    if (!leave(segs_[ev.code - n])) return false;
+                } else {
+                    const Seg* sharing = runOf_[ev.sharing] >= 0 ? &segs_[ev.sharing] : nullptr;
+                    if (!enter(segs_[ev.code], sharing)) return false;
+                }
+                if (unsure_) return false;
+            }
+            g = h;
         }
         return !unsure_;
     }
@@ -106,11 +145,13 @@ private:
 
     // The edges across the sweep line, bottom to top, in short runs that hold their ends: a
     // search reads a few runs lying together, not a tree node per edge scattered over memory
-    // (with tens of thousands of edges across, each step of a tree missed the cache).
-    // Where the edge after s goes, or where s is: its run and the place in it.
+    // (with tens of thousands of edges across, each step of a tree missed the cache). Each edge
+    // across knows its run, so that it leaves without a search, and an edge entering beside the
+    // edge it shares a vertex with goes in next to it, where the order is found to hold.
+    // Where the edge after s goes: its place in the order of runs and the place in that run.
     std::pair<size_t, size_t> place(const Seg& s)
     {
-        size_t lo = 0, hi = runs_.size();
+        size_t lo = 0, hi = order_.size();
         while (lo < hi) {
             size_t m = (lo + hi) / 2;
             if (below(lasts_[m], s))
@@ -118,8 +159,8 @@ private:
             else
                 hi = m;
         }
-        if (lo == runs_.size()) return {lo - 1, runs_[lo - 1].size()};
-        const std::vector<Seg>& run = runs_[lo];
+        if (lo == order_.size()) return {lo - 1, runAt(lo - 1).size()};
+        const std::vector<Seg>& run = runAt(lo);
         size_t a = 0, b = run.size() - 1; // the last is not below s
         while (a < b) {
             size_t m = (a + b) / 2;
@@ -130,81 +171,125 @@ private:
         }
         return {lo, a};
     }
+    // Where the edge id across is.
+    std::pair<size_t, size_t> locate(int id) const
+    {
+        const int r = runOf_[id];
+        const std::vector<Seg>& run = pool_[r];
+        size_t k = 0;
+        while (run[k].id != id) ++k;
+        return {static_cast<size_t>(posOf_[r]), k};
+    }
+    std::vector<Seg>& runAt(size_t r) { return pool_[order_[r]]; }
+    const std::vector<Seg>& runAt(size_t r) const { return pool_[order_[r]]; }
     const Seg* before(size_t r, size_t k) const
     {
-        if (k > 0) return &runs_[r][k - 1];
-        return r > 0 ? &runs_[r - 1].back() : nullptr;
+        if (k > 0) return &runAt(r)[k - 1];
+        return r > 0 ? &runAt(r - 1).back() : nullptr;
     }
     const Seg* after(size_t r, size_t k) const
     {
-        if (k + 1 < runs_[r].size()) return &runs_[r][k + 1];
-        return r + 1 < runs_.size() ? &runs_[r + 1].front() : nullptr;
+        if (k + 1 < runAt(r).size()) return &runAt(r)[k + 1];
+        return r + 1 < order_.size() ? &runAt(r + 1).front() : nullptr;
+    }
+    // The place at (r, k) when it is s's in the order: the edge before it below s, the one at it not.
+    bool fits(const Seg& s, size_t r, size_t k)
+    {
+        const std::vector<Seg>& run = runAt(r);
+        const Seg* lo = k > 0 ? &run[k - 1] : r > 0 ? &runAt(r - 1).back() : nullptr;
+        const Seg* hi = k < run.size() ? &run[k] : r + 1 < order_.size() ? &runAt(r + 1).front() : nullptr;
+        return (!lo || below(*lo, s)) && (!hi || !below(*hi, s));
     }
 
-    bool findNear(int id, size_t& r, size_t& k) const
+    // The positions in order_ from r on have moved.
+    void renumber(size_t r)
     {
-        for (size_t q = r > 0 ? r - 1 : 0; q <= r + 1 && q < runs_.size(); ++q)
-            for (size_t j = 0; j < runs_[q].size(); ++j)
-                if (runs_[q][j].id == id) {
-                    r = q;
-                    k = j;
-                    return true;
-                }
-        return false;
+        for (; r < order_.size(); ++r) posOf_[order_[r]] = static_cast<int>(r);
     }
 
-    // Puts s among the edges across; false where it meets the edge below or above.
-    bool enter(const Seg& s)
+    // Puts s among the edges across, beside the edge it shares a vertex with where one is across;
+    // false where it meets the edge below or above.
+    bool enter(const Seg& s, const Seg* sharing)
     {
-        if (runs_.empty()) {
-            runs_.emplace_back().push_back(s);
+        if (order_.empty()) {
+            const int id = newRun();
+            pool_[id].push_back(s);
+            order_.push_back(id);
             lasts_.push_back(s);
+            posOf_[id] = 0;
+            runOf_[s.id] = id;
             return true;
         }
-        auto [r, k] = place(s);
-        std::vector<Seg>& run = runs_[r];
+        size_t r = 0, k = 0;
+        bool found = false;
+        if (sharing) {
+            auto [sr, sk] = locate(sharing->id);
+            r = sr;
+            k = below(*sharing, s) ? sk + 1 : sk;
+            found = fits(s, r, k);
+        }
+        if (!found) std::tie(r, k) = place(s);
+        std::vector<Seg>& run = runAt(r);
         run.insert(run.begin() + static_cast<std::ptrdiff_t>(k), s);
+        runOf_[s.id] = order_[r];
         if (k + 1 == run.size()) lasts_[r] = s;
         const Seg *lo = before(r, k), *hi = after(r, k);
         if ((lo && meet(*lo, s)) || (hi && meet(*hi, s))) return false;
         if (run.size() >= 2 * kRun) {
-            std::vector<Seg> upper(run.begin() + kRun, run.end());
-            run.resize(kRun);
-            lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(r), run.back());
-            runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r) + 1, std::move(upper));
+            const int id = newRun();
+            std::vector<Seg>& full = runAt(r);
+            std::vector<Seg>& upper = pool_[id];
+            upper.assign(full.begin() + kRun, full.end());
+            full.resize(kRun);
+            for (const Seg& u : upper) runOf_[u.id] = id;
+            lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(r), full.back());
+            order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(r) + 1, id);
+            renumber(r + 1);
         }
         return true;
     }
 
-    // Takes s out; false where the edges below and above it, neighbours now, meet, or where s
-    // is not found in its place (the order is not to be trusted).
+    // Takes s out; false where the edges below and above it, neighbours now, meet.
     bool leave(const Seg& s)
     {
-        if (runs_.empty()) return false;
-        auto [r, k] = place(s);
-        if (k == runs_[r].size() || runs_[r][k].id != s.id) {
-            // Edges on one line (a bridge and its return) rank by id where the places tie, and
-            // the search may land beside s: s is looked for in its run and the runs beside it,
-            // and taken out from where it is, as from a tree by its node.
-            if (!findNear(s.id, r, k)) return false;
-        }
-        std::vector<Seg>& run = runs_[r];
+        if (runOf_[s.id] < 0) return false;
+        auto [r, k] = locate(s.id);
+        std::vector<Seg>& run = runAt(r);
         const Seg *lo = before(r, k), *hi = after(r, k);
         if (lo && hi && meet(*lo, *hi)) return false;
         run.erase(run.begin() + static_cast<std::ptrdiff_t>(k));
+        runOf_[s.id] = -1;
         if (run.empty()) {
-            runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
+            free_.push_back(order_[r]);
+            order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(r));
             lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(r));
+            renumber(r);
         } else if (k == run.size()) {
             lasts_[r] = run.back();
         }
         return true;
     }
 
+    int newRun()
+    {
+        if (!free_.empty()) {
+            const int id = free_.back();
+            free_.pop_back();
+            return id;
+        }
+        pool_.emplace_back().reserve(2 * kRun);
+        posOf_.push_back(-1);
+        return static_cast<int>(pool_.size()) - 1;
+    }
+
     static constexpr size_t kRun = 32;
     std::vector<Seg> segs_;
-    std::vector<std::vector<Seg>> runs_;
-    std::vector<Seg> lasts_; // each run's last edge, for finding the run without reading them all
+    std::vector<std::vector<Seg>> pool_; // the runs by id, the free ones empty
+    std::vector<int> free_;              // ids of runs not in use
+    std::vector<int> order_;             // the runs in use, bottom to top
+    std::vector<int> posOf_;             // each run's place in order_
+    std::vector<Seg> lasts_;             // each run's last edge, in order_, for finding the run
+    std::vector<int> runOf_;             // the run of each edge across, -1 for one not across
     bool unsure_ = false;
 };
 

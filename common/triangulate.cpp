@@ -87,6 +87,17 @@ public:
         return (ds > side_ && de > side_) || (ds < -side_ && de < -side_);
     }
 
+    // Every segment with its ends in the box b is clear: the side of the line, as computed, is
+    // least and greatest at corners of the box.
+    bool clearOfBox(const geomindex::Box& b) const
+    {
+        if (b.maxx < lox_ || b.minx > hix_ || b.maxy < loy_ || b.miny > hiy_) return true;
+        auto side = [&](double x, double y) { return ux_ * (y - ay_) - uy_ * (x - ax_); };
+        const double s0 = side(b.minx, b.miny), s1 = side(b.maxx, b.miny), s2 = side(b.minx, b.maxy),
+                     s3 = side(b.maxx, b.maxy);
+        return std::min({s0, s1, s2, s3}) > side_ || std::max({s0, s1, s2, s3}) < -side_;
+    }
+
 private:
     double ax_, ay_, lox_, hix_, loy_, hiy_, ux_, uy_, side_;
 };
@@ -274,14 +285,17 @@ public:
         double x, y;
     };
 
-    void init(const geomindex::Box& box, double margin, const std::vector<Vtx>& v)
+    // across: the cells of the plan turned over its diagonal (x for y), where a steep segment
+    // runs level; the places keep the points as they are.
+    void init(const geomindex::Box& box, double margin, const std::vector<Vtx>& v, bool across = false)
     {
         const int points = static_cast<int>(v.size());
-        layout_.init(box, points, margin, true);
+        across_ = across;
+        layout_.init(across ? geomindex::Box{box.miny, box.minx, box.maxy, box.maxx} : box, points, margin, true);
         const size_t cells = layout_.cellCount();
         std::vector<int> cellOf(points);
         std::vector<int> start(cells + 1, 0);
-        for (int i = 0; i < points; ++i) ++start[(cellOf[i] = static_cast<int>(layout_.cellOf(v[i].p))) + 1];
+        for (int i = 0; i < points; ++i) ++start[(cellOf[i] = static_cast<int>(layout_.cellOf(frame(v[i].p)))) + 1];
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
         span_.resize(cells);
         for (size_t c = 0; c < cells; ++c) span_[c] = {start[c], start[c]};
@@ -299,7 +313,7 @@ public:
     // no id: a run of cells is read straight through, whatever its cells have lost.
     void remove(int i, const GeomPoint& p)
     {
-        Span& sp = span_[layout_.cellOf(p)];
+        Span& sp = span_[layout_.cellOf(frame(p))];
         const int last = --sp.end, at = slot_[i], lastId = ids_[last];
         entries_[at] = entries_[last];
         ids_[at] = lastId;
@@ -309,14 +323,16 @@ public:
         ids_[last] = -1;
     }
     const geomindex::CellLayout& layout() const { return layout_; }
-    // f(entry, k) for every live point of cell c, k its place for id(k); stops when f returns
-    // true, and says so.
+    // A point in the frame of the layout's cells.
+    GeomPoint frame(const GeomPoint& p) const { return across_ ? GeomPoint{p[1], p[0], p[2]} : p; }
+    // f(entry, k) for every place of the cells first .. last of one row, k its place for id(k),
+    // those of removed points too (id -1); stops when f returns true, and says so.
     template <class F>
-    bool visitCell(size_t c, F&& f) const
+    bool visitRun(size_t first, size_t last, F&& f) const
     {
-        const Span sp = span_[c];
-        for (int k = sp.start; k < sp.end; ++k)
-            if (f(entries_[k], k)) return true;
+        const Entry* at = entries_.data();
+        for (int k = span_[first].start, end = span_[last].end; k < end; ++k)
+            if (f(at[k], k)) return true;
         return false;
     }
     // The places of the cells first .. last of one row, which lie side by side, are added to
@@ -352,6 +368,7 @@ private:
         int start, end; // a cell's points: entries_[start .. end)
     };
     geomindex::CellLayout layout_;
+    bool across_ = false;
     std::vector<Span> span_;
     std::vector<int> slot_; // each point's place in entries_
     std::vector<Entry> entries_;
@@ -606,22 +623,26 @@ private:
     }
 
     // Files the edge from a (to b) with the live vertices within pad_ of it, other than its ends.
-    void markNear(int a, int b)
+    // The edge reads the points of its cells row by row, each row's cells side by side as one
+    // run; a steep one reads them in the cells turned over the diagonal, where it runs level,
+    // while those are at hand (the first listing of every edge).
+    void markNear(int a, int b, const PointCells* across = nullptr)
     {
         const GeomPoint &p = pt(a), &q = pt(b);
         const double h = pad_, len = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]));
         const double lox = std::min(p[0], q[0]) - h, hix = std::max(p[0], q[0]) + h;
         const double loy = std::min(p[1], q[1]) - h, hiy = std::max(p[1], q[1]) + h;
         const double ux = q[0] - p[0], uy = q[1] - p[1];
-        points_.layout().forCells(p, q, [&](size_t cell) {
-            return points_.visitCell(cell, [&](const PointCells::Entry& e, int k) {
+        const PointCells& cells = across && std::fabs(uy) > std::fabs(ux) ? *across : points_;
+        cells.layout().forSegmentRows(cells.frame(p), cells.frame(q), [&](size_t first, size_t last) {
+            return cells.visitRun(first, last, [&](const PointCells::Entry& e, int k) {
                 // All of it at once: hardly a point passes, and which test turns it down is
                 // anyone's guess.
                 if (!((e.x >= lox) & (e.x <= hix) & (e.y >= loy) & (e.y <= hiy) &
                       (std::fabs(ux * (e.y - p[1]) - uy * (e.x - p[0])) <= h * len)))
                     return false;
-                const int id = points_.id(k);
-                if (id != a && id != b) nearEdges_.push(id, a);
+                const int id = cells.id(k);
+                if (id >= 0 && id != a && id != b) nearEdges_.push(id, a);
                 return false;
             });
         });
@@ -651,7 +672,9 @@ private:
         if (!plainring::meetsOnlyAtEnds(n_, nx_, [&](int i) { return pt(i); })) return;
         points_.init(box_, pad_, v_);
         nearEdges_.init(n_);
-        for (int i = 0; i < n_; ++i) markNear(i, nx_[i]);
+        PointCells across;
+        across.init(box_, pad_, v_, true);
+        for (int i = 0; i < n_; ++i) markNear(i, nx_[i], &across);
         plain_ = true;
     }
 
@@ -881,9 +904,12 @@ std::vector<Face3dRecord> faceListToRecords(const FaceListNode* faces)
 
 VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rings, int* lastOrder)
 {
-    // Ring numbers by vertex in an open-addressed table: one allocation, not one per vertex.
+    // Ring numbers by vertex in an open-addressed table: one allocation, not one per vertex. The
+    // first ring's vertices, most of them as a rule, are those the table does not hold: it stays
+    // small enough to be read from the cache.
+    const PolygonNode* holes = rings ? rings->next : nullptr;
     size_t count = 0;
-    for (const PolygonNode* p = rings; p; p = p->next)
+    for (const PolygonNode* p = holes; p; p = p->next)
         for (const VertexNode* v = p->head; v; v = v->next) ++count;
     int bits = 4;
     while ((size_t{1} << bits) < 2 * count) ++bits;
@@ -895,8 +921,8 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
         while (table[h].first && table[h].first != v) h = (h + 1) & mask;
         return h;
     };
-    int k = 0;
-    for (const PolygonNode* p = rings; p; p = p->next, ++k)
+    int k = 1;
+    for (const PolygonNode* p = holes; p; p = p->next, ++k)
         for (const VertexNode* v = p->head; v; v = v->next) table[slot(v)] = {v, k};
     VertexNode* head = nullptr;
     VertexNode* last = nullptr;
@@ -904,8 +930,9 @@ VertexNode* numberBridgedContour(const PolygonNode* refs, const PolygonNode* rin
     for (const PolygonNode* r = refs; r; r = r->next) {
         const VertexNode* v = r->head;
         if (!v) continue;
+        const auto& filed = table[slot(v)];
         VertexNode* n = newVertexNode(v->x, v->y, v->z, 0, reinterpret_cast<void*>(static_cast<std::intptr_t>(order)),
-                                      table[slot(v)].second, 0);
+                                      filed.first ? filed.second : rings ? 0 : -1, 0);
         ++order;
         if (last)
             last->next = n;
@@ -960,38 +987,91 @@ struct RefPoint {
     double p[2]; // in plan
 };
 
-// The outer ring's references, in ring order, under a tree of boxes: runs of neighbours in the
-// ring lie close together, so the boxes are tight without sorting anything.
-class RingPointTree {
+// Items in their given order under a tree of boxes, kLeaf to a leaf: runs of neighbours in a
+// ring lie close together, so the boxes are tight without sorting anything. Node i's children
+// are 2i and 2i+1, the leaves from leaves() on; a leaf past the items has an empty box.
+class OrderBoxTree {
 public:
-    void build(std::vector<RefPoint> pts)
+    static constexpr int kLeaf = 8;
+
+    // add(k, box) grows box by item k.
+    template <class Add>
+    void build(int count, Add add)
     {
-        pts_ = std::move(pts);
-        const int n = static_cast<int>(pts_.size());
-        const int leaves = std::max(1, (n + kLeaf - 1) / kLeaf);
+        count_ = count;
+        const int leaves = std::max(1, (count + kLeaf - 1) / kLeaf);
         size_ = 1;
         while (size_ < leaves) size_ *= 2;
         const double inf = std::numeric_limits<double>::infinity();
         boxes_.assign(2 * static_cast<size_t>(size_), {inf, inf, -inf, -inf});
-        for (int k = 0; k < n; ++k) {
-            geomindex::Box& b = boxes_[size_ + k / kLeaf];
-            b.minx = std::min(b.minx, pts_[k].p[0]);
-            b.miny = std::min(b.miny, pts_[k].p[1]);
-            b.maxx = std::max(b.maxx, pts_[k].p[0]);
-            b.maxy = std::max(b.maxy, pts_[k].p[1]);
-        }
+        for (int k = 0; k < count; ++k) add(k, boxes_[size_ + k / kLeaf]);
         for (int i = size_ - 1; i >= 1; --i) {
             const geomindex::Box &l = boxes_[2 * i], &r = boxes_[2 * i + 1];
             boxes_[i] = {std::min(l.minx, r.minx), std::min(l.miny, r.miny), std::max(l.maxx, r.maxx),
                          std::max(l.maxy, r.maxy)};
         }
     }
+    bool empty() const { return count_ == 0; }
+    int leaves() const { return size_; }
+    const geomindex::Box& box(int node) const { return boxes_[node]; }
+    // The items of a leaf: first .. end.
+    int first(int leaf) const { return (leaf - size_) * kLeaf; }
+    int end(int leaf) const { return std::min(first(leaf) + kLeaf, count_); }
+
+    // f(k) for the items of every leaf whose box and those above it pass keep(box), the boxes
+    // nearer p first where p is given; f returns true to stop, and visit says whether it was
+    // stopped.
+    template <class Keep, class F>
+    bool visit(Keep&& keep, F&& f, const double* p = nullptr) const
+    {
+        return count_ > 0 && visit(1, keep, f, p);
+    }
+
+    // The square of the plan distance from p to the box b.
+    static double distance2(const geomindex::Box& b, const double* p)
+    {
+        double dx = std::max({b.minx - p[0], 0.0, p[0] - b.maxx}), dy = std::max({b.miny - p[1], 0.0, p[1] - b.maxy});
+        return dx * dx + dy * dy;
+    }
+
+private:
+    template <class Keep, class F>
+    bool visit(int node, Keep& keep, F& f, const double* p) const
+    {
+        if (!keep(boxes_[node])) return false;
+        if (node >= size_) {
+            for (int k = first(node), e = end(node); k < e; ++k)
+                if (f(k)) return true;
+            return false;
+        }
+        int a = 2 * node, b = a + 1;
+        if (p && distance2(boxes_[b], p) < distance2(boxes_[a], p)) std::swap(a, b);
+        return visit(a, keep, f, p) || visit(b, keep, f, p);
+    }
+
+    std::vector<geomindex::Box> boxes_;
+    int size_ = 1, count_ = 0;
+};
+
+// The outer ring's references, in ring order, under a tree of boxes.
+class RingPointTree {
+public:
+    void build(std::vector<RefPoint> pts)
+    {
+        pts_ = std::move(pts);
+        tree_.build(static_cast<int>(pts_.size()), [&](int k, geomindex::Box& b) {
+            b.minx = std::min(b.minx, pts_[k].p[0]);
+            b.miny = std::min(b.miny, pts_[k].p[1]);
+            b.maxx = std::max(b.maxx, pts_[k].p[0]);
+            b.maxy = std::max(b.maxy, pts_[k].p[1]);
+        });
+    }
 
     // The least plan distance from p to a point (infinity without points).
     double nearestPlanDistance(const double* p) const
     {
         double best2 = std::numeric_limits<double>::infinity();
-        if (!pts_.empty()) nearest(1, p, best2);
+        if (!tree_.empty()) nearest(1, p, best2);
         return std::sqrt(best2);
     }
 
@@ -999,22 +1079,21 @@ public:
     template <class F>
     void queryRadius(const double* p, double r, F&& f) const
     {
-        if (!pts_.empty()) visit(1, p, r * r * (1.0 + 1e-9), f);
+        const double r2 = r * r * (1.0 + 1e-9);
+        tree_.visit([&](const geomindex::Box& b) { return boxDistance2(b, p) <= r2; },
+                    [&](int k) {
+                        double dx = pts_[k].p[0] - p[0], dy = pts_[k].p[1] - p[1];
+                        if (dx * dx + dy * dy <= r2) f(k);
+                        return false;
+                    });
     }
 
 private:
-    static constexpr int kLeaf = 8;
-
-    static double boxDistance2(const geomindex::Box& b, const double* p)
-    {
-        double dx = std::max({b.minx - p[0], 0.0, p[0] - b.maxx}), dy = std::max({b.miny - p[1], 0.0, p[1] - b.maxy});
-        return dx * dx + dy * dy;
-    }
+    static double boxDistance2(const geomindex::Box& b, const double* p) { return OrderBoxTree::distance2(b, p); }
     void nearest(int node, const double* p, double& best2) const
     {
-        if (node >= size_) {
-            const int lo = (node - size_) * kLeaf, hi = std::min(lo + kLeaf, static_cast<int>(pts_.size()));
-            for (int k = lo; k < hi; ++k) {
+        if (node >= tree_.leaves()) {
+            for (int k = tree_.first(node), e = tree_.end(node); k < e; ++k) {
                 const double* q = pts_[k].p;
                 double dx = q[0] - p[0], dy = q[1] - p[1];
                 best2 = std::min(best2, dx * dx + dy * dy);
@@ -1023,30 +1102,14 @@ private:
         }
         // The nearer box first; a box further than the best so far holds nothing nearer.
         int a = 2 * node, b = a + 1;
-        double da = boxDistance2(boxes_[a], p), db = boxDistance2(boxes_[b], p);
+        double da = boxDistance2(tree_.box(a), p), db = boxDistance2(tree_.box(b), p);
         if (db < da) std::swap(a, b), std::swap(da, db);
         if (da < best2) nearest(a, p, best2);
         if (db < best2) nearest(b, p, best2);
     }
-    template <class F>
-    void visit(int node, const double* p, double r2, F& f) const
-    {
-        if (boxDistance2(boxes_[node], p) > r2) return;
-        if (node >= size_) {
-            const int lo = (node - size_) * kLeaf, hi = std::min(lo + kLeaf, static_cast<int>(pts_.size()));
-            for (int k = lo; k < hi; ++k) {
-                double dx = pts_[k].p[0] - p[0], dy = pts_[k].p[1] - p[1];
-                if (dx * dx + dy * dy <= r2) f(k);
-            }
-            return;
-        }
-        visit(2 * node, p, r2, f);
-        visit(2 * node + 1, p, r2, f);
-    }
 
     std::vector<RefPoint> pts_;
-    std::vector<geomindex::Box> boxes_; // node i's children at 2i and 2i+1, leaves from size_
-    int size_ = 1;
+    OrderBoxTree tree_;
 };
 
 struct Hole {
@@ -1057,6 +1120,7 @@ struct Hole {
     geomindex::Box box;  // in plan
     int first = 0;       // its first vertex in the bridger's waiting list
     double keyBound = 0; // at least the key of every vertex of the hole
+    int edge = 0;        // the input edge from its first vertex
 };
 
 // Joins the holes one at a time, each by the closest visible pair of a hole vertex and a
@@ -1092,7 +1156,7 @@ public:
             const int hk = hv_[win].k, hj = hv_[win].j;
             const double bd = hv_[win].key;
             VertexNode* h = holes_[hk].v[hj];
-            int g = leastTurningReference(hv_[win].ref, h, bd);
+            int g = leastTurningReference(hv_[win].ref, hv_[win], bd);
             int first = static_cast<int>(refVertex_.size());
             spliceHole(holes_[hk], hj, g);
             --remaining;
@@ -1139,6 +1203,7 @@ private:
     using Entry = std::tuple<double, int, unsigned>; // key, hole vertex, version
     static constexpr double kInf = std::numeric_limits<double>::infinity();
     using Label = unsigned __int128;
+    static constexpr int kBeside = 16; // the edges asked first on either side of a bridge's end
     static constexpr Label kSpacing = Label{1} << 64;
 
     bool before(int a, int b) const { return label_[a] < label_[b]; }
@@ -1161,33 +1226,36 @@ private:
         pad_ = margin_ * 2.0;
         slack_ = 1e-12 * span;
         pointCount_ = static_cast<int>(edges_.size());
-        // Coarse cells: the edges of a ring are long beside the gaps between rings, and a
-        // bridge's visibility test is cheap beside filing an edge in many small cells.
-        edgeCells_.init(box_, static_cast<int>(edges_.size()) / 64 + 1, margin_);
-        edgeCells_.fill(static_cast<int>(edges_.size()),
-                        [&](int i) { return std::tie(edges_[i].a->pt, edges_[i].b->pt); });
-        edgeStamp_.assign(edges_.size(), 0);
+        // In ring order: a bridge reads the few boxes along it, and filing the edges costs one
+        // pass, where cells cost as many entries as cells crossed by the long edges of a ring.
+        edgeTree_.build(pointCount_, [&](int i, geomindex::Box& b) {
+            const InputEdge& e = edges_[i];
+            b.minx = std::min({b.minx, e.a->x, e.b->x});
+            b.miny = std::min({b.miny, e.a->y, e.b->y});
+            b.maxx = std::max({b.maxx, e.a->x, e.b->x});
+            b.maxy = std::max({b.maxy, e.a->y, e.b->y});
+        });
     }
 
-    bool visible(const VertexNode* g, const VertexNode* h)
+    // Whether the bridge from the reference ref to the hole vertex x crosses no input edge.
+    // Where it is blocked, mostly an edge a few steps from either end along its ring blocks it:
+    // those are asked first. The boxes of a ring's spikes running along the bridge all meet it.
+    bool visible(int ref, const HoleVertex& x) const
     {
-        if (++edgeTick_ == 0) {
-            std::fill(edgeStamp_.begin(), edgeStamp_.end(), 0u);
-            edgeTick_ = 1;
-        }
-        bool blocked = false;
+        const VertexNode* g = refVertex_[ref];
+        const VertexNode* h = holeVertex(x);
         const ClearOf bridge(g->pt, h->pt, pad_, slack_);
-        edgeCells_.query(g->pt, h->pt, [&](int i) {
-            if (edgeStamp_[i] == edgeTick_) return EdgeCells::kNext;
-            edgeStamp_[i] = edgeTick_;
+        auto blocks = [&](int i) {
             const InputEdge& e = edges_[i];
-            if (bridge.clear(e.a->x, e.a->y, e.b->x, e.b->y)) return EdgeCells::kNext;
-            if (e.a == g || e.b == g || e.a == h || e.b == h) return EdgeCells::kNext;
-            if (!segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt)) return EdgeCells::kNext;
-            blocked = true;
-            return EdgeCells::kStop;
-        });
-        return !blocked;
+            if (bridge.clear(e.a->x, e.a->y, e.b->x, e.b->y)) return false;
+            if (e.a == g || e.b == g || e.a == h || e.b == h) return false;
+            return segmentsCross(g->pt, h->pt, e.a->pt, e.b->pt);
+        };
+        const int count = static_cast<int>(edges_.size());
+        for (int end : {refEdge_[ref], holes_[x.k].edge + x.j})
+            for (int i = std::max(0, end - kBeside), stop = std::min(count, end + kBeside + 1); i < stop; ++i)
+                if (blocks(i)) return false;
+        return !edgeTree_.visit([&](const geomindex::Box& b) { return !bridge.clearOfBox(b); }, blocks);
     }
 
     // The outer ring counter-clockwise is the first result.
@@ -1195,9 +1263,13 @@ private:
     {
         std::vector<VertexNode*> outer;
         for (VertexNode* q = rings_->head; q; q = q->next) outer.push_back(q);
-        if (ringWinding(rings_->head) == 1) std::reverse(outer.begin(), outer.end());
+        const bool reversed = ringWinding(rings_->head) == 1;
+        if (reversed) std::reverse(outer.begin(), outer.end());
         const int n = static_cast<int>(outer.size());
         refVertex_ = std::move(outer);
+        // The input edges list the outer ring first, as given.
+        refEdge_.resize(n);
+        for (int i = 0; i < n; ++i) refEdge_[i] = reversed ? n - 1 - i : i;
         next_.resize(n);
         label_.resize(n);
         for (int i = 0; i < n; ++i) {
@@ -1209,14 +1281,16 @@ private:
 
     void collectHoles()
     {
+        int edge = outerCount_;
         for (PolygonNode* p = rings_->next; p; p = p->next) {
             if (!p->head) continue;
-            Hole h{p, {}, ringWinding(p->head) == 1, false, {}, 0, 0.0};
+            Hole h{p, {}, ringWinding(p->head) == 1, false, {}, 0, 0.0, edge};
             h.box.reset(p->head->x, p->head->y);
             for (VertexNode* q = p->head; q; q = q->next) {
                 h.v.push_back(q);
                 h.box.add(q->x, q->y);
             }
+            edge += static_cast<int>(h.v.size());
             holes_.push_back(std::move(h));
         }
         for (size_t k = 0; k < holes_.size(); ++k) {
@@ -1308,7 +1382,7 @@ private:
                 if (d > bd) break;
                 tested_[id] = testTick_;
                 if (d == bd && before(bref, id)) continue;
-                if (visible(refVertex_[id], h)) {
+                if (visible(id, x)) {
                     bd = d;
                     bref = id;
                 }
@@ -1364,8 +1438,9 @@ private:
 
     // Among references at the same distance and the same point as g, the one whose outgoing
     // direction turns least towards the hole vertex.
-    int leastTurningReference(int g, const VertexNode* h, double bd)
+    int leastTurningReference(int g, const HoleVertex& x, double bd)
     {
+        const VertexNode* h = holeVertex(x);
         std::vector<int> same;
         refsWithin(h->pt, bd, [&](int id) {
             if (id != g && !surelyFarther(refPt(id), h->pt, bd) && getDistance3d(refPt(id), h->pt) == bd &&
@@ -1376,7 +1451,7 @@ private:
         auto nextOf = [&](int id) { return refPt(next_[id]); };
         for (int id : same) {
             if (!arePointsCoincident(refPt(id), refPt(g), 1)) continue;
-            if (!visible(refVertex_[id], h)) continue;
+            if (!visible(id, x)) continue;
             double ag = getAngleBetweenDirections(refPt(g), nextOf(g), refPt(g), h->pt);
             double ai = getAngleBetweenDirections(refPt(id), nextOf(id), refPt(id), h->pt);
             if (ai < ag) g = id;
@@ -1390,8 +1465,13 @@ private:
     {
         const int m = static_cast<int>(hole.v.size());
         const int first = static_cast<int>(refVertex_.size()), count = m + 2;
-        for (int s = 0; s <= m; ++s) refVertex_.push_back(hole.v[hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m]);
+        for (int s = 0; s <= m; ++s) {
+            const int j = hole.clockwise ? (hj + s) % m : ((hj - s) % m + m) % m;
+            refVertex_.push_back(hole.v[j]);
+            refEdge_.push_back(hole.edge + j);
+        }
         refVertex_.push_back(refVertex_[g]);
+        refEdge_.push_back(refEdge_[g]);
         const int after = next_[g];
         for (int k = 0; k < count; ++k) next_.push_back(k + 1 < count ? first + k + 1 : after);
         next_[g] = first;
@@ -1462,7 +1542,7 @@ private:
             for (int id = first; id < end; ++id) {
                 double d = getDistance3d(refPt(id), q->pt);
                 if (d > x.key || (d == x.key && x.ref >= 0 && before(x.ref, id))) continue;
-                if (visible(refVertex_[id], q)) {
+                if (visible(id, x)) {
                     x.key = d;
                     x.ref = id;
                     changed = true;
@@ -1477,14 +1557,13 @@ private:
     geomindex::Box box_;
     double margin_ = 0.0, pad_ = 0.0, slack_ = 0.0; // as the ear clipper's
     int pointCount_ = 0, outerCount_ = 0;
-    EdgeCells edgeCells_;
-    std::vector<unsigned> edgeStamp_; // the last visibility test that looked at each edge
-    unsigned edgeTick_ = 0;
+    OrderBoxTree edgeTree_; // edges_ in ring order
     RingPointTree outerRefs_;
     geomindex::CellLayout refLayout_;
     PooledLists addedRefs_; // by cell of refLayout_, the references the bridges added
     double startRadius_ = 0.0;
     std::vector<VertexNode*> refVertex_;
+    std::vector<int> refEdge_; // the input edge from each reference's vertex
     std::vector<int> next_; // the contour's order: the reference after each, from id 0 on
     std::vector<Label> label_;
     std::vector<Hole> holes_;

@@ -1,6 +1,6 @@
-// The cells a triangle is walked over: every cell that holds a point within the margin of the
-// triangle, each once, for triangles fat and thin, at every angle, with sides across no height,
-// in cells of both shapes.
+// The cells a triangle or a segment is walked over: every cell that holds a point within the
+// margin of it, each once, for triangles fat and thin, at every angle, with sides across no
+// height, for segments level, upright and steep, in cells of both shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,14 @@
 
 namespace {
 
+// Distance from q to the segment p r.
+double distanceToSegment(const GeomPoint& p, const GeomPoint& r, const GeomPoint& q)
+{
+    double dx = r[0] - p[0], dy = r[1] - p[1], len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? std::clamp(((q[0] - p[0]) * dx + (q[1] - p[1]) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p[0] + t * dx - q[0], p[1] + t * dy - q[1]);
+}
+
 // Distance from q to the triangle a b c (0 inside).
 double distanceToTriangle(const GeomPoint& a, const GeomPoint& b, const GeomPoint& c, const GeomPoint& q)
 {
@@ -20,27 +28,29 @@ double distanceToTriangle(const GeomPoint& a, const GeomPoint& b, const GeomPoin
     };
     double t1 = turn(a, b, q), t2 = turn(b, c, q), t3 = turn(c, a, q);
     if ((t1 >= 0 && t2 >= 0 && t3 >= 0) || (t1 <= 0 && t2 <= 0 && t3 <= 0)) return 0;
-    auto toSide = [&](const GeomPoint& p, const GeomPoint& r) {
-        double dx = r[0] - p[0], dy = r[1] - p[1], len2 = dx * dx + dy * dy;
-        double t = len2 > 0 ? std::clamp(((q[0] - p[0]) * dx + (q[1] - p[1]) * dy) / len2, 0.0, 1.0) : 0.0;
-        return std::hypot(p[0] + t * dx - q[0], p[1] + t * dy - q[1]);
-    };
-    return std::min({toSide(a, b), toSide(b, c), toSide(c, a)});
+    return std::min({distanceToSegment(a, b, q), distanceToSegment(b, c, q), distanceToSegment(c, a, q)});
+}
+
+// Cells square and long, fine and coarse beside the margin.
+struct Case {
+    double width, height; // of the box the cells divide
+    int cells;
+    double margin;
+};
+const Case kCases[] = {{100, 100, 400, 0.5}, {300, 40, 250, 0.01}, {10, 200, 90, 2.0}};
+
+geomindex::CellLayout layoutOf(const Case& k)
+{
+    geomindex::CellLayout layout;
+    layout.init(geomindex::Box{0, 0, k.width, k.height}, k.cells, k.margin, true);
+    return layout;
 }
 
 TEST(CellLayout, TriangleWalkMeetsEveryCellNearTheTriangleOnce)
 {
-    struct Case {
-        double width, height; // of the box the cells divide
-        int cells;
-        double margin;
-    };
-    const Case cases[] = {{100, 100, 400, 0.5}, {300, 40, 250, 0.01}, {10, 200, 90, 2.0}};
     std::mt19937 rng(5);
-    for (const Case& k : cases) {
-        geomindex::Box box{0, 0, k.width, k.height};
-        geomindex::CellLayout layout;
-        layout.init(box, k.cells, k.margin, true);
+    for (const Case& k : kCases) {
+        const geomindex::CellLayout layout = layoutOf(k);
         std::uniform_real_distribution<double> x(0, k.width), y(0, k.height), unit(-1, 1);
         for (int shape = 0; shape < 340; ++shape) {
             SCOPED_TRACE(shape);
@@ -79,6 +89,43 @@ TEST(CellLayout, TriangleWalkMeetsEveryCellNearTheTriangleOnce)
                 if (distanceToTriangle(a, b, c, q) <= k.margin) ASSERT_EQ(walked.count(layout.cellOf(q)), 1u);
                 GeomPoint any{x(rng), y(rng), 0};
                 if (distanceToTriangle(a, b, c, any) <= k.margin) ASSERT_EQ(walked.count(layout.cellOf(any)), 1u);
+            }
+        }
+    }
+}
+
+TEST(CellLayout, SegmentRowsMeetEveryCellNearTheSegmentOnce)
+{
+    std::mt19937 rng(11);
+    for (const Case& k : kCases) {
+        const geomindex::CellLayout layout = layoutOf(k);
+        std::uniform_real_distribution<double> x(0, k.width), y(0, k.height), share(0, 1);
+        for (int shape = 0; shape < 300; ++shape) {
+            SCOPED_TRACE(shape);
+            GeomPoint a{x(rng), y(rng), 0}, b{x(rng), y(rng), 0};
+            if (shape % 5 == 1) b[1] = a[1];                   // level
+            if (shape % 5 == 2) b[0] = a[0];                   // upright
+            if (shape % 5 == 3) b[1] = a[1] + 1e-9 * k.height; // a hair off level
+            if (shape == 299) b = a;                           // a point
+            std::multiset<size_t> walked;
+            layout.forSegmentRows(a, b, [&](size_t first, size_t last) {
+                EXPECT_LE(first, last);
+                for (size_t c = first; c <= last; ++c) walked.insert(c);
+                return false;
+            });
+            for (size_t cell : walked) ASSERT_EQ(walked.count(cell), 1u);
+            // Points of the segment moved by up to the margin, and points anywhere.
+            for (int i = 0; i < 1000; ++i) {
+                double t = share(rng), angle = 2 * gPi * share(rng), r = k.margin * share(rng);
+                GeomPoint q{a[0] + t * (b[0] - a[0]) + r * std::cos(angle), a[1] + t * (b[1] - a[1]) + r * std::sin(angle),
+                            0};
+                if (distanceToSegment(a, b, q) <= k.margin) {
+                    ASSERT_EQ(walked.count(layout.cellOf(q)), 1u);
+                }
+                GeomPoint any{x(rng), y(rng), 0};
+                if (distanceToSegment(a, b, any) <= k.margin) {
+                    ASSERT_EQ(walked.count(layout.cellOf(any)), 1u);
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 template <class Id>
@@ -32,11 +33,18 @@ public:
         p.level = std::max(levelOf(std::max(x1 - x0, y1 - y0)), smallest_);
         const double cs = std::ldexp(1.0, p.level);
         p.cell = key(std::floor((x0 + x1) / 2 / cs), std::floor((y0 + y1) / 2 / cs));
-        std::vector<Id>& ids = levels_[p.level][p.cell];
+        auto [level, made] = levels_.try_emplace(p.level);
+        if (made && expected_) {
+            // A fill of the whole drawing files most of its boxes at one level: room made once.
+            level->second.reserve(std::exchange(expected_, 0));
+        }
+        std::vector<Id>& ids = level->second[p.cell];
         if (ids.empty()) ids.reserve(4); // a cell mostly holds a few: grown once, not three times
         ids.push_back(id);
         return p;
     }
+    // Room for about n boxes at the next level made.
+    void reserve(size_t n) { expected_ = n; }
     void erase(const Id& id, const Place& p)
     {
         auto lv = levels_.find(p.level);
@@ -90,6 +98,7 @@ private:
                static_cast<uint32_t>(static_cast<int64_t>(iy));
     }
     int smallest_ = kMinLevel;
+    size_t expected_ = 0;
     std::map<int, std::unordered_map<uint64_t, std::vector<Id>>> levels_;
 };
 
@@ -104,7 +113,11 @@ struct BoxedRecords {
     std::unordered_set<Id> loose;
 
     // Room for n records, as a fill of the whole drawing knows it needs.
-    void reserve(size_t n) { records.reserve(n); }
+    void reserve(size_t n)
+    {
+        records.reserve(n);
+        grid.reserve(n);
+    }
     void remove(const Id& id)
     {
         auto it = records.find(id);
@@ -123,6 +136,6 @@ struct BoxedRecords {
             r.place = grid.insert(id, b.x0, b.y0, b.x1, b.y1);
         else
             loose.insert(id);
-        records[id] = r;
+        records.insert_or_assign(id, r);
     }
 };

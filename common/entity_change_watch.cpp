@@ -60,6 +60,26 @@ void EntityChangeWatch::forEachSelected(const resbuf* filter, const EntityAdd& a
     });
 }
 
+void EntityChangeWatch::forEachLayoutEntity(const std::function<void(const OdDbObjectId&, const OdDbEntity*)>& file,
+                                            const std::function<void(const OdDbObjectId&)>& held,
+                                            const std::function<void(size_t)>& expect)
+{
+    if (!m_db) return;
+    const OdDbObjectIdArray spaces[2] = {entitiesOf(m_db->getModelSpaceId()), entitiesOf(m_db->getPaperSpaceId())};
+    if (expect) expect(spaces[0].size() + spaces[1].size());
+    for (const OdDbObjectIdArray& ids : spaces)
+        for (const OdDbObjectId& id : ids) {
+            OdDbObjectPointer<OdDbEntity> ent;
+            const OdResult status = ent.open(id, OdDb::kForRead);
+            if (ent.object()) {
+                file(id, ent.object());
+            } else if (status == eWasOpenForWrite) {
+                m_changed.insert(id);
+                if (held) held(id);
+            }
+        }
+}
+
 void EntityChangeWatch::applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add)
 {
     for (const OdDbObjectId& id : takeChanged()) {

@@ -49,6 +49,13 @@ protected:
     void noteHeldForWrite();
     // Every entity of the whole-drawing selection with this filter, handed to add.
     static void forEachSelected(const resbuf* filter, const EntityAdd& add);
+    // Every live entity of model and paper space open for read, handed to `file`, in one walk
+    // that also sees those open for write: each of them is noted for a later question and
+    // handed to `held`; `expect` is told first how many entities the walk will meet. For a
+    // watch whose fill reads the drawing this way (it then needs no walk when it is made).
+    void forEachLayoutEntity(const std::function<void(const OdDbObjectId&, const OdDbEntity*)>& file,
+                             const std::function<void(const OdDbObjectId&)>& held = nullptr,
+                             const std::function<void(size_t)>& expect = nullptr);
     // Each changed entity removed, then added again while it lives in a layout (one open for
     // write waits for a later call).
     void applyChanges(const std::function<void(const OdDbObjectId&)>& remove, const EntityAdd& add);

@@ -81,13 +81,20 @@ int readCircleEntity(const ads_name ent, ArcRecord* circle)
     return 1;
 }
 
-int read3dFaceCorners(const ads_name ent, double corners[4][3])
+int read3dFaceCorners(const ads_name ent, double corners[4][3], std::string* layer)
 {
-    OdRbList l(gcdbEntGet(ent));
-    if (!l || !hasType(l.get(), "3DFACE")) return 0;
-    for (int c = 10; c <= 13; ++c)
-        if (!findResbufByCode(l.get(), c)) return 0;
-    for (int c = 0; c < 4; ++c) copyPointOf(l.get(), 10 + c, corners[c]);
+    // Read from the face itself: the 3-D model reads thousands of them, and an entity list
+    // of each costs ten times the corners.
+    OdDbObjectId id;
+    if (gcdbGetObjectId(id, ent) != eOk) return 0;
+    OdDbObjectPointer<OdDbFace> f(id, OdDb::kForRead); // closed on every path
+    if (f.openStatus() != eOk) return 0;
+    for (uint16_t c = 0; c < 4; ++c) {
+        OdGePoint3d p;
+        f->getVertexAt(c, p);
+        corners[c][0] = p.x, corners[c][1] = p.y, corners[c][2] = p.z;
+    }
+    if (layer) *layer = f->layer();
     return 1;
 }
 

@@ -42,7 +42,8 @@ void registerAppIfMissing(const char* appName);
 int readLineEntity(const ads_name ent, double* start, double* end);
 // Centre and radius into the first two fields of `circle`.
 int readCircleEntity(const ads_name ent, ArcRecord* circle);
-int read3dFaceCorners(const ads_name ent, double corners[4][3]);
+// With `layer`, the face's layer name too.
+int read3dFaceCorners(const ads_name ent, double corners[4][3], std::string* layer = nullptr);
 // Centre, radius, start and end angle (radians, counter-clockwise in the arc's plane) and,
 // when asked, the normal.
 int readArcEntity(const ads_name ent, ArcRecord* arc, double* normal = nullptr);

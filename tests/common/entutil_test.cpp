@@ -103,13 +103,30 @@ TEST_F(EntUtil, ReadersCheckTheKind)
 TEST_F(EntUtil, FaceCorners)
 {
     double p[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    ASSERT_EQ(makeStatus(odutBuildList(RTDXF0, "3DFACE", 10, p[0], 11, p[1], 12, p[2], 13, p[3], RTNONE)), RTNORM);
+    ASSERT_EQ(makeStatus(odutBuildList(RTDXF0, "3DFACE", 8, "Facciata Nord", 10, p[0], 11, p[1], 12, p[2], 13, p[3],
+                                       RTNONE)),
+              RTNORM);
     Name f;
     gcdbEntLast(f.n);
     double corners[4][3] = {};
     EXPECT_EQ(read3dFaceCorners(f.n, corners), 1);
     EXPECT_DOUBLE_EQ(corners[2][1], 1);
     EXPECT_DOUBLE_EQ(corners[3][0], 0);
+    std::string layer;
+    EXPECT_EQ(read3dFaceCorners(f.n, corners, &layer), 1);
+    EXPECT_EQ(layer, "Facciata Nord");
+    // Held open for write, erased: unreadable, outputs untouched.
+    OdDbObjectId id;
+    ASSERT_EQ(gcdbGetObjectId(id, f.n), eOk);
+    {
+        OdDbObjectPointer<OdDbEntity> open(id, OdDb::kForWrite);
+        layer = "-";
+        EXPECT_EQ(read3dFaceCorners(f.n, corners, &layer), 0);
+    }
+    gcdbEntDel(f.n);
+    EXPECT_EQ(read3dFaceCorners(f.n, corners, &layer), 0);
+    EXPECT_EQ(layer, "-");
+    EXPECT_DOUBLE_EQ(corners[2][1], 1);
 }
 
 TEST_F(EntUtil, XdataOfOneApplication)

@@ -1,13 +1,18 @@
 // The triangulation of faces with holes and the storey services, in the test's own drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "common/entity_change_watch.h"
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/polygon.h"
 #include "common/service_registry.h"
+#include "db/OdDbFaces.h"
+#include "db/OdDbSymbolTable.h"
 #include "projectdata/setup_access.h"
 #include "projectdata/storeys.h"
 #include "tests/walls/walls_fixture.h"
@@ -227,4 +232,54 @@ TEST_F(Walls3d, FacadeUnderPlanesIsRegeneratedUnderThem)
     ASSERT_TRUE(setSetupShort(296, 1));
     regenerateFloorFacadeFaces(0.0, 250.0, 0);
     expectOnPlane();
+}
+
+// A store reading the drawing's 3DFACEs on demand, whose drawing index is first made while a
+// face is open for write (held after it was made, or appended and not yet closed), finds that
+// face once it is closed unchanged: the first erase takes only the face of its own place, a
+// later one the held face.
+TEST_F(Walls3d, FacesOpenForWriteWhenTheStoreFirstReadsAreFoundOnceClosed)
+{
+    for (const bool appended : {false, true}) {
+        SCOPED_TRACE(appended);
+        forgetAllEntityWatches(db);
+        auto square = [](double x, double corner[4][3]) {
+            const double c[4][3] = {{x, 0, 0}, {x + 10, 0, 0}, {x + 10, 0, 10}, {x, 0, 10}};
+            std::copy(&c[0][0], &c[0][0] + 12, &corner[0][0]);
+        };
+        double c[4][3];
+        square(0, c);
+        ASSERT_TRUE(FaceStore().write("3DMURI", c, 0));
+        OdDbObjectId held;
+        std::unique_ptr<OdDbObjectPointer<OdDbEntity>> open;
+        OdSmartPtr<OdDbFace> added;
+        square(1000, c);
+        if (appended) {
+            added = OdDbFace::createObject();
+            for (uint16_t k = 0; k < 4; ++k) added->setVertexAt(k, OdGePoint3d(c[k][0], c[k][1], c[k][2]));
+            ASSERT_EQ(added->setLayer("3DMURI", db), eOk);
+            OdDbObjectPointer<OdDbBlockTableRecord> ms(db->getModelSpaceId(), OdDb::kForWrite);
+            ASSERT_EQ(ms->appendOdDbEntity(held, added.get()), eOk);
+        } else {
+            ASSERT_TRUE(FaceStore().write("3DMURI", c, 0));
+            ads_name e;
+            ASSERT_EQ(gcdbEntLast(e), RTNORM);
+            ASSERT_EQ(gcdbGetObjectId(held, e), eOk);
+            open = std::make_unique<OdDbObjectPointer<OdDbEntity>>(held, OdDb::kForWrite);
+            ASSERT_EQ(open->openStatus(), eOk);
+        }
+        auto all = [](const StoredFace&, const std::string&) { return true; };
+        {
+            FaceStore store;
+            store.loadOnDemand();
+            EXPECT_EQ(store.eraseIn(-1, -1, 11, 1, all), 1);
+            EXPECT_EQ(store.eraseIn(999, -1, 1011, 1, all), 0); // cannot be read yet
+        }
+        if (added) added->close();
+        open.reset(); // closed unchanged
+        FaceStore store;
+        store.loadOnDemand();
+        EXPECT_EQ(store.eraseIn(999, -1, 1011, 1, all), 1);
+        EXPECT_TRUE(drawingFaces().empty());
+    }
 }

@@ -75,10 +75,9 @@ void FaceStore::take(const ads_name e)
 {
     if (taken_.count({e[0], e[1]})) return;
     StoredFace f;
-    if (!read3dFaceCorners(e, f.corner)) return;
-    OdRbList list(gcdbEntGet(e));
-    resbuf* l = findResbufByCode(list.get(), 8);
-    f.layer = layerId(l ? l->resval.rstring : "0");
+    std::string layer;
+    if (!read3dFaceCorners(e, f.corner, &layer)) return;
+    f.layer = layerId(layer);
     f.entity[0] = e[0];
     f.entity[1] = e[1];
     taken_[{e[0], e[1]}] = static_cast<int>(faces_.size());
@@ -109,8 +108,14 @@ class Face3dIndex final : public EntityChangeWatch {
 public:
     explicit Face3dIndex(OdDbDatabase* db) : EntityChangeWatch(db)
     {
-        forEachSelected(OdRbList(odutBuildList(RTDXF0, "3DFACE", RTNONE)).get(),
-                        [this](const OdDbObjectId& id, const ads_name e) { add(id, e); });
+        // One walk over the layouts, each face read where it lies: a selection of the faces
+        // would need a second walk for those open for write, and an entity list of each.
+        forEachLayoutEntity([this](const OdDbObjectId& id, const OdDbEntity* ent) {
+            if (!ent->isKindOf(OdDbFace::desc())) return;
+            OdGePoint3d first;
+            static_cast<const OdDbFace*>(ent)->getVertexAt(0, first);
+            file(id, first);
+        });
     }
     // The faces whose first corner lies in the box.
     template <class Fn>
@@ -133,6 +138,7 @@ public:
 
 protected:
     bool watched(const OdDbObject* o) const override { return o->isKindOf(OdDbFace::desc()); }
+    bool fillsWhenMade() const override { return false; }
 
 private:
     struct Record {
@@ -144,9 +150,12 @@ private:
     {
         faces_.remove(id);
         double c[4][3];
-        if (!read3dFaceCorners(e, c)) return;
+        if (read3dFaceCorners(e, c)) file(id, OdGePoint3d(c[0][0], c[0][1], c[0][2]));
+    }
+    void file(const OdDbObjectId& id, const OdGePoint3d& first)
+    {
         Record r;
-        r.box = CornerBox{c[0][0], c[0][1], c[0][0], c[0][1], false};
+        r.box = CornerBox{first.x, first.y, first.x, first.y, false};
         faces_.file(id, r);
     }
     BoxedRecords<OdDbObjectId, Record> faces_;

@@ -107,16 +107,9 @@ public:
         // The faces from one walk over the layouts' entities, which sees those open for write
         // (held, as a later change holds them); the openings from the host's selections by
         // application, so that no face's xdata is read to find them.
-        const OdDbObjectIdArray spaces[2] = {entitiesOf(db->getModelSpaceId()), entitiesOf(db->getPaperSpaceId())};
-        lines_.reserve(spaces[0].size() + spaces[1].size()); // mostly faces
-        for (const OdDbObjectIdArray& ids : spaces)
-            for (const OdDbObjectId& id : ids) {
-                OdDbObjectPointer<OdDbEntity> ent(id, OdDb::kForRead);
-                if (ent.object())
-                    fileFace(id, ent.object(), recordOf(ent.object()));
-                else if (heldForWrite(id))
-                    hold(id);
-            }
+        forEachLayoutEntity([this](const OdDbObjectId& id, const OdDbEntity* ent) { fileFace(id, ent, recordOf(ent)); },
+                            [this](const OdDbObjectId& id) { hold(id); },
+                            [this](size_t n) { lines_.reserve(n); }); // mostly faces
         for (const char* app : {kAperturaApp, kPilastroApp})
             forEachSelected(OdRbList(odutBuildList(-3, 1001, app, RTNONE)).get(),
                             [this](const OdDbObjectId& id, const ads_name e) {

@@ -5,12 +5,10 @@
 #include <numbers>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "common/entutil.h"
 #include "common/geom.h"
 #include "common/rbutil.h"
-#include "common/service_registry.h"
 #include "common/sysvars.h"
 #include "common/textline.h"
 #include "host/gcdb.h"
@@ -23,6 +21,7 @@
 #include "parobj/parobj_insert.h"
 #include "parobj/parobj_jigs.h"
 #include "parobj/parobj_place.h"
+#include "parobj/parobj_reactors.h"
 #include "parobj/varsection.h"
 #include "projectdata/layers.h"
 #include "projectdata/setup_access.h"
@@ -32,7 +31,6 @@
 #include "walls/cuts/wall_cuts.h"
 #include "walls/faces/apertura.h"
 #include "walls/faces/wall_faces.h"
-#include "walls/services/facade3d_service.h"
 
 namespace {
 
@@ -118,18 +116,6 @@ void copySourceParameters(ParObjContext& c, const ads_name source)
             v->text.clear();
         }
     }
-}
-
-// The host's wall faces of a class 11 or 12 opening, and those of the corner (class 18), get
-// their 3-D faces again; a face the cut erased is skipped by the service.
-void regenerateFacades(const ads_name* faces, int count, double level)
-{
-    Facade3dService* service = findService<Facade3dService>();
-    if (!service) return;
-    std::vector<const int64_t*> set;
-    for (int i = 0; i < count; ++i)
-        if (isSet(faces[i])) set.push_back(faces[i]);
-    service->regenerateFacadeFacesAfterEdits(set, level);
 }
 
 // Class-specific work on the INSERT just written.

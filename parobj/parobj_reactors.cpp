@@ -123,16 +123,6 @@ int16_t firstShort(const resbuf* app)
     return 0;
 }
 
-void regenerateFacades(const ads_name* faces, int count, double level)
-{
-    Facade3dService* service = findService<Facade3dService>();
-    if (!service) return;
-    std::vector<const int64_t*> set;
-    for (int i = 0; i < count; ++i)
-        if (faces[i][0] || faces[i][1]) set.push_back(faces[i]);
-    service->regenerateFacadeFacesAfterEdits(set, level);
-}
-
 // The walls of an opening that left its place joined there again; the faces kept into
 // `faces`, their count returned.
 int rejoinAtOpening(const AperturaTag* t, ads_name faces[4])
@@ -469,6 +459,16 @@ void placeMovedOpenings()
     gPlacingMoved = false;
 }
 } // namespace
+
+void regenerateFacades(const ads_name* faces, int count, double level)
+{
+    Facade3dService* service = findService<Facade3dService>();
+    if (!service) return;
+    std::vector<const int64_t*> set;
+    for (int i = 0; i < count; ++i)
+        if (faces[i][0] || faces[i][1]) set.push_back(faces[i]);
+    service->regenerateFacadeFacesAfterEdits(set, level);
+}
 
 const std::vector<PendingRepair>& pendingRepairs() { return gPendingRepairs; }
 

@@ -33,6 +33,10 @@ void freePendingRepairs();
 bool isRepairEditCommand(const char* name);
 bool isStretchCommand(const char* name);
 
+// The wall faces among `faces` (an empty name is none) get their 3-D faces again where a 3-D
+// model is registered, together, in their order; a face the edit erased is skipped.
+void regenerateFacades(const ads_name* faces, int count, double level);
+
 // The object is a dimension.
 bool isDimensionObject(const OdDbObject* object);
 

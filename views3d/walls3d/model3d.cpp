@@ -450,9 +450,7 @@ void Facade3dServiceImpl::eraseFacadeFaces(const Facciata& facade, double floorL
 
 void Facade3dServiceImpl::regenerateFacadeFacesAfterEdit(const ads_name face, double floorLevel)
 {
-    OdRbList list(gcdbEntGet(face));
-    if (!list) return;
-    walls3d::regenerateFacadeFacesAfterEdit(face, nullptr, floorLevel, nullptr, nullptr);
+    regenerateFacadeFacesAfterEdits({face}, floorLevel);
 }
 
 void Facade3dServiceImpl::regenerateFacadeFacesAfterEdits(const std::vector<const int64_t*>& faces, double floorLevel)

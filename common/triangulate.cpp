@@ -1068,8 +1068,15 @@ public:
     // The least plan distance from p to a point (infinity without points).
     double nearestPlanDistance(const double* p) const
     {
+        // The nearer box first; a box further than the best so far holds nothing nearer.
         double best2 = std::numeric_limits<double>::infinity();
-        if (!tree_.empty()) nearest(1, p, best2);
+        tree_.visit([&](const geomindex::Box& b) { return OrderBoxTree::distance2(b, p) < best2; },
+                    [&](int k) {
+                        const double dx = pts_[k].p[0] - p[0], dy = pts_[k].p[1] - p[1];
+                        best2 = std::min(best2, dx * dx + dy * dy);
+                        return false;
+                    },
+                    p);
         return std::sqrt(best2);
     }
 
@@ -1078,7 +1085,7 @@ public:
     void queryRadius(const double* p, double r, F&& f) const
     {
         const double r2 = r * r * (1.0 + 1e-9);
-        tree_.visit([&](const geomindex::Box& b) { return boxDistance2(b, p) <= r2; },
+        tree_.visit([&](const geomindex::Box& b) { return OrderBoxTree::distance2(b, p) <= r2; },
                     [&](int k) {
                         double dx = pts_[k].p[0] - p[0], dy = pts_[k].p[1] - p[1];
                         if (dx * dx + dy * dy <= r2) f(k);
@@ -1087,25 +1094,6 @@ public:
     }
 
 private:
-    static double boxDistance2(const geomindex::Box& b, const double* p) { return OrderBoxTree::distance2(b, p); }
-    void nearest(int node, const double* p, double& best2) const
-    {
-        if (node >= tree_.leaves()) {
-            for (int k = tree_.first(node), e = tree_.end(node); k < e; ++k) {
-                const double* q = pts_[k].p;
-                double dx = q[0] - p[0], dy = q[1] - p[1];
-                best2 = std::min(best2, dx * dx + dy * dy);
-            }
-            return;
-        }
-        // The nearer box first; a box further than the best so far holds nothing nearer.
-        int a = 2 * node, b = a + 1;
-        double da = boxDistance2(tree_.box(a), p), db = boxDistance2(tree_.box(b), p);
-        if (db < da) std::swap(a, b), std::swap(da, db);
-        if (da < best2) nearest(a, p, best2);
-        if (db < best2) nearest(b, p, best2);
-    }
-
     std::vector<RefPoint> pts_;
     OrderBoxTree tree_;
 };
